@@ -1,0 +1,92 @@
+# Shared build helpers: warnings, sanitizers, precompiled headers, libraries and tests.
+
+if(CMAKE_CXX_COMPILER_LAUNCHER STREQUAL "")
+  unset(CMAKE_CXX_COMPILER_LAUNCHER)
+endif()
+if(NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(CCACHE_PROGRAM ccache)
+  if(CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  endif()
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(QUORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  # ccache needs this to cache translation units that use the precompiled header.
+  add_compile_options(-fpch-preprocess)
+endif()
+
+# Every first-party target reuses one precompiled header of the Qt, JSON and standard headers.
+function(quorvane_use_pch target)
+  if(NOT target STREQUAL "quorvane_pch")
+    # Linking the carrier gives the target the very defines and flags the header was built with.
+    target_link_libraries(${target} PRIVATE quorvane_pch)
+    target_precompile_headers(${target} REUSE_FROM quorvane_pch)
+  endif()
+endfunction()
+
+# quorvane_add_library(name [STATIC|INTERFACE] SOURCES ... LIBS ...)
+# A library without sources becomes an interface target, so that an area with no code yet still
+# has its place in the dependency graph.
+function(quorvane_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PUBLIC_INCLUDE" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
+    quorvane_use_pch(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    target_include_directories(${name} INTERFACE ${ARG_PUBLIC_INCLUDE})
+  endif()
+endfunction()
+
+# quorvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [NO_GUI])
+# One test executable with the shared GoogleTest main (a QApplication on the offscreen platform).
+function(quorvane_add_test name)
+  if(NOT QUORVANE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvane_testing_main)
+  quorvane_use_pch(${name})
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_TESTS ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_TIMEOUT ${ARG_TIMEOUT})
+  set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_LABELS "${ARG_LABELS}")
+endfunction()
+
+# Registers every test executable with CTest. Called once the testing library exists, so that the
+# areas can declare tests before it.
+function(quorvane_add_collected_tests)
+  get_property(tests GLOBAL PROPERTY QUORVANE_TESTS)
+  foreach(name IN LISTS tests)
+    get_property(timeout GLOBAL PROPERTY QUORVANE_TEST_${name}_TIMEOUT)
+    get_property(labels GLOBAL PROPERTY QUORVANE_TEST_${name}_LABELS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUORVANE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    if(labels)
+      set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    endif()
+  endforeach()
+endfunction()
+
+# quorvane_add_benchmark(name SOURCES ... LIBS ...)
+function(quorvane_add_benchmark name)
+  if(NOT QUORVANE_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  quorvane_use_pch(${name})
+endfunction()

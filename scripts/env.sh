@@ -1,0 +1,13 @@
+# Shared by the run and test commands: where the build goes and how ccache is set up so that a
+# fresh clone in another folder still hits the cache.
+QUORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export QUORVANE_ROOT
+export QUORVANE_BUILD_DIR=${QUORVANE_BUILD_DIR:-$QUORVANE_ROOT/build}
+export CCACHE_BASEDIR=$QUORVANE_ROOT
+export CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+
+quorvane_configure() {
+  cmake -S "$QUORVANE_ROOT" -B "$QUORVANE_BUILD_DIR" -G Ninja "$@" >/dev/null
+}
