@@ -1,0 +1,82 @@
+#include "core/runtime/Json.h"
+
+#include <gtest/gtest.h>
+
+using quorvane::Instant;
+using quorvane::Json;
+
+TEST(Json, IntegersAndRealsStayApartThroughDumpAndParse)
+{
+    struct Case {
+        Json value;
+        const char* text;
+    } cases[] = {
+        {40, "40"},
+        {40.0, "40.0"},
+        {-0.0, "-0.0"},
+        {0.1, "0.1"},
+        {1.5e300, "1.5e+300"},
+        {std::int64_t(9007199254740993), "9007199254740993"},
+        {std::uint64_t(18446744073709551615u), "18446744073709551615"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value.dump(), c.text);
+        const Json reparsed = Json::parse(c.text);
+        EXPECT_EQ(reparsed.is_number_float(), c.value.is_number_float()) << c.text;
+        EXPECT_EQ(reparsed.dump(), c.text);
+    }
+    EXPECT_EQ(quorvane::dumpJson(quorvane::parseJson(R"({"price": 40.0, "count": 40})")),
+              R"({"price":40.0,"count":40})");
+}
+
+TEST(Json, ObjectKeysKeepInsertionOrder)
+{
+    Json object;
+    object["zeta"] = 1;
+    object["alpha"] = 2;
+    object["mid"] = Json::object({{"y", 1}, {"x", 2}});
+    EXPECT_EQ(object.dump(), R"({"zeta":1,"alpha":2,"mid":{"y":1,"x":2}})");
+    EXPECT_EQ(Json::parse(R"({"b":1,"a":2})").dump(), R"({"b":1,"a":2})");
+}
+
+TEST(Json, QtAndProjectTypesRoundTrip)
+{
+    const QString text = QStringLiteral("Пловдив – €5 \"quoted\"");
+    EXPECT_EQ(Json(text).get<QString>(), text);
+    EXPECT_EQ(Json(text).dump(), "\"Пловдив – €5 \\\"quoted\\\"\"");
+
+    const Instant instant = Instant::fromUtcMicros(1740816672123456);
+    EXPECT_EQ(Json(instant).dump(), R"("2025-03-01T08:11:12.123456Z")");
+    EXPECT_EQ(Json(instant).get<Instant>(), instant);
+    EXPECT_EQ(Json("2025-03-01T10:11:12.123456+02:00").get<Instant>(), instant);
+
+    EXPECT_EQ(Json(QDate(2024, 2, 29)).dump(), R"("2024-02-29")");
+    EXPECT_EQ(Json("2024-02-29").get<QDate>(), QDate(2024, 2, 29));
+
+    const QList<std::optional<int>> list{1, std::nullopt, 3};
+    EXPECT_EQ(Json(list).dump(), "[1,null,3]");
+    EXPECT_EQ(Json::parse("[1,null,3]").get<QList<std::optional<int>>>(), list);
+    EXPECT_EQ(Json(std::optional<QString>()).dump(), "null");
+    EXPECT_EQ(Json(QStringList{"a", "b"}).dump(), R"(["a","b"])");
+    EXPECT_EQ(Json::parse("null").get<std::optional<Instant>>(), std::nullopt);
+    EXPECT_EQ(Json::parse("[]").get<QList<QString>>(), QList<QString>());
+}
+
+TEST(Json, WrongKindsAndUnreadableTextsThrowJsonErrors)
+{
+    const auto throwsWith = [](auto read, const std::string& fragment) {
+        try {
+            read();
+        } catch (const Json::exception& error) {
+            return std::string(error.what()).find(fragment) != std::string::npos;
+        }
+        return false;
+    };
+    EXPECT_TRUE(throwsWith([] { (void)Json(5).get<QString>(); }, "type must be string, but is number"));
+    EXPECT_TRUE(throwsWith([] { (void)Json("2025-02-30").get<QDate>(); }, "not a yyyy-MM-dd date: \"2025-02-30\""));
+    EXPECT_TRUE(throwsWith([] { (void)Json("2025-1-3").get<QDate>(); }, "not a yyyy-MM-dd date"));
+    EXPECT_TRUE(throwsWith([] { (void)Json("yesterday").get<Instant>(); }, "not an ISO-8601 instant: \"yesterday\""));
+    EXPECT_TRUE(throwsWith([] { (void)Json::object().get<QList<int>>(); }, "type must be array, but is object"));
+    EXPECT_TRUE(throwsWith([] { (void)Json::parse("[1,\"x\"]").get<QList<int>>(); }, "type must be number"));
+    EXPECT_TRUE(throwsWith([] { (void)quorvane::parseJson("{\"a\":"); }, "parse error"));
+}
