@@ -1,0 +1,114 @@
+#include "core/models/RecordJson.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quorvane::records {
+
+std::string toSnakeCase(std::string_view camelCase)
+{
+    std::string out;
+    out.reserve(camelCase.size() + 4);
+    for (const char c : camelCase) {
+        if (c >= 'A' && c <= 'Z') {
+            if (!out.empty())
+                out += '_';
+            out += char(c - 'A' + 'a');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+std::string describe(std::string_view path, const std::string& problem)
+{
+    if (path.empty())
+        return problem;
+    return std::string(path) + ": " + problem;
+}
+} // namespace
+
+RecordJsonException::RecordJsonException(std::string path, const std::string& problem)
+    : RecordJsonException(std::move(path), problem, 0)
+{
+}
+
+RecordJsonException::RecordJsonException(std::string path, std::string problem, int)
+    : std::runtime_error(describe(path, problem))
+    , m_path(std::move(path))
+    , m_problem(std::move(problem))
+{
+}
+
+RecordJsonException RecordJsonException::within(std::string_view outer) const
+{
+    std::string path(outer);
+    if (!m_path.empty()) {
+        if (m_path.front() != '[')
+            path += '.';
+        path += m_path;
+    }
+    return RecordJsonException(std::move(path), m_problem, 0);
+}
+
+namespace detail {
+
+void throwJsonType(const Json& value, const char* expected)
+{
+    throw RecordJsonException({}, std::string("expected ") + expected + ", found " + value.type_name());
+}
+
+QString jsonToText(const Json& value)
+{
+    if (!value.is_string())
+        throwJsonType(value, "a text");
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+Instant jsonToInstant(const Json& value)
+{
+    const QString text = jsonToText(value);
+    const auto instant = Instant::parseIso(text);
+    if (!instant)
+        throw RecordJsonException({}, "not an ISO-8601 date-time: \"" + text.toStdString() + "\"");
+    return *instant;
+}
+
+QDate jsonToDate(const Json& value)
+{
+    const QString text = jsonToText(value);
+    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!date.isValid())
+        throw RecordJsonException({}, "not an ISO-8601 date: \"" + text.toStdString() + "\"");
+    return date;
+}
+
+std::int64_t jsonToInteger(const Json& value)
+{
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<std::int64_t>();
+    if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            throw RecordJsonException({}, "integer out of range");
+        return std::int64_t(value.get<std::uint64_t>());
+    }
+    // Numeric columns may arrive as 12.0; a whole real is accepted, a fraction is not.
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.2e18)
+            return std::int64_t(d);
+    }
+    throwJsonType(value, "an integer");
+}
+
+double jsonToReal(const Json& value)
+{
+    if (!value.is_number())
+        throwJsonType(value, "a number");
+    return value.get<double>();
+}
+
+} // namespace detail
+} // namespace quorvane::records
