@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 
 #include <QAnyStringView>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 #include <array>
