@@ -27,8 +27,24 @@
 #include <variant>
 
 // A case of a state union: a record printed as "Union.case(fields)".
+//
+// The union's own qHash and PrintTo are friends of its first case: argument-dependent lookup looks
+// into the classes of a variant's alternatives, so they are found from any namespace (QSet and
+// QHash need that), and only the first case's template matches, so they never clash.
 #define QUORVANE_UNION_CASE(Name, Union, caseName, ...) \
-    QUORVANE_RECORD_AS_(Name, #Union "." #caseName __VA_OPT__(, ) __VA_ARGS__)
+    QUORVANE_RECORD_AS_(Name, #Union "." #caseName __VA_OPT__(, ) __VA_ARGS__) \
+    template <typename C0, typename... Cs> \
+        requires std::is_same_v<C0, Name> \
+    friend std::size_t qHash(const std::variant<C0, Cs...>& value, std::size_t seed = 0) noexcept \
+    { \
+        return ::quorvane::records::valueHash(value, seed); \
+    } \
+    template <typename C0, typename... Cs> \
+        requires std::is_same_v<C0, Name> \
+    friend void PrintTo(const std::variant<C0, Cs...>& value, std::ostream* os) \
+    { \
+        ::quorvane::records::printText(::quorvane::records::textForm(value), os); \
+    }
 
 namespace quorvane {
 
@@ -73,12 +89,6 @@ struct BranchResult<std::variant<Cs...>, Branches, Start> {
 
 template <typename V>
 concept StateUnion = records::detail::IsUnionOfRecords<V>::value;
-
-template <StateUnion V>
-std::size_t qHash(const V& value, std::size_t seed = 0) noexcept
-{
-    return records::valueHash(value, seed);
-}
 
 // One branch for every case; exactly the branch of the value's case runs.
 template <StateUnion V, typename... Branches>

@@ -1,0 +1,245 @@
+#include "TestRecords.h"
+
+#include "core/models/RecordJson.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::testrecords;
+
+namespace {
+
+// Wider than any record of the system, to show the field list has room.
+struct Wide {
+    QUORVANE_RECORD(Wide,
+        (qint64) f1,
+        (qint64) f2,
+        (qint64) f3,
+        (qint64) f4,
+        (qint64) f5,
+        (qint64) f6,
+        (qint64) f7,
+        (qint64) f8,
+        (qint64) f9,
+        (qint64) f10,
+        (qint64) f11,
+        (qint64) f12,
+        (qint64) f13,
+        (qint64) f14,
+        (qint64) f15,
+        (qint64) f16,
+        (qint64) f17,
+        (qint64) f18,
+        (qint64) f19,
+        (qint64) f20,
+        (qint64) f21,
+        (qint64) f22,
+        (qint64) f23,
+        (qint64) f24,
+        (qint64) f25,
+        (qint64) f26,
+        (qint64) f27,
+        (qint64) f28,
+        (qint64) f29,
+        (qint64) f30,
+        (qint64) f31,
+        (qint64) f32,
+        (qint64) f33,
+        (qint64) f34,
+        (qint64) f35,
+        (qint64) f36,
+        (qint64) f37,
+        (qint64) f38,
+        (qint64) f39,
+        (qint64) f40,
+        (qint64) f41,
+        (qint64) f42,
+        (qint64) f43,
+        (qint64) f44,
+        (qint64) f45,
+        (qint64) f46,
+        (qint64) f47,
+        (qint64) f48,
+        (qint64) f49,
+        (qint64) f50,
+        (qint64) f51,
+        (qint64) f52,
+        (qint64) f53,
+        (qint64) f54,
+        (qint64) f55,
+        (qint64) f56,
+        (qint64) f57,
+        (qint64) f58,
+        (qint64) f59,
+        (qint64) f60,
+        (qint64) f61,
+        (qint64) f62,
+        (qint64) f63,
+        (qint64) f64,
+        (qint64) f65,
+        (qint64) f66,
+        (qint64) f67,
+        (qint64) f68,
+        (qint64) f69,
+        (qint64) f70,
+        (qint64) f71,
+        (qint64) f72,
+        (qint64) f73,
+        (qint64) f74,
+        (qint64) f75,
+        (qint64) f76,
+        (qint64) f77,
+        (qint64) f78,
+        (qint64) f79,
+        (qint64) f80,
+        (qint64) f81,
+        (qint64) f82,
+        (qint64) f83,
+        (qint64) f84,
+        (qint64) f85,
+        (qint64) f86,
+        (qint64) f87,
+        (qint64) f88,
+        (qint64) f89,
+        (qint64) f90,
+        (qint64) f91,
+        (qint64) f92,
+        (qint64) f93,
+        (qint64) f94,
+        (qint64) f95,
+        (qint64) f96,
+        (qint64) f97,
+        (qint64) f98,
+        (qint64) f99,
+        (qint64) f100,
+        (qint64) f101,
+        (qint64) f102,
+        (qint64) f103,
+        (qint64) f104,
+        (qint64) f105,
+        (qint64) f106,
+        (qint64) f107,
+        (qint64) f108,
+        (qint64) f109,
+        (qint64) f110,
+        (qint64) f111,
+        (qint64) f112,
+        (qint64) f113,
+        (qint64) f114,
+        (qint64) f115,
+        (qint64) f116,
+        (qint64) f117,
+        (qint64) f118,
+        (qint64) f119,
+        (qint64) f120,
+        (qint64) f121,
+        (qint64) f122,
+        (qint64) f123,
+        (qint64) f124,
+        (qint64) f125,
+        (qint64) f126,
+        (qint64) f127,
+        (qint64) f128,
+        (qint64) f129,
+        (qint64) f130)
+};
+
+} // namespace
+
+TEST(RecordMacro, CarriesWideRecords)
+{
+    static_assert(records::fieldCount<Wide>() == 130);
+    Wide a;
+    a.f130 = 7;
+    Wide b = a;
+    EXPECT_EQ(a, b);
+    b.f129 = 1;
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.toString().endsWith(QStringLiteral("f129: 0, f130: 7)")));
+    EXPECT_EQ(records::fromJson<Wide>(records::toJson(a)), a);
+}
+
+TEST(RecordJson, SnakeCaseKeys)
+{
+    EXPECT_EQ(records::toSnakeCase("vatNumber"), "vat_number");
+    EXPECT_EQ(records::toSnakeCase("id"), "id");
+    EXPECT_EQ(records::toSnakeCase("heightAboveFrontAxleCm"), "height_above_front_axle_cm");
+    EXPECT_EQ(records::toSnakeCase("addressLine2"), "address_line2");
+}
+
+TEST(RecordJson, RoundTripsEveryFieldKind)
+{
+    Sample s;
+    s.id = QStringLiteral("s1");
+    s.count = 9007199254740993; // beyond a double's integers: stays exact
+    s.price = 40.0;
+    s.active = true;
+    s.createdAt = *Instant::parseIso(u"2024-05-06T07:08:09.123456Z");
+    s.day = QDate(2024, 2, 29);
+    s.colour = Colour::darkBlue;
+    s.where = Point{42.5, 23.25};
+    s.tags = {QStringLiteral("a")};
+    s.extra = QList<QString>{};
+    s.ids = {QStringLiteral("b"), QStringLiteral("a")};
+    s.rates = {{QStringLiteral("EUR"), 1.0}};
+    s.counts = {{QStringLiteral("k"), 3}};
+    s.raw = nlohmann::ordered_json{{"z", 1}, {"a", nullptr}};
+    s.polyline = {{1.0, 2.0}};
+
+    const auto json = records::toJson(s);
+    EXPECT_EQ(json.dump(),
+        R"({"id":"s1","note":null,"count":9007199254740993,"price":40.0,"active":true,)"
+        R"("created_at":"2024-05-06T07:08:09.123456Z","day":"2024-02-29","colour":"dark_blue",)"
+        R"("where":{"lat":42.5,"lng":23.25},"tags":["a"],"extra":[],"ids":["a","b"],)"
+        R"("rates":{"EUR":1.0},"counts":{"k":3},"raw":{"z":1,"a":null},"polyline":[[1.0,2.0]]})");
+    EXPECT_EQ(records::fromJson<Sample>(json), s);
+}
+
+TEST(RecordJson, MissingOptionalsReadAsNoValue)
+{
+    const auto json = nlohmann::ordered_json::parse(
+        R"({"id":"s1","count":12.0,"active":false,"colour":"red","tags":[],"ids":[],)"
+        R"("rates":{},"counts":{},"polyline":[],"price":3})");
+    const Sample s = records::fromJson<Sample>(json);
+    EXPECT_FALSE(s.note.has_value());
+    EXPECT_FALSE(s.extra.has_value());
+    EXPECT_EQ(s.count, 12);
+    EXPECT_EQ(s.price, 3.0);
+}
+
+TEST(RecordJson, RejectsBadInputWithThePath)
+{
+    const auto base = nlohmann::ordered_json::parse(
+        R"({"id":"s1","count":1,"active":false,"colour":"red","tags":[],"ids":[],)"
+        R"("rates":{},"counts":{},"polyline":[]})");
+    const struct {
+        const char* key;
+        nlohmann::ordered_json value;
+        const char* path;
+    } cases[] = {
+        {"id", nullptr, "id"},
+        {"count", 1.5, "count"},
+        {"count", "1", "count"},
+        {"active", 1, "active"},
+        {"colour", "blue", "colour"},
+        {"created_at", "yesterday", "created_at"},
+        {"where", {{"lat", 1.0}}, "where.lng"},
+        {"tags", nlohmann::ordered_json::array({"a", 2}), "tags[1]"},
+        {"polyline", nlohmann::ordered_json::array({nlohmann::ordered_json::array({1.0, "x"})}), "polyline[0][1]"},
+        {"rates", {{"EUR", "x"}}, "rates.EUR"},
+    };
+    for (const auto& c : cases) {
+        auto json = base;
+        json[c.key] = c.value;
+        try {
+            (void)records::fromJson<Sample>(json);
+            ADD_FAILURE() << "accepted bad " << c.key;
+        } catch (const records::RecordJsonException& e) {
+            EXPECT_EQ(e.path(), c.path) << e.what();
+        }
+    }
+    auto missing = base;
+    missing.erase("tags");
+    EXPECT_THROW((void)records::fromJson<Sample>(missing), records::RecordJsonException);
+    EXPECT_THROW((void)records::fromJson<Sample>(nlohmann::ordered_json::array()), records::RecordJsonException);
+}
