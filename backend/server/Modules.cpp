@@ -1,0 +1,53 @@
+#include "core/Module.h"
+
+#include "core/ServerServices.h"
+#include "http/HttpResponse.h"
+#include "http/Router.h"
+#include "rest/RestModule.h"
+
+// A module folder with a CMakeLists.txt is built and linked automatically; CMake then defines
+// QUORVANE_BACKEND_HAS_<FOLDER> and this file calls its register function.
+#ifdef QUORVANE_BACKEND_HAS_AUTH
+#include "auth/AuthModule.h"
+#endif
+#ifdef QUORVANE_BACKEND_HAS_STORAGE
+#include "storage/StorageModule.h"
+#endif
+#ifdef QUORVANE_BACKEND_HAS_FUNCTIONS
+#include "functions/FunctionsModule.h"
+#endif
+#ifdef QUORVANE_BACKEND_HAS_ADMIN
+#include "admin/AdminModule.h"
+#endif
+#ifdef QUORVANE_BACKEND_HAS_REALTIME
+#include "realtime/RealtimeModule.h"
+#endif
+
+namespace quorvane::backend {
+
+void registerModules(ModuleContext &module)
+{
+    // A liveness probe for scripts; it touches nothing.
+    module.router.route("GET", "/health", [](RequestContext &) {
+        return HttpResponse::json(200, QByteArray(R"({"status":"ok"})"));
+    }, {.requireApiKey = false});
+
+    registerRestModule(module);
+#ifdef QUORVANE_BACKEND_HAS_AUTH
+    registerAuthModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_STORAGE
+    registerStorageModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_FUNCTIONS
+    registerFunctionsModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_ADMIN
+    registerAdminModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_REALTIME
+    registerRealtimeModule(module);
+#endif
+}
+
+} // namespace quorvane::backend

@@ -1,0 +1,92 @@
+#include "core/Caller.h"
+
+#include "core/Config.h"
+#include "core/Jwt.h"
+#include "http/HttpRequest.h"
+
+#include <openssl/crypto.h>
+
+namespace quorvane::backend {
+
+namespace {
+
+bool sameKey(const QByteArray &a, const QByteArray &b)
+{
+    return !a.isEmpty() && a.size() == b.size() &&
+           CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+}
+
+} // namespace
+
+QByteArray Caller::roleName() const
+{
+    switch (role) {
+    case Role::Anon: return "anon";
+    case Role::Authenticated: return "authenticated";
+    case Role::ServiceRole: return "service_role";
+    }
+    return "anon";
+}
+
+QString Caller::claimText(const char *name) const
+{
+    const auto it = claims.find(name);
+    if (it == claims.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+QByteArray CallerResolver::apiKeyOf(const HttpRequest &request)
+{
+    QByteArray key = request.header("apikey");
+    if (key.isEmpty()) {
+        for (const auto &[name, value] : request.queryItems())
+            if (name == QLatin1String("apikey"))
+                return value.toUtf8();
+    }
+    return key.trimmed();
+}
+
+bool CallerResolver::hasValidApiKey(const HttpRequest &request, const Config &config)
+{
+    const QByteArray key = apiKeyOf(request);
+    return sameKey(key, config.anonKey) || sameKey(key, config.serviceKey);
+}
+
+CallerResolver::Result CallerResolver::resolveToken(const QByteArray &token, const Config &config,
+                                                    qint64 nowSeconds)
+{
+    Jwt::Failure why = Jwt::Failure::Malformed;
+    auto verified = Jwt::verify(token, config.jwtSecret, nowSeconds, &why);
+    if (!verified)
+        return {std::nullopt, why == Jwt::Failure::Expired ? Failure::TokenExpired : Failure::TokenInvalid};
+
+    Caller caller;
+    const std::string role = verified->claims.value("role", std::string());
+    if (role == "anon")
+        caller.role = Caller::Role::Anon;
+    else if (role == "authenticated")
+        caller.role = Caller::Role::Authenticated;
+    else if (role == "service_role")
+        caller.role = Caller::Role::ServiceRole;
+    else
+        return {std::nullopt, Failure::TokenInvalid};
+    caller.claims = std::move(verified->claims);
+    caller.claimsJson = std::move(verified->claimsJson);
+    caller.token = token;
+    caller.userId = caller.claimText("sub");
+    return {std::move(caller), Failure::None};
+}
+
+CallerResolver::Result CallerResolver::resolve(const HttpRequest &request, const Config &config, qint64 nowSeconds)
+{
+    const QByteArray authorization = request.header("authorization");
+    if (authorization.size() > 7 && authorization.first(7).compare("bearer ", Qt::CaseInsensitive) == 0)
+        return resolveToken(authorization.mid(7).trimmed(), config, nowSeconds);
+    const QByteArray key = apiKeyOf(request);
+    if (sameKey(key, config.anonKey) || sameKey(key, config.serviceKey))
+        return resolveToken(key, config, nowSeconds);
+    return {std::nullopt, Failure::InvalidApiKey};
+}
+
+} // namespace quorvane::backend

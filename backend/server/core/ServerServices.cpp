@@ -1,0 +1,67 @@
+#include "core/ServerServices.h"
+
+#include "db/PgConnection.h"
+
+namespace quorvane::backend {
+
+ServerServices::ServerServices(Config config)
+    : m_config(std::move(config))
+{
+}
+
+void ServerServices::setConnInfo(QByteArray app, QByteArray admin)
+{
+    m_appConnInfo = std::move(app);
+    m_adminConnInfo = std::move(admin);
+}
+
+std::unique_ptr<PgConnection> ServerServices::openAdminConnection() const
+{
+    return std::make_unique<PgConnection>(m_adminConnInfo);
+}
+
+CallerTransaction::Settings ServerServices::transactionSettings() const
+{
+    return {m_config.statementTimeoutMs, m_clock.databaseNow()};
+}
+
+QString ServerServices::baseUrl() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_baseUrl;
+}
+
+void ServerServices::setBaseUrl(QString url)
+{
+    std::lock_guard lock(m_mutex);
+    m_baseUrl = std::move(url);
+}
+
+void ServerServices::reloadSchema(PgConnection &connection)
+{
+    m_schema.reload(connection);
+}
+
+void ServerServices::onStarted(std::function<void()> hook)
+{
+    m_startedHooks.push_back(std::move(hook));
+}
+
+void ServerServices::onStopping(std::function<void()> hook)
+{
+    m_stoppingHooks.push_back(std::move(hook));
+}
+
+void ServerServices::runStartedHooks()
+{
+    for (auto &hook : m_startedHooks)
+        hook();
+}
+
+void ServerServices::runStoppingHooks()
+{
+    for (auto it = m_stoppingHooks.rbegin(); it != m_stoppingHooks.rend(); ++it)
+        (*it)();
+}
+
+} // namespace quorvane::backend

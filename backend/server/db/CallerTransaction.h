@@ -1,0 +1,49 @@
+#pragma once
+
+#include "db/PgConnection.h"
+
+#include <QByteArray>
+
+namespace quorvane::backend {
+
+struct Caller;
+
+// One transaction run as the caller: the caller's role (SET LOCAL ROLE through set_config), JWT
+// claims in request.jwt.claims (and request.jwt.claim.sub / .role), a statement timeout and the
+// server clock for app.now(). Nothing is sent until the first statement, which travels in one
+// pipeline with BEGIN and the set-up; execAndCommit adds COMMIT to the same round trip.
+// Destroyed while open, it rolls back.
+class CallerTransaction
+{
+public:
+    struct Settings
+    {
+        int statementTimeoutMs = 15000;
+        QByteArray clockNow; // ISO instant for app.now(); empty = the database's now()
+    };
+
+    CallerTransaction(PgConnection &connection, const Caller &caller, Settings settings);
+    ~CallerTransaction();
+    CallerTransaction(const CallerTransaction &) = delete;
+    CallerTransaction &operator=(const CallerTransaction &) = delete;
+
+    PgResult exec(const QByteArray &sql, const PgParams &params = {});
+    PgResult execAndCommit(const QByteArray &sql, const PgParams &params = {});
+    void commit();
+    void rollback();
+
+    bool isOpen() const { return m_state == State::Open; }
+    PgConnection &connection() { return m_connection; }
+
+private:
+    enum class State { NotStarted, Open, Done };
+    PgConnection::Statement setupStatement() const;
+    PgResult run(const QByteArray &sql, const PgParams &params, bool commit);
+
+    PgConnection &m_connection;
+    const Caller &m_caller;
+    Settings m_settings;
+    State m_state = State::NotStarted;
+};
+
+} // namespace quorvane::backend

@@ -1,0 +1,184 @@
+#include "db/PgConnection.h"
+
+#include "db/PgError.h"
+
+#include <libpq-fe.h>
+
+namespace quorvane::backend {
+
+namespace {
+
+struct ParamArrays
+{
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+
+    explicit ParamArrays(const PgParams &params)
+    {
+        values.reserve(params.values().size());
+        lengths.reserve(params.values().size());
+        for (const auto &value : params.values()) {
+            values.push_back(value ? value->constData() : nullptr);
+            lengths.push_back(value ? static_cast<int>(value->size()) : 0);
+        }
+    }
+};
+
+bool isSuccess(ExecStatusType status)
+{
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+}
+
+} // namespace
+
+QByteArray quoteIdentifier(QByteArrayView name)
+{
+    QByteArray quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '"';
+    for (char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+PgConnection::PgConnection(const QByteArray &conninfo)
+    : m_conn(PQconnectdb(conninfo.constData()))
+{
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw PgError("08001", message);
+    }
+    PQsetClientEncoding(m_conn, "UTF8");
+    // Notices (for example "already exists, skipping" from idempotent migrations) are not errors.
+    PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+}
+
+PgConnection::~PgConnection()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+bool PgConnection::isHealthy() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+bool PgConnection::inTransaction() const
+{
+    const auto status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+bool PgConnection::inFailedTransaction() const
+{
+    return PQtransactionStatus(m_conn) == PQTRANS_INERROR;
+}
+
+void PgConnection::throwConnectionError(const char *what) const
+{
+    throw PgError("08006", QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                                         QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+}
+
+PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params)
+{
+    const ParamArrays arrays(params);
+    PgResult result(PQexecParams(m_conn, sql.constData(), params.size(),
+                                 params.types().empty() ? nullptr : params.types().data(),
+                                 arrays.values.data(), arrays.lengths.data(), nullptr, 0));
+    if (!result.raw())
+        throwConnectionError("query failed");
+    if (!isSuccess(PQresultStatus(result.raw())))
+        throw PgError::fromResult(result.raw(), QString::fromUtf8(PQerrorMessage(m_conn)));
+    return result;
+}
+
+void PgConnection::execScript(const QByteArray &sql)
+{
+    if (!PQsendQuery(m_conn, sql.constData()))
+        throwConnectionError("query failed");
+    std::optional<PgError> error;
+    while (PGresult *raw = PQgetResult(m_conn)) {
+        PgResult result(raw);
+        if (!error && !isSuccess(PQresultStatus(raw)))
+            error = PgError::fromResult(raw, QString::fromUtf8(PQerrorMessage(m_conn)));
+    }
+    if (error)
+        throw *error;
+    if (!isHealthy())
+        throwConnectionError("connection lost");
+}
+
+std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &statements)
+{
+    if (statements.size() == 1) {
+        std::vector<PgResult> single;
+        single.push_back(exec(statements.front().sql, statements.front().params));
+        return single;
+    }
+
+    if (!PQenterPipelineMode(m_conn))
+        throwConnectionError("cannot enter pipeline mode");
+    for (const auto &statement : statements) {
+        const ParamArrays arrays(statement.params);
+        if (!PQsendQueryParams(m_conn, statement.sql.constData(), statement.params.size(),
+                               statement.params.types().empty() ? nullptr : statement.params.types().data(),
+                               arrays.values.data(), arrays.lengths.data(), nullptr, 0)) {
+            PQexitPipelineMode(m_conn);
+            throwConnectionError("cannot send a query");
+        }
+    }
+    if (!PQpipelineSync(m_conn))
+        throwConnectionError("cannot send the pipeline");
+
+    std::vector<PgResult> results;
+    results.reserve(statements.size());
+    std::optional<PgError> error;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        PGresult *raw = PQgetResult(m_conn);
+        if (!raw)
+            throwConnectionError("connection lost");
+        PgResult result(raw);
+        const auto status = PQresultStatus(raw);
+        if (!error && status != PGRES_PIPELINE_ABORTED && !isSuccess(status))
+            error = PgError::fromResult(raw, QString::fromUtf8(PQerrorMessage(m_conn)));
+        while (PGresult *extra = PQgetResult(m_conn)) // the end-of-query marker is a null result
+            PQclear(extra);
+        results.push_back(std::move(result));
+    }
+    PGresult *sync = PQgetResult(m_conn);
+    const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+    PQclear(sync);
+    if (!synced || !PQexitPipelineMode(m_conn))
+        throwConnectionError("pipeline out of step");
+    if (error) {
+        rollbackQuietly();
+        throw *error;
+    }
+    return results;
+}
+
+void PgConnection::rollbackQuietly()
+{
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+}
+
+QByteArray PgConnection::escapeIdentifier(const QByteArray &identifier) const
+{
+    char *escaped = PQescapeIdentifier(m_conn, identifier.constData(), static_cast<size_t>(identifier.size()));
+    if (!escaped)
+        throwConnectionError("cannot escape an identifier");
+    QByteArray result(escaped);
+    PQfreemem(escaped);
+    return result;
+}
+
+} // namespace quorvane::backend

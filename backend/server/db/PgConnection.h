@@ -1,0 +1,60 @@
+#pragma once
+
+#include "db/PgParams.h"
+#include "db/PgResult.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+
+namespace quorvane::backend {
+
+// One libpq connection, used by one thread at a time. Every call throws PgError on failure.
+class PgConnection
+{
+public:
+    struct Statement
+    {
+        QByteArray sql;
+        PgParams params;
+    };
+
+    // Connects (blocking). Throws PgError (class 08) when the server cannot be reached.
+    explicit PgConnection(const QByteArray &conninfo);
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    bool isHealthy() const;
+    bool inTransaction() const;   // idle in a transaction block, or in a failed one
+    bool inFailedTransaction() const;
+
+    PgResult exec(const QByteArray &sql, const PgParams &params = {});
+
+    // Runs statements written out by hand (migrations, set-up), several per text, no parameters.
+    void execScript(const QByteArray &sql);
+
+    // Sends every statement in one pipeline and waits once: one round trip for the lot. On the
+    // first failure the rest are skipped and the error is thrown; a transaction opened in the
+    // batch is then rolled back, so the connection is idle again.
+    std::vector<PgResult> pipeline(const std::vector<Statement> &statements);
+
+    // Rolls back whatever transaction is open; quiet when none is.
+    void rollbackQuietly();
+
+    pg_conn *raw() const { return m_conn; }
+    QByteArray escapeIdentifier(const QByteArray &identifier) const;
+
+private:
+    [[noreturn]] void throwConnectionError(const char *what) const;
+    pg_conn *m_conn = nullptr;
+};
+
+// Quotes an identifier for SQL text ("a""b"), for names that were checked against the catalog.
+QByteArray quoteIdentifier(QByteArrayView name);
+
+} // namespace quorvane::backend

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+namespace quorvane::backend {
+
+// One parsed HTTP/1.1 request. Header names are lower-cased; the body is complete (chunked
+// bodies are already joined).
+struct HttpRequest
+{
+    using Header = std::pair<QByteArray, QByteArray>;
+    using QueryItem = std::pair<QString, QString>;
+
+    QByteArray method;   // as sent, e.g. "GET"
+    QByteArray target;   // the raw request target, e.g. "/rest/v1/trips?id=eq.1"
+    QByteArray path;     // the raw (still percent-encoded) path without the query
+    QByteArray rawQuery; // the raw query without "?"
+    QList<Header> headers;
+    QByteArray body;
+    QHostAddress peer;
+
+    // The first value of a header, empty when absent. name must be lower-case.
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+
+    // Query items in their order, percent-decoded as UTF-8. "+" stays "+": clients send a
+    // literal plus in timestamps, and a blank always arrives as %20.
+    QList<QueryItem> queryItems() const;
+
+    static QString percentDecode(QByteArrayView raw);
+};
+
+} // namespace quorvane::backend

@@ -1,0 +1,103 @@
+#include "http/HttpResponse.h"
+
+namespace quorvane::backend {
+
+HttpResponse HttpResponse::json(int status, QByteArray body)
+{
+    HttpResponse response;
+    response.status = status;
+    response.headers.emplaceBack("Content-Type", "application/json; charset=utf-8");
+    response.body = std::move(body);
+    return response;
+}
+
+HttpResponse HttpResponse::json(int status, const nlohmann::json &body)
+{
+    return json(status, QByteArray::fromStdString(body.dump()));
+}
+
+HttpResponse HttpResponse::json(int status, const nlohmann::ordered_json &body)
+{
+    return json(status, QByteArray::fromStdString(body.dump()));
+}
+
+HttpResponse HttpResponse::text(int status, QByteArray body, QByteArray contentType)
+{
+    HttpResponse response;
+    response.status = status;
+    response.headers.emplaceBack("Content-Type", std::move(contentType));
+    response.body = std::move(body);
+    return response;
+}
+
+HttpResponse HttpResponse::empty(int status)
+{
+    HttpResponse response;
+    response.status = status;
+    return response;
+}
+
+HttpResponse &HttpResponse::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return *this;
+        }
+    }
+    headers.emplaceBack(name, value);
+    return *this;
+}
+
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &header : headers)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    return {};
+}
+
+QByteArray HttpResponse::reasonPhrase(int status)
+{
+    switch (status) {
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Status";
+    }
+}
+
+} // namespace quorvane::backend

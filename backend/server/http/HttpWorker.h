@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+namespace quorvane::backend {
+
+class Router;
+class ServerServices;
+class WorkerDatabase;
+
+// One worker thread's share of the server: its connections, its event loop and its database
+// connection. Requests on one worker run one at a time, so a worker needs one connection only.
+class HttpWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    HttpWorker(const Router &router, ServerServices &services);
+    ~HttpWorker() override;
+
+    // Called from the accepting thread; the socket is adopted on the worker's thread.
+    void adopt(qintptr socketDescriptor);
+    int connectionCount() const { return m_connections.load(std::memory_order_relaxed); }
+
+    const Router &router() const { return m_router; }
+    ServerServices &services() const { return m_services; }
+    WorkerDatabase &database();
+
+    // Bookkeeping for connections, so new sockets go to the least busy worker.
+    void connectionOpened() { m_connections.fetch_add(1, std::memory_order_relaxed); }
+    void connectionClosed() { m_connections.fetch_sub(1, std::memory_order_relaxed); }
+
+private:
+    void adoptOnThread(qintptr socketDescriptor);
+
+    const Router &m_router;
+    ServerServices &m_services;
+    std::unique_ptr<WorkerDatabase> m_database;
+    std::atomic<int> m_connections{0};
+};
+
+} // namespace quorvane::backend
