@@ -1,0 +1,120 @@
+#include "core/util/SofiaTime.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+Instant utc(const char* iso)
+{
+    return *Instant::parseIso(QString::fromUtf8(iso));
+}
+
+// Wall times are zone-less: parsed without a designator they carry the fields as written.
+Instant wall(const char* iso)
+{
+    const auto parsed = *Instant::parseIso(QString::fromUtf8(iso));
+    EXPECT_FALSE(parsed.isUtc()) << iso;
+    return parsed;
+}
+
+} // namespace
+
+TEST(SofiaTime, SwitchesAtOneUtcOnTheLastSundaysOfMarchAndOctober)
+{
+    const struct {
+        const char* instant;
+        const char* wallTime;
+    } cases[] = {
+        {"2024-03-31T00:59:00Z", "2024-03-31T02:59:00"},
+        {"2024-03-31T00:59:59.999999Z", "2024-03-31T02:59:59.999999"},
+        {"2024-03-31T01:00:00Z", "2024-03-31T04:00:00"},
+        {"2024-10-27T00:59:00Z", "2024-10-27T03:59:00"},
+        {"2024-10-27T01:00:00Z", "2024-10-27T03:00:00"},
+        {"2024-03-30T01:00:00Z", "2024-03-30T03:00:00"}, // the Saturday before: still winter
+        {"2021-03-28T01:00:00Z", "2021-03-28T04:00:00"}, // last Sunday on the 28th
+        {"2021-10-31T00:30:00Z", "2021-10-31T03:30:00"}, // last Sunday on the 31st
+        {"2026-03-29T00:00:00Z", "2026-03-29T02:00:00"},
+        {"2026-10-25T01:00:00Z", "2026-10-25T03:00:00"},
+        {"2024-12-31T22:30:00Z", "2025-01-01T00:30:00"}, // the wall clock is already next year
+        {"2024-07-01T09:00:00.123456Z", "2024-07-01T12:00:00.123456"},
+    };
+    for (const auto& c : cases) {
+        const Instant result = utcToSofiaWallTime(utc(c.instant));
+        EXPECT_FALSE(result.isUtc()) << c.instant;
+        EXPECT_EQ(result, wall(c.wallTime)) << c.instant << " gave " << result.toTextForm().toStdString();
+    }
+}
+
+TEST(SofiaTime, WallTimeToUtcResolvesRepeatedAndSkippedHoursWithTheWinterOffset)
+{
+    const struct {
+        const char* wallTime;
+        const char* instant;
+    } cases[] = {
+        {"2024-10-27T03:30:00", "2024-10-27T01:30:00Z"}, // occurs twice
+        {"2024-03-31T03:30:00", "2024-03-31T01:30:00Z"}, // does not occur
+        {"2024-07-01T12:00:00", "2024-07-01T09:00:00Z"},
+        {"2024-01-15T08:15:30.000001", "2024-01-15T06:15:30.000001Z"},
+        {"2024-10-27T02:59:00", "2024-10-26T23:59:00Z"}, // summer, just before the repeat
+        {"2024-03-31T04:00:00", "2024-03-31T01:00:00Z"}, // first summer wall time
+    };
+    for (const auto& c : cases) {
+        const Instant result = sofiaWallTimeToUtc(wall(c.wallTime));
+        EXPECT_TRUE(result.isUtc()) << c.wallTime;
+        EXPECT_EQ(result, utc(c.instant)) << c.wallTime << " gave " << result.toIsoUtc().toStdString();
+    }
+}
+
+TEST(SofiaTime, RoundTripsEveryInstantExceptTheFirstPassOfTheRepeatedHour)
+{
+    const std::int64_t hour = 3600LL * 1000000;
+    const Instant summerEnd = utc("2024-10-27T01:00:00Z");
+    for (Instant t = utc("2024-01-01T00:17:00Z"); t < utc("2025-01-01T00:00:00Z"); t = t.addMicros(hour)) {
+        const Instant back = sofiaWallTimeToUtc(utcToSofiaWallTime(t));
+        if (t >= summerEnd.addMicros(-hour) && t < summerEnd)
+            EXPECT_EQ(back, t.addMicros(hour)) << t.toIsoUtc().toStdString();
+        else
+            EXPECT_EQ(back, t) << t.toIsoUtc().toStdString();
+    }
+}
+
+TEST(SofiaTime, AgreesWithTheZoneDatabase)
+{
+    const QTimeZone sofia("Europe/Sofia");
+    if (!sofia.isValid())
+        GTEST_SKIP() << "no zone database on this machine";
+    // Every hour of the weeks around both switches, and the middle of every month, 2000-2037.
+    for (int year = 2000; year <= 2037; ++year) {
+        QList<QDateTime> samples;
+        for (const auto& [month, day] : {std::pair{3, 22}, std::pair{10, 22}}) {
+            const QDateTime from(QDate(year, month, day), QTime(0, 0), Qt::UTC);
+            for (int h = 0; h < 14 * 24; ++h)
+                samples.append(from.addSecs(h * 3600));
+        }
+        for (int month = 1; month <= 12; ++month)
+            samples.append(QDateTime(QDate(year, month, 15), QTime(12, 0), Qt::UTC));
+        for (const QDateTime& at : samples) {
+            const Instant instant = Instant::fromDateTime(at);
+            const std::int64_t offsetMicros =
+                utcToSofiaWallTime(instant).microsSinceEpoch() - instant.microsSinceEpoch();
+            ASSERT_EQ(offsetMicros / 1000000, sofia.offsetFromUtc(at)) << at.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+TEST(SofiaTime, KnownTimeZonesAreExactDatabaseNames)
+{
+    ensureTimeZonesInitialized();
+    if (!QTimeZone("Europe/Amsterdam").isValid())
+        GTEST_SKIP() << "no zone database on this machine";
+    EXPECT_TRUE(isKnownTimeZone(QStringLiteral("Europe/Sofia")));
+    EXPECT_TRUE(isKnownTimeZone(QStringLiteral("  Europe/Amsterdam ")));
+    EXPECT_FALSE(isKnownTimeZone(QStringLiteral("europe/sofia")));
+    EXPECT_FALSE(isKnownTimeZone(QStringLiteral("Europe/Atlantis")));
+    EXPECT_FALSE(isKnownTimeZone(QStringLiteral("UTC+02:00"))); // a Qt offset id, not a zone
+    EXPECT_FALSE(isKnownTimeZone(QStringLiteral("   ")));
+    EXPECT_FALSE(isKnownTimeZone(std::nullopt));
+}

@@ -1,0 +1,79 @@
+#include "core/util/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+QString u8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+} // namespace
+
+TEST(TextHelpers, CleansStoredAndTypedText)
+{
+    EXPECT_EQ(trimToNull(std::nullopt), std::nullopt);
+    EXPECT_EQ(trimToNull(u8(" \t ")), std::nullopt);
+    EXPECT_EQ(trimToNull(u8(" a b ")), u8("a b"));
+    EXPECT_EQ(digitsAndPlusOnly(u8("+359 (88) 123-456 ext. 7")), u8("+359881234567"));
+    EXPECT_EQ(collapseWhitespaceLower(u8("  Hello \t  WORLD\n Ünï ")), u8("hello world ünï"));
+}
+
+TEST(TextHelpers, SearchTextTurnsPunctuationIntoBlanks)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"  Trans-Logistic, O.O.D.  ", "trans logistic o o d"},
+        {"A\u2014B\u2019C\u00B4D`E'F\u2212G\u2010H\u2011I\u2012J\u2013K", "a b c d e f g h i j k"},
+        {"x\\y|z/(a)[b]{c}_d;e:f", "x y z a b c d e f"},
+        {"ЕТ \"Иван\"  Петров", "ет \"иван\" петров"}, // quotes are not separators
+        {" ,.; ", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(normalizeSearchText(u8(c.in)), u8(c.out)) << c.in;
+}
+
+TEST(TextHelpers, LooseNameMatch)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool match;
+    } cases[] = {
+        {"Trans Logistic OOD", "trans-logistic", true},       // prefix
+        {"ABC", "ABC Ltd Sofia", true},                        // prefix
+        {"Alpha Beta Gamma", "Gamma Alpha Beta Delta", true},  // three words, all contained
+        {"Alpha Beta", "Beta Alpha Gamma", false},             // two words, no digits, no prefix
+        {"Truck 12", "Volvo truck 12 red", true},              // a word with a digit
+        {"Alpha, Beta", "alpha beta", true},                   // equal once normalised
+        {"Beta", "Alpha Beta", false},
+        {"Alpha Beta Gamma", "Alpha Beta", true},              // b is the prefix of a
+        {"Alpha Beta Omega", "Alpha Gamma Beta Delta", false}, // a word missing
+        {"", "Alpha", false},
+        {"--", "--", false},                                   // no words at all
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(looseNameMatch(u8(c.a), u8(c.b)), c.match) << c.a << " / " << c.b;
+        EXPECT_EQ(looseNameMatch(u8(c.b), u8(c.a)), c.match) << c.b << " / " << c.a;
+    }
+}
+
+TEST(TextHelpers, HtmlBecomesOneLineOfText)
+{
+    const struct {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<p>a<br>b</p>", "a b"},
+        {"<P>x<BR />y< br/>z</P>", "x y z"},
+        {"a<b>c</b>d", "a c d"},
+        {"line 1<br>\n\n  line 2", "line 1 line 2"},
+        {"no tags", "no tags"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stripHtmlToText(u8(c.html)), u8(c.text)) << c.html;
+}

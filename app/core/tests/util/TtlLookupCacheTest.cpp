@@ -1,0 +1,193 @@
+#include "core/util/TtlLookupCache.h"
+
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+
+#include <coroutine>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+using namespace quorvane;
+using namespace std::chrono_literals;
+using quorvane::testing::ManualClock;
+using quorvane::testing::runTask;
+
+namespace {
+
+using Cache = TtlLookupCache<QString, int>;
+using Result = Cache::Result;
+
+// A loader whose answers the test releases by hand, so that requests overlap deterministically.
+// It knows the keys in `known` (value = key length) and records every call.
+class FakeLoader {
+public:
+    QHash<QString, int> known{{"a", 1}, {"bb", 2}, {"ccc", 3}, {"dddd", 4}, {"eeeee", 5}};
+    std::vector<QStringList> calls;
+    bool holdAnswers = false;
+    bool fail = false;
+
+    Cache::Loader loader()
+    {
+        return [this](QList<QString> keys) { return answer(this, std::move(keys)); };
+    }
+
+    // Releases the oldest held call.
+    void releaseNext()
+    {
+        ASSERT_FALSE(m_held.empty());
+        const auto waiting = m_held.front();
+        m_held.erase(m_held.begin());
+        waiting.resume();
+    }
+    std::size_t heldCount() const { return m_held.size(); }
+
+private:
+    struct Hold {
+        FakeLoader* owner;
+        bool await_ready() const noexcept { return !owner->holdAnswers; }
+        void await_suspend(std::coroutine_handle<> h) { owner->m_held.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+
+    static QCoro::Task<Result> answer(FakeLoader* self, QList<QString> keys)
+    {
+        self->calls.push_back(keys);
+        const bool fail = self->fail;
+        co_await Hold{self};
+        if (fail)
+            throw std::runtime_error("backend down");
+        Result found;
+        for (const QString& key : keys) {
+            if (self->known.contains(key))
+                found.insert(key, self->known.value(key));
+        }
+        co_return found;
+    }
+
+    std::vector<std::coroutine_handle<>> m_held;
+};
+
+class TtlLookupCacheTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    FakeLoader fake;
+};
+
+} // namespace
+
+TEST_F(TtlLookupCacheTest, RemembersFoundAndMissingKeysForTheTimeToLive)
+{
+    Cache cache(clock);
+    EXPECT_EQ(runTask(cache.getMany({"a", "zz", "a"}, fake.loader())), (Result{{"a", 1}}));
+    ASSERT_EQ(fake.calls.size(), 1u);
+    EXPECT_EQ(fake.calls[0], (QStringList{"a", "zz"})); // distinct, first-seen order
+
+    clock.advance(300s); // an age of exactly the time to live is still fresh
+    EXPECT_EQ(runTask(cache.getMany({"zz", "a"}, fake.loader())), (Result{{"a", 1}}));
+    EXPECT_EQ(fake.calls.size(), 1u);
+
+    clock.advance(1us);
+    fake.known.insert("zz", 9);
+    EXPECT_EQ(runTask(cache.getMany({"zz", "a"}, fake.loader())), (Result{{"a", 1}, {"zz", 9}}));
+    ASSERT_EQ(fake.calls.size(), 2u);
+    EXPECT_EQ(fake.calls[1], (QStringList{"zz", "a"}));
+}
+
+TEST_F(TtlLookupCacheTest, OverlappingRequestsShareTheLoadOfACommonKey)
+{
+    Cache cache(clock);
+    fake.holdAnswers = true;
+    auto first = cache.getMany({"a", "bb"}, fake.loader());
+    auto second = cache.getMany({"bb", "ccc"}, fake.loader());
+    auto third = cache.getMany({"ccc", "a"}, fake.loader());
+    ASSERT_EQ(fake.calls.size(), 2u);
+    EXPECT_EQ(fake.calls[0], (QStringList{"a", "bb"}));
+    EXPECT_EQ(fake.calls[1], (QStringList{"ccc"}));
+
+    fake.releaseNext();
+    EXPECT_FALSE(second.isReady()); // still waits for "ccc"
+    fake.releaseNext();
+    EXPECT_EQ(runTask(std::move(first)), (Result{{"a", 1}, {"bb", 2}}));
+    EXPECT_EQ(runTask(std::move(second)), (Result{{"bb", 2}, {"ccc", 3}}));
+    EXPECT_EQ(runTask(std::move(third)), (Result{{"ccc", 3}, {"a", 1}}));
+    EXPECT_EQ(fake.calls.size(), 2u);
+    EXPECT_EQ(cache.entryCount(), 3u);
+}
+
+TEST_F(TtlLookupCacheTest, InvalidateDuringALoadAnswersButCachesNothing)
+{
+    Cache cache(clock);
+    fake.holdAnswers = true;
+    auto before = cache.getMany({"a"}, fake.loader());
+    cache.invalidate();
+    auto after = cache.getMany({"a"}, fake.loader()); // a new load: the old one no longer counts
+    ASSERT_EQ(fake.calls.size(), 2u);
+
+    fake.releaseNext(); // the stale load ends first
+    EXPECT_EQ(runTask(std::move(before)), (Result{{"a", 1}}));
+    EXPECT_EQ(cache.entryCount(), 0u);
+    auto joining = cache.getMany({"a"}, fake.loader()); // joins the current load
+    EXPECT_EQ(fake.calls.size(), 2u);
+
+    fake.releaseNext();
+    EXPECT_EQ(runTask(std::move(after)), (Result{{"a", 1}}));
+    EXPECT_EQ(runTask(std::move(joining)), (Result{{"a", 1}}));
+    EXPECT_EQ(cache.entryCount(), 1u);
+}
+
+TEST_F(TtlLookupCacheTest, ALoaderFailureFailsEveryWaiterAndLeavesNothingInFlight)
+{
+    Cache cache(clock);
+    fake.holdAnswers = true;
+    fake.fail = true;
+    auto first = cache.getMany({"a"}, fake.loader());
+    fake.fail = false;
+    auto second = cache.getMany({"a", "bb"}, fake.loader());
+    ASSERT_EQ(fake.calls.size(), 2u);
+    fake.releaseNext(); // "a" fails
+    fake.releaseNext(); // "bb" succeeds
+    EXPECT_THROW(runTask(std::move(first)), std::runtime_error);
+    EXPECT_THROW(runTask(std::move(second)), std::runtime_error);
+
+    fake.holdAnswers = false;
+    EXPECT_EQ(runTask(cache.getMany({"a", "bb"}, fake.loader())), (Result{{"a", 1}, {"bb", 2}}));
+    ASSERT_EQ(fake.calls.size(), 3u);
+    EXPECT_EQ(fake.calls[2], (QStringList{"a"})); // "bb" was cached by its own load
+}
+
+TEST_F(TtlLookupCacheTest, AnAnswerGivenAtOnceAndAThrowingLoaderAreHandled)
+{
+    Cache cache(clock);
+    EXPECT_EQ(runTask(cache.getMany({"bb"}, fake.loader())), (Result{{"bb", 2}}));
+    fake.fail = true;
+    EXPECT_THROW(runTask(cache.getMany({"ccc"}, fake.loader())), std::runtime_error);
+    EXPECT_THROW(runTask(cache.getMany({"dddd"}, Cache::Loader())), std::bad_function_call);
+    EXPECT_EQ(runTask(cache.getMany({}, fake.loader())), Result());
+    EXPECT_EQ(cache.entryCount(), 1u);
+}
+
+TEST_F(TtlLookupCacheTest, SizeIsBoundedWithTheOldestInsertedEvictedFirst)
+{
+    Cache cache(clock, 300s, 3);
+    EXPECT_EQ(runTask(cache.getMany({"a", "bb"}, fake.loader())).size(), 2);
+    clock.advance(1s);
+    EXPECT_EQ(runTask(cache.getMany({"ccc", "dddd", "eeeee"}, fake.loader())).size(), 3);
+    EXPECT_EQ(cache.entryCount(), 3u);
+
+    fake.calls.clear();
+    runTask(cache.getMany({"a", "bb", "ccc", "dddd", "eeeee"}, fake.loader()));
+    ASSERT_EQ(fake.calls.size(), 1u);
+    EXPECT_EQ(fake.calls[0], (QStringList{"a", "bb"}));
+    EXPECT_LE(cache.entryCount(), 3u);
+}
+
+TEST_F(TtlLookupCacheTest, ACacheDestroyedDuringALoadStillAnswersItsCaller)
+{
+    fake.holdAnswers = true;
+    auto cache = std::make_unique<Cache>(clock);
+    auto pending = cache->getMany({"a", "zz"}, fake.loader());
+    cache.reset();
+    fake.releaseNext();
+    EXPECT_EQ(runTask(std::move(pending)), (Result{{"a", 1}}));
+}

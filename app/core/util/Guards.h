@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace quorvane {
+
+// Whether the text is a UUID in its canonical 8-4-4-4-12 hexadecimal form (any letter case).
+bool isUuid(const std::optional<QString>& text);
+
+// Whether a membership's role text ("owner", "admin", "member", "driver") may manage the company.
+bool isOwnerOrAdmin(QStringView role);
+
+// Android and iOS only; this product runs on the desktop.
+constexpr bool isMobilePlatform()
+{
+    return false;
+}
+
+} // namespace quorvane

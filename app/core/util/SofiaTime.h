@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/runtime/Instant.h"
+
+#include <QStringView>
+#include <optional>
+
+namespace quorvane {
+
+// Bulgarian wall-clock time. Bulgaria is UTC+2, and UTC+3 during EU summer time, which runs from
+// 01:00 UTC on the last Sunday of March to 01:00 UTC on the last Sunday of October (Directive
+// 2000/84/EC). Computed here rather than read from the system's zone database so that every
+// machine shows the same Bulgarian day, whatever its database holds.
+
+// The Sofia wall clock at `instant`, as a local (zone-less) instant carrying the wall fields
+// down to the microsecond. A local `instant` is first converted to UTC.
+Instant utcToSofiaWallTime(Instant instant);
+
+// The UTC instant at which Sofia's wall clock reads the fields of `wallTime` (its flag is ignored).
+// A wall time that occurs twice (the repeated hour in October) and one that does not occur (the
+// skipped hour in March) both resolve with the winter offset.
+Instant sofiaWallTimeToUtc(Instant wallTime);
+
+// Loads the time-zone database once per process so that zone look-ups work.
+void ensureTimeZonesInitialized();
+
+// Whether the time-zone database has a zone of exactly this (trimmed) name.
+bool isKnownTimeZone(const std::optional<QString>& name);
+
+} // namespace quorvane

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace quorvane {
+
+// Text clean-up for storing, searching and matching names.
+
+// Trimmed text, or none for no text or a blank one.
+std::optional<QString> trimToNull(const std::optional<QString>& text);
+// Only the digits 0-9 and "+" (phone numbers).
+QString digitsAndPlusOnly(QStringView text);
+// Trimmed, every run of white space one blank, lower case.
+QString collapseWhitespaceLower(QStringView text);
+// Lower case with punctuation, dashes and apostrophes as blanks and white space collapsed, so
+// that "Trans-Logistic, OOD" and "trans logistic ood" compare equal.
+QString normalizeSearchText(QStringView text);
+// Whether two company or person names plausibly name the same party: equal after
+// `normalizeSearchText`, or the shorter one's words begin the longer one, or (for three or more
+// words, or words with digits) every word of the shorter one occurs in the longer one.
+bool looseNameMatch(QStringView a, QStringView b);
+// The text of an HTML fragment on one line: line breaks and tags become blanks.
+QString stripHtmlToText(QStringView html);
+
+} // namespace quorvane

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "core/runtime/Clock.h"
+#include "core/util/InsertionOrderedMap.h"
+#include "core/util/TimedMap.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <chrono>
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+// A cache for repositories that fetch records by identifier in batches. One request for many
+// keys asks the loader only for the keys that are neither held nor already being loaded;
+// concurrent requests share a load; keys the loader did not return are remembered as not found.
+// Entries expire after `timeToLive` and the oldest-inserted go first beyond `maxEntries`; both
+// are enforced at the start of every request, so no timer runs.
+//
+// Single-threaded: every call runs on the owner's event loop. Loads already under way when the
+// cache is invalidated or destroyed still answer their callers but store nothing.
+template <typename K, typename V>
+class TtlLookupCache {
+public:
+    using Result = QHash<K, V>;
+    // Called with the keys to fetch; answers with the ones it found.
+    using Loader = std::function<QCoro::Task<Result>(QList<K>)>;
+
+    explicit TtlLookupCache(const Clock& clock,
+        std::chrono::milliseconds timeToLive = std::chrono::seconds(300),
+        std::size_t maxEntries = 10000)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->clock = &clock;
+        m_state->timeToLive = timeToLive;
+        m_state->maxEntries = maxEntries;
+    }
+    ~TtlLookupCache() { invalidate(); }
+    TtlLookupCache(const TtlLookupCache&) = delete;
+    TtlLookupCache& operator=(const TtlLookupCache&) = delete;
+
+    // The values of those `keys` that exist. A loader failure fails every request waiting on
+    // that load.
+    QCoro::Task<Result> getMany(QList<K> keys, Loader loader)
+    {
+        // Only the shared state is used from here on: the cache may go while a load runs.
+        const std::shared_ptr<State> state = m_state;
+        prune(*state);
+
+        QList<K> distinct;
+        distinct.reserve(keys.size());
+        QSet<K> seen;
+        for (const K& key : keys) {
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                distinct.append(key);
+            }
+        }
+
+        QList<K> missing;
+        for (const K& key : distinct) {
+            if (!state->entries.contains(key) && !state->inFlight.contains(key))
+                missing.append(key);
+        }
+        std::shared_ptr<Flight> flight;
+        if (!missing.isEmpty()) {
+            flight = std::make_shared<Flight>();
+            for (const K& key : missing)
+                state->inFlight.insert(key, flight);
+        }
+
+        Result result;
+        std::vector<std::pair<K, std::shared_ptr<Flight>>> waits;
+        for (const K& key : distinct) {
+            if (const auto it = state->inFlight.constFind(key); it != state->inFlight.cend()) {
+                waits.emplace_back(key, *it);
+            } else if (const auto entry = state->entries.find(key);
+                       entry != state->entries.end() && entry->second.value) {
+                result.insert(key, *entry->second.value);
+            }
+        }
+
+        // Started only now: a loader that answers at once must find its waiters registered.
+        if (flight)
+            load(state, flight, std::move(missing), std::move(loader));
+
+        std::exception_ptr firstError;
+        for (const auto& [key, waited] : waits) {
+            co_await FlightAwaiter(waited.get());
+            if (waited->error) {
+                if (!firstError)
+                    firstError = waited->error;
+            } else if (const auto it = waited->result.constFind(key); it != waited->result.cend()) {
+                result.insert(key, *it);
+            }
+        }
+        if (firstError)
+            std::rethrow_exception(firstError);
+        co_return result;
+    }
+
+    // Forgets every entry and every load in flight; loads under way store nothing.
+    void invalidate()
+    {
+        ++m_state->generation;
+        m_state->entries.clear();
+        m_state->inFlight.clear();
+    }
+
+    std::size_t entryCount() const { return m_state->entries.size(); }
+
+private:
+    struct Entry {
+        Instant storedAt;
+        std::optional<V> value; // none: the loader did not return the key
+    };
+
+    struct Flight {
+        bool done = false;
+        Result result;
+        std::exception_ptr error;
+        std::vector<std::coroutine_handle<>> waiters;
+    };
+
+    struct State {
+        const Clock* clock = nullptr;
+        std::chrono::microseconds timeToLive{};
+        std::size_t maxEntries = 0;
+        std::uint64_t generation = 0;
+        InsertionOrderedMap<K, Entry> entries;
+        QHash<K, std::shared_ptr<Flight>> inFlight;
+    };
+
+    // Holds a plain pointer (the waiter keeps the flight) and has a constructor: g++ 12 destroys
+    // an aggregate-initialised co_await operand once more than it constructs it.
+    struct FlightAwaiter {
+        explicit FlightAwaiter(Flight* f) : flight(f) {}
+        Flight* flight;
+        bool await_ready() const noexcept { return flight->done; }
+        void await_suspend(std::coroutine_handle<> waiting) { flight->waiters.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+
+    static void prune(State& state)
+    {
+        pruneTimedMap(
+            state.entries, [](const Entry& e) { return e.storedAt; }, state.maxEntries,
+            state.timeToLive, state.clock->now());
+    }
+
+    static void load(std::shared_ptr<State> state, std::shared_ptr<Flight> flight, QList<K> keys,
+        Loader loader)
+    {
+        // The task runs on by itself; its frame owns everything it touches.
+        [[maybe_unused]] auto task = runLoad(std::move(state), std::move(flight), std::move(keys),
+            std::move(loader));
+    }
+
+    static QCoro::Task<> runLoad(std::shared_ptr<State> state, std::shared_ptr<Flight> flight,
+        QList<K> keys, Loader loader)
+    {
+        const std::uint64_t generation = state->generation;
+        try {
+            flight->result = co_await loader(keys);
+        } catch (...) {
+            flight->error = std::current_exception();
+        }
+        if (state->generation == generation) {
+            if (!flight->error) {
+                const Instant now = state->clock->now();
+                for (const K& key : keys) {
+                    const auto it = flight->result.constFind(key);
+                    state->entries.insertOrAssign(key,
+                        Entry{now, it != flight->result.cend() ? std::optional<V>(*it) : std::nullopt});
+                }
+                state->entries.trimOldest(state->maxEntries);
+            }
+        }
+        for (const K& key : keys) {
+            if (const auto it = state->inFlight.find(key); it != state->inFlight.end() && *it == flight)
+                state->inFlight.erase(it);
+        }
+        flight->done = true;
+        const auto waiters = std::move(flight->waiters);
+        for (const auto waiting : waiters)
+            waiting.resume();
+    }
+
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace quorvane
