@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/LatLng.h"
+#include "core/models/LatLng.h"
 
 #include <QList>
 #include <optional>
