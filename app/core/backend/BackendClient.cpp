@@ -1,0 +1,53 @@
+#include "core/backend/BackendClient.h"
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/FunctionsClient.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/backend/StorageClient.h"
+#include "core/runtime/Clock.h"
+
+namespace quorvane {
+
+BackendClient::BackendClient(BackendConfig config, std::shared_ptr<BackendHttpClient> http,
+    BackendClientOptions options, QObject* parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_http(std::move(http))
+    , m_clock(options.clock ? options.clock : &SystemClock::instance())
+    , m_auth(new AuthClient(*this, options.sessionStorage, options.pkceStorage,
+          options.autoRefreshToken, this))
+    , m_storage(std::make_unique<StorageClient>(*this))
+    , m_functions(std::make_unique<FunctionsClient>(*this))
+    , m_realtime(new RealtimeClient(m_config, *m_clock, this))
+{
+}
+
+BackendClient::~BackendClient() = default;
+
+QUrl BackendClient::endpoint(QByteArrayView encodedPath, QByteArrayView encodedQuery) const
+{
+    QByteArray text = m_config.url.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    while (text.endsWith('/'))
+        text.chop(1);
+    text += encodedPath;
+    if (!encodedQuery.isEmpty())
+        text += '?' + encodedQuery.toByteArray();
+    return QUrl::fromEncoded(text, QUrl::StrictMode);
+}
+
+QCoro::Task<BackendResponse> BackendClient::sendWithSession(BackendRequest request)
+{
+    if (!hasHeader(request.headers, "Authorization")) {
+        const QString token = co_await m_auth->accessTokenForRequest();
+        request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    }
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<BackendResponse> BackendClient::send(BackendRequest request)
+{
+    request.setHeader("apikey", m_config.anonKey.toUtf8());
+    return m_http->send(std::move(request));
+}
+
+} // namespace quorvane

@@ -1,0 +1,96 @@
+#pragma once
+
+// One asynchronous operation that any number of callers join while it runs: the first caller
+// starts it, later callers wait for the same result (or failure). When it ends the slot is free
+// and the next caller starts a new run. Single-threaded, on the event loop.
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+template<typename T>
+class SharedFlight {
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+
+    struct State {
+        bool done = false;
+        std::optional<Stored> value;
+        std::exception_ptr error;
+        std::vector<std::coroutine_handle<>> waiters;
+    };
+
+    struct Awaiter {
+        std::shared_ptr<State> state;
+        bool await_ready() const noexcept { return state->done; }
+        void await_suspend(std::coroutine_handle<> waiting) { state->waiters.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+
+public:
+    SharedFlight() = default;
+    SharedFlight(const SharedFlight&) = delete;
+    SharedFlight& operator=(const SharedFlight&) = delete;
+    ~SharedFlight() { *m_slot = nullptr; }
+
+    bool isRunning() const { return m_state != nullptr; }
+
+    // Joins the run in flight, or starts `start()` when none runs.
+    QCoro::Task<T> join(const std::function<QCoro::Task<T>()>& start)
+    {
+        std::shared_ptr<State> state = m_state;
+        if (!state) {
+            state = std::make_shared<State>();
+            m_state = state;
+            // May finish (and free the slot) before it returns.
+            drive(start(), state, m_slot);
+        }
+        return wait(std::move(state));
+    }
+
+private:
+    // The slot outlives neither the flight object nor the run: the run clears it only while it
+    // still holds this run's state.
+    static QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<State> state,
+        std::shared_ptr<std::shared_ptr<State>*> slot)
+    {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                state->value = true;
+            } else {
+                state->value.emplace(co_await task);
+            }
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        state->done = true;
+        if (*slot && **slot == state)
+            (*slot)->reset();
+        const auto waiters = std::move(state->waiters);
+        for (auto waiter : waiters)
+            waiter.resume();
+    }
+
+    static QCoro::Task<T> wait(std::shared_ptr<State> state)
+    {
+        co_await Awaiter{state};
+        if (state->error)
+            std::rethrow_exception(state->error);
+        if constexpr (!std::is_void_v<T>)
+            co_return *state->value;
+    }
+
+    std::shared_ptr<State> m_state;
+    std::shared_ptr<std::shared_ptr<State>*> m_slot =
+        std::make_shared<std::shared_ptr<State>*>(&m_state);
+};
+
+} // namespace quorvane
