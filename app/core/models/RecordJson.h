@@ -14,7 +14,12 @@
 //
 // Reading fails as a whole, with the path of the offending field, when a required field is
 // missing or null or a value has the wrong type. An optional field that is missing or null reads
-// as no value. Records whose backend form differs (defaults for missing keys, renamed keys,
+// as no value. A record whose backend form defaults some missing or null keys names those fields
+// and gives the defaults:
+//
+//     static constexpr std::array jsonDefaultedFields{std::string_view("usageCount")};
+//     static CustomerDriver jsonDefaults() { CustomerDriver d; d.usageCount = 1; return d; }
+// Records whose backend form differs (defaults for missing keys, renamed keys,
 // encrypted columns) map those fields themselves and may use these helpers for the rest.
 
 #include "core/models/Record.h"
@@ -112,6 +117,29 @@ K keyFromJson(const std::string& key)
         return QString::fromStdString(key);
     else
         return enumFromJsonText<K>(key);
+}
+} // namespace detail
+
+namespace detail {
+template <Record R>
+R jsonInitial()
+{
+    if constexpr (requires { { R::jsonDefaults() } -> std::same_as<R>; })
+        return R::jsonDefaults();
+    else
+        return R{};
+}
+
+template <Record R>
+constexpr bool isJsonDefaulted(std::string_view field) noexcept
+{
+    if constexpr (requires { R::jsonDefaultedFields; }) {
+        for (const std::string_view name : R::jsonDefaultedFields) {
+            if (name == field)
+                return true;
+        }
+    }
+    return false;
 }
 } // namespace detail
 
@@ -232,9 +260,13 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out)
     }
 }
 
+// A record with a backend form of its own (`static R fromJson(const ordered_json&)` and
+// `ordered_json toJson() const`) is read and written through it, also where it is nested.
 template <Record R>
 nlohmann::ordered_json toJson(const R& r)
 {
+    if constexpr (requires { { r.toJson() } -> std::same_as<nlohmann::ordered_json>; })
+        return r.toJson();
     const auto& keys = jsonKeys<R>();
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     std::size_t i = 0;
@@ -246,17 +278,23 @@ nlohmann::ordered_json toJson(const R& r)
 template <Record R>
 R fromJson(const nlohmann::ordered_json& j)
 {
+    if constexpr (requires { { R::fromJson(j) } -> std::same_as<R>; })
+        return R::fromJson(j);
     if (!j.is_object())
         detail::throwJsonType(j, "an object");
     const auto& keys = jsonKeys<R>();
-    R r{};
+    R r = detail::jsonInitial<R>();
     std::size_t i = 0;
     forEachFieldDescriptor<R>([&](const auto& field) {
         const std::string& key = keys[i++];
         using T = typename std::remove_cvref_t<decltype(field)>::Type;
         const auto it = j.find(key);
         if (it == j.end() || it->is_null()) {
-            if constexpr (!detail::IsOptional<T>::value)
+            if (detail::isJsonDefaulted<R>(field.name))
+                return;
+            if constexpr (detail::IsOptional<T>::value)
+                (r.*(field.member)).reset();
+            else
                 throw RecordJsonException(key, it == j.end() ? "is missing" : "is null");
             return;
         }
