@@ -1,0 +1,132 @@
+#pragma once
+
+// Providers whose value is loaded by a coroutine. The instance holds an AsyncValue<T>: loading
+// until the coroutine ends, then the value or the failure; listeners hear of that change and
+// dependents are rebuilt. A result that arrives after the instance was invalidated or disposed is
+// dropped. The load function takes its Ref BY VALUE (a Ref& parameter would dangle after the first
+// co_await, so it does not compile):
+//
+//     inline const FutureProvider<Company> companyProvider{"company", [](Ref ref) -> QCoro::Task<Company> {
+//         auto& repository = ref.watch(companyRepositoryProvider);   // before the first co_await
+//         co_return co_await repository.loadCompany();
+//     }};
+//
+//     Company company = co_await readFuture(container, companyProvider);   // waits for the load
+
+#include "core/runtime/AsyncValue.h"
+#include "core/runtime/ProviderContainer.h"
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+namespace detail {
+
+template<typename T>
+QCoro::Task<> publishWhenDone(Ref ref, QCoro::Task<T> task)
+{
+    const auto ticket = ref.ticket();
+    std::optional<AsyncValue<T>> outcome;
+    try {
+        outcome.emplace(AsyncValue<T>::data(co_await task));
+    } catch (...) {
+        outcome.emplace(AsyncValue<T>::failure(std::current_exception()));
+    }
+    if (ticket)
+        ref.setSelf(std::move(*outcome));
+}
+
+template<typename T, typename Load, typename... Args>
+AsyncValue<T> startLoad(Ref& ref, const Load& load, const Args&... args)
+{
+    // When the task ends synchronously, setSelf during the create replaces the loading state.
+    publishWhenDone<T>(ref, load(Ref(ref), args...));
+    return AsyncValue<T>::loading();
+}
+
+} // namespace detail
+
+template<typename T>
+class FutureProvider : public Provider<AsyncValue<T>> {
+public:
+    template<typename Load>
+        requires std::is_invocable_r_v<QCoro::Task<T>, const Load&, Ref&&>
+    FutureProvider(const char* name, Load load, Retention retention = Retention::untilContainerEnds())
+        : Provider<AsyncValue<T>>(
+            name, [load = std::move(load)](Ref& ref) { return detail::startLoad<T>(ref, load); }, retention)
+    {
+    }
+};
+
+template<typename T, typename P>
+class FutureProviderFamily : public ProviderFamily<AsyncValue<T>, P> {
+public:
+    template<typename Load>
+        requires std::is_invocable_r_v<QCoro::Task<T>, const Load&, Ref&&, const P&>
+    FutureProviderFamily(const char* name, Load load, Retention retention = Retention::keepFor(kFamilyKeepAlive))
+        : ProviderFamily<AsyncValue<T>, P>(
+            name, [load = std::move(load)](Ref& ref, const P& param) { return detail::startLoad<T>(ref, load, param); },
+            retention)
+    {
+    }
+};
+
+namespace detail {
+
+template<typename P>
+const P& unwrapProvider(const P& provider)
+{
+    return provider;
+}
+template<typename P>
+const P& unwrapProvider(std::reference_wrapper<const P> provider)
+{
+    return provider.get();
+}
+
+// `handle` is held in the frame: a reference to a global provider, or a family member by value.
+template<typename T, typename Handle>
+QCoro::Task<T> loadedValue(ProviderContainer& container, Handle handle)
+{
+    const auto& provider = unwrapProvider(handle);
+    const auto subscription = container.listen(provider);
+    while (true) {
+        const auto& state = container.read(provider);
+        if (!state.isLoading())
+            co_return state.value();
+        co_await qCoro(subscription.get(), &ProviderSubscription::changed);
+    }
+}
+
+} // namespace detail
+
+// Waits until the provider's value is loaded and returns it (or rethrows its failure). An
+// invalidation while waiting waits for the new load. The container must outlive the wait.
+template<typename T>
+QCoro::Task<T> readFuture(ProviderContainer& container, const Provider<AsyncValue<T>>& provider)
+{
+    return detail::loadedValue<T>(container, std::cref(provider));
+}
+template<typename T, typename P>
+QCoro::Task<T> readFuture(ProviderContainer& container, FamilyMember<AsyncValue<T>, P> member)
+{
+    return detail::loadedValue<T>(container, std::move(member));
+}
+
+// The same from inside a load function: also makes the caller depend on the provider, so that a new
+// value of it rebuilds the caller. Call it before the first co_await of the load function.
+template<typename T>
+QCoro::Task<T> watchFuture(Ref& ref, const Provider<AsyncValue<T>>& provider)
+{
+    ref.watch(provider);
+    return readFuture(ref.container(), provider);
+}
+template<typename T, typename P>
+QCoro::Task<T> watchFuture(Ref& ref, FamilyMember<AsyncValue<T>, P> member)
+{
+    ref.watch(member);
+    return readFuture(ref.container(), std::move(member));
+}
+
+} // namespace quorvane

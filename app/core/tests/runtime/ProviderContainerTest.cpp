@@ -1,0 +1,314 @@
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace quorvane;
+using quorvane::testing::ManualClock;
+
+namespace {
+
+// What the providers below did, in order, for the assertions.
+std::vector<std::string> journal;
+int builds = 0;
+
+struct Backend {
+    virtual ~Backend() = default;
+    virtual QString name() const { return QStringLiteral("real"); }
+};
+struct FakeBackend : Backend {
+    QString name() const override { return QStringLiteral("fake"); }
+};
+
+inline const Provider<Backend> backendProvider{"backend", [](Ref& ref) {
+    journal.push_back("build backend");
+    ref.onDispose([] { journal.push_back("dispose backend"); });
+    return std::make_unique<Backend>();
+}};
+
+struct Repository {
+    Backend* backend;
+    int build;
+};
+inline const Provider<Repository> repositoryProvider{"repository", [](Ref& ref) {
+    journal.push_back("build repository");
+    ref.onDispose([] { journal.push_back("dispose repository"); });
+    return Repository{&ref.watch(backendProvider), ++builds};
+}};
+
+inline const Provider<QString> screenStateProvider{"screenState", [](Ref& ref) {
+    journal.push_back("build screenState");
+    ref.onDispose([] { journal.push_back("dispose screenState"); });
+    return QStringLiteral("%1 #%2").arg(ref.watch(repositoryProvider).backend->name()).arg(ref.watch(repositoryProvider).build);
+}};
+
+// Reads the backend without depending on it.
+inline const Provider<int> readerProvider{"reader", [](Ref& ref) {
+    ref.read(backendProvider);
+    return ++builds;
+}};
+
+inline const Provider<int> counterProvider{"counter", [](Ref&) { return 1; }};
+inline const Provider<int> doubledProvider{"doubled", [](Ref& ref) { return ref.watch(counterProvider) * 2; }};
+
+inline const ProviderFamily<QString, QString> truckLabelFamily{"truckLabel", [](Ref& ref, const QString& id) {
+    journal.push_back("build " + id.toStdString());
+    ref.onDispose([id] { journal.push_back("dispose " + id.toStdString()); });
+    return QStringLiteral("truck ") + id;
+}};
+
+inline const ProviderFamily<int, int> squareFamily{"square", [](Ref& ref, const int& n) {
+    ref.onDispose([n] { journal.push_back("dispose square " + std::to_string(n)); });
+    return n * n;
+}, Retention::disposeImmediately()};
+
+class ProviderContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        journal.clear();
+        builds = 0;
+    }
+    ManualClock clock;
+};
+
+} // namespace
+
+TEST_F(ProviderContainerTest, SharesOneInstanceAndAppliesOverrides)
+{
+    {
+        ProviderContainer container({}, clock);
+        auto& repository = container.read(repositoryProvider);
+        EXPECT_EQ(&container.read(repositoryProvider), &repository);
+        EXPECT_EQ(repository.backend, &container.read(backendProvider));
+        EXPECT_EQ(container.read(screenStateProvider), "real #1");
+        EXPECT_EQ(container.read(truckLabelFamily("CA1234")), "truck CA1234");
+    }
+    FakeBackend shared;
+    ProviderContainer container({backendProvider.overrideWithValue(std::shared_ptr<Backend>(&shared, [](Backend*) {})),
+                                 truckLabelFamily.overrideWith([](Ref&, const QString& id) { return "fake " + id; }),
+                                 truckLabelFamily(QStringLiteral("X1")).overrideWithValue(QStringLiteral("pinned")),
+                                 counterProvider.overrideWith([](Ref&) { return 21; })},
+                                clock);
+    EXPECT_EQ(&container.read(backendProvider), &shared);
+    EXPECT_EQ(container.read(screenStateProvider), "fake #2");
+    EXPECT_EQ(container.read(truckLabelFamily("A")), "fake A");
+    EXPECT_EQ(container.read(truckLabelFamily("X1")), "pinned");
+    EXPECT_EQ(container.read(doubledProvider), 42);
+}
+
+TEST_F(ProviderContainerTest, InvalidationCascadesToDependentsAndNotifiesListeners)
+{
+    ProviderContainer container({}, clock);
+    EXPECT_EQ(container.read(screenStateProvider), "real #1");
+    const int readerBuild = container.read(readerProvider);
+    int calls = 0;
+    auto subscription = container.listen(screenStateProvider, [&] { ++calls; });
+    QSignalSpy changed(subscription.get(), &ProviderSubscription::changed);
+    journal.clear();
+
+    container.invalidate(backendProvider);
+    EXPECT_EQ(journal, (std::vector<std::string>{"dispose screenState", "dispose repository", "dispose backend"}));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(container.exists(repositoryProvider));
+    EXPECT_EQ(container.read(readerProvider), readerBuild) << "read() does not make a dependency";
+
+    journal.clear();
+    EXPECT_EQ(container.read(screenStateProvider), "real #3");
+    EXPECT_EQ(journal, (std::vector<std::string>{"build screenState", "build repository", "build backend"}));
+
+    subscription.reset();
+    container.invalidate(repositoryProvider);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ProviderContainerTest, SetReplacesTheValueAndRebuildsDependents)
+{
+    ProviderContainer container({}, clock);
+    EXPECT_EQ(container.read(doubledProvider), 2);
+    std::vector<int> seen;
+    auto subscription = container.listen(doubledProvider, [&] { seen.push_back(container.read(doubledProvider)); });
+    container.set(counterProvider, 5);
+    EXPECT_EQ(container.read(counterProvider), 5);
+    EXPECT_EQ(seen, std::vector<int>{10});
+    container.set(counterProvider, 6);
+    EXPECT_EQ(seen, (std::vector<int>{10, 12}));
+
+    ProviderContainer fresh({}, clock);
+    fresh.set(counterProvider, 50);
+    EXPECT_EQ(fresh.read(doubledProvider), 100) << "a set value is used without creating";
+}
+
+TEST_F(ProviderContainerTest, FamilyMembersStaySixtySecondsAfterTheirLastListener)
+{
+    ProviderContainer container({}, clock);
+    auto first = container.listen(truckLabelFamily("A"));
+    first.reset();
+    clock.advance(59s);
+    EXPECT_TRUE(container.exists(truckLabelFamily("A")));
+    auto back = container.listen(truckLabelFamily("A"));
+    clock.advance(10min);
+    EXPECT_TRUE(container.exists(truckLabelFamily("A"))) << "a returning listener cancels the countdown";
+    back.reset();
+    clock.advance(59s);
+    EXPECT_EQ(journal, std::vector<std::string>{"build A"});
+    clock.advance(1s);
+    EXPECT_FALSE(container.exists(truckLabelFamily("A")));
+    EXPECT_EQ(journal, (std::vector<std::string>{"build A", "dispose A"}));
+
+    // A plain read without listeners starts the countdown too; plain providers stay.
+    container.read(truckLabelFamily("B"));
+    container.read(backendProvider);
+    clock.advance(60s);
+    EXPECT_FALSE(container.exists(truckLabelFamily("B")));
+    EXPECT_TRUE(container.exists(backendProvider));
+}
+
+TEST_F(ProviderContainerTest, ImmediateRetentionDisposesAtTheNextTurnAndDependentsKeepAlive)
+{
+    ProviderContainer container({}, clock);
+    EXPECT_EQ(container.read(squareFamily(3)), 9);
+    EXPECT_TRUE(container.exists(squareFamily(3))) << "a reference from read() holds until the loop turns";
+    clock.advance(0ms);
+    EXPECT_FALSE(container.exists(squareFamily(3)));
+
+    static const Provider<int> sumProvider{"sum", [](Ref& ref) { return ref.watch(squareFamily(2)) + ref.watch(squareFamily(4)); },
+                                           Retention::disposeImmediately()};
+    auto subscription = container.listen(sumProvider);
+    EXPECT_EQ(container.read(sumProvider), 20);
+    clock.advance(1s);
+    EXPECT_TRUE(container.exists(squareFamily(4))) << "a watching provider is a listener";
+    journal.clear();
+    subscription.reset();
+    clock.advance(0ms);
+    EXPECT_FALSE(container.exists(sumProvider));
+    clock.advance(0ms);
+    EXPECT_FALSE(container.exists(squareFamily(2)));
+    EXPECT_FALSE(container.exists(squareFamily(4)));
+    std::sort(journal.begin(), journal.end());
+    EXPECT_EQ(journal, (std::vector<std::string>{"dispose square 2", "dispose square 4"}));
+}
+
+TEST_F(ProviderContainerTest, KeepAliveLinksTimersAndStaleRefs)
+{
+    std::optional<Ref> kept;
+    KeepAliveLink link;
+    int refreshes = 0;
+    static const ProviderFamily<int, int> refreshingFamily{"refreshing", [&](Ref& ref, const int&) {
+        kept = ref;
+        link = ref.keepAlive();
+        ref.startTimer(300s, [ref]() mutable { ref.invalidateSelf(); });
+        return ++refreshes;
+    }, Retention::disposeImmediately()};
+
+    ProviderContainer container({}, clock);
+    EXPECT_EQ(container.read(refreshingFamily(1)), 1);
+    clock.advance(10s);
+    EXPECT_TRUE(container.exists(refreshingFamily(1))) << "held by the link";
+    auto stale = *kept;
+    clock.advance(290s);
+    EXPECT_FALSE(container.exists(refreshingFamily(1))) << "the timer invalidated it";
+    EXPECT_FALSE(stale.isCurrent());
+    EXPECT_THROW(stale.onDispose([] {}), std::logic_error);
+    EXPECT_THROW(stale.read(counterProvider), std::logic_error);
+
+    EXPECT_EQ(container.read(refreshingFamily(1)), 2);
+    link.close();
+    link.close();
+    EXPECT_TRUE(container.exists(refreshingFamily(1)));
+    clock.advance(0ms);
+    EXPECT_FALSE(container.exists(refreshingFamily(1)));
+    EXPECT_EQ(clock.pendingTimers(), 0) << "the refresh timer ended with the instance";
+}
+
+TEST_F(ProviderContainerTest, FailuresAndCyclesLeaveNoInstance)
+{
+    static int attempts = 0;
+    static const Provider<int> flakyProvider{"flaky", [](Ref& ref) {
+        ref.onDispose([] { journal.push_back("cleaned up"); });
+        if (++attempts == 1)
+            throw std::runtime_error("backend down");
+        return attempts;
+    }};
+    ProviderContainer container({}, clock);
+    EXPECT_THROW(container.read(flakyProvider), std::runtime_error);
+    EXPECT_EQ(journal, std::vector<std::string>{"cleaned up"});
+    EXPECT_FALSE(container.exists(flakyProvider));
+    EXPECT_EQ(container.read(flakyProvider), 2);
+
+    static const Provider<int> selfProvider{"self", [](Ref& ref) -> int { return ref.watch(selfProvider) + 1; }};
+    EXPECT_THROW(container.read(selfProvider), std::logic_error);
+    EXPECT_FALSE(container.exists(selfProvider));
+    EXPECT_EQ(container.read(backendProvider).name(), "real") << "the container still works";
+}
+
+TEST_F(ProviderContainerTest, DestroyingTheContainerDisposesDependentsFirst)
+{
+    auto container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{}, clock);
+    container->read(screenStateProvider);
+    auto subscription = container->listen(repositoryProvider);
+    journal.clear();
+    container.reset();
+    EXPECT_EQ(journal, (std::vector<std::string>{"dispose screenState", "dispose repository", "dispose backend"}));
+    subscription.reset(); // outliving the container is harmless
+}
+
+namespace {
+
+QCoro::Task<int> loadAfter(Clock& clock, int value, bool fail = false)
+{
+    co_await clock.sleep(1s);
+    if (fail)
+        throw std::runtime_error("load failed");
+    co_return value;
+}
+
+int loads = 0;
+inline const FutureProvider<int> companyProvider{"company", [](Ref ref) -> QCoro::Task<int> {
+    const int base = ref.watch(counterProvider);
+    co_return co_await loadAfter(ref.clock(), base * 100 + ++loads);
+}};
+inline const FutureProviderFamily<QString, int> memberFamily{"member", [](Ref ref, const int& id) -> QCoro::Task<QString> {
+    const int company = co_await watchFuture(ref, companyProvider);
+    if (id < 0)
+        throw std::invalid_argument("no such member");
+    co_return QStringLiteral("%1/%2").arg(company).arg(id);
+}};
+
+} // namespace
+
+TEST_F(ProviderContainerTest, FutureProvidersPublishLoadsAndDropStaleOnes)
+{
+    loads = 0;
+    ProviderContainer container({}, clock);
+    int changes = 0;
+    auto subscription = container.listen(companyProvider, [&] { ++changes; });
+    EXPECT_TRUE(container.read(companyProvider).isLoading());
+
+    container.invalidate(companyProvider); // the first load becomes stale
+    EXPECT_TRUE(container.read(companyProvider).isLoading());
+    clock.advance(1s);
+    EXPECT_EQ(container.read(companyProvider).value(), 102) << "only the second load applies";
+    EXPECT_EQ(changes, 2);
+
+    auto member = quorvane::testing::runTask([&]() -> QCoro::Task<QString> {
+        auto task = readFuture(container, memberFamily(7));
+        clock.advance(1s);
+        co_return co_await task;
+    }());
+    EXPECT_EQ(member, "102/7");
+
+    container.set(counterProvider, 2); // the company reloads, and the member with it
+    EXPECT_TRUE(container.read(memberFamily(7)).isLoading());
+    clock.advance(1s);
+    EXPECT_EQ(container.read(memberFamily(7)).value(), "203/7");
+
+    auto failed = memberFamily(-1);
+    EXPECT_TRUE(container.read(failed).hasError());
+    EXPECT_THROW(quorvane::testing::runTask(readFuture(container, failed)), std::invalid_argument);
+}
