@@ -13,7 +13,7 @@ namespace quorvane {
 QUORVANE_ENUM(GpsProvider, rangeGps, advanceGps, eurowag);
 
 QUORVANE_ENUM(GpsViewMode, history, map);
-QUORVANE_ENUM(GpsMobileWorkspace, geofences, history, live);
+QUORVANE_ENUM(GpsMobileWorkspace, live, history, geofences);
 QUORVANE_ENUM(FleetGpsLinkSource, persisted, autoMatched, unassigned);
 QUORVANE_ENUM(GpsFleetMatchSuggestionType, exact, fuzzy, unmatched);
 QUORVANE_ENUM(GpsTelemetryFeatureStatus, available, noData, noDriverCard, notEntitled, notRequested,

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/enums/Enums.h"
+
+namespace quorvane::enum_tests {
+
+template <typename... E>
+struct EnumList {
+    // Calls f.template operator()<E>() for each enumeration, in list order.
+    template <typename F>
+    static void forEach(F&& f)
+    {
+        (f.template operator()<E>(), ...);
+    }
+};
+
+// Every domain enumeration; the generic tests run over this list, and a test checks that no
+// enumeration declared in core/enums is missing from it.
+using AllEnums = EnumList<
+    // StartupEnums.h
+    AppUpdatePhase, AppUpdateFailure, AppConnectionStatus, ConnectionProbeResult, ErpPushStatus,
+    NotificationDestinationKind, ErrorSeverity, MobileNavDestination, UnsavedChangesDecision,
+    DateRangePreset, DateRange,
+    // AuthEnums.h
+    AuthOperation, AuthErrorCategory, AuthRecoveryIntentStatus, PasswordRecoveryStatus,
+    PasswordRecoveryErrorCategory, CompanyRole, ProfileSection, SettingsSection, SettingsSavePhase,
+    AuditFieldResultKind, SettingsDestinationGroup,
+    // HomeEnums.h
+    HomeRecordType, HomeQueueCategory, HomeTotal, HomeAction, DocumentUrgency,
+    // FinanceEnums.h
+    InvoiceStatus, DocumentStatus, PaymentType, InvoiceQuantityType, InvoicePaymentMethod,
+    InvoiceAdjustmentKind, InvoiceNumberingMode, InvoiceViewMode, InvoiceCreationType,
+    InvoiceMobileSortField, InvoiceAttachmentPaymentTermOverrideChoice,
+    InvoiceEmailAttachmentSource, InvoiceOcrReviewIssueCode, RecurringInvoiceRunStatus, NoteType,
+    CreditNoteCreationType, AttachmentType, FinancialDocumentType, FinanceDocumentTableType,
+    FinancialPdfCompanyParty, FinancialPdfCompanyField, FinanceDashboardCardId,
+    FinanceDashboardCardVariant, FinanceDashboardDrilldownKind, FinanceReportType,
+    TruckFinanceEntryType, ReportLanguage, ReportMetricTone, ReportCellAlignment, OcrFailureReason,
+    EurowagImportCategory, EurowagDocumentType,
+    // TariffEnums.h
+    AustrotermOrigin, BaumitPlant, BaumitSourceField, BaumitQuoteStatus,
+    BaumitTariffImportIssueType, BaumitTariffImportAction, BaumitTariffSaveFailure,
+    BaumitReportWarningKind, BaumitWorkOrderPricingStatus,
+    // WorkOrderEnums.h
+    TripStatusEnum, TripStatus, TripActivityType, ActivityType, TimeType, ActivityTimeType,
+    ActivityAddressResolutionState, TripActivityTimeZoneSource, TripArrivalConfirmationSource,
+    DriverDocumentRequirement, TripAttachmentSource, TripAttachmentType, GoodsType, GoodsSubType,
+    WeightUnit, PricingType, TemplateCategory, TripSortOption, TripStatusFilter, TripInvoiceFilter,
+    TripListSelectionMode, TripViewMode, TripOcrConfidence, TripOcrOrderMode,
+    TripDetailPanelSection, TripActualDistanceStatus, TripInvoiceTarget, TripInvoiceSelectionIssue,
+    TransportReportType, TransportRevenueSort, WorkOrderQuickEditSection, WorkOrderRoutingEngine,
+    DispatchBoardGroupMode, OcrAddressCandidateSource, SafeAddressResolutionStatus,
+    CompanyMatchSource, RouteComparisonFetchPolicy, RouteComparisonLayoutMode,
+    PlannedRouteGeometrySource, RoutePriceCounterpartyRole, RoutePriceSuggestionTarget,
+    // RoutingEnums.h
+    RoutingProvider, RoutingMode, TruckRouteAccessKind, TruckRouteProgressStage, FuelType,
+    EmissionClass, AxleCount, TunnelRestrictionCode, LowEmissionZoneApproval,
+    // FleetEnums.h
+    VehicleTypeEnum, VehicleCategoryOption, TruckDocumentType, TruckCostType,
+    DocumentExpirationStatus, TruckDocumentPreviewKind, MaintenanceType, MaintenanceAlertLevel,
+    VehicleMaintenanceHistorySource, VehicleServiceSystem, FleetAvailability, FleetAttentionKind,
+    FleetCostGroup, FleetDashboardPreset, FleetOperation, FleetSection, FleetVehicleLayout,
+    FleetVehicleFilter, FleetFullServiceFilter, FleetGpsLinkFilter, FleetAvailabilityFilter,
+    FleetAssignmentFilter, FleetMobileSort, TruckDetailsTab, MobileTruckDetailsTab, FuelPriceType,
+    MaintenanceStatus, DocumentFilter,
+    // GpsEnums.h
+    GpsProvider, GpsViewMode, GpsMobileWorkspace, FleetGpsLinkSource, GpsFleetMatchSuggestionType,
+    GpsTelemetryFeatureStatus, GpsHistoryErrorType, GpsRoutePreviewStatus, GpsActiveOrderStage,
+    GpsEtaPredictionStatus, GpsDeviationSampleResult, GpsRouteOriginMode, GpsRouteStopRole,
+    GpsRoutePlannerError, GeofenceType, GeofenceStatusFilter, GeofenceWorkspaceTab, RadiusPreset,
+    ShareExpirationType, SharedTrackingPreset, SharedTrackingDocumentAudienceMode,
+    SharedTrackingRecipientEmailSource, DashboardHeaderDensity, GpsMapHeaderMode,
+    InspectorMoreAction,
+    // WorkerEnums.h
+    WorkerDocumentType, PayrollStatus, BonusType, KilometerSource, PayrollKilometerSource,
+    PayrollDistanceCoverage, AdvanceHistoryKind,
+    // TachographEnums.h
+    TachoActivityType, TachoAvailabilityStatus, TachoDataHealthStatus, TachoImportChange,
+    TachoImportsLoadIssue, DrivingAllowanceMetricGroup,
+    // ScanEnums.h
+    CmrCropErrorCode
+>;
+
+} // namespace quorvane::enum_tests
