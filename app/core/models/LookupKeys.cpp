@@ -26,13 +26,9 @@ TripInvoiceLinksKey TripInvoiceLinksKey::make(std::optional<QString> excludedInv
     return {std::move(excludedInvoiceId), sortedDistinct(std::move(ids))};
 }
 
-FleetServiceStatusKey FleetServiceStatusKey::fromVehicles(const QList<Truck>& vehicles)
+FleetServiceStatusKey FleetServiceStatusKey::make(std::optional<QString> companyId, QList<QString> vehicleIds)
 {
-    QList<QString> ids;
-    ids.reserve(vehicles.size());
-    for (const Truck& vehicle : vehicles)
-        ids.append(vehicle.id);
-    return {vehicles.isEmpty() ? std::nullopt : vehicles.first().companyId, sortedDistinct(std::move(ids))};
+    return {std::move(companyId), sortedDistinct(std::move(vehicleIds))};
 }
 
 } // namespace quorvane

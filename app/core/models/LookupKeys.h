@@ -4,7 +4,6 @@
 // form: the same request always gives the same key.
 
 #include "core/models/Record.h"
-#include "core/models/catalogue/FleetRecords.h"
 
 #include <QList>
 #include <QString>
@@ -46,9 +45,23 @@ struct FleetServiceStatusKey {
         (std::optional<QString>) companyId,
         (QList<QString>) vehicleIds)
 
-    // The company of the first vehicle (none for no vehicles) and the vehicle ids without repeats,
-    // sorted.
-    static FleetServiceStatusKey fromVehicles(const QList<Truck>& vehicles);
+    // The vehicle ids without repeats, sorted.
+    static FleetServiceStatusKey make(std::optional<QString> companyId, QList<QString> vehicleIds);
+
+    // The company of the first vehicle (none for no vehicles) and the vehicles' ids; a vehicle is
+    // anything with `id` and `companyId`, such as a Truck.
+    template <typename Vehicles>
+    static FleetServiceStatusKey fromVehicles(const Vehicles& vehicles)
+    {
+        QList<QString> ids;
+        ids.reserve(qsizetype(std::size(vehicles)));
+        for (const auto& vehicle : vehicles)
+            ids.append(vehicle.id);
+        std::optional<QString> companyId;
+        if (std::begin(vehicles) != std::end(vehicles))
+            companyId = std::begin(vehicles)->companyId;
+        return make(std::move(companyId), std::move(ids));
+    }
 
     static auto equalityKey(const FleetServiceStatusKey& k) { return std::tie(k.companyId, k.vehicleIds); }
 };

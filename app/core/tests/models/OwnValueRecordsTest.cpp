@@ -228,17 +228,18 @@ TEST(OwnEquality, InvoiceLinksAndLookupKeys)
     EXPECT_EQ(a.tripIds, (QList<QString>{u"a"_qs, u"b"_qs}));
     EXPECT_NE(a, TripInvoiceLinksKey::make(std::nullopt, {u"a"_qs, u"b"_qs}));
 
-    Truck t1;
-    t1.id = u"v2"_qs;
-    t1.companyId = u"co"_qs;
-    Truck t2;
-    t2.id = u"v1"_qs;
-    const auto key = FleetServiceStatusKey::fromVehicles({t1, t2, t1});
+    struct Vehicle {
+        QString id;
+        std::optional<QString> companyId;
+    };
+    const Vehicle t1{u"v2"_qs, u"co"_qs};
+    const Vehicle t2{u"v1"_qs, std::nullopt};
+    const auto key = FleetServiceStatusKey::fromVehicles(QList<Vehicle>{t1, t2, t1});
     EXPECT_EQ(key.companyId, u"co"_qs);
     EXPECT_EQ(key.vehicleIds, (QList<QString>{u"v1"_qs, u"v2"_qs}));
-    EXPECT_FALSE(FleetServiceStatusKey::fromVehicles({}).companyId.has_value());
-    EXPECT_EQ(key, FleetServiceStatusKey::fromVehicles({t1, t2}));
-    EXPECT_NE(key, FleetServiceStatusKey::fromVehicles({t2, t1})); // the company of the first vehicle
+    EXPECT_FALSE(FleetServiceStatusKey::fromVehicles(QList<Vehicle>{}).companyId.has_value());
+    EXPECT_EQ(key, FleetServiceStatusKey::fromVehicles(QList<Vehicle>{t1, t2}));
+    EXPECT_NE(key, FleetServiceStatusKey::fromVehicles(QList<Vehicle>{t2, t1})); // the first vehicle's company
 
     EXPECT_EQ((AddressLoadingHistoryKey{u"Sofia"_qs, 42.7, 23.3}), (AddressLoadingHistoryKey{u"Sofia"_qs, 42.7, 23.3}));
     EXPECT_NE((AddressLoadingHistoryKey{u"Sofia"_qs, 42.7, 23.3}), (AddressLoadingHistoryKey{u"Sofia"_qs, 42.7, std::nullopt}));
