@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <cstdint>
+#include <optional>
+
+namespace quorvane {
+
+// Dates, times of day and durations in their one text form, whatever the interface language.
+
+// "HH:mm" (09:05).
+QString formatTimeOfDay(int hour, int minute);
+QString formatTimeOfDay(QTime time);
+// Hours and minutes of a duration: 135 -> "2h 15m", 0 -> "0h 0m". The minutes are always 0-59;
+// a negative duration counts its hours down so that hours * 60 + minutes gives it back
+// (-1 -> "-1h 59m").
+QString formatMinutesHm(std::int64_t minutes);
+// "dd.MM.yyyy", or "—" when there is no date (none, or an invalid QDate).
+QString formatDateOrDash(const std::optional<QDate>& date);
+QString formatDateOrDash(QDate date);
+
+} // namespace quorvane

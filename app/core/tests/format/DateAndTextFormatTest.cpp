@@ -1,0 +1,75 @@
+#include "core/format/CountSummary.h"
+#include "core/format/CurrencyChoices.h"
+#include "core/format/DateTimeFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+TEST(DateTimeFormat, TimesDurationsAndDates)
+{
+    EXPECT_EQ(formatTimeOfDay(9, 5), QStringLiteral("09:05"));
+    EXPECT_EQ(formatTimeOfDay(QTime(23, 59, 59)), QStringLiteral("23:59"));
+
+    const struct {
+        std::int64_t minutes;
+        const char* text;
+    } durations[] = {
+        {135, "2h 15m"}, {45, "0h 45m"}, {0, "0h 0m"}, {60, "1h 0m"}, {6000, "100h 0m"},
+        {-1, "-1h 59m"}, {-60, "-1h 0m"}, {-61, "-2h 59m"},
+    };
+    for (const auto& d : durations)
+        EXPECT_EQ(formatMinutesHm(d.minutes), QString::fromLatin1(d.text)) << d.minutes;
+
+    EXPECT_EQ(formatDateOrDash(QDate(2025, 3, 5)), QStringLiteral("05.03.2025"));
+    EXPECT_EQ(formatDateOrDash(std::optional<QDate>(QDate(987, 12, 31))), QStringLiteral("31.12.0987"));
+    EXPECT_EQ(formatDateOrDash(std::nullopt), QStringLiteral("\u2014"));
+    EXPECT_EQ(formatDateOrDash(QDate()), QStringLiteral("\u2014"));
+}
+
+TEST(CountSummary, SingularOnlyForExactlyOne)
+{
+    EXPECT_EQ(countSummary(Language::english, 0, 1, 2),
+        QStringLiteral("0 documents \u00B7 1 transaction \u00B7 2 attachments"));
+    EXPECT_EQ(countSummary(Language::english, 1, 11, 1),
+        QStringLiteral("1 document \u00B7 11 transactions \u00B7 1 attachment"));
+    EXPECT_EQ(countSummary(Language::bulgarian, 1, 0, 21),
+        QString::fromUtf8("1 документ · 0 транзакции · 21 приложения"));
+}
+
+TEST(CurrencyChoices, ListAndLabels)
+{
+    const QStringList& choices = currencyChoices();
+    ASSERT_EQ(choices.size(), 33);
+    EXPECT_EQ(choices.first(), QStringLiteral("EUR - Euro"));
+    EXPECT_TRUE(isCurrencySeparatorChoice(choices[1]));
+    EXPECT_EQ(choices[1], QString(16, QChar(0x2500)) + QStringLiteral(" - separator"));
+    EXPECT_EQ(choices.last(), QStringLiteral("ZAR - South African Rand"));
+    for (qsizetype i = 2; i < choices.size(); ++i) {
+        EXPECT_FALSE(choices[i].startsWith(QStringLiteral("BGN")));
+        if (i > 2) {
+            EXPECT_LT(choices[i - 1].left(3), choices[i].left(3)) << "order at " << i;
+        }
+    }
+
+    const struct {
+        std::optional<QString> value;
+        std::optional<QString> label;
+    } cases[] = {
+        {std::nullopt, std::nullopt},
+        {QStringLiteral("USD"), QStringLiteral("USD - US Dollar")},
+        {QStringLiteral("CHF"), QStringLiteral("CHF - Swiss Franc")},
+        {QStringLiteral("EUR"), QStringLiteral("EUR - Euro")},
+        {QStringLiteral("XYZ"), QStringLiteral("EUR - Euro")},
+        {QStringLiteral("usd"), QStringLiteral("EUR - Euro")},      // case-sensitive
+        {QString(3, QChar(0x2500)), QStringLiteral("EUR - Euro")}, // never the separator
+        {QStringLiteral("EUR - Euro"), QStringLiteral("EUR - Euro")},
+        {QStringLiteral("BGNX"), QStringLiteral("BGNX")},
+        {QStringLiteral(""), QStringLiteral("")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(currencyLabelFor(c.value), c.label) << c.value.value_or("<none>").toStdString();
+
+    EXPECT_EQ(currencyCodeOfChoice(u"GBP - British Pound"), QStringLiteral("GBP"));
+    EXPECT_EQ(currencyCodeOfChoice(choices[1]), std::nullopt);
+}
