@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/enums/FleetEnums.h"
+
 #include <QString>
 #include <QStringView>
+#include <concepts>
 #include <optional>
 
 namespace quorvane {
@@ -11,6 +14,22 @@ bool isUuid(const std::optional<QString>& text);
 
 // Whether a membership's role text ("owner", "admin", "member", "driver") may manage the company.
 bool isOwnerOrAdmin(QStringView role);
+
+// The same for a membership record.
+template <typename Member>
+    requires requires(const Member& m) { QStringView(m.role); }
+bool isOwnerOrAdmin(const Member& member)
+{
+    return isOwnerOrAdmin(QStringView(member.role));
+}
+
+// Whether a vehicle record's kind is a trailer.
+template <typename Vehicle>
+    requires requires(const Vehicle& v) { { v.kind() } -> std::convertible_to<VehicleTypeEnum>; }
+bool isTrailer(const Vehicle& vehicle)
+{
+    return vehicle.kind() == VehicleTypeEnum::trailer;
+}
 
 // Android and iOS only; this product runs on the desktop.
 constexpr bool isMobilePlatform()

@@ -47,5 +47,16 @@ TEST(Guards, UuidRolesAndPlatform)
     EXPECT_TRUE(isOwnerOrAdmin(u"admin"));
     EXPECT_FALSE(isOwnerOrAdmin(u"member"));
     EXPECT_FALSE(isOwnerOrAdmin(u"Admin"));
+    struct Member {
+        QString role;
+    };
+    EXPECT_TRUE(isOwnerOrAdmin(Member{QStringLiteral("owner")}));
+    EXPECT_FALSE(isOwnerOrAdmin(Member{QStringLiteral("driver")}));
+    struct Vehicle {
+        VehicleTypeEnum type;
+        VehicleTypeEnum kind() const { return type; }
+    };
+    EXPECT_TRUE(isTrailer(Vehicle{VehicleTypeEnum::trailer}));
+    EXPECT_FALSE(isTrailer(Vehicle{VehicleTypeEnum::truck}));
     static_assert(!isMobilePlatform());
 }
