@@ -1,6 +1,7 @@
 #include "core/models/AddressRecords.h"
 #include "core/models/CustomerRecords.h"
 #include "core/models/DocumentGeometry.h"
+#include "core/models/GpsProviderRecords.h"
 #include "core/models/GpsCredentials.h"
 #include "core/models/LookupKeys.h"
 #include "core/models/PickerOptions.h"
@@ -268,4 +269,42 @@ TEST(OwnJson, DefaultsAndJoinedValues)
 
     EXPECT_THROW(records::fromJson<AddressCustomerUsage>(nlohmann::ordered_json::parse(R"({"id":"u1"})")),
         records::RecordJsonException);
+}
+
+TEST(OwnTextForms, GpsRecordsPrintTheirIdentity)
+{
+    GpsVehicle v;
+    v.id = u"123"_qs;
+    v.name = u"CB1234AB"_qs;
+    v.plate = v.name;
+    v.provider = GpsProvider::advanceGps;
+    v.accountId = u"acc"_qs;
+    v.accountLabel = u"Main"_qs;
+    v.telemetry = GpsVehicleTelemetry{};
+    EXPECT_EQ(v.toString(), u"GpsVehicle(id: 123, name: CB1234AB, provider: AdvanceGPS, account: Main)"_qs);
+    EXPECT_EQ(v.key(), u"advanceGps|acc|123"_qs);
+
+    GpsHistoryPoint p;
+    p.happens = utc("2024-05-06T07:08:09Z");
+    p.position = LatLng{42.5, 23.25};
+    p.speed = 80;
+    EXPECT_EQ(p.toString(),
+        u"GpsHistoryPoint(happens: 2024-05-06 07:08:09.000Z, position: LatLng(latitude: 42.5, longitude: 23.25), speed: 80.0)"_qs);
+
+    RangeGpsExtendedPosition r;
+    r.deviceId = u"d7"_qs;
+    r.deviceName = u"Truck 7"_qs;
+    r.speed = 61.5;
+    EXPECT_EQ(r.toString(), u"RangeGpsExtendedPosition(deviceId: d7, deviceName: Truck 7, speed: 61.5)"_qs);
+
+    AdvanceGpsExtendedVehicle a;
+    a.regNumber = u"CB1234AB"_qs;
+    a.model = u"Actros"_qs;
+    EXPECT_EQ(a.toString(), u"AdvanceGpsExtendedVehicle(regNumber: CB1234AB, model: Actros, speed: 0.0)"_qs);
+
+    // Generated equality still covers every field, nested telemetry included.
+    GpsVehicle w = v;
+    EXPECT_EQ(v, w);
+    w.telemetry->drivers.append(GpsDriverTachoState::empty());
+    EXPECT_NE(v, w);
 }
