@@ -11,13 +11,6 @@ namespace quorvane {
 
 namespace {
 
-QString nonFiniteText(double x)
-{
-    if (std::isnan(x))
-        return QStringLiteral("NaN");
-    return x < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
-}
-
 void incrementDigits(std::string& digits)
 {
     for (auto i = digits.size(); i-- > 0;) {
@@ -37,7 +30,7 @@ QString formatFixed(double x, int decimals)
     if (decimals < 0 || decimals > 20)
         throw std::out_of_range("fractionDigits: " + std::to_string(decimals) + " is not between 0 and 20");
     if (!std::isfinite(x))
-        return nonFiniteText(x);
+        return fixedPointText(x, 0); // "NaN", "Infinity", "-Infinity"
 
     // The shortest digits that read back as |x|, as mantissa and decimal exponent.
     char buffer[64];
@@ -120,19 +113,9 @@ QString formatAmountSixDecimals(double x)
 
 QString formatDecimalTrimmed(int decimals, double x)
 {
-    if (!std::isfinite(x))
-        return nonFiniteText(x);
-    if (x == std::trunc(x))
+    if (!std::isfinite(x) || x == std::trunc(x))
         return fixedPointText(x, 0);
-    QString text = fixedPointText(x, decimals);
-    // Only decimals are trimmed: with no point the zeros are integer digits.
-    if (!text.contains(u'.'))
-        return text;
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
+    return trimFractionZeros(fixedPointText(x, decimals));
 }
 
 QString decimalInputPattern(int decimals, bool allowNegative)

@@ -177,15 +177,18 @@ QString formatRounded(double x, int to)
 
 QString formatTruncatedDecimal(double x, int decimals)
 {
-    QString text = formatRounded(x, decimals);
-    // Without a point the zeros are integer digits (100 with no decimals) and must stay.
-    if (!text.contains(u'.'))
-        return text;
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
+    return trimFractionZeros(formatRounded(x, decimals));
+}
+
+QString trimFractionZeros(QString numberText)
+{
+    if (!numberText.contains(u'.'))
+        return numberText;
+    while (numberText.endsWith(u'0'))
+        numberText.chop(1);
+    if (numberText.endsWith(u'.'))
+        numberText.chop(1);
+    return numberText;
 }
 
 QString fixedPointText(double x, int decimals)
