@@ -1,0 +1,54 @@
+#include "core/backend/ConnectionProbe.h"
+
+#include "core/backend/BackendHttpChain.h"
+#include "core/backend/NetworkHttpClient.h"
+
+namespace quorvane {
+
+ConnectionProbe::ConnectionProbe(QUrl backendUrl, QString anonKey, Clock& clock, ClientFactory clientFactory)
+    : m_anonKey(std::move(anonKey))
+    , m_clock(clock)
+    , m_clientFactory(std::move(clientFactory))
+{
+    QByteArray text = backendUrl.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    while (text.endsWith('/'))
+        text.chop(1);
+    m_probeUrl = QUrl::fromEncoded(text + "/rest/v1/profiles?select=id&limit=1", QUrl::StrictMode);
+}
+
+QCoro::Task<ConnectionProbeResult> ConnectionProbe::check()
+{
+    bool serverUnavailable = false;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0)
+            co_await m_clock.sleep(kPause);
+        const ConnectionProbeResult result = co_await probeOnce();
+        if (result == ConnectionProbeResult::connected)
+            co_return result;
+        serverUnavailable = serverUnavailable || result == ConnectionProbeResult::serverUnavailable;
+    }
+    co_return serverUnavailable ? ConnectionProbeResult::serverUnavailable
+                                : ConnectionProbeResult::noConnection;
+}
+
+QCoro::Task<ConnectionProbeResult> ConnectionProbe::probeOnce()
+{
+    // A fresh client per attempt: a broken pooled connection must not decide the answer.
+    std::shared_ptr<BackendHttpClient> client =
+        m_clientFactory ? m_clientFactory() : std::make_shared<NetworkHttpClient>();
+    BackendRequest request;
+    request.method = "GET";
+    request.url = m_probeUrl;
+    request.setHeader("apikey", m_anonKey.toUtf8());
+    request.setHeader("Authorization", "Bearer " + m_anonKey.toUtf8());
+    try {
+        const BackendResponse response =
+            co_await withBackendDeadline(*client, std::move(request), kAttemptLimit, m_clock);
+        co_return isRetryableHttpStatus(response.statusCode) ? ConnectionProbeResult::serverUnavailable
+                                                             : ConnectionProbeResult::connected;
+    } catch (...) {
+        co_return ConnectionProbeResult::noConnection;
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,76 @@
+#pragma once
+
+// Runs a task to its end while moving a manual clock forward in steps, letting the event loop run
+// between steps, so that work which resumes through the loop (network replies, queued signals)
+// and work which waits on the clock interleave as they would for real.
+
+#include "testing/ManualClock.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane::testing {
+
+namespace detail {
+template<typename T>
+struct DriveState {
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+    std::exception_ptr error;
+    bool done = false;
+};
+
+template<typename T>
+QCoro::Task<> driveTask(QCoro::Task<T> task, std::shared_ptr<DriveState<T>> state)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            state->value = true;
+        } else {
+            state->value.emplace(co_await task);
+        }
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done = true;
+}
+} // namespace detail
+
+// Each step: run the event loop until it has nothing left to do and, with real sockets involved,
+// until it has been quiet for `quiet`; then advance the clock by `step`. Gives up after `maxSteps`.
+template<typename T>
+T driveWithClock(QCoro::Task<T> task, ManualClock& clock, std::chrono::milliseconds step,
+    std::chrono::milliseconds quiet = std::chrono::milliseconds(0), int maxSteps = 400)
+{
+    auto state = std::make_shared<detail::DriveState<T>>();
+    auto driver = detail::driveTask<T>(std::move(task), state);
+    for (int i = 0; i < maxSteps && !state->done; ++i) {
+        QElapsedTimer idle;
+        idle.start();
+        auto* dispatcher = QCoreApplication::eventDispatcher();
+        do {
+            if (dispatcher->processEvents(QEventLoop::AllEvents))
+                idle.restart();
+        } while (!state->done && idle.elapsed() < quiet.count());
+        QCoreApplication::sendPostedEvents();
+        if (!state->done)
+            clock.advance(step);
+    }
+    if (!state->done)
+        throw std::runtime_error("the task did not finish while the clock was driven");
+    if (state->error)
+        std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*state->value);
+}
+
+} // namespace quorvane::testing
