@@ -5,6 +5,7 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttp.h"
+#include "core/runtime/Clock.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -15,16 +16,21 @@ public:
     QCoro::Task<BackendResponse> send(BackendRequest request) override
     {
         requests.append(request);
-        const std::shared_ptr<AbortTrigger> trigger = request.abortTrigger;
-        if (trigger && !trigger->isFired())
+        if (clock)
+            sentAt.append(clock->now());
+        const std::shared_ptr<AbortTrigger> trigger = request.abortTrigger ? request.abortTrigger : release;
+        if (!trigger->isFired())
             co_await qCoro(trigger.get(), &AbortTrigger::fired);
-        if (!trigger)
-            throw std::logic_error("a hanging request needs an abort trigger to end");
         throw HttpClientException(HttpClientException::Kind::Aborted,
             QStringLiteral("Request aborted by `abortTrigger`"), request.url);
     }
 
     QList<BackendRequest> requests;
+    // Ends the requests that came without an abort trigger of their own.
+    std::shared_ptr<AbortTrigger> release = std::make_shared<AbortTrigger>();
+    // With a clock, when each request was sent.
+    Clock* clock = nullptr;
+    QList<Instant> sentAt;
 };
 
 } // namespace quorvane::testing

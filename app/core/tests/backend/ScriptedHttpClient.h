@@ -4,6 +4,7 @@
 // next scripted response (or failure) at once and keeps every request it saw.
 
 #include "core/backend/BackendHttp.h"
+#include "core/runtime/Clock.h"
 
 #include <QList>
 #include <deque>
@@ -34,6 +35,8 @@ public:
     QCoro::Task<BackendResponse> send(BackendRequest request) override
     {
         requests.append(request);
+        if (clock)
+            sentAt.append(clock->now());
         if (m_answers.empty())
             throw std::runtime_error("no scripted answer left");
         Answer next = std::move(m_answers.front());
@@ -46,6 +49,9 @@ public:
     }
 
     QList<BackendRequest> requests;
+    // With a clock, when each request was sent.
+    Clock* clock = nullptr;
+    QList<Instant> sentAt;
 
 private:
     std::deque<Answer> m_answers;
