@@ -57,6 +57,11 @@
 //   leaves out the record's name, and there is no same-object shortcut, so a key holding a
 //   numericOnly() real that is NaN makes the record unequal to itself.
 // - `QString ownTextForm() const`: replaces the generated text form (see TextFormBuilder).
+// - JSON: `jsonKeyStyle`, `jsonDefaultedFields` with `jsonDefaults()`, or an own
+//   `fromJson`/`toJson` pair (RecordJson.h).
+//
+// Records are values: a record that others may hold is never changed in place; code that needs a
+// changed record changes its own copy, as above.
 
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordMacros.h"
