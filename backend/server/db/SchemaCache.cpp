@@ -14,8 +14,8 @@ constexpr const char *relationsSql = R"SQL(
 SELECT json_agg(json_build_object(
          'name', c.relname, 'kind', c.relkind,
          'columns', (SELECT coalesce(json_agg(json_build_object(
-             'name', a.attname, 'type', a.atttypid,
-             'array_type', coalesce(nullif(t.typarray, 0), bt.typarray, 0),
+             'name', a.attname, 'type', a.atttypid::int8,
+             'array_type', coalesce(nullif(t.typarray, 0), bt.typarray, 0)::int8,
              'type_name', format_type(a.atttypid, a.atttypmod),
              'category', coalesce(bt.typcategory, t.typcategory),
              'is_json', coalesce(bt.oid, t.oid) IN ('json'::regtype, 'jsonb'::regtype),
@@ -48,16 +48,16 @@ WHERE n.nspname = 'public' AND con.contype IN ('p', 'f') AND (con.contype = 'p' 
 
 constexpr const char *functionsSql = R"SQL(
 SELECT json_agg(json_build_object(
-         'name', p.proname, 'oid', p.oid, 'ndefaults', p.pronargdefaults, 'nargs', p.pronargs,
+         'name', p.proname, 'oid', p.oid::int8, 'ndefaults', p.pronargdefaults, 'nargs', p.pronargs,
          'args', (SELECT coalesce(json_agg(json_build_object(
-                      'name', coalesce(p.proargnames[u.i], ''), 'type', u.t, 'type_name', format_type(u.t, NULL),
+                      'name', coalesce(p.proargnames[u.i], ''), 'type', u.t::int8, 'type_name', format_type(u.t, NULL),
                       'mode', coalesce(p.proargmodes[u.i], 'i'),
                       'is_json', coalesce(bt.oid, at.oid) IN ('json'::regtype, 'jsonb'::regtype),
                       'is_array', coalesce(bt.typcategory, at.typcategory) = 'A') ORDER BY u.i), '[]')
                   FROM unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY u(t, i)
                   JOIN pg_type at ON at.oid = u.t
                   LEFT JOIN pg_type bt ON at.typtype = 'd' AND bt.oid = at.typbasetype),
-         'ret', p.prorettype, 'ret_name', format_type(p.prorettype, NULL), 'ret_set', p.proretset,
+         'ret', p.prorettype::int8, 'ret_name', format_type(p.prorettype, NULL), 'ret_set', p.proretset,
          'ret_typtype', rt.typtype, 'volatility', p.provolatile,
          'ret_columns', CASE WHEN rt.typrelid <> 0 THEN
              (SELECT json_agg(a.attname ORDER BY a.attnum) FROM pg_attribute a

@@ -1,0 +1,336 @@
+#include "harness/BackendHarness.h"
+
+#include "core/Jwt.h"
+#include "db/Migrator.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUuid>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef QUORVANE_BACKEND_EXECUTABLE
+#error "QUORVANE_BACKEND_EXECUTABLE must name the quorvane-backend binary"
+#endif
+#ifndef QUORVANE_BACKEND_MIGRATIONS_DIR
+#error "QUORVANE_BACKEND_MIGRATIONS_DIR must name the product migrations"
+#endif
+
+namespace quorvane::backend::testing {
+
+namespace {
+
+// Bumped whenever the server's cluster bootstrap changes what a template holds.
+constexpr const char *templateFormat = "cluster-template-1";
+
+QString harnessRoot()
+{
+    const QString root = QDir(QDir::tempPath()).filePath(QStringLiteral("quorvane-backend-tests"));
+    QDir().mkpath(root);
+    // The postgres user (when tests run as root) must pass through to the clusters inside.
+    ::chmod(QFile::encodeName(root).constData(), 0711);
+    return root;
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// Folders named run-<pid>-... whose process is gone were left by a crashed test.
+void removeStaleRuns(const QString &root)
+{
+    const auto entries = QDir(root).entryList({QStringLiteral("run-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : entries) {
+        bool ok = false;
+        const qint64 pid = name.section(QLatin1Char('-'), 1, 1).toLongLong(&ok);
+        if (ok && !processAlive(pid))
+            QDir(QDir(root).filePath(name)).removeRecursively();
+    }
+}
+
+QString runProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000))
+        return QStringLiteral("cannot run %1: %2").arg(program, process.errorString());
+    process.waitForFinished(600000);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process.readAll()).trimmed());
+    return {};
+}
+
+QStringList migrationArguments(const QStringList &folders)
+{
+    QStringList arguments;
+    for (const QString &folder : folders)
+        arguments << QStringLiteral("--migrations") << folder;
+    return arguments;
+}
+
+// Holds an exclusive lock on a file while it lives: concurrent test binaries (ctest -j) build
+// the template once and wait for each other.
+class FileLock
+{
+public:
+    explicit FileLock(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+private:
+    int m_fd;
+};
+
+QString buildTemplate(const QString &root, const QStringList &folders, const QString &target);
+
+// Copies a migrated cluster for exactly these migration files and this server binary into
+// instanceDir, building that template first when it does not exist yet.
+QString copyTemplate(const QString &root, const QStringList &folders, const QString &instanceDir)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(templateFormat);
+    hash.addData(QByteArrayLiteral(QUORVANE_BACKEND_EXECUTABLE));
+    QString listError;
+    for (const QString &path : Migrator::migrationFiles(folders, &listError)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read %1").arg(path);
+        hash.addData(QFileInfo(path).fileName().toUtf8());
+        hash.addData(file.readAll());
+    }
+    if (!listError.isEmpty())
+        return listError;
+    const QString key = QString::fromLatin1(hash.result().toHex().left(24));
+    const QString target = QDir(root).filePath(QStringLiteral("template-") + key);
+
+    FileLock lock(QDir(root).filePath(QStringLiteral("template.lock")));
+    if (!QFileInfo::exists(target + QStringLiteral("/pg/data/PG_VERSION"))) {
+        if (QString failure = buildTemplate(root, folders, target); !failure.isEmpty())
+            return failure;
+    }
+    ::utimes(QFile::encodeName(target).constData(), nullptr); // marks the template as in use
+    return runProgram(QStringLiteral("cp"), {QStringLiteral("-a"), target + QStringLiteral("/pg"), instanceDir});
+}
+
+QString buildTemplate(const QString &root, const QStringList &folders, const QString &target)
+{
+    const QString building = target + QStringLiteral(".building");
+    QDir(building).removeRecursively();
+    QDir().mkpath(building);
+    ::chmod(QFile::encodeName(building).constData(), 0711);
+    QStringList arguments = {QStringLiteral("--data-dir"), building, QStringLiteral("--init-only"),
+                             QStringLiteral("--no-fsync"), QStringLiteral("--quiet")};
+    arguments << migrationArguments(folders);
+    if (QString failure = runProgram(QStringLiteral(QUORVANE_BACKEND_EXECUTABLE), arguments); !failure.isEmpty())
+        return failure;
+    // Each instance makes its own keys.
+    QFile::remove(QDir(building).filePath(QStringLiteral("config.json")));
+    QFile::remove(QDir(building).filePath(QStringLiteral("client.env")));
+    // Templates of migration sets nobody used for a day are of no further use. (Test binaries
+    // with other fixture folders use other templates at the same time, so age decides.)
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (const QFileInfo &entry : QDir(root).entryInfoList({QStringLiteral("template-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        if (entry.absoluteFilePath() != building && entry.lastModified() < dayAgo)
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    if (!QDir().rename(building, target))
+        return QStringLiteral("cannot move the template into %1").arg(target);
+    return {};
+}
+
+QString tail(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    return QString::fromLocal8Bit(text.right(4000));
+}
+
+} // namespace
+
+BackendHarness &BackendHarness::shared(const Options &options)
+{
+    static std::unique_ptr<BackendHarness> instance = [&options] {
+        auto started = start(options);
+        return started;
+    }();
+    return *instance;
+}
+
+std::unique_ptr<BackendHarness> BackendHarness::start(const Options &options)
+{
+    std::unique_ptr<BackendHarness> harness(new BackendHarness);
+    if (const QString error = harness->launch(options); !error.isEmpty()) {
+        std::fprintf(stderr, "backend harness: %s\n", error.toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::abort();
+    }
+    return harness;
+}
+
+BackendHarness::~BackendHarness()
+{
+    stop();
+}
+
+QString BackendHarness::launch(const Options &options)
+{
+    const QString root = harnessRoot();
+    removeStaleRuns(root);
+
+    QStringList folders = {QStringLiteral(QUORVANE_BACKEND_MIGRATIONS_DIR)};
+    for (const QString &folder : options.extraMigrationDirs)
+        folders.append(QDir(folder).absolutePath());
+
+    m_dataDir = QDir(root).filePath(QStringLiteral("run-%1-%2").arg(::getpid()).arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
+    QDir().mkpath(m_dataDir);
+    ::chmod(QFile::encodeName(m_dataDir).constData(), 0711);
+    if (QString failure = copyTemplate(root, folders, m_dataDir); !failure.isEmpty())
+        return failure;
+
+    QStringList arguments = {QStringLiteral("--data-dir"), m_dataDir, QStringLiteral("--port"), QStringLiteral("0"),
+                             QStringLiteral("--no-fsync"), QStringLiteral("--quiet"), QStringLiteral("--workers"),
+                             QString::number(options.workers)};
+    arguments << migrationArguments(folders);
+
+    std::vector<QByteArray> storage;
+    storage.push_back(QByteArrayLiteral(QUORVANE_BACKEND_EXECUTABLE));
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (auto &item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+    const QByteArray logPath = QFile::encodeName(QDir(m_dataDir).filePath(QStringLiteral("server.log")));
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return QStringLiteral("cannot create a pipe");
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return QStringLiteral("cannot fork");
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+        const int log = ::open(logPath.constData(), O_CREAT | O_WRONLY | O_APPEND, 0600);
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        if (log >= 0)
+            ::dup2(log, STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    m_pid = pid;
+    ::close(pipeFds[1]);
+
+    QByteArray output;
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 120000;
+    while (!output.contains('\n') || !output.contains("READY ")) {
+        const qint64 left = deadline - QDateTime::currentMSecsSinceEpoch();
+        pollfd poller{pipeFds[0], POLLIN, 0};
+        if (left <= 0 || ::poll(&poller, 1, static_cast<int>(left)) <= 0) {
+            ::close(pipeFds[0]);
+            return QStringLiteral("the server did not start in time; log:\n%1").arg(tail(QString::fromLocal8Bit(logPath)));
+        }
+        char buffer[512];
+        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            ::close(pipeFds[0]);
+            return QStringLiteral("the server stopped during start-up; log:\n%1").arg(tail(QString::fromLocal8Bit(logPath)));
+        }
+        output.append(buffer, got);
+        const qsizetype ready = output.indexOf("READY ");
+        if (ready >= 0 && output.indexOf('\n', ready) > ready)
+            break;
+    }
+    ::close(pipeFds[0]);
+    const qsizetype ready = output.indexOf("READY ");
+    m_baseUrl = QString::fromLatin1(output.mid(ready + 6, output.indexOf('\n', ready) - ready - 6)).trimmed();
+    m_port = static_cast<quint16>(m_baseUrl.section(QLatin1Char(':'), -1).toUInt());
+
+    QFile config(QDir(m_dataDir).filePath(QStringLiteral("config.json")));
+    if (!config.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read the server's keys");
+    const auto json = nlohmann::json::parse(config.readAll().toStdString(), nullptr, false);
+    if (!json.is_object())
+        return QStringLiteral("the server's keys are unreadable");
+    m_anonKey = QByteArray::fromStdString(json.value("anon_key", std::string()));
+    m_serviceKey = QByteArray::fromStdString(json.value("service_key", std::string()));
+    m_jwtSecret = QByteArray::fromStdString(json.value("jwt_secret", std::string()));
+    return {};
+}
+
+void BackendHarness::stop()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        bool exited = false;
+        for (int i = 0; i < 3000 && !exited; ++i) { // up to 30 s for a clean cluster shutdown
+            exited = ::waitpid(m_pid, &status, WNOHANG) == m_pid;
+            if (!exited)
+                ::usleep(10000);
+        }
+        if (!exited) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &status, 0);
+        }
+        m_pid = -1;
+    }
+    if (!m_dataDir.isEmpty() && qEnvironmentVariableIsEmpty("QUORVANE_KEEP_BACKEND"))
+        QDir(m_dataDir).removeRecursively();
+}
+
+QByteArray BackendHarness::userToken(const QString &userId, const nlohmann::json &extraClaims, qint64 ttlSeconds) const
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    nlohmann::json claims = {{"aud", "authenticated"},
+                             {"role", "authenticated"},
+                             {"sub", userId.toStdString()},
+                             {"session_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                             {"iat", now},
+                             {"exp", now + ttlSeconds},
+                             {"iss", "quorvane-backend"}};
+    for (const auto &[key, value] : extraClaims.items())
+        claims[key] = value;
+    return Jwt::sign(claims, m_jwtSecret);
+}
+
+QByteArray BackendHarness::superuserConnInfo() const
+{
+    return "host='" + QFile::encodeName(QDir(m_dataDir).filePath(QStringLiteral("pg/run"))) +
+           "' port=5432 dbname=postgres user=postgres";
+}
+
+std::unique_ptr<PgConnection> BackendHarness::superuser() const
+{
+    return std::make_unique<PgConnection>(superuserConnInfo());
+}
+
+} // namespace quorvane::backend::testing

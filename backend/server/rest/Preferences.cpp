@@ -1,0 +1,26 @@
+#include "rest/Preferences.h"
+
+#include <QList>
+
+namespace quorvane::backend::rest {
+
+Preferences Preferences::parse(const QByteArray &header)
+{
+    Preferences preferences;
+    for (const QByteArray &part : header.split(',')) {
+        const QByteArray token = part.trimmed().toLower();
+        if (token == "return=representation")
+            preferences.returning = Return::Representation;
+        else if (token == "return=minimal")
+            preferences.returning = Return::Minimal;
+        else if (token == "resolution=merge-duplicates")
+            preferences.resolution = Resolution::MergeDuplicates;
+        else if (token == "resolution=ignore-duplicates")
+            preferences.resolution = Resolution::IgnoreDuplicates;
+        else if (token == "count=exact")
+            preferences.exactCount = true;
+    }
+    return preferences;
+}
+
+} // namespace quorvane::backend::rest

@@ -1,0 +1,341 @@
+#include "rest/RestHandler.h"
+
+#include "core/ApiError.h"
+#include "core/Caller.h"
+#include "db/PgConnection.h"
+#include "db/SchemaCache.h"
+#include "http/RequestContext.h"
+#include "rest/Preferences.h"
+#include "rest/QueryParser.h"
+#include "rest/SqlBuilder.h"
+
+#include <QRegularExpression>
+
+namespace quorvane::backend::rest {
+
+namespace {
+
+const QByteArray objectMediaType = "application/vnd.pgrst.object+json";
+
+bool wantsObject(const HttpRequest &request)
+{
+    return request.header("accept").contains(objectMediaType);
+}
+
+[[noreturn]] void notSingular(qint64 rows)
+{
+    throw ApiError::rest(406, QStringLiteral("PGRST116"),
+                         QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                         QStringLiteral("The result contains %1 rows").arg(rows));
+}
+
+[[noreturn]] void invalidBody(const QString &message)
+{
+    throw ApiError::rest(400, QStringLiteral("PGRST102"), message);
+}
+
+// The first element of the one-element array that json_agg produced.
+QByteArray singleObject(const QByteArray &array)
+{
+    return array.mid(1, array.size() - 2);
+}
+
+nlohmann::json parseBody(const QByteArray &body)
+{
+    auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (json.is_discarded())
+        invalidBody(QStringLiteral("Empty or invalid json"));
+    return json;
+}
+
+// The rows of an insert: an object, or an array of objects that all carry the same keys.
+nlohmann::json insertRows(const QByteArray &body)
+{
+    nlohmann::json json = parseBody(body);
+    if (json.is_object())
+        return nlohmann::json::array({std::move(json)});
+    if (!json.is_array())
+        invalidBody(QStringLiteral("Empty or invalid json"));
+    std::optional<std::set<std::string>> keys;
+    for (const auto &row : json) {
+        if (!row.is_object())
+            invalidBody(QStringLiteral("All array elements must be objects"));
+        std::set<std::string> rowKeys;
+        for (const auto &item : row.items())
+            rowKeys.insert(item.key());
+        if (keys && *keys != rowKeys)
+            invalidBody(QStringLiteral("All object keys must match"));
+        keys = std::move(rowKeys);
+    }
+    return json;
+}
+
+struct Range
+{
+    qint64 start = 0;
+    std::optional<qint64> end; // inclusive
+};
+
+// Range: a-b (Range-Unit: items), intersected with limit and offset.
+SqlBuilder::Page pageOf(const HttpRequest &request, const ParsedQuery &query)
+{
+    Range range;
+    const QByteArray header = request.header("range").trimmed();
+    if (!header.isEmpty()) {
+        static const QRegularExpression pattern(QStringLiteral("^(?:items=)?(\\d{1,15})-(\\d{0,15})$"));
+        const auto match = pattern.match(QString::fromLatin1(header));
+        if (!match.hasMatch())
+            throw ApiError::rest(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                                 QStringLiteral("The Range header must be \"first-last\""));
+        range.start = match.captured(1).toLongLong();
+        if (!match.captured(2).isEmpty())
+            range.end = match.captured(2).toLongLong();
+        if (range.end && *range.end < range.start)
+            throw ApiError::rest(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                                 QStringLiteral("The last item comes before the first"));
+    }
+    const qint64 offset = query.offset.value_or(0);
+    const qint64 start = std::max(range.start, offset);
+    std::optional<qint64> end = range.end;
+    if (query.limit) {
+        const qint64 limitEnd = offset + *query.limit - 1;
+        end = end ? std::min(*end, limitEnd) : limitEnd;
+    }
+    SqlBuilder::Page page;
+    page.offset = start;
+    if (end)
+        page.limit = std::max<qint64>(0, *end - start + 1);
+    return page;
+}
+
+struct Outcome
+{
+    QByteArray body;
+    qint64 rows = 0;
+    std::optional<qint64> total;
+};
+
+Outcome outcomeOf(const PgResult &result)
+{
+    Outcome outcome;
+    outcome.body = result.bytes(0, 0);
+    outcome.rows = result.toInt(0, 1);
+    if (!result.isNull(0, 2))
+        outcome.total = result.toInt(0, 2);
+    return outcome;
+}
+
+const SchemaCache::Relation &relationOrThrow(const SchemaCache &schema, const QString &name)
+{
+    const SchemaCache::Relation *relation = schema.relation(name);
+    if (!relation)
+        throw ApiError::rest(404, QStringLiteral("PGRST205"),
+                             QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name));
+    return *relation;
+}
+
+void refusePaging(const ParsedQuery &query)
+{
+    // A limit that the statement ignored would change more rows than the caller meant.
+    if (query.limit || query.offset)
+        throw ApiError::rest(400, QStringLiteral("PGRST100"),
+                             QStringLiteral("limit and offset are not supported on updates and deletes"));
+}
+
+HttpResponse jsonResponse(int status, QByteArray body)
+{
+    return HttpResponse::json(status, std::move(body));
+}
+
+} // namespace
+
+HttpResponse RestHandler::handle(RequestContext &context)
+{
+    const QByteArray &tail = context.pathTail();
+    const QString path = HttpRequest::percentDecode(tail);
+    if (path.startsWith(QLatin1String("rpc/")) && path.size() > 4 && !path.mid(4).contains(QLatin1Char('/')))
+        return rpc(context, path.mid(4));
+    if (path.isEmpty() || path.contains(QLatin1Char('/')))
+        return HttpResponse::json(404, QByteArray(R"({"message":"no Route matched with those values"})"));
+    return relation(context, path);
+}
+
+HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
+{
+    const HttpRequest &request = context.request();
+    const Caller &caller = context.caller();
+    const auto schema = context.schema();
+    const SchemaCache::Relation &relation = relationOrThrow(*schema, name);
+    const ParsedQuery query = QueryParser::parse(request.queryItems());
+    const Preferences preferences = Preferences::parse(request.header("prefer"));
+    const bool singular = wantsObject(request);
+    const QByteArray &method = request.method;
+
+    PgParams params;
+    SqlBuilder builder(*schema, params);
+
+    if (method == "GET" || method == "HEAD") {
+        const SqlBuilder::Page page = pageOf(request, query);
+        const bool head = method == "HEAD";
+        const QByteArray sql = builder.read(relation, query, page, !head, preferences.exactCount);
+        auto transaction = context.transaction(caller);
+        const Outcome outcome = outcomeOf(transaction.execAndCommit(sql, params));
+        if (singular && outcome.rows != 1)
+            notSingular(outcome.rows);
+
+        const QByteArray total = outcome.total ? QByteArray::number(*outcome.total) : QByteArray("*");
+        const QByteArray contentRange = outcome.rows == 0
+                                            ? "*/" + total
+                                            : QByteArray::number(page.offset) + '-' +
+                                                  QByteArray::number(page.offset + outcome.rows - 1) + '/' + total;
+        const bool partial = outcome.total && outcome.rows < *outcome.total;
+        HttpResponse response = jsonResponse(partial && !singular ? 206 : 200,
+                                             head ? QByteArray() : singular ? singleObject(outcome.body) : outcome.body);
+        response.setHeader("Content-Range", contentRange);
+        if (singular)
+            response.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
+        return response;
+    }
+
+    const bool representation = preferences.returning == Preferences::Return::Representation;
+    QByteArray sql;
+    int successStatus = 200;
+    if (method == "POST") {
+        const nlohmann::json rows = insertRows(request.body);
+        successStatus = 201;
+        if (rows.empty()) {
+            if (singular && representation)
+                notSingular(0);
+            return representation ? jsonResponse(201, "[]") : HttpResponse::empty(201);
+        }
+        SqlBuilder::Conflict conflict = SqlBuilder::Conflict::None;
+        if (preferences.resolution == Preferences::Resolution::MergeDuplicates)
+            conflict = SqlBuilder::Conflict::Merge;
+        else if (preferences.resolution == Preferences::Resolution::IgnoreDuplicates)
+            conflict = SqlBuilder::Conflict::Ignore;
+        sql = builder.insert(relation, query, rows, conflict, {representation});
+    } else if (method == "PATCH") {
+        const nlohmann::json body = parseBody(request.body);
+        if (!body.is_object())
+            invalidBody(QStringLiteral("The body of an update must be a JSON object"));
+        refusePaging(query);
+        sql = builder.update(relation, query, body, {representation});
+    } else if (method == "DELETE") {
+        refusePaging(query);
+        sql = builder.remove(relation, query, {representation});
+    } else {
+        return HttpResponse::json(405, QByteArray(R"({"message":"Method not allowed"})"));
+    }
+
+    auto transaction = context.transaction(caller);
+    Outcome outcome;
+    if (singular && representation) {
+        // One row or nothing: a singular write that touched several rows is undone.
+        outcome = outcomeOf(transaction.exec(sql, params));
+        if (outcome.rows != 1) {
+            transaction.rollback();
+            notSingular(outcome.rows);
+        }
+        transaction.commit();
+    } else {
+        outcome = outcomeOf(transaction.execAndCommit(sql, params));
+    }
+
+    if (!representation)
+        return HttpResponse::empty(method == "POST" ? 201 : 204);
+    HttpResponse response = jsonResponse(successStatus, singular ? singleObject(outcome.body) : outcome.body);
+    if (singular)
+        response.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
+    return response;
+}
+
+HttpResponse RestHandler::rpc(RequestContext &context, const QString &name)
+{
+    const HttpRequest &request = context.request();
+    if (request.method != "POST")
+        return HttpResponse::json(405, QByteArray(R"({"message":"Procedures are called with POST"})"));
+    const Caller &caller = context.caller();
+    const auto schema = context.schema();
+
+    nlohmann::json arguments = request.body.trimmed().isEmpty() ? nlohmann::json::object() : parseBody(request.body);
+    if (!arguments.is_object())
+        invalidBody(QStringLiteral("The arguments of a procedure must be a JSON object"));
+
+    QStringList keys;
+    for (const auto &item : arguments.items())
+        keys.append(QString::fromStdString(item.key()));
+    keys.sort();
+
+    // Found by name and the set of argument names; arguments with defaults may be left out.
+    QList<const SchemaCache::Function *> matches;
+    if (const auto *overloads = schema->functions(name)) {
+        for (const SchemaCache::Function &function : *overloads) {
+            bool fits = true;
+            QSet<QString> inputs;
+            for (const SchemaCache::Argument *argument : function.inputArguments()) {
+                if (argument->name.isEmpty() || argument->mode == 'v') {
+                    fits = false;
+                    break;
+                }
+                inputs.insert(argument->name);
+                if (!argument->hasDefault && !arguments.contains(argument->name.toStdString()))
+                    fits = false;
+            }
+            for (const QString &key : keys)
+                fits = fits && inputs.contains(key);
+            if (fits)
+                matches.append(&function);
+        }
+    }
+    if (matches.isEmpty()) {
+        const QString signature = keys.isEmpty() ? QStringLiteral("public.%1 without parameters").arg(name)
+                                                 : QStringLiteral("public.%1(%2)").arg(name, keys.join(QStringLiteral(", ")));
+        throw ApiError::rest(404, QStringLiteral("PGRST202"),
+                             QStringLiteral("Could not find the function %1 in the schema cache").arg(signature),
+                             QStringLiteral("Searched for the function public.%1 with parameters %2, but no matches were found "
+                                            "in the schema cache.")
+                                 .arg(name, keys.isEmpty() ? QStringLiteral("(none)") : keys.join(QStringLiteral(", "))));
+    }
+    if (matches.size() > 1)
+        throw ApiError::rest(300, QStringLiteral("PGRST203"),
+                             QStringLiteral("Could not choose the best candidate function between several overloads of public.%1")
+                                 .arg(name));
+    const SchemaCache::Function &function = *matches.first();
+
+    PgParams params;
+    QByteArray call = "\"public\"." + quoteIdentifier(function.name.toUtf8()) + '(';
+    bool first = true;
+    for (const SchemaCache::Argument *argument : function.inputArguments()) {
+        const auto value = arguments.find(argument->name.toStdString());
+        if (value == arguments.end())
+            continue;
+        QByteArray placeholder;
+        if (value->is_null())
+            placeholder = params.addNull(argument->type);
+        else if (argument->isJson)
+            placeholder = params.add(QByteArray::fromStdString(value->dump()), argument->type);
+        else if (argument->isArray && value->is_array())
+            placeholder = params.add(jsonArrayLiteral(*value), argument->type);
+        else if (value->is_string())
+            placeholder = params.add(QByteArray::fromStdString(value->get<std::string>()), argument->type);
+        else
+            placeholder = params.add(QByteArray::fromStdString(value->dump()), argument->type);
+        call += (first ? "" : ", ") + quoteIdentifier(argument->name.toUtf8()) + " := " + placeholder;
+        first = false;
+    }
+    call += ')';
+
+    const ParsedQuery query = QueryParser::parse(request.queryItems());
+    SqlBuilder builder(*schema, params);
+    const QByteArray sql = builder.rpc(function, call, query);
+    auto transaction = context.transaction(caller);
+    const Outcome outcome = outcomeOf(transaction.execAndCommit(sql, params));
+
+    if (function.returnsVoid)
+        return HttpResponse::empty(204);
+    if (!function.returnsSet && function.returnsComposite)
+        return jsonResponse(200, outcome.rows == 1 ? singleObject(outcome.body) : QByteArray("null"));
+    return jsonResponse(200, outcome.body);
+}
+
+} // namespace quorvane::backend::rest

@@ -1,0 +1,525 @@
+#include "rest/SqlBuilder.h"
+
+#include "core/ApiError.h"
+#include "db/PgConnection.h"
+
+namespace quorvane::backend::rest {
+
+namespace {
+
+using Relation = SchemaCache::Relation;
+using ForeignKey = SchemaCache::ForeignKey;
+
+QByteArray qualified(const Relation &relation)
+{
+    return "\"public\"." + quoteIdentifier(relation.name.toUtf8());
+}
+
+QByteArray quoted(const QString &name)
+{
+    return quoteIdentifier(name.toUtf8());
+}
+
+struct Relationship
+{
+    const ForeignKey *key = nullptr;
+    bool toOne = true;
+    const Relation *target = nullptr;
+};
+
+QString describe(const Relationship &relationship)
+{
+    return QStringLiteral("%1 using %2(%3) and %4(%5)")
+        .arg(relationship.toOne ? QStringLiteral("many-to-one") : QStringLiteral("one-to-many"),
+             relationship.key->table, relationship.key->columns.join(QLatin1Char(',')),
+             relationship.key->targetTable, relationship.key->targetColumns.join(QLatin1Char(',')))
+        + QStringLiteral(" (%1)").arg(relationship.key->name);
+}
+
+[[noreturn]] void noRelationship(const QString &parent, const QString &target)
+{
+    throw ApiError::rest(400, QStringLiteral("PGRST200"),
+                         QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache").arg(parent, target),
+                         QStringLiteral("Searched for a foreign key relationship between '%1' and '%2' in the schema 'public', "
+                                        "but no matches were found.").arg(parent, target));
+}
+
+} // namespace
+
+QByteArray arrayLiteral(const QStringList &values)
+{
+    QByteArray literal = "{";
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            literal += ',';
+        literal += '"';
+        for (char c : values[i].toUtf8()) {
+            if (c == '"' || c == '\\')
+                literal += '\\';
+            literal += c;
+        }
+        literal += '"';
+    }
+    literal += '}';
+    return literal;
+}
+
+QByteArray jsonArrayLiteral(const nlohmann::json &array)
+{
+    QByteArray literal = "{";
+    bool first = true;
+    for (const auto &element : array) {
+        if (!first)
+            literal += ',';
+        first = false;
+        if (element.is_null()) {
+            literal += "NULL";
+        } else if (element.is_array()) {
+            literal += jsonArrayLiteral(element);
+        } else {
+            const std::string text = element.is_string() ? element.get<std::string>() : element.dump();
+            literal += '"';
+            for (char c : text) {
+                if (c == '"' || c == '\\')
+                    literal += '\\';
+                literal += c;
+            }
+            literal += '"';
+        }
+    }
+    literal += '}';
+    return literal;
+}
+
+SqlBuilder::SqlBuilder(const SchemaCache &schema, PgParams &params)
+    : m_schema(schema)
+    , m_params(params)
+{
+}
+
+void SqlBuilder::unknownColumn(const QString &relation, const QString &column)
+{
+    throw ApiError::rest(400, QStringLiteral("42703"), QStringLiteral("column %1.%2 does not exist").arg(relation, column));
+}
+
+const SchemaCache::Column &SqlBuilder::column(const Relation &relation, const QString &name) const
+{
+    const SchemaCache::Column *found = relation.column(name);
+    if (!found)
+        unknownColumn(relation.name, name);
+    return *found;
+}
+
+QByteArray SqlBuilder::nextAlias(char kind)
+{
+    return "\"_" + QByteArray(1, kind) + QByteArray::number(++m_aliasCounter) + '"';
+}
+
+QStringList SqlBuilder::payloadColumns(const Relation &relation, const nlohmann::json &object)
+{
+    QStringList columns;
+    for (const auto &[key, value] : object.items()) {
+        const QString name = QString::fromStdString(key);
+        if (!relation.column(name))
+            throw ApiError::rest(400, QStringLiteral("PGRST204"),
+                                 QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(name, relation.name));
+        columns.append(name);
+    }
+    return columns;
+}
+
+QByteArray SqlBuilder::filterSql(const Relation &relation, const QByteArray &tableAlias, const Filter &filter)
+{
+    const SchemaCache::Column &col = column(relation, filter.column);
+    const QByteArray ref = tableAlias + '.' + quoted(col.name);
+    QByteArray sql;
+    auto compare = [&](const char *op) { sql = ref + ' ' + op + ' ' + m_params.add(filter.value, col.type); };
+    switch (filter.op) {
+    case FilterOp::Eq: compare("="); break;
+    case FilterOp::Neq: compare("<>"); break;
+    case FilterOp::Gt: compare(">"); break;
+    case FilterOp::Gte: compare(">="); break;
+    case FilterOp::Lt: compare("<"); break;
+    case FilterOp::Lte: compare("<="); break;
+    case FilterOp::Like:
+    case FilterOp::Ilike: {
+        const QByteArray target = col.category == 'S' ? ref : ref + "::text";
+        sql = target + (filter.op == FilterOp::Like ? " LIKE " : " ILIKE ") + m_params.add(filter.value, PgOid::Text);
+        break;
+    }
+    case FilterOp::In:
+        if (col.arrayType != 0)
+            sql = ref + " = ANY(" + m_params.add(arrayLiteral(filter.values), col.arrayType) + ')';
+        else
+            sql = ref + "::text = ANY(" + m_params.add(arrayLiteral(filter.values), PgOid::TextArray) + ')';
+        break;
+    case FilterOp::Is:
+        if (filter.value == QLatin1String("null"))
+            sql = ref + " IS NULL";
+        else if (filter.value == QLatin1String("not_null"))
+            sql = ref + " IS NOT NULL";
+        else if (filter.value == QLatin1String("true"))
+            sql = ref + " IS TRUE";
+        else if (filter.value == QLatin1String("false"))
+            sql = ref + " IS FALSE";
+        else
+            sql = ref + " IS UNKNOWN";
+        break;
+    case FilterOp::Cs: compare("@>"); break;
+    case FilterOp::Cd: compare("<@"); break;
+    case FilterOp::Ov: compare("&&"); break;
+    }
+    return filter.negated ? "NOT (" + sql + ')' : sql;
+}
+
+QByteArray SqlBuilder::treeSql(const Relation &relation, const QByteArray &tableAlias, const LogicTree &tree)
+{
+    QByteArray sql = "(";
+    for (qsizetype i = 0; i < tree.items.size(); ++i) {
+        if (i > 0)
+            sql += tree.isOr ? " OR " : " AND ";
+        const auto &item = tree.items[i].item;
+        if (const auto *filter = std::get_if<Filter>(&item))
+            sql += filterSql(relation, tableAlias, *filter);
+        else
+            sql += treeSql(relation, tableAlias, *std::get<std::shared_ptr<LogicTree>>(item));
+    }
+    sql += ')';
+    return tree.negated ? "NOT " + sql : sql;
+}
+
+QByteArray SqlBuilder::whereClause(const Relation &relation, const QByteArray &tableAlias, const ScopedConditions *scope)
+{
+    if (!scope)
+        return {};
+    QByteArray sql;
+    for (const Filter &filter : scope->filters)
+        sql += (sql.isEmpty() ? "" : " AND ") + filterSql(relation, tableAlias, filter);
+    for (const LogicTree &tree : scope->trees)
+        sql += (sql.isEmpty() ? "" : " AND ") + treeSql(relation, tableAlias, tree);
+    return sql;
+}
+
+QByteArray SqlBuilder::orderClause(const Relation &relation, const QByteArray &tableAlias, const ScopedConditions *scope)
+{
+    if (!scope || scope->order.isEmpty())
+        return {};
+    QByteArray sql = " ORDER BY ";
+    for (qsizetype i = 0; i < scope->order.size(); ++i) {
+        const OrderTerm &term = scope->order[i];
+        if (i > 0)
+            sql += ", ";
+        sql += tableAlias + '.' + quoted(column(relation, term.column).name);
+        sql += term.descending ? " DESC" : " ASC";
+        if (term.nullsFirst)
+            sql += *term.nullsFirst ? " NULLS FIRST" : " NULLS LAST";
+    }
+    return sql;
+}
+
+QByteArray SqlBuilder::embedJoin(const Relation &parent, const QByteArray &parentAlias, const SelectEmbed &embed,
+                                 const QString &path, bool *inner, const ParsedQuery &query)
+{
+    QList<Relationship> candidates;
+    if (const Relation *target = m_schema.relation(embed.target)) {
+        for (const ForeignKey &key : m_schema.foreignKeys()) {
+            if (key.table == parent.name && key.targetTable == target->name)
+                candidates.append({&key, true, target});
+            if (key.targetTable == parent.name && key.table == target->name)
+                candidates.append({&key, false, target});
+        }
+        if (!embed.hint.isEmpty()) {
+            candidates.removeIf([&](const Relationship &r) {
+                return r.key->name != embed.hint && r.key->columns != QStringList{embed.hint};
+            });
+            // A self-reference hinted by its column names both directions; the column is the
+            // parent's own foreign key, so the to-one reading is the one meant.
+            const bool anyToOne = std::any_of(candidates.begin(), candidates.end(), [](const Relationship &r) { return r.toOne; });
+            if (anyToOne && target->name == parent.name)
+                candidates.removeIf([](const Relationship &r) { return !r.toOne; });
+        }
+    } else if (parent.column(embed.target)) {
+        // alias:fk_column(...): the to-one relationship through that column of the parent.
+        for (const ForeignKey &key : m_schema.foreignKeys()) {
+            if (key.table == parent.name && key.columns == QStringList{embed.target} &&
+                (embed.hint.isEmpty() || embed.hint == key.name || embed.hint == key.targetTable))
+                if (const Relation *target = m_schema.relation(key.targetTable))
+                    candidates.append({&key, true, target});
+        }
+    } else {
+        noRelationship(parent.name, embed.target);
+    }
+    if (candidates.isEmpty())
+        noRelationship(parent.name, embed.target);
+    if (candidates.size() > 1) {
+        QStringList found;
+        for (const Relationship &r : candidates)
+            found.append(describe(r));
+        throw ApiError::rest(300, QStringLiteral("PGRST201"),
+                             QStringLiteral("Could not embed because more than one relationship was found for '%1' and '%2'")
+                                 .arg(parent.name, embed.target),
+                             found.join(QStringLiteral("; ")),
+                             QStringLiteral("Try changing '%1' to one of the following: %2. Find the desired relationship in the "
+                                            "'details' key.")
+                                 .arg(embed.target, [&] {
+                                     QStringList hints;
+                                     for (const Relationship &r : candidates)
+                                         hints.append(embed.target + QLatin1Char('!') + r.key->name);
+                                     return hints.join(QStringLiteral(", "));
+                                 }()));
+    }
+    const Relationship relationship = candidates.first();
+    const Relation &target = *relationship.target;
+    const QByteArray targetAlias = nextAlias('t');
+    const QByteArray subAlias = nextAlias('s');
+
+    QByteArray condition;
+    const QStringList &parentColumns = relationship.toOne ? relationship.key->columns : relationship.key->targetColumns;
+    const QStringList &targetColumns = relationship.toOne ? relationship.key->targetColumns : relationship.key->columns;
+    for (qsizetype i = 0; i < parentColumns.size(); ++i) {
+        if (i > 0)
+            condition += " AND ";
+        condition += targetAlias + '.' + quoted(targetColumns[i]) + " = " + parentAlias + '.' + quoted(parentColumns[i]);
+    }
+
+    m_usedScopes.insert(path);
+    const ScopedConditions *scope = query.findScope(path);
+    QByteArray joins;
+    QByteArray ignoredInner;
+    const QByteArray items = selectList(target, targetAlias, embed.children, path, joins, ignoredInner, query);
+    const QByteArray where = whereClause(target, targetAlias, scope);
+    QByteArray innerSelect = "SELECT " + items + " FROM " + qualified(target) + " AS " + targetAlias + joins + " WHERE " +
+                             condition + (where.isEmpty() ? QByteArray() : " AND " + where) +
+                             orderClause(target, targetAlias, scope);
+
+    QByteArray lateral;
+    if (relationship.toOne)
+        lateral = "SELECT row_to_json(" + subAlias + ") AS j FROM (" + innerSelect + ") AS " + subAlias;
+    else if (embed.inner)
+        lateral = "SELECT json_agg(" + subAlias + ") AS j FROM (" + innerSelect + ") AS " + subAlias + " HAVING count(*) > 0";
+    else
+        lateral = "SELECT coalesce(json_agg(" + subAlias + "), '[]') AS j FROM (" + innerSelect + ") AS " + subAlias;
+    *inner = embed.inner;
+    return lateral;
+}
+
+QByteArray SqlBuilder::selectList(const Relation &relation, const QByteArray &tableAlias, const QList<SelectNode> &nodes,
+                                  const QString &path, QByteArray &joins, QByteArray &innerJoins, const ParsedQuery &query)
+{
+    static const QList<SelectNode> star = {SelectNode{SelectField{QString(), QStringLiteral("*"), std::nullopt}}};
+    const QList<SelectNode> &list = nodes.isEmpty() && path.isEmpty() && !query.hasSelect ? star : nodes;
+    QByteArray items;
+    auto add = [&items](const QByteArray &item) {
+        if (!items.isEmpty())
+            items += ", ";
+        items += item;
+    };
+    for (const SelectNode &node : list) {
+        if (const auto *field = std::get_if<SelectField>(&node.item)) {
+            if (field->column == QLatin1String("*")) {
+                for (const auto &col : relation.columns)
+                    add(tableAlias + '.' + quoted(col.name));
+                continue;
+            }
+            const SchemaCache::Column &col = column(relation, field->column);
+            QByteArray item = tableAlias + '.' + quoted(col.name);
+            if (field->jsonIndex)
+                item += " -> " + m_params.add(QByteArray::number(*field->jsonIndex), PgOid::Int4);
+            add(item + " AS " + quoted(field->alias.isEmpty() ? col.name : field->alias));
+            continue;
+        }
+        const auto &embed = std::get<SelectEmbed>(node.item);
+        const QString key = embed.alias.isEmpty() ? embed.target : embed.alias;
+        const QString childPath = path.isEmpty() ? key : path + QLatin1Char('.') + key;
+        bool inner = false;
+        const QByteArray lateral = embedJoin(relation, tableAlias, embed, childPath, &inner, query);
+        const QByteArray alias = nextAlias('e');
+        const QByteArray join = (inner ? " INNER JOIN LATERAL (" : " LEFT JOIN LATERAL (") + lateral + ") AS " + alias + " ON TRUE";
+        joins += join;
+        if (inner)
+            innerJoins += join;
+        add(alias + ".j AS " + quoted(key));
+    }
+    return items;
+}
+
+void SqlBuilder::checkScopesUsed(const ParsedQuery &query) const
+{
+    for (const auto &[path, conditions] : query.embedded) {
+        if (!m_usedScopes.contains(path))
+            throw ApiError::rest(400, QStringLiteral("PGRST108"),
+                                 QStringLiteral("'%1' is not an embedded resource in this request").arg(path), std::nullopt,
+                                 QStringLiteral("Verify that '%1' is included in the 'select' query parameter.").arg(path));
+    }
+}
+
+QByteArray SqlBuilder::read(const Relation &relation, const ParsedQuery &query, const Page &page, bool withBody,
+                            bool withTotal)
+{
+    const QByteArray alias = "\"_t0\"";
+    QByteArray joins;
+    QByteArray innerJoins;
+    const QByteArray items = selectList(relation, alias, query.select, QString(), joins, innerJoins, query);
+    checkScopesUsed(query);
+    const QByteArray whereText = whereClause(relation, alias, &query.root);
+    const QByteArray where = whereText.isEmpty() ? QByteArray() : " WHERE " + whereText;
+    QByteArray inner = "SELECT " + items + " FROM " + qualified(relation) + " AS " + alias + joins + where +
+                       orderClause(relation, alias, &query.root);
+    if (page.limit)
+        inner += " LIMIT " + m_params.add(QByteArray::number(*page.limit), PgOid::Int8);
+    if (page.offset > 0)
+        inner += " OFFSET " + m_params.add(QByteArray::number(page.offset), PgOid::Int8);
+
+    QByteArray sql = "SELECT ";
+    sql += withBody ? "coalesce(json_agg(\"_r\"), '[]')::text" : "''::text";
+    sql += ", count(*), ";
+    if (withTotal)
+        sql += "(SELECT count(*) FROM " + qualified(relation) + " AS " + alias + innerJoins + where + ")";
+    else
+        sql += "NULL::bigint";
+    sql += " FROM (" + inner + ") AS \"_r\"";
+    return sql;
+}
+
+QByteArray SqlBuilder::returningSelect(const Relation &relation, const ParsedQuery &query, const Returning &returning)
+{
+    if (!returning.representation)
+        return "SELECT ''::text, count(*), NULL::bigint FROM \"pgrst_source\"";
+    const QByteArray alias = "\"_t0\"";
+    QByteArray joins;
+    QByteArray innerJoins;
+    const QByteArray items = selectList(relation, alias, query.select, QString(), joins, innerJoins, query);
+    checkScopesUsed(query);
+    return "SELECT coalesce(json_agg(\"_r\"), '[]')::text, count(*), NULL::bigint FROM (SELECT " + items +
+           " FROM \"pgrst_source\" AS " + alias + joins + ") AS \"_r\"";
+}
+
+QByteArray SqlBuilder::insert(const Relation &relation, const ParsedQuery &query, const nlohmann::json &rows,
+                              Conflict conflict, const Returning &returning)
+{
+    const QStringList columns = payloadColumns(relation, rows.front());
+    QByteArray columnList;
+    for (const QString &name : columns)
+        columnList += (columnList.isEmpty() ? "" : ", ") + quoted(name);
+
+    QByteArray source = "INSERT INTO " + qualified(relation) + " AS \"_t0\"";
+    if (columns.isEmpty()) {
+        if (rows.size() != 1)
+            throw ApiError::rest(400, QStringLiteral("PGRST102"), QStringLiteral("Empty objects can only be inserted one at a time"));
+        source += " DEFAULT VALUES";
+    } else {
+        source += " (" + columnList + ") SELECT " + columnList + " FROM json_populate_recordset(NULL::" + qualified(relation) +
+                  ", " + m_params.add(QByteArray::fromStdString(rows.dump()), PgOid::Json) + ") AS \"_p\"";
+    }
+    if (conflict != Conflict::None) {
+        QStringList target = query.onConflict.isEmpty() ? relation.primaryKey : query.onConflict;
+        QByteArray targetList;
+        for (const QString &name : target)
+            targetList += (targetList.isEmpty() ? "" : ", ") + quoted(column(relation, name).name);
+        if (conflict == Conflict::Merge && !columns.isEmpty()) {
+            if (targetList.isEmpty())
+                throw ApiError::rest(400, QStringLiteral("PGRST100"),
+                                     QStringLiteral("An upsert on '%1' needs on_conflict columns").arg(relation.name));
+            source += " ON CONFLICT (" + targetList + ") DO UPDATE SET ";
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                source += (i > 0 ? ", " : "") + quoted(columns[i]) + " = EXCLUDED." + quoted(columns[i]);
+        } else {
+            source += targetList.isEmpty() ? QByteArray(" ON CONFLICT DO NOTHING")
+                                           : " ON CONFLICT (" + targetList + ") DO NOTHING";
+        }
+    }
+    source += returning.representation ? " RETURNING \"_t0\".*" : " RETURNING 1";
+    return "WITH \"pgrst_source\" AS (" + source + ") " + returningSelect(relation, query, returning);
+}
+
+QByteArray SqlBuilder::update(const Relation &relation, const ParsedQuery &query, const nlohmann::json &body,
+                              const Returning &returning)
+{
+    const QStringList columns = payloadColumns(relation, body);
+    const QByteArray alias = "\"_t0\"";
+    const QByteArray whereText = whereClause(relation, alias, &query.root);
+    QByteArray source;
+    if (columns.isEmpty()) {
+        source = "SELECT " + alias + ".* FROM " + qualified(relation) + " AS " + alias + " WHERE FALSE";
+    } else {
+        source = "UPDATE " + qualified(relation) + " AS " + alias + " SET ";
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            source += (i > 0 ? ", " : "") + quoted(columns[i]) + " = \"_p\"." + quoted(columns[i]);
+        source += " FROM (SELECT * FROM json_populate_record(NULL::" + qualified(relation) + ", " +
+                  m_params.add(QByteArray::fromStdString(body.dump()), PgOid::Json) + ")) AS \"_p\"";
+        if (!whereText.isEmpty())
+            source += " WHERE " + whereText;
+        source += returning.representation ? " RETURNING " + alias + ".*" : QByteArray(" RETURNING 1");
+    }
+    return "WITH \"pgrst_source\" AS (" + source + ") " + returningSelect(relation, query, returning);
+}
+
+QByteArray SqlBuilder::remove(const Relation &relation, const ParsedQuery &query, const Returning &returning)
+{
+    const QByteArray alias = "\"_t0\"";
+    const QByteArray whereText = whereClause(relation, alias, &query.root);
+    QByteArray source = "DELETE FROM " + qualified(relation) + " AS " + alias;
+    if (!whereText.isEmpty())
+        source += " WHERE " + whereText;
+    source += returning.representation ? " RETURNING " + alias + ".*" : QByteArray(" RETURNING 1");
+    return "WITH \"pgrst_source\" AS (" + source + ") " + returningSelect(relation, query, returning);
+}
+
+QByteArray SqlBuilder::rpc(const SchemaCache::Function &function, const QByteArray &call, const ParsedQuery &query)
+{
+    const QByteArray alias = "\"_f\"";
+    if (function.returnsVoid)
+        return "SELECT ''::text, 0::bigint, NULL::bigint FROM (SELECT " + call + ") AS " + alias;
+    if (!function.returnsSet && !function.returnsComposite)
+        return "SELECT to_json(" + call + ")::text, 1::bigint, NULL::bigint";
+
+    // Result rows can be narrowed, filtered, ordered and paged like a table's; the columns are
+    // the function's declared result columns (types are inferred from them by PostgreSQL).
+    Relation result;
+    result.name = function.name;
+    for (const QString &name : function.resultColumns) {
+        result.columnIndex.insert(name, static_cast<int>(result.columns.size()));
+        SchemaCache::Column column;
+        column.name = name;
+        result.columns.append(column);
+    }
+    const bool scalarRows = !function.returnsComposite;
+    QByteArray items;
+    if (scalarRows) {
+        items = alias + ".\"v\"";
+    } else if (!query.hasSelect && result.columns.isEmpty()) {
+        items = alias + ".*";
+    } else {
+        if (result.columns.isEmpty())
+            throw ApiError::rest(400, QStringLiteral("PGRST100"),
+                                 QStringLiteral("The result columns of %1 are not known").arg(function.name));
+        QByteArray joins;
+        QByteArray innerJoins;
+        for (const SelectNode &node : query.select)
+            if (std::holds_alternative<SelectEmbed>(node.item))
+                throw ApiError::rest(400, QStringLiteral("PGRST100"),
+                                     QStringLiteral("Embedding is not supported on function results"));
+        items = selectList(result, alias, query.select, QString(), joins, innerJoins, query);
+    }
+    if (!query.embedded.isEmpty())
+        checkScopesUsed(query);
+    const bool conditions = !query.root.filters.isEmpty() || !query.root.trees.isEmpty() || !query.root.order.isEmpty();
+    if (scalarRows && conditions)
+        throw ApiError::rest(400, QStringLiteral("PGRST100"),
+                             QStringLiteral("Filters need named result columns; %1 returns scalars").arg(function.name));
+    QByteArray inner = "SELECT " + items + " FROM " + call + " AS " + alias + (scalarRows ? "(\"v\")" : "");
+    if (!scalarRows) {
+        const QByteArray where = whereClause(result, alias, &query.root);
+        if (!where.isEmpty())
+            inner += " WHERE " + where;
+        inner += orderClause(result, alias, &query.root);
+    }
+    if (query.limit)
+        inner += " LIMIT " + m_params.add(QByteArray::number(*query.limit), PgOid::Int8);
+    if (query.offset)
+        inner += " OFFSET " + m_params.add(QByteArray::number(*query.offset), PgOid::Int8);
+    const QByteArray aggregate = scalarRows ? "json_agg(\"_r\".\"v\")" : "json_agg(\"_r\")";
+    return "SELECT coalesce(" + aggregate + ", '[]')::text, count(*), NULL::bigint FROM (" + inner + ") AS \"_r\"";
+}
+
+} // namespace quorvane::backend::rest

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "db/PgParams.h"
+#include "db/SchemaCache.h"
+#include "rest/QueryAst.h"
+
+#include <QByteArray>
+#include <QSet>
+
+#include <nlohmann/json.hpp>
+
+namespace quorvane::backend::rest {
+
+// Turns a parsed query into one SQL statement that returns its answer as JSON text built by
+// PostgreSQL itself. Every name is looked up in the schema cache first (unknown names throw
+// the REST error that the reference service gives) and quoted; every value is a bound
+// parameter typed as its column.
+//
+// Every statement returns one row: (body text, row count bigint, total bigint or null).
+class SqlBuilder
+{
+public:
+    SqlBuilder(const SchemaCache &schema, PgParams &params);
+
+    struct Page
+    {
+        std::optional<qint64> limit;
+        qint64 offset = 0;
+    };
+
+    // GET/HEAD. withBody false leaves the body empty (HEAD, counts only).
+    QByteArray read(const SchemaCache::Relation &relation, const ParsedQuery &query, const Page &page, bool withBody,
+                    bool withTotal);
+
+    enum class Conflict { None, Merge, Ignore };
+    struct Returning
+    {
+        bool representation = false; // else minimal: body empty, rows counted
+    };
+
+    // POST. rows: a JSON array of objects that all have the same keys.
+    QByteArray insert(const SchemaCache::Relation &relation, const ParsedQuery &query, const nlohmann::json &rows,
+                      Conflict conflict, const Returning &returning);
+    // PATCH. body: a JSON object of the columns to set.
+    QByteArray update(const SchemaCache::Relation &relation, const ParsedQuery &query, const nlohmann::json &body,
+                      const Returning &returning);
+    // DELETE.
+    QByteArray remove(const SchemaCache::Relation &relation, const ParsedQuery &query, const Returning &returning);
+
+    // POST rpc/<function>: call is the function call with its bound arguments.
+    QByteArray rpc(const SchemaCache::Function &function, const QByteArray &call, const ParsedQuery &query);
+
+    // The columns of a JSON object body: every key must be a column (PGRST204 otherwise).
+    static QStringList payloadColumns(const SchemaCache::Relation &relation, const nlohmann::json &object);
+
+    // Error texts shared with the RPC handler.
+    [[noreturn]] static void unknownColumn(const QString &relation, const QString &column);
+
+private:
+    struct Scope;
+    QByteArray selectList(const SchemaCache::Relation &relation, const QByteArray &tableAlias,
+                          const QList<SelectNode> &nodes, const QString &path, QByteArray &joins,
+                          QByteArray &innerJoins, const ParsedQuery &query);
+    QByteArray embedJoin(const SchemaCache::Relation &parent, const QByteArray &parentAlias, const SelectEmbed &embed,
+                         const QString &path, bool *inner, const ParsedQuery &query);
+    QByteArray whereClause(const SchemaCache::Relation &relation, const QByteArray &tableAlias,
+                           const ScopedConditions *scope);
+    QByteArray filterSql(const SchemaCache::Relation &relation, const QByteArray &tableAlias, const Filter &filter);
+    QByteArray treeSql(const SchemaCache::Relation &relation, const QByteArray &tableAlias, const LogicTree &tree);
+    QByteArray orderClause(const SchemaCache::Relation &relation, const QByteArray &tableAlias,
+                           const ScopedConditions *scope);
+    QByteArray returningSelect(const SchemaCache::Relation &relation, const ParsedQuery &query,
+                               const Returning &returning);
+    const SchemaCache::Column &column(const SchemaCache::Relation &relation, const QString &name) const;
+    QByteArray nextAlias(char kind);
+    void checkScopesUsed(const ParsedQuery &query) const;
+
+    const SchemaCache &m_schema;
+    PgParams &m_params;
+    int m_aliasCounter = 0;
+    QSet<QString> m_usedScopes;
+};
+
+// A PostgreSQL array literal ({"a","b"}) of texts, each quoted and escaped.
+QByteArray arrayLiteral(const QStringList &values);
+// The same from a JSON array: null elements become NULL, nested arrays nest, objects and
+// scalars travel as their text.
+QByteArray jsonArrayLiteral(const nlohmann::json &array);
+
+} // namespace quorvane::backend::rest

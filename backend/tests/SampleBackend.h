@@ -1,0 +1,52 @@
+#pragma once
+
+#include "harness/BackendClient.h"
+#include "harness/BackendHarness.h"
+
+#include <QString>
+
+namespace quorvane::backend::testing {
+
+// The shared backend of the engine's tests, with the sample schema and two tenants seeded:
+// company A (users A and A2) and company B (user B), plus a signed-in user of no company.
+namespace Sample {
+
+inline const QString companyA = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001");
+inline const QString companyB = QStringLiteral("bbbbbbbb-0000-4000-8000-000000000002");
+inline const QString userA = QStringLiteral("11111111-0000-4000-8000-00000000000a");
+inline const QString userA2 = QStringLiteral("11111111-0000-4000-8000-0000000000a2");
+inline const QString userB = QStringLiteral("22222222-0000-4000-8000-00000000000b");
+inline const QString userNobody = QStringLiteral("33333333-0000-4000-8000-000000000000");
+
+inline const QString acme = QStringLiteral("c0000000-0000-4000-8000-000000000001");
+inline const QString beta = QStringLiteral("c0000000-0000-4000-8000-000000000002");
+inline const QString gamma = QStringLiteral("c0000000-0000-4000-8000-000000000003");
+inline const QString delta = QStringLiteral("c0000000-0000-4000-8000-000000000004");
+inline const QString underscore = QStringLiteral("c0000000-0000-4000-8000-000000000005");
+inline const QString bravo = QStringLiteral("c0000000-0000-4000-8000-0000000000b1");
+inline const QString labelPriority = QStringLiteral("1a000000-0000-4000-8000-000000000001");
+inline const QString labelSlow = QStringLiteral("1a000000-0000-4000-8000-000000000002");
+inline const QString truck1 = QStringLiteral("70000000-0000-4000-8000-000000000001");
+inline const QString trailer1 = QStringLiteral("70000000-0000-4000-8000-000000000002");
+inline const QString truck2 = QStringLiteral("70000000-0000-4000-8000-000000000003");
+inline const QString truckB = QStringLiteral("70000000-0000-4000-8000-0000000000b1");
+inline const QString invoice1 = QStringLiteral("10000000-0000-4000-8000-000000000001");
+inline const QString invoice2 = QStringLiteral("10000000-0000-4000-8000-000000000002");
+inline const QString invoice3 = QStringLiteral("10000000-0000-4000-8000-000000000003");
+inline const QString invoiceB = QStringLiteral("10000000-0000-4000-8000-0000000000b1");
+
+// Starts (once) and seeds (once) the shared backend.
+BackendHarness &backend();
+
+// A client of the shared backend: anon (apikey only), a user of the sample, or service role.
+std::unique_ptr<BackendClient> anon();
+std::unique_ptr<BackendClient> service();
+std::unique_ptr<BackendClient> user(const QString &userId);
+
+// Runs SQL as the superuser (seeding and checks that must look past row-level security).
+void sql(const QByteArray &statement);
+qint64 countRows(const QByteArray &query); // SELECT count(*) ... as superuser
+
+} // namespace Sample
+
+} // namespace quorvane::backend::testing
