@@ -1,0 +1,16 @@
+#include "core/models/catalogue/FinanceRecords.h"
+
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::InvoiceLineItem)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::Invoice)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::CreditNote)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::DebitNote)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::LineItemDraft)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::InvoicePreviewData)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::DebitNotePreviewData)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::InvoiceTemplate)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::InvoiceCustomAttachment)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::Expense)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::MonthlyFinancial)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::CustomerRevenue)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::UpcomingPayment)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::FinanceSummary)

@@ -1,0 +1,13 @@
+#include "core/models/catalogue/PlaceSearchRecords.h"
+
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GoogleStructuredFormatting)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GoogleMatchedSubstring)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GooglePlacePrediction)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GoogleAutocompleteResponse)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GoogleLatLng)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GoogleGeometry)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GoogleAddressComponent)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GooglePlaceDetails)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GooglePlaceDetailsResponse)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GoogleGeocodingResult)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GoogleGeocodingResponse)

@@ -1,0 +1,14 @@
+#include "core/models/catalogue/WorkOrderRecords.h"
+
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::RouteManipulationPoint)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TripActivity)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::Goods)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::PricingConfiguration)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TripArrivalGeofenceSettings)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TripPredictiveEtaSettings)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::Trip)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TripCustomAttachment)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::RoutePriceSuggestion)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::CommentTemplate)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TripTableState)
+QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TripGpsPoint)
