@@ -17,6 +17,20 @@
 
 namespace quorvane {
 
+namespace customer_detail {
+// The rows remembered per customer read a missing usage count as 1 and a missing default flag
+// as false.
+inline constexpr std::array rememberedRowDefaulted{std::string_view("usageCount"),
+    std::string_view("isDefault")};
+template <typename Row>
+Row rememberedRowDefaults()
+{
+    Row row;
+    row.usageCount = 1;
+    return row;
+}
+} // namespace customer_detail
+
 struct CustomerLabel {
     QUORVANE_RECORD(CustomerLabel,
         (QString) id,
@@ -96,14 +110,8 @@ struct CustomerDriver {
         (Instant) createdAt,
         (std::optional<Instant>) updatedAt)
 
-    static constexpr std::array jsonDefaultedFields{std::string_view("usageCount"),
-        std::string_view("isDefault")};
-    static CustomerDriver jsonDefaults()
-    {
-        CustomerDriver d;
-        d.usageCount = 1;
-        return d;
-    }
+    static constexpr auto jsonDefaultedFields = customer_detail::rememberedRowDefaulted;
+    static CustomerDriver jsonDefaults() { return customer_detail::rememberedRowDefaults<CustomerDriver>(); }
     static auto equalityKey(const CustomerDriver& d) { return std::tie(d.id, d.customerId, d.name); }
     QString ownTextForm() const
     {
@@ -131,14 +139,8 @@ struct CustomerTrailer {
         (Instant) createdAt,
         (std::optional<Instant>) updatedAt)
 
-    static constexpr std::array jsonDefaultedFields{std::string_view("usageCount"),
-        std::string_view("isDefault")};
-    static CustomerTrailer jsonDefaults()
-    {
-        CustomerTrailer t;
-        t.usageCount = 1;
-        return t;
-    }
+    static constexpr auto jsonDefaultedFields = customer_detail::rememberedRowDefaulted;
+    static CustomerTrailer jsonDefaults() { return customer_detail::rememberedRowDefaults<CustomerTrailer>(); }
     static auto equalityKey(const CustomerTrailer& t) { return std::tie(t.id, t.customerId, t.plateNumber); }
     QString ownTextForm() const
     {
@@ -167,14 +169,8 @@ struct CustomerTruck {
         (Instant) createdAt,
         (std::optional<Instant>) updatedAt)
 
-    static constexpr std::array jsonDefaultedFields{std::string_view("usageCount"),
-        std::string_view("isDefault")};
-    static CustomerTruck jsonDefaults()
-    {
-        CustomerTruck t;
-        t.usageCount = 1;
-        return t;
-    }
+    static constexpr auto jsonDefaultedFields = customer_detail::rememberedRowDefaulted;
+    static CustomerTruck jsonDefaults() { return customer_detail::rememberedRowDefaults<CustomerTruck>(); }
     static auto equalityKey(const CustomerTruck& t) { return std::tie(t.id, t.customerId, t.plateNumber); }
     QString ownTextForm() const
     {
@@ -207,14 +203,8 @@ struct CustomerVehicle {
         (Instant) createdAt,
         (std::optional<Instant>) updatedAt)
 
-    static constexpr std::array jsonDefaultedFields{std::string_view("usageCount"),
-        std::string_view("isDefault")};
-    static CustomerVehicle jsonDefaults()
-    {
-        CustomerVehicle v;
-        v.usageCount = 1;
-        return v;
-    }
+    static constexpr auto jsonDefaultedFields = customer_detail::rememberedRowDefaulted;
+    static CustomerVehicle jsonDefaults() { return customer_detail::rememberedRowDefaults<CustomerVehicle>(); }
     static auto equalityKey(const CustomerVehicle& v)
     {
         return std::tie(v.id, v.customerId, v.truckPlateNumber);
