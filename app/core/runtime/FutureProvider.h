@@ -90,19 +90,24 @@ template<typename T, typename Handle>
 QCoro::Task<T> loadedValue(ProviderContainer& container, Handle handle)
 {
     const auto& provider = unwrapProvider(handle);
+    const auto alive = container.lifetimeTicket();
     const auto subscription = container.listen(provider);
     while (true) {
         const auto& state = container.read(provider);
         if (!state.isLoading())
             co_return state.value();
+        // The signal resumes through the event loop, possibly after the container went.
         co_await qCoro(subscription.get(), &ProviderSubscription::changed);
+        if (!alive)
+            throw std::logic_error("the provider container was destroyed while a value was awaited");
     }
 }
 
 } // namespace detail
 
 // Waits until the provider's value is loaded and returns it (or rethrows its failure). An
-// invalidation while waiting waits for the new load. The container must outlive the wait.
+// invalidation while waiting waits for the new load. If the container is destroyed meanwhile, the
+// wait ends with std::logic_error when it next wakes (it may also never wake).
 template<typename T>
 QCoro::Task<T> readFuture(ProviderContainer& container, const Provider<AsyncValue<T>>& provider)
 {

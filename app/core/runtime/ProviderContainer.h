@@ -453,6 +453,8 @@ public:
     }
 
     Clock& clock() const { return m_clock; }
+    // Valid while this container exists: for coroutines that resume on the event loop later.
+    AsyncGuard::Ticket lifetimeTicket() const { return m_lifetime.ticket(); }
 
 private:
     friend class Ref;
@@ -481,6 +483,7 @@ private:
     std::unordered_map<detail::ElementKey, std::shared_ptr<detail::Element>, detail::ElementKeyHash> m_elements;
     std::uint64_t m_buildSequence = 0;
     bool m_destroying = false;
+    AsyncGuard m_lifetime;
 };
 
 template<typename P>
