@@ -143,31 +143,22 @@ namespace detail {
 template<typename T, typename OnValue, typename OnError>
 QCoro::Task<> deliverWhileValid(QCoro::Task<T> task, AsyncGuard::Ticket ticket, OnValue onValue, OnError onError)
 {
+    // guarded() rethrows only while the ticket holds, so a caught failure is still wanted.
     std::exception_ptr error;
-    if constexpr (std::is_void_v<T>) {
-        try {
-            co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (!ticket)
-            co_return;
-        if (!error)
-            onValue();
-    } else {
-        std::optional<T> value;
-        try {
-            value.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (!ticket)
-            co_return;
-        if (!error)
-            onValue(std::move(*value));
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
+    try {
+        result = co_await guarded(std::move(ticket), std::move(task));
+    } catch (...) {
+        error = std::current_exception();
     }
-    if (error)
+    if (error) {
         onError(error);
+    } else if (result) {
+        if constexpr (std::is_void_v<T>)
+            onValue();
+        else
+            onValue(std::move(*result));
+    }
 }
 } // namespace detail
 
