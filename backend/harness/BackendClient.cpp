@@ -108,19 +108,32 @@ TestResponse BackendClient::del(const QByteArray &target, const Headers &headers
     return request("DELETE", target, headers);
 }
 
-TestResponse BackendClient::raw(const QByteArray &bytes)
+TestResponse BackendClient::raw(const QByteArray &bytes, bool headRequest)
 {
-    return exchange(bytes, false);
+    return exchange(bytes, headRequest);
+}
+
+bool BackendClient::connected() const
+{
+    if (!m_socket)
+        return false;
+    // A closed connection shows as end of stream once pending data is read.
+    m_socket->waitForReadyRead(50);
+    return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 TestResponse BackendClient::exchange(const QByteArray &bytes, bool headRequest)
 {
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        m_buffer.clear();
     ensureConnected();
-    m_socket->write(bytes);
-    if (!m_socket->waitForBytesWritten(timeoutMs))
-        throw std::runtime_error("cannot send to the backend");
+    if (!bytes.isEmpty()) {
+        m_socket->write(bytes);
+        if (!m_socket->waitForBytesWritten(timeoutMs))
+            throw std::runtime_error("cannot send to the backend");
+    }
 
-    QByteArray buffer;
+    QByteArray &buffer = m_buffer;
     auto fill = [&]() {
         if (!m_socket->waitForReadyRead(timeoutMs) && m_socket->bytesAvailable() == 0)
             return false;
@@ -159,15 +172,19 @@ TestResponse BackendClient::exchange(const QByteArray &bytes, bool headRequest)
                 if (!fill())
                     throw std::runtime_error("the backend closed the connection in the middle of a body");
             response.body = buffer.left(length);
+            buffer.remove(0, length);
         } else {
             while (fill()) {
             }
             response.body = buffer;
+            buffer.clear();
             close = true;
         }
     }
-    if (close)
+    if (close) {
         m_socket.reset();
+        buffer.clear();
+    }
     return response;
 }
 

@@ -52,8 +52,11 @@ public:
     TestResponse patch(const QByteArray &target, const nlohmann::json &body, const Headers &headers = {});
     TestResponse del(const QByteArray &target, const Headers &headers = {});
 
-    // Writes raw bytes and reads one answer: for tests of the HTTP parser itself.
-    TestResponse raw(const QByteArray &bytes);
+    // Writes raw bytes and reads one answer: for tests of the HTTP parser itself. With no
+    // bytes it reads the next answer of requests already sent (pipelining).
+    TestResponse raw(const QByteArray &bytes, bool headRequest = false);
+    // True while the server keeps the connection open.
+    bool connected() const;
 
     // Percent-encodes everything but unreserved characters and the ones that the query grammar
     // uses as syntax: = & , . ( ) : * ! - _ ~.
@@ -68,6 +71,7 @@ private:
     QByteArray m_apiKey;
     QByteArray m_bearer;
     std::unique_ptr<QTcpSocket> m_socket;
+    QByteArray m_buffer; // bytes read past the last answer (pipelined answers)
 };
 
 } // namespace quorvane::backend::testing

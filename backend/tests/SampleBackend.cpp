@@ -14,14 +14,17 @@ INSERT INTO auth.users (id, email) VALUES
   ('11111111-0000-4000-8000-00000000000a', 'a@example.test'),
   ('11111111-0000-4000-8000-0000000000a2', 'a2@example.test'),
   ('22222222-0000-4000-8000-00000000000b', 'b@example.test'),
-  ('33333333-0000-4000-8000-000000000000', 'nobody@example.test');
+  ('33333333-0000-4000-8000-000000000000', 'nobody@example.test'),
+  ('44444444-0000-4000-8000-00000000000c', 'c@example.test');
 INSERT INTO public.companies (id, name) VALUES
   ('aaaaaaaa-0000-4000-8000-000000000001', 'Company A'),
-  ('bbbbbbbb-0000-4000-8000-000000000002', 'Company B');
+  ('bbbbbbbb-0000-4000-8000-000000000002', 'Company B'),
+  ('cccccccc-0000-4000-8000-000000000003', 'Company C');
 INSERT INTO public.company_members (company_id, user_id, role) VALUES
   ('aaaaaaaa-0000-4000-8000-000000000001', '11111111-0000-4000-8000-00000000000a', 'owner'),
   ('aaaaaaaa-0000-4000-8000-000000000001', '11111111-0000-4000-8000-0000000000a2', 'member'),
-  ('bbbbbbbb-0000-4000-8000-000000000002', '22222222-0000-4000-8000-00000000000b', 'owner');
+  ('bbbbbbbb-0000-4000-8000-000000000002', '22222222-0000-4000-8000-00000000000b', 'owner'),
+  ('cccccccc-0000-4000-8000-000000000003', '44444444-0000-4000-8000-00000000000c', 'owner');
 
 INSERT INTO public.sample_customers (id, company_id, name, is_deleted, merged_into_customer_id, tags, metadata,
                                      envelope, price, rank, usage_count, created_at, updated_at) VALUES

@@ -8,7 +8,8 @@
 namespace quorvane::backend::testing {
 
 // The shared backend of the engine's tests, with the sample schema and two tenants seeded:
-// company A (users A and A2) and company B (user B), plus a signed-in user of no company.
+// company A (users A and A2), company B (user B), company C (user C, for writes), plus a
+// signed-in user of no company.
 namespace Sample {
 
 inline const QString companyA = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001");
@@ -16,6 +17,9 @@ inline const QString companyB = QStringLiteral("bbbbbbbb-0000-4000-8000-00000000
 inline const QString userA = QStringLiteral("11111111-0000-4000-8000-00000000000a");
 inline const QString userA2 = QStringLiteral("11111111-0000-4000-8000-0000000000a2");
 inline const QString userB = QStringLiteral("22222222-0000-4000-8000-00000000000b");
+// Company C belongs to the write tests, so that reads of A and B see a fixed data set.
+inline const QString companyC = QStringLiteral("cccccccc-0000-4000-8000-000000000003");
+inline const QString userC = QStringLiteral("44444444-0000-4000-8000-00000000000c");
 inline const QString userNobody = QStringLiteral("33333333-0000-4000-8000-000000000000");
 
 inline const QString acme = QStringLiteral("c0000000-0000-4000-8000-000000000001");

@@ -24,6 +24,16 @@ struct ParamArrays
     }
 };
 
+// An error after which the connection is gone is a connection failure whatever the server said
+// last (for example 57P01 when an administrator terminated the session).
+PgError errorOf(pg_conn *conn, const PGresult *result)
+{
+    PgError error = PgError::fromResult(result, QString::fromUtf8(PQerrorMessage(conn)));
+    if (PQstatus(conn) != CONNECTION_OK && !error.isConnectionFailure())
+        return PgError("08006", error.message());
+    return error;
+}
+
 bool isSuccess(ExecStatusType status)
 {
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
@@ -96,7 +106,7 @@ PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params)
     if (!result.raw())
         throwConnectionError("query failed");
     if (!isSuccess(PQresultStatus(result.raw())))
-        throw PgError::fromResult(result.raw(), QString::fromUtf8(PQerrorMessage(m_conn)));
+        throw errorOf(m_conn, result.raw());
     return result;
 }
 
@@ -108,7 +118,7 @@ void PgConnection::execScript(const QByteArray &sql)
     while (PGresult *raw = PQgetResult(m_conn)) {
         PgResult result(raw);
         if (!error && !isSuccess(PQresultStatus(raw)))
-            error = PgError::fromResult(raw, QString::fromUtf8(PQerrorMessage(m_conn)));
+            error = errorOf(m_conn, raw);
     }
     if (error)
         throw *error;
@@ -143,12 +153,15 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     std::optional<PgError> error;
     for (size_t i = 0; i < statements.size(); ++i) {
         PGresult *raw = PQgetResult(m_conn);
-        if (!raw)
+        if (!raw) {
+            if (error)
+                throw *error;
             throwConnectionError("connection lost");
+        }
         PgResult result(raw);
         const auto status = PQresultStatus(raw);
         if (!error && status != PGRES_PIPELINE_ABORTED && !isSuccess(status))
-            error = PgError::fromResult(raw, QString::fromUtf8(PQerrorMessage(m_conn)));
+            error = errorOf(m_conn, raw);
         while (PGresult *extra = PQgetResult(m_conn)) // the end-of-query marker is a null result
             PQclear(extra);
         results.push_back(std::move(result));
@@ -156,8 +169,11 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     PGresult *sync = PQgetResult(m_conn);
     const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
     PQclear(sync);
-    if (!synced || !PQexitPipelineMode(m_conn))
+    if (!synced || !PQexitPipelineMode(m_conn)) {
+        if (error && error->isConnectionFailure())
+            throw *error;
         throwConnectionError("pipeline out of step");
+    }
     if (error) {
         rollbackQuietly();
         throw *error;

@@ -402,6 +402,10 @@ QByteArray SqlBuilder::insert(const Relation &relation, const ParsedQuery &query
     for (const QString &name : columns)
         columnList += (columnList.isEmpty() ? "" : ", ") + quoted(name);
 
+    // on_conflict names columns even when no resolution was asked for: every name is checked.
+    for (const QString &name : query.onConflict)
+        column(relation, name);
+
     QByteArray source = "INSERT INTO " + qualified(relation) + " AS \"_t0\"";
     if (columns.isEmpty()) {
         if (rows.size() != 1)
@@ -471,7 +475,7 @@ QByteArray SqlBuilder::rpc(const SchemaCache::Function &function, const QByteArr
     if (function.returnsVoid)
         return "SELECT ''::text, 0::bigint, NULL::bigint FROM (SELECT " + call + ") AS " + alias;
     if (!function.returnsSet && !function.returnsComposite)
-        return "SELECT to_json(" + call + ")::text, 1::bigint, NULL::bigint";
+        return "SELECT coalesce(to_json(" + call + ")::text, 'null'), 1::bigint, NULL::bigint";
 
     // Result rows can be narrowed, filtered, ordered and paged like a table's; the columns are
     // the function's declared result columns (types are inferred from them by PostgreSQL).
