@@ -232,9 +232,10 @@ private:
     std::function<void()> m_callback;
 };
 
-// The handle a create function gets on the instance it is making. It stays usable for the
-// instance's lifetime (timers, callbacks, the end of an asynchronous load); once the instance was
-// disposed every call but ticket() and isCurrent() throws std::logic_error, so check the ticket
+// The handle a create function gets on the instance it is making. A copy stays usable for the
+// instance's lifetime (timers, callbacks, the end of an asynchronous load): callbacks capture the
+// Ref BY VALUE, since the Ref& given to the create function ends with that call. Once the instance
+// was disposed every call but ticket() and isCurrent() throws std::logic_error, so check the ticket
 // after each co_await before using the Ref again.
 class Ref {
 public:
