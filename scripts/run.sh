@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the application and runs it, under a virtual display when
-# there is none.
+# Installs what is missing, builds the application and the local backend, starts the backend
+# (creating it on first run in $QUORVANE_BACKEND_DATA, by default <build>/backend-data) and runs
+# the application on it, under a virtual display when there is none; stops the backend after.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$QUORVANE_ROOT/scripts/setup.sh"
 quorvane_configure -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF
-cmake --build "$QUORVANE_BUILD_DIR" --target quorvane
+cmake --build "$QUORVANE_BUILD_DIR" --target quorvane quorvane-backend
 
 app="$QUORVANE_BUILD_DIR/host/quorvane"
+with_backend=("$QUORVANE_ROOT/backend/scripts/with-backend.sh" "$QUORVANE_BUILD_DIR/backend/server/quorvane-backend"
+              "${QUORVANE_BACKEND_DATA:-$QUORVANE_BUILD_DIR/backend-data}")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$app" "$@"
+  exec "${with_backend[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$app" "$@"
 fi
-exec "$app" "$@"
+exec "${with_backend[@]}" "$app" "$@"
