@@ -1,0 +1,105 @@
+#include "core/shell/AppRouter.h"
+
+#include "core/shell/RouterRefreshNotifier.h"
+
+namespace quorvane {
+
+AppRouter::AppRouter(const RouteTable& table, const RouterAuthState& auth, int redirectLimit, QObject* parent)
+    : QObject(parent), m_table(table), m_auth(auth), m_redirectLimit(redirectLimit)
+{
+    m_current = resolve(QStringLiteral("/"));
+}
+
+void AppRouter::setRefreshNotifier(RouterRefreshNotifier* notifier)
+{
+    disconnect(m_notifierConnection);
+    if (notifier)
+        m_notifierConnection = connect(notifier, &RouterRefreshNotifier::refreshRequested, this, &AppRouter::refresh);
+}
+
+void AppRouter::go(const QString& location, std::any extra)
+{
+    apply(resolve(location, std::move(extra)));
+}
+
+void AppRouter::refresh()
+{
+    RouteResolution next = resolve(currentLocation(), m_current.state.extra);
+    if (!next.isError() && !m_current.isError() && next.route == m_current.route
+        && next.state.location == m_current.state.location)
+        return;
+    apply(std::move(next));
+}
+
+RouteResolution AppRouter::resolve(const QString& location, std::any extra) const
+{
+    RouteResolution out;
+    RouteLocation current = RouteLocation::parse(location);
+    out.history << current.toString();
+
+    auto fail = [&](QString message) {
+        out.route = nullptr;
+        out.error = std::move(message);
+        out.state.pathParameters.clear();
+        out.state.pageKey = QStringLiteral("error:") + out.state.location.toString();
+        return out;
+    };
+    // Records a redirect; false when it ends the navigation on the error page.
+    auto redirectTo = [&](const QString& target) -> std::optional<QString> {
+        const RouteLocation next = RouteLocation::parse(target);
+        const QString text = next.toString();
+        if (out.history.contains(text))
+            return QStringLiteral("redirect loop detected ") + out.history.join(QStringLiteral(" => ")) +
+                   QStringLiteral(" => ") + text;
+        if (out.history.size() > m_redirectLimit)
+            return QStringLiteral("too many redirects ") + out.history.join(QStringLiteral(" => ")) +
+                   QStringLiteral(" => ") + text;
+        out.history << text;
+        current = next;
+        return std::nullopt;
+    };
+
+    for (;;) {
+        out.state.location = current;
+        if (const auto target = appRedirect(m_auth.currentUserId(), m_auth.isRecoveryPending(), current.path)) {
+            if (auto error = redirectTo(*target))
+                return fail(*error);
+            continue;
+        }
+        const auto match = m_table.match(current.path);
+        if (!match)
+            return fail(QStringLiteral("no routes for location: ") + current.toString());
+
+        RouterState state;
+        state.location = current;
+        state.pathParameters = match->parameters;
+        state.extra = extra;
+        state.pageKey = match->route->path + u'|' + current.toString();
+
+        std::optional<QString> routeTarget;
+        for (const RouteDefinition* route : m_table.chain(*match->route)) {
+            if (route->guarded && !m_auth.hasSession())
+                routeTarget = QStringLiteral("/");
+            else if (route->redirect)
+                routeTarget = route->redirect(state, m_auth);
+            if (routeTarget)
+                break;
+        }
+        if (routeTarget) {
+            if (auto error = redirectTo(*routeTarget))
+                return fail(*error);
+            continue;
+        }
+        out.route = match->route;
+        out.state = std::move(state);
+        return out;
+    }
+}
+
+void AppRouter::apply(RouteResolution resolution)
+{
+    m_current = std::move(resolution);
+    emit navigated(m_current);
+}
+
+} // namespace quorvane

@@ -1,0 +1,70 @@
+#include "core/shell/AppStrings.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace quorvane {
+
+namespace {
+
+// Dynamic property on a scope widget: the Language as an int.
+constexpr char kLanguageProperty[] = "quorvaneLanguage";
+
+constexpr TextPair kCall{"Call", "Обади се"};
+
+// QWidget passes LanguageChange on to its children itself.
+void sendLanguageChange(QWidget* widget)
+{
+    QEvent event(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+const AppStrings& AppStrings::english()
+{
+    static const AppStrings instance(Language::english);
+    return instance;
+}
+
+const AppStrings& AppStrings::bulgarian()
+{
+    static const AppStrings instance(Language::bulgarian);
+    return instance;
+}
+
+const AppStrings& AppStrings::forLanguage(Language language)
+{
+    return language == Language::bulgarian ? bulgarian() : english();
+}
+
+const AppStrings& AppStrings::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kLanguageProperty);
+        if (value.isValid())
+            return forLanguage(static_cast<Language>(value.toInt()));
+    }
+    return english();
+}
+
+void AppStrings::setScope(QWidget* scope, Language language)
+{
+    const QVariant previous = scope->property(kLanguageProperty);
+    scope->setProperty(kLanguageProperty, static_cast<int>(language));
+    if (!previous.isValid() || previous.toInt() != static_cast<int>(language))
+        sendLanguageChange(scope);
+}
+
+QString AppStrings::localeName() const
+{
+    return m_language == Language::english ? QStringLiteral("en") : QStringLiteral("bg");
+}
+
+QString AppStrings::call() const
+{
+    return text(kCall);
+}
+
+} // namespace quorvane

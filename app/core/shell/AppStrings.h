@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/runtime/TextPair.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace quorvane {
+
+// The strings object of the current interface language. Screens keep their texts as TextPairs at
+// their place of use and let this object pick one: `strings(kSignInTitle)`. There are exactly two
+// instances, English and Bulgarian; a text always exists in both, with no fall-back between them.
+class AppStrings {
+public:
+    static const AppStrings& english();
+    static const AppStrings& bulgarian();
+    static const AppStrings& forLanguage(Language language);
+
+    // The strings of the nearest language scope at or above `widget` (see setScope). A widget
+    // outside every scope gets English; inside the application the root is always a scope.
+    static const AppStrings& of(const QWidget* widget);
+    // Makes `scope` a language scope and sends QEvent::LanguageChange to it and to every widget
+    // below it, so each re-reads its texts in changeEvent().
+    static void setScope(QWidget* scope, Language language);
+
+    Language language() const { return m_language; }
+    bool isEnglish() const { return m_language == Language::english; }
+    // The canonical locale name: "en" or "bg".
+    QString localeName() const;
+
+    QString text(const TextPair& pair) const { return pair.pick(m_language); }
+    QString operator()(const TextPair& pair) const { return pair.pick(m_language); }
+
+    QString call() const;
+
+private:
+    explicit AppStrings(Language language) : m_language(language) {}
+    Language m_language;
+};
+
+// Texts shared by several areas, kept here so that each has one English and one Bulgarian form.
+namespace sharedTexts {
+inline constexpr TextPair notificationUnavailable{
+    "This notification is no longer available or you do not have access to it.",
+    "Това известие вече не е налично или нямате достъп до него."};
+inline constexpr TextPair notificationOpenFailed{"Could not open this notification. Please try again.",
+                                                 "Известието не може да се отвори. Опитайте отново."};
+inline constexpr TextPair plateSearchHint{"Enter a plate number or search",
+                                          "Въведете регистрационен номер или потърсете"};
+inline constexpr TextPair truckPlateNumber{"Truck plate number", "Регистрационен номер на камиона"};
+} // namespace sharedTexts
+
+} // namespace quorvane

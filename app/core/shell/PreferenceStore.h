@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace quorvane {
+
+// The device's plain key-value preferences (theme, language and the like). Behind an interface so
+// that tests use a store of their own and a refused write can be shown.
+class PreferenceStore {
+public:
+    virtual ~PreferenceStore() = default;
+
+    virtual std::optional<QString> readString(const QString& key) const = 0;
+    // None when the key is missing or does not hold a truth value.
+    virtual std::optional<bool> readBool(const QString& key) const = 0;
+    // False when the store refused the write; the old value then stays.
+    virtual bool writeString(const QString& key, const QString& value) = 0;
+};
+
+// Preferences in a QSettings file: the application's own by default, or a given INI file.
+class SettingsPreferenceStore final : public PreferenceStore {
+public:
+    // The application's settings (organisation and application name of the QCoreApplication).
+    SettingsPreferenceStore();
+    // An INI file at `filePath` (tests, portable installations).
+    explicit SettingsPreferenceStore(const QString& filePath);
+    ~SettingsPreferenceStore() override;
+
+    std::optional<QString> readString(const QString& key) const override;
+    std::optional<bool> readBool(const QString& key) const override;
+    bool writeString(const QString& key, const QString& value) override;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace quorvane

@@ -1,0 +1,76 @@
+#include "core/shell/ThemeModeController.h"
+
+#include "core/shell/PreferenceStore.h"
+#include "core/shell/ShellErrors.h"
+
+namespace quorvane {
+
+QString themeModeName(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::light: return QStringLiteral("light");
+    case ThemeMode::dark: return QStringLiteral("dark");
+    case ThemeMode::system: break;
+    }
+    return QStringLiteral("system");
+}
+
+std::optional<ThemeMode> themeModeFromName(QStringView name)
+{
+    if (name == u"system")
+        return ThemeMode::system;
+    if (name == u"light")
+        return ThemeMode::light;
+    if (name == u"dark")
+        return ThemeMode::dark;
+    return std::nullopt;
+}
+
+ThemeBrightness effectiveBrightness(ThemeMode mode, bool systemPrefersDark)
+{
+    switch (mode) {
+    case ThemeMode::light: return ThemeBrightness::light;
+    case ThemeMode::dark: return ThemeBrightness::dark;
+    case ThemeMode::system: break;
+    }
+    return systemPrefersDark ? ThemeBrightness::dark : ThemeBrightness::light;
+}
+
+ThemeModeController::ThemeModeController(PreferenceStore& store, QObject* parent) : QObject(parent), m_store(store) {}
+
+void ThemeModeController::load()
+{
+    const auto key = QString::fromLatin1(preferenceKey);
+    if (const auto stored = m_store.readString(key)) {
+        if (const auto mode = themeModeFromName(*stored)) {
+            publish(*mode);
+            return;
+        }
+    }
+    const auto legacy = m_store.readBool(QString::fromLatin1(legacyDarkModeKey));
+    if (!legacy)
+        return;
+    const ThemeMode migrated = *legacy ? ThemeMode::dark : ThemeMode::light;
+    publish(migrated);
+    if (!m_store.writeString(key, themeModeName(migrated)))
+        throw StateError(QStringLiteral("Could not migrate theme preference"));
+}
+
+void ThemeModeController::setThemeMode(ThemeMode mode)
+{
+    if (mode == m_mode)
+        return;
+    if (!m_store.writeString(QString::fromLatin1(preferenceKey), themeModeName(mode)))
+        throw StateError(QStringLiteral("Could not save theme preference"));
+    publish(mode);
+}
+
+void ThemeModeController::publish(ThemeMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    emit modeChanged(mode);
+}
+
+} // namespace quorvane

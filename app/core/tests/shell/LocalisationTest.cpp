@@ -1,0 +1,181 @@
+#include "MemoryPreferenceStore.h"
+
+#include "core/shell/AppLocaleController.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/ComponentTexts.h"
+#include "core/shell/PreferenceStore.h"
+#include "core/shell/ShellErrors.h"
+#include "core/shell/SupportedLocales.h"
+#include "testing/TempDir.h"
+
+#include <QEvent>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using quorvane::testing::MemoryPreferenceStore;
+
+TEST(SupportedLocales, ResolveByLanguageCodeOnly)
+{
+    struct Case {
+        const char* name;
+        std::optional<Language> expected;
+    };
+    const Case cases[] = {
+        {"en", Language::english}, {"en_GB", Language::english}, {"en-US", Language::english},
+        {"bg", Language::bulgarian}, {"bg-BG", Language::bulgarian}, {"bg_BG", Language::bulgarian},
+        {"de", std::nullopt},        {"de-DE", std::nullopt},      {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(supportedLanguage(QString::fromLatin1(c.name)), c.expected) << c.name;
+
+    // A stored preference that is neither language resolves to English.
+    EXPECT_EQ(resolveAppLanguage(u"de"), Language::english);
+    EXPECT_EQ(resolveAppLanguage(u"bg"), Language::bulgarian);
+}
+
+TEST(SupportedLocales, PreferredLocalesTakeTheFirstSupportedOne)
+{
+    EXPECT_EQ(resolvePreferredLanguage({"de-DE", "bg-BG", "en-US"}), Language::bulgarian);
+    EXPECT_EQ(resolvePreferredLanguage({"de-DE", "en-US", "bg-BG"}), Language::english);
+    EXPECT_EQ(resolvePreferredLanguage({"de-DE", "fr-FR"}), Language::english);
+    EXPECT_EQ(resolvePreferredLanguage({}), Language::english);
+    EXPECT_EQ(componentLocale(Language::english).name(), "en_GB");
+    EXPECT_EQ(componentLocale(Language::bulgarian).name(), "bg_BG");
+}
+
+TEST(AppStrings, PicksOneFormOfEachPair)
+{
+    constexpr TextPair login{"Login", "Вход"};
+    EXPECT_EQ(AppStrings::english().call(), "Call");
+    EXPECT_EQ(AppStrings::bulgarian().call(), QString::fromUtf8("Обади се"));
+    EXPECT_EQ(AppStrings::english()(login), "Login");
+    EXPECT_EQ(AppStrings::bulgarian()(login), QString::fromUtf8("Вход"));
+    EXPECT_EQ(AppStrings::english().localeName(), "en");
+    EXPECT_EQ(AppStrings::bulgarian().localeName(), "bg");
+}
+
+namespace {
+class LanguageProbe : public QWidget {
+public:
+    using QWidget::QWidget;
+    int changes = 0;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            ++changes;
+        QWidget::changeEvent(event);
+    }
+};
+} // namespace
+
+TEST(AppStrings, ScopeReachesEveryWidgetBelowIt)
+{
+    QWidget outside;
+    LanguageProbe root;
+    auto* middle = new QWidget(&root);
+    auto* leaf = new LanguageProbe(middle);
+
+    EXPECT_TRUE(AppStrings::of(&outside).isEnglish());
+    AppStrings::setScope(&root, Language::bulgarian);
+    EXPECT_FALSE(AppStrings::of(leaf).isEnglish());
+    EXPECT_EQ(leaf->changes, 1);
+    EXPECT_EQ(root.changes, 1);
+
+    // Setting the same language again rebuilds nothing; switching does.
+    AppStrings::setScope(&root, Language::bulgarian);
+    EXPECT_EQ(leaf->changes, 1);
+    AppStrings::setScope(&root, Language::english);
+    EXPECT_TRUE(AppStrings::of(leaf).isEnglish());
+    EXPECT_EQ(leaf->changes, 2);
+}
+
+TEST(AppLocaleController, StartsEnglishAndLoadsTheStoredCode)
+{
+    MemoryPreferenceStore store;
+    AppLocaleController missing(store);
+    missing.load();
+    EXPECT_EQ(missing.localeName(), "en");
+
+    store.values.insert("app_locale", "bg");
+    AppLocaleController stored(store);
+    EXPECT_EQ(stored.localeName(), "en");
+    QSignalSpy spy(&stored, &AppLocaleController::localeChanged);
+    stored.load();
+    EXPECT_EQ(stored.localeName(), "bg");
+    EXPECT_EQ(stored.language(), Language::bulgarian);
+    EXPECT_EQ(spy.count(), 1);
+
+    // Whatever code is stored is taken; where it is applied, it resolves to English.
+    store.values.insert("app_locale", "de");
+    AppLocaleController other(store);
+    other.load();
+    EXPECT_EQ(other.localeName(), "de");
+    EXPECT_EQ(other.language(), Language::english);
+}
+
+TEST(AppLocaleController, SetLocaleAcceptsOnlyEnglishAndBulgarian)
+{
+    MemoryPreferenceStore store;
+    AppLocaleController controller(store);
+    QSignalSpy spy(&controller, &AppLocaleController::localeChanged);
+
+    for (const char* ignored : {"de", "en_GB", "bg-BG", ""})
+        controller.setLocale(QString::fromLatin1(ignored));
+    EXPECT_EQ(store.writes, 0);
+    EXPECT_EQ(spy.count(), 0);
+
+    controller.setLocale(Language::bulgarian);
+    EXPECT_EQ(store.values.value("app_locale").toString(), "bg");
+    EXPECT_EQ(controller.localeName(), "bg");
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "bg");
+}
+
+TEST(AppLocaleController, RefusedWriteKeepsTheState)
+{
+    MemoryPreferenceStore store;
+    store.failWrites = true;
+    AppLocaleController controller(store);
+    try {
+        controller.setLocale(QStringLiteral("bg"));
+        FAIL() << "expected a state error";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), "Could not save locale preference");
+    }
+    EXPECT_EQ(controller.localeName(), "en");
+}
+
+TEST(AppLocaleController, ChoiceSurvivesARestart)
+{
+    quorvane::testing::TempDir dir;
+    const QString file = dir.filePath("preferences.ini");
+    {
+        SettingsPreferenceStore store(file);
+        AppLocaleController controller(store);
+        controller.load();
+        controller.setLocale(QStringLiteral("bg"));
+    }
+    SettingsPreferenceStore store(file);
+    AppLocaleController controller(store);
+    controller.load();
+    EXPECT_EQ(controller.language(), Language::bulgarian);
+}
+
+TEST(ComponentTexts, DefaultLocaleFollowsTheLanguage)
+{
+    const QLocale before;
+    ComponentTexts texts;
+    texts.apply(Language::bulgarian);
+    EXPECT_EQ(QLocale().name(), "bg_BG");
+    // The date picker's month names come from the default locale.
+    EXPECT_EQ(QLocale().standaloneMonthName(1), QString::fromUtf8("януари"));
+    texts.apply(Language::english);
+    EXPECT_EQ(QLocale().name(), "en_GB");
+    EXPECT_EQ(QLocale().standaloneMonthName(1), "January");
+    QLocale::setDefault(before);
+}

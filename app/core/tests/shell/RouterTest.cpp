@@ -1,0 +1,226 @@
+#include "core/shell/AppRouter.h"
+#include "core/shell/PageRegistry.h"
+#include "core/shell/RouteTable.h"
+#include "core/shell/RouterRefreshNotifier.h"
+#include "core/shell/ShellErrors.h"
+
+#include <QSet>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+struct FakeAuth final : RouterAuthState {
+    std::optional<QString> user;
+    bool recovery = false;
+    std::optional<QString> currentUserId() const override { return user; }
+    bool isRecoveryPending() const override { return recovery; }
+};
+
+enum class Who { signedOut, signedIn, recoverySignedIn, recoverySignedOut };
+
+FakeAuth authFor(Who who)
+{
+    FakeAuth auth;
+    if (who == Who::signedIn || who == Who::recoverySignedIn)
+        auth.user = QStringLiteral("user-1");
+    auth.recovery = who == Who::recoverySignedIn || who == Who::recoverySignedOut;
+    return auth;
+}
+
+} // namespace
+
+TEST(RouteTable, HoldsEveryPathOnce)
+{
+    const RouteTable& table = RouteTable::app();
+    EXPECT_EQ(table.topLevelCount(), 47);
+    EXPECT_EQ(table.routes().size(), 49u);
+    QSet<QString> paths, names;
+    for (const RouteDefinition& route : table.routes()) {
+        paths.insert(route.path);
+        names.insert(route.name);
+        EXPECT_EQ(route.transition == PageTransition::platformDefault, route.path == "/transport/work-orders/import-trip")
+            << route.path.toStdString();
+    }
+    EXPECT_EQ(paths.size(), 49);
+    EXPECT_EQ(names.size(), 49);
+
+    const RouteDefinition* edit = table.byPath(u"/transport/fleet/edit/:id");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->parameters, QStringList{"id"});
+    const auto chain = table.chain(*edit);
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[0]->path, "/transport/fleet");
+    EXPECT_TRUE(chain[0]->guarded);
+
+    EXPECT_TRUE(table.byPath(u"/login")->isPublic());
+    EXPECT_FALSE(table.byPath(u"/dashboard")->isPublic());
+    EXPECT_TRUE(table.byPath(u"/profile")->redirectOnly);
+}
+
+// The redirect rules: where each location ends for each kind of visitor.
+TEST(AppRouter, RedirectRules)
+{
+    struct Case {
+        Who who;
+        const char* location;
+        const char* expected; // the final location, or "error"
+        const char* route = nullptr;
+    };
+    const Case cases[] = {
+        {Who::signedOut, "/dashboard", "/", "/"},
+        {Who::signedOut, "/accept-invitation?code=X", "/accept-invitation?code=X", "/accept-invitation"},
+        {Who::signedOut, "/reset-password", "/reset-password"},
+        {Who::signedOut, "/login?inviteCode=X", "/login?inviteCode=X"},
+        {Who::signedOut, "/register", "/register"},
+        {Who::signedOut, "/settings/billing", "/"},
+        {Who::signedOut, "/tachograph/detail/42", "/"},
+        {Who::signedOut, "/profile?tab=company", "/"},
+        {Who::signedOut, "/onboarding", "/"},
+        {Who::signedOut, "/no/such/page", "/"},
+        {Who::signedIn, "/login?inviteCode=X", "/onboarding"},
+        {Who::signedIn, "/", "/onboarding"},
+        {Who::signedIn, "/register", "/onboarding"},
+        {Who::signedIn, "/reset-password", "/reset-password"},
+        {Who::signedIn, "/accept-invitation?code=X", "/accept-invitation?code=X"},
+        {Who::signedIn, "/dashboard", "/dashboard"},
+        {Who::signedIn, "/dashboard/", "/dashboard"},
+        {Who::signedIn, "/tachograph", "/tacho"},
+        {Who::signedIn, "/tachograph/detail/42", "/tacho/detail/42", "/tacho/detail/:importId"},
+        {Who::signedIn, "/transport/analytics?range=x", "/transport"},
+        {Who::signedIn, "/profile?tab=financial", "/settings/billing"},
+        {Who::signedIn, "/profile?tab=company", "/settings/company"},
+        {Who::signedIn, "/profile?tab=Company", "/settings/personal"},
+        {Who::signedIn, "/profile", "/settings/personal"},
+        {Who::signedIn, "/transport/fleet/edit/7", "/transport/fleet/edit/7", "/transport/fleet/edit/:id"},
+        {Who::signedIn, "/transport/fleet/add", "/transport/fleet/add", "/transport/fleet/add"},
+        {Who::signedIn, "/Dashboard", "error"},
+        {Who::signedIn, "/no/such/page", "error"},
+        {Who::recoverySignedIn, "/dashboard", "/reset-password"},
+        {Who::recoverySignedIn, "/", "/reset-password"},
+        {Who::recoverySignedIn, "/reset-password", "/reset-password"},
+        {Who::recoverySignedOut, "/login", "/reset-password"},
+        {Who::recoverySignedOut, "/accept-invitation?code=X", "/reset-password"},
+    };
+    for (const Case& c : cases) {
+        const FakeAuth auth = authFor(c.who);
+        AppRouter router(RouteTable::app(), auth);
+        const RouteResolution r = router.resolve(QString::fromLatin1(c.location));
+        const std::string label = std::string(c.location) + " as visitor " + std::to_string(int(c.who));
+        if (QByteArray(c.expected) == "error") {
+            EXPECT_TRUE(r.isError()) << label;
+            EXPECT_EQ(r.route, nullptr) << label;
+            continue;
+        }
+        ASSERT_FALSE(r.isError()) << label << ": " << r.error->toStdString();
+        EXPECT_EQ(r.state.location.toString(), c.expected) << label;
+        if (c.route) {
+            EXPECT_EQ(r.route->path, c.route) << label;
+        }
+    }
+}
+
+TEST(AppRouter, PassesParametersAndQueryToThePage)
+{
+    FakeAuth auth = authFor(Who::signedOut);
+    AppRouter router(RouteTable::app(), auth);
+    router.go(QStringLiteral("/accept-invitation?code=a%20b%26c"));
+    EXPECT_EQ(router.current().state.query("code"), "a b&c");
+    EXPECT_EQ(router.currentLocation(), "/accept-invitation?code=a%20b%26c");
+
+    auth.user = QStringLiteral("u");
+    router.go(QStringLiteral("/gps/multi-login"), QStringList{"Eurowag"});
+    const auto* extra = std::any_cast<QStringList>(&router.current().state.extra);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(*extra, QStringList{"Eurowag"});
+
+    router.go(QStringLiteral("/gps/geofences/polygon/g-1"));
+    EXPECT_EQ(router.current().state.pathParameter("id"), "g-1");
+    EXPECT_NE(router.current().state.pageKey, QString());
+}
+
+TEST(AppRouter, RedirectLimitAndLoops)
+{
+    auto redirecting = [](const char* from, const char* to) {
+        RouteDefinition route;
+        route.path = QString::fromLatin1(from);
+        route.name = route.path;
+        route.redirectOnly = true;
+        route.redirect = [target = QString::fromLatin1(to)](const RouterState&, const RouterAuthState&) {
+            return std::optional<QString>(target);
+        };
+        return route;
+    };
+    RouteDefinition end;
+    end.path = QStringLiteral("/end");
+    end.name = QStringLiteral("end");
+    const RouteTable table({redirecting("/r1", "/r2"), redirecting("/r2", "/r3"), redirecting("/r3", "/r4"),
+                            redirecting("/r4", "/r5"), redirecting("/r5", "/r6"), redirecting("/r6", "/end"), end,
+                            redirecting("/a", "/b"), redirecting("/b", "/a")});
+    const FakeAuth auth = authFor(Who::signedIn);
+    AppRouter router(table, auth);
+
+    // Five redirects are allowed, a sixth is not.
+    const RouteResolution five = router.resolve(QStringLiteral("/r2"));
+    ASSERT_FALSE(five.isError()) << five.error->toStdString();
+    EXPECT_EQ(five.state.location.path, "/end");
+    EXPECT_EQ(five.history.size(), 6);
+    const RouteResolution six = router.resolve(QStringLiteral("/r1"));
+    ASSERT_TRUE(six.isError());
+    EXPECT_TRUE(six.error->startsWith("too many redirects"));
+
+    const RouteResolution loop = router.resolve(QStringLiteral("/a"));
+    ASSERT_TRUE(loop.isError());
+    EXPECT_TRUE(loop.error->startsWith("redirect loop"));
+}
+
+TEST(AppRouter, RefreshFollowsTheAuthStateUntilTheNotifierIsDisposed)
+{
+    FakeAuth auth = authFor(Who::signedIn);
+    AppRouter router(RouteTable::app(), auth);
+    RouterRefreshNotifier notifier;
+    QObject recoveryIntent;
+    notifier.listenTo(&recoveryIntent, &QObject::objectNameChanged);
+    router.setRefreshNotifier(&notifier);
+    QSignalSpy navigated(&router, &AppRouter::navigated);
+
+    router.go(QStringLiteral("/dashboard"));
+    EXPECT_EQ(router.currentLocation(), "/dashboard");
+
+    // A recovery starts: the intent's change alone makes the router re-run its redirect.
+    auth.recovery = true;
+    recoveryIntent.setObjectName(QStringLiteral("provisional"));
+    EXPECT_EQ(router.currentLocation(), "/reset-password");
+    auth.recovery = false;
+    recoveryIntent.setObjectName(QStringLiteral("idle"));
+    EXPECT_EQ(router.currentLocation(), "/reset-password"); // stays: a public page
+
+    router.go(QStringLiteral("/dashboard"));
+    const int before = navigated.count();
+    notifier.notify(); // nothing changed: no navigation
+    EXPECT_EQ(navigated.count(), before);
+
+    auth.user.reset();
+    notifier.notify();
+    EXPECT_EQ(router.currentLocation(), "/");
+
+    auth.user = QStringLiteral("u");
+    notifier.dispose();
+    notifier.notify();
+    recoveryIntent.setObjectName(QStringLiteral("again"));
+    EXPECT_EQ(router.currentLocation(), "/");
+}
+
+TEST(PageRegistry, OnlyPathsOfTheTable)
+{
+    PageRegistry registry;
+    EXPECT_THROW(registry.registerPage(QStringLiteral("/nowhere"), {}), ArgumentError);
+    EXPECT_THROW(registry.registerPage(QStringLiteral("/profile"), {}), ArgumentError);
+    registry.registerPage(QStringLiteral("/login"), [](const RouterState&) { return nullptr; });
+    EXPECT_NE(registry.builderFor(*RouteTable::app().byPath(u"/login")), nullptr);
+    // A screen not built yet: the router's not-found page.
+    EXPECT_EQ(registry.builderFor(*RouteTable::app().byPath(u"/people/payroll")), nullptr);
+}
