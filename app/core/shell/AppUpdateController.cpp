@@ -54,7 +54,10 @@ QCoro::Task<void> AppUpdateController::checkForUpdates(std::chrono::seconds mini
     auto feed = m_feed;
     std::optional<ReleaseInfo> release;
     try {
-        release = co_await feed->fetchLatest();
+        // Tasks are made outside co_await: g++ 12 may destroy temporaries of the awaited
+        // expression twice.
+        auto fetch = feed->fetchLatest();
+        release = co_await std::move(fetch);
     } catch (...) {
         release.reset();
     }
@@ -89,18 +92,19 @@ QCoro::Task<void> AppUpdateController::startDownload()
     const auto ticket = m_guard.ticket();
     auto installer = m_installer;
     const auto alive = [this, ticket] { return bool(ticket) && !m_disposed; };
+    const InstallerService::Progress onProgress = [this, ticket, release](qint64 received, qint64 total) {
+        if (!ticket || m_disposed)
+            return;
+        AppUpdateState next;
+        next.release = release;
+        next.phase = AppUpdatePhase::downloading;
+        next.receivedBytes = received;
+        next.totalBytes = total;
+        publish(std::move(next));
+    };
     try {
-        DownloadedInstaller downloaded = co_await installer->download(
-            release, token, [this, ticket, release](qint64 received, qint64 total) {
-                if (!ticket || m_disposed)
-                    return;
-                AppUpdateState next;
-                next.release = release;
-                next.phase = AppUpdatePhase::downloading;
-                next.receivedBytes = received;
-                next.totalBytes = total;
-                publish(std::move(next));
-            });
+        auto download = installer->download(release, token, onProgress);
+        DownloadedInstaller downloaded = co_await std::move(download);
         if (!alive()) {
             installer->discard(downloaded);
             co_return;
@@ -154,7 +158,8 @@ QCoro::Task<void> AppUpdateController::install(bool reopen)
     auto installer = m_installer;
     const auto alive = [this, ticket] { return bool(ticket) && !m_disposed; };
     try {
-        co_await installer->launch(downloaded, token);
+        auto launch = installer->launch(downloaded, token);
+        co_await std::move(launch);
         if (alive())
             publish(stateWith(AppUpdatePhase::installerOpened));
     } catch (const AppUpdateException& e) {

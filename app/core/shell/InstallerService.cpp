@@ -94,7 +94,10 @@ QCoro::Task<DownloadedInstaller> InstallerService::download(ReleaseInfo release,
     QString folder;
     std::optional<AppUpdateFailure> failure;
     try {
-        co_return co_await downloadInto(release, cancel, progress, folder);
+        // Tasks are made outside co_await: g++ 12 may destroy temporaries of the awaited
+        // expression twice.
+        auto inner = downloadInto(release, cancel, progress, folder);
+        co_return co_await std::move(inner);
     } catch (const AppUpdateException& e) {
         failure = e.failure();
     } catch (...) {
@@ -143,8 +146,9 @@ QCoro::Task<DownloadedInstaller> InstallerService::downloadInto(const ReleaseInf
 
     UpdateHeaders headers;
     headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/octet-stream")});
-    auto response = co_await fetchFollowingUpdateRedirects(client, m_host, QUrl(release.downloadUrl, QUrl::StrictMode),
-                                                           abort, headers, m_clock, headLimit);
+    const QUrl url(release.downloadUrl, QUrl::StrictMode);
+    auto fetch = fetchFollowingUpdateRedirects(client, m_host, url, abort, headers, m_clock, headLimit);
+    auto response = co_await std::move(fetch);
     if (response->status() != 200 || (response->contentLength() && *response->contentLength() != release.size)) {
         response->discard();
         fail(AppUpdateFailure::integrity);
@@ -188,7 +192,8 @@ QCoro::Task<void> InstallerService::launch(DownloadedInstaller installer, std::s
         const QFileInfo info(installer.filePath);
         if (!info.exists() || info.isSymLink() || !info.isFile() || info.size() != installer.release.size)
             fail(AppUpdateFailure::integrity);
-        const QByteArray digest = co_await fileDigest(installer.filePath);
+        auto hashing = fileDigest(installer.filePath);
+        const QByteArray digest = co_await std::move(hashing);
         if (digest != installer.release.sha256.toLower().toLatin1())
             fail(AppUpdateFailure::integrity);
         if (cancel && cancel->isCancelled())

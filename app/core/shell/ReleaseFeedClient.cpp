@@ -168,8 +168,9 @@ QCoro::Task<std::optional<ReleaseInfo>> ReleaseFeedClient::fetchLatest()
         UpdateHeaders headers;
         headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
         headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache")});
-        auto response =
-            co_await fetchFollowingUpdateRedirects(client, m_host, m_host.feedUrl(), abort, headers, m_clock, timeLimit);
+        const QUrl feedUrl = m_host.feedUrl();
+        auto fetch = fetchFollowingUpdateRedirects(client, m_host, feedUrl, abort, headers, m_clock, timeLimit);
+        auto response = co_await std::move(fetch);
         if (response->status() == 200 && response->contentLength().value_or(0) <= maxFeedBytes) {
             QByteArray body;
             bool oversized = false;

@@ -120,7 +120,8 @@ void dropReply(QNetworkReply* reply)
     if (!reply)
         return;
     reply->disconnect();
-    reply->abort();
+    if (!reply->isFinished())
+        reply->abort();
     reply->deleteLater();
 }
 
@@ -153,8 +154,10 @@ void UpdateHttpClient::close()
 {
     if (!m_manager)
         return;
-    for (QNetworkReply* reply : m_manager->findChildren<QNetworkReply*>())
-        reply->abort();
+    for (QNetworkReply* reply : m_manager->findChildren<QNetworkReply*>()) {
+        if (!reply->isFinished())
+            reply->abort();
+    }
     // Replies may still be inside their own signals: let the event loop delete them.
     m_manager->deleteLater();
     m_manager.clear();
