@@ -36,7 +36,7 @@ create index if not exists objects_bucket_name_prefix_idx on storage.objects (bu
 -- create the object is checked against storage.objects when the upload starts and when it ends.
 create table if not exists storage.resumable_uploads (
     id uuid primary key,
-    owner uuid not null,
+    owner text not null, -- the user id, empty for service_role
     owner_role text not null,
     bucket_id text not null references storage.buckets (id) on delete cascade,
     name text not null,

@@ -1,0 +1,107 @@
+// Two companies: no object of one is readable, writable, signable, listable or removable by a
+// member of the other, through any storage route.
+#include "StorageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane::backend::testing;
+using namespace quorvane::backend::testing::StorageTest;
+using Json = nlohmann::json;
+
+namespace {
+
+class StorageIsolation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = folderIn(Sample::companyA);
+        secret = folder + QStringLiteral("/contract.pdf");
+        ASSERT_EQ(upload(*userA, QStringLiteral("invoice_files"), secret, "company A only").status, 200);
+    }
+
+    void expectUntouched()
+    {
+        const TestResponse got = download(*userA, QStringLiteral("invoice_files"), secret);
+        EXPECT_EQ(got.status, 200);
+        EXPECT_EQ(got.body, "company A only");
+    }
+
+    StandinHooks hooks{Sample::backend()};
+    std::unique_ptr<BackendClient> userA = as(Sample::userA);
+    QString folder;
+    QString secret;
+};
+
+TEST_F(StorageIsolation, AnotherCompanyCannotReachAnObject)
+{
+    const QByteArray tusMetadata = "bucketName " + QByteArray("invoice_files").toBase64() + ",objectName " +
+                                   secret.toUtf8().toBase64() + ",contentType " + QByteArray("application/pdf").toBase64();
+    const QByteArray newTusMetadata = "bucketName " + QByteArray("invoice_files").toBase64() + ",objectName " +
+                                      (folder + QStringLiteral("/planted.pdf")).toUtf8().toBase64();
+    const QByteArray removeBody = QByteArray::fromStdString(Json{{"prefixes", {secret.toStdString()}}}.dump());
+    const QByteArray listBody = QByteArray::fromStdString(Json{{"prefix", folder.toStdString()}}.dump());
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QByteArray target;
+        BackendClient::Headers headers;
+        QByteArray body;
+        int status;
+    };
+    const Case cases[] = {
+        {"download", "GET", objectUrl(QStringLiteral("invoice_files"), secret), {}, {}, 404},
+        {"download, authenticated form", "GET", "/storage/v1/object/authenticated/invoice_files/" + encodedPath(secret), {}, {}, 404},
+        {"public address of a private object", "GET", "/storage/v1/object/public/invoice_files/" + encodedPath(secret), {}, {}, 404},
+        {"sign", "POST", "/storage/v1/object/sign/invoice_files/" + encodedPath(secret),
+         {{"Content-Type", "application/json"}}, R"({"expiresIn":300})", 404},
+        {"upload beside it", "POST", objectUrl(QStringLiteral("invoice_files"), folder + QStringLiteral("/planted.pdf")),
+         {{"Content-Type", "application/pdf"}}, "planted", 403},
+        {"overwrite by upsert", "POST", objectUrl(QStringLiteral("invoice_files"), secret),
+         {{"Content-Type", "application/pdf"}, {"x-upsert", "true"}}, "overwritten", 403},
+        {"overwrite without upsert", "POST", objectUrl(QStringLiteral("invoice_files"), secret),
+         {{"Content-Type", "application/pdf"}}, "overwritten", 403},
+        {"replace", "PUT", objectUrl(QStringLiteral("invoice_files"), secret), {{"Content-Type", "application/pdf"}}, "replaced", 404},
+        {"resumable create beside it", "POST", "/storage/v1/upload/resumable",
+         {{"Tus-Resumable", "1.0.0"}, {"Upload-Length", "4"}, {"Upload-Metadata", newTusMetadata}}, {}, 403},
+        {"resumable overwrite", "POST", "/storage/v1/upload/resumable",
+         {{"Tus-Resumable", "1.0.0"}, {"Upload-Length", "4"}, {"Upload-Metadata", tusMetadata}, {"x-upsert", "true"}}, {}, 403},
+    };
+    for (const QString &intruder : {Sample::userB, Sample::userNobody}) {
+        auto client = as(intruder);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " as " + intruder.toStdString());
+            const TestResponse r = client->request(c.method, c.target, c.headers, c.body);
+            EXPECT_EQ(r.status, c.status) << r.body.constData();
+            EXPECT_FALSE(r.body.contains("company A only"));
+        }
+        const TestResponse removed = client->request("DELETE", "/storage/v1/object/invoice_files",
+                                                     {{"Content-Type", "application/json"}}, removeBody);
+        EXPECT_EQ(removed.status, 200);
+        EXPECT_EQ(removed.json(), Json::array());
+        const TestResponse listed = client->request("POST", "/storage/v1/object/list/invoice_files",
+                                                    {{"Content-Type", "application/json"}}, listBody);
+        EXPECT_EQ(listed.json(), Json::array());
+        expectUntouched();
+    }
+    EXPECT_EQ(download(*userA, QStringLiteral("invoice_files"), folder + QStringLiteral("/planted.pdf")).status, 404);
+    // The data API never exposes the storage schema.
+    EXPECT_EQ(as(Sample::userB)->get("/rest/v1/objects?select=name").status, 404);
+}
+
+TEST_F(StorageIsolation, EachCompanyWritesItsOwnFolderOnly)
+{
+    auto userB = as(Sample::userB);
+    const QString mine = folderIn(Sample::companyB) + QStringLiteral("/b.pdf");
+    EXPECT_EQ(upload(*userB, QStringLiteral("invoice_files"), mine, "B").status, 200);
+    EXPECT_EQ(download(*userA, QStringLiteral("invoice_files"), mine).status, 404);
+    // A name whose first segment is not a company folder belongs to nobody.
+    EXPECT_EQ(upload(*userB, QStringLiteral("invoice_files"), QStringLiteral("loose.pdf"), "x").status, 403);
+    EXPECT_EQ(upload(*userB, QStringLiteral("invoice_files"), Sample::companyB + QStringLiteral("x/b.pdf"), "x").status, 403);
+    // Driver recovery documents come from the driver app only.
+    EXPECT_EQ(upload(*userB, QStringLiteral("driver_recovery_documents"), folderIn(Sample::companyB) + QStringLiteral("/r.pdf"), "x").status,
+              403);
+}
+
+} // namespace
