@@ -38,7 +38,8 @@ constexpr Town towns[] = {
     {"Ioannina", 39.665, 20.853, "Europe/Athens"}, {"Patras", 38.246, 21.735, "Europe/Athens"},
     {"Heraklion", 35.339, 25.144, "Europe/Athens"}, {"Kavala", 40.937, 24.413, "Europe/Athens"},
     {"Florina", 40.782, 21.409, "Europe/Athens"}, {"Kilkis", 40.993, 22.875, "Europe/Athens"},
-    {"Igoumenitsa", 39.506, 20.265, "Europe/Athens"},
+    {"Igoumenitsa", 39.506, 20.265, "Europe/Athens"}, {"Serres", 41.086, 23.548, "Europe/Athens"},
+    {"Sidirokastro", 41.236, 23.389, "Europe/Athens"}, {"Drama", 41.150, 24.147, "Europe/Athens"},
 
     {"Istanbul", 41.008, 28.978, "Europe/Istanbul"}, {"Edirne", 41.677, 26.556, "Europe/Istanbul"},
     {"Kapikule", 41.718, 26.357, "Europe/Istanbul"}, {"Kirklareli", 41.735, 27.225, "Europe/Istanbul"},
