@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace quorvane::backend::realtime {
+
+using Json = nlohmann::ordered_json;
+
+// One message of the Phoenix channels protocol. Serializer 1.0.0 frames it as an object
+// {topic, event, payload, ref, join_ref}; 2.0.0 as an array [join_ref, ref, topic, event, payload].
+// ref and join_ref are strings or null.
+struct PhoenixMessage
+{
+    enum class Framing { Object, Array };
+
+    QString topic;
+    QString event;
+    Json payload = Json::object();
+    Json ref;     // null when absent
+    Json joinRef; // null when absent
+
+    // Parses one text frame. On failure returns nothing and sets error.
+    static std::optional<PhoenixMessage> parse(const QByteArray &frame, Framing framing, QString *error);
+    QByteArray serialize(Framing framing) const;
+
+    // The framing a socket asked for with its "vsn" parameter; none for a version we do not speak.
+    static std::optional<Framing> framingForVersion(const QString &vsn);
+};
+
+} // namespace quorvane::backend::realtime

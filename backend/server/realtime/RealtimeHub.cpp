@@ -1,0 +1,322 @@
+#include "realtime/RealtimeHub.h"
+
+#include "core/ServerServices.h"
+#include "core/ServiceRoleCaller.h"
+#include "db/CallerTransaction.h"
+#include "db/PgConnection.h"
+#include "db/PgError.h"
+#include "realtime/ChangeListener.h"
+#include "realtime/RealtimeSession.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace quorvane::backend::realtime {
+
+namespace {
+
+constexpr qint64 maxMessageBytes = 1024 * 1024;
+constexpr int databaseRetryMs = 1000;
+
+} // namespace
+
+RealtimeHub::RealtimeHub(ServerServices &services)
+    : m_services(services), m_sweepTimer(this), m_drainTimer(this)
+{
+    m_sweepTimer.setInterval(1000);
+    connect(&m_sweepTimer, &QTimer::timeout, this, &RealtimeHub::sweep);
+    m_drainTimer.setSingleShot(true);
+    connect(&m_drainTimer, &QTimer::timeout, this, &RealtimeHub::drainChanges);
+}
+
+RealtimeHub::~RealtimeHub()
+{
+    stop();
+}
+
+void RealtimeHub::start()
+{
+    // Never listens: the HTTP server hands over upgraded sockets (see adopt()).
+    m_server = new QWebSocketServer(QStringLiteral("quorvane-backend"), QWebSocketServer::NonSecureMode, this);
+    connect(m_server, &QWebSocketServer::newConnection, this, &RealtimeHub::onNewConnection);
+    m_listener = new ChangeListener(m_services.appConnInfo(), this);
+    connect(m_listener, &ChangeListener::changesPending, this, [this] { scheduleDrain(); });
+    m_listener->start();
+    m_sweepTimer.start();
+}
+
+void RealtimeHub::stop()
+{
+    m_sweepTimer.stop();
+    m_drainTimer.stop();
+    const QList<RealtimeSession *> sessions = m_sessions;
+    m_sessions.clear();
+    for (RealtimeSession *session : sessions) {
+        session->disconnect(this);
+        session->disconnectSocket();
+        delete session;
+    }
+    if (m_listener) {
+        m_listener->stop();
+        delete m_listener;
+        m_listener = nullptr;
+    }
+    delete m_server;
+    m_server = nullptr;
+    m_visibility.reset();
+    m_database.reset();
+}
+
+void RealtimeHub::adopt(QTcpSocket *socket)
+{
+    if (!m_server) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    m_server->handleConnection(socket);
+}
+
+void RealtimeHub::onNewConnection()
+{
+    while (QWebSocket *socket = m_server->nextPendingConnection()) {
+        const QString vsn = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("vsn"));
+        const auto framing = PhoenixMessage::framingForVersion(vsn).value_or(PhoenixMessage::Framing::Object);
+        socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
+        auto *session = new RealtimeSession(socket, framing, *this);
+        m_sessions.append(session);
+        connect(session, &RealtimeSession::finished, this, [this](RealtimeSession *finished) {
+            m_sessions.removeOne(finished);
+            finished->deleteLater();
+        });
+    }
+}
+
+void RealtimeHub::relay(const QString &topic, const Json &message, const RealtimeSession *sender)
+{
+    for (RealtimeSession *session : std::as_const(m_sessions)) {
+        const auto found = session->channels().constFind(topic);
+        if (found == session->channels().constEnd())
+            continue;
+        if (session == sender && !found->broadcastSelf)
+            continue;
+        session->push(*found, QStringLiteral("broadcast"), message);
+    }
+}
+
+PgConnection *RealtimeHub::database()
+{
+    if (m_database && !m_database->isHealthy())
+        dropDatabase();
+    if (!m_database) {
+        try {
+            m_database = std::make_unique<PgConnection>(m_services.appConnInfo());
+        } catch (const PgError &error) {
+            qWarning().noquote() << "realtime: cannot reach the database:" << error.message();
+            return nullptr;
+        }
+        m_visibility = std::make_unique<RowVisibility>(*m_database, m_services.transactionSettings());
+    }
+    return m_database.get();
+}
+
+void RealtimeHub::dropDatabase()
+{
+    m_visibility.reset();
+    m_database.reset();
+}
+
+std::optional<TableInfo> RealtimeHub::publishedTable(const QString &name)
+{
+    if (!database())
+        return std::nullopt;
+    try {
+        QList<TableInfo> tables = m_visibility->tables({name});
+        if (tables.size() == 1)
+            return std::move(tables.first());
+    } catch (const PgError &error) {
+        qWarning().noquote() << "realtime: cannot read table" << name << ":" << error.message();
+        if (error.isConnectionFailure())
+            dropDatabase();
+    }
+    return std::nullopt;
+}
+
+void RealtimeHub::scheduleDrain(int delayMs)
+{
+    if (!m_drainTimer.isActive() || delayMs == 0)
+        m_drainTimer.start(delayMs);
+}
+
+void RealtimeHub::drainChanges()
+{
+    PgConnection *connection = database();
+    if (!connection) {
+        scheduleDrain(databaseRetryMs);
+        return;
+    }
+    std::vector<Change> changes;
+    try {
+        PgParams params;
+        const QByteArray limit = params.add(QByteArray::number(batchSize), PgOid::Int4);
+        CallerTransaction transaction(*connection, serviceRoleCaller(), m_services.transactionSettings());
+        const PgResult result = transaction.execAndCommit(
+            "SELECT id, table_name, type, record, old_record, commit_timestamp FROM realtime.take_changes(" + limit + ")",
+            params);
+        changes.reserve(static_cast<size_t>(result.rows()));
+        for (int row = 0; row < result.rows(); ++row) {
+            Change change;
+            change.id = result.toInt(row, 0);
+            change.table = result.text(row, 1);
+            change.type = result.text(row, 2);
+            change.record = result.isNull(row, 3) ? Json::object() : Json::parse(result.view(row, 3), nullptr, false);
+            change.oldRecord = result.isNull(row, 4) ? Json::object() : Json::parse(result.view(row, 4), nullptr, false);
+            change.commitTimestamp = result.text(row, 5);
+            changes.push_back(std::move(change));
+        }
+    } catch (const PgError &error) {
+        qWarning().noquote() << "realtime: cannot take changes:" << error.message();
+        if (error.isConnectionFailure())
+            dropDatabase();
+        scheduleDrain(databaseRetryMs);
+        return;
+    }
+    if (changes.empty())
+        return;
+    deliver(changes);
+    if (changes.size() == static_cast<size_t>(batchSize))
+        scheduleDrain();
+}
+
+void RealtimeHub::deliver(const std::vector<Change> &changes)
+{
+    // Channels whose token ran out get nothing more.
+    sweep();
+
+    struct Delivery
+    {
+        size_t change;
+        RealtimeSession *session;
+        QString topic;
+        Json ids;
+        QString group; // the visibility check this delivery waits on
+    };
+    struct Group
+    {
+        Caller caller;
+        QString table;
+        bool deleted = false;
+        QList<size_t> changes;
+        QSet<size_t> visible; // indices into `changes`
+    };
+    std::vector<Delivery> deliveries;
+    QHash<QString, Group> groups;
+    QSet<QString> tables;
+
+    for (size_t index = 0; index < changes.size(); ++index) {
+        const Change &change = changes[index];
+        const Json &record = change.filtered();
+        for (RealtimeSession *session : std::as_const(m_sessions)) {
+            for (const RealtimeChannel &channel : std::as_const(session->channels())) {
+                Json ids = Json::array();
+                for (const ChangeBinding &binding : channel.bindings) {
+                    if (binding.table == change.table && binding.accepts(change.type, record))
+                        ids.push_back(binding.id);
+                }
+                if (ids.empty())
+                    continue;
+                const bool deleted = change.type == QLatin1String("DELETE");
+                // One check per identity, table and kind of check, whatever the number of
+                // channels that share it.
+                const QString key = QString::fromUtf8(channel.caller.roleName()) + QChar(0x1f) +
+                                    QString::fromUtf8(channel.caller.claimsJson) + QChar(0x1f) + change.table +
+                                    (deleted ? QStringLiteral("\x1f" "old") : QStringLiteral("\x1f" "key"));
+                Group &group = groups[key];
+                if (group.changes.isEmpty() || group.changes.last() != index) {
+                    if (group.changes.isEmpty()) {
+                        group.caller = channel.caller;
+                        group.table = change.table;
+                        group.deleted = deleted;
+                    }
+                    group.changes.append(index);
+                }
+                tables.insert(change.table);
+                deliveries.push_back({index, session, channel.topic, std::move(ids), key});
+            }
+        }
+    }
+    if (deliveries.empty())
+        return;
+
+    QHash<QString, TableInfo> tableInfo;
+    if (!database())
+        return;
+    try {
+        for (TableInfo &table : m_visibility->tables(QStringList(tables.cbegin(), tables.cend())))
+            tableInfo.insert(table.name, std::move(table));
+    } catch (const PgError &error) {
+        qWarning().noquote() << "realtime: cannot read the published tables:" << error.message();
+        if (error.isConnectionFailure())
+            dropDatabase();
+        return;
+    }
+
+    for (Group &group : groups) {
+        const auto table = tableInfo.constFind(group.table);
+        if (table == tableInfo.constEnd() || !m_visibility)
+            continue; // unpublished since: nobody gets it
+        QList<const Json *> records;
+        records.reserve(group.changes.size());
+        for (size_t index : std::as_const(group.changes))
+            records.append(group.deleted ? &changes[index].oldRecord : &changes[index].record);
+        const QSet<int> positions = group.deleted ? m_visibility->visibleOldRecords(group.caller, *table, records)
+                                                  : m_visibility->visibleByKey(group.caller, *table, records);
+        for (int position : positions) {
+            if (position >= 0 && position < group.changes.size())
+                group.visible.insert(group.changes[position]);
+        }
+    }
+
+    std::vector<Json> data(changes.size());
+    for (const Delivery &delivery : deliveries) {
+        const auto group = groups.constFind(delivery.group);
+        if (group == groups.constEnd() || !group->visible.contains(delivery.change))
+            continue;
+        if (!m_sessions.contains(delivery.session))
+            continue;
+        const auto channel = delivery.session->channels().constFind(delivery.topic);
+        if (channel == delivery.session->channels().constEnd())
+            continue;
+        Json &changeData = data[delivery.change];
+        if (changeData.is_null()) {
+            const Change &change = changes[delivery.change];
+            changeData = Json::object();
+            changeData["schema"] = "public";
+            changeData["table"] = change.table.toStdString();
+            changeData["commit_timestamp"] = change.commitTimestamp.toStdString();
+            changeData["type"] = change.type.toStdString();
+            changeData["record"] = change.record;
+            changeData["old_record"] = change.oldRecord;
+            changeData["columns"] = tableInfo.value(change.table).columns;
+            changeData["errors"] = nullptr;
+        }
+        Json payload = Json::object();
+        payload["ids"] = delivery.ids;
+        payload["data"] = changeData;
+        delivery.session->push(*channel, QStringLiteral("postgres_changes"), std::move(payload));
+    }
+}
+
+void RealtimeHub::sweep()
+{
+    const qint64 now = m_services.clock().nowSeconds();
+    const QList<RealtimeSession *> sessions = m_sessions;
+    for (RealtimeSession *session : sessions)
+        session->sweep(now, idleLimitMs);
+}
+
+} // namespace quorvane::backend::realtime

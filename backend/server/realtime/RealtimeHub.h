@@ -1,0 +1,89 @@
+#pragma once
+
+#include "realtime/PhoenixMessage.h"
+#include "realtime/RowVisibility.h"
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTcpSocket;
+class QWebSocketServer;
+
+namespace quorvane::backend {
+class PgConnection;
+class ServerServices;
+} // namespace quorvane::backend
+
+namespace quorvane::backend::realtime {
+
+class ChangeListener;
+class RealtimeSession;
+
+// The realtime service on its own thread: every client socket, the change feed and its fan-out
+// to the subscribers allowed to see each change, and broadcast between subscribers.
+class RealtimeHub : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sockets silent for this long are closed (clients send a heartbeat every 25 to 30 s).
+    static constexpr qint64 idleLimitMs = 60000;
+    // Changes taken from the queue per round trip.
+    static constexpr int batchSize = 500;
+
+    explicit RealtimeHub(ServerServices &services);
+    ~RealtimeHub() override;
+
+    // The rest runs on the hub's thread.
+    void start();
+    void stop();
+    // Takes over a socket whose WebSocket upgrade request is still unread.
+    void adopt(QTcpSocket *socket);
+    // Relays a broadcast to every channel joined on `topic` ("realtime:<name>"), except the
+    // sender's own channel unless it asked for its own messages.
+    void relay(const QString &topic, const Json &message, const RealtimeSession *sender = nullptr);
+
+    ServerServices &services() const { return m_services; }
+    qint64 nextBindingId() { return ++m_lastBindingId; }
+    // The catalog entry of a published table of public; none when the table is not published
+    // (or the database cannot say).
+    std::optional<TableInfo> publishedTable(const QString &name);
+
+private:
+    struct Change
+    {
+        qint64 id = 0;
+        QString table;
+        QString type;
+        Json record;
+        Json oldRecord;
+        QString commitTimestamp;
+
+        const Json &filtered() const { return type == QLatin1String("DELETE") ? oldRecord : record; }
+    };
+
+    void onNewConnection();
+    void drainChanges();
+    void scheduleDrain(int delayMs = 0);
+    void deliver(const std::vector<Change> &changes);
+    void sweep();
+    PgConnection *database();
+    void dropDatabase();
+
+    ServerServices &m_services;
+    QWebSocketServer *m_server = nullptr;
+    ChangeListener *m_listener = nullptr;
+    QList<RealtimeSession *> m_sessions;
+    std::unique_ptr<PgConnection> m_database;
+    std::unique_ptr<RowVisibility> m_visibility;
+    QTimer m_sweepTimer;
+    QTimer m_drainTimer;
+    qint64 m_lastBindingId = 0;
+};
+
+} // namespace quorvane::backend::realtime

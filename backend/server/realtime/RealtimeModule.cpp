@@ -1,0 +1,140 @@
+#include "realtime/RealtimeModule.h"
+
+#include "core/ApiError.h"
+#include "core/ServerServices.h"
+#include "http/RequestContext.h"
+#include "http/Router.h"
+#include "realtime/PhoenixMessage.h"
+#include "realtime/RealtimeHub.h"
+
+#include <QTcpSocket>
+#include <QThread>
+
+#include <memory>
+
+namespace quorvane::backend {
+
+namespace {
+
+using realtime::Json;
+using realtime::RealtimeHub;
+
+// Owns the hub's thread. Sockets and broadcasts arrive from the HTTP workers' threads.
+class RealtimeService
+{
+public:
+    explicit RealtimeService(ServerServices &services) : m_hub(new RealtimeHub(services))
+    {
+        m_thread.setObjectName(QStringLiteral("realtime"));
+        m_hub->moveToThread(&m_thread);
+    }
+
+    ~RealtimeService() { stop(); }
+
+    void start()
+    {
+        m_thread.start();
+        QMetaObject::invokeMethod(m_hub, [hub = m_hub] { hub->start(); }, Qt::BlockingQueuedConnection);
+    }
+
+    void stop()
+    {
+        if (!m_hub)
+            return;
+        if (m_thread.isRunning()) {
+            QMetaObject::invokeMethod(m_hub, [hub = m_hub] { hub->stop(); }, Qt::BlockingQueuedConnection);
+            m_thread.quit();
+            m_thread.wait();
+        }
+        delete m_hub;
+        m_hub = nullptr;
+    }
+
+    // Called on the worker thread that owns the socket.
+    void adopt(QTcpSocket *socket)
+    {
+        socket->moveToThread(&m_thread);
+        QMetaObject::invokeMethod(m_hub, [hub = m_hub, socket] { hub->adopt(socket); }, Qt::QueuedConnection);
+    }
+
+    void broadcast(QList<std::pair<QString, Json>> messages)
+    {
+        QMetaObject::invokeMethod(m_hub, [hub = m_hub, messages = std::move(messages)] {
+            for (const auto &[topic, message] : messages)
+                hub->relay(topic, message);
+        }, Qt::QueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    RealtimeHub *m_hub;
+};
+
+void refuseUpgrade(QTcpSocket *socket, const QByteArray &message)
+{
+    const QByteArray body = R"({"message":")" + message + R"("})";
+    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromHost();
+}
+
+ApiError badBroadcast(const char *message)
+{
+    Json body = Json::object();
+    body["message"] = message;
+    return ApiError(HttpResponse::json(400, body));
+}
+
+// {"messages":[{"topic","event","payload"}]}: each message reaches the socket subscribers of
+// "realtime:<topic>", as if one of them had broadcast it.
+HttpResponse broadcastOverHttp(RequestContext &ctx, RealtimeService &service)
+{
+    ctx.caller(); // a valid key and, when given, a valid bearer token
+    const QByteArray &raw = ctx.request().body;
+    const Json body = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.contains("messages") || !body["messages"].is_array())
+        throw badBroadcast("the body must be {\"messages\":[{\"topic\",\"event\",\"payload\"}]}");
+    QList<std::pair<QString, Json>> messages;
+    for (const Json &entry : body["messages"]) {
+        if (!entry.is_object() || !entry.contains("topic") || !entry["topic"].is_string() ||
+            entry["topic"].get<std::string>().empty())
+            throw badBroadcast("every message needs a topic");
+        if (!entry.contains("event") || !entry["event"].is_string() || entry["event"].get<std::string>().empty())
+            throw badBroadcast("every message needs an event");
+        Json relayed = Json::object();
+        relayed["type"] = "broadcast";
+        relayed["event"] = entry["event"];
+        relayed["payload"] = entry.value("payload", Json::object());
+        messages.append({QStringLiteral("realtime:") + QString::fromStdString(entry["topic"].get<std::string>()),
+                         std::move(relayed)});
+    }
+    service.broadcast(std::move(messages));
+    return HttpResponse::empty(202);
+}
+
+} // namespace
+
+void registerRealtimeModule(ModuleContext &module)
+{
+    auto service = std::make_shared<RealtimeService>(module.services);
+    module.services.onStarted([service] { service->start(); });
+    module.services.onStopping([service] { service->stop(); });
+
+    module.router.upgrade("/realtime/v1/websocket", [service](QTcpSocket *socket, RequestContext &ctx) {
+        QString vsn;
+        for (const auto &[name, value] : ctx.request().queryItems()) {
+            if (name == QLatin1String("vsn"))
+                vsn = value;
+        }
+        if (!realtime::PhoenixMessage::framingForVersion(vsn)) {
+            refuseUpgrade(socket, "unsupported vsn: use 1.0.0 or 2.0.0");
+            return;
+        }
+        service->adopt(socket);
+    });
+    module.router.route("POST", "/realtime/v1/api/broadcast",
+                        [service](RequestContext &ctx) { return broadcastOverHttp(ctx, *service); });
+}
+
+} // namespace quorvane::backend

@@ -1,0 +1,324 @@
+#include "realtime/RealtimeSession.h"
+
+#include "core/Config.h"
+#include "core/FaultInjector.h"
+#include "core/ServerServices.h"
+#include "realtime/RealtimeHub.h"
+
+#include <QUrlQuery>
+#include <QWebSocket>
+
+namespace quorvane::backend::realtime {
+
+namespace {
+
+const QString topicPrefix = QStringLiteral("realtime:");
+
+QString textOf(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return {};
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+
+bool flagOf(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return false;
+    const auto found = object.find(key);
+    return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
+QString tokenFailureText(CallerResolver::Failure failure)
+{
+    return failure == CallerResolver::Failure::TokenExpired ? QStringLiteral("Token has expired")
+                                                            : QStringLiteral("Invalid JWT token");
+}
+
+qint64 expiryOf(const Caller &caller)
+{
+    const auto found = caller.claims.find("exp");
+    return found != caller.claims.end() && found->is_number() ? found->get<qint64>() : 0;
+}
+
+} // namespace
+
+RealtimeSession::RealtimeSession(QWebSocket *socket, PhoenixMessage::Framing framing, RealtimeHub &hub)
+    : m_socket(socket), m_framing(framing), m_hub(hub)
+{
+    m_socket->setParent(this);
+    m_apiKey = QUrlQuery(m_socket->requestUrl()).queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
+    m_lastHeard.start();
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &RealtimeSession::onText);
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this] {
+        m_socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, QStringLiteral("text frames only"));
+    });
+    connect(m_socket, &QWebSocket::disconnected, this, [this] {
+        m_channels.clear();
+        emit finished(this);
+    });
+}
+
+RealtimeSession::~RealtimeSession() = default;
+
+void RealtimeSession::disconnectSocket()
+{
+    m_channels.clear();
+    m_socket->abort();
+}
+
+void RealtimeSession::send(const PhoenixMessage &message)
+{
+    m_socket->sendTextMessage(QString::fromUtf8(message.serialize(m_framing)));
+}
+
+void RealtimeSession::push(const RealtimeChannel &channel, const QString &event, Json payload)
+{
+    PhoenixMessage message;
+    message.topic = channel.topic;
+    message.event = event;
+    message.payload = std::move(payload);
+    message.joinRef = channel.joinRef;
+    send(message);
+}
+
+void RealtimeSession::reply(const PhoenixMessage &to, const char *status, Json response)
+{
+    PhoenixMessage message;
+    message.topic = to.topic;
+    message.event = QStringLiteral("phx_reply");
+    message.payload = Json::object();
+    message.payload["status"] = status;
+    message.payload["response"] = std::move(response);
+    message.ref = to.ref;
+    message.joinRef = to.joinRef;
+    send(message);
+}
+
+void RealtimeSession::systemMessage(const RealtimeChannel &channel, const char *status, const char *extension,
+                                    const QString &text)
+{
+    Json payload = Json::object();
+    payload["status"] = status;
+    payload["extension"] = extension;
+    payload["message"] = text.toStdString();
+    payload["channel"] = channel.name().toStdString();
+    push(channel, QStringLiteral("system"), std::move(payload));
+}
+
+void RealtimeSession::onText(const QString &text)
+{
+    m_lastHeard.restart();
+    QString error;
+    const auto message = PhoenixMessage::parse(text.toUtf8(), m_framing, &error);
+    if (!message) {
+        m_socket->close(QWebSocketProtocol::CloseCodeProtocolError, error);
+        return;
+    }
+    if (message->topic == QLatin1String("phoenix")) {
+        if (message->event == QLatin1String("heartbeat"))
+            reply(*message, "ok");
+        else
+            reply(*message, "error", Json{{"reason", "unknown event"}});
+        return;
+    }
+    if (message->event == QLatin1String("phx_join")) {
+        join(*message);
+        return;
+    }
+    const auto channel = m_channels.find(message->topic);
+    if (channel == m_channels.end()) {
+        reply(*message, "error", Json{{"reason", "unmatched topic"}});
+        return;
+    }
+    if (message->event == QLatin1String("phx_leave"))
+        leave(*message);
+    else if (message->event == QLatin1String("access_token"))
+        refreshToken(*message, *channel);
+    else if (message->event == QLatin1String("broadcast"))
+        broadcast(*message, *channel);
+    else
+        reply(*message, "error", Json{{"reason", "unsupported event: " + message->event.left(100).toStdString()}});
+}
+
+void RealtimeSession::join(const PhoenixMessage &message)
+{
+    const auto refuse = [&](const QString &reason) {
+        reply(message, "error", Json{{"reason", reason.toStdString()}});
+    };
+    if (!message.topic.startsWith(topicPrefix) || message.topic.size() == topicPrefix.size()) {
+        refuse(QStringLiteral("unmatched topic"));
+        return;
+    }
+    if (!message.payload.is_object()) {
+        refuse(QStringLiteral("join payload must be an object"));
+        return;
+    }
+    // A second join of a joined topic replaces the first, as Phoenix does.
+    if (const auto previous = m_channels.constFind(message.topic); previous != m_channels.constEnd()) {
+        const RealtimeChannel old = *previous;
+        m_channels.erase(previous);
+        push(old, QStringLiteral("phx_close"), Json::object());
+    }
+
+    ServerServices &services = m_hub.services();
+    QByteArray token = textOf(message.payload, "access_token").toUtf8();
+    if (token.isEmpty())
+        token = m_apiKey;
+    CallerResolver::Result resolved = CallerResolver::resolveToken(token, services.config(), services.clock().nowSeconds());
+    if (!resolved.caller) {
+        refuse(tokenFailureText(resolved.failure));
+        return;
+    }
+
+    FaultInjector &faults = FaultInjector::of(services);
+    auto fault = faults.take({}, message.topic.toUtf8(), {FaultInjector::Kind::RealtimeJoinError});
+    if (!fault)
+        fault = faults.take({}, message.topic.mid(topicPrefix.size()).toUtf8(), {FaultInjector::Kind::RealtimeJoinError});
+    if (fault) {
+        refuse(fault->message.isEmpty() ? QStringLiteral("Join refused by the server") : fault->message);
+        return;
+    }
+
+    const Json config = message.payload.value("config", Json::object());
+    RealtimeChannel channel;
+    channel.topic = message.topic;
+    channel.joinRef = message.joinRef.is_null() ? message.ref : message.joinRef;
+    channel.caller = std::move(*resolved.caller);
+    channel.tokenExpiresAt = expiryOf(channel.caller);
+    channel.broadcastSelf = flagOf(config.value("broadcast", Json::object()), "self");
+    channel.broadcastAck = flagOf(config.value("broadcast", Json::object()), "ack");
+
+    // The bindings are answered in the order asked, each with its id; a binding the server cannot
+    // serve is reported afterwards as a system error of the postgres_changes extension.
+    Json answered = Json::array();
+    QString bindingError;
+    const Json requested = config.value("postgres_changes", Json::array());
+    if (!requested.is_array())
+        bindingError = QStringLiteral("postgres_changes must be a list");
+    for (const Json &entry : requested.is_array() ? requested : Json::array()) {
+        ChangeBinding binding;
+        binding.id = m_hub.nextBindingId();
+        binding.event = textOf(entry, "event");
+        binding.type = binding.event.toUpper();
+        binding.table = textOf(entry, "table");
+        binding.filterText = textOf(entry, "filter");
+        const QString schema = entry.is_object() && entry.contains("schema") ? textOf(entry, "schema") : QStringLiteral("public");
+
+        Json echo = Json::object();
+        echo["id"] = binding.id;
+        echo["event"] = binding.event.toStdString();
+        echo["schema"] = schema.toStdString();
+        echo["table"] = binding.table.toStdString();
+        if (!binding.filterText.isEmpty())
+            echo["filter"] = binding.filterText.toStdString();
+        answered.push_back(std::move(echo));
+        if (!bindingError.isEmpty())
+            continue;
+
+        if (!entry.is_object()) {
+            bindingError = QStringLiteral("each postgres_changes entry must be an object");
+        } else if (binding.type != QLatin1String("*") && binding.type != QLatin1String("INSERT") &&
+                   binding.type != QLatin1String("UPDATE") && binding.type != QLatin1String("DELETE")) {
+            bindingError = QStringLiteral("invalid event \"%1\": expected *, INSERT, UPDATE or DELETE").arg(binding.event.left(50));
+        } else if (schema != QLatin1String("public")) {
+            bindingError = QStringLiteral("schema \"%1\" is not published; only public is").arg(schema.left(100));
+        } else if (binding.table.isEmpty()) {
+            bindingError = QStringLiteral("a table is required");
+        } else {
+            const auto table = m_hub.publishedTable(binding.table);
+            if (!table) {
+                bindingError = QStringLiteral("table public.%1 is not published for realtime").arg(binding.table.left(100));
+            } else if (!binding.filterText.isEmpty()) {
+                QString filterError;
+                binding.filter = ChangeFilter::parse(binding.filterText, &filterError);
+                if (!binding.filter)
+                    bindingError = filterError;
+                else if (!table->columnNames.contains(binding.filter->column()))
+                    bindingError = QStringLiteral("invalid filter \"%1\": column %2 does not exist in public.%3")
+                                       .arg(binding.filterText.left(200), binding.filter->column().left(100), binding.table);
+            }
+        }
+        channel.bindings.append(std::move(binding));
+    }
+
+    Json response = Json::object();
+    response["postgres_changes"] = std::move(answered);
+    reply(message, "ok", std::move(response));
+    if (!bindingError.isEmpty()) {
+        systemMessage(channel, "error", "postgres_changes",
+                      QStringLiteral("Unable to subscribe to changes with given parameters: %1").arg(bindingError));
+        return; // the channel is not joined
+    }
+    if (!channel.bindings.isEmpty())
+        systemMessage(channel, "ok", "postgres_changes", QStringLiteral("Subscribed to PostgreSQL"));
+    m_channels.insert(channel.topic, std::move(channel));
+}
+
+void RealtimeSession::leave(const PhoenixMessage &message)
+{
+    const RealtimeChannel channel = m_channels.take(message.topic);
+    reply(message, "ok");
+    push(channel, QStringLiteral("phx_close"), Json::object());
+}
+
+void RealtimeSession::refreshToken(const PhoenixMessage &message, RealtimeChannel &channel)
+{
+    const QByteArray token = textOf(message.payload, "access_token").toUtf8();
+    if (token.isEmpty())
+        return; // nothing to swap; the channel keeps its identity
+    ServerServices &services = m_hub.services();
+    CallerResolver::Result resolved = CallerResolver::resolveToken(token, services.config(), services.clock().nowSeconds());
+    if (!resolved.caller) {
+        closeChannel(channel.topic, tokenFailureText(resolved.failure));
+        return;
+    }
+    channel.caller = std::move(*resolved.caller);
+    channel.tokenExpiresAt = expiryOf(channel.caller);
+}
+
+void RealtimeSession::broadcast(const PhoenixMessage &message, RealtimeChannel &channel)
+{
+    const Json &payload = message.payload;
+    if (!payload.is_object() || textOf(payload, "event").isEmpty()) {
+        reply(message, "error", Json{{"reason", "a broadcast needs an event"}});
+        return;
+    }
+    Json relayed = Json::object();
+    relayed["type"] = "broadcast";
+    relayed["event"] = payload["event"];
+    relayed["payload"] = payload.value("payload", Json::object());
+    const bool ack = channel.broadcastAck;
+    m_hub.relay(channel.topic, relayed, this);
+    if (ack)
+        reply(message, "ok");
+}
+
+void RealtimeSession::closeChannel(const QString &topic, const QString &text)
+{
+    const auto found = m_channels.find(topic);
+    if (found == m_channels.end())
+        return;
+    const RealtimeChannel channel = *found;
+    m_channels.erase(found);
+    systemMessage(channel, "error", "system", text);
+    push(channel, QStringLiteral("phx_close"), Json::object());
+}
+
+void RealtimeSession::sweep(qint64 nowSeconds, qint64 idleLimitMs)
+{
+    if (m_lastHeard.elapsed() > idleLimitMs) {
+        m_socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("heartbeat timeout"));
+        return;
+    }
+    QStringList expired;
+    for (const RealtimeChannel &channel : std::as_const(m_channels)) {
+        if (channel.tokenExpiresAt > 0 && nowSeconds >= channel.tokenExpiresAt)
+            expired << channel.topic;
+    }
+    for (const QString &topic : std::as_const(expired))
+        closeChannel(topic, QStringLiteral("Token has expired"));
+}
+
+} // namespace quorvane::backend::realtime

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "realtime/PhoenixMessage.h"
+#include "realtime/RealtimeChannel.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+
+class QWebSocket;
+
+namespace quorvane::backend::realtime {
+
+class RealtimeHub;
+
+// One client socket speaking the Phoenix channels protocol: heartbeats, joins with their
+// postgres_changes bindings, leaves, token refresh and broadcast. Lives on the hub's thread.
+class RealtimeSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    RealtimeSession(QWebSocket *socket, PhoenixMessage::Framing framing, RealtimeHub &hub);
+    ~RealtimeSession() override;
+
+    QHash<QString, RealtimeChannel> &channels() { return m_channels; }
+
+    void send(const PhoenixMessage &message);
+    // Pushes a server event on a joined channel.
+    void push(const RealtimeChannel &channel, const QString &event, Json payload);
+
+    // Closes the channels whose token has expired (a system error, then phx_close) and the
+    // socket itself when the client has been silent for longer than idleLimitMs.
+    void sweep(qint64 nowSeconds, qint64 idleLimitMs);
+    // Ends a channel on the server's initiative with a system error and phx_close.
+    void closeChannel(const QString &topic, const QString &message);
+    void disconnectSocket();
+
+signals:
+    void finished(RealtimeSession *session);
+
+private:
+    void onText(const QString &text);
+    void reply(const PhoenixMessage &to, const char *status, Json response = Json::object());
+    void join(const PhoenixMessage &message);
+    void leave(const PhoenixMessage &message);
+    void refreshToken(const PhoenixMessage &message, RealtimeChannel &channel);
+    void broadcast(const PhoenixMessage &message, RealtimeChannel &channel);
+    void systemMessage(const RealtimeChannel &channel, const char *status, const char *extension, const QString &text);
+
+    QWebSocket *m_socket;
+    PhoenixMessage::Framing m_framing;
+    RealtimeHub &m_hub;
+    QByteArray m_apiKey; // the socket's apikey: the identity of joins without an access_token
+    QHash<QString, RealtimeChannel> m_channels;
+    QElapsedTimer m_lastHeard;
+};
+
+} // namespace quorvane::backend::realtime
