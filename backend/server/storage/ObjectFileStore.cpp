@@ -1,5 +1,6 @@
 #include "ObjectFileStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +54,17 @@ void ObjectFileStore::discard(const QString &stagedPath)
 {
     if (!stagedPath.isEmpty())
         QFile::remove(stagedPath);
+}
+
+int ObjectFileStore::removeStaleStaging()
+{
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    int removed = 0;
+    const QDir staging(m_root + QStringLiteral("/staging"));
+    for (const QFileInfo &file : staging.entryInfoList(QDir::Files))
+        if (file.lastModified() < hourAgo && QFile::remove(file.absoluteFilePath()))
+            ++removed;
+    return removed;
 }
 
 QString ObjectFileStore::pathOf(const QString &version) const

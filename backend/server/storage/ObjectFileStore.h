@@ -24,6 +24,9 @@ public:
     bool commit(const QString &stagedPath, const QString &version);
     // Removes a staged file that will not be committed.
     void discard(const QString &stagedPath);
+    // Removes staging files older than an hour, left by a server that stopped mid-upload;
+    // returns how many.
+    int removeStaleStaging();
 
     // The file of a committed version; empty when the version is not a UUID.
     QString pathOf(const QString &version) const;

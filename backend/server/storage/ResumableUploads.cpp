@@ -129,7 +129,7 @@ HttpResponse ResumableUploads::options(RequestContext &)
     HttpResponse response = tusAnswer(204);
     response.setHeader("Tus-Version", tusVersion);
     response.setHeader("Tus-Extension", "creation");
-    response.setHeader("Tus-Max-Size", QByteArray::number(maxSize));
+    response.setHeader("Tus-Max-Size", QByteArray::number(m_services.config().maxBodyBytes));
     return response;
 }
 
@@ -170,7 +170,8 @@ HttpResponse ResumableUploads::createUpload(RequestContext &ctx)
     const qint64 length = headerNumber(request.header("upload-length"));
     if (length < 0)
         return tusAnswer(400, "Upload-Length must be a non-negative number");
-    if (length > maxSize)
+    // No object may be larger than a direct upload could be: downloads are served from memory.
+    if (length > m_services.config().maxBodyBytes)
         return tusAnswer(413, "Upload-Length exceeds the largest upload");
     const auto metadata = UploadMetadata::parse(request.header("upload-metadata"));
     if (!metadata)

@@ -34,7 +34,6 @@ public:
     // Drops uploads whose time ran out, with their bytes; returns how many. A scheduled job.
     int removeExpired(PgConnection &connection);
 
-    static constexpr qint64 maxSize = 1024LL * 1024 * 1024;
     static constexpr qint64 lifetimeSeconds = 24 * 3600;
 
 private:

@@ -1,10 +1,16 @@
 #include "storage/StorageModule.h"
 
 #include "core/JobRegistry.h"
+#include "core/ServerServices.h"
+#include "db/PgConnection.h"
+#include "db/PgError.h"
 #include "http/RequestContext.h"
 #include "http/Router.h"
 #include "storage/ResumableUploads.h"
 #include "storage/StorageService.h"
+
+#include <QDebug>
+#include <QTimer>
 
 namespace quorvane::backend {
 
@@ -35,9 +41,31 @@ void registerStorageModule(ModuleContext &module)
     router.prefix("HEAD", "/storage/v1/upload/resumable/", [resumable](RequestContext &ctx) { return resumable->head(ctx); });
     router.prefix("PATCH", "/storage/v1/upload/resumable/", [resumable](RequestContext &ctx) { return resumable->patch(ctx); });
 
-    JobRegistry::of(module.services).add(QStringLiteral("storage-expired-uploads"), [resumable](JobRegistry::Context &job) {
-        return nlohmann::json{{"removed", resumable->removeExpired(job.connection)}};
+    JobRegistry::of(module.services).add(QStringLiteral("storage-expired-uploads"), [resumable, service](JobRegistry::Context &job) {
+        return nlohmann::json{{"removed", resumable->removeExpired(job.connection)},
+                              {"staged_removed", service->files().removeStaleStaging()}};
     });
+
+    // Uploads abandoned half-way would keep their bytes for ever: sweep them hourly.
+    ServerServices &services = module.services;
+    auto timer = std::make_shared<std::unique_ptr<QTimer>>();
+    services.onStarted([&services, timer] {
+        *timer = std::make_unique<QTimer>();
+        QObject::connect(timer->get(), &QTimer::timeout, [&services] {
+            const auto job = JobRegistry::of(services).find(QStringLiteral("storage-expired-uploads"));
+            if (!job)
+                return;
+            try {
+                PgConnection connection(services.appConnInfo());
+                JobRegistry::Context context{services, connection};
+                (*job)(context);
+            } catch (const std::exception &error) {
+                qWarning().noquote() << "storage: the sweep of expired uploads failed:" << error.what();
+            }
+        });
+        (*timer)->start(std::chrono::hours(1));
+    });
+    services.onStopping([timer] { timer->reset(); });
 }
 
 } // namespace quorvane::backend
