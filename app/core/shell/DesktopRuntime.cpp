@@ -1,0 +1,178 @@
+#include "core/shell/DesktopRuntime.h"
+
+#include "core/runtime/MethodChannel.h"
+#include "core/shell/ShellErrors.h"
+
+#include <QDebug>
+
+#include <coroutine>
+
+namespace quorvane {
+
+namespace {
+
+// The outcome of a call raced against its time limit; shared with the call, which may answer
+// after the caller stopped waiting (the late answer is dropped).
+struct CallRace {
+    ChannelValue value;
+    std::exception_ptr error;
+    bool done = false;
+    bool timedOut = false;
+    std::coroutine_handle<> waiter;
+
+    void wake()
+    {
+        if (auto handle = std::exchange(waiter, {}))
+            handle.resume();
+    }
+};
+
+QCoro::Task<void> driveCall(QCoro::Task<ChannelValue> call, std::shared_ptr<CallRace> race)
+{
+    try {
+        race->value = co_await std::move(call);
+    } catch (...) {
+        race->error = std::current_exception();
+    }
+    race->done = true;
+    if (!race->timedOut)
+        race->wake();
+}
+
+class CallAwaiter {
+public:
+    CallAwaiter(std::shared_ptr<CallRace> race, Clock& clock, Clock::Duration limit)
+        : m_race(std::move(race)), m_clock(clock), m_limit(limit)
+    {
+    }
+    bool await_ready() const { return m_race->done; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_race->waiter = handle;
+        m_timer = m_clock.startTimer(m_limit, [race = m_race] {
+            if (race->done)
+                return;
+            race->timedOut = true;
+            race->wake();
+        });
+    }
+    void await_resume()
+    {
+        m_timer.cancel();
+        if (m_race->timedOut)
+            throw TimeoutError(QStringLiteral("The host did not answer in time."), std::chrono::duration_cast<std::chrono::milliseconds>(m_limit));
+        if (m_race->error)
+            std::rethrow_exception(m_race->error);
+    }
+
+private:
+    std::shared_ptr<CallRace> m_race;
+    Clock& m_clock;
+    Clock::Duration m_limit;
+    TimerHandle m_timer;
+};
+
+// Calls `method` on `channel` and waits at most `limit` for the answer.
+QCoro::Task<ChannelValue> callWithin(BinaryMessenger& messenger, QString channel, QString method,
+                                     ChannelValue arguments, Clock& clock, Clock::Duration limit)
+{
+    auto race = std::make_shared<CallRace>();
+    {
+        MethodChannel methodChannel(channel, messenger);
+        auto call = methodChannel.invokeMethod(method, arguments);
+        driveCall(std::move(call), race);
+    }
+    co_await CallAwaiter(race, clock, limit);
+    co_return race->value;
+}
+
+void sendUnawaited(BinaryMessenger& messenger, const QString& channel, const QString& method, ChannelValue arguments)
+{
+    MethodChannel methodChannel(channel, messenger);
+    auto call = methodChannel.invokeMethod(method, std::move(arguments));
+    // Dropped on purpose: the request runs to its end on its own and nobody waits for it.
+    call.then([](const ChannelValue&) {}, [](const std::exception&) {});
+}
+
+} // namespace
+
+QString channelFailureKind(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const MethodNotImplementedError&) {
+        return QStringLiteral("MissingPluginException");
+    } catch (const PlatformError&) {
+        return QStringLiteral("PlatformException");
+    } catch (const TimeoutError&) {
+        return QStringLiteral("TimeoutException");
+    } catch (const ChannelCodecError&) {
+        return QStringLiteral("FormatException");
+    } catch (...) {
+        return QStringLiteral("UnknownError");
+    }
+}
+
+DesktopRuntime::DesktopRuntime(BinaryMessenger& messenger, Clock& clock) : m_messenger(messenger), m_clock(clock) {}
+
+DesktopRuntime::~DesktopRuntime() = default;
+
+QCoro::Task<void> DesktopRuntime::activateDesktopWindow()
+{
+    try {
+        auto call = callWithin(m_messenger, QString::fromLatin1(runtimeChannel), QStringLiteral("activateWindow"), {},
+                               m_clock, callLimit);
+        co_await std::move(call);
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Desktop window activation unavailable (%1)")
+                                  .arg(channelFailureKind(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> DesktopRuntime::registerRecoveryListener()
+{
+    try {
+        auto call = callWithin(m_messenger, QString::fromLatin1(runtimeChannel), QStringLiteral("recoveryListenerReady"),
+                               {}, m_clock, callLimit);
+        co_await std::move(call);
+        co_return;
+    } catch (const MethodNotImplementedError&) {
+        throw StateError(QStringLiteral("Windows account recovery is unavailable in this application build. "
+                                        "Reinstall the current Quorvane release."));
+    } catch (const PlatformError&) {
+        throw StateError(
+            QStringLiteral("Windows account recovery could not be initialized. Restart Quorvane and try again."));
+    } catch (const TimeoutError&) {
+        throw StateError(
+            QStringLiteral("Windows account recovery initialization timed out. Restart Quorvane and try again."));
+    }
+}
+
+void DesktopRuntime::requestWindowSetup()
+{
+    const QString channel = QString::fromLatin1(windowChannel);
+    sendUnawaited(m_messenger, channel, QStringLiteral("setWindowTitle"), QStringLiteral("Quorvane"));
+    sendUnawaited(m_messenger, channel, QStringLiteral("setWindowMinimumSize"), ChannelValue::List{1024.0, 768.0});
+    sendUnawaited(m_messenger, channel, QStringLiteral("setWindowMaximumSize"), ChannelValue::List{-1.0, -1.0});
+}
+
+QCoro::Task<void> DesktopRuntime::setUpDesktopNotifications()
+{
+    if (m_notificationsSetUp)
+        co_return;
+    try {
+        const ChannelValue arguments =
+            ChannelValue::Map{{"appName", "Quorvane"}, {"shortcutPolicy", "requireCreate"}};
+        MethodChannel channel(QString::fromLatin1(notifierChannel), m_messenger);
+        auto call = channel.invokeMethod(QStringLiteral("setup"), arguments);
+        const ChannelValue answer = co_await std::move(call);
+        const auto* ready = answer.getIf<bool>();
+        m_notificationsAnswer = ready && *ready;
+        m_notificationsSetUp = true;
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Desktop notifications unavailable (%1)")
+                                  .arg(channelFailureKind(std::current_exception()));
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/runtime/Clock.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BinaryMessenger;
+
+// The application's side of the host's channels: the desktop runtime channel (bring the window to
+// the front, declare the recovery listener ready), the window-size channel and the
+// desktop-notification set-up.
+class DesktopRuntime {
+public:
+    static constexpr char runtimeChannel[] = "org.quorvane/desktop_runtime";
+    static constexpr char windowChannel[] = "window_size";
+    static constexpr char notifierChannel[] = "local_notifier";
+    static constexpr std::chrono::milliseconds callLimit{3000};
+
+    DesktopRuntime(BinaryMessenger& messenger, Clock& clock);
+    ~DesktopRuntime();
+
+    // "activateWindow" within 3 s. Never fails: a failure is written to the debug log as
+    // "Desktop window activation unavailable (<kind of failure>)".
+    QCoro::Task<void> activateDesktopWindow();
+
+    // "recoveryListenerReady" within 3 s. Throws StateError with the text for a missing handler,
+    // an error answer or the time-out; any other failure passes on unchanged.
+    QCoro::Task<void> registerRecoveryListener();
+
+    // Title "Quorvane", minimum size 1024 x 768, no maximum: started in that order, not awaited.
+    void requestWindowSetup();
+
+    // Sets desktop notifications up once per process: "setup" is called again only after a
+    // failed attempt, which is written to the debug log as "Desktop notifications unavailable
+    // (<kind of failure>)".
+    QCoro::Task<void> setUpDesktopNotifications();
+    bool notificationsReady() const { return m_notificationsSetUp; }
+
+private:
+    BinaryMessenger& m_messenger;
+    Clock& m_clock;
+    bool m_notificationsSetUp = false;
+    bool m_notificationsAnswer = false;
+};
+
+// The kind of a channel failure as the debug log names it.
+QString channelFailureKind(std::exception_ptr error);
+
+} // namespace quorvane

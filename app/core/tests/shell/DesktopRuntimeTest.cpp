@@ -1,0 +1,179 @@
+#include "core/runtime/InProcessMessenger.h"
+#include "core/runtime/MethodChannel.h"
+#include "core/shell/DesktopRuntime.h"
+#include "core/shell/DesktopRuntimeHost.h"
+#include "core/shell/ShellErrors.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct FakeHost final : DesktopRuntimeHost {
+    int activations = 0;
+    int readyCalls = 0;
+    bool readyWorks = true;
+    QString title;
+    std::pair<double, double> minimum{0, 0}, maximum{0, 0};
+
+    void activateWindow() override { ++activations; }
+    bool markRecoveryReady() override
+    {
+        ++readyCalls;
+        return readyWorks;
+    }
+    void setWindowTitle(const QString& t) override { title = t; }
+    void setWindowMinimumSize(double w, double h) override { minimum = {w, h}; }
+    void setWindowMaximumSize(double w, double h) override { maximum = {w, h}; }
+};
+
+// Collects the debug lines written while it lives.
+class DebugLog {
+public:
+    DebugLog() { s_lines.clear(); m_previous = qInstallMessageHandler(&DebugLog::handle); }
+    ~DebugLog() { qInstallMessageHandler(m_previous); }
+    const QStringList& lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { s_lines << message; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+// The failure of registerRecoveryListener as its text.
+QString registrationFailure(DesktopRuntime& runtime)
+{
+    try {
+        runTask(runtime.registerRecoveryListener());
+        return {};
+    } catch (const StateError& e) {
+        return e.message();
+    }
+}
+
+} // namespace
+
+TEST(DesktopRuntime, CallsTheHostOnItsChannel)
+{
+    InProcessMessenger messenger;
+    ManualClock clock;
+    FakeHost host;
+    DesktopRuntimeChannelHandler handler(messenger.hostSide(), host);
+    DesktopRuntime runtime(messenger.appSide(), clock);
+
+    runTask(runtime.activateDesktopWindow());
+    EXPECT_EQ(host.activations, 1);
+    EXPECT_EQ(registrationFailure(runtime), QString());
+    EXPECT_EQ(host.readyCalls, 1);
+
+    runtime.requestWindowSetup();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.title, "Quorvane");
+    EXPECT_EQ(host.minimum, std::make_pair(1024.0, 768.0));
+    EXPECT_EQ(host.maximum, std::make_pair(-1.0, -1.0));
+
+    // Method names compare exactly.
+    MethodChannel channel(QString::fromLatin1(DesktopRuntime::runtimeChannel), messenger.appSide());
+    EXPECT_THROW(runTask(channel.invokeMethod(QStringLiteral("ActivateWindow"))), MethodNotImplementedError);
+}
+
+TEST(DesktopRuntime, RecoveryRegistrationFailures)
+{
+    const QString unavailable = QStringLiteral(
+        "Windows account recovery is unavailable in this application build. Reinstall the current Quorvane release.");
+    {
+        // A host without the channel.
+        InProcessMessenger messenger;
+        ManualClock clock;
+        DesktopRuntime runtime(messenger.appSide(), clock);
+        EXPECT_EQ(registrationFailure(runtime), unavailable);
+        DebugLog log;
+        runTask(runtime.activateDesktopWindow());
+        EXPECT_EQ(log.lines(), QStringList{"Desktop window activation unavailable (MissingPluginException)"});
+    }
+    {
+        // The host cannot set the ready mark.
+        InProcessMessenger messenger;
+        ManualClock clock;
+        FakeHost host;
+        host.readyWorks = false;
+        DesktopRuntimeChannelHandler handler(messenger.hostSide(), host);
+        DesktopRuntime runtime(messenger.appSide(), clock);
+        EXPECT_EQ(registrationFailure(runtime),
+                  "Windows account recovery could not be initialized. Restart Quorvane and try again.");
+    }
+    {
+        // The host answers after 4 s.
+        InProcessMessenger messenger;
+        ManualClock clock;
+        MethodChannel hostChannel(QString::fromLatin1(DesktopRuntime::runtimeChannel), messenger.hostSide());
+        std::optional<MethodResult> pending;
+        hostChannel.setMethodCallHandler([&](const MethodCall&, MethodResult result) { pending = result; });
+        DesktopRuntime runtime(messenger.appSide(), clock);
+        auto task = runtime.registerRecoveryListener();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(pending);
+        clock.advance(2999ms);
+        EXPECT_FALSE(task.isReady());
+        clock.advance(1ms);
+        ASSERT_TRUE(task.isReady());
+        try {
+            runTask(std::move(task));
+            FAIL() << "expected a time-out";
+        } catch (const StateError& e) {
+            EXPECT_EQ(e.message(), "Windows account recovery initialization timed out. Restart Quorvane and try again.");
+        }
+        pending->success(); // the late answer is dropped
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(DesktopRuntime, NotificationsAreSetUpOncePerProcess)
+{
+    InProcessMessenger messenger;
+    ManualClock clock;
+    DesktopRuntime runtime(messenger.appSide(), clock);
+    {
+        DebugLog log;
+        runTask(runtime.setUpDesktopNotifications());
+        EXPECT_FALSE(runtime.notificationsReady());
+        EXPECT_EQ(log.lines(), QStringList{"Desktop notifications unavailable (MissingPluginException)"});
+    }
+    MethodChannel notifier(QString::fromLatin1(DesktopRuntime::notifierChannel), messenger.hostSide());
+    int setups = 0;
+    notifier.setMethodCallHandler([&](const MethodCall& call, MethodResult result) {
+        ++setups;
+        EXPECT_EQ(call.method, "setup");
+        EXPECT_EQ(*call.arguments.find(u"appName"), ChannelValue("Quorvane"));
+        EXPECT_EQ(*call.arguments.find(u"shortcutPolicy"), ChannelValue("requireCreate"));
+        result.success(true);
+    });
+    runTask(runtime.setUpDesktopNotifications());
+    runTask(runtime.setUpDesktopNotifications());
+    EXPECT_TRUE(runtime.notificationsReady());
+    EXPECT_EQ(setups, 1);
+}
+
+TEST(QtDesktopRuntimeHost, BringsTheWindowBackAndSizesIt)
+{
+    QWidget window;
+    QtDesktopRuntimeHost host(&window, nullptr);
+    window.showMinimized();
+    host.activateWindow();
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(host.markRecoveryReady()); // nothing to take the links
+
+    host.setWindowMinimumSize(1024, 768);
+    host.setWindowMaximumSize(-1, -1);
+    EXPECT_EQ(window.minimumSize(), QSize(1024, 768));
+    EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
