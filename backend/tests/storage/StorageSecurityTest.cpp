@@ -86,6 +86,19 @@ TEST_F(StorageIsolation, AnotherCompanyCannotReachAnObject)
         expectUntouched();
     }
     EXPECT_EQ(download(*userA, QStringLiteral("invoice_files"), folder + QStringLiteral("/planted.pdf")).status, 404);
+
+    // Signed out: nothing to see, nothing to remove, nothing to write.
+    auto anon = Sample::anon();
+    const TestResponse anonGet = download(*anon, QStringLiteral("invoice_files"), secret);
+    EXPECT_EQ(anonGet.status, 404);
+    EXPECT_EQ(storageError(anonGet), "not_found");
+    EXPECT_EQ(anon->request("DELETE", "/storage/v1/object/invoice_files", {{"Content-Type", "application/json"}}, removeBody).json(),
+              Json::array());
+    EXPECT_EQ(anon->request("POST", "/storage/v1/object/list/invoice_files", {{"Content-Type", "application/json"}}, listBody).json(),
+              Json::array());
+    EXPECT_EQ(upload(*anon, QStringLiteral("invoice_files"), secret, "x", "application/pdf", {{"x-upsert", "true"}}).status, 403);
+    expectUntouched();
+
     // The data API never exposes the storage schema.
     EXPECT_EQ(as(Sample::userB)->get("/rest/v1/objects?select=name").status, 404);
 }
