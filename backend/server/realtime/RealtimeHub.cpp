@@ -108,6 +108,30 @@ void RealtimeHub::relay(const QString &topic, const Json &message, const Realtim
     }
 }
 
+int RealtimeHub::drop(const QString &topicPrefix, bool sockets)
+{
+    int dropped = 0;
+    const QList<RealtimeSession *> sessions = m_sessions;
+    for (RealtimeSession *session : sessions) {
+        QStringList topics;
+        for (const RealtimeChannel &channel : std::as_const(session->channels())) {
+            if (channel.topic.startsWith(topicPrefix))
+                topics << channel.topic;
+        }
+        if (sockets) {
+            if (!topics.isEmpty() || topicPrefix.isEmpty()) {
+                session->disconnectSocket();
+                ++dropped;
+            }
+            continue;
+        }
+        for (const QString &topic : std::as_const(topics))
+            session->failChannel(topic);
+        dropped += static_cast<int>(topics.size());
+    }
+    return dropped;
+}
+
 PgConnection *RealtimeHub::database()
 {
     if (m_database && !m_database->isHealthy())
@@ -119,7 +143,7 @@ PgConnection *RealtimeHub::database()
             qWarning().noquote() << "realtime: cannot reach the database:" << error.message();
             return nullptr;
         }
-        m_visibility = std::make_unique<RowVisibility>(*m_database, m_services.transactionSettings());
+        m_visibility = std::make_unique<RowVisibility>(*m_database, m_services);
     }
     return m_database.get();
 }

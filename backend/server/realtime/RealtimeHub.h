@@ -48,6 +48,11 @@ public:
     // sender's own channel unless it asked for its own messages.
     void relay(const QString &topic, const Json &message, const RealtimeSession *sender = nullptr);
 
+    // Test hook: ends the channels whose topic starts with topicPrefix (every channel when it is
+    // empty) with phx_error, as when a channel dies on the server, or aborts the sockets that
+    // hold them. Returns how many channels or sockets were dropped.
+    int drop(const QString &topicPrefix, bool sockets);
+
     ServerServices &services() const { return m_services; }
     qint64 nextBindingId() { return ++m_lastBindingId; }
     // The catalog entry of a published table of public; none when the table is not published

@@ -1,6 +1,9 @@
 #include "realtime/RealtimeModule.h"
 
 #include "core/ApiError.h"
+#include "core/Caller.h"
+#include "core/Config.h"
+#include "core/FaultInjector.h"
 #include "core/ServerServices.h"
 #include "http/RequestContext.h"
 #include "http/Router.h"
@@ -9,6 +12,8 @@
 
 #include <QTcpSocket>
 #include <QThread>
+
+#include <openssl/crypto.h>
 
 #include <memory>
 
@@ -57,6 +62,14 @@ public:
         QMetaObject::invokeMethod(m_hub, [hub = m_hub, socket] { hub->adopt(socket); }, Qt::QueuedConnection);
     }
 
+    int drop(const QString &topicPrefix, bool sockets)
+    {
+        int dropped = 0;
+        QMetaObject::invokeMethod(m_hub, [&] { dropped = m_hub->drop(topicPrefix, sockets); },
+                                  Qt::BlockingQueuedConnection);
+        return dropped;
+    }
+
     void broadcast(QList<std::pair<QString, Json>> messages)
     {
         QMetaObject::invokeMethod(m_hub, [hub = m_hub, messages = std::move(messages)] {
@@ -79,7 +92,7 @@ void refuseUpgrade(QTcpSocket *socket, const QByteArray &message)
     socket->disconnectFromHost();
 }
 
-ApiError badBroadcast(const char *message)
+ApiError badRequest(const char *message)
 {
     Json body = Json::object();
     body["message"] = message;
@@ -94,14 +107,14 @@ HttpResponse broadcastOverHttp(RequestContext &ctx, RealtimeService &service)
     const QByteArray &raw = ctx.request().body;
     const Json body = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
     if (body.is_discarded() || !body.is_object() || !body.contains("messages") || !body["messages"].is_array())
-        throw badBroadcast("the body must be {\"messages\":[{\"topic\",\"event\",\"payload\"}]}");
+        throw badRequest("the body must be {\"messages\":[{\"topic\",\"event\",\"payload\"}]}");
     QList<std::pair<QString, Json>> messages;
     for (const Json &entry : body["messages"]) {
         if (!entry.is_object() || !entry.contains("topic") || !entry["topic"].is_string() ||
             entry["topic"].get<std::string>().empty())
-            throw badBroadcast("every message needs a topic");
+            throw badRequest("every message needs a topic");
         if (!entry.contains("event") || !entry["event"].is_string() || entry["event"].get<std::string>().empty())
-            throw badBroadcast("every message needs an event");
+            throw badRequest("every message needs an event");
         Json relayed = Json::object();
         relayed["type"] = "broadcast";
         relayed["event"] = entry["event"];
@@ -111,6 +124,34 @@ HttpResponse broadcastOverHttp(RequestContext &ctx, RealtimeService &service)
     }
     service.broadcast(std::move(messages));
     return HttpResponse::empty(202);
+}
+
+// POST /_standin/realtime/drop {"topic": "<prefix>", "sockets": false}: a test hook, like the
+// others under /_standin, for the service key on loopback only.
+HttpResponse dropForTests(RequestContext &ctx, RealtimeService &service)
+{
+    const QByteArray key = CallerResolver::apiKeyOf(ctx.request());
+    const QByteArray &serviceKey = ctx.services().config().serviceKey;
+    const bool isServiceKey = !serviceKey.isEmpty() && key.size() == serviceKey.size() &&
+                              CRYPTO_memcmp(key.constData(), serviceKey.constData(), static_cast<size_t>(key.size())) == 0;
+    Json refusal = Json::object();
+    if (!isServiceKey) {
+        refusal["message"] = "The test hooks need the service key";
+        return HttpResponse::json(401, refusal);
+    }
+    if (!ctx.request().peer.isLoopback()) {
+        refusal["message"] = "The test hooks answer only on the loopback interface";
+        return HttpResponse::json(403, refusal);
+    }
+    const QByteArray &raw = ctx.request().body;
+    const Json body = raw.trimmed().isEmpty() ? Json::object() : Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+    if (!body.is_object() || (body.contains("topic") && !body["topic"].is_string()) ||
+        (body.contains("sockets") && !body["sockets"].is_boolean()))
+        throw badRequest("the body must be {\"topic\": \"<topic prefix>\", \"sockets\": false}");
+    const QString topic = QString::fromStdString(body.value("topic", std::string()));
+    Json answer = Json::object();
+    answer["dropped"] = service.drop(topic, body.value("sockets", false));
+    return HttpResponse::json(200, answer);
 }
 
 } // namespace
@@ -127,6 +168,12 @@ void registerRealtimeModule(ModuleContext &module)
             if (name == QLatin1String("vsn"))
                 vsn = value;
         }
+        // The fault hooks' "drop" on this path drops the socket before the handshake.
+        if (FaultInjector::of(ctx.services()).take("GET", ctx.request().path, {FaultInjector::Kind::Drop})) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
         if (!realtime::PhoenixMessage::framingForVersion(vsn)) {
             refuseUpgrade(socket, "unsupported vsn: use 1.0.0 or 2.0.0");
             return;
@@ -135,6 +182,8 @@ void registerRealtimeModule(ModuleContext &module)
     });
     module.router.route("POST", "/realtime/v1/api/broadcast",
                         [service](RequestContext &ctx) { return broadcastOverHttp(ctx, *service); });
+    module.router.route("POST", "/_standin/realtime/drop",
+                        [service](RequestContext &ctx) { return dropForTests(ctx, *service); });
 }
 
 } // namespace quorvane::backend

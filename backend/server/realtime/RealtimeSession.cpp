@@ -306,6 +306,16 @@ void RealtimeSession::closeChannel(const QString &topic, const QString &text)
     push(channel, QStringLiteral("phx_close"), Json::object());
 }
 
+void RealtimeSession::failChannel(const QString &topic)
+{
+    const auto found = m_channels.find(topic);
+    if (found == m_channels.end())
+        return;
+    const RealtimeChannel channel = *found;
+    m_channels.erase(found);
+    push(channel, QStringLiteral("phx_error"), Json::object());
+}
+
 void RealtimeSession::sweep(qint64 nowSeconds, qint64 idleLimitMs)
 {
     if (m_lastHeard.elapsed() > idleLimitMs) {

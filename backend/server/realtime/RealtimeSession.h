@@ -34,6 +34,8 @@ public:
     void sweep(qint64 nowSeconds, qint64 idleLimitMs);
     // Ends a channel on the server's initiative with a system error and phx_close.
     void closeChannel(const QString &topic, const QString &message);
+    // Ends a channel as if it had died on the server: phx_error, after which clients join again.
+    void failChannel(const QString &topic);
     void disconnectSocket();
 
 signals:

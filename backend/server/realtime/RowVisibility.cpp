@@ -1,6 +1,7 @@
 #include "realtime/RowVisibility.h"
 
 #include "core/Caller.h"
+#include "core/ServerServices.h"
 #include "core/ServiceRoleCaller.h"
 #include "db/PgConnection.h"
 #include "db/PgError.h"
@@ -53,9 +54,14 @@ QSet<int> all(qsizetype count)
 
 } // namespace
 
-RowVisibility::RowVisibility(PgConnection &connection, CallerTransaction::Settings settings)
-    : m_connection(connection), m_settings(std::move(settings))
+RowVisibility::RowVisibility(PgConnection &connection, const ServerServices &services)
+    : m_connection(connection), m_services(services)
 {
+}
+
+CallerTransaction::Settings RowVisibility::settings() const
+{
+    return m_services.transactionSettings();
 }
 
 QSet<int> RowVisibility::visibleByKey(const Caller &caller, const TableInfo &table, const QList<const Json *> &records)
@@ -82,7 +88,7 @@ QSet<int> RowVisibility::visibleByKey(const Caller &caller, const TableInfo &tab
         ", _rt_change._rt_record) AS _rt_key WHERE EXISTS (SELECT 1 FROM " + tableSql(table) + " AS _rt_row WHERE " +
         match + ")";
     try {
-        CallerTransaction transaction(m_connection, caller, m_settings);
+        CallerTransaction transaction(m_connection, caller, settings());
         return positions(transaction.execAndCommit(sql, params));
     } catch (const PgError &error) {
         qWarning().noquote() << "realtime: visibility check on" << table.name << "failed:" << error.message();
@@ -99,7 +105,7 @@ QSet<int> RowVisibility::visibleOldRecords(const Caller &caller, const TableInfo
     if (caller.isServiceRole())
         return all(records.size());
     try {
-        CallerTransaction transaction(m_connection, caller, m_settings);
+        CallerTransaction transaction(m_connection, caller, settings());
         // Deparsed with an empty search_path, the policy expressions name every object fully;
         // their references to the row itself come out as <table>.<column> or bare columns, which
         // resolve against the old record given the table's name as its alias.
@@ -175,7 +181,7 @@ QList<TableInfo> RowVisibility::tables(const QStringList &names)
         list.push_back(name.toStdString());
     PgParams params;
     const QByteArray array = params.add(QByteArray::fromStdString(list.dump()), PgOid::Jsonb);
-    CallerTransaction transaction(m_connection, serviceRoleCaller(), m_settings);
+    CallerTransaction transaction(m_connection, serviceRoleCaller(), settings());
     const PgResult result = transaction.execAndCommit(
         "SELECT c.relname,"
         " coalesce((SELECT json_agg(json_build_object('name', a.attname, 'type', t.typname) ORDER BY a.attnum)"

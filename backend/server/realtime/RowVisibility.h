@@ -11,6 +11,7 @@
 namespace quorvane::backend {
 struct Caller;
 class PgConnection;
+class ServerServices;
 } // namespace quorvane::backend
 
 namespace quorvane::backend::realtime {
@@ -30,7 +31,7 @@ struct TableInfo
 class RowVisibility
 {
 public:
-    RowVisibility(PgConnection &connection, CallerTransaction::Settings settings);
+    RowVisibility(PgConnection &connection, const ServerServices &services);
 
     // Rows that still exist: the positions of `records` whose row, looked up by primary key,
     // the caller can SELECT now.
@@ -46,8 +47,10 @@ public:
     QList<TableInfo> tables(const QStringList &names);
 
 private:
+    CallerTransaction::Settings settings() const; // read per transaction: the clock may move
+
     PgConnection &m_connection;
-    CallerTransaction::Settings m_settings;
+    const ServerServices &m_services;
 };
 
 } // namespace quorvane::backend::realtime

@@ -657,6 +657,38 @@ TEST_F(RealtimeTest, httpBroadcastReachesSocketSubscribersWithoutAJoin)
     }
 }
 
+TEST_F(RealtimeTest, testHooksDropChannelsAndSockets)
+{
+    const QString run = newId();
+    const QString doomed = QStringLiteral("realtime:drop-%1").arg(run);
+    const QString kept = QStringLiteral("realtime:keep-%1").arg(run);
+    PhoenixSocket socket;
+    ASSERT_TRUE(socket.open());
+    ASSERT_EQ(socket.join(doomed, trips(), tokenOf(userA)).value("status", ""), "ok");
+    ASSERT_EQ(socket.join(kept, trips(), tokenOf(userA)).value("status", ""), "ok");
+
+    TestResponse dropped = hooks->service().post("/_standin/realtime/drop", {{"topic", str(doomed)}});
+    ASSERT_EQ(dropped.status, 200) << dropped.body.toStdString();
+    EXPECT_EQ(dropped.json().value("dropped", -1), 1);
+    EXPECT_TRUE(socket.waitFor([&](const json &m) { return isEvent(m, doomed, "phx_error"); }));
+    const QString trip = insertTrip(userA);
+    EXPECT_TRUE(socket.waitFor([&](const json &m) { return isChange(m, kept, "INSERT", trip); }));
+    EXPECT_FALSE(socket.hasReceived([&](const json &m) { return isChange(m, doomed, "INSERT", trip); }));
+
+    dropped = hooks->service().post("/_standin/realtime/drop", {{"topic", str(kept)}, {"sockets", true}});
+    EXPECT_EQ(dropped.json().value("dropped", -1), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.socket().state() == QAbstractSocket::UnconnectedState; }, waitMs));
+
+    // A drop fault on the socket path refuses the next connection only.
+    ASSERT_EQ(hooks->service().post("/_standin/faults", {{"kind", "drop"}, {"path", "/realtime/v1/websocket"}}).status / 100, 2);
+    PhoenixSocket refused;
+    EXPECT_FALSE(refused.open());
+    PhoenixSocket accepted;
+    EXPECT_TRUE(accepted.open());
+
+    EXPECT_EQ(client(userA)->post("/_standin/realtime/drop", json::object()).status, 401);
+}
+
 TEST_F(RealtimeTest, arrayFramingOfVersionTwo)
 {
     PhoenixSocket socket({}, QStringLiteral("2.0.0"));
