@@ -116,7 +116,8 @@ QCoro::Task<void> AuthClient::initialize()
     std::optional<QString> stored;
     if (m_sessionStorage) {
         co_await m_sessionStorage->initialize();
-        if (co_await m_sessionStorage->hasSession())
+        const bool hasSession = co_await m_sessionStorage->hasSession();
+        if (hasSession)
             stored = co_await m_sessionStorage->readSession();
     }
     if (!ticket)
@@ -292,8 +293,9 @@ QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString authCode)
 {
     const auto ticket = m_guard.ticket();
     const QString key = QString::fromLatin1(kPkceVerifierKey);
-    const std::optional<QString> stored =
-        m_pkceStorage ? co_await m_pkceStorage->read(key) : m_memoryVerifier;
+    std::optional<QString> stored = m_memoryVerifier;
+    if (m_pkceStorage)
+        stored = co_await m_pkceStorage->read(key);
     if (!stored || stored->isEmpty())
         throw AuthException(QStringLiteral("Code verifier could not be found in local storage."));
     const qsizetype slash = stored->indexOf(QLatin1Char('/'));
@@ -323,9 +325,13 @@ QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString authCode)
 
 QCoro::Task<AuthSession> AuthClient::getSessionFromUrl(QUrl link)
 {
-    // The service may put its answer in the fragment; it is read as a query.
-    QUrlQuery params(link);
-    const QUrlQuery fragment(link.fragment(QUrl::FullyDecoded));
+    // The service may put its answer in the fragment; it is read as a query. Both are form
+    // encoded, where "+" stands for a blank.
+    auto formQuery = [](QString text) {
+        return QUrlQuery(text.replace(QLatin1Char('+'), QLatin1String("%20")));
+    };
+    QUrlQuery params = formQuery(link.query(QUrl::FullyEncoded));
+    const QUrlQuery fragment = formQuery(link.fragment(QUrl::FullyEncoded));
     for (const auto& [key, value] : fragment.queryItems(QUrl::FullyDecoded)) {
         if (!params.hasQueryItem(key))
             params.addQueryItem(key, value);
@@ -344,7 +350,8 @@ QCoro::Task<AuthSession> AuthClient::getSessionFromUrl(QUrl link)
     const QString code = item("code");
     if (code.isEmpty())
         throw AuthException(QStringLiteral("No code detected."));
-    co_return co_await exchangeCodeForSession(code);
+    AuthSession session = co_await exchangeCodeForSession(code);
+    co_return session;
 }
 
 QCoro::Task<AuthUser> AuthClient::updateUser(Json attributes)

@@ -41,7 +41,8 @@ QCoro::Task<BackendResponse> BackendClient::sendWithSession(BackendRequest reque
         const QString token = co_await m_auth->accessTokenForRequest();
         request.setHeader("Authorization", "Bearer " + token.toUtf8());
     }
-    co_return co_await send(std::move(request));
+    BackendResponse response = co_await send(std::move(request));
+    co_return response;
 }
 
 QCoro::Task<BackendResponse> BackendClient::send(BackendRequest request)

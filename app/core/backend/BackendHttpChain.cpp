@@ -145,7 +145,8 @@ QCoro::Task<BackendResponse> BackendRetryClient::send(BackendRequest request)
             if (lastAttempt)
                 throw;
         }
-        co_await m_clock.sleep(m_delays[retry]);
+        auto pause = m_clock.sleep(m_delays[retry]);
+        co_await std::move(pause);
         if (request.abortTrigger && request.abortTrigger->isFired())
             throw HttpClientException(HttpClientException::Kind::Aborted,
                 QStringLiteral("Request aborted by `abortTrigger`"), request.url);
@@ -172,11 +173,14 @@ QCoro::Task<BackendResponse> BackendDeadlineClient::send(BackendRequest request)
             response.resourceExhausted = bodyHasResourceExhaustionCode(response.body);
         co_return response;
     }
-    if (isTokenRefreshRequest(request))
-        co_return co_await withBackendDeadline(
-            *m_base, std::move(request), m_refreshDeadline, m_clock);
+    if (isTokenRefreshRequest(request)) {
+        BackendResponse response =
+            co_await withBackendDeadline(*m_base, std::move(request), m_refreshDeadline, m_clock);
+        co_return response;
+    }
     // Writes, sign-in, sign-up and uploads: no client-side deadline.
-    co_return co_await m_base->send(std::move(request));
+    BackendResponse response = co_await m_base->send(std::move(request));
+    co_return response;
 }
 
 std::shared_ptr<BackendHttpClient> buildBackendHttpClient(

@@ -20,8 +20,10 @@ QCoro::Task<ConnectionProbeResult> ConnectionProbe::check()
 {
     bool serverUnavailable = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0)
-            co_await m_clock.sleep(kPause);
+        if (attempt > 0) {
+            auto pause = m_clock.sleep(kPause);
+            co_await std::move(pause);
+        }
         const ConnectionProbeResult result = co_await probeOnce();
         if (result == ConnectionProbeResult::connected)
             co_return result;

@@ -66,7 +66,8 @@ private:
                 co_await task;
                 state->value = true;
             } else {
-                state->value.emplace(co_await task);
+                T value = co_await task;
+                state->value.emplace(std::move(value));
             }
         } catch (...) {
             state->error = std::current_exception();
@@ -81,7 +82,9 @@ private:
 
     static QCoro::Task<T> wait(std::shared_ptr<State> state)
     {
-        co_await Awaiter{state};
+        // A named awaiter: GCC 12 mishandles temporaries that QCoro passes on by reference.
+        Awaiter awaiter{state};
+        co_await std::move(awaiter);
         if (state->error)
             std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>)

@@ -1,6 +1,8 @@
 #include "core/backend/BackendErrorClassification.h"
 #include "core/backend/BackendErrors.h"
 
+#include "core/tests/backend/TestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -5,6 +5,8 @@
 #include "core/tests/backend/ScriptedHttpClient.h"
 #include "testing/ManualClock.h"
 
+#include "core/tests/backend/TestPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvane {

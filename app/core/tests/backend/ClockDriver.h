@@ -36,7 +36,8 @@ QCoro::Task<> driveTask(QCoro::Task<T> task, std::shared_ptr<DriveState<T>> stat
             co_await task;
             state->value = true;
         } else {
-            state->value.emplace(co_await task);
+            T value = co_await task;
+            state->value.emplace(std::move(value));
         }
     } catch (...) {
         state->error = std::current_exception();

@@ -7,6 +7,8 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
+#include "core/tests/backend/TestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -27,7 +29,8 @@ public:
     QCoro::Task<ConnectionProbeResult> check() override
     {
         ++calls;
-        co_await m_clock.sleep(duration);
+        auto pause = m_clock.sleep(duration);
+        co_await std::move(pause);
         if (results.empty())
             co_return fallback;
         const ConnectionProbeResult result = results.front();

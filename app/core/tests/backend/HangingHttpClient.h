@@ -19,8 +19,10 @@ public:
         if (clock)
             sentAt.append(clock->now());
         const std::shared_ptr<AbortTrigger> trigger = request.abortTrigger ? request.abortTrigger : release;
-        if (!trigger->isFired())
-            co_await qCoro(trigger.get(), &AbortTrigger::fired);
+        if (!trigger->isFired()) {
+            auto fired = qCoro(trigger.get(), &AbortTrigger::fired);
+            co_await std::move(fired);
+        }
         throw HttpClientException(HttpClientException::Kind::Aborted,
             QStringLiteral("Request aborted by `abortTrigger`"), request.url);
     }

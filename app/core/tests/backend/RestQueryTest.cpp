@@ -3,6 +3,8 @@
 #include "core/tests/backend/ScriptedHttpClient.h"
 #include "testing/RunTask.h"
 
+#include "core/tests/backend/TestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,0 +1,101 @@
+#pragma once
+
+// Records unexpected errors and noteworthy failures as small diagnostic events, sends them to the
+// backend procedure record_app_diagnostic while a user is signed in, and keeps the last 50 on the
+// device for export. An event never carries the error's message, a stack trace or business data:
+// only sanitised feature and operation identifiers, a category derived from the error's type, a
+// severity and the time.
+
+#include "core/runtime/Clock.h"
+#include "core/runtime/Json.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+enum class ErrorSeverity : int;
+
+class AppErrorReporter {
+public:
+    using CurrentUserSource = std::function<std::optional<QString>()>;
+    using DeliverySink = std::function<QCoro::Task<void>(Json event)>;
+
+    static constexpr int kKeptEvents = 50;
+    static constexpr int kMaxDeduplicationKeys = 20;
+    static constexpr int kMaxDeliveriesInFlight = 3;
+    static constexpr std::chrono::seconds kDeduplicationWindow{60};
+    static constexpr std::chrono::seconds kDeliveryLimit{5};
+
+    // The process-wide reporter on the system clock, created on first use.
+    static AppErrorReporter& instance();
+    explicit AppErrorReporter(Clock& clock);
+
+    // Records one event; its id, or none when it was dropped as a repeat (or one key too many)
+    // within 60 s. Never fails because of the delivery.
+    QCoro::Task<std::optional<QString>> report(std::exception_ptr error, QString feature,
+        QString operation, QString severity = QStringLiteral("error"));
+
+    // {"app", "release", "events" (newest first)}, indented by two blanks, for the settings hub.
+    QString exportJson();
+
+    void setAppName(QString name) { m_appName = std::move(name); }
+    void setRelease(QString release) { m_release = std::move(release); }
+    void setCurrentUserSource(CurrentUserSource source) { m_currentUser = std::move(source); }
+    void setDeliverySink(DeliverySink sink) { m_sink = std::move(sink); }
+    const QString& release() const { return m_release; }
+    const QList<Json>& recentEvents() const { return m_events; }
+
+    // The global hooks are installed once per process.
+    bool hooksInstalled() const { return m_hooksInstalled; }
+    void markHooksInstalled() { m_hooksInstalled = true; }
+
+    // The coarse category of a failure: timeout, permission, conflict, database, authentication,
+    // invalid_data, invalid_state or unexpected.
+    static QString categoryOf(const std::exception_ptr& error);
+    // Kept when it matches ^[a-zA-Z][a-zA-Z0-9_.-]{0,63}$, else "redacted".
+    static QString sanitizeIdentifier(const QString& identifier);
+
+private:
+    void checkUser();
+    QCoro::Task<void> deliver(Json event, QString eventId);
+
+    Clock& m_clock;
+    QString m_appName = QStringLiteral("erp");
+    QString m_release = QStringLiteral("unknown");
+    CurrentUserSource m_currentUser;
+    DeliverySink m_sink;
+    std::optional<QString> m_rememberedUser;
+    QList<Json> m_events;
+    QHash<QString, Instant> m_lastRecorded;
+    bool m_hooksInstalled = false;
+    int m_deliveriesInFlight = 0;
+};
+
+// `report` with the severity's name.
+QCoro::Task<void> reportAppError(std::exception_ptr error, QString feature, QString operation,
+    ErrorSeverity severity);
+
+// The delivery sink: calls record_app_diagnostic with the event as `p_event`; the answer is
+// ignored, failures go to the caller.
+QCoro::Task<void> recordAppDiagnostic(BackendClient& client, Json event);
+
+// Where the running build's version and build number come from; the default reads the
+// application's version and its "buildNumber" property.
+using ReleaseLookup = std::function<QCoro::Task<QString>()>;
+
+// Connects the reporter to the backend client (user source, delivery sink, release looked up
+// within 2 s, else "unknown") and installs the global hooks once per process: Qt's critical and
+// fatal messages ("framework", "qt") and uncaught exceptions ("framework", "async"), each
+// reported as "fatal" without waiting before the handler installed earlier runs.
+QCoro::Task<void> configureDiagnostics(AppErrorReporter& reporter, BackendClient& client,
+    ReleaseLookup releaseLookup = {});
+
+} // namespace quorvane
