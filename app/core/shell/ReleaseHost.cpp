@@ -6,7 +6,9 @@ ReleaseHost::ReleaseHost(const QString& origin)
 {
     const QUrl url(origin, QUrl::StrictMode);
     const QString path = url.path();
-    m_valid = url.isValid() && !url.host().isEmpty() && (url.scheme() == u"https" || url.scheme() == u"http")
+    // Plain HTTP only for a server on this machine (the tests' fake release host).
+    const bool loopback = url.host() == u"127.0.0.1" || url.host() == u"localhost" || url.host() == u"::1";
+    m_valid = url.isValid() && !url.host().isEmpty() && (url.scheme() == u"https" || (url.scheme() == u"http" && loopback))
               && url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment() && (path.isEmpty() || path == u"/");
     if (!m_valid)
         return;

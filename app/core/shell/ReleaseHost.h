@@ -8,12 +8,12 @@
 namespace quorvane {
 
 // The one host the self-update talks to: the maker's release server, a deployment setting. Its
-// origin is "https://<host>" in every real deployment; a test points it at a local fake server,
-// whose origin then names its scheme and port.
+// origin is "https://<host>"; only a server on this machine (a test's fake release host) may be
+// plain "http" and name a port.
 class ReleaseHost {
 public:
-    // "https://releases.example.org" (no path, query, user information or fragment). An address
-    // that is not such an origin gives an invalid host that accepts nothing.
+    // "https://releases.example.org" (no path, query, user information or fragment), or
+    // "http://127.0.0.1:<port>". Anything else gives an invalid host that accepts nothing.
     explicit ReleaseHost(const QString& origin);
 
     bool isValid() const { return m_valid; }

@@ -75,6 +75,8 @@ TEST(ReleaseHost, AcceptsOnlyItsOwnOrigin)
     EXPECT_EQ(host.feedUrl().toString(), kHost + "/desktop-release.json");
     EXPECT_FALSE(ReleaseHost("https://releases.quorvane.test/path").isValid());
     EXPECT_FALSE(ReleaseHost("ftp://releases.quorvane.test").isValid());
+    EXPECT_FALSE(ReleaseHost("http://releases.quorvane.test").isValid());
+    EXPECT_TRUE(ReleaseHost("http://127.0.0.1:8080").isValid());
 }
 
 TEST(ReleaseFeed, OffersANewerWindowsRelease)
