@@ -10,6 +10,7 @@
 #include "db/CallerTransaction.h"
 #include "db/PgConnection.h"
 #include "http/RequestContext.h"
+#include "http/RequestValues.h"
 #include "http/Router.h"
 
 #include <QDateTime>
@@ -49,27 +50,15 @@ void requireOperator(const RequestContext &ctx)
 
 Json parseBody(const RequestContext &ctx)
 {
-    const QByteArray &raw = ctx.request().body;
-    if (raw.trimmed().isEmpty())
-        return Json::object();
-    Json body = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
-    if (body.is_discarded() || !body.is_object())
+    auto body = jsonObjectBody(ctx.request());
+    if (!body)
         throw hookError(400, QStringLiteral("The body must be a JSON object"));
-    return body;
+    return std::move(*body);
 }
 
 QString text(const Json &body, const char *key)
 {
-    const auto it = body.find(key);
-    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-QString queryValue(const RequestContext &ctx, const char *name)
-{
-    for (const auto &[key, value] : ctx.request().queryItems())
-        if (key == QLatin1String(name))
-            return value;
-    return {};
+    return textMember(body, key);
 }
 
 // --- outbox ---
@@ -420,7 +409,7 @@ void registerAdminModule(ModuleContext &module)
 
     hook("GET", "/_standin/outbox", [authService](RequestContext &ctx) {
         OJson messages = OJson::array();
-        for (const auto &message : authService->outbox().list(queryValue(ctx, "to")))
+        for (const auto &message : authService->outbox().list(queryValue(ctx.request(), QLatin1String("to"))))
             messages.push_back(messageJson(message));
         return HttpResponse::json(200, OJson{{"messages", std::move(messages)}});
     });

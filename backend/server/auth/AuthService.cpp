@@ -10,6 +10,7 @@
 #include "db/CallerTransaction.h"
 #include "db/PgError.h"
 #include "http/RequestContext.h"
+#include "http/RequestValues.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -37,27 +38,20 @@ constexpr int maxPasswordLength = 1024;
 
 Json parseBody(const RequestContext &ctx)
 {
-    const QByteArray &raw = ctx.request().body;
-    if (raw.trimmed().isEmpty())
-        return Json::object();
-    Json body = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
-    if (body.is_discarded() || !body.is_object())
+    auto body = jsonObjectBody(ctx.request());
+    if (!body)
         throw authError(400, "validation_failed", QStringLiteral("Could not parse request body as JSON"));
-    return body;
+    return std::move(*body);
 }
 
 QString text(const Json &body, const char *key)
 {
-    const auto it = body.find(key);
-    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return textMember(body, key);
 }
 
 QString queryValue(const RequestContext &ctx, const char *name)
 {
-    for (const auto &[key, value] : ctx.request().queryItems())
-        if (key == QLatin1String(name))
-            return value;
-    return {};
+    return backend::queryValue(ctx.request(), QLatin1String(name));
 }
 
 // The address as the service stores and compares it; empty when it is not plausibly an address.

@@ -7,6 +7,7 @@
 #include "db/CallerTransaction.h"
 #include "db/PgError.h"
 #include "http/RequestContext.h"
+#include "http/RequestValues.h"
 #include "storage/MultipartForm.h"
 #include "storage/ObjectKey.h"
 #include "storage/StorageError.h"
@@ -36,19 +37,10 @@ QString newUuid()
 
 Json parseJsonBody(const RequestContext &ctx)
 {
-    const QByteArray &raw = ctx.request().body;
-    Json body = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
-    if (body.is_discarded() || !body.is_object())
+    auto body = jsonObjectBody(ctx.request());
+    if (!body)
         throw storageError(400, "InvalidRequest", QStringLiteral("The request body must be a JSON object"));
-    return body;
-}
-
-QString queryValue(const RequestContext &ctx, const char *name)
-{
-    for (const auto &[key, value] : ctx.request().queryItems())
-        if (key == QLatin1String(name))
-            return value;
-    return {};
+    return std::move(*body);
 }
 
 // The name as a URL path: every segment percent-encoded, the slashes kept.
@@ -425,7 +417,7 @@ HttpResponse StorageService::sign(RequestContext &ctx)
 HttpResponse StorageService::downloadSigned(RequestContext &ctx)
 {
     const Target target = parseTarget(ctx.pathTail());
-    const QByteArray token = queryValue(ctx, "token").toUtf8();
+    const QByteArray token = queryValue(ctx.request(), QLatin1String("token")).toUtf8();
     if (token.isEmpty())
         throw storageError(400, "InvalidJWT", QStringLiteral("A signed URL token is required"));
     Jwt::Failure why = Jwt::Failure::Malformed;
@@ -489,9 +481,7 @@ HttpResponse StorageService::list(RequestContext &ctx)
     const Caller &caller = requireCaller(ctx);
     const Json body = parseJsonBody(ctx);
 
-    QString prefix = body.contains("prefix") && body["prefix"].is_string()
-        ? QString::fromStdString(body["prefix"].get<std::string>())
-        : QString();
+    QString prefix = textMember(body, "prefix");
     if (!ObjectKey::isValidPrefix(prefix))
         throw storageError(400, "InvalidKey", QStringLiteral("The prefix is invalid"));
     if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')))
@@ -500,9 +490,7 @@ HttpResponse StorageService::list(RequestContext &ctx)
     const qint64 offset = body.value("offset", Json(0)).is_number_integer() ? body.value("offset", Json(0)).get<qint64>() : -1;
     if (limit < 1 || limit > 1000 || offset < 0)
         throw storageError(400, "InvalidRequest", QStringLiteral("limit must be 1 to 1000 and offset not negative"));
-    const QString search = body.contains("search") && body["search"].is_string()
-        ? QString::fromStdString(body["search"].get<std::string>())
-        : QString();
+    const QString search = textMember(body, "search");
 
     // Sort column and direction come from fixed lists; nothing from the request reaches the SQL text.
     QByteArray column = "name";
