@@ -18,6 +18,8 @@ ConnectionProbe::ConnectionProbe(QUrl backendUrl, QString anonKey, Clock& clock,
 
 QCoro::Task<ConnectionProbeResult> ConnectionProbe::check()
 {
+    // The monitor that asked may be gone by the time an answer arrives.
+    const auto ticket = m_guard.ticket();
     bool serverUnavailable = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) {
@@ -25,6 +27,8 @@ QCoro::Task<ConnectionProbeResult> ConnectionProbe::check()
             co_await std::move(pause);
         }
         const ConnectionProbeResult result = co_await probeOnce();
+        if (!ticket)
+            co_return ConnectionProbeResult::noConnection;
         if (result == ConnectionProbeResult::connected)
             co_return result;
         serverUnavailable = serverUnavailable || result == ConnectionProbeResult::serverUnavailable;

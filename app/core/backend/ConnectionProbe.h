@@ -5,6 +5,7 @@
 // reports), at most 2 attempts of 5 s each, 250 ms apart.
 
 #include "core/backend/BackendHttp.h"
+#include "core/runtime/AsyncGuard.h"
 // moc cannot expand the enumeration macros; it needs no more than the names here.
 #ifndef Q_MOC_RUN
 #include "core/enums/StartupEnums.h"
@@ -47,6 +48,7 @@ private:
     QString m_anonKey;
     Clock& m_clock;
     ClientFactory m_clientFactory;
+    AsyncGuard m_guard;
 };
 
 } // namespace quorvane

@@ -49,6 +49,8 @@ QByteArray StorageBucket::objectPath(const char* prefix, const QString& path) co
 QCoro::Task<QString> StorageBucket::upload(QString path, QByteArray data, QString contentType,
     StorageUpsert upsert, int cacheControlSeconds)
 {
+    // The bucket object may be a temporary that is gone once this frame resumes.
+    const QString bucket = m_bucket;
     BackendRequest request;
     request.method = "POST";
     request.url = m_backend.endpoint(objectPath("", path));
@@ -61,7 +63,7 @@ QCoro::Task<QString> StorageBucket::upload(QString path, QByteArray data, QStrin
     const Json answer = parseAnswer(response);
     if (answer.is_object() && answer.contains("Key") && answer["Key"].is_string())
         co_return answer["Key"].get<QString>();
-    co_return m_bucket + QLatin1Char('/') + path;
+    co_return bucket + QLatin1Char('/') + path;
 }
 
 QCoro::Task<QByteArray> StorageBucket::download(QString path) const
@@ -112,6 +114,7 @@ QCoro::Task<Json> StorageBucket::list(QString prefix, StorageListOptions options
 
 QCoro::Task<QUrl> StorageBucket::createSignedUrl(QString path, int expiresInSeconds) const
 {
+    BackendClient& backend = m_backend;
     BackendRequest request;
     request.method = "POST";
     request.url = m_backend.endpoint(objectPath("/sign", path));
@@ -127,7 +130,7 @@ QCoro::Task<QUrl> StorageBucket::createSignedUrl(QString path, int expiresInSeco
         throw StorageException(QStringLiteral("The storage answered without a signed URL"),
             response.statusCode);
     // The answer is relative to the storage root.
-    co_return m_backend.endpoint("/storage/v1" + QByteArray::fromStdString(signedUrl->get<std::string>()));
+    co_return backend.endpoint("/storage/v1" + QByteArray::fromStdString(signedUrl->get<std::string>()));
 }
 
 QUrl StorageBucket::publicUrl(const QString& path) const

@@ -46,8 +46,8 @@ QCoro::Task<> driveTask(QCoro::Task<T> task, std::shared_ptr<DriveState<T>> stat
 }
 } // namespace detail
 
-// Each step: run the event loop until it has nothing left to do and, with real sockets involved,
-// until it has been quiet for `quiet`; then advance the clock by `step`. Gives up after `maxSteps`.
+// Each step: run the event loop once and, with real sockets involved, for `quiet` of real time;
+// then advance the clock by `step`. Gives up after `maxSteps`.
 template<typename T>
 T driveWithClock(QCoro::Task<T> task, ManualClock& clock, std::chrono::milliseconds step,
     std::chrono::milliseconds quiet = std::chrono::milliseconds(0), int maxSteps = 400)
@@ -55,13 +55,12 @@ T driveWithClock(QCoro::Task<T> task, ManualClock& clock, std::chrono::milliseco
     auto state = std::make_shared<detail::DriveState<T>>();
     auto driver = detail::driveTask<T>(std::move(task), state);
     for (int i = 0; i < maxSteps && !state->done; ++i) {
-        QElapsedTimer idle;
-        idle.start();
+        QElapsedTimer spent;
+        spent.start();
         auto* dispatcher = QCoreApplication::eventDispatcher();
         do {
-            if (dispatcher->processEvents(QEventLoop::AllEvents))
-                idle.restart();
-        } while (!state->done && idle.elapsed() < quiet.count());
+            dispatcher->processEvents(QEventLoop::AllEvents);
+        } while (!state->done && spent.elapsed() < quiet.count());
         QCoreApplication::sendPostedEvents();
         if (!state->done)
             clock.advance(step);
