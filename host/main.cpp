@@ -1,14 +1,126 @@
+// The `quorvane` executable: one running start per installation (a second start hands a
+// password-recovery link to the first and ends), the main window with the start-up sequence, and
+// the host side of the desktop runtime channel.
+#include "core/runtime/Clock.h"
+#include "core/runtime/InProcessMessenger.h"
+#include "core/shell/DesktopRuntime.h"
+#include "core/shell/DesktopRuntimeHost.h"
+#include "core/shell/LocalSocketRecoveryHandoff.h"
+#include "core/shell/PreferenceStore.h"
+#include "core/shell/RecoveryLink.h"
+#include "core/ui/AppFonts.h"
+#include "root/AppRoot.h"
+#include "root/AppServices.h"
+#include "root/BackendAuthBridge.h"
+#include "root/Bootstrap.h"
+#include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// With QUORVANE_STARTUP_PROBE set, prints the time from the start of main to the first paint of
+// the sign-in screen and ends the program: the start-up measurement.
+class StartupProbe : public QObject {
+public:
+    explicit StartupProbe(const QElapsedTimer& sinceMain) : m_sinceMain(sinceMain) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_done && event->type() == QEvent::Paint && watched->objectName() == QLatin1String("loginSignIn")) {
+            m_done = true;
+            std::printf("startup-first-paint-ms %lld epoch-ms %lld\n", static_cast<long long>(m_sinceMain.elapsed()),
+                        static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer& m_sinceMain;
+    bool m_done = false;
+};
+
+template<typename T>
+T runToEnd(QCoro::Task<T> task)
+{
+    std::optional<T> value;
+    QEventLoop loop;
+    [](QCoro::Task<T> task, std::optional<T>& value, QEventLoop& loop) -> QCoro::Task<void> {
+        value.emplace(co_await task);
+        loop.quit();
+    }(std::move(task), value, loop);
+    if (!value)
+        loop.exec();
+    return std::move(*value);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QApplication::setDesktopFileName(QStringLiteral("quorvane"));
 
-    quorvane::MainWindow window;
+    using namespace quorvane;
+    Clock& clock = SystemClock::instance();
+    const QStringList arguments = QApplication::arguments().mid(1);
+    LocalSocketRecoveryHandoff handoff(LocalSocketRecoveryHandoff::identityOfThisExecutable(), clock);
+    const RecoveryLinkHandoff::Guard guard = handoff.acquire();
+    if (guard.alreadyRunning) {
+        const RecoveryLinkHandoff::Outcome outcome = runToEnd(handoff.forward(arguments, true));
+        if (outcome.result == RecoveryLinkHandoff::Result::handedOver)
+            return 0;
+        if (outcome.result == RecoveryLinkHandoff::Result::failed) {
+            std::fprintf(stderr, "%s\n", qPrintable(outcome.error));
+            return 1;
+        }
+    }
+
+    loadAppFonts(defaultFontDirectory());
+
+    InProcessMessenger messenger;
+    DesktopRuntime runtime(messenger.appSide(), clock);
+    HostHooks hooks;
+    hooks.requestWindowSetup = [&runtime] { runtime.requestWindowSetup(); };
+    hooks.registerRecoveryListener = [&runtime] { return runtime.registerRecoveryListener(); };
+    AppServices services(StartupSettings::fromEnvironment(), std::make_unique<SettingsPreferenceStore>(), clock,
+                         std::move(hooks));
+    MainWindow window(services);
+    QtDesktopRuntimeHost host(&window, &handoff);
+    DesktopRuntimeChannelHandler channel(messenger.hostSide(), host);
+
+    // A link given to this first start is handled once the application is up, like a handed one.
+    std::optional<QString> pendingLink;
+    if (arguments.size() == 1 && isValidRecoveryLink(arguments.first().toUtf8()))
+        pendingLink = arguments.first();
+    QObject::connect(window.gate(), &BootstrapGate::rootShown, &window, [&](AppRoot* root) {
+        BackendAuthBridge* auth = root->result().auth.get();
+        QObject::connect(&handoff, &RecoveryLinkHandoff::linkReceived, root,
+                         [auth](const QString& link) { auth->handleRecoveryLink(link); });
+        if (pendingLink)
+            auth->handleRecoveryLink(*std::exchange(pendingLink, std::nullopt));
+    });
+    QObject::connect(&handoff, &RecoveryLinkHandoff::activationRequested, &window, [&host] { host.activateWindow(); });
+
+    StartupProbe probe(sinceMain);
+    if (qEnvironmentVariableIsSet("QUORVANE_STARTUP_PROBE"))
+        application.installEventFilter(&probe);
+
     window.show();
+    window.gate()->start();
     return QApplication::exec();
 }

@@ -1,13 +1,28 @@
 #include "root/MainWindow.h"
 
+#include "root/AppRoot.h"
+#include "root/BootstrapGate.h"
+
+#include <QEvent>
+
 namespace quorvane {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(AppServices& services, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Quorvane"));
-    setMinimumSize(1024, 768);
-    resize(1280, 720);
+    resize(1280, 800);
+    m_gate = new BootstrapGate(services, this);
+    setCentralWidget(m_gate);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange && m_gate->root()) {
+        m_gate->root()->onLifecycleChange(isMinimized() ? AppResumeTracker::Lifecycle::hidden
+                                                        : AppResumeTracker::Lifecycle::resumed);
+    }
+    QMainWindow::changeEvent(event);
 }
 
 } // namespace quorvane

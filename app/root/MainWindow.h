@@ -4,11 +4,22 @@
 
 namespace quorvane {
 
-// The application's one main window.
+class AppServices;
+class BootstrapGate;
+
+// The application's one main window, around the bootstrap gate.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(AppServices& services, QWidget* parent = nullptr);
+
+    BootstrapGate* gate() const { return m_gate; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    BootstrapGate* m_gate;
 };
 
 } // namespace quorvane

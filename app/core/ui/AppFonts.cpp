@@ -1,0 +1,42 @@
+#include "core/ui/AppFonts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+
+namespace quorvane {
+
+int loadAppFonts(const QString& directory)
+{
+    static bool loaded = false;
+    if (loaded)
+        return 0;
+    loaded = true;
+    int count = 0;
+    const QDir dir(directory);
+    const QStringList files = dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        if (QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0)
+            ++count;
+    }
+    return count;
+}
+
+QString defaultFontDirectory()
+{
+    const QString fromEnv = qEnvironmentVariable("QUORVANE_ASSETS_DIR");
+    if (!fromEnv.isEmpty())
+        return QDir(fromEnv).filePath(QStringLiteral("fonts"));
+    const QDir exe(QCoreApplication::applicationDirPath());
+    // Build tree: <build>/host/quorvane with <build>/assets; installed: <prefix>/bin with
+    // <prefix>/share/quorvane/assets.
+    for (const QString& candidate : {QStringLiteral("../assets/fonts"), QStringLiteral("../share/quorvane/assets/fonts")}) {
+        const QFileInfo info(exe.filePath(candidate));
+        if (info.isDir())
+            return info.canonicalFilePath();
+    }
+    return exe.filePath(QStringLiteral("../assets/fonts"));
+}
+
+} // namespace quorvane

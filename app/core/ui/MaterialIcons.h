@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+
+namespace quorvane {
+
+// Code points of the Material icons font that the application draws with.
+namespace materialIcon {
+inline constexpr char16_t cloudSync = 0xeb5a;
+inline constexpr char16_t cloudOff = 0xe2c1;
+inline constexpr char16_t cloudDone = 0xe2bf;
+inline constexpr char16_t wifiOff = 0xe648;
+inline constexpr char16_t refresh = 0xe5d5;
+inline constexpr char16_t dashboard = 0xe871;
+inline constexpr char16_t receiptLong = 0xef6e;
+inline constexpr char16_t localShipping = 0xe558;
+inline constexpr char16_t locationOn = 0xe0c8;
+inline constexpr char16_t apps = 0xe5c3;
+inline constexpr char16_t personOutline = 0xe7ff;
+inline constexpr char16_t peopleOutline = 0xe7fc;
+inline constexpr char16_t people = 0xe7fb;
+inline constexpr char16_t payments = 0xef63;
+inline constexpr char16_t timer = 0xe425;
+inline constexpr char16_t settings = 0xe8b8;
+inline constexpr char16_t warning = 0xe002;
+inline constexpr char16_t gpsFixed = 0xe1b3;
+inline constexpr char16_t money = 0xe227;
+inline constexpr char16_t chevronRight = 0xe5cc;
+inline constexpr char16_t chevronLeft = 0xe5cb;
+inline constexpr char16_t language = 0xe894;
+inline constexpr char16_t brightnessAuto = 0xe1ab;
+inline constexpr char16_t lightMode = 0xe518;
+inline constexpr char16_t darkMode = 0xe51c;
+inline constexpr char16_t visibility = 0xe8f4;
+inline constexpr char16_t visibilityOff = 0xe8f5;
+inline constexpr char16_t check = 0xe5ca;
+inline constexpr char16_t notifications = 0xe7f4;
+inline constexpr char16_t close = 0xe5cd;
+} // namespace materialIcon
+
+// The family name of the icon font once loaded ("Material Icons").
+QString materialIconFamily();
+QFont materialIconFont(int pixelSize);
+
+// The glyph drawn into a square pixmap of `pixelSize` (device-pixel aware), for buttons and menus.
+QIcon materialIconOf(char16_t glyph, const QColor& color, int pixelSize);
+
+// One icon glyph as a widget; it takes the colour it is given, or the text colour of its palette.
+class MaterialIconLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit MaterialIconLabel(char16_t glyph, int pixelSize, QWidget* parent = nullptr);
+
+    void setGlyph(char16_t glyph);
+    char16_t glyph() const { return m_glyph; }
+    // An invalid colour follows the palette's text colour.
+    void setColor(const QColor& color);
+
+    QSize sizeHint() const override { return QSize(m_size, m_size); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    char16_t m_glyph;
+    int m_size;
+    QColor m_color;
+};
+
+} // namespace quorvane

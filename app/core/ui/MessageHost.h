@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/runtime/Clock.h"
+
+#include <QPointer>
+#include <QString>
+#include <QFrame>
+#include <QWidget>
+
+#include <chrono>
+#include <deque>
+
+class QLabel;
+
+namespace quorvane {
+
+// The floating-message host of one window: short messages at the bottom centre of the window,
+// one at a time, each for 4 s, the next one after it. The application root installs one host and
+// makes it the app-wide host (the global key through which code outside the screens reaches it).
+class MessageHost : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds displayTime{4};
+
+    enum class Tone {
+        floating, // the theme's floating-message colours
+        primary,  // on the primary colour
+        error,    // on the error colour
+    };
+
+    // A card at the bottom centre of `window`, hidden while no message is shown.
+    explicit MessageHost(QWidget* window, Clock& clock = SystemClock::instance());
+    ~MessageHost() override;
+
+    void showMessage(const QString& text, Tone tone = Tone::floating);
+
+    // The message on screen; empty when none.
+    QString currentText() const;
+    Tone currentTone() const { return m_currentTone; }
+    int queuedCount() const { return static_cast<int>(m_queue.size()); }
+
+    // The host of the nearest ancestor window that has one, else the app-wide host; may be null.
+    static MessageHost* of(const QWidget* widget);
+    static MessageHost* appHost();
+    static void setAppHost(MessageHost* host);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Message {
+        QString text;
+        Tone tone;
+    };
+    void showNext();
+    void hideCurrent();
+    void place();
+    void restyle();
+
+    Clock& m_clock;
+    QLabel* m_label;
+    std::deque<Message> m_queue;
+    Tone m_currentTone = Tone::floating;
+    bool m_showing = false;
+    TimerHandle m_timer;
+};
+
+// A message for 4 s on the primary colour; nothing when `context` is gone (its screen closed).
+void showSnackMessage(const QPointer<QWidget>& context, const QString& text);
+// The same on the error colour.
+void showErrorSnackMessage(const QPointer<QWidget>& context, const QString& text);
+// A message for 4 s in the theme's floating-message colours.
+void showFloatingSnackMessage(const QPointer<QWidget>& context, const QString& text);
+// A floating message through the app-wide host; nothing when there is none.
+void showAppSnackBar(const QString& text);
+
+} // namespace quorvane

@@ -1,0 +1,346 @@
+#include "core/ui/ModalDialogs.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace quorvane {
+
+namespace {
+
+namespace texts {
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair unsavedTitle{"Unsaved Changes", "Незапазени промени"};
+inline constexpr TextPair unsavedMessage{"You have unsaved changes. Do you want to discard them?",
+                                         "Имате незапазени промени. Искате ли да ги отхвърлите?"};
+inline constexpr TextPair keepEditing{"Keep Editing", "Продължи редактирането"};
+inline constexpr TextPair discardChanges{"Discard Changes", "Отхвърли промените"};
+inline constexpr TextPair save{"Save", "Запази"};
+} // namespace texts
+
+QPushButton* makeButton(const QString& objectName, const QString& text, const char* variant, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setProperty("variant", variant);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A dialog that does not close on Escape: only its buttons end it.
+class UndismissibleDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            return;
+        QDialog::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!m_allowClose)
+            event->ignore();
+        else
+            QDialog::closeEvent(event);
+    }
+
+public:
+    void allowClose() { m_allowClose = true; }
+
+private:
+    bool m_allowClose = false;
+};
+
+QWidget* topWindow(QWidget* context)
+{
+    return context ? context->window() : nullptr;
+}
+
+QDialog* makeProgressDialog(QWidget* context, const QString& message, const QString& objectName)
+{
+    auto* dialog = new UndismissibleDialog(topWindow(context));
+    dialog->setObjectName(objectName);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto* progress = new QProgressBar(dialog);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(48);
+    layout->addWidget(progress, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    auto* label = new QLabel(message, dialog);
+    label->setObjectName(objectName + QStringLiteral("Message"));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    return dialog;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString title, QString message,
+                                                   QString confirmLabel)
+{
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    auto* body = new QLabel(message);
+    body->setObjectName(QStringLiteral("confirmSheetMessage"));
+    body->setWordWrap(true);
+    auto* cancel = makeButton(QStringLiteral("confirmSheetCancel"), strings(texts::cancel), "outlined", nullptr);
+    auto* confirm = makeButton(QStringLiteral("confirmSheetConfirm"), confirmLabel, "filled", nullptr);
+    const AppTheme& theme = themeOf(context);
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
+                               .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
+    for (auto* b : {cancel, confirm})
+        b->setMinimumHeight(48);
+    AppBottomSheet::Options options;
+    options.title = title;
+    auto* sheet = new AppBottomSheet(context->window(), body, options, {cancel, confirm});
+    sheet->setObjectName(QStringLiteral("confirmSheet"));
+    QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->done(false); });
+    QObject::connect(confirm, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });
+    const std::optional<QVariant> result = co_await qCoro(sheet, &AppBottomSheet::finished);
+    if (!result)
+        co_return std::nullopt;
+    co_return result->toBool();
+}
+
+QCoro::Task<std::optional<UnsavedChangesDecision>> showUnsavedChangesDialog(QWidget* context)
+{
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    auto* dialog = new UndismissibleDialog(topWindow(context));
+    dialog->setObjectName(QStringLiteral("unsavedChangesDialog"));
+    dialog->setWindowTitle(strings(texts::unsavedTitle));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 24, 24, 16);
+    auto* title = new QLabel(strings(texts::unsavedTitle), dialog);
+    title->setObjectName(QStringLiteral("unsavedChangesTitle"));
+    title->setFont(themeOf(context).font(TextStyleRole::headlineSmall));
+    layout->addWidget(title);
+    layout->addSpacing(16);
+    auto* message = new QLabel(strings(texts::unsavedMessage), dialog);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    layout->addSpacing(24);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    const struct {
+        const char* name;
+        const TextPair& text;
+        const char* variant;
+        UnsavedChangesDecision decision;
+    } buttons[] = {
+        {"unsavedKeepEditing", texts::keepEditing, "text", UnsavedChangesDecision::keepEditing},
+        {"unsavedDiscard", texts::discardChanges, "text", UnsavedChangesDecision::discard},
+        {"unsavedSave", texts::save, "filled", UnsavedChangesDecision::save},
+    };
+    for (const auto& b : buttons) {
+        auto* button = makeButton(QString::fromLatin1(b.name), strings(b.text), b.variant, dialog);
+        const int code = 1 + static_cast<int>(enumIndex(b.decision));
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, code] {
+            dialog->allowClose();
+            dialog->done(code);
+        });
+        row->addWidget(button);
+    }
+    layout->addLayout(row);
+    dialog->open();
+    const int code = co_await qCoro(static_cast<QDialog*>(dialog), &QDialog::finished);
+    if (code <= 0)
+        co_return std::nullopt;
+    co_return enumValues<UnsavedChangesDecision>()[static_cast<std::size_t>(code - 1)];
+}
+
+QDialog* showBlockingProgressDialog(QWidget* context, const QString& message)
+{
+    auto* dialog = makeProgressDialog(context, message, QStringLiteral("blockingProgressDialog"));
+    static_cast<UndismissibleDialog*>(dialog)->allowClose();
+    // Escape still does nothing; close() from the caller ends it.
+    dialog->open();
+    return dialog;
+}
+
+LoadingDialogHandle::LoadingDialogHandle(QDialog* dialog) : m_dialog(dialog) {}
+
+void LoadingDialogHandle::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_dialog && m_dialog->isVisible())
+        m_dialog->done(QDialog::Accepted);
+}
+
+std::shared_ptr<LoadingDialogHandle> showLoadingDialog(QWidget* context, const QString& message)
+{
+    auto* dialog = makeProgressDialog(context, message, QStringLiteral("loadingDialog"));
+    auto handle = std::make_shared<LoadingDialogHandle>(dialog);
+    std::weak_ptr<LoadingDialogHandle> weak = handle;
+    QObject::connect(dialog, &QDialog::finished, dialog, [weak] {
+        if (auto h = weak.lock())
+            h->m_closed = true;
+    });
+    QObject::connect(dialog, &QObject::destroyed, [weak] {
+        if (auto h = weak.lock())
+            h->m_closed = true;
+    });
+    dialog->open();
+    return handle;
+}
+
+void closeLoadingDialogOf(std::shared_ptr<LoadingDialogHandle>& field)
+{
+    if (field)
+        field->close();
+    field.reset();
+}
+
+AppBottomSheet::AppBottomSheet(QWidget* window, QWidget* content, Options options, QList<QWidget*> actions)
+    : QWidget(window), m_options(std::move(options))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("bottomSheetPanel"));
+    const AppTheme& theme = themeOf(window);
+    m_panel->setStyleSheet(QStringLiteral("QFrame#bottomSheetPanel { background: %1; border-top-left-radius: 16px; "
+                                          "border-top-right-radius: 16px; }")
+                               .arg(cssColor(theme.scheme.surface)));
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->setSpacing(8);
+    if (!m_options.title.isEmpty() || m_options.showCloseButton) {
+        auto* header = new QHBoxLayout;
+        auto* title = new QLabel(m_options.title, m_panel);
+        title->setObjectName(QStringLiteral("bottomSheetTitle"));
+        title->setFont(theme.font(TextStyleRole::titleLarge));
+        title->setWordWrap(true);
+        header->addWidget(title, 1);
+        if (m_options.showCloseButton) {
+            auto* close = new QToolButton(m_panel);
+            close->setObjectName(QStringLiteral("bottomSheetClose"));
+            close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 24));
+            close->setAutoRaise(true);
+            connect(close, &QToolButton::clicked, this, &AppBottomSheet::dismiss);
+            header->addWidget(close, 0, Qt::AlignTop);
+        }
+        layout->addLayout(header);
+    }
+    if (m_options.scrollable) {
+        auto* scroll = new QScrollArea(m_panel);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(content);
+        scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+        layout->addWidget(scroll, 1);
+    } else {
+        content->setParent(m_panel);
+        layout->addWidget(content, 1);
+    }
+    if (!actions.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        for (QWidget* action : actions) {
+            action->setParent(m_panel);
+            row->addWidget(action, 1);
+        }
+        layout->addLayout(row);
+    }
+    window->installEventFilter(this);
+    place();
+    show();
+    raise();
+    setFocus();
+}
+
+void AppBottomSheet::done(const QVariant& value)
+{
+    finish(value);
+}
+
+void AppBottomSheet::finish(std::optional<QVariant> value)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    emit finished(value);
+    close();
+}
+
+void AppBottomSheet::place()
+{
+    QWidget* window = parentWidget();
+    setGeometry(window->rect());
+    const int maxHeight = static_cast<int>(window->height() * m_options.maxHeightFactor);
+    const int width = std::min(window->width(), 640);
+    const int height = std::min(maxHeight, std::max(m_panel->sizeHint().height(), 120));
+    m_panel->setGeometry((window->width() - width) / 2, window->height() - height, width, height);
+}
+
+bool AppBottomSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppBottomSheet::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        dismiss();
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void AppBottomSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppBottomSheet::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 82));
+}
+
+QCoro::Task<std::optional<QVariant>> showAppBottomSheet(QWidget* context, QWidget* content,
+                                                        AppBottomSheet::Options options, QList<QWidget*> actions)
+{
+    if (!context) {
+        delete content;
+        co_return std::nullopt;
+    }
+    auto* sheet = new AppBottomSheet(context->window(), content, std::move(options), std::move(actions));
+    co_return co_await qCoro(sheet, &AppBottomSheet::finished);
+}
+
+} // namespace quorvane

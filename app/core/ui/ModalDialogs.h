@@ -1,0 +1,101 @@
+#pragma once
+
+// The standard modal surfaces. Every one opens without a nested event loop (QDialog::open or an
+// in-window sheet) and is awaited through its finished signal, so a test answers it by clicking
+// its buttons, found by object name, and nothing ever blocks on a dialog.
+
+// moc cannot expand the enumeration macros.
+#ifndef Q_MOC_RUN
+#include "core/enums/StartupEnums.h"
+#endif
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QVBoxLayout;
+class QLabel;
+
+namespace quorvane {
+
+// Asks with a sheet of two buttons, "Cancel" (false) and the confirm label in the error colour
+// (true). Closing the sheet any other way gives none: callers go on only on true.
+QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString title, QString message,
+                                                   QString confirmLabel);
+
+// "Unsaved Changes" with Keep Editing, Discard Changes and Save, in that order; a tap outside does
+// not close it. None when it is closed without a choice (the caller keeps editing).
+QCoro::Task<std::optional<UnsavedChangesDecision>> showUnsavedChangesDialog(QWidget* context);
+
+// A modal progress dialog with `message` that the user cannot close; the caller closes it (close()
+// on the returned dialog) when its work ends.
+QDialog* showBlockingProgressDialog(QWidget* context, const QString& message);
+
+// The handle of one loading dialog: closed once, by close() or when the dialog ended otherwise.
+class LoadingDialogHandle {
+public:
+    explicit LoadingDialogHandle(QDialog* dialog);
+    bool isClosed() const { return m_closed; }
+    // Closes this dialog only, never another one; a second call does nothing.
+    void close();
+    QDialog* dialog() const { return m_dialog; }
+
+private:
+    friend std::shared_ptr<LoadingDialogHandle> showLoadingDialog(QWidget*, const QString&);
+    QPointer<QDialog> m_dialog;
+    bool m_closed = false;
+};
+
+// Opens a progress dialog with `message` at once and returns its handle without waiting.
+std::shared_ptr<LoadingDialogHandle> showLoadingDialog(QWidget* context, const QString& message);
+// Closes the handle kept in `field`, if any, and clears the field.
+void closeLoadingDialogOf(std::shared_ptr<LoadingDialogHandle>& field);
+
+// A panel that rises from the bottom of the window over a scrim. A tap on the scrim, Escape and
+// the close button end it with none; done(value) ends it with a value.
+class AppBottomSheet : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        bool scrollable = true;
+        bool showCloseButton = true;
+        double maxHeightFactor = 0.9;
+    };
+
+    AppBottomSheet(QWidget* window, QWidget* content, Options options, QList<QWidget*> actions = {});
+
+    void done(const QVariant& value);
+    void dismiss() { finish(std::nullopt); }
+    bool isFinished() const { return m_finished; }
+
+signals:
+    void finished(const std::optional<QVariant>& value);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void finish(std::optional<QVariant> value);
+    void place();
+
+    QWidget* m_panel;
+    Options m_options;
+    bool m_finished = false;
+};
+
+// Opens `content` in an AppBottomSheet over the window of `context` and waits until it ends.
+QCoro::Task<std::optional<QVariant>> showAppBottomSheet(QWidget* context, QWidget* content,
+                                                        AppBottomSheet::Options options = {},
+                                                        QList<QWidget*> actions = {});
+
+} // namespace quorvane

@@ -1,0 +1,514 @@
+#include "core/ui/NavigationWidgets.h"
+
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/NavigationState.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+QFrame* divider(QWidget* parent, const QColor& color)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(color)));
+    return line;
+}
+
+QColor dividerColor(const AppTheme& theme)
+{
+    return theme.scheme.outlineVariant;
+}
+
+QToolButton* flatButton(QWidget* parent, const char* objectName)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+MainNavigationBar::MainNavigationBar(AppRouter& router, NavigationState& state, QWidget* parent)
+    : QWidget(parent), m_router(router), m_state(state)
+{
+    setObjectName(QStringLiteral("mainNavigationBar"));
+    setFixedHeight(navigationMetrics::bottomBarHeight);
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const auto& tabs = bottomBarTabs();
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        const NavigationDestination& tab = tabs[i];
+        auto* button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(tab.objectName));
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        auto* column = new QVBoxLayout(button);
+        column->setContentsMargins(2, 4, 2, 4);
+        column->setSpacing(2);
+        auto* icon = new MaterialIconLabel(tab.icon, 22, button);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* label = new QLabel(button);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+        column->addWidget(label, 0, Qt::AlignHCenter);
+        row->addWidget(button, 1);
+        m_tabs.push_back({button, icon, label});
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            const NavigationDestination& destination = bottomBarTabs()[i];
+            if (destination.path.isEmpty())
+                showMoreMenu(this, m_router, m_state);
+            else
+                m_router.go(destination.path);
+        });
+    }
+    connect(&router, &AppRouter::navigated, this, [this] { rebuild(); });
+    rebuild();
+}
+
+void MainNavigationBar::rebuild()
+{
+    m_selected = tabIndexForLocation(m_router.current().state.location.path);
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const auto& tabs = bottomBarTabs();
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        const bool selected = static_cast<std::size_t>(m_selected) == i;
+        const QColor color = selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
+        Tab& tab = m_tabs[i];
+        tab.icon->setGlyph(selected ? tabs[i].selectedIcon : tabs[i].icon);
+        tab.icon->setColor(color);
+        QFont font = theme.font(TextStyleRole::labelSmall);
+        font.setPixelSize(10);
+        font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
+        tab.label->setFont(font);
+        tab.label->setText(strings(tabs[i].label));
+        QPalette p = tab.label->palette();
+        p.setColor(QPalette::WindowText, color);
+        tab.label->setPalette(p);
+        tab.button->setProperty("selected", selected);
+        tab.button->setAccessibleName(strings(tabs[i].label));
+    }
+    update();
+}
+
+void MainNavigationBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+void MainNavigationBar::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = themeOf(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), theme.scheme.surface);
+    QPen pen(dividerColor(theme));
+    pen.setWidthF(0.5);
+    painter.setPen(pen);
+    painter.drawLine(QPointF(0, 0.25), QPointF(width(), 0.25));
+}
+
+// ---------------------------------------------------------------------------------------------
+void showMoreMenu(QWidget* context, AppRouter& router, const NavigationState& state)
+{
+    if (!context)
+        return;
+    const AppStrings& strings = AppStrings::of(context);
+    const AppTheme& theme = themeOf(context);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("moreMenu"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+    auto* header = new QWidget(content);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(16, 8, 16, 8);
+    headerColumn->setSpacing(4);
+    auto* title = new QLabel(strings(navigationTexts::more), header);
+    QFont titleFont = theme.font(TextStyleRole::titleMedium);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    auto* subtitle = new QLabel(strings(navigationTexts::moreSubtitle), header);
+    subtitle->setFont(theme.font(TextStyleRole::bodySmall));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    subtitle->setWordWrap(true);
+    headerColumn->addWidget(title);
+    headerColumn->addWidget(subtitle);
+    column->addWidget(header);
+
+    AppBottomSheet::Options options;
+    options.showCloseButton = false;
+    options.scrollable = true;
+    QList<QPushButton*> rows;
+    for (const NavigationDestination& entry : moreMenuEntries()) {
+        if (entry.advancesOnly && !state.advancesVisible())
+            continue;
+        auto* row = new QPushButton(content);
+        row->setObjectName(QString::fromLatin1(entry.objectName));
+        row->setFlat(true);
+        row->setFixedHeight(56);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"
+                                          "QPushButton:hover { background: %1; }")
+                               .arg(cssColor(QColor(theme.scheme.onSurface.red(), theme.scheme.onSurface.green(),
+                                                    theme.scheme.onSurface.blue(), 20))));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 0, 16, 0);
+        line->setSpacing(16);
+        auto* icon = new MaterialIconLabel(entry.icon, 24, row);
+        icon->setColor(theme.scheme.onSurface);
+        auto* label = new QLabel(strings(entry.label), row);
+        label->setFont(theme.font(TextStyleRole::bodyLarge));
+        auto* chevron = new MaterialIconLabel(materialIcon::chevronRight, 24, row);
+        chevron->setColor(theme.scheme.onSurfaceVariant);
+        for (QWidget* w : std::initializer_list<QWidget*>{icon, label, chevron})
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(icon);
+        line->addWidget(label, 1);
+        line->addWidget(chevron);
+        column->addWidget(row);
+        rows.push_back(row);
+        row->setProperty("path", entry.path);
+    }
+    auto* sheet = new AppBottomSheet(context->window(), content, options);
+    sheet->setObjectName(QStringLiteral("moreMenuSheet"));
+    QPointer<AppRouter> routerGuard(&router);
+    for (QPushButton* row : rows) {
+        QObject::connect(row, &QPushButton::clicked, sheet, [sheet, row, routerGuard] {
+            const QString path = row->property("path").toString();
+            sheet->dismiss();
+            if (routerGuard)
+                routerGuard->go(path);
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+VersionTag::VersionTag(const NavigationState& state, bool expanded, QWidget* parent)
+    : QWidget(parent), m_state(state), m_expanded(expanded)
+{
+    setObjectName(QStringLiteral("versionTag"));
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(0);
+    m_product = new QLabel(QStringLiteral("Quorvane"), this);
+    m_product->setObjectName(QStringLiteral("versionTagProduct"));
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("versionTagLabel"));
+    column->addWidget(m_product);
+    column->addWidget(m_label);
+    connect(&state, &NavigationState::changed, this, &VersionTag::rebuild);
+    rebuild();
+}
+
+void VersionTag::setExpanded(bool expanded)
+{
+    if (expanded != m_expanded) {
+        m_expanded = expanded;
+        rebuild();
+    }
+}
+
+QString VersionTag::labelText() const
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const auto& label = m_state.versionLabel();
+    if (!label)
+        return strings(navigationTexts::versionLoading);
+    if (label->isEmpty())
+        return strings(navigationTexts::versionUnavailable);
+    return *label;
+}
+
+void VersionTag::rebuild()
+{
+    const AppTheme& theme = themeOf(this);
+    const QString label = labelText();
+    m_label->setText(label);
+    setToolTip(QStringLiteral("Quorvane\n") + label);
+    QFont labelFont = theme.font(TextStyleRole::bodySmall);
+    if (m_expanded) {
+        layout()->setContentsMargins(24, 10, 24, 10);
+        QFont product = theme.font(TextStyleRole::bodyMedium);
+        product.setWeight(QFont::Medium);
+        m_product->setFont(product);
+        m_product->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
+        m_product->show();
+        labelFont.setPixelSize(11);
+        labelFont.setItalic(true);
+        m_label->setAlignment(Qt::AlignLeft);
+        m_label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    } else {
+        layout()->setContentsMargins(6, 10, 6, 10);
+        m_product->hide();
+        labelFont.setPixelSize(10);
+        m_label->setAlignment(Qt::AlignCenter);
+    }
+    m_label->setFont(labelFont);
+}
+
+void VersionTag::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidget* parent)
+    : QWidget(parent), m_router(router), m_state(state),
+      m_width(state.sidebarExpanded() ? navigationMetrics::sideExpandedWidth : navigationMetrics::sideCollapsedWidth),
+      m_lastExpanded(state.sidebarExpanded())
+{
+    setObjectName(QStringLiteral("sideNavigation"));
+    setFixedWidth(m_width);
+    m_animation = new QPropertyAnimation(this, "panelWidth", this);
+    m_animation->setDuration(animationMs);
+    m_animation->setEasingCurve(QEasingCurve::InOutCubic);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 1, 0);
+    column->setSpacing(0);
+
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("sideNavHeader"));
+    m_header->setFixedHeight(56);
+    auto* headerStack = new QHBoxLayout(m_header);
+    headerStack->setContentsMargins(0, 0, 0, 0);
+
+    m_headerCompact = new QWidget(m_header);
+    auto* compactRow = new QHBoxLayout(m_headerCompact);
+    compactRow->setContentsMargins(0, 0, 0, 0);
+    compactRow->addStretch(1);
+    auto* compactToggle = flatButton(m_headerCompact, "sideNavToggleCompact");
+    compactToggle->setFixedSize(36, 56);
+    compactRow->addWidget(compactToggle);
+    connect(compactToggle, &QToolButton::clicked, this, [this] { m_state.toggleSidebar(); });
+
+    m_headerExpanded = new QWidget(m_header);
+    auto* expandedRow = new QHBoxLayout(m_headerExpanded);
+    expandedRow->setContentsMargins(0, 0, 0, 0);
+    expandedRow->setSpacing(0);
+    auto* profile = new QPushButton(m_headerExpanded);
+    profile->setObjectName(QStringLiteral("sideNavProfile"));
+    profile->setFlat(true);
+    profile->setCursor(Qt::PointingHandCursor);
+    profile->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+    profile->setFixedHeight(56);
+    auto* profileRow = new QHBoxLayout(profile);
+    profileRow->setContentsMargins(16, 0, 4, 0);
+    profileRow->setSpacing(8);
+    auto* avatar = new MaterialIconLabel(materialIcon::personOutline, 32, profile);
+    avatar->setObjectName(QStringLiteral("sideNavAvatar"));
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_profileName = new QLabel(profile);
+    m_profileName->setObjectName(QStringLiteral("sideNavProfileName"));
+    m_profileName->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_profileName->setMinimumWidth(0);
+    m_profileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    profileRow->addWidget(avatar);
+    profileRow->addWidget(m_profileName, 1);
+    expandedRow->addWidget(profile, 1);
+    connect(profile, &QPushButton::clicked, this, [this] { m_router.go(QStringLiteral("/settings/personal")); });
+    auto* expandedToggle = flatButton(m_headerExpanded, "sideNavToggle");
+    expandedToggle->setFixedSize(40, 56);
+    expandedRow->addWidget(expandedToggle);
+    connect(expandedToggle, &QToolButton::clicked, this, [this] { m_state.toggleSidebar(); });
+
+    headerStack->addWidget(m_headerCompact);
+    headerStack->addWidget(m_headerExpanded);
+    column->addWidget(m_header);
+
+    auto* list = new QWidget(this);
+    m_items = new QVBoxLayout(list);
+    m_items->setContentsMargins(0, 0, 0, 0);
+    m_items->setSpacing(0);
+    for (const NavigationDestination& item : sideNavigationItems())
+        m_items->addWidget(makeItem(item));
+    m_items->addStretch(1);
+    column->addWidget(list, 1);
+    column->addWidget(divider(this, dividerColor(themeOf(this))));
+    column->addWidget(makeItem(sideNavigationSettingsItem()));
+    column->addWidget(divider(this, dividerColor(themeOf(this))));
+    m_version = new VersionTag(state, state.sidebarExpanded(), this);
+    column->addWidget(m_version);
+
+    connect(&state, &NavigationState::changed, this, [this] {
+        syncWidth(true);
+        rebuild();
+    });
+    rebuild();
+}
+
+QWidget* SideNavigation::makeItem(const NavigationDestination& destination)
+{
+    auto* item = new QPushButton(this);
+    item->setObjectName(QString::fromLatin1(destination.objectName));
+    item->setFlat(true);
+    item->setFixedHeight(48);
+    item->setCursor(Qt::PointingHandCursor);
+    item->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(28, 0, 0, 0);
+    row->setSpacing(0);
+    auto* icon = new MaterialIconLabel(destination.icon, 24, item);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* label = new QLabel(item);
+    label->setObjectName(QString::fromLatin1(destination.objectName) + QStringLiteral("Label"));
+    label->setContentsMargins(16, 0, 16, 0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(icon);
+    row->addWidget(label, 1);
+    m_itemLabels.push_back(label);
+    m_itemWidgets.emplace_back(item, &destination);
+    const QString path = destination.path;
+    connect(item, &QPushButton::clicked, this, [this, path] { m_router.go(path); });
+    return item;
+}
+
+void SideNavigation::rebuild()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    for (std::size_t i = 0; i < m_itemWidgets.size(); ++i) {
+        auto [widget, destination] = m_itemWidgets[i];
+        m_itemLabels[i]->setText(strings(destination->label));
+        m_itemLabels[i]->setFont(theme.font(TextStyleRole::bodyMedium));
+        widget->setToolTip(destination->advancesOnly ? strings(destination->label) : QString());
+        if (destination->advancesOnly)
+            widget->setVisible(m_state.advancesVisible());
+    }
+    const bool expanded = m_state.sidebarExpanded();
+    for (const char* name : {"sideNavToggleCompact", "sideNavToggle"}) {
+        if (auto* toggle = findChild<QToolButton*>(QString::fromLatin1(name))) {
+            toggle->setIcon(materialIconOf(expanded ? materialIcon::chevronLeft : materialIcon::chevronRight,
+                                           theme.scheme.onSurface, 20));
+            toggle->setIconSize(QSize(20, 20));
+        }
+    }
+    QFont nameFont = theme.font(TextStyleRole::titleMedium);
+    nameFont.setWeight(QFont::Bold);
+    m_profileName->setFont(nameFont);
+    const QString name = m_state.profileName().value_or(QString());
+    m_profileName->setText(name.isEmpty() ? strings(navigationTexts::user) : name);
+    m_version->setExpanded(expanded);
+    updateHeader();
+    update();
+}
+
+void SideNavigation::syncWidth(bool animate)
+{
+    const bool expanded = m_state.sidebarExpanded();
+    if (expanded == m_lastExpanded)
+        return;
+    m_lastExpanded = expanded;
+    const int target = expanded ? navigationMetrics::sideExpandedWidth : navigationMetrics::sideCollapsedWidth;
+    m_animation->stop();
+    if (!animate || !isVisible()) {
+        setPanelWidth(target);
+        return;
+    }
+    m_animation->setStartValue(m_width);
+    m_animation->setEndValue(target);
+    m_animation->start();
+}
+
+void SideNavigation::setPanelWidth(int width)
+{
+    m_width = width;
+    setFixedWidth(width);
+    updateHeader();
+}
+
+bool SideNavigation::showsExpandedHeader() const
+{
+    return m_state.sidebarExpanded() && m_width >= navigationMetrics::sideHeaderMinWidth;
+}
+
+void SideNavigation::updateHeader()
+{
+    m_header->setVisible(m_state.signedIn());
+    const bool full = showsExpandedHeader();
+    m_headerExpanded->setVisible(full);
+    m_headerCompact->setVisible(!full);
+    const bool labels = m_state.sidebarExpanded() && m_width >= navigationMetrics::sideHeaderMinWidth;
+    for (QLabel* label : m_itemLabels)
+        label->setVisible(labels);
+}
+
+void SideNavigation::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+void SideNavigation::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = themeOf(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), theme.scheme.surface);
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.08);
+    painter.fillRect(rect(), tint);
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), dividerColor(theme));
+}
+
+// ---------------------------------------------------------------------------------------------
+NavigationShell::NavigationShell(AppRouter& router, NavigationState& state, QWidget* page, QWidget* parent)
+    : QWidget(parent), m_page(page)
+{
+    setObjectName(QStringLiteral("navigationShell"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    m_side = new SideNavigation(router, state, this);
+    m_bottomBar = new MainNavigationBar(router, state, this);
+    grid->addWidget(m_side, 0, 0);
+    grid->addWidget(page, 0, 1);
+    grid->addWidget(m_bottomBar, 1, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 1);
+    applyForm(false);
+}
+
+void NavigationShell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyForm(width() < navigationMetrics::compactBreakpoint);
+}
+
+void NavigationShell::applyForm(bool compact)
+{
+    m_compact = compact;
+    m_side->setVisible(!compact);
+    m_bottomBar->setVisible(compact);
+}
+
+} // namespace quorvane

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/ui/NavigationModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QPropertyAnimation;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class AppRouter;
+class MaterialIconLabel;
+class NavigationState;
+
+// The bottom navigation bar of the compact layout: five tabs, the last opening the More menu.
+class MainNavigationBar : public QWidget {
+    Q_OBJECT
+public:
+    MainNavigationBar(AppRouter& router, NavigationState& state, QWidget* parent = nullptr);
+
+    MainNavigationTab selectedTab() const { return m_selected; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+
+    AppRouter& m_router;
+    NavigationState& m_state;
+    MainNavigationTab m_selected = MainNavigationTab::dashboard;
+    struct Tab {
+        QWidget* button;
+        MaterialIconLabel* icon;
+        QLabel* label;
+    };
+    std::vector<Tab> m_tabs;
+};
+
+// Opens the More menu sheet over the window of `context`.
+void showMoreMenu(QWidget* context, AppRouter& router, const NavigationState& state);
+
+// "Quorvane" and the version label at the foot of the side navigation.
+class VersionTag : public QWidget {
+    Q_OBJECT
+public:
+    VersionTag(const NavigationState& state, bool expanded, QWidget* parent = nullptr);
+    void setExpanded(bool expanded);
+    QString labelText() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+
+    const NavigationState& m_state;
+    bool m_expanded;
+    QLabel* m_product;
+    QLabel* m_label;
+};
+
+// The side navigation of the wide layout: 250 px, collapsible to 80 px over 200 ms.
+class SideNavigation : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int panelWidth READ panelWidth WRITE setPanelWidth)
+public:
+    static constexpr int animationMs = 200;
+
+    SideNavigation(AppRouter& router, NavigationState& state, QWidget* parent = nullptr);
+
+    int panelWidth() const { return m_width; }
+    void setPanelWidth(int width);
+    // Whether the header shows the profile row (expanded and at least 160 px wide).
+    bool showsExpandedHeader() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void syncWidth(bool animate);
+    void updateHeader();
+    QWidget* makeItem(const NavigationDestination& destination);
+
+    AppRouter& m_router;
+    NavigationState& m_state;
+    int m_width;
+    bool m_lastExpanded;
+    QPropertyAnimation* m_animation;
+    QWidget* m_header;
+    QWidget* m_headerCompact;
+    QWidget* m_headerExpanded;
+    QLabel* m_profileName;
+    QVBoxLayout* m_items;
+    VersionTag* m_version;
+    std::vector<QLabel*> m_itemLabels;
+    std::vector<std::pair<QWidget*, const NavigationDestination*>> m_itemWidgets;
+};
+
+// A signed-in screen's frame: below 600 px the page over the bottom bar, from 600 px the side
+// navigation beside the page.
+class NavigationShell : public QWidget {
+    Q_OBJECT
+public:
+    NavigationShell(AppRouter& router, NavigationState& state, QWidget* page, QWidget* parent = nullptr);
+
+    bool isCompact() const { return m_compact; }
+    QWidget* page() const { return m_page; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyForm(bool compact);
+
+    QWidget* m_page;
+    MainNavigationBar* m_bottomBar;
+    SideNavigation* m_side;
+    bool m_compact = false;
+};
+
+} // namespace quorvane

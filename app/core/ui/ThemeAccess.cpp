@@ -1,0 +1,21 @@
+#include "core/ui/ThemeAccess.h"
+
+#include <QWidget>
+
+namespace quorvane {
+
+const AppTheme& themeOf(const QWidget* widget)
+{
+    static const AppTheme light = buildLightTheme();
+    static const AppTheme dark = buildDarkTheme();
+    return &AppPalette::of(widget) == &AppPalette::dark() ? dark : light;
+}
+
+QString cssColor(const QColor& color)
+{
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+}
+
+} // namespace quorvane

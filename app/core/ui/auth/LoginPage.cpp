@@ -1,0 +1,307 @@
+#include "core/ui/auth/LoginPage.h"
+
+#include "core/shell/AppLocaleController.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/RouteLocation.h"
+#include "core/shell/ThemeModeController.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/auth/AuthScreenPorts.h"
+#include "core/ui/auth/AuthWidgets.h"
+#include "core/ui/auth/PasswordRecoveryController.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair heading{"Login", "Вход"};
+inline constexpr TextPair forgot{"Forgot password?", "Забравена парола?"};
+inline constexpr TextPair createAccount{"Create an account", "Създай акаунт"};
+inline constexpr TextPair signIn{"Sign In", "Влез"};
+inline constexpr TextPair signingIn{"Signing in…", "Влизане…"};
+inline constexpr TextPair enterEmail{"Please enter email", "Моля, въведете имейл"};
+inline constexpr TextPair enterPassword{"Please enter your password", "Моля, въведете парола"};
+inline constexpr TextPair confirmTitle{"Confirm your email", "Потвърдете имейла си"};
+inline constexpr TextPair confirmMessage{"Your email address needs confirmation before you can sign in.",
+                                         "Имейл адресът ви трябва да бъде потвърден, преди да влезете."};
+inline constexpr TextPair confirmHint{
+    "Check your inbox for the confirmation link, then return and sign in again. Check your spam folder if needed.",
+    "Проверете входящата си поща за линка за потвърждение, след което се върнете и влезте отново. При нужда "
+    "проверете папка „Спам“."};
+inline constexpr TextPair failed{"We couldn't sign you in. Please check your details and try again.",
+                                 "Входът не бе успешен. Проверете данните си и опитайте отново."};
+inline constexpr TextPair language{"Language", "Език"};
+inline constexpr TextPair english{"English", "Английски"};
+inline constexpr TextPair bulgarian{"Bulgarian", "Български"};
+inline constexpr TextPair theme{"Theme", "Тема"};
+inline constexpr TextPair system{"System", "Системна"};
+inline constexpr TextPair light{"Light", "Светла"};
+inline constexpr TextPair dark{"Dark", "Тъмна"};
+} // namespace texts
+
+std::optional<QString> trimmedCode(const std::optional<QString>& code)
+{
+    if (!code)
+        return std::nullopt;
+    const QString trimmed = code->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+QPushButton* linkButton(QWidget* parent, const char* name)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("variant", "text");
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QToolButton* menuButton(QWidget* parent, const char* name)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
+template<typename Action>
+void runGuarded(Action action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        qWarning("%s", error.what());
+    }
+}
+} // namespace
+
+QString locationAfterSignIn(const std::optional<QString>& inviteCode)
+{
+    if (const auto code = trimmedCode(inviteCode)) {
+        RouteLocation location{QStringLiteral("/accept-invitation"), {{QStringLiteral("code"), *code}}};
+        return location.toString();
+    }
+    return QStringLiteral("/onboarding");
+}
+
+QString registrationLocation(const std::optional<QString>& inviteCode)
+{
+    RouteLocation location{QStringLiteral("/register"), {}};
+    if (const auto code = trimmedCode(inviteCode))
+        location.query.insert(QStringLiteral("inviteCode"), *code);
+    return location.toString();
+}
+
+LoginPage::LoginPage(AuthScreenContext context, std::optional<QString> inviteCode, QWidget* parent)
+    : QWidget(parent), m_context(context), m_inviteCode(std::move(inviteCode))
+{
+    setObjectName(QStringLiteral("loginPage"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    auto* titleBar = new AuthTitleBar(this);
+    m_languageMenu = menuButton(titleBar, "languageMenu");
+    m_themeMenu = menuButton(titleBar, "themeMenu");
+    titleBar->addTool(m_languageMenu);
+    titleBar->addTool(m_themeMenu);
+    page->addWidget(titleBar);
+
+    QVBoxLayout* column = nullptr;
+    page->addWidget(centeredScrollColumn(this, 400, &column), 1);
+
+    auto* logo = new AppLogo(this);
+    column->addWidget(logo);
+    column->addSpacing(24);
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("loginHeading"));
+    m_heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_heading);
+    column->addSpacing(24);
+
+    m_email = new QLineEdit;
+    m_email->setObjectName(QStringLiteral("loginEmail"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    m_emailField = new LabeledField(m_email, this);
+    column->addWidget(m_emailField);
+    column->addSpacing(16);
+    m_password = new PasswordField(QStringLiteral("loginPassword"));
+    m_passwordField = new LabeledField(m_password, this);
+    column->addWidget(m_passwordField);
+    column->addSpacing(8);
+    m_forgot = linkButton(this, "loginForgotPassword");
+    column->addWidget(m_forgot, 0, Qt::AlignRight);
+    column->addSpacing(16);
+
+    m_panel = new AuthStatusPanel(this);
+    m_panel->setObjectName(QStringLiteral("loginStatusPanel"));
+    column->addWidget(m_panel);
+    m_signIn = new BusyButton(this);
+    m_signIn->setObjectName(QStringLiteral("loginSignIn"));
+    m_signIn->setProperty("variant", "filled");
+    m_signIn->setMinimumHeight(52);
+    column->addWidget(m_signIn);
+    m_tryAgain = new QPushButton(this);
+    m_tryAgain->setObjectName(QStringLiteral("loginTryAgain"));
+    m_tryAgain->setProperty("variant", "filled");
+    m_tryAgain->setMinimumHeight(52);
+    column->addWidget(m_tryAgain);
+    column->addSpacing(8);
+    m_register = linkButton(this, "loginCreateAccount");
+    column->addWidget(m_register, 0, Qt::AlignHCenter);
+
+    connect(m_email, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));
+    connect(m_password, &QLineEdit::returnPressed, this, &LoginPage::submit);
+    connect(m_signIn, &QPushButton::clicked, this, &LoginPage::submit);
+    connect(m_tryAgain, &QPushButton::clicked, this, &LoginPage::submit);
+    connect(m_forgot, &QPushButton::clicked, this,
+            [this] { m_context.router.go(QStringLiteral("/reset-password")); });
+    connect(m_register, &QPushButton::clicked, this,
+            [this] { m_context.router.go(registrationLocation(m_inviteCode)); });
+    connect(&m_context.auth, &AuthPort::authViewChanged, this, [this] {
+        const AuthView view = m_context.auth.authView();
+        refreshState();
+        if (view.is(AuthView::Kind::authenticated))
+            m_context.router.go(locationAfterSignIn(m_inviteCode));
+    });
+    connect(&m_context.locale, &AppLocaleController::localeChanged, this, &LoginPage::retranslate);
+    connect(&m_context.themeMode, &ThemeModeController::modeChanged, this, &LoginPage::retranslate);
+    retranslate();
+}
+
+void LoginPage::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    QFont headingFont = theme.font(TextStyleRole::headlineMedium);
+    headingFont.setWeight(QFont::Bold);
+    m_heading->setFont(headingFont);
+    m_heading->setText(strings(texts::heading));
+    m_emailField->setLabel(strings(authTexts::email));
+    m_passwordField->setLabel(strings(authTexts::password));
+    m_forgot->setText(strings(texts::forgot));
+    m_register->setText(strings(texts::createAccount));
+    m_signIn->setText(strings(texts::signIn));
+    m_tryAgain->setText(strings(authTexts::tryAgain));
+
+    const QColor iconColor = theme.scheme.onSurface;
+    m_languageMenu->setToolTip(strings(texts::language));
+    m_languageMenu->setIcon(materialIconOf(materialIcon::language, iconColor, 24));
+    QMenu* languages = m_languageMenu->menu();
+    languages->clear();
+    const QString current = m_context.locale.localeName();
+    for (const auto& [code, label, name] : {std::tuple{"en", texts::english, "languageEnglish"},
+                                            std::tuple{"bg", texts::bulgarian, "languageBulgarian"}}) {
+        const QString codeText = QString::fromLatin1(code);
+        QAction* action = languages->addAction(strings(label));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setIcon(codeText == current ? materialIconOf(materialIcon::check, iconColor, 18) : QIcon());
+        connect(action, &QAction::triggered, this, [this, codeText] { chooseLocale(codeText); });
+    }
+
+    const ThemeMode mode = m_context.themeMode.mode();
+    const char16_t modeIcon = mode == ThemeMode::system ? materialIcon::brightnessAuto
+        : mode == ThemeMode::light                      ? materialIcon::lightMode
+                                                        : materialIcon::darkMode;
+    m_themeMenu->setToolTip(strings(texts::theme));
+    m_themeMenu->setIcon(materialIconOf(modeIcon, iconColor, 24));
+    QMenu* themes = m_themeMenu->menu();
+    themes->clear();
+    for (const auto& [value, label, name] : {std::tuple{ThemeMode::system, texts::system, "themeSystem"},
+                                             std::tuple{ThemeMode::light, texts::light, "themeLight"},
+                                             std::tuple{ThemeMode::dark, texts::dark, "themeDark"}}) {
+        QAction* action = themes->addAction(strings(label));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        action->setChecked(value == mode);
+        const int modeValue = static_cast<int>(value);
+        connect(action, &QAction::triggered, this, [this, modeValue] { chooseTheme(modeValue); });
+    }
+    m_lastKind = -1;
+    refreshState();
+}
+
+void LoginPage::chooseLocale(const QString& code)
+{
+    if (!isEnabled() || !m_languageMenu->isEnabled())
+        return;
+    runGuarded([&] { m_context.locale.setLocale(code); });
+}
+
+void LoginPage::chooseTheme(int mode)
+{
+    if (!m_themeMenu->isEnabled())
+        return;
+    runGuarded([&] { m_context.themeMode.setThemeMode(static_cast<ThemeMode>(mode)); });
+}
+
+void LoginPage::refreshState()
+{
+    const AuthView view = m_context.auth.authView();
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const bool loading = view.is(AuthView::Kind::loading);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_email, m_password, m_forgot, m_register, m_languageMenu,
+                                                      m_themeMenu})
+        w->setEnabled(!loading);
+    m_signIn->setBusy(loading, strings(texts::signingIn));
+    const bool confirmation = view.is(AuthView::Kind::confirmationNeeded);
+    const bool error = view.is(AuthView::Kind::error);
+    m_panel->setVisible(confirmation || error);
+    if (confirmation) {
+        m_panel->setContent(strings(texts::confirmTitle), strings(texts::confirmMessage), strings(texts::confirmHint),
+                            theme.scheme.primary);
+    } else if (error) {
+        m_panel->setContent(strings(texts::failed), strings(texts::failed), QString(), theme.scheme.error);
+    }
+    m_signIn->setVisible(!error);
+    m_tryAgain->setVisible(error);
+    m_lastKind = static_cast<int>(view.kind);
+}
+
+bool LoginPage::validate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const bool emailOk = isPlausibleEmail(m_email->text().trimmed());
+    const bool passwordOk = !m_password->text().isEmpty();
+    m_emailField->setError(emailOk ? QString() : strings(texts::enterEmail));
+    m_passwordField->setError(passwordOk ? QString() : strings(texts::enterPassword));
+    return emailOk && passwordOk;
+}
+
+void LoginPage::submit()
+{
+    if (m_context.auth.authView().is(AuthView::Kind::loading) || !validate())
+        return;
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    [](AuthPort* auth, QString email, QString password) -> QCoro::Task<void> {
+        try {
+            co_await auth->signIn(std::move(email), std::move(password));
+        } catch (const std::exception& error) {
+            qWarning("sign-in: %s", error.what());
+        }
+    }(&m_context.auth, m_email->text().trimmed(), m_password->text());
+}
+
+void LoginPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane

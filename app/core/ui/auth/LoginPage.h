@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/ui/auth/AuthScreenContext.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace quorvane {
+
+class AuthStatusPanel;
+class BusyButton;
+class LabeledField;
+class PasswordField;
+
+// The location after a sign-in: the invitation with the trimmed code as "code", else
+// "/onboarding".
+QString locationAfterSignIn(const std::optional<QString>& inviteCode);
+// "/register", with the trimmed invitation code as "inviteCode" when there is one.
+QString registrationLocation(const std::optional<QString>& inviteCode);
+
+// E-mail and password sign-in with the links to the password reset and to registration, and the
+// language and theme menus.
+class LoginPage : public QWidget {
+    Q_OBJECT
+public:
+    LoginPage(AuthScreenContext context, std::optional<QString> inviteCode, QWidget* parent = nullptr);
+
+    // Validates, then signs in with the trimmed address and the password as typed.
+    void submit();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void refreshState();
+    bool validate();
+    void chooseLocale(const QString& code);
+    void chooseTheme(int mode);
+
+    AuthScreenContext m_context;
+    std::optional<QString> m_inviteCode;
+    int m_lastKind = -1;
+
+    QToolButton* m_languageMenu;
+    QToolButton* m_themeMenu;
+    QLabel* m_heading;
+    LabeledField* m_emailField;
+    QLineEdit* m_email;
+    LabeledField* m_passwordField;
+    PasswordField* m_password;
+    QPushButton* m_forgot;
+    QPushButton* m_register;
+    BusyButton* m_signIn;
+    AuthStatusPanel* m_panel;
+    QPushButton* m_tryAgain;
+};
+
+} // namespace quorvane

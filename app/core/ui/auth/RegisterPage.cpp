@@ -1,0 +1,263 @@
+#include "core/ui/auth/RegisterPage.h"
+
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/RouteLocation.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/auth/AuthScreenPorts.h"
+#include "core/ui/auth/AuthWidgets.h"
+#include "core/ui/auth/LoginPage.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair heading{"Register", "Регистрация"};
+inline constexpr TextPair firstName{"First Name", "Име"};
+inline constexpr TextPair lastName{"Last Name", "Фамилия"};
+inline constexpr TextPair confirmPassword{"Confirm Password", "Потвърди парола"};
+inline constexpr TextPair createAccount{"Create Account", "Създай акаунт"};
+inline constexpr TextPair mismatch{"Passwords do not match", "Паролите не съвпадат"};
+inline constexpr TextPair success{"Account created successfully!\nPlease check your email for confirmation link",
+                                  "Акаунтът е създаден успешно!\nМоля, проверете имейла си за линк за потвърждение"};
+inline constexpr TextPair goToLogin{"Go to Login", "Към вход"};
+inline constexpr TextPair haveAccount{"Already have an account? Login", "Вече имате акаунт? Влезте"};
+} // namespace texts
+
+// Canonical message (also the English display text, except for the last) and Bulgarian text.
+struct AuthErrorText {
+    const char* canonical;
+    TextPair display;
+};
+constexpr AuthErrorText kAuthErrors[] = {
+    {"The email or password is incorrect.", {"The email or password is incorrect.", "Имейлът или паролата са неправилни."}},
+    {"Please confirm your email address.", {"Please confirm your email address.", "Моля, потвърдете имейл адреса си."}},
+    {"Please check the entered information.",
+     {"Please check the entered information.", "Моля, проверете въведената информация."}},
+    {"Choose a stronger password.", {"Choose a stronger password.", "Изберете по-силна парола."}},
+    {"Too many attempts. Please try again later.",
+     {"Too many attempts. Please try again later.", "Твърде много опити. Моля, опитайте отново по-късно."}},
+    {"We could not send the confirmation email. Please try again.",
+     {"We could not send the confirmation email. Please try again.",
+      "Имейлът за потвърждение не може да бъде изпратен. Моля, опитайте отново."}},
+    {"We could not create the account. Please try again.",
+     {"We could not create the account. Please try again.", "Акаунтът не може да бъде създаден. Моля, опитайте отново."}},
+    {"We could not sign out. Please try again.",
+     {"We could not sign out. Please try again.", "Излизането от акаунта не бе успешно. Моля, опитайте отново."}},
+    {"We could not start password recovery. Please try again.",
+     {"We could not start password recovery. Please try again.",
+      "Възстановяването на паролата не може да започне. Моля, опитайте отново."}},
+    {"We could not finish account setup. Please try again.",
+     {"We could not finish account setup. Please try again.",
+      "Настройването на акаунта не може да бъде завършено. Моля, опитайте отново."}},
+    {"The service is temporarily unavailable. Your login details were not checked. Please try again.",
+     {"The service is temporarily unavailable. Your login details were not checked. Please try again.",
+      "Услугата временно не е налична. Данните за вход не са проверени. Моля, опитайте отново."}},
+    {"An unexpected error occurred. Please try again.",
+     {"We couldn't sign you in. Please check your details and try again.",
+      "Входът не бе успешен. Проверете данните си и опитайте отново."}},
+};
+} // namespace
+
+QString authErrorDisplayText(const QString& message, Language language)
+{
+    for (const AuthErrorText& entry : kAuthErrors) {
+        if (message == QString::fromUtf8(entry.canonical))
+            return entry.display.pick(language);
+    }
+    return message;
+}
+
+QString loginLocation(const std::optional<QString>& inviteCode)
+{
+    RouteLocation location{QStringLiteral("/login"), {}};
+    if (inviteCode && !inviteCode->trimmed().isEmpty())
+        location.query.insert(QStringLiteral("inviteCode"), inviteCode->trimmed());
+    return location.toString();
+}
+
+RegisterPage::RegisterPage(AuthScreenContext context, std::optional<QString> inviteCode, QWidget* parent)
+    : QWidget(parent), m_context(context), m_inviteCode(std::move(inviteCode))
+{
+    setObjectName(QStringLiteral("registerPage"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new AuthTitleBar(this));
+    QVBoxLayout* column = nullptr;
+    page->addWidget(centeredScrollColumn(this, 400, &column), 1);
+
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("registerHeading"));
+    m_heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_heading);
+    m_inviteNote = new QLabel(this);
+    m_inviteNote->setObjectName(QStringLiteral("registerInviteNote"));
+    m_inviteNote->setAlignment(Qt::AlignCenter);
+    m_inviteNote->setWordWrap(true);
+    m_inviteNote->setContentsMargins(0, 12, 0, 0);
+    column->addWidget(m_inviteNote);
+    column->addSpacing(24);
+
+    const auto field = [this](const char* name, QLineEdit* edit) {
+        edit->setObjectName(QString::fromLatin1(name));
+        return new LabeledField(edit, this);
+    };
+    m_firstName = new QLineEdit;
+    m_lastName = new QLineEdit;
+    m_email = new QLineEdit;
+    m_password = new QLineEdit;
+    m_confirm = new QLineEdit;
+    m_password->setEchoMode(QLineEdit::Password);
+    m_confirm->setEchoMode(QLineEdit::Password);
+    m_firstNameField = field("registerFirstName", m_firstName);
+    m_lastNameField = field("registerLastName", m_lastName);
+    m_emailField = field("registerEmail", m_email);
+    m_passwordField = field("registerPassword", m_password);
+    m_confirmField = field("registerConfirmPassword", m_confirm);
+    auto* names = new QHBoxLayout;
+    names->setSpacing(16);
+    names->addWidget(m_firstNameField, 1);
+    names->addWidget(m_lastNameField, 1);
+    column->addLayout(names);
+    column->addSpacing(16);
+    column->addWidget(m_emailField);
+    column->addSpacing(16);
+    column->addWidget(m_passwordField);
+    column->addSpacing(16);
+    column->addWidget(m_confirmField);
+    column->addSpacing(24);
+
+    m_success = new QLabel(this);
+    m_success->setObjectName(QStringLiteral("registerSuccess"));
+    m_success->setAlignment(Qt::AlignCenter);
+    m_success->setWordWrap(true);
+    column->addWidget(m_success);
+    m_goToLogin = new QPushButton(this);
+    m_goToLogin->setObjectName(QStringLiteral("registerGoToLogin"));
+    m_goToLogin->setProperty("variant", "filled");
+    m_goToLogin->setMinimumHeight(48);
+    column->addWidget(m_goToLogin);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("registerProgress"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(120, 4);
+    column->addWidget(m_progress, 0, Qt::AlignHCenter);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("registerError"));
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(0, 0, 0, 12);
+    column->addWidget(m_error);
+    m_mismatch = new QLabel(this);
+    m_mismatch->setObjectName(QStringLiteral("registerMismatch"));
+    m_mismatch->setContentsMargins(0, 0, 0, 12);
+    column->addWidget(m_mismatch);
+    m_create = new QPushButton(this);
+    m_create->setObjectName(QStringLiteral("registerCreateAccount"));
+    m_create->setProperty("variant", "filled");
+    m_create->setMinimumHeight(48);
+    m_create->setCursor(Qt::PointingHandCursor);
+    column->addWidget(m_create);
+    column->addSpacing(8);
+    m_loginLink = new QPushButton(this);
+    m_loginLink->setObjectName(QStringLiteral("registerLoginLink"));
+    m_loginLink->setProperty("variant", "text");
+    column->addWidget(m_loginLink, 0, Qt::AlignHCenter);
+
+    QLineEdit* order[] = {m_firstName, m_lastName, m_email, m_password};
+    QLineEdit* next[] = {m_lastName, m_email, m_password, m_confirm};
+    for (int i = 0; i < 4; ++i)
+        connect(order[i], &QLineEdit::returnPressed, next[i], qOverload<>(&QWidget::setFocus));
+    connect(m_confirm, &QLineEdit::returnPressed, this, &RegisterPage::submit);
+    connect(m_password, &QLineEdit::textChanged, this, &RegisterPage::refreshState);
+    connect(m_confirm, &QLineEdit::textChanged, this, &RegisterPage::refreshState);
+    connect(m_create, &QPushButton::clicked, this, &RegisterPage::submit);
+    const auto toLogin = [this] { m_context.router.go(loginLocation(m_inviteCode)); };
+    connect(m_goToLogin, &QPushButton::clicked, this, toLogin);
+    connect(m_loginLink, &QPushButton::clicked, this, toLogin);
+    connect(&m_context.auth, &AuthPort::authViewChanged, this, [this] {
+        refreshState();
+        if (m_context.auth.authView().is(AuthView::Kind::authenticated))
+            m_context.router.go(locationAfterSignIn(m_inviteCode));
+    });
+    retranslate();
+}
+
+void RegisterPage::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    QFont headingFont = theme.font(TextStyleRole::headlineMedium);
+    headingFont.setWeight(QFont::Bold);
+    m_heading->setFont(headingFont);
+    m_heading->setText(strings(texts::heading));
+    const QString code = m_inviteCode.value_or(QString()).trimmed();
+    m_inviteNote->setVisible(!code.isEmpty());
+    m_inviteNote->setText(QStringLiteral("Create your account, then you will return to invitation ") + code.toUpper()
+                          + QLatin1Char('.'));
+    m_inviteNote->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
+    m_firstNameField->setLabel(strings(texts::firstName));
+    m_lastNameField->setLabel(strings(texts::lastName));
+    m_emailField->setLabel(strings(authTexts::email));
+    m_passwordField->setLabel(strings(authTexts::password));
+    m_confirmField->setLabel(strings(texts::confirmPassword));
+    m_create->setText(strings(texts::createAccount));
+    m_mismatch->setText(strings(texts::mismatch));
+    m_mismatch->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+    m_success->setText(strings(texts::success));
+    m_success->setStyleSheet(QStringLiteral("color: #2E7D32;"));
+    m_goToLogin->setText(strings(texts::goToLogin));
+    m_loginLink->setText(strings(texts::haveAccount));
+    for (QLineEdit* edit : {m_firstName, m_lastName})
+        edit->setInputMethodHints(Qt::ImhNone);
+    refreshState();
+}
+
+void RegisterPage::refreshState()
+{
+    const AuthView view = m_context.auth.authView();
+    const bool loading = view.is(AuthView::Kind::loading);
+    const bool confirmation = view.is(AuthView::Kind::confirmationNeeded);
+    const bool error = view.is(AuthView::Kind::error);
+    const bool buttonArea = !loading && !confirmation;
+    const bool match = m_password->text() == m_confirm->text();
+    m_progress->setVisible(loading);
+    m_success->setVisible(confirmation);
+    m_goToLogin->setVisible(confirmation);
+    m_error->setVisible(error);
+    if (error)
+        m_error->setText(authErrorDisplayText(view.message, AppStrings::of(this).language()));
+    m_mismatch->setVisible(buttonArea && !match);
+    m_create->setVisible(buttonArea);
+    m_create->setEnabled(match);
+}
+
+void RegisterPage::submit()
+{
+    if (m_password->text() != m_confirm->text())
+        return;
+    [](AuthPort* auth, QString email, QString first, QString last, QString password) -> QCoro::Task<void> {
+        try {
+            co_await auth->signUp(std::move(email), std::move(first), std::move(last), std::move(password));
+        } catch (const std::exception& error) {
+            qWarning("sign-up: %s", error.what());
+        }
+    }(&m_context.auth, m_email->text(), m_firstName->text(), m_lastName->text(), m_password->text());
+}
+
+void RegisterPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane

@@ -1,0 +1,428 @@
+#include "core/ui/auth/ResetPasswordPage.h"
+
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/auth/AuthWidgets.h"
+#include "core/ui/auth/PasswordRecoveryController.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair requestTitle{"Reset your password", "Възстановяване на парола"};
+inline constexpr TextPair requestText{
+    "Enter your email address and we'll send you a secure link to reset your password.",
+    "Въведете имейл адреса си и ще ви изпратим защитена връзка за възстановяване на паролата."};
+inline constexpr TextPair emailLabel{"Email address", "Имейл адрес"};
+inline constexpr TextPair emailHint{"Enter your email address", "Въведете имейл адреса си"};
+inline constexpr TextPair send{"Send reset link", "Изпрати връзка"};
+inline constexpr TextPair sending{"Sending password reset link", "Изпращане на връзка за възстановяване"};
+inline constexpr TextPair back{"Back to login", "Обратно към входа"};
+inline constexpr TextPair emptyEmail{"Enter your email address.", "Въведете имейл адреса си."};
+inline constexpr TextPair invalidEmail{"Enter a valid email address.", "Въведете валиден имейл адрес."};
+inline constexpr TextPair sentTitle{"Check your email", "Проверете имейла си"};
+inline constexpr TextPair sentText{
+    "If an account exists for this email, we've sent a password reset link. Check your inbox and spam folder.",
+    "Ако съществува акаунт с този имейл, изпратихме връзка за възстановяване на паролата. Проверете входящата си "
+    "поща и папката за нежелана поща."};
+inline constexpr TextPair resendIn{"Resend in ", "Изпращане след "};
+inline constexpr TextPair resendUnit{" seconds", " сек."};
+inline constexpr TextPair resend{"Resend link", "Изпрати отново"};
+inline constexpr TextPair invalidTitle{"Invalid or expired link", "Невалидна или изтекла връзка"};
+inline constexpr TextPair invalidMessage{
+    "This password reset link is invalid or has expired. Request a new link to continue.",
+    "Тази връзка за възстановяване е невалидна или е изтекла. Поискайте нова връзка, за да продължите."};
+inline constexpr TextPair tryAgain{"Try again", "Опитайте отново"};
+inline constexpr TextPair newTitle{"Create a new password", "Създайте нова парола"};
+inline constexpr TextPair newText{"Choose a new password for your account.", "Изберете нова парола за акаунта си."};
+inline constexpr TextPair newPassword{"New password", "Нова парола"};
+inline constexpr TextPair requirements{"Password requirements\nAt least 6 characters",
+                                       "Изисквания към паролата\nПоне 6 знака"};
+inline constexpr TextPair confirmNew{"Confirm new password", "Потвърдете новата парола"};
+inline constexpr TextPair update{"Update password", "Актуализирай паролата"};
+inline constexpr TextPair updating{"Updating password", "Актуализиране на паролата"};
+inline constexpr TextPair enterPassword{"Enter a password.", "Въведете парола."};
+inline constexpr TextPair tooShort{"Password must be at least 6 characters.", "Паролата трябва да съдържа поне 6 знака."};
+inline constexpr TextPair mismatch{"Passwords do not match.", "Паролите не съвпадат."};
+inline constexpr TextPair updatedTitle{"Password updated", "Паролата е актуализирана"};
+inline constexpr TextPair cleanupMessage{"Something went wrong. Please try again.", "Възникна проблем. Моля, опитайте отново."};
+inline constexpr TextPair successMessage{
+    "Your password has been updated. You can now sign in with your new password.",
+    "Паролата ви е променена. Вече можете да влезете с новата си парола."};
+inline constexpr TextPair continueText{"Continue", "Продължи"};
+} // namespace texts
+
+QLabel* label(QWidget* parent, const char* name, bool wrap = true)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setWordWrap(wrap);
+    return l;
+}
+
+QPushButton* textButton(QWidget* parent, const char* name)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setProperty("variant", "text");
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+BusyButton* filledButton(QWidget* parent, const char* name)
+{
+    auto* b = new BusyButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setProperty("variant", "filled");
+    b->setMinimumHeight(48);
+    return b;
+}
+
+template<typename Make>
+void fireAndForget(Make make)
+{
+    [](Make make) -> QCoro::Task<void> {
+        try {
+            co_await make();
+        } catch (const std::exception& error) {
+            qWarning("password reset: %s", error.what());
+        }
+    }(std::move(make));
+}
+} // namespace
+
+ResetPasswordPage::ResetPasswordPage(AuthScreenContext context, QWidget* parent)
+    : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("resetPasswordPage"));
+    m_timer = new QTimer(this);
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &ResetPasswordPage::tick);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new AuthTitleBar(this));
+    QVBoxLayout* column = nullptr;
+    page->addWidget(centeredScrollColumn(this, 400, &column, 24, 24), 1);
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("resetPasswordCard"));
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(32, 32, 32, 32);
+    m_views = new QStackedWidget(card);
+    cardLayout->addWidget(m_views);
+    column->addWidget(card);
+
+    // Request view.
+    m_requestView = new QWidget;
+    {
+        auto* v = new QVBoxLayout(m_requestView);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        m_requestTitle = label(m_requestView, "resetRequestTitle");
+        m_requestText = label(m_requestView, "resetRequestText");
+        m_email = new QLineEdit;
+        m_email->setObjectName(QStringLiteral("resetEmail"));
+        m_emailField = new LabeledField(m_email, m_requestView);
+        m_requestError = label(m_requestView, "resetRequestError");
+        m_send = filledButton(m_requestView, "resetSendLink");
+        m_requestBack = textButton(m_requestView, "resetRequestBack");
+        v->addWidget(m_requestTitle);
+        v->addSpacing(8);
+        v->addWidget(m_requestText);
+        v->addSpacing(24);
+        v->addWidget(m_emailField);
+        v->addSpacing(12);
+        v->addWidget(m_requestError);
+        v->addSpacing(12);
+        v->addWidget(m_send);
+        v->addSpacing(8);
+        v->addWidget(m_requestBack, 0, Qt::AlignHCenter);
+    }
+    // Link-sent view.
+    m_sentView = new QWidget;
+    {
+        auto* v = new QVBoxLayout(m_sentView);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        m_sentTitle = label(m_sentView, "resetSentTitle");
+        m_sentText = label(m_sentView, "resetSentText");
+        m_sentAddress = label(m_sentView, "resetSentAddress");
+        m_sentAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_resend = filledButton(m_sentView, "resetResend");
+        m_sentBack = textButton(m_sentView, "resetSentBack");
+        v->addWidget(m_sentTitle);
+        v->addSpacing(12);
+        v->addWidget(m_sentText);
+        v->addSpacing(16);
+        v->addWidget(m_sentAddress);
+        v->addSpacing(24);
+        v->addWidget(m_resend);
+        v->addSpacing(8);
+        v->addWidget(m_sentBack, 0, Qt::AlignHCenter);
+    }
+    // New-password view.
+    m_newView = new QWidget;
+    {
+        auto* v = new QVBoxLayout(m_newView);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        m_newTitle = label(m_newView, "resetNewTitle");
+        m_newText = label(m_newView, "resetNewText");
+        m_newPassword = new PasswordField(QStringLiteral("resetNewPassword"));
+        m_newPasswordField = new LabeledField(m_newPassword, m_newView);
+        m_requirements = label(m_newView, "resetRequirements");
+        m_confirm = new PasswordField(QStringLiteral("resetConfirmPassword"));
+        m_confirmField = new LabeledField(m_confirm, m_newView);
+        m_newError = label(m_newView, "resetNewError");
+        m_update = filledButton(m_newView, "resetUpdatePassword");
+        m_newBack = textButton(m_newView, "resetNewBack");
+        v->addWidget(m_newTitle);
+        v->addSpacing(8);
+        v->addWidget(m_newText);
+        v->addSpacing(24);
+        v->addWidget(m_newPasswordField);
+        v->addSpacing(8);
+        v->addWidget(m_requirements);
+        v->addSpacing(16);
+        v->addWidget(m_confirmField);
+        v->addSpacing(12);
+        v->addWidget(m_newError);
+        v->addSpacing(12);
+        v->addWidget(m_update);
+        v->addSpacing(8);
+        v->addWidget(m_newBack, 0, Qt::AlignHCenter);
+    }
+    // Notice panel: invalid link, clean-up and success.
+    m_noticeView = new QWidget;
+    {
+        auto* v = new QVBoxLayout(m_noticeView);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        m_noticeTitle = label(m_noticeView, "resetNoticeTitle");
+        m_noticeMessage = label(m_noticeView, "resetNoticeMessage");
+        m_noticeAction = filledButton(m_noticeView, "resetNoticeAction");
+        m_noticeBack = textButton(m_noticeView, "resetNoticeBack");
+        v->addWidget(m_noticeTitle);
+        v->addSpacing(12);
+        v->addWidget(m_noticeMessage);
+        v->addSpacing(24);
+        v->addWidget(m_noticeAction);
+        v->addSpacing(8);
+        v->addWidget(m_noticeBack, 0, Qt::AlignHCenter);
+    }
+    for (QWidget* view : {m_requestView, m_sentView, m_newView, m_noticeView})
+        m_views->addWidget(view);
+
+    connect(m_email, &QLineEdit::returnPressed, this, &ResetPasswordPage::sendResetLink);
+    connect(m_send, &QPushButton::clicked, this, &ResetPasswordPage::sendResetLink);
+    connect(m_resend, &QPushButton::clicked, this, &ResetPasswordPage::resendResetLink);
+    connect(m_newPassword, &QLineEdit::returnPressed, m_confirm, qOverload<>(&QWidget::setFocus));
+    connect(m_confirm, &QLineEdit::returnPressed, this, &ResetPasswordPage::submitNewPassword);
+    connect(m_update, &QPushButton::clicked, this, &ResetPasswordPage::submitNewPassword);
+    const auto toLogin = [this] { m_context.router.go(QStringLiteral("/login")); };
+    connect(m_requestBack, &QPushButton::clicked, this, toLogin);
+    connect(m_sentBack, &QPushButton::clicked, this, toLogin);
+    connect(m_newBack, &QPushButton::clicked, this, &ResetPasswordPage::cancelRecovery);
+    connect(m_noticeBack, &QPushButton::clicked, this, &ResetPasswordPage::cancelRecovery);
+    connect(m_noticeAction, &QPushButton::clicked, this, [this] {
+        switch (m_view) {
+        case View::invalidLink: cancelRecovery(); break;
+        case View::cleanup: retryFinish(); break;
+        case View::success: m_context.router.go(QStringLiteral("/login")); break;
+        default: break;
+        }
+    });
+    connect(&m_context.recovery, &PasswordRecoveryController::stateChanged, this, &ResetPasswordPage::refresh);
+    connect(&m_context.recovery.intent(), &RecoveryIntentPort::changed, this, &ResetPasswordPage::refresh);
+    retranslate();
+}
+
+void ResetPasswordPage::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const QFont headline = theme.font(TextStyleRole::headlineMedium);
+    for (QLabel* title : {m_requestTitle, m_sentTitle, m_newTitle, m_noticeTitle})
+        title->setFont(headline);
+    for (QLabel* error : {m_requestError, m_newError})
+        error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+    m_requestTitle->setText(strings(texts::requestTitle));
+    m_requestText->setText(strings(texts::requestText));
+    m_emailField->setLabel(strings(texts::emailLabel));
+    m_email->setPlaceholderText(strings(texts::emailHint));
+    m_send->setText(strings(texts::send));
+    m_requestBack->setText(strings(texts::back));
+    m_sentTitle->setText(strings(texts::sentTitle));
+    m_sentText->setText(strings(texts::sentText));
+    m_sentBack->setText(strings(texts::back));
+    m_newTitle->setText(strings(texts::newTitle));
+    m_newText->setText(strings(texts::newText));
+    m_newPasswordField->setLabel(strings(texts::newPassword));
+    m_requirements->setText(strings(texts::requirements));
+    m_confirmField->setLabel(strings(texts::confirmNew));
+    m_update->setText(strings(texts::update));
+    m_newBack->setText(strings(texts::back));
+    m_noticeBack->setText(strings(texts::back));
+    auto* card = findChild<QFrame*>(QStringLiteral("resetPasswordCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#resetPasswordCard { border: 1px solid %1; border-radius: 12px; }")
+                            .arg(cssColor(theme.scheme.outlineVariant)));
+    refresh();
+}
+
+void ResetPasswordPage::refresh()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const PasswordRecoveryState& state = m_context.recovery.state();
+    const bool busy = state.isBusy();
+    if (state.status == PasswordRecoveryStatus::success)
+        m_view = View::success;
+    else if (state.status == PasswordRecoveryStatus::cleanupRequired)
+        m_view = View::cleanup;
+    else if (!m_context.recovery.intent().isIdle())
+        m_view = state.error == PasswordRecoveryErrorCategory::invalidRecoverySession ? View::invalidLink : View::newPassword;
+    else if (state.status == PasswordRecoveryStatus::sent)
+        m_view = View::linkSent;
+    else
+        m_view = View::request;
+
+    const QString errorText = passwordRecoveryErrorText(state.error, strings.language());
+    switch (m_view) {
+    case View::request:
+        m_views->setCurrentWidget(m_requestView);
+        m_email->setEnabled(!busy);
+        m_requestBack->setEnabled(!busy);
+        m_send->setBusy(busy, strings(texts::sending));
+        m_requestError->setText(errorText);
+        m_requestError->setVisible(!errorText.isEmpty());
+        break;
+    case View::linkSent:
+        m_views->setCurrentWidget(m_sentView);
+        m_sentAddress->setText(maskEmailForDisplay(m_email->text()));
+        m_resend->setText(m_countdown > 0
+                              ? strings(texts::resendIn) + QString::number(m_countdown) + strings(texts::resendUnit)
+                              : strings(texts::resend));
+        m_resend->setEnabled(m_countdown == 0 && !busy);
+        break;
+    case View::newPassword:
+        m_views->setCurrentWidget(m_newView);
+        m_newPassword->setEnabled(!busy);
+        m_confirm->setEnabled(!busy);
+        m_newBack->setEnabled(!busy);
+        m_update->setBusy(busy, strings(texts::updating));
+        m_newError->setText(errorText);
+        m_newError->setVisible(!errorText.isEmpty());
+        break;
+    case View::invalidLink:
+    case View::cleanup:
+    case View::success:
+        m_views->setCurrentWidget(m_noticeView);
+        m_noticeTitle->setText(strings(m_view == View::invalidLink ? texts::invalidTitle : texts::updatedTitle));
+        m_noticeMessage->setText(strings(m_view == View::invalidLink ? texts::invalidMessage
+                                             : m_view == View::cleanup ? texts::cleanupMessage
+                                                                       : texts::successMessage));
+        m_noticeAction->setText(strings(m_view == View::success ? texts::continueText : texts::tryAgain));
+        m_noticeBack->setVisible(m_view == View::cleanup);
+        break;
+    }
+}
+
+void ResetPasswordPage::sendResetLink()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const QString trimmed = m_email->text().trimmed();
+    const QString error = trimmed.isEmpty() ? strings(texts::emptyEmail)
+        : !isPlausibleEmail(trimmed)        ? strings(texts::invalidEmail)
+                                            : QString();
+    m_emailField->setError(error);
+    if (!error.isEmpty())
+        return;
+    QPointer<ResetPasswordPage> self(this);
+    fireAndForget([self, controller = &m_context.recovery, email = m_email->text()]() -> QCoro::Task<void> {
+        co_await controller->requestReset(email);
+        if (self && controller->state().status == PasswordRecoveryStatus::sent)
+            self->startResendCountdown();
+    });
+}
+
+void ResetPasswordPage::resendResetLink()
+{
+    if (m_countdown != 0)
+        return;
+    QPointer<ResetPasswordPage> self(this);
+    fireAndForget([self, controller = &m_context.recovery, email = m_email->text()]() -> QCoro::Task<void> {
+        co_await controller->requestReset(email);
+        if (self && controller->state().status == PasswordRecoveryStatus::sent)
+            self->startResendCountdown();
+    });
+}
+
+void ResetPasswordPage::startResendCountdown()
+{
+    m_timer->stop();
+    m_countdown = 30;
+    m_timer->start();
+    refresh();
+}
+
+void ResetPasswordPage::tick()
+{
+    if (m_countdown > 1) {
+        --m_countdown;
+    } else {
+        m_timer->stop();
+        m_countdown = 0;
+    }
+    refresh();
+}
+
+void ResetPasswordPage::submitNewPassword()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const QString password = m_newPassword->text();
+    const QString confirmation = m_confirm->text();
+    const QString passwordError = password.isEmpty() ? strings(texts::enterPassword)
+        : password.size() < 6                        ? strings(texts::tooShort)
+                                                     : QString();
+    const QString confirmError = confirmation.isEmpty() ? strings(texts::enterPassword)
+        : confirmation != password                      ? strings(texts::mismatch)
+                                                        : QString();
+    m_newPasswordField->setError(passwordError);
+    m_confirmField->setError(confirmError);
+    if (!passwordError.isEmpty() || !confirmError.isEmpty())
+        return;
+    fireAndForget([controller = &m_context.recovery, confirmation, password]() -> QCoro::Task<void> {
+        co_await controller->updatePassword(confirmation, password);
+    });
+}
+
+void ResetPasswordPage::cancelRecovery()
+{
+    QPointer<ResetPasswordPage> self(this);
+    fireAndForget([self, controller = &m_context.recovery, router = &m_context.router]() -> QCoro::Task<void> {
+        co_await controller->cancel();
+        if (self && controller->state().status == PasswordRecoveryStatus::cancelled)
+            router->go(QStringLiteral("/login"));
+    });
+}
+
+void ResetPasswordPage::retryFinish()
+{
+    fireAndForget([controller = &m_context.recovery]() -> QCoro::Task<void> { co_await controller->retryFinish(); });
+}
+
+void ResetPasswordPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane

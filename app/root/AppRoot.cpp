@@ -1,0 +1,162 @@
+#include "root/AppRoot.h"
+
+#include "core/backend/ConnectionMonitor.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/shell/AppLocaleController.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/RouterRefreshNotifier.h"
+#include "core/shell/ThemeModeController.h"
+#include "core/ui/ConnectionBanner.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/NavigationState.h"
+#include "core/ui/NavigationWidgets.h"
+#include "core/ui/UpdateBannerHost.h"
+#include "core/ui/auth/PasswordRecoveryController.h"
+#include "root/AppServices.h"
+#include "root/Appearance.h"
+#include "root/BackendAuthBridge.h"
+#include "root/Bootstrap.h"
+#include "root/CoreScreens.h"
+#include "root/NotFoundPage.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result, QWidget* parent)
+    : QWidget(parent), m_services(services), m_result(std::move(result))
+{
+    setObjectName(QStringLiteral("appRoot"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pageArea = new QWidget;
+    m_pageArea->setObjectName(QStringLiteral("pageArea"));
+    auto* pageLayout = new QVBoxLayout(m_pageArea);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_updateHost = new UpdateBannerHost(services.updateController(), services.selfUpdateSupported(), m_pageArea,
+                                        services.clock(), this);
+    layout->addWidget(m_updateHost);
+    m_banner = new ConnectionBanner(services.connectionMonitor(), services.clock(), m_pageArea);
+
+    registerCoreScreens(m_pages,
+                        AuthScreenContext{*m_result->router, *m_result->auth, services.themeMode(), services.locale(),
+                                          *m_result->recovery, services.navigation()});
+    m_resetHooks.push_back([] {
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+    });
+
+    AppRouter& router = *m_result->router;
+    connect(&router, &AppRouter::navigated, this, &AppRoot::showResolution);
+    connect(m_result->auth.get(), &AuthPort::authViewChanged, this, &AppRoot::onAuthChanged);
+    connect(&services.themeMode(), &ThemeModeController::modeChanged, this, &AppRoot::applyPreferences);
+    connect(&services.locale(), &AppLocaleController::localeChanged, this, &AppRoot::applyPreferences);
+
+    AppMessenger& messenger = AppMessenger::instance();
+    QPointer<AppRouter> routerGuard(&router);
+    messenger.navigate = [routerGuard](const QString& location) {
+        if (routerGuard)
+            routerGuard->go(location);
+    };
+    messenger.showMessage = [](const QString& text) { showAppSnackBar(text); };
+
+    m_lastSeenUserId = m_result->auth->currentUserId();
+    onAuthChanged();
+    router.refresh();
+    showResolution(router.current());
+    if (ConnectionMonitor* monitor = services.connectionMonitor())
+        [](ConnectionMonitor* m) -> QCoro::Task<void> { co_await m->checkNow(false); }(monitor);
+}
+
+AppRoot::~AppRoot()
+{
+    AppMessenger& messenger = AppMessenger::instance();
+    messenger.navigate = nullptr;
+    messenger.showMessage = nullptr;
+    if (window())
+        window()->removeEventFilter(this);
+    delete m_page;
+    m_page = nullptr;
+    if (m_result->notifier)
+        m_result->notifier->dispose();
+}
+
+bool AppRoot::eventFilter(QObject* watched, QEvent* event)
+{
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppRoot::applyPreferences()
+{
+    QWidget* scope = window();
+    const ThemeMode mode = m_services.themeMode().mode();
+    applyAppearance(scope, effectiveBrightness(mode, systemPrefersDark()), m_services.locale().language());
+    if (!m_messages && scope) {
+        m_messages = new MessageHost(scope, m_services.clock());
+        MessageHost::setAppHost(m_messages);
+    }
+}
+
+void AppRoot::showResolution(const RouteResolution& resolution)
+{
+    if (!resolution.isError() && resolution.state.pageKey == m_pageKey && m_page)
+        return;
+    QWidget* next = nullptr;
+    const PageRegistry::Builder* builder = resolution.isError() ? nullptr : m_pages.builderFor(*resolution.route);
+    if (builder) {
+        next = (*builder)(resolution.state);
+    } else {
+        next = new NotFoundPage(*m_result->router, resolution.state.location.toString());
+        // A signed-in user keeps the navigation around the screens that are not there yet.
+        if (m_result->auth->hasSession())
+            next = new NavigationShell(*m_result->router, m_services.navigation(), next);
+    }
+    m_pageKey = resolution.isError() ? QString() : resolution.state.pageKey;
+    QWidget* previous = m_page;
+    m_page = next;
+    m_pageArea->layout()->addWidget(next);
+    if (previous) {
+        m_pageArea->layout()->removeWidget(previous);
+        previous->hide();
+        previous->deleteLater();
+    }
+    m_banner->raise();
+    if (m_messages)
+        m_messages->raise();
+    emit pageShown(next);
+}
+
+void AppRoot::onAuthChanged()
+{
+    BackendAuthBridge& auth = *m_result->auth;
+    const std::optional<QString> userId = auth.currentUserId();
+    if (!m_firstAuthEvent && (auth.isRecoveryPending() || userId != m_lastSeenUserId)) {
+        resetAccountState();
+        m_lastSeenUserId = userId;
+    }
+    m_firstAuthEvent = false;
+    const AuthView view = auth.authView();
+    m_services.navigation().setAccount(view.is(AuthView::Kind::authenticated), view.firstName);
+    if (m_result->notifier && !m_result->notifier->isDisposed())
+        m_result->notifier->notify();
+}
+
+void AppRoot::resetAccountState()
+{
+    ++m_accountResets;
+    for (const auto& hook : m_resetHooks)
+        hook();
+}
+
+void AppRoot::onLifecycleChange(AppResumeTracker::Lifecycle state)
+{
+    if (!m_resumeTracker.onLifecycleChange(state))
+        return;
+    if (ConnectionMonitor* monitor = m_services.connectionMonitor())
+        [](ConnectionMonitor* m) -> QCoro::Task<void> { co_await m->checkNow(false); }(monitor);
+    m_updateHost->onResumed();
+}
+
+} // namespace quorvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/shell/PageRegistry.h"
+#include "root/AppMessenger.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorvane {
+
+class AppServices;
+class ConnectionBanner;
+class MessageHost;
+class UpdateBannerHost;
+struct BootstrapResult;
+struct RouteResolution;
+
+// The top of the visible application once the start-up succeeded: the routed page inside the
+// update banner host, with the connection banner above it and the app-wide message host; the
+// theme and language of the preferences on the whole window; and app-wide state kept in step with
+// the signed-in user.
+class AppRoot : public QWidget {
+    Q_OBJECT
+public:
+    AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result, QWidget* parent = nullptr);
+    ~AppRoot() override;
+
+    BootstrapResult& result() const { return *m_result; }
+    PageRegistry& pages() { return m_pages; }
+    QWidget* currentPage() const { return m_page; }
+
+    // Runs when the signed-in user changes (and on every change during a recovery), before the
+    // router re-runs its redirects: caches of the previous account are dropped there.
+    void addAccountResetHook(std::function<void()> hook) { m_resetHooks.push_back(std::move(hook)); }
+    int accountResets() const { return m_accountResets; }
+
+    // Called with the application's lifecycle; a return from the background re-checks the
+    // connection and the release feed.
+    void onLifecycleChange(AppResumeTracker::Lifecycle state);
+
+    // Re-applies the theme mode and the language of the preferences to the window.
+    void applyPreferences();
+
+signals:
+    // After every page change.
+    void pageShown(QWidget* page);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showResolution(const RouteResolution& resolution);
+    void onAuthChanged();
+    void resetAccountState();
+
+    AppServices& m_services;
+    std::unique_ptr<BootstrapResult> m_result;
+    PageRegistry m_pages;
+    QWidget* m_pageArea;
+    QWidget* m_page = nullptr;
+    QString m_pageKey;
+    ConnectionBanner* m_banner;
+    UpdateBannerHost* m_updateHost;
+    QPointer<MessageHost> m_messages;
+    AppResumeTracker m_resumeTracker;
+    std::optional<QString> m_lastSeenUserId;
+    bool m_firstAuthEvent = true;
+    std::vector<std::function<void()>> m_resetHooks;
+    int m_accountResets = 0;
+};
+
+} // namespace quorvane

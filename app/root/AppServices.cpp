@@ -1,0 +1,90 @@
+#include "root/AppServices.h"
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/backend/ConnectionMonitor.h"
+#include "core/backend/KeychainSecureKeyValueStore.h"
+#include "core/backend/OwnedAuthStorage.h"
+#include "core/backend/SettingsPreferenceKeyValueStore.h"
+#include "core/shell/ShellProviders.h"
+#include "core/ui/NavigationState.h"
+
+#include <QSettings>
+
+namespace quorvane {
+
+StartupSettings StartupSettings::fromEnvironment()
+{
+    StartupSettings settings;
+    settings.backendUrl = QUrl(qEnvironmentVariable("QUORVANE_BACKEND_URL", QStringLiteral("http://127.0.0.1:54321")));
+    settings.anonKey = qEnvironmentVariable("QUORVANE_ANON_KEY");
+    settings.advancesCompanyId = qEnvironmentVariable("QUORVANE_ADVANCES_COMPANY_ID");
+    settings.releaseHost = qEnvironmentVariable("QUORVANE_RELEASE_HOST");
+    return settings;
+}
+
+AppServices::AppServices(StartupSettings settings, std::unique_ptr<PreferenceStore> preferences, Clock& clock,
+                         HostHooks hooks, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_clock(clock), m_hooks(std::move(hooks))
+{
+    std::shared_ptr<PreferenceStore> store(std::move(preferences));
+    m_preferences = std::unique_ptr<PreferenceStore>(nullptr);
+    std::vector<ProviderOverride> overrides{preferenceStoreProvider.overrideWithValue(store)};
+    m_selfUpdateSupported = !m_settings.releaseHost.isEmpty() && ReleaseHost(m_settings.releaseHost).isValid();
+    if (m_selfUpdateSupported)
+        overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(m_settings.releaseHost)));
+    m_container = std::make_unique<ProviderContainer>(std::move(overrides), clock);
+    m_sharedPreferences = store;
+    m_locale = &m_container->read(appLocaleProvider);
+    m_themeMode = &m_container->read(themeModeProvider);
+    if (m_selfUpdateSupported)
+        m_update = &m_container->read(appUpdateControllerProvider);
+    m_navigation = std::make_unique<NavigationState>();
+}
+
+AppServices::~AppServices() = default;
+
+QCoro::Task<void> AppServices::ensureAuthStorage()
+{
+    if (m_authStorage)
+        co_return;
+    m_settingsFile = std::make_unique<QSettings>();
+    m_plainStore = std::make_unique<SettingsPreferenceKeyValueStore>(*m_settingsFile);
+    m_secureStore = std::make_unique<KeychainSecureKeyValueStore>(QStringLiteral("Quorvane"));
+    auto storage = std::make_unique<OwnedAuthStorage>(m_settings.backendUrl, *m_plainStore, *m_secureStore);
+    co_await storage->migrateStoredSessionOnce();
+    m_authStorage = std::move(storage);
+    ++m_authStorageCreations;
+}
+
+void AppServices::ensureConnectionMonitor()
+{
+    if (m_monitor)
+        return;
+    auto probe = std::make_shared<ConnectionProbe>(m_settings.backendUrl, m_settings.anonKey, m_clock);
+    m_monitor = std::make_unique<ConnectionMonitor>(std::move(probe), m_clock);
+    ++m_monitorCreations;
+}
+
+QCoro::Task<void> AppServices::ensureBackendClient()
+{
+    if (m_backendInitialised)
+        co_return;
+    if (!m_client) {
+        BackendChainOptions chain;
+        chain.clock = &m_clock;
+        BackendClientOptions options;
+        options.sessionStorage = m_authStorage ? &m_authStorage->sessionStore() : nullptr;
+        options.pkceStorage = m_authStorage ? &m_authStorage->pkceStore() : nullptr;
+        options.clock = &m_clock;
+        options.autoRefreshToken = true;
+        m_client = std::make_unique<BackendClient>(BackendConfig{m_settings.backendUrl, m_settings.anonKey},
+                                                   buildBackendHttpClient(m_monitor.get(), chain), options);
+        ++m_clientCreations;
+    }
+    co_await m_client->auth().initialize();
+    m_backendInitialised = true;
+}
+
+} // namespace quorvane

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/runtime/Clock.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+class QSettings;
+
+namespace quorvane {
+
+class AppLocaleController;
+class ProviderContainer;
+class AppUpdateController;
+class BackendClient;
+class ConnectionMonitor;
+class KeychainSecureKeyValueStore;
+class NavigationState;
+class OwnedAuthStorage;
+class PreferenceStore;
+class SettingsPreferenceKeyValueStore;
+class ThemeModeController;
+
+// The deployment settings of one run.
+struct StartupSettings {
+    QUrl backendUrl;
+    QString anonKey;
+    // The one company whose members see the Advances entries; empty hides them.
+    QString advancesCompanyId;
+
+    // The release feed's origin; empty: this installation is not updated by itself.
+    QString releaseHost;
+
+    // QUORVANE_BACKEND_URL, QUORVANE_ANON_KEY, QUORVANE_ADVANCES_COMPANY_ID and
+    // QUORVANE_RELEASE_HOST.
+    static StartupSettings fromEnvironment();
+};
+
+// What the host offers the start-up sequence: the window requests, the hand-shake that declares
+// the recovery listener ready, and the desktop-notification set-up. Empty hooks do nothing.
+struct HostHooks {
+    std::function<void()> requestWindowSetup;
+    std::function<QCoro::Task<void>()> registerRecoveryListener;
+    std::function<QCoro::Task<void>()> setUpDesktopNotifications;
+};
+
+// The values that live for the whole process: the preferences with the theme and language
+// choices, and what the start-up sequence creates once and reuses on Try Again (the auth storage,
+// the connection monitor, the backend client).
+class AppServices : public QObject {
+    Q_OBJECT
+public:
+    AppServices(StartupSettings settings, std::unique_ptr<PreferenceStore> preferences, Clock& clock,
+                HostHooks hooks = {}, QObject* parent = nullptr);
+    ~AppServices() override;
+
+    const StartupSettings& settings() const { return m_settings; }
+    Clock& clock() const { return m_clock; }
+    const HostHooks& hooks() const { return m_hooks; }
+    PreferenceStore& preferences() const { return *m_sharedPreferences; }
+    ThemeModeController& themeMode() const { return *m_themeMode; }
+    AppLocaleController& locale() const { return *m_locale; }
+    NavigationState& navigation() const { return *m_navigation; }
+    AppUpdateController* updateController() const { return m_update; }
+    ProviderContainer& container() const { return *m_container; }
+    bool selfUpdateSupported() const { return m_selfUpdateSupported; }
+
+    OwnedAuthStorage* authStorage() const { return m_authStorage.get(); }
+    ConnectionMonitor* connectionMonitor() const { return m_monitor.get(); }
+    BackendClient* backendClient() const { return m_backendInitialised ? m_client.get() : nullptr; }
+
+    // Steps of the start-up sequence that create the process-wide values; each does nothing when
+    // its value exists.
+    QCoro::Task<void> ensureAuthStorage();
+    void ensureConnectionMonitor();
+    QCoro::Task<void> ensureBackendClient();
+
+    // Counts of creations, for the checks that Try Again reuses them.
+    int authStorageCreations() const { return m_authStorageCreations; }
+    int monitorCreations() const { return m_monitorCreations; }
+    int clientCreations() const { return m_clientCreations; }
+
+private:
+    StartupSettings m_settings;
+    std::unique_ptr<PreferenceStore> m_preferences;
+    std::shared_ptr<PreferenceStore> m_sharedPreferences;
+    Clock& m_clock;
+    HostHooks m_hooks;
+    std::unique_ptr<ProviderContainer> m_container;
+    ThemeModeController* m_themeMode = nullptr;
+    AppLocaleController* m_locale = nullptr;
+    std::unique_ptr<NavigationState> m_navigation;
+    AppUpdateController* m_update = nullptr;
+    bool m_selfUpdateSupported = false;
+
+    std::unique_ptr<QSettings> m_settingsFile;
+    std::unique_ptr<SettingsPreferenceKeyValueStore> m_plainStore;
+    std::unique_ptr<KeychainSecureKeyValueStore> m_secureStore;
+    std::unique_ptr<OwnedAuthStorage> m_authStorage;
+    std::unique_ptr<ConnectionMonitor> m_monitor;
+    std::unique_ptr<BackendClient> m_client;
+    bool m_backendInitialised = false;
+    int m_authStorageCreations = 0;
+    int m_monitorCreations = 0;
+    int m_clientCreations = 0;
+};
+
+} // namespace quorvane

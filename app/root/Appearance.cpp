@@ -1,0 +1,30 @@
+#include "root/Appearance.h"
+
+#include "core/shell/AppStrings.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStyleHints>
+#include <QWidget>
+
+namespace quorvane {
+
+bool systemPrefersDark()
+{
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightness() < 128;
+}
+
+void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language language)
+{
+    const QVariant current = scope->property("quorvaneDarkTheme");
+    const bool dark = brightness == ThemeBrightness::dark;
+    if (!current.isValid() || current.toBool() != dark) {
+        static const AppTheme light = buildLightTheme();
+        static const AppTheme darkTheme = buildDarkTheme();
+        (dark ? darkTheme : light).applyTo(scope);
+    }
+    AppStrings::setScope(scope, language);
+}
+
+} // namespace quorvane

@@ -1,0 +1,71 @@
+#include "root/Bootstrap.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/ConnectionMonitor.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/backend/SessionStartupCheck.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/RouterRefreshNotifier.h"
+#include "core/ui/auth/PasswordRecoveryController.h"
+#include "root/AppServices.h"
+#include "root/BackendAuthBridge.h"
+
+namespace quorvane {
+
+BootstrapResult::BootstrapResult() = default;
+BootstrapResult::~BootstrapResult() = default;
+
+QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services)
+{
+    const HostHooks& hooks = services.hooks();
+    // 1. Window requests, not awaited; their outcome never matters here.
+    if (hooks.requestWindowSetup)
+        hooks.requestWindowSetup();
+    // 2-4. The process-wide values, created by the first attempt that gets this far.
+    co_await services.ensureAuthStorage();
+    services.ensureConnectionMonitor();
+    co_await services.ensureBackendClient();
+    BackendClient& client = *services.backendClient();
+
+    // The start-up screen promises a connection: an attempt whose backend does not answer ends
+    // in the failed state with Try Again instead of an application that cannot work.
+    ConnectionMonitor& monitor = *services.connectionMonitor();
+    co_await monitor.checkNow(true);
+    const AppConnectionStatus status = monitor.snapshot().status;
+    if (status != AppConnectionStatus::connected && status != AppConnectionStatus::restored)
+        throw BackendUnreachableError();
+
+    // 6. A stored session about to expire is refreshed (or dropped when it is dead).
+    co_await checkSessionAtStartup(client);
+
+    auto result = std::make_unique<BootstrapResult>();
+    result->auth = std::make_unique<BackendAuthBridge>(client, services.authStorage());
+    BackendAuthBridge* bridge = result->auth.get();
+    result->recovery = std::make_unique<PasswordRecoveryController>(*bridge, bridge->recoveryIntent(),
+                                                                    [bridge] { bridge->finishPasswordRecovery(); });
+
+    // 8. Declare the recovery listener ready; a refusal fails the attempt.
+    if (hooks.registerRecoveryListener)
+        co_await hooks.registerRecoveryListener();
+
+    // 9. The realtime connection follows the session from now on.
+    result->tokenKeeper = std::make_unique<RealtimeTokenKeeper>();
+    result->tokenKeeper->start(client);
+    // 10. Desktop notifications, not awaited.
+    if (hooks.setUpDesktopNotifications)
+        [](std::function<QCoro::Task<void>()> setUp) -> QCoro::Task<void> {
+            try {
+                co_await setUp();
+            } catch (...) {
+            }
+        }(hooks.setUpDesktopNotifications);
+
+    // 11-12. The router re-runs its redirects on every change of the recovery status.
+    result->notifier = std::make_unique<RouterRefreshNotifier>();
+    result->notifier->listenTo(&bridge->recoveryIntent(), &RecoveryIntentPort::changed);
+    result->router = std::make_unique<AppRouter>(RouteTable::app(), *bridge);
+    result->router->setRefreshNotifier(result->notifier.get());
+    co_return result;
+}
+
+} // namespace quorvane

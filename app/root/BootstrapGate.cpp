@@ -1,0 +1,78 @@
+#include "root/BootstrapGate.h"
+
+#include "core/shell/SupportedLocales.h"
+#include "core/shell/ThemeModeController.h"
+#include "core/ui/StartupStatusScreen.h"
+#include "root/AppRoot.h"
+#include "root/AppServices.h"
+#include "root/Appearance.h"
+#include "root/Bootstrap.h"
+
+#include <QDebug>
+#include <QStackedLayout>
+
+namespace quorvane {
+
+BootstrapGate::BootstrapGate(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("bootstrapGate"));
+    m_stack = new QStackedLayout(this);
+    m_status = new StartupStatusScreen(this);
+    m_stack->addWidget(m_status);
+    connect(m_status, &StartupStatusScreen::tryAgainRequested, this, &BootstrapGate::tryAgain);
+}
+
+void BootstrapGate::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // Until the start-up succeeded the shell follows the operating system's theme and language.
+    applyAppearance(window(), effectiveBrightness(ThemeMode::system, systemPrefersDark()), systemPreferredLanguage());
+    runAttempt();
+}
+
+void BootstrapGate::tryAgain()
+{
+    if (m_running || m_root)
+        return;
+    runAttempt();
+}
+
+void BootstrapGate::runAttempt()
+{
+    m_running = true;
+    ++m_attempts;
+    m_status->setRetrying(true);
+    QPointer<BootstrapGate> self(this);
+    [](QPointer<BootstrapGate> self, AppServices* services) -> QCoro::Task<void> {
+        std::unique_ptr<BootstrapResult> result;
+        try {
+            result = co_await bootstrapApp(*services);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "Start-up failed:" << error.what();
+        } catch (...) {
+            qWarning() << "Start-up failed";
+        }
+        if (!self)
+            co_return;
+        self->m_running = false;
+        self->m_status->setRetrying(false);
+        if (!result) {
+            // The failed state stays on screen during a retry; the new outcome replaces it.
+            self->m_failed = true;
+            self->m_status->setState(StartupStatusScreen::State::failed);
+            emit self->attemptFailed();
+            co_return;
+        }
+        self->m_root = new AppRoot(*services, std::move(result), self);
+        self->m_stack->addWidget(self->m_root);
+        self->m_stack->setCurrentWidget(self->m_root);
+        self->m_root->applyPreferences();
+        self->m_status->deleteLater();
+        self->m_status = nullptr;
+        emit self->rootShown(self->m_root);
+    }(self, &m_services);
+}
+
+} // namespace quorvane
