@@ -1,0 +1,151 @@
+#include "core/encryption/CompanyKeyLoader.h"
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendClient.h"
+#include "core/encryption/AccountScope.h"
+#include "core/encryption/EncryptionService.h"
+
+#include <QPointer>
+
+#include <coroutine>
+#include <memory>
+#include <vector>
+
+namespace quorvane {
+
+namespace {
+
+bool stillSignedIn(BackendClient& client, const QString& userId)
+{
+    return signedInUserId(client) == userId;
+}
+
+// The one key load in flight for the whole process, with what it was started for.
+struct KeyLoadFlight {
+    QPointer<BackendClient> client;
+    QString userId;
+    std::int64_t epoch = 0;
+    bool done = false;
+    bool result = false;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+std::shared_ptr<KeyLoadFlight>& flightInProgress()
+{
+    static std::shared_ptr<KeyLoadFlight> flight;
+    return flight;
+}
+
+class FlightAwaiter {
+public:
+    explicit FlightAwaiter(std::shared_ptr<KeyLoadFlight> flight) : m_flight(std::move(flight)) {}
+    bool await_ready() const noexcept { return m_flight->done; }
+    void await_suspend(std::coroutine_handle<> waiting) { m_flight->waiters.push_back(waiting); }
+    bool await_resume() const noexcept { return m_flight->result; }
+
+private:
+    std::shared_ptr<KeyLoadFlight> m_flight;
+};
+
+// Owns the loader it runs on, so that the load outlives the caller that started it.
+QCoro::Task<> runFlight(std::shared_ptr<KeyLoadFlight> flight, std::shared_ptr<CompanyKeyLoader> loader,
+    AuthSession session)
+{
+    const bool result = co_await loader->load(flight->epoch, std::move(session), flight->userId);
+    flight->result = result;
+    flight->done = true;
+    if (flightInProgress() == flight)
+        flightInProgress().reset();
+    const auto waiters = std::move(flight->waiters);
+    for (auto waiter : waiters)
+        waiter.resume();
+}
+
+QCoro::Task<bool> waitFor(std::shared_ptr<KeyLoadFlight> flight)
+{
+    co_return co_await FlightAwaiter(std::move(flight));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> CompanyKeyLoader::loadProfileCompanyId(QString userId)
+{
+    try {
+        const Json row = co_await client()
+                             .from(QStringLiteral("profiles"))
+                             .select(QStringLiteral("company_id"))
+                             .eq(QStringLiteral("id"), userId)
+                             .maybeSingle()
+                             .execute();
+        if (row.is_object()) {
+            const auto it = row.find("company_id");
+            if (it != row.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+                co_return QString::fromStdString(it->get_ref<const std::string&>());
+        }
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> CompanyKeyLoader::load(std::int64_t epoch, AuthSession session, QString userId)
+{
+    try {
+        co_return co_await loadOrThrow(epoch, std::move(session), std::move(userId));
+    } catch (...) {
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> CompanyKeyLoader::loadOrThrow(std::int64_t epoch, AuthSession session, QString userId)
+{
+    auto& service = EncryptionService::instance();
+    const std::optional<QString> companyId = co_await loadProfileCompanyId(userId);
+    if (!companyId)
+        co_return false;
+    if (!stillSignedIn(client(), userId) || service.keyEpoch() != epoch)
+        co_return false;
+
+    if (service.holdsKeyFor(*companyId, userId)) {
+        if (const auto key = service.copyKeyBytes())
+            co_await m_store.ensureDistributionKey(*key, *companyId);
+    } else {
+        if (service.hasKey())
+            service.clear();
+        const std::int64_t keyEpoch = service.keyEpoch();
+        const bool exists = co_await m_store.companyKeyExists(*companyId);
+        if (!stillSignedIn(client(), userId) || service.keyEpoch() != keyEpoch)
+            co_return false;
+        if (exists) {
+            const auto key = co_await m_store.loadUserCopy(session.accessToken, *companyId, userId);
+            if (!key)
+                co_return false;
+            co_await m_store.ensureDistributionKey(*key, *companyId);
+        } else {
+            co_await m_store.createCompanyKey(*companyId, userId);
+        }
+    }
+    co_return stillSignedIn(client(), userId) && service.holdsKeyFor(*companyId, userId);
+}
+
+QCoro::Task<bool> ensureCompanyKeyLoaded(CompanyKeyLoader& loader)
+{
+    BackendClient& client = loader.client();
+    const auto& session = client.auth().currentSession();
+    if (!session)
+        co_return false;
+    const QString userId = session->user.id;
+    const std::int64_t epoch = EncryptionService::instance().keyEpoch();
+
+    std::shared_ptr<KeyLoadFlight> flight = flightInProgress();
+    if (!flight || flight->userId != userId || flight->epoch != epoch || flight->client != &client) {
+        flight = std::make_shared<KeyLoadFlight>();
+        flight->client = &client;
+        flight->userId = userId;
+        flight->epoch = epoch;
+        flightInProgress() = flight;
+        runFlight(flight, std::make_shared<CompanyKeyLoader>(client), *session);
+    }
+    co_return co_await waitFor(std::move(flight));
+}
+
+} // namespace quorvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/encryption/CompanyKeyStore.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+struct AuthSession;
+
+// Finds the signed-in user's company and puts its content key into EncryptionService: the
+// member's copy, else the distribution copy, else a new key when the company has none yet.
+// Cheap and stateless; repositories that touch encrypted data keep one.
+class CompanyKeyLoader {
+public:
+    explicit CompanyKeyLoader(BackendClient& client) : m_store(client) {}
+
+    BackendClient& client() const { return m_store.client(); }
+    CompanyKeyStore& store() { return m_store; }
+
+    // The work behind ensureCompanyKeyLoaded: true when afterwards the key of the user's company
+    // is held for `userId`, who is still signed in. Any failure is false.
+    QCoro::Task<bool> load(std::int64_t epoch, AuthSession session, QString userId);
+    // `profiles.company_id` of the user; none when there is no row, no company or the read fails.
+    QCoro::Task<std::optional<QString>> loadProfileCompanyId(QString userId);
+
+private:
+    QCoro::Task<bool> loadOrThrow(std::int64_t epoch, AuthSession session, QString userId);
+
+    CompanyKeyStore m_store;
+};
+
+// True when, after the call, EncryptionService holds the signed-in user's company key. Never
+// fails. Callers asking for the same user, key epoch and backend client while a load runs join
+// that load, so concurrent first reads cost one load.
+QCoro::Task<bool> ensureCompanyKeyLoaded(CompanyKeyLoader& loader);
+
+} // namespace quorvane

@@ -1,0 +1,46 @@
+#include "core/encryption/EncryptionGuards.h"
+
+#include "core/backend/StateError.h"
+#include "core/encryption/AccountScope.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
+
+namespace quorvane {
+
+QCoro::Task<void> ensureEncryptionReady(CompanyKeyLoader& loader, QString failureMessage)
+{
+    if (EncryptionService::instance().hasKey())
+        co_return;
+    const bool loaded = co_await ensureCompanyKeyLoaded(loader);
+    if (!loaded && !EncryptionService::instance().hasKey())
+        throw StateError(failureMessage);
+}
+
+QCoro::Task<void> ensureCustomerEncryptionReady(CompanyKeyLoader& loader)
+{
+    return ensureEncryptionReady(loader, QString::fromLatin1(kCustomerEncryptionNotReady));
+}
+
+QCoro::Task<void> ensureTruckEncryptionReady(CompanyKeyLoader& loader)
+{
+    return ensureEncryptionReady(loader, QString::fromLatin1(kTruckEncryptionNotReady));
+}
+
+QCoro::Task<void> ensureInvoiceEncryptionReady(const AccountScope& scope)
+{
+    scope.assertSameAccount();
+    CompanyKeyLoader loader(*scope.client());
+    const bool loaded = co_await ensureCompanyKeyLoaded(loader);
+    if (!loaded)
+        throw StateError(QString::fromLatin1(kInvoiceEncryptionUnavailable));
+    scope.assertSameAccount();
+}
+
+QCoro::Task<void> ensureFinanceEncryptionReady(CompanyKeyLoader& loader)
+{
+    if (EncryptionService::instance().hasKey())
+        co_return;
+    co_await ensureCompanyKeyLoaded(loader);
+}
+
+} // namespace quorvane

@@ -1,0 +1,328 @@
+#include "core/encryption/EncryptionService.h"
+
+#include "core/backend/StateError.h"
+#include "core/encryption/AesGcmCipher.h"
+#include "core/encryption/EncryptionErrors.h"
+#include "core/runtime/Json.h"
+
+#include <QStringDecoder>
+
+#include <openssl/crypto.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace quorvane {
+
+namespace {
+
+constexpr QStringView kPrefix = u"{\"v\":\"v1\",\"iv\":\"";
+constexpr QStringView kMiddle = u"\",\"ct\":\"";
+constexpr QStringView kSuffix = u"\"}";
+
+// Base64 digit values of the standard alphabet; -1 for every other character.
+constexpr std::array<signed char, 128> kBase64Values = [] {
+    std::array<signed char, 128> values{};
+    values.fill(-1);
+    for (int i = 0; i < 26; ++i) {
+        values[std::size_t('A' + i)] = static_cast<signed char>(i);
+        values[std::size_t('a' + i)] = static_cast<signed char>(26 + i);
+    }
+    for (int i = 0; i < 10; ++i)
+        values[std::size_t('0' + i)] = static_cast<signed char>(52 + i);
+    values[std::size_t('+')] = 62;
+    values[std::size_t('/')] = 63;
+    return values;
+}();
+
+int base64Value(char16_t c)
+{
+    return c < 128 ? kBase64Values[c] : -1;
+}
+
+// The number of bytes that strict padded standard Base64 of this text decodes to; -1 when its
+// length or padding rules it out.
+qsizetype base64DecodedSize(QStringView text)
+{
+    const qsizetype size = text.size();
+    if (size % 4 != 0)
+        return -1;
+    qsizetype padding = 0;
+    if (size > 0 && text[size - 1] == u'=')
+        padding = text[size - 2] == u'=' ? 2 : 1;
+    return size / 4 * 3 - padding;
+}
+
+// Strict padded standard Base64 straight from UTF-16 into `dest`, which holds
+// base64DecodedSize(text) bytes; false for any character outside the alphabet.
+bool decodeBase64Into(QStringView text, unsigned char* dest)
+{
+    const qsizetype size = text.size();
+    const qsizetype padding = size / 4 * 3 - base64DecodedSize(text);
+    const char16_t* src = text.utf16();
+    const qsizetype full = padding ? size - 4 : size;
+    for (qsizetype i = 0; i < full; i += 4) {
+        const int a = base64Value(src[i]), b = base64Value(src[i + 1]), c = base64Value(src[i + 2]),
+                  d = base64Value(src[i + 3]);
+        if ((a | b | c | d) < 0)
+            return false;
+        const unsigned triple = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
+        *dest++ = static_cast<unsigned char>(triple >> 16);
+        *dest++ = static_cast<unsigned char>(triple >> 8);
+        *dest++ = static_cast<unsigned char>(triple);
+    }
+    if (padding) {
+        const int a = base64Value(src[full]), b = base64Value(src[full + 1]);
+        const int c = padding == 1 ? base64Value(src[full + 2]) : 0;
+        if ((a | b | c) < 0)
+            return false;
+        const unsigned triple = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6;
+        *dest++ = static_cast<unsigned char>(triple >> 16);
+        if (padding == 1)
+            *dest = static_cast<unsigned char>(triple >> 8);
+    }
+    return true;
+}
+
+bool decodeBase64Strict(QStringView text, QByteArray& out)
+{
+    const qsizetype size = base64DecodedSize(text);
+    if (size < 0)
+        return false;
+    out.resize(size);
+    return decodeBase64Into(text, reinterpret_cast<unsigned char*>(out.data()));
+}
+
+// The Base64 members of an envelope: views into the envelope's text on the fast path, copies of
+// the JSON strings otherwise.
+struct EnvelopeTexts {
+    QStringView iv;
+    QStringView ct;
+    QString ivStorage;
+    QString ctStorage;
+};
+
+// The envelope exactly as this cipher writes it, decoded straight from its text. Anything else
+// (other member order, blanks, escapes) takes the JSON parser's way.
+bool decodeCanonicalEnvelope(QStringView text, unsigned char (&nonce)[AesGcmCipher::kNonceBytes], QByteArray& sealed)
+{
+    if (!text.startsWith(kPrefix) || !text.endsWith(kSuffix))
+        return false;
+    const qsizetype ivEnd = text.indexOf(u'"', kPrefix.size());
+    if (ivEnd < 0 || text.mid(ivEnd, kMiddle.size()) != kMiddle)
+        return false;
+    const qsizetype ctStart = ivEnd + kMiddle.size();
+    const qsizetype ctEnd = text.size() - kSuffix.size();
+    if (ctEnd < ctStart || text.mid(ctStart, ctEnd - ctStart).contains(u'"'))
+        return false;
+    // 12 bytes are 16 Base64 characters without padding; another length takes the general way,
+    // which reports it.
+    const QStringView iv = text.mid(kPrefix.size(), ivEnd - kPrefix.size());
+    if (base64DecodedSize(iv) != AesGcmCipher::kNonceBytes || !decodeBase64Into(iv, nonce))
+        return false;
+    return decodeBase64Strict(text.mid(ctStart, ctEnd - ctStart), sealed);
+}
+
+QString jsonValueText(const Json& value)
+{
+    if (value.is_null())
+        return QStringLiteral("null");
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    return QString::fromStdString(value.dump());
+}
+
+// Any envelope-shaped JSON text, read by the rules of the format; failures in their order.
+EnvelopeTexts parseEnvelope(QStringView text)
+{
+    EnvelopeTexts texts;
+    Json json;
+    try {
+        json = parseJson(text.toUtf8());
+    } catch (const Json::exception&) {
+        throw EncryptionFormatError(QStringLiteral("Invalid ciphertext format: not valid JSON"));
+    }
+    if (!json.is_object())
+        throw EncryptionFormatError(QStringLiteral("Invalid ciphertext format: not valid JSON"));
+    const auto version = json.find("v");
+    const bool isV1 = version != json.end() && version->is_string() && version->get_ref<const std::string&>() == "v1";
+    if (!isV1) {
+        throw EncryptionFormatError(QStringLiteral("Unsupported encryption version: ")
+            + (version == json.end() ? QStringLiteral("null") : jsonValueText(*version)));
+    }
+    const auto iv = json.find("iv");
+    const auto ct = json.find("ct");
+    if (iv == json.end() || ct == json.end() || !iv->is_string() || !ct->is_string())
+        throw EncryptionFormatError(QStringLiteral("Invalid ciphertext format: missing iv or ct"));
+    texts.ivStorage = QString::fromStdString(iv->get_ref<const std::string&>());
+    texts.ctStorage = QString::fromStdString(ct->get_ref<const std::string&>());
+    texts.iv = texts.ivStorage;
+    texts.ct = texts.ctStorage;
+    return texts;
+}
+
+QByteArray decodeBase64(QStringView text)
+{
+    QByteArray bytes;
+    if (decodeBase64Strict(text, bytes))
+        return bytes;
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw EncryptionFormatError(QStringLiteral("Invalid ciphertext format: malformed Base64"));
+    return std::move(decoded.decoded);
+}
+
+QString strictUtf8(const QByteArray& bytes)
+{
+    // A leading byte-order mark is part of the plaintext, not an encoding hint.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw EncryptionFormatError(QStringLiteral("Invalid plaintext: not valid UTF-8"));
+    return text;
+}
+
+} // namespace
+
+EncryptionService& EncryptionService::instance()
+{
+    static EncryptionService service;
+    return service;
+}
+
+EncryptionService::EncryptionService() = default;
+EncryptionService::~EncryptionService()
+{
+    OPENSSL_cleanse(m_key.data(), m_key.size());
+}
+
+void EncryptionService::initialize(QByteArrayView key, const QString& companyId, const QString& userId)
+{
+    if (key.size() != kKeyBytes)
+        throw std::invalid_argument("Company key must be 256 bits (32 bytes)");
+    auto cipher = std::make_unique<AesGcmCipher>(key);
+    clear();
+    std::copy(key.begin(), key.end(), reinterpret_cast<char*>(m_key.data()));
+    m_hasKey = true;
+    m_cipher = std::move(cipher);
+    m_companyId = companyId;
+    m_userId = userId;
+}
+
+void EncryptionService::clear()
+{
+    ++m_keyEpoch;
+    m_userId.reset();
+    m_companyId.reset();
+    m_cipher.reset();
+    OPENSSL_cleanse(m_clearScratch.data(), std::size_t(m_clearScratch.size()));
+    m_clearScratch.clear();
+    m_sealedScratch.clear();
+    if (m_hasKey) {
+        OPENSSL_cleanse(m_key.data(), m_key.size());
+        m_hasKey = false;
+    }
+}
+
+void EncryptionService::ensureInitialized() const
+{
+    if (!m_hasKey)
+        throw StateError(QStringLiteral("EncryptionService not initialized. Call initialize() first."));
+}
+
+void EncryptionService::checkKeyEpoch(std::int64_t capturedEpoch) const
+{
+    if (m_keyEpoch != capturedEpoch)
+        throw StateError(QStringLiteral("Encryption key changed during cryptographic operation"));
+}
+
+std::optional<QByteArray> EncryptionService::copyKeyBytes() const
+{
+    if (!m_hasKey)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(m_key.data()), kKeyBytes);
+}
+
+bool EncryptionService::holdsKeyFor(const QString& companyId, const QString& userId) const
+{
+    return m_hasKey && m_companyId == companyId && m_userId == userId;
+}
+
+QString EncryptionService::encryptNow(QStringView plaintext)
+{
+    ensureInitialized();
+    const std::int64_t epoch = m_keyEpoch;
+    unsigned char nonce[AesGcmCipher::kNonceBytes];
+    AesGcmCipher::randomBytes(nonce, sizeof nonce);
+    QByteArray sealed;
+    const QByteArray clear = plaintext.toUtf8();
+    sealed.reserve(clear.size() + AesGcmCipher::kTagBytes);
+    m_cipher->encrypt(nonce, clear, sealed);
+    checkKeyEpoch(epoch);
+
+    const QByteArray iv = QByteArray::fromRawData(reinterpret_cast<const char*>(nonce), sizeof nonce).toBase64();
+    const QByteArray ct = sealed.toBase64();
+    QString envelope;
+    envelope.reserve(kPrefix.size() + iv.size() + kMiddle.size() + ct.size() + kSuffix.size());
+    envelope.append(kPrefix);
+    envelope.append(QLatin1StringView(iv));
+    envelope.append(kMiddle);
+    envelope.append(QLatin1StringView(ct));
+    envelope.append(kSuffix);
+    return envelope;
+}
+
+QString EncryptionService::decryptNow(QStringView envelope)
+{
+    ensureInitialized();
+    const std::int64_t epoch = m_keyEpoch;
+    unsigned char nonce[AesGcmCipher::kNonceBytes];
+    QByteArray& sealed = m_sealedScratch;
+    if (!decodeCanonicalEnvelope(envelope, nonce, sealed)) {
+        const EnvelopeTexts texts = parseEnvelope(envelope);
+        const QByteArray ivBytes = decodeBase64(texts.iv);
+        sealed = decodeBase64(texts.ct);
+        if (sealed.size() < AesGcmCipher::kTagBytes)
+            throw EncryptionFormatError(QStringLiteral("Invalid ciphertext: too short"));
+        // GCM takes nonces of other lengths too; only the 12 bytes this format writes are
+        // accepted, anything else cannot have come from it.
+        if (ivBytes.size() != AesGcmCipher::kNonceBytes)
+            throw CipherAuthenticationError();
+        std::copy(ivBytes.cbegin(), ivBytes.cend(), reinterpret_cast<char*>(nonce));
+    }
+    if (sealed.size() < AesGcmCipher::kTagBytes)
+        throw EncryptionFormatError(QStringLiteral("Invalid ciphertext: too short"));
+    const QByteArrayView body(sealed.constData(), sealed.size() - AesGcmCipher::kTagBytes);
+    const QByteArrayView tag(sealed.constData() + body.size(), AesGcmCipher::kTagBytes);
+    m_cipher->decrypt(nonce, body, tag, m_clearScratch);
+    checkKeyEpoch(epoch);
+    return strictUtf8(m_clearScratch);
+}
+
+QCoro::Task<QString> EncryptionService::encryptToEnvelope(QString plaintext)
+{
+    co_return encryptNow(plaintext);
+}
+
+QCoro::Task<QString> EncryptionService::decryptEnvelope(QString envelope)
+{
+    co_return decryptNow(envelope);
+}
+
+bool isEncryptedEnvelope(QStringView text)
+{
+    if (!text.startsWith(u'{'))
+        return false;
+    unsigned char nonce[AesGcmCipher::kNonceBytes];
+    QByteArray sealed;
+    if (decodeCanonicalEnvelope(text, nonce, sealed))
+        return true;
+    try {
+        const Json json = parseJson(text.toUtf8());
+        return json.is_object() && json.contains("v") && json.contains("iv") && json.contains("ct");
+    } catch (const Json::exception&) {
+        return false;
+    }
+}
+
+} // namespace quorvane

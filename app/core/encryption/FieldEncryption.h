@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/encryption/EncryptedFieldSchema.h"
+#include "core/runtime/Json.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class AccountScope;
+class BackendClient;
+
+// Encryption of the sensitive columns of backend rows. Writers replace the listed columns by
+// envelopes; readers replace envelopes by plaintexts. Both go through CiphertextCache, so that an
+// unchanged value is decrypted once and written back as the very envelope it was read from.
+// Every operation returns a new row and leaves the given one alone.
+class FieldEncryption {
+public:
+    // Decrypts the schema's columns. Without a key the row is returned as it is; a value that
+    // does not decrypt (another key, a corrupt envelope, a text that only looks like JSON) stays
+    // as stored while the others are decrypted. Number columns become numbers (0.0 for a text
+    // that is no number).
+    static QCoro::Task<Json> decryptRecordFields(Json record, const EncryptedFieldSchema& schema);
+
+    // Encrypts the listed columns that hold a value (and the nested columns' members). With a
+    // client, the company key is loaded first when none is held or it belongs to another user;
+    // StateError "Encryption is not ready. Please retry the save." when there is still none. A row
+    // without any of the columns needs no key.
+    static QCoro::Task<Json> encryptRecordFields(Json record, EncryptedColumns columns,
+        NestedEncryptedColumns nested = {}, BackendClient* client = nullptr);
+
+    // The plaintext of one envelope, from the cache or the cipher (then remembered).
+    static QCoro::Task<QString> decryptValue(QString envelope);
+
+    // Decrypts the envelopes among the listed columns without the cache, checking the account
+    // before and after each; every failure is passed on.
+    static QCoro::Task<Json> decryptNamedFields(const AccountScope& scope, Json record, EncryptedColumns columns);
+
+    // The same work without coroutine frames, for loops over many rows.
+    static Json decryptRecordFieldsNow(Json record, const EncryptedFieldSchema& schema);
+    static QString decryptValueNow(const QString& envelope);
+    // Needs the key to be held already.
+    static Json encryptFieldsNow(Json record, const EncryptedColumns& columns,
+        const NestedEncryptedColumns& nested = {});
+
+    // The text a value is encrypted as: a text as it is, an integer in decimal, a real with a
+    // fractional part (1500.0), true/false, other values as their JSON text.
+    static QString valueText(const Json& value);
+};
+
+// A decimal real number, blanks around it ignored; none when the text is not one.
+std::optional<double> parseRealText(QStringView text);
+
+} // namespace quorvane

@@ -1,0 +1,150 @@
+#include "EncryptionTestKeys.h"
+
+#include "core/backend/StateError.h"
+#include "core/encryption/EncryptedNumberConverter.h"
+#include "core/encryption/EncryptedStringConverter.h"
+#include "core/encryption/FieldEncryption.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using quorvane::testing::runTask;
+using quorvane::testing::testKey;
+
+namespace {
+
+class FieldEncryptionTest : public ::testing::Test {
+protected:
+    quorvane::testing::KeyHolderReset reset;
+    EncryptionService& service = EncryptionService::instance();
+
+    void install() { service.initialize(testKey(), u"company"_qs, u"user"_qs); }
+    QString plaintextOf(const Json& value) { return service.decryptNow(QString::fromStdString(value.get<std::string>())); }
+    Json encrypt(const Json& row, const EncryptedFieldSchema& schema)
+    {
+        return runTask(FieldEncryption::encryptRecordFields(row, schema.topLevelFields(), schema.nestedColumns()));
+    }
+};
+
+TEST_F(FieldEncryptionTest, RowWithoutListedValuesNeedsNoKey)
+{
+    const Json row = {{"id", "w1"}, {"phone", nullptr}};
+    EXPECT_EQ(runTask(FieldEncryption::encryptRecordFields(row, workerEncryptedFieldSchema().topLevelFields())), row);
+}
+
+TEST_F(FieldEncryptionTest, WithoutKeyWritingFailsAndReadingLeavesEnvelopes)
+{
+    const Json row = {{"id", "w1"}, {"phone", "+359 888"}};
+    try {
+        runTask(FieldEncryption::encryptRecordFields(row, workerEncryptedFieldSchema().topLevelFields()));
+        FAIL() << "no failure";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Encryption is not ready. Please retry the save."_qs);
+    }
+    install();
+    const Json encrypted = encrypt(row, workerEncryptedFieldSchema());
+    service.clear();
+    EXPECT_EQ(runTask(FieldEncryption::decryptRecordFields(encrypted, workerEncryptedFieldSchema())), encrypted);
+}
+
+TEST_F(FieldEncryptionTest, TripRowRoundTripsWithNumbersAndNestedGoods)
+{
+    install();
+    const Json row = {{"id", "t1"}, {"customer_name", "Acme"}, {"client_price", 1500.0}, {"supplier_price", 900},
+        {"forwarder_profit", nullptr}, {"trip_number", "202501-00001"},
+        {"goods", Json::array({{{"additionalInfo", "fragile"}}, {{"additionalInfo", "top"}}, {{"weight", 5}}, nullptr})}};
+    const Json encrypted = encrypt(row, tripEncryptedFieldSchema());
+    EXPECT_EQ(plaintextOf(encrypted["client_price"]), u"1500.0"_qs);
+    EXPECT_EQ(plaintextOf(encrypted["supplier_price"]), u"900"_qs);
+    EXPECT_TRUE(encrypted["forwarder_profit"].is_null());
+    EXPECT_EQ(encrypted["trip_number"], "202501-00001");
+    EXPECT_EQ(plaintextOf(encrypted["goods"][0]["additionalInfo"]), u"fragile"_qs);
+    EXPECT_EQ(encrypted["goods"][2], row["goods"][2]);
+    EXPECT_TRUE(encrypted["goods"][3].is_null());
+
+    CiphertextCache::instance().clear();
+    const Json decrypted = runTask(FieldEncryption::decryptRecordFields(encrypted, tripEncryptedFieldSchema()));
+    EXPECT_EQ(decrypted["customer_name"], "Acme");
+    EXPECT_TRUE(decrypted["client_price"].is_number_float());
+    EXPECT_EQ(decrypted["client_price"].get<double>(), 1500.0);
+    EXPECT_EQ(decrypted["supplier_price"].get<double>(), 900.0);
+    ASSERT_EQ(decrypted["goods"].size(), 4u);
+    EXPECT_EQ(decrypted["goods"][0]["additionalInfo"], "fragile");
+    EXPECT_EQ(decrypted["goods"][1]["additionalInfo"], "top");
+    EXPECT_TRUE(decrypted["goods"][3].is_null());
+}
+
+TEST_F(FieldEncryptionTest, NumberColumnsReadPlainTextsAndUnparsablePlaintextsAsZero)
+{
+    install();
+    const Json row = {{"client_price", "12.5"}, {"supplier_price", "n/a"},
+        {"forwarder_profit", service.encryptNow(u"not a number"_qs).toStdString()}};
+    const Json decrypted = runTask(FieldEncryption::decryptRecordFields(row, tripEncryptedFieldSchema()));
+    EXPECT_EQ(decrypted["client_price"].get<double>(), 12.5);
+    EXPECT_EQ(decrypted["supplier_price"].get<double>(), 0.0);
+    EXPECT_EQ(decrypted["forwarder_profit"].get<double>(), 0.0);
+}
+
+TEST_F(FieldEncryptionTest, UndecryptableValuesStayWhileOthersAreDecrypted)
+{
+    install();
+    const QString foreign = [&] {
+        service.initialize(testKey(0x33), u"other"_qs, u"user"_qs);
+        QString envelope = service.encryptNow(u"theirs"_qs);
+        install();
+        return envelope;
+    }();
+    const Json row = {{"phone", "{looks like json"}, {"email", foreign.toStdString()},
+        {"job_title", service.encryptNow(u"Driver"_qs).toStdString()}};
+    const Json decrypted = runTask(FieldEncryption::decryptRecordFields(row, workerEncryptedFieldSchema()));
+    EXPECT_EQ(decrypted["phone"], "{looks like json");
+    EXPECT_EQ(decrypted["email"], row["email"]);
+    EXPECT_EQ(decrypted["job_title"], "Driver");
+}
+
+TEST_F(FieldEncryptionTest, AnEnvelopeGivenForWritingIsEncryptedAgainFromItsPlaintext)
+{
+    install();
+    const QString first = service.encryptNow(u"LZ123"_qs);
+    const Json encrypted = encrypt(Json{{"vin", first.toStdString()}}, truckEncryptedFieldSchema());
+    EXPECT_NE(QString::fromStdString(encrypted["vin"].get<std::string>()), first);
+    EXPECT_EQ(plaintextOf(encrypted["vin"]), u"LZ123"_qs);
+}
+
+TEST_F(FieldEncryptionTest, ConvertersTranslateThroughTheCacheOnly)
+{
+    install();
+    const Json encrypted = encrypt(Json{{"email", "a@b.bg"}, {"client_price", 1500.0}},
+        EncryptedFieldSchema{{"email"}, {"client_price"}, {}, {}});
+    const Json decrypted = runTask(FieldEncryption::decryptRecordFields(encrypted, EncryptedFieldSchema{{"email"}, {"client_price"}, {}, {}}));
+
+    // A decrypted value writes back as the very envelope it came from.
+    EXPECT_EQ(EncryptedStringConverter::toJson(u"a@b.bg"_qs), encrypted["email"]);
+    EXPECT_EQ(EncryptedNumberConverter::toJson(1500.0), encrypted["client_price"]);
+    EXPECT_EQ(EncryptedStringConverter::fromJson(encrypted["email"]), u"a@b.bg"_qs);
+    EXPECT_EQ(EncryptedNumberConverter::fromJson(encrypted["client_price"]), 1500.0);
+    EXPECT_EQ(EncryptedNumberConverter::fromJson(decrypted["client_price"]), 1500.0);
+
+    // Unknown values pass through; the converters never run the cipher.
+    EXPECT_EQ(EncryptedStringConverter::toJson(u"unseen"_qs), "unseen");
+    EXPECT_EQ(EncryptedStringConverter::fromJson(Json("{\"v\":\"v1\"}")), u"{\"v\":\"v1\"}"_qs);
+    EXPECT_EQ(EncryptedStringConverter::fromJson(Json(42)), u"42"_qs);
+    EXPECT_EQ(EncryptedStringConverter::fromJson(Json(nullptr)), std::nullopt);
+    EXPECT_EQ(EncryptedNumberConverter::fromJson(Json("7.25")), 7.25);
+    EXPECT_EQ(EncryptedNumberConverter::fromJson(Json("seven")), std::nullopt);
+    EXPECT_EQ(EncryptedNumberConverter::fromJson(Json(true)), std::nullopt);
+    EXPECT_EQ(EncryptedNumberConverter::toJson(std::nullopt), Json(nullptr));
+    EXPECT_EQ(EncryptedNumberConverter::toJson(3.5), Json(3.5));
+}
+
+TEST_F(FieldEncryptionTest, ValueTextsOfNumbersAndOtherValues)
+{
+    EXPECT_EQ(FieldEncryption::valueText(Json(1500.0)), u"1500.0"_qs);
+    EXPECT_EQ(FieldEncryption::valueText(Json(12.5)), u"12.5"_qs);
+    EXPECT_EQ(FieldEncryption::valueText(Json(-3)), u"-3"_qs);
+    EXPECT_EQ(FieldEncryption::valueText(Json(true)), u"true"_qs);
+    EXPECT_EQ(FieldEncryption::valueText(Json::array({1, 2})), u"[1,2]"_qs);
+}
+
+} // namespace
