@@ -328,6 +328,12 @@ QByteArray BackendHarness::superuserConnInfo() const
            "' port=5432 dbname=postgres user=postgres";
 }
 
+QByteArray BackendHarness::authenticatorConnInfo() const
+{
+    return "host='" + QFile::encodeName(QDir(m_dataDir).filePath(QStringLiteral("pg/run"))) +
+           "' port=5432 dbname=postgres user=authenticator";
+}
+
 std::unique_ptr<PgConnection> BackendHarness::superuser() const
 {
     return std::make_unique<PgConnection>(superuserConnInfo());

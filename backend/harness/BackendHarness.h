@@ -46,6 +46,7 @@ public:
     const QByteArray &serviceKey() const { return m_serviceKey; }
     const QByteArray &jwtSecret() const { return m_jwtSecret; }
     const QString &dataDir() const { return m_dataDir; }
+    int serverPid() const { return m_pid; }
 
     // A user access token as the auth service would issue it: role "authenticated", aud,
     // sub = userId, a session_id, exp = now + ttlSeconds; extra claims are merged in.
@@ -56,6 +57,8 @@ public:
     // past row-level security. Owned by the caller.
     std::unique_ptr<PgConnection> superuser() const;
     QByteArray superuserConnInfo() const;
+    // As the server itself connects: the "authenticator" role, rights only through SET ROLE.
+    QByteArray authenticatorConnInfo() const;
 
 private:
     BackendHarness() = default;

@@ -144,6 +144,9 @@ ParsedOptions parseOptions(const QCoreApplication &app)
 
 int runBackendServer(int argc, char **argv)
 {
+    // Qt's own event dispatcher: the server needs sockets and timers only, and it wakes up faster
+    // than the GLib one.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-backend"));
     ParsedOptions parsed = parseOptions(app);

@@ -121,6 +121,12 @@ const ReadCase readCases[] = {
      [](const TestResponse &r) {
          EXPECT_EQ(r.json(), json::parse(R"([{"note":"move","from":{"name":"Acme Ltd"},"to":{"name":"Beta Trans"}}])"));
      }},
+    {"page of parents with embeds", "sample_invoices?select=invoice_number,sample_customers(name),lines:sample_invoice_lines(description)&order=invoice_number&limit=2&offset=1",
+     [](const TestResponse &r) {
+         EXPECT_EQ(r.json(), json::parse(R"([{"invoice_number":"2025-0003","sample_customers":null,"lines":[]},
+                                              {"invoice_number":"2025_0002","sample_customers":{"name":"Beta Trans"},"lines":[{"description":"credit line"}]}])"));
+         EXPECT_EQ(r.header("content-range"), "1-2/*");
+     }},
     {"aliased to-many with its own order",
      "sample_invoices?select=invoice_number,lines:sample_invoice_lines(description,sort_order)&id=eq.10000000-0000-4000-8000-000000000001&lines.order=sort_order.asc.nullslast",
      [](const TestResponse &r) {

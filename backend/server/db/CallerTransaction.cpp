@@ -25,6 +25,7 @@ CallerTransaction::~CallerTransaction()
 PgConnection::Statement CallerTransaction::setupStatement() const
 {
     PgConnection::Statement setup;
+    setup.cache = true;
     auto &p = setup.params;
     setup.sql = "SELECT set_config('role', " + p.add(m_caller.roleName()) + ", true), " +
                 "set_config('request.jwt.claims', " + p.add(m_caller.claimsJson) + ", true), " +
@@ -43,12 +44,12 @@ PgResult CallerTransaction::run(const QByteArray &sql, const PgParams &params, b
     batch.reserve(4);
     const bool begin = m_state == State::NotStarted;
     if (begin) {
-        batch.push_back({"BEGIN", {}});
+        batch.push_back({"BEGIN", {}, true});
         batch.push_back(setupStatement());
     }
-    batch.push_back({sql, params});
+    batch.push_back({sql, params, m_cacheStatements});
     if (commit)
-        batch.push_back({"COMMIT", {}});
+        batch.push_back({"COMMIT", {}, true});
     m_state = State::Open;
     std::vector<PgResult> results;
     try {

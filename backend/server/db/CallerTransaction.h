@@ -33,6 +33,9 @@ public:
     void rollback();
 
     bool isOpen() const { return m_state == State::Open; }
+    // Keep the statements of exec()/execAndCommit() as prepared statements of the connection
+    // (see PgConnection::Statement::cache). Off by default.
+    void setCacheStatements(bool cache) { m_cacheStatements = cache; }
     PgConnection &connection() { return m_connection; }
 
 private:
@@ -44,6 +47,7 @@ private:
     const Caller &m_caller;
     Settings m_settings;
     State m_state = State::NotStarted;
+    bool m_cacheStatements = false;
 };
 
 } // namespace quorvane::backend

@@ -97,8 +97,13 @@ void PgConnection::throwConnectionError(const char *what) const
                                                          QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
 }
 
-PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params)
+PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params, bool cache)
 {
+    if (cache) {
+        std::vector<Statement> one;
+        one.push_back({sql, params, true});
+        return std::move(pipeline(one).front());
+    }
     const ParamArrays arrays(params);
     PgResult result(PQexecParams(m_conn, sql.constData(), params.size(),
                                  params.types().empty() ? nullptr : params.types().data(),
@@ -128,19 +133,59 @@ void PgConnection::execScript(const QByteArray &sql)
 
 std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &statements)
 {
-    if (statements.size() == 1) {
+    if (statements.size() == 1 && !statements.front().cache) {
         std::vector<PgResult> single;
         single.push_back(exec(statements.front().sql, statements.front().params));
         return single;
     }
 
+    // A bounded cache: past the limit it starts again (prepared statements are not transactional,
+    // so this is safe inside a transaction too).
+    constexpr int cacheLimit = 1000;
+    if (m_prepared.size() + static_cast<qsizetype>(statements.size()) > cacheLimit) {
+        PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+        m_prepared.clear();
+    }
+
     if (!PQenterPipelineMode(m_conn))
         throwConnectionError("cannot enter pipeline mode");
-    for (const auto &statement : statements) {
+    struct Pending
+    {
+        QByteArray key;
+        QByteArray name;
+    };
+    std::vector<std::optional<Pending>> prepares(statements.size());
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const Statement &statement = statements[i];
         const ParamArrays arrays(statement.params);
-        if (!PQsendQueryParams(m_conn, statement.sql.constData(), statement.params.size(),
-                               statement.params.types().empty() ? nullptr : statement.params.types().data(),
-                               arrays.values.data(), arrays.lengths.data(), nullptr, 0)) {
+        const Oid *types = statement.params.types().empty() ? nullptr : statement.params.types().data();
+        bool sent = false;
+        if (statement.cache) {
+            QByteArray key = statement.sql;
+            key.append('\0');
+            key.append(reinterpret_cast<const char *>(statement.params.types().data()),
+                       static_cast<qsizetype>(statement.params.types().size() * sizeof(Oid)));
+            QByteArray name = m_prepared.value(key);
+            if (name.isEmpty()) {
+                for (size_t j = 0; j < i && name.isEmpty(); ++j) // the same statement twice in one batch
+                    if (prepares[j] && prepares[j]->key == key)
+                        name = prepares[j]->name;
+            }
+            if (name.isEmpty()) {
+                name = "qv" + QByteArray::number(++m_nextPrepared);
+                prepares[i] = Pending{key, name};
+                if (!PQsendPrepare(m_conn, name.constData(), statement.sql.constData(), statement.params.size(), types)) {
+                    PQexitPipelineMode(m_conn);
+                    throwConnectionError("cannot send a query");
+                }
+            }
+            sent = PQsendQueryPrepared(m_conn, name.constData(), statement.params.size(), arrays.values.data(),
+                                       arrays.lengths.data(), nullptr, 0);
+        } else {
+            sent = PQsendQueryParams(m_conn, statement.sql.constData(), statement.params.size(), types,
+                                     arrays.values.data(), arrays.lengths.data(), nullptr, 0);
+        }
+        if (!sent) {
             PQexitPipelineMode(m_conn);
             throwConnectionError("cannot send a query");
         }
@@ -152,6 +197,22 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     results.reserve(statements.size());
     std::optional<PgError> error;
     for (size_t i = 0; i < statements.size(); ++i) {
+        if (prepares[i]) {
+            PGresult *prepared = PQgetResult(m_conn);
+            if (!prepared) {
+                if (error)
+                    throw *error;
+                throwConnectionError("connection lost");
+            }
+            const auto status = PQresultStatus(prepared);
+            if (status == PGRES_COMMAND_OK)
+                m_prepared.insert(prepares[i]->key, prepares[i]->name);
+            else if (!error && status != PGRES_PIPELINE_ABORTED)
+                error = errorOf(m_conn, prepared);
+            PQclear(prepared);
+            while (PGresult *extra = PQgetResult(m_conn))
+                PQclear(extra);
+        }
         PGresult *raw = PQgetResult(m_conn);
         if (!raw) {
             if (error)

@@ -4,6 +4,7 @@
 #include "db/PgResult.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -21,6 +22,10 @@ public:
     {
         QByteArray sql;
         PgParams params;
+        // Kept as a prepared statement of this connection and reused whenever the same text with
+        // the same parameter types comes again: planning is often most of a short statement's
+        // cost. For statements whose result columns never change shape.
+        bool cache = false;
     };
 
     // Connects (blocking). Throws PgError (class 08) when the server cannot be reached.
@@ -33,7 +38,7 @@ public:
     bool inTransaction() const;   // idle in a transaction block, or in a failed one
     bool inFailedTransaction() const;
 
-    PgResult exec(const QByteArray &sql, const PgParams &params = {});
+    PgResult exec(const QByteArray &sql, const PgParams &params = {}, bool cache = false);
 
     // Runs statements written out by hand (migrations, set-up), several per text, no parameters.
     void execScript(const QByteArray &sql);
@@ -49,9 +54,13 @@ public:
     pg_conn *raw() const { return m_conn; }
     QByteArray escapeIdentifier(const QByteArray &identifier) const;
 
+    int preparedCount() const { return static_cast<int>(m_prepared.size()); }
+
 private:
     [[noreturn]] void throwConnectionError(const char *what) const;
     pg_conn *m_conn = nullptr;
+    QHash<QByteArray, QByteArray> m_prepared; // SQL and parameter types -> statement name
+    int m_nextPrepared = 0;
 };
 
 // Quotes an identifier for SQL text ("a""b"), for names that were checked against the catalog.

@@ -361,6 +361,8 @@ void HttpConnection::writeResponse(const HttpResponse &response)
     if (!bodyless && !m_headOnly)
         out += response.body;
     m_socket->write(out);
+    // Out now rather than on the next event-loop round: the client is waiting for it.
+    m_socket->flush();
 }
 
 void HttpConnection::fail(int status, const QByteArray &message)

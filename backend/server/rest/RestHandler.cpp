@@ -179,6 +179,7 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
         const bool head = method == "HEAD";
         const QByteArray sql = builder.read(relation, query, page, !head, preferences.exactCount);
         auto transaction = context.transaction(caller);
+        transaction.setCacheStatements(true);
         const Outcome outcome = outcomeOf(transaction.execAndCommit(sql, params));
         if (singular && outcome.rows != 1)
             notSingular(outcome.rows);
@@ -228,6 +229,7 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
     }
 
     auto transaction = context.transaction(caller);
+    transaction.setCacheStatements(true);
     Outcome outcome;
     if (singular && representation) {
         // One row or nothing: a singular write that touched several rows is undone.
@@ -329,6 +331,7 @@ HttpResponse RestHandler::rpc(RequestContext &context, const QString &name)
     SqlBuilder builder(*schema, params);
     const QByteArray sql = builder.rpc(function, call, query);
     auto transaction = context.transaction(caller);
+    transaction.setCacheStatements(true);
     const Outcome outcome = outcomeOf(transaction.execAndCommit(sql, params));
 
     if (function.returnsVoid)

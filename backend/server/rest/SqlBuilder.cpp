@@ -363,12 +363,22 @@ QByteArray SqlBuilder::read(const Relation &relation, const ParsedQuery &query, 
     checkScopesUsed(query);
     const QByteArray whereText = whereClause(relation, alias, &query.root);
     const QByteArray where = whereText.isEmpty() ? QByteArray() : " WHERE " + whereText;
-    QByteArray inner = "SELECT " + items + " FROM " + qualified(relation) + " AS " + alias + joins + where +
-                       orderClause(relation, alias, &query.root);
+    const QByteArray order = orderClause(relation, alias, &query.root);
+    QByteArray paging;
     if (page.limit)
-        inner += " LIMIT " + m_params.add(QByteArray::number(*page.limit), PgOid::Int8);
+        paging += " LIMIT " + m_params.add(QByteArray::number(*page.limit), PgOid::Int8);
     if (page.offset > 0)
-        inner += " OFFSET " + m_params.add(QByteArray::number(page.offset), PgOid::Int8);
+        paging += " OFFSET " + m_params.add(QByteArray::number(page.offset), PgOid::Int8);
+    QByteArray inner;
+    if (!paging.isEmpty() && innerJoins.isEmpty() && !joins.isEmpty()) {
+        // Page the parent rows first and embed into that page only: otherwise PostgreSQL may
+        // build every row's embeds before it sorts and cuts. (An !inner embed decides which
+        // rows exist, so then the embeds must come first.)
+        inner = "SELECT " + items + " FROM (SELECT " + alias + ".* FROM " + qualified(relation) + " AS " + alias + where +
+                order + paging + ") AS " + alias + joins + order;
+    } else {
+        inner = "SELECT " + items + " FROM " + qualified(relation) + " AS " + alias + joins + where + order + paging;
+    }
 
     QByteArray sql = "SELECT ";
     sql += withBody ? "coalesce(json_agg(\"_r\"), '[]')::text" : "''::text";

@@ -1,0 +1,236 @@
+// Requests per second and median latency of three REST calls through quorvane-backend, with 1
+// and 16 keep-alive clients, next to the same statements run directly with libpq on the same
+// cluster: once with the very SQL and per-request transaction the server sends, once bare. The
+// difference is the cost of the HTTP and REST layer. Ends with the server's memory after the
+// runs (more than 10,000 requests).
+//
+//   backend_rest_bench [requests per client, default 2000]
+#include "core/Caller.h"
+#include "db/CallerTransaction.h"
+#include "db/PgConnection.h"
+#include "db/SchemaCache.h"
+#include "harness/BackendClient.h"
+#include "harness/BackendHarness.h"
+#include "http/HttpRequest.h"
+#include "rest/QueryParser.h"
+#include "rest/SqlBuilder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUuid>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace quorvane::backend;
+using namespace quorvane::backend::testing;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const QString company = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001");
+const QString user = QStringLiteral("11111111-0000-4000-8000-00000000000a");
+const QString customer = QStringLiteral("c0000000-0000-4000-8000-000000000001");
+
+struct Result
+{
+    double requestsPerSecond = 0;
+    double medianMicros = 0;
+    double p99Micros = 0;
+};
+
+// Runs `work(client index, request index)` on `clients` threads, `perClient` times each.
+Result measure(int clients, int perClient, const std::function<void(int)> &prepare, const std::function<void(int, int)> &work)
+{
+    std::vector<std::vector<double>> latencies(clients);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            prepare(c);
+            latencies[c].reserve(perClient);
+            ++ready;
+            while (!go.load())
+                std::this_thread::yield();
+            for (int i = 0; i < perClient; ++i) {
+                const auto start = Clock::now();
+                work(c, i);
+                latencies[c].push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            }
+        });
+    }
+    while (ready.load() < clients)
+        std::this_thread::yield();
+    const auto start = Clock::now();
+    go = true;
+    for (auto &thread : threads)
+        thread.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (const auto &list : latencies)
+        all.insert(all.end(), list.begin(), list.end());
+    std::sort(all.begin(), all.end());
+    return {static_cast<double>(all.size()) / seconds, all[all.size() / 2], all[all.size() * 99 / 100]};
+}
+
+long residentKiB(int pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+struct Scenario
+{
+    const char *name;
+    QByteArray method;
+    QByteArray target;
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray bareSql; // the plain statement for the bare libpq figure ($1 = a customer id when used)
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int perClient = argc > 1 ? std::max(100, std::atoi(argv[1])) : 2000;
+
+    BackendHarness::Options options;
+    options.workers = 8;
+    options.extraMigrationDirs = {QStringLiteral(QUORVANE_BACKEND_FIXTURES)};
+    auto backend = BackendHarness::start(options);
+    {
+        auto db = backend->superuser();
+        db->execScript(R"SQL(
+INSERT INTO auth.users (id, email) VALUES ('11111111-0000-4000-8000-00000000000a', 'a@example.test');
+INSERT INTO public.companies (id, name) VALUES ('aaaaaaaa-0000-4000-8000-000000000001', 'Bench');
+INSERT INTO public.company_members (company_id, user_id, role)
+  VALUES ('aaaaaaaa-0000-4000-8000-000000000001', '11111111-0000-4000-8000-00000000000a', 'owner');
+INSERT INTO public.sample_customers (id, company_id, name, rank, tags, metadata)
+  VALUES ('c0000000-0000-4000-8000-000000000001', 'aaaaaaaa-0000-4000-8000-000000000001', 'Bench customer', 1, '{a,b}', '{"k":1}');
+INSERT INTO public.sample_customers (company_id, name, rank)
+  SELECT 'aaaaaaaa-0000-4000-8000-000000000001', 'customer ' || n, n FROM generate_series(1, 2000) n;
+INSERT INTO public.sample_invoices (company_id, customer_id, invoice_number, total, created_at)
+  SELECT 'aaaaaaaa-0000-4000-8000-000000000001', 'c0000000-0000-4000-8000-000000000001', 'INV-' || n, n,
+         now() - n * interval '1 minute' FROM generate_series(1, 1000) n;
+INSERT INTO public.sample_invoice_lines (invoice_id, description, sort_order)
+  SELECT i.id, 'line ' || k, k FROM public.sample_invoices i, generate_series(1, 2) k;
+ANALYZE;
+)SQL");
+    }
+    const QByteArray token = backend->userToken(user, nlohmann::json::object(), 3600 * 24);
+
+    const QList<Scenario> scenarios = {
+        {"1-row select by id", "GET", "/rest/v1/sample_customers?select=*&id=eq." + customer.toLatin1(), {}, {},
+         "SELECT row_to_json(c)::text FROM public.sample_customers c WHERE c.id = $1"},
+        {"50-row page, one embed", "GET",
+         "/rest/v1/sample_invoices?select=*,sample_invoice_lines(*)&order=created_at.desc,id.desc&limit=50", {}, {},
+         "SELECT json_agg(r)::text FROM (SELECT i.*, (SELECT json_agg(l) FROM public.sample_invoice_lines l WHERE l.invoice_id = i.id) "
+         "AS lines FROM public.sample_invoices i ORDER BY i.created_at DESC, i.id DESC LIMIT 50) r"},
+        {"insert, return=representation", "POST", "/rest/v1/sample_customers?select=*", R"({"name":"inserted","rank":7})",
+         {{"Prefer", "return=representation"}, {"Content-Type", "application/json"}},
+         "INSERT INTO public.sample_customers (company_id, name, rank) VALUES ('aaaaaaaa-0000-4000-8000-000000000001', 'inserted', 7) "
+         "RETURNING row_to_json(sample_customers)::text"},
+    };
+
+    // The statements exactly as the server builds them, for the libpq figure with the same SQL.
+    Caller caller;
+    caller.role = Caller::Role::Authenticated;
+    caller.userId = user;
+    caller.claims = {{"sub", user.toStdString()}, {"role", "authenticated"}};
+    caller.claimsJson = QByteArray::fromStdString(caller.claims.dump());
+    std::shared_ptr<SchemaCache> schema;
+    {
+        PgConnection connection(backend->authenticatorConnInfo());
+        schema = SchemaCache::load(connection);
+    }
+    struct Built
+    {
+        QByteArray sql;
+        PgParams params;
+    };
+    std::vector<Built> built;
+    for (const Scenario &scenario : scenarios) {
+        HttpRequest request;
+        const qsizetype question = scenario.target.indexOf('?');
+        request.rawQuery = scenario.target.mid(question + 1);
+        const QString relation = QString::fromLatin1(scenario.target.mid(9, question - 9));
+        const rest::ParsedQuery query = rest::QueryParser::parse(request.queryItems());
+        Built b;
+        rest::SqlBuilder builder(*schema, b.params);
+        if (scenario.method == "GET") {
+            rest::SqlBuilder::Page page;
+            page.limit = query.limit;
+            b.sql = builder.read(*schema->relation(relation), query, page, true, false);
+        } else {
+            b.sql = builder.insert(*schema->relation(relation), query, nlohmann::json::array({nlohmann::json::parse(scenario.body.toStdString())}),
+                                   rest::SqlBuilder::Conflict::None, {true});
+        }
+        built.push_back(std::move(b));
+    }
+
+    std::printf("quorvane-backend REST layer vs libpq, %d requests per client, server with 8 workers\n\n", perClient);
+    std::printf("%-32s %-28s %8s %12s %10s %10s\n", "call", "path", "clients", "requests/s", "median us", "p99 us");
+    const long rssStart = residentKiB(backend->serverPid());
+    int served = 0;
+
+    for (size_t s = 0; s < static_cast<size_t>(scenarios.size()); ++s) {
+        const Scenario &scenario = scenarios[static_cast<qsizetype>(s)];
+        for (int clients : {1, 16}) {
+            std::vector<std::unique_ptr<BackendClient>> http(clients);
+            const Result viaHttp = measure(
+                clients, perClient,
+                [&](int c) {
+                    http[c] = std::make_unique<BackendClient>(*backend);
+                    http[c]->setBearer(token);
+                },
+                [&](int c, int) {
+                    const TestResponse response = http[c]->request(scenario.method, scenario.target, scenario.headers, scenario.body);
+                    if (response.status >= 300) {
+                        std::fprintf(stderr, "unexpected answer %d: %s\n", response.status, response.body.constData());
+                        std::abort();
+                    }
+                });
+            served += clients * perClient;
+
+            std::vector<std::unique_ptr<PgConnection>> pg(clients);
+            auto openPg = [&](int c) { pg[c] = std::make_unique<PgConnection>(backend->authenticatorConnInfo()); };
+            const Result sameSql = measure(clients, perClient, openPg, [&](int c, int) {
+                CallerTransaction transaction(*pg[c], caller, {15000, {}});
+                transaction.setCacheStatements(true);
+                transaction.execAndCommit(built[s].sql, built[s].params);
+            });
+            const Result bare = measure(clients, perClient,
+                                        [&](int c) {
+                                            pg[c] = std::make_unique<PgConnection>(backend->superuserConnInfo());
+                                        },
+                                        [&](int c, int) {
+                                            PgParams params;
+                                            if (scenario.bareSql.contains("$1"))
+                                                params.add(customer);
+                                            pg[c]->exec(scenario.bareSql, params, true);
+                                        });
+            for (const auto &[label, result] : {std::pair{"HTTP through quorvane-backend", viaHttp},
+                                                std::pair{"libpq, same SQL and transaction", sameSql},
+                                                std::pair{"libpq, bare statement", bare}})
+                std::printf("%-32s %-28s %8d %12.0f %10.0f %10.0f\n", scenario.name, label, clients, result.requestsPerSecond,
+                            result.medianMicros, result.p99Micros);
+            std::fflush(stdout);
+        }
+    }
+    std::printf("\nserver memory (VmRSS): %ld KiB at start, %ld KiB after %d requests\n", rssStart,
+                residentKiB(backend->serverPid()), served);
+    return 0;
+}
