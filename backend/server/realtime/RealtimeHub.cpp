@@ -233,7 +233,6 @@ void RealtimeHub::deliver(const std::vector<Change> &changes)
     {
         Caller caller;
         QString table;
-        bool deleted = false;
         QList<size_t> changes;
         QSet<size_t> visible; // indices into `changes`
     };
@@ -243,7 +242,7 @@ void RealtimeHub::deliver(const std::vector<Change> &changes)
 
     for (size_t index = 0; index < changes.size(); ++index) {
         const Change &change = changes[index];
-        const Json &record = change.filtered();
+        const Json &record = change.row();
         for (RealtimeSession *session : std::as_const(m_sessions)) {
             for (const RealtimeChannel &channel : std::as_const(session->channels())) {
                 Json ids = Json::array();
@@ -253,18 +252,14 @@ void RealtimeHub::deliver(const std::vector<Change> &changes)
                 }
                 if (ids.empty())
                     continue;
-                const bool deleted = change.type == QLatin1String("DELETE");
-                // One check per identity, table and kind of check, whatever the number of
-                // channels that share it.
+                // One check per identity and table, whatever the number of channels that share it.
                 const QString key = QString::fromUtf8(channel.caller.roleName()) + QChar(0x1f) +
-                                    QString::fromUtf8(channel.caller.claimsJson) + QChar(0x1f) + change.table +
-                                    (deleted ? QStringLiteral("\x1f" "old") : QStringLiteral("\x1f" "key"));
+                                    QString::fromUtf8(channel.caller.claimsJson) + QChar(0x1f) + change.table;
                 Group &group = groups[key];
                 if (group.changes.isEmpty() || group.changes.last() != index) {
                     if (group.changes.isEmpty()) {
                         group.caller = channel.caller;
                         group.table = change.table;
-                        group.deleted = deleted;
                     }
                     group.changes.append(index);
                 }
@@ -279,6 +274,7 @@ void RealtimeHub::deliver(const std::vector<Change> &changes)
     QHash<QString, TableInfo> tableInfo;
     if (!database())
         return;
+    m_visibility->beginBatch();
     try {
         for (TableInfo &table : m_visibility->tables(QStringList(tables.cbegin(), tables.cend())))
             tableInfo.insert(table.name, std::move(table));
@@ -296,9 +292,8 @@ void RealtimeHub::deliver(const std::vector<Change> &changes)
         QList<const Json *> records;
         records.reserve(group.changes.size());
         for (size_t index : std::as_const(group.changes))
-            records.append(group.deleted ? &changes[index].oldRecord : &changes[index].record);
-        const QSet<int> positions = group.deleted ? m_visibility->visibleOldRecords(group.caller, *table, records)
-                                                  : m_visibility->visibleByKey(group.caller, *table, records);
+            records.append(&changes[index].row());
+        const QSet<int> positions = m_visibility->visible(group.caller, *table, records);
         for (int position : positions) {
             if (position >= 0 && position < group.changes.size())
                 group.visible.insert(group.changes[position]);

@@ -69,7 +69,9 @@ private:
         Json oldRecord;
         QString commitTimestamp;
 
-        const Json &filtered() const { return type == QLatin1String("DELETE") ? oldRecord : record; }
+        // The row a change is about, which filters and row-level security judge: the old one of a
+        // DELETE, the new one otherwise.
+        const Json &row() const { return type == QLatin1String("DELETE") ? oldRecord : record; }
     };
 
     void onNewConnection();

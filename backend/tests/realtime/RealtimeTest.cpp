@@ -437,6 +437,36 @@ TEST_F(RealtimeTest, updateAndDeleteCarryTheFullOldRecordToTheirCompanyOnly)
     EXPECT_TRUE(b->changes(topic).empty()) << b->changes(topic).front().dump();
 }
 
+TEST_F(RealtimeTest, eachEventIsJudgedByTheRowItCarries)
+{
+    // A row written for B and moved to A in one transaction: the insert carries B's row, the
+    // update A's. By the time the server checks, the row belongs to A; A must still not get the
+    // insert, and B must not get the update. A row created and deleted at once still reaches
+    // its company with both events.
+    const QString topic = QStringLiteral("realtime:moving-") + newId();
+    auto a = subscriber(topic, tokenOf(userA2));
+    auto b = subscriber(topic, tokenOf(userB));
+    const QByteArray moved = newId().toLatin1();
+    const QByteArray transient = newId().toLatin1();
+    backend().superuser()->execScript(
+        "BEGIN;"
+        "INSERT INTO public.rt_trips (id, company_id, title) VALUES ('" + moved + "', '" + companyB.toLatin1() + "', 'B first');"
+        "UPDATE public.rt_trips SET company_id = '" + companyA.toLatin1() + "', title = 'A now' WHERE id = '" + moved + "';"
+        "INSERT INTO public.rt_trips (id, company_id, title) VALUES ('" + transient + "', '" + companyA.toLatin1() + "', 'brief');"
+        "DELETE FROM public.rt_trips WHERE id = '" + transient + "';"
+        "COMMIT;");
+    const QString movedId = QString::fromLatin1(moved);
+    const QString transientId = QString::fromLatin1(transient);
+    ASSERT_TRUE(a->waitFor([&](const json &m) { return isChange(m, topic, "UPDATE", movedId); }));
+    ASSERT_TRUE(b->waitFor([&](const json &m) { return isChange(m, topic, "INSERT", movedId); }));
+    ASSERT_TRUE(a->waitFor([&](const json &m) { return isChange(m, topic, "INSERT", transientId); }));
+    ASSERT_TRUE(a->waitFor([&](const json &m) { return isChange(m, topic, "DELETE", transientId); }));
+    barrier({a.get(), b.get()});
+    EXPECT_FALSE(a->hasReceived([&](const json &m) { return isChange(m, topic, "INSERT", movedId); }));
+    EXPECT_FALSE(b->hasReceived([&](const json &m) { return isChange(m, topic, "UPDATE", movedId); }));
+    EXPECT_EQ(b->changes(topic).size(), 1u);
+}
+
 TEST_F(RealtimeTest, deletedChildRowsAreJudgedByTheirParentsPolicy)
 {
     const QString topic = QStringLiteral("realtime:assignments-") + newId();
@@ -503,6 +533,32 @@ TEST_F(RealtimeTest, filtersAndEventKindsAreAppliedPerBinding)
         std::vector<std::string> expected(cases[i].titles.begin(), cases[i].titles.end());
         EXPECT_EQ(titles, expected);
     }
+}
+
+TEST_F(RealtimeTest, bulkWritesArriveCompleteAndInOrderAcrossBatches)
+{
+    // More rows than the server takes from the queue at once.
+    constexpr int rows = 1200;
+    const QString run = newId().left(8);
+    const QString topic = QStringLiteral("realtime:bulk-") + run;
+    auto a = subscriber(topic, tokenOf(userA2), trips({{"filter", "notes=eq." + str(run)}}));
+    auto b = subscriber(topic, tokenOf(userB), trips({{"filter", "notes=eq." + str(run)}}));
+    const QByteArray runText = run.toLatin1();
+    backend().superuser()->exec("INSERT INTO public.rt_trips (company_id, title, notes) SELECT '" + companyA.toLatin1() +
+                                "', 'bulk ' || lpad(n::text, 5, '0'), '" + runText + "' FROM generate_series(1, " +
+                                QByteArray::number(rows) + ") AS n");
+    backend().superuser()->exec("DELETE FROM public.rt_trips WHERE notes = '" + runText + "'");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->changes(topic).size() >= 2 * rows; }, waitMs * 3)) << a->changes(topic).size();
+    const std::vector<json> changes = a->changes(topic);
+    ASSERT_EQ(changes.size(), size_t(2 * rows));
+    for (int i = 0; i < rows; ++i) {
+        const json &inserted = changes[i].at("data");
+        ASSERT_EQ(inserted.value("type", ""), "INSERT");
+        ASSERT_EQ(inserted.at("record").value("title", ""), QStringLiteral("bulk %1").arg(i + 1, 5, 10, QLatin1Char('0')).toStdString());
+        ASSERT_EQ(changes[rows + i].at("data").value("type", ""), "DELETE");
+    }
+    barrier({b.get()});
+    EXPECT_TRUE(b->changes(topic).empty());
 }
 
 TEST_F(RealtimeTest, oneChannelRoutesAChangeToEveryMatchingBinding)
