@@ -119,8 +119,12 @@ bool MessageHost::eventFilter(QObject* watched, QEvent* event)
 
 void MessageHost::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange && m_showing)
+    // The tone colours follow a theme change; the style sheet set here changes the palette again.
+    if (event->type() == QEvent::PaletteChange && m_showing && !m_restyling) {
+        m_restyling = true;
         restyle();
+        m_restyling = false;
+    }
     QFrame::changeEvent(event);
 }
 

@@ -63,6 +63,7 @@ private:
     std::deque<Message> m_queue;
     Tone m_currentTone = Tone::floating;
     bool m_showing = false;
+    bool m_restyling = false;
     TimerHandle m_timer;
 };
 

@@ -16,7 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
 
 namespace quorvane {
 
@@ -66,6 +66,49 @@ public:
 
 private:
     bool m_allowClose = false;
+};
+
+// Resumes the awaiting coroutine with the dialog's result once it finished. A named awaiter with
+// its own constructor: GCC 12 mishandles brace-initialised temporaries in co_await.
+class DialogFinished {
+public:
+    explicit DialogFinished(QDialog* dialog) : m_dialog(dialog) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_connection = QObject::connect(m_dialog, &QDialog::finished, m_dialog, [this, waiting](int result) {
+            QObject::disconnect(m_connection);
+            m_result = result;
+            waiting.resume();
+        });
+    }
+    int await_resume() const noexcept { return m_result; }
+
+private:
+    QDialog* m_dialog;
+    QMetaObject::Connection m_connection;
+    int m_result = 0;
+};
+
+class SheetFinished {
+public:
+    explicit SheetFinished(AppBottomSheet* sheet) : m_sheet(sheet) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_connection = QObject::connect(m_sheet, &AppBottomSheet::finished, m_sheet,
+                                        [this, waiting](const std::optional<QVariant>& value) {
+                                            QObject::disconnect(m_connection);
+                                            m_value = value;
+                                            waiting.resume();
+                                        });
+    }
+    std::optional<QVariant> await_resume() const { return m_value; }
+
+private:
+    AppBottomSheet* m_sheet;
+    QMetaObject::Connection m_connection;
+    std::optional<QVariant> m_value;
 };
 
 QWidget* topWindow(QWidget* context)
@@ -120,7 +163,8 @@ QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString tit
     sheet->setObjectName(QStringLiteral("confirmSheet"));
     QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->done(false); });
     QObject::connect(confirm, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });
-    const std::optional<QVariant> result = co_await qCoro(sheet, &AppBottomSheet::finished);
+    SheetFinished finished(sheet);
+    const std::optional<QVariant> result = co_await finished;
     if (!result)
         co_return std::nullopt;
     co_return result->toBool();
@@ -170,7 +214,8 @@ QCoro::Task<std::optional<UnsavedChangesDecision>> showUnsavedChangesDialog(QWid
     }
     layout->addLayout(row);
     dialog->open();
-    const int code = co_await qCoro(static_cast<QDialog*>(dialog), &QDialog::finished);
+    DialogFinished finished(dialog);
+    const int code = co_await finished;
     if (code <= 0)
         co_return std::nullopt;
     co_return enumValues<UnsavedChangesDecision>()[static_cast<std::size_t>(code - 1)];
@@ -340,7 +385,8 @@ QCoro::Task<std::optional<QVariant>> showAppBottomSheet(QWidget* context, QWidge
         co_return std::nullopt;
     }
     auto* sheet = new AppBottomSheet(context->window(), content, std::move(options), std::move(actions));
-    co_return co_await qCoro(sheet, &AppBottomSheet::finished);
+    SheetFinished finished(sheet);
+    co_return co_await finished;
 }
 
 } // namespace quorvane

@@ -1,0 +1,141 @@
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+
+#include "UiTestSupport.h"
+#include "testing/ManualClock.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+// Starts `task` and keeps its outcome for the test to look at.
+template<typename T>
+struct Pending {
+    std::optional<T> value;
+    bool done = false;
+};
+template<typename T>
+std::shared_ptr<Pending<T>> start(QCoro::Task<T> task)
+{
+    auto pending = std::make_shared<Pending<T>>();
+    [](QCoro::Task<T> task, std::shared_ptr<Pending<T>> p) -> QCoro::Task<void> {
+        p->value = co_await task;
+        p->done = true;
+    }(std::move(task), pending);
+    return pending;
+}
+} // namespace
+
+TEST(MessageHost, ShowsEachMessageForFourSecondsInTurn)
+{
+    ManualClock clock;
+    auto window = makeWindow();
+    auto* host = new MessageHost(window.get(), clock);
+    window->show();
+    host->showMessage(QStringLiteral("Saved"));
+    host->showMessage(QStringLiteral("Sent"), MessageHost::Tone::error);
+    EXPECT_EQ(host->currentText(), QStringLiteral("Saved"));
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_EQ(host->queuedCount(), 1);
+    clock.advance(std::chrono::milliseconds(3999));
+    EXPECT_EQ(host->currentText(), QStringLiteral("Saved"));
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(host->currentText(), QStringLiteral("Sent"));
+    EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
+    clock.advance(std::chrono::seconds(4));
+    EXPECT_TRUE(host->currentText().isEmpty());
+    EXPECT_FALSE(host->isVisible());
+}
+
+TEST(MessageHost, SnackMessagesFindTheWindowsHostAndSkipClosedScreens)
+{
+    ManualClock clock;
+    auto window = makeWindow();
+    auto* host = new MessageHost(window.get(), clock);
+    auto* screen = new QWidget(window.get());
+    window->show();
+    showErrorSnackMessage(screen, QStringLiteral("Could not save"));
+    EXPECT_EQ(host->currentText(), QStringLiteral("Could not save"));
+    EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
+
+    QPointer<QWidget> closed(screen);
+    delete screen;
+    showSnackMessage(closed, QStringLiteral("ignored"));
+    EXPECT_EQ(host->queuedCount(), 0);
+
+    MessageHost::setAppHost(nullptr);
+    showAppSnackBar(QStringLiteral("no host, nothing happens"));
+    MessageHost::setAppHost(host);
+    showAppSnackBar(QStringLiteral("through the app host"));
+    EXPECT_EQ(host->queuedCount(), 1);
+}
+
+TEST(ConfirmDialog, AnswersTrueFalseOrNothing)
+{
+    auto window = makeWindow();
+    window->show();
+    const struct {
+        const char* button;
+        std::optional<bool> expected;
+    } cases[] = {{"confirmSheetConfirm", true}, {"confirmSheetCancel", false}, {"bottomSheetClose", std::nullopt}};
+    for (const auto& c : cases) {
+        auto pending = start(showConfirmDialog(window.get(), QStringLiteral("Remove member"),
+                                               QStringLiteral("Remove Ana?"), QStringLiteral("Remove member")));
+        auto* sheet = window->findChild<AppBottomSheet*>(QStringLiteral("confirmSheet"));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(child<QLabel>(sheet, "bottomSheetTitle")->text(), QStringLiteral("Remove member"));
+        click(child<QAbstractButton>(sheet, c.button));
+        ASSERT_TRUE(eventually([&] { return pending->done; })) << c.button;
+        EXPECT_EQ(*pending->value, c.expected) << c.button;
+        ASSERT_TRUE(eventually([&] { return !window->findChild<AppBottomSheet*>(QStringLiteral("confirmSheet")); }));
+    }
+}
+
+TEST(UnsavedChangesDialog, BulgarianButtonsInOrderAndTheirDecisions)
+{
+    auto window = makeWindow(QSize(1024, 768), Language::bulgarian);
+    window->show();
+    auto pending = start(showUnsavedChangesDialog(window.get()));
+    auto* dialog = window->findChild<QDialog*>(QStringLiteral("unsavedChangesDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+    std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    QStringList texts;
+    for (auto* b : buttons)
+        texts << b->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Продължи редактирането"), QStringLiteral("Отхвърли промените"),
+                                  QStringLiteral("Запази")}));
+    QTest::keyClick(dialog, Qt::Key_Escape); // a tap outside or Escape does not close it
+    EXPECT_TRUE(dialog->isVisible());
+    click(child<QPushButton>(dialog, "unsavedDiscard"));
+    ASSERT_TRUE(eventually([&] { return pending->done; }));
+    EXPECT_EQ(*pending->value, UnsavedChangesDecision::discard);
+}
+
+TEST(LoadingDialog, ClosesOnlyItsOwnDialogOnce)
+{
+    auto window = makeWindow();
+    window->show();
+    auto handle = showLoadingDialog(window.get(), QStringLiteral("Printing"));
+    QPointer<QDialog> loading = handle->dialog();
+    ASSERT_TRUE(loading && loading->isVisible());
+    QDialog* upper = showBlockingProgressDialog(window.get(), QStringLiteral("Working"));
+    handle->close();
+    EXPECT_TRUE(handle->isClosed());
+    ASSERT_TRUE(eventually([&] { return !loading || !loading->isVisible(); }));
+    EXPECT_TRUE(upper->isVisible());
+    handle->close(); // a second close does nothing
+    EXPECT_TRUE(upper->isVisible());
+    upper->close();
+
+    auto other = showLoadingDialog(window.get(), QStringLiteral("Again"));
+    other->dialog()->done(QDialog::Rejected); // ended some other way
+    EXPECT_TRUE(other->isClosed());
+    std::shared_ptr<LoadingDialogHandle> field = other;
+    closeLoadingDialogOf(field);
+    EXPECT_EQ(field, nullptr);
+}

@@ -1,0 +1,143 @@
+#include "core/ui/NavigationWidgets.h"
+
+#include "UiTestSupport.h"
+#include "core/shell/AppRouter.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/NavigationState.h"
+#include "core/ui/StartupStatusScreen.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+class SignedIn : public RouterAuthState {
+public:
+    std::optional<QString> currentUserId() const override { return QStringLiteral("u1"); }
+    bool isRecoveryPending() const override { return false; }
+};
+
+struct Fixture {
+    SignedIn auth;
+    AppRouter router{RouteTable::app(), auth};
+    NavigationState state;
+};
+} // namespace
+
+TEST(NavigationShell, BottomBarBelow600SideNavigationFrom600)
+{
+    Fixture f;
+    auto window = makeWindow(QSize(599, 700));
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* shell = new NavigationShell(f.router, f.state, new QWidget);
+    layout->addWidget(shell);
+    window->show();
+    ASSERT_TRUE(eventually([&] { return shell->width() == 599; }));
+    EXPECT_TRUE(shell->isCompact());
+    EXPECT_TRUE(child(shell, "mainNavigationBar")->isVisible());
+    EXPECT_FALSE(child(shell, "sideNavigation")->isVisible());
+    window->resize(600, 700);
+    ASSERT_TRUE(eventually([&] { return !shell->isCompact(); }));
+    EXPECT_FALSE(child(shell, "mainNavigationBar")->isVisible());
+    EXPECT_TRUE(child(shell, "sideNavigation")->isVisible());
+}
+
+TEST(MainNavigationBar, TabsNavigateAndFollowTheLocation)
+{
+    Fixture f;
+    auto window = makeWindow(QSize(500, 700));
+    auto* bar = new MainNavigationBar(f.router, f.state, window.get());
+    bar->setGeometry(0, 600, 500, 64);
+    window->show();
+    click(child<QPushButton>(bar, "navTabFinance"));
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/finance"));
+    EXPECT_EQ(bar->selectedTab(), MainNavigationTab::finance);
+    f.router.go(QStringLiteral("/traffic-bans"));
+    EXPECT_EQ(bar->selectedTab(), MainNavigationTab::transport);
+    click(child<QPushButton>(bar, "navTabGps"));
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/gps/dashboard"));
+
+    // More opens the menu; an entry closes it and navigates.
+    click(child<QPushButton>(bar, "navTabMore"));
+    auto* sheet = window->findChild<AppBottomSheet*>(QStringLiteral("moreMenuSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QPushButton*>(QStringLiteral("moreMenuAdvances")), nullptr);
+    click(child<QPushButton>(sheet, "moreMenuTacho"));
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/tacho"));
+    ASSERT_TRUE(eventually([&] { return !window->findChild<AppBottomSheet*>(QStringLiteral("moreMenuSheet")); }));
+
+    f.state.setAdvancesVisible(true);
+    click(child<QPushButton>(bar, "navTabMore"));
+    sheet = window->findChild<AppBottomSheet*>(QStringLiteral("moreMenuSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(sheet->findChild<QPushButton*>(QStringLiteral("moreMenuAdvances")), nullptr);
+    sheet->dismiss();
+}
+
+TEST(SideNavigation, CollapsesTo80KeepingIconsAndTheVersion)
+{
+    Fixture f;
+    f.state.setAccount(true, QStringLiteral("Ana"));
+    f.state.setVersionLabel(QStringLiteral("v1.0.0+7"));
+    auto window = makeWindow();
+    auto* side = new SideNavigation(f.router, f.state, window.get());
+    side->setGeometry(0, 0, 250, 760);
+    window->show();
+    EXPECT_EQ(side->panelWidth(), 250);
+    EXPECT_TRUE(side->showsExpandedHeader());
+    EXPECT_EQ(child<QLabel>(side, "sideNavProfileName")->text(), QStringLiteral("Ana"));
+    EXPECT_TRUE(child(side, "sideNavAdvances")->isHidden());
+
+    click(child<QToolButton>(side, "sideNavToggle"));
+    EXPECT_FALSE(f.state.sidebarExpanded());
+    ASSERT_TRUE(eventually([&] { return side->panelWidth() == 80; }));
+    EXPECT_FALSE(side->showsExpandedHeader());
+    EXPECT_TRUE(child(side, "sideNavDashboardLabel")->isHidden());
+    EXPECT_FALSE(child(side, "versionTagProduct")->isVisible());
+    EXPECT_EQ(child<QLabel>(side, "versionTagLabel")->text(), QStringLiteral("v1.0.0+7"));
+
+    click(child<QToolButton>(side, "sideNavToggleCompact"));
+    // While the width grows, the profile row waits for 160 px.
+    side->setPanelWidth(150);
+    EXPECT_FALSE(side->showsExpandedHeader());
+    side->setPanelWidth(160);
+    EXPECT_TRUE(side->showsExpandedHeader());
+
+    click(child<QPushButton>(side, "sideNavTrafficBans"));
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/traffic-bans"));
+}
+
+TEST(VersionTag, LoadingAndUnavailableTexts)
+{
+    NavigationState state;
+    auto window = makeWindow(QSize(300, 200), Language::bulgarian);
+    auto* tag = new VersionTag(state, true, window.get());
+    EXPECT_EQ(tag->labelText(), QStringLiteral("…"));
+    state.setVersionLabel(QString());
+    EXPECT_EQ(tag->labelText(), QStringLiteral("Версията не е достъпна"));
+    EXPECT_EQ(tag->toolTip(), QStringLiteral("Quorvane\nВерсията не е достъпна"));
+}
+
+TEST(StartupStatusScreen, ConnectingThenFailedWithTryAgain)
+{
+    auto window = makeWindow(QSize(800, 600), Language::bulgarian);
+    auto* screen = new StartupStatusScreen(window.get());
+    window->show();
+    EXPECT_EQ(child<QLabel>(screen, "startupStatusTitle")->text(), QStringLiteral("Свързване с Quorvane"));
+    EXPECT_FALSE(child(screen, "startupTryAgain")->isVisible());
+    screen->setState(StartupStatusScreen::State::failed);
+    EXPECT_EQ(child<QLabel>(screen, "startupStatusTitle")->text(),
+              QStringLiteral("Не може да се осъществи връзка с Quorvane"));
+    QSignalSpy spy(screen, &StartupStatusScreen::tryAgainRequested);
+    click(child<QPushButton>(screen, "startupTryAgain"));
+    EXPECT_EQ(spy.count(), 1);
+    screen->setRetrying(true);
+    click(child<QPushButton>(screen, "startupTryAgain"));
+    EXPECT_EQ(spy.count(), 1);
+}
