@@ -15,8 +15,16 @@ namespace {
 
 constexpr char kAbortedMessage[] = "Request aborted by `abortTrigger`";
 
+// Drops every connection first: a reply that is aborted or left behind must never resume a
+// coroutine frame that is already gone.
 struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
+    void operator()(QNetworkReply* reply) const
+    {
+        reply->disconnect();
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
 };
 
 bool isConnectionFailure(QNetworkReply::NetworkError error)
