@@ -151,11 +151,12 @@ QString buildTemplate(const QString &root, const QStringList &folders, const QSt
     // Each instance makes its own keys.
     QFile::remove(QDir(building).filePath(QStringLiteral("config.json")));
     QFile::remove(QDir(building).filePath(QStringLiteral("client.env")));
-    // Templates of migration sets nobody used for a day are of no further use. (Test binaries
-    // with other fixture folders use other templates at the same time, so age decides.)
-    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    // Templates of migration sets nobody used for an hour are of no further use. (Test binaries
+    // with other fixture folders use other templates at the same time, so age decides; each
+    // use touches its template.)
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
     for (const QFileInfo &entry : QDir(root).entryInfoList({QStringLiteral("template-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
-        if (entry.absoluteFilePath() != building && entry.lastModified() < dayAgo)
+        if (entry.absoluteFilePath() != building && entry.lastModified() < hourAgo)
             QDir(entry.absoluteFilePath()).removeRecursively();
     if (!QDir().rename(building, target))
         return QStringLiteral("cannot move the template into %1").arg(target);

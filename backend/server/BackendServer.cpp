@@ -156,7 +156,10 @@ int runBackendServer(int argc, char **argv)
     }
     Config config = std::move(parsed.config);
     if (config.quiet)
-        qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        });
 
     if (QString error = config.loadOrCreateKeys(); !error.isEmpty()) {
         printLine(QStringLiteral("quorvane-backend: %1").arg(error), true);

@@ -2,6 +2,8 @@
 
 #include "db/PgConnection.h"
 
+#include <QDebug>
+
 namespace quorvane::backend {
 
 ServerServices::ServerServices(Config config)
@@ -40,6 +42,17 @@ void ServerServices::setBaseUrl(QString url)
 void ServerServices::reloadSchema(PgConnection &connection)
 {
     m_schema.reload(connection);
+}
+
+void ServerServices::noteClientBuild(const QByteArray &tag)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_clientBuilds.contains(tag) || m_clientBuilds.size() >= 64)
+            return;
+        m_clientBuilds.insert(tag);
+    }
+    qInfo().noquote() << "client build" << QString::fromLatin1(tag.left(80));
 }
 
 void ServerServices::onStarted(std::function<void()> hook)

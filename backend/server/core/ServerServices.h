@@ -6,6 +6,7 @@
 #include "db/SchemaCache.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,9 @@ public:
     // Re-reads the catalog into the schema cache. Throws PgError.
     void reloadSchema(PgConnection &connection);
 
+    // Logs each client build tag (x-quorvane-client-build) the first time it is seen.
+    void noteClientBuild(const QByteArray &tag);
+
     // Modules that run something of their own (a listener, a scheduler) start it when the
     // server is up and stop it before the database goes away. Called on the main thread.
     void onStarted(std::function<void()> hook);
@@ -60,6 +64,7 @@ private:
     QByteArray m_adminConnInfo;
     mutable std::mutex m_mutex;
     QString m_baseUrl;
+    QSet<QByteArray> m_clientBuilds;
     std::vector<std::function<void()>> m_startedHooks;
     std::vector<std::function<void()>> m_stoppingHooks;
 };

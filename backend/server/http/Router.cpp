@@ -81,6 +81,8 @@ HttpResponse Router::run(const Entry &entry, RequestContext &context) const
         if (entry.options.requireApiKey &&
             !CallerResolver::hasValidApiKey(context.request(), context.services().config()))
             return HttpResponse::json(401, QByteArray(R"({"message":"Invalid API key"})"));
+        if (const QByteArray build = context.request().header("x-quorvane-client-build"); !build.isEmpty())
+            context.services().noteClientBuild(build);
         for (const auto &interceptor : m_interceptors)
             if (auto answer = interceptor(context))
                 return std::move(*answer);
