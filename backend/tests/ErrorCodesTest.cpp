@@ -9,6 +9,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +216,28 @@ TEST(ErrorCodes, lostDatabaseConnectionIsPgrst001ThenRecovers)
     EXPECT_EQ(broken.status, 503);
     EXPECT_EQ(broken.json().at("code"), "PGRST001");
     EXPECT_EQ(client.post("/rest/v1/rpc/sample_add", {{"p_a", 2}}).body, "12");
+}
+
+TEST(ErrorCodes, unreachableDatabaseIsPgrst000)
+{
+    BackendHarness::Options options;
+    options.workers = 1;
+    options.extraMigrationDirs = {QDir(quorvane::testing::sourceDir()).filePath(QStringLiteral("backend/tests/fixtures/migrations"))};
+    auto backend = BackendHarness::start(options);
+    BackendClient client(*backend);
+    client.setBearer(backend->anonKey());
+    QFile pidFile(QDir(backend->dataDir()).filePath(QStringLiteral("pg/data/postmaster.pid")));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t postmaster = pidFile.readLine().trimmed().toInt();
+    ASSERT_GT(postmaster, 0);
+    ASSERT_EQ(::kill(postmaster, SIGKILL), 0);
+
+    // The worker's open connection breaks first (PGRST001); after that no connection can be made.
+    TestResponse response = client.get("/rest/v1/sample_customers");
+    for (int attempt = 0; attempt < 3 && response.json().value("code", std::string()) != "PGRST000"; ++attempt)
+        response = client.get("/rest/v1/sample_customers");
+    EXPECT_EQ(response.status, 503);
+    EXPECT_EQ(response.json().at("code"), "PGRST000");
 }
 
 } // namespace

@@ -282,14 +282,14 @@ TEST(RestHead, countsWithoutBody)
     const TestResponse response = client->request("HEAD", "/rest/v1/sample_invoices?payment_type=eq.debit", {{"Prefer", "count=exact"}});
     EXPECT_EQ(response.status, 200);
     EXPECT_TRUE(response.body.isEmpty());
-    EXPECT_EQ(response.header("content-range"), "0-1/2");
+    EXPECT_EQ(response.header("content-range"), "*/2");
 }
 
 TEST(RestHead, countsScopedByRowLevelSecurity)
 {
     auto client = Sample::user(Sample::userB);
     const TestResponse response = client->request("HEAD", "/rest/v1/sample_invoices", {{"Prefer", "count=exact"}});
-    EXPECT_EQ(response.header("content-range"), "0-0/1");
+    EXPECT_EQ(response.header("content-range"), "*/1");
 }
 
 TEST(RestRead, connectivityProbeAsAnonAnswersEmpty)

@@ -50,7 +50,7 @@ TEST(TenantIsolation, anotherCompanysRowsCannotBeFoundCountedOrEmbedded)
     auto b = Sample::user(Sample::userB);
     EXPECT_EQ(b->get("/rest/v1/sample_customers?id=eq." + Sample::acme.toLatin1()).body, "[]");
     EXPECT_EQ(b->get("/rest/v1/sample_customers?id=eq." + Sample::acme.toLatin1(), {{"Accept", "application/vnd.pgrst.object+json"}}).status, 406);
-    EXPECT_EQ(b->request("HEAD", "/rest/v1/sample_customers", {{"Prefer", "count=exact"}}).header("content-range"), "0-0/1");
+    EXPECT_EQ(b->request("HEAD", "/rest/v1/sample_customers", {{"Prefer", "count=exact"}}).header("content-range"), "*/1");
     // An invoice line of B cannot pull A's invoice through a forged embed path either.
     EXPECT_EQ(b->get("/rest/v1/sample_invoice_lines?select=id,sample_invoices!inner(id)&sample_invoices.company_id=eq." + Sample::companyA.toLatin1()).body, "[]");
 }

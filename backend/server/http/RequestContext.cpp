@@ -54,8 +54,8 @@ PgConnection &RequestContext::db()
     try {
         return m_database.connection();
     } catch (const PgError &error) {
-        throw ApiError::rest(503, QStringLiteral("PGRST001"), QStringLiteral("Database client error. Retrying the connection."),
-                             error.message());
+        throw ApiError::rest(503, QStringLiteral("PGRST000"),
+                             QStringLiteral("Database connection error. Retrying the connection."), error.message());
     }
 }
 

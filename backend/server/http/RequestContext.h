@@ -33,8 +33,8 @@ public:
     const CallerResolver::Result &callerResult();
     const Caller &caller();
 
-    // This worker's connection (as "authenticator"). Throws ApiError 503 PGRST001 when the
-    // database cannot be reached.
+    // This worker's connection (as "authenticator"). Throws ApiError 503 PGRST000 when the
+    // database cannot be reached (a connection lost during a request is 503 PGRST001).
     PgConnection &db();
 
     // A transaction as the caller on this worker's connection, with the server's settings.

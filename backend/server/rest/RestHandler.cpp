@@ -185,7 +185,8 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
             notSingular(outcome.rows);
 
         const QByteArray total = outcome.total ? QByteArray::number(*outcome.total) : QByteArray("*");
-        const QByteArray contentRange = outcome.rows == 0
+        // HEAD fetches no rows, so it names no range, only the count.
+        const QByteArray contentRange = outcome.rows == 0 || head
                                             ? "*/" + total
                                             : QByteArray::number(page.offset) + '-' +
                                                   QByteArray::number(page.offset + outcome.rows - 1) + '/' + total;
