@@ -160,8 +160,12 @@ std::optional<TableInfo> RealtimeHub::publishedTable(const QString &name)
         return std::nullopt;
     try {
         QList<TableInfo> tables = m_visibility->tables({name});
-        if (tables.size() == 1)
+        if (tables.size() == 1) {
+            // Each join refreshes what the fan-out knows of the table.
+            m_tables.insert(name, tables.first());
             return std::move(tables.first());
+        }
+        m_tables.remove(name);
     } catch (const PgError &error) {
         qWarning().noquote() << "realtime: cannot read table" << name << ":" << error.message();
         if (error.isConnectionFailure())
@@ -271,13 +275,17 @@ void RealtimeHub::deliver(const std::vector<Change> &changes)
     if (deliveries.empty())
         return;
 
-    QHash<QString, TableInfo> tableInfo;
     if (!database())
         return;
     m_visibility->beginBatch();
+    QStringList unknown;
+    for (const QString &table : std::as_const(tables)) {
+        if (!m_tables.contains(table))
+            unknown << table;
+    }
     try {
-        for (TableInfo &table : m_visibility->tables(QStringList(tables.cbegin(), tables.cend())))
-            tableInfo.insert(table.name, std::move(table));
+        for (TableInfo &table : m_visibility->tables(unknown))
+            m_tables.insert(table.name, std::move(table));
     } catch (const PgError &error) {
         qWarning().noquote() << "realtime: cannot read the published tables:" << error.message();
         if (error.isConnectionFailure())
@@ -286,8 +294,8 @@ void RealtimeHub::deliver(const std::vector<Change> &changes)
     }
 
     for (Group &group : groups) {
-        const auto table = tableInfo.constFind(group.table);
-        if (table == tableInfo.constEnd() || !m_visibility)
+        const auto table = m_tables.constFind(group.table);
+        if (table == m_tables.constEnd() || !m_visibility)
             continue; // unpublished since: nobody gets it
         QList<const Json *> records;
         records.reserve(group.changes.size());
@@ -320,7 +328,7 @@ void RealtimeHub::deliver(const std::vector<Change> &changes)
             changeData["type"] = change.type.toStdString();
             changeData["record"] = change.record;
             changeData["old_record"] = change.oldRecord;
-            changeData["columns"] = tableInfo.value(change.table).columns;
+            changeData["columns"] = m_tables.value(change.table).columns;
             changeData["errors"] = nullptr;
         }
         Json payload = Json::object();

@@ -3,6 +3,7 @@
 #include "realtime/PhoenixMessage.h"
 #include "realtime/RowVisibility.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -88,6 +89,7 @@ private:
     QList<RealtimeSession *> m_sessions;
     std::unique_ptr<PgConnection> m_database;
     std::unique_ptr<RowVisibility> m_visibility;
+    QHash<QString, TableInfo> m_tables; // published tables with subscribers, by name
     QTimer m_sweepTimer;
     QTimer m_drainTimer;
     qint64 m_lastBindingId = 0;
