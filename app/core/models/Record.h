@@ -109,10 +109,13 @@ constexpr std::tuple<Fs...> fieldList(int, Fs... fields) noexcept
 }
 } // namespace detail
 
+// Checks only what the macro declares up front, never recordFields(): its deduced return type
+// would have to be computed, which is the cost the macro keeps out of files that merely include a
+// record.
 template <typename R>
 concept Record = requires {
     { R::recordName } -> std::convertible_to<std::string_view>;
-    R::recordFields();
+    { R::recordFieldCount } -> std::convertible_to<std::size_t>;
 };
 
 template <typename R>
@@ -126,14 +129,31 @@ concept HasOwnTextForm = Record<R> && requires(const R& r) {
 template <Record R>
 constexpr std::size_t fieldCount() noexcept
 {
-    return std::tuple_size_v<decltype(R::recordFields())>;
+    return R::recordFieldCount;
 }
+
+namespace detail {
+template <typename M> struct MemberOf;
+template <typename R, typename T> struct MemberOf<T R::*> { using Type = T; };
+
+// Calls visit(name, memberPointer) for every field of R in declaration order while it returns
+// true. The generic code of this file goes through here rather than through recordFields(): a
+// visitor is compiled once per distinct field type of a record, not once per field.
+template <Record R, typename V>
+constexpr bool visitFields(V&& visit)
+{
+    return R::quorvaneVisitFields(visit);
+}
+} // namespace detail
 
 // Calls f(field) for every field descriptor of R in declaration order.
 template <Record R, typename F>
 constexpr void forEachFieldDescriptor(F&& f)
 {
-    std::apply([&](const auto&... field) { (f(field), ...); }, R::recordFields());
+    detail::visitFields<R>([&](std::string_view name, auto member) {
+        f(Field<R, typename detail::MemberOf<decltype(member)>::Type>{name, member});
+        return true;
+    });
 }
 
 // Calls f(name, value) for every field of r in declaration order; value is a reference with r's
@@ -458,11 +478,8 @@ bool equals(const R& a, const R& b)
     } else {
         if (&a == &b)
             return true;
-        return std::apply(
-            [&](const auto&... field) {
-                return (valueEquals(a.*(field.member), b.*(field.member)) && ...);
-            },
-            R::recordFields());
+        return detail::visitFields<R>(
+            [&](std::string_view, auto member) { return valueEquals(a.*member, b.*member); });
     }
 }
 
@@ -473,8 +490,10 @@ std::size_t hash(const R& r, std::size_t seed) noexcept
         return valueHash(R::equalityKey(r), seed);
     } else {
         std::size_t h = detail::mix(seed, typeHash<R>());
-        forEachFieldDescriptor<R>(
-            [&](const auto& field) { h = detail::mix(h, valueHash(r.*(field.member), 0)); });
+        detail::visitFields<R>([&](std::string_view, auto member) {
+            h = detail::mix(h, valueHash(r.*member, 0));
+            return true;
+        });
         return h;
     }
 }
@@ -531,13 +550,14 @@ void appendRecordText(QString& out, const R& r)
         out += QLatin1String(R::recordName.data(), qsizetype(R::recordName.size()));
         out += u'(';
         bool first = true;
-        forEachFieldDescriptor<R>([&](const auto& field) {
+        detail::visitFields<R>([&](std::string_view name, auto member) {
             if (!first)
                 out += QLatin1String(", ");
             first = false;
-            out += QLatin1String(field.name.data(), qsizetype(field.name.size()));
+            out += QLatin1String(name.data(), qsizetype(name.size()));
             out += QLatin1String(": ");
-            appendValueText(out, r.*(field.member));
+            appendValueText(out, r.*member);
+            return true;
         });
         out += u')';
     }
