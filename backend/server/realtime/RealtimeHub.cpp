@@ -98,7 +98,11 @@ void RealtimeHub::onNewConnection()
 
 void RealtimeHub::relay(const QString &topic, const Json &message, const RealtimeSession *sender)
 {
-    for (RealtimeSession *session : std::as_const(m_sessions)) {
+    // A copy: a send may drop a socket that does not read, which ends its session.
+    const QList<RealtimeSession *> sessions = m_sessions;
+    for (RealtimeSession *session : sessions) {
+        if (!m_sessions.contains(session))
+            continue;
         const auto found = session->channels().constFind(topic);
         if (found == session->channels().constEnd())
             continue;

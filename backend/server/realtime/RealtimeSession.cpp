@@ -5,6 +5,7 @@
 #include "core/ServerServices.h"
 #include "realtime/RealtimeHub.h"
 
+#include <QDebug>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -13,6 +14,10 @@ namespace quorvane::backend::realtime {
 namespace {
 
 const QString topicPrefix = QStringLiteral("realtime:");
+
+// A client that stops reading would make the server hold every change for it. Past this much
+// unsent data its socket is dropped; on reconnecting it re-reads over REST, as after any outage.
+constexpr qint64 maxBacklogBytes = 32 * 1024 * 1024;
 
 QString textOf(const Json &object, const char *key)
 {
@@ -70,6 +75,13 @@ void RealtimeSession::disconnectSocket()
 
 void RealtimeSession::send(const PhoenixMessage &message)
 {
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_socket->bytesToWrite() > maxBacklogBytes) {
+        qWarning().noquote() << "realtime: dropping a client that does not read its messages";
+        disconnectSocket();
+        return;
+    }
     m_socket->sendTextMessage(QString::fromUtf8(message.serialize(m_framing)));
 }
 
