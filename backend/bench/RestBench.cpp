@@ -4,7 +4,7 @@
 // difference is the cost of the HTTP and REST layer. Ends with the server's memory after the
 // runs (more than 10,000 requests).
 //
-//   backend_rest_bench [requests per client, default 2000]
+//   backend_rest_bench [requests per client, default 2000] [only the calls whose name has this text]
 #include "core/Caller.h"
 #include "db/CallerTransaction.h"
 #include "db/PgConnection.h"
@@ -188,6 +188,8 @@ ANALYZE;
 
     for (size_t s = 0; s < static_cast<size_t>(scenarios.size()); ++s) {
         const Scenario &scenario = scenarios[static_cast<qsizetype>(s)];
+        if (argc > 2 && !QByteArray(scenario.name).contains(argv[2]))
+            continue;
         for (int clients : {1, 16}) {
             std::vector<std::unique_ptr<BackendClient>> http(clients);
             const Result viaHttp = measure(
