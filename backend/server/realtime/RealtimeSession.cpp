@@ -206,10 +206,12 @@ void RealtimeSession::join(const PhoenixMessage &message)
     // serve is reported afterwards as a system error of the postgres_changes extension.
     Json answered = Json::array();
     QString bindingError;
-    const Json requested = config.value("postgres_changes", Json::array());
-    if (!requested.is_array())
+    Json requested = config.value("postgres_changes", Json::array());
+    if (!requested.is_array()) {
         bindingError = QStringLiteral("postgres_changes must be a list");
-    for (const Json &entry : requested.is_array() ? requested : Json::array()) {
+        requested = Json::array();
+    }
+    for (const Json &entry : requested) {
         ChangeBinding binding;
         binding.id = m_hub.nextBindingId();
         binding.event = textOf(entry, "event");
@@ -229,29 +231,7 @@ void RealtimeSession::join(const PhoenixMessage &message)
         if (!bindingError.isEmpty())
             continue;
 
-        if (!entry.is_object()) {
-            bindingError = QStringLiteral("each postgres_changes entry must be an object");
-        } else if (binding.type != QLatin1String("*") && binding.type != QLatin1String("INSERT") &&
-                   binding.type != QLatin1String("UPDATE") && binding.type != QLatin1String("DELETE")) {
-            bindingError = QStringLiteral("invalid event \"%1\": expected *, INSERT, UPDATE or DELETE").arg(binding.event.left(50));
-        } else if (schema != QLatin1String("public")) {
-            bindingError = QStringLiteral("schema \"%1\" is not published; only public is").arg(schema.left(100));
-        } else if (binding.table.isEmpty()) {
-            bindingError = QStringLiteral("a table is required");
-        } else {
-            const auto table = m_hub.publishedTable(binding.table);
-            if (!table) {
-                bindingError = QStringLiteral("table public.%1 is not published for realtime").arg(binding.table.left(100));
-            } else if (!binding.filterText.isEmpty()) {
-                QString filterError;
-                binding.filter = ChangeFilter::parse(binding.filterText, &filterError);
-                if (!binding.filter)
-                    bindingError = filterError;
-                else if (!table->columnNames.contains(binding.filter->column()))
-                    bindingError = QStringLiteral("invalid filter \"%1\": column %2 does not exist in public.%3")
-                                       .arg(binding.filterText.left(200), binding.filter->column().left(100), binding.table);
-            }
-        }
+        bindingError = checkBinding(entry, schema, binding);
         channel.bindings.append(std::move(binding));
     }
 
@@ -266,6 +246,32 @@ void RealtimeSession::join(const PhoenixMessage &message)
     if (!channel.bindings.isEmpty())
         systemMessage(channel, "ok", "postgres_changes", QStringLiteral("Subscribed to PostgreSQL"));
     m_channels.insert(channel.topic, std::move(channel));
+}
+
+QString RealtimeSession::checkBinding(const Json &entry, const QString &schema, ChangeBinding &binding)
+{
+    if (!entry.is_object())
+        return QStringLiteral("each postgres_changes entry must be an object");
+    if (binding.type != QLatin1String("*") && binding.type != QLatin1String("INSERT") &&
+        binding.type != QLatin1String("UPDATE") && binding.type != QLatin1String("DELETE"))
+        return QStringLiteral("invalid event \"%1\": expected *, INSERT, UPDATE or DELETE").arg(binding.event.left(50));
+    if (schema != QLatin1String("public"))
+        return QStringLiteral("schema \"%1\" is not published; only public is").arg(schema.left(100));
+    if (binding.table.isEmpty())
+        return QStringLiteral("a table is required");
+    const auto table = m_hub.publishedTable(binding.table);
+    if (!table)
+        return QStringLiteral("table public.%1 is not published for realtime").arg(binding.table.left(100));
+    if (binding.filterText.isEmpty())
+        return {};
+    QString error;
+    binding.filter = ChangeFilter::parse(binding.filterText, &error);
+    if (!binding.filter)
+        return error;
+    if (!table->columnNames.contains(binding.filter->column()))
+        return QStringLiteral("invalid filter \"%1\": column %2 does not exist in public.%3")
+            .arg(binding.filterText.left(200), binding.filter->column().left(100), binding.table);
+    return {};
 }
 
 void RealtimeSession::leave(const PhoenixMessage &message)

@@ -45,6 +45,8 @@ private:
     void onText(const QString &text);
     void reply(const PhoenixMessage &to, const char *status, Json response = Json::object());
     void join(const PhoenixMessage &message);
+    // Why a postgres_changes binding cannot be served; empty when it can.
+    QString checkBinding(const Json &entry, const QString &schema, ChangeBinding &binding);
     void leave(const PhoenixMessage &message);
     void refreshToken(const PhoenixMessage &message, RealtimeChannel &channel);
     void broadcast(const PhoenixMessage &message, RealtimeChannel &channel);
