@@ -111,6 +111,7 @@ const EngineCase engineCases[] = {
     {"42703 unknown column in a filter", "GET", "/rest/v1/sample_customers?actual_distance=eq.1", {}, 400,
      {{"code", "42703"}, {"message", "column sample_customers.actual_distance does not exist"}}},
     {"22P02 invalid uuid", "GET", "/rest/v1/sample_customers?id=eq.nope", {}, 400, {{"code", "22P02"}}},
+    {"22021 NUL byte in a value", "GET", "/rest/v1/sample_customers?name=eq.a%00b", {}, 400, {{"code", "22021"}}},
     {"22007 invalid date", "GET", "/rest/v1/sample_invoices?due_date=eq.first-of-march", {}, 400, {{"code", "22007"}}},
     {"42501 row-level security on insert", "POST", "/rest/v1/sample_customers",
      R"({"name":"intruder","company_id":"bbbbbbbb-0000-4000-8000-000000000002"})", 403,

@@ -18,6 +18,10 @@ struct ParamArrays
         values.reserve(params.values().size());
         lengths.reserve(params.values().size());
         for (const auto &value : params.values()) {
+            // Text parameters end at a NUL byte, and PostgreSQL text cannot hold one: refuse it
+            // rather than compare or store a silently shortened value.
+            if (value && value->contains('\0'))
+                throw PgError("22021", QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
             values.push_back(value ? value->constData() : nullptr);
             lengths.push_back(value ? static_cast<int>(value->size()) : 0);
         }
@@ -147,6 +151,12 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
         m_prepared.clear();
     }
 
+    // Every parameter is checked before anything is sent.
+    std::vector<ParamArrays> arrays;
+    arrays.reserve(statements.size());
+    for (const Statement &statement : statements)
+        arrays.emplace_back(statement.params);
+
     if (!PQenterPipelineMode(m_conn))
         throwConnectionError("cannot enter pipeline mode");
     struct Pending
@@ -157,7 +167,7 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     std::vector<std::optional<Pending>> prepares(statements.size());
     for (size_t i = 0; i < statements.size(); ++i) {
         const Statement &statement = statements[i];
-        const ParamArrays arrays(statement.params);
+        const ParamArrays &params = arrays[i];
         const Oid *types = statement.params.types().empty() ? nullptr : statement.params.types().data();
         bool sent = false;
         if (statement.cache) {
@@ -179,11 +189,11 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
                     throwConnectionError("cannot send a query");
                 }
             }
-            sent = PQsendQueryPrepared(m_conn, name.constData(), statement.params.size(), arrays.values.data(),
-                                       arrays.lengths.data(), nullptr, 0);
+            sent = PQsendQueryPrepared(m_conn, name.constData(), statement.params.size(), params.values.data(),
+                                       params.lengths.data(), nullptr, 0);
         } else {
             sent = PQsendQueryParams(m_conn, statement.sql.constData(), statement.params.size(), types,
-                                     arrays.values.data(), arrays.lengths.data(), nullptr, 0);
+                                     params.values.data(), params.lengths.data(), nullptr, 0);
         }
         if (!sent) {
             PQexitPipelineMode(m_conn);
