@@ -219,7 +219,13 @@ void RealtimeHub::drainChanges()
     }
     if (changes.empty())
         return;
-    deliver(changes);
+    try {
+        deliver(changes);
+    } catch (const std::exception &error) {
+        // The changes are lost to subscribers, who re-read over REST when they reconnect; the
+        // service itself carries on.
+        qWarning().noquote() << "realtime: delivering changes failed:" << error.what();
+    }
     if (changes.size() == static_cast<size_t>(batchSize))
         scheduleDrain();
 }

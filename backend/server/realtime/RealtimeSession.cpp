@@ -121,6 +121,18 @@ void RealtimeSession::systemMessage(const RealtimeChannel &channel, const char *
 
 void RealtimeSession::onText(const QString &text)
 {
+    // Nothing a client sends may take the server down: a fault in handling one message ends that
+    // client's socket only.
+    try {
+        handle(text);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "realtime: closing a socket after a failure:" << error.what();
+        m_socket->close(QWebSocketProtocol::CloseCodeBadOperation, QStringLiteral("internal error"));
+    }
+}
+
+void RealtimeSession::handle(const QString &text)
+{
     m_lastHeard.restart();
     QString error;
     const auto message = PhoenixMessage::parse(text.toUtf8(), m_framing, &error);
@@ -194,6 +206,10 @@ void RealtimeSession::join(const PhoenixMessage &message)
     }
 
     const Json config = message.payload.value("config", Json::object());
+    if (!config.is_object()) {
+        refuse(QStringLiteral("config must be an object"));
+        return;
+    }
     RealtimeChannel channel;
     channel.topic = message.topic;
     channel.joinRef = message.joinRef.is_null() ? message.ref : message.joinRef;

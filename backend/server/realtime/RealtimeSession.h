@@ -43,6 +43,7 @@ signals:
 
 private:
     void onText(const QString &text);
+    void handle(const QString &text);
     void reply(const PhoenixMessage &to, const char *status, Json response = Json::object());
     void join(const PhoenixMessage &message);
     // Why a postgres_changes binding cannot be served; empty when it can.

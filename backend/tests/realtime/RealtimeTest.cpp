@@ -373,6 +373,9 @@ TEST_F(RealtimeTest, joinErrorsReachTheClient)
         const QString ref = socket.send(c.topic, QStringLiteral("access_token"), {{"access_token", tokenOf(userA).toStdString()}});
         EXPECT_EQ(socket.reply(c.topic, ref).at("response").value("reason", ""), "unmatched topic");
     }
+    // A config that is not an object is refused, and the socket serves on.
+    const QString ref = socket.send(QStringLiteral("realtime:odd"), QStringLiteral("phx_join"), {{"config", "odd"}});
+    EXPECT_EQ(socket.reply(QStringLiteral("realtime:odd"), ref).at("response").value("reason", ""), "config must be an object");
     // The hook refused one join only.
     EXPECT_EQ(socket.join(QStringLiteral("realtime:doomed"), trips(), tokenOf(userA)).value("status", ""), "ok");
 }
@@ -743,6 +746,17 @@ TEST_F(RealtimeTest, testHooksDropChannelsAndSockets)
     EXPECT_TRUE(accepted.open());
 
     EXPECT_EQ(client(userA)->post("/_standin/realtime/drop", json::object()).status, 401);
+}
+
+TEST_F(RealtimeTest, aMalformedFrameClosesOnlyItsSocket)
+{
+    PhoenixSocket broken, healthy;
+    ASSERT_TRUE(broken.open());
+    ASSERT_TRUE(healthy.open());
+    broken.socket().sendTextMessage(QStringLiteral("{not json"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return broken.socket().state() == QAbstractSocket::UnconnectedState; }, waitMs));
+    EXPECT_EQ(broken.socket().closeCode(), QWebSocketProtocol::CloseCodeProtocolError);
+    healthy.sync();
 }
 
 TEST_F(RealtimeTest, arrayFramingOfVersionTwo)
