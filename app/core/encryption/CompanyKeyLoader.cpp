@@ -63,7 +63,9 @@ QCoro::Task<> runFlight(std::shared_ptr<KeyLoadFlight> flight, std::shared_ptr<C
 
 QCoro::Task<bool> waitFor(std::shared_ptr<KeyLoadFlight> flight)
 {
-    co_return co_await FlightAwaiter(std::move(flight));
+    // A named awaiter: GCC 12 mishandles awaiter temporaries in co_await.
+    FlightAwaiter awaiter(std::move(flight));
+    co_return co_await awaiter;
 }
 
 } // namespace

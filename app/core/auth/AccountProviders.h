@@ -1,0 +1,89 @@
+#pragma once
+
+// The providers of the signed-in account's context: profile, company, membership and the
+// verified account scope.
+
+#include "core/auth/AccountContext.h"
+#include "core/auth/AccountScopedProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyController.h"
+#include "core/auth/CompanyRepository.h"
+#include "core/auth/ProfileController.h"
+#include "core/auth/ProfileRepository.h"
+#include "core/runtime/FutureProvider.h"
+
+namespace quorvane {
+
+namespace detail {
+// Publishes `value(source)` as the instance's value whenever `source` signals a change and the
+// value differs from the last one published.
+template<typename T, typename Source, typename Signal, typename Value>
+void publishOnChange(Ref& ref, Source& source, Signal signal, Value value)
+{
+    auto last = std::make_shared<T>(value(source));
+    Ref self = ref;
+    const auto connection = QObject::connect(&source, signal, [self, last, &source, value]() mutable {
+        if (!self.isCurrent())
+            return;
+        T next = value(source);
+        if (next == *last)
+            return;
+        *last = next;
+        self.setSelf(std::move(next));
+    });
+    ref.onDispose([connection] { QObject::disconnect(connection); });
+}
+} // namespace detail
+
+inline const Provider<ProfileRepository> profileRepositoryProvider{"profileRepository",
+    [](Ref& ref) { return std::make_unique<ProfileRepository>(ref.watch(backendClientProvider)); }};
+
+inline const Provider<ProfileController> profileControllerProvider{"profileController", [](Ref& ref) {
+    auto controller = std::make_unique<ProfileController>(ref.watch(profileRepositoryProvider));
+    AuthController& auth = ref.watch(authControllerProvider);
+    const auto connection = QObject::connect(&auth, &AuthController::stateChanged, controller.get(),
+        &ProfileController::onAuthenticationChanged);
+    ref.onDispose([connection] { QObject::disconnect(connection); });
+    return controller;
+}};
+inline const AccountScopedRegistration profileControllerRegistration{1, profileControllerProvider};
+
+// The profile of a success state, else none.
+inline const Provider<std::optional<UserProfile>> currentProfileProvider{"currentProfile", [](Ref& ref) {
+    ProfileController& controller = ref.watch(profileControllerProvider);
+    const auto value = [](ProfileController& c) { return c.profile(); };
+    detail::publishOnChange<std::optional<UserProfile>>(ref, controller, &ProfileController::stateChanged, value);
+    return value(controller);
+}};
+
+inline const Provider<CompanyRepository> companyRepositoryProvider{"companyRepository",
+    [](Ref& ref) { return std::make_unique<CompanyRepository>(ref.watch(backendClientProvider)); }};
+
+inline const Provider<CompanyController> companyControllerProvider{"companyController",
+    [](Ref& ref) { return std::make_unique<CompanyController>(ref.watch(companyRepositoryProvider)); }};
+inline const AccountScopedRegistration companyControllerRegistration{3, companyControllerProvider};
+
+// The company's name once loaded; it changes only when the name does.
+inline const Provider<std::optional<QString>> currentCompanyNameProvider{"currentCompanyName", [](Ref& ref) {
+    CompanyController& controller = ref.watch(companyControllerProvider);
+    const auto value = [](CompanyController& c) -> std::optional<QString> {
+        const auto company = c.company();
+        return company ? std::optional<QString>(company->name) : std::nullopt;
+    };
+    detail::publishOnChange<std::optional<QString>>(ref, controller, &CompanyController::stateChanged, value);
+    return value(controller);
+}};
+
+inline const Provider<CompanyMembershipRepository> companyMembershipRepositoryProvider{"companyMembershipRepository",
+    [](Ref& ref) { return std::make_unique<CompanyMembershipRepository>(ref.watch(backendClientProvider)); }};
+
+// The verified account scope key of the signed-in user, or none.
+inline const FutureProvider<std::optional<QString>> verifiedAccountScopeKeyProvider{"verifiedAccountScopeKey",
+    [](Ref ref) -> QCoro::Task<std::optional<QString>> {
+        BackendClient& client = ref.watch(backendClientProvider);
+        const std::optional<QString> userId = authenticatedUserId(ref.watch(authStateProvider));
+        const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
+        co_return co_await loadVerifiedAccountScopeKey(client, userId, profile);
+    }};
+
+} // namespace quorvane

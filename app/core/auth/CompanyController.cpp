@@ -1,0 +1,48 @@
+#include "core/auth/CompanyController.h"
+
+#include "core/auth/AccountError.h"
+#include "core/auth/CompanyRepository.h"
+
+#include <QPointer>
+
+namespace quorvane {
+
+CompanyController::CompanyController(CompanyRepository& repository, QObject* parent)
+    : QObject(parent), m_repository(repository)
+{
+    load();
+}
+
+std::optional<Company> CompanyController::company() const
+{
+    if (const auto* success = std::get_if<CompanyStateSuccess>(&m_state))
+        return success->company;
+    return std::nullopt;
+}
+
+void CompanyController::setState(CompanyState state)
+{
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+QCoro::Task<void> CompanyController::load()
+{
+    setState(CompanyStateLoading{});
+    QPointer<CompanyController> self(this);
+    std::optional<Company> company;
+    std::exception_ptr failure;
+    try {
+        company = co_await m_repository.loadCurrentCompany();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (company)
+        setState(CompanyStateSuccess{.company = *company});
+    else
+        setState(CompanyStateError{.message = failureText(failure)});
+}
+
+} // namespace quorvane

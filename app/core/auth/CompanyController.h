@@ -1,0 +1,40 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "core/models/CompanyStates.h"
+#endif
+
+#include <QObject>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class CompanyRepository;
+
+// The signed-in user's company: loading, then success with the company or error with the
+// failure's text form. It loads once per life; the account-scoped invalidations rebuild it.
+class CompanyController : public QObject {
+    Q_OBJECT
+public:
+    // Starts loading at once. The repository must outlive the controller.
+    explicit CompanyController(CompanyRepository& repository, QObject* parent = nullptr);
+
+    const CompanyState& state() const { return m_state; }
+    std::optional<Company> company() const;
+
+    QCoro::Task<void> load();
+
+signals:
+    void stateChanged();
+
+private:
+    void setState(CompanyState state);
+
+    CompanyRepository& m_repository;
+    CompanyState m_state = CompanyStateLoading{};
+};
+
+} // namespace quorvane

@@ -1,0 +1,77 @@
+#include "core/auth/CompanyRepository.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/auth/AccountError.h"
+#include "core/auth/AccountRows.h"
+#include "core/backend/BackendClient.h"
+#include "core/encryption/AccountScope.h"
+#include "core/runtime/Clock.h"
+
+namespace quorvane {
+
+QCoro::Task<Company> CompanyRepository::loadCurrentCompany()
+{
+    const QString userId = requireCurrentUserId(m_client);
+    std::exception_ptr failure;
+    try {
+        const Json profile = co_await m_client.from(QStringLiteral("profiles"))
+                                 .select(QStringLiteral("company_id"))
+                                 .eq(QStringLiteral("id"), userId)
+                                 .single()
+                                 .execute();
+        const auto companyId = profile.find("company_id");
+        if (companyId == profile.end() || !companyId->is_string() || companyId->get_ref<const std::string&>().empty())
+            throw AccountError(QStringLiteral("User is not assigned to a company"));
+        const Json row = co_await m_client.from(QStringLiteral("companies"))
+                             .select(QStringLiteral("*"))
+                             .eq(QStringLiteral("id"), QString::fromStdString(companyId->get<std::string>()))
+                             .single()
+                             .execute();
+        co_return companyFromRow(row);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throw AccountError(QStringLiteral("Failed to fetch company: ") + failureText(failure));
+}
+
+QCoro::Task<std::optional<CompanyMember>> CompanyMembershipRepository::fetchCurrentCompanyMember()
+{
+    const std::optional<QString> userId = signedInUserId(m_client);
+    if (!userId)
+        co_return std::nullopt;
+    const Json row = co_await m_client.from(QStringLiteral("company_members"))
+                         .select(QStringLiteral("*"))
+                         .eq(QStringLiteral("user_id"), *userId)
+                         .maybeSingle()
+                         .execute();
+    if (row.is_null())
+        co_return std::nullopt;
+    co_return companyMemberFromRow(row);
+}
+
+QCoro::Task<std::optional<CompanyInvitation>> CompanyMembershipRepository::findPendingInvitationByCode(QString code)
+{
+    const QString normalized = code.trimmed().toUpper();
+    if (normalized.isEmpty())
+        co_return std::nullopt;
+    Json row = co_await m_client.from(QStringLiteral("company_invitations"))
+                   .select(QStringLiteral("*,companies!company_invitations_company_id_fkey(name)"))
+                   .eq(QStringLiteral("invite_code"), normalized)
+                   .eq(QStringLiteral("status"), QStringLiteral("pending"))
+                   .gt(QStringLiteral("expires_at"), m_client.clock().now().toUtc())
+                   .limit(1)
+                   .maybeSingle()
+                   .execute();
+    if (!row.is_object())
+        co_return std::nullopt;
+    Json companyName = nullptr;
+    if (const auto company = row.find("companies"); company != row.end()) {
+        if (company->is_object() && company->contains("name"))
+            companyName = (*company)["name"];
+        row.erase(company);
+    }
+    row["company_name"] = companyName;
+    co_return companyInvitationFromRow(row);
+}
+
+} // namespace quorvane

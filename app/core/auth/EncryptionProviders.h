@@ -1,0 +1,39 @@
+#pragma once
+
+// The providers of the company key: the holder, the store, the loader, and the warm-up that
+// loads the key as soon as the company is known.
+
+#include "core/auth/AccountProviders.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/CompanyKeyStore.h"
+#include "core/encryption/EncryptionService.h"
+
+namespace quorvane {
+
+inline const Provider<EncryptionService> encryptionServiceProvider{"encryptionService", [](Ref&) {
+    return std::shared_ptr<EncryptionService>(&EncryptionService::instance(), [](EncryptionService*) {});
+}};
+
+inline const Provider<CompanyKeyStore> companyKeyStoreProvider{"companyKeyStore",
+    [](Ref& ref) { return std::make_unique<CompanyKeyStore>(ref.watch(backendClientProvider)); }};
+
+inline const Provider<CompanyKeyLoader> companyKeyLoaderProvider{"companyKeyLoader",
+    [](Ref& ref) { return std::make_unique<CompanyKeyLoader>(ref.watch(backendClientProvider)); }};
+
+// Follows the company controller: a loaded company starts the key load when no key is held (its
+// outcome is not waited for), a failed one drops the held key.
+struct EncryptionWarmUp {
+    static void onCompanyState(const CompanyState& state, CompanyKeyLoader& loader);
+};
+
+inline const Provider<EncryptionWarmUp> encryptionWarmUpProvider{"encryptionWarmUp", [](Ref& ref) {
+    CompanyController& controller = ref.watch(companyControllerProvider);
+    CompanyKeyLoader& loader = ref.watch(companyKeyLoaderProvider);
+    const auto connection = QObject::connect(&controller, &CompanyController::stateChanged,
+        [&controller, &loader] { EncryptionWarmUp::onCompanyState(controller.state(), loader); });
+    ref.onDispose([connection] { QObject::disconnect(connection); });
+    EncryptionWarmUp::onCompanyState(controller.state(), loader);
+    return EncryptionWarmUp{};
+}};
+
+} // namespace quorvane

@@ -1,0 +1,102 @@
+#include "core/auth/ProfileRepository.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/auth/AccountError.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrorClassification.h"
+#include "core/models/RecordJson.h"
+#include "core/runtime/Clock.h"
+
+namespace quorvane {
+
+QString ProfileRepository::requireUserId() const
+{
+    return requireCurrentUserId(m_client);
+}
+
+QString ProfileRepository::nowIso() const
+{
+    return m_client.clock().now().toUtc().toIsoUtc();
+}
+
+UserProfile ProfileRepository::parseProfile(const Json& row)
+{
+    for (const char* key : {"id", "name", "updated_at"}) {
+        if (!row.is_object() || !row.contains(key))
+            throw AccountError(QStringLiteral("Missing required field: ") + QLatin1String(key));
+    }
+    return records::fromJson<UserProfile>(row);
+}
+
+QCoro::Task<UserProfile> ProfileRepository::loadOrCreate()
+{
+    const QString userId = requireUserId();
+    std::exception_ptr failure;
+    try {
+        const Json row = co_await m_client.from(QStringLiteral("profiles"))
+                             .select(QString::fromLatin1(kProfileColumns))
+                             .eq(QStringLiteral("id"), userId)
+                             .single()
+                             .execute();
+        co_return parseProfile(row);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isNoRowError(failure))
+        std::rethrow_exception(failure);
+
+    Json row = Json::object();
+    row["id"] = userId;
+    row["name"] = "User";
+    row["avatar_url"] = nullptr;
+    row["default_currency"] = "EUR";
+    row["phone_number"] = nullptr;
+    row["signature_url"] = nullptr;
+    row["stamp_url"] = nullptr;
+    row["updated_at"] = nowIso();
+    std::exception_ptr insertFailure;
+    try {
+        const Json created = co_await m_client.from(QStringLiteral("profiles"))
+                                 .insert(std::move(row))
+                                 .select(QString::fromLatin1(kProfileColumns))
+                                 .single()
+                                 .execute();
+        co_return parseProfile(created);
+    } catch (...) {
+        insertFailure = std::current_exception();
+    }
+    throw AccountError(QStringLiteral("Failed to create new profile: ") + failureText(insertFailure));
+}
+
+QCoro::Task<UserProfile> ProfileRepository::updateProfile(std::optional<QString> defaultCurrency,
+    std::optional<QString> name, std::optional<QString> phoneNumber)
+{
+    const QString userId = requireUserId();
+    Json changes = Json::object();
+    changes["updated_at"] = nowIso();
+    if (name) {
+        const QString trimmed = name->trimmed();
+        if (trimmed.isEmpty())
+            throw AccountError(QStringLiteral("Name cannot be empty"));
+        if (trimmed.size() > 50)
+            throw AccountError(QStringLiteral("Name cannot be longer than 50 characters"));
+        changes["name"] = trimmed;
+    }
+    if (defaultCurrency)
+        changes["default_currency"] = *defaultCurrency;
+    if (phoneNumber) {
+        const QString trimmed = phoneNumber->trimmed();
+        if (trimmed.size() > 20)
+            throw AccountError(QStringLiteral("Phone number cannot be longer than 20 characters"));
+        changes["phone_number"] = trimmed.isEmpty() ? Json(nullptr) : Json(trimmed);
+    }
+    const Json row = co_await m_client.from(QStringLiteral("profiles"))
+                         .update(std::move(changes))
+                         .eq(QStringLiteral("id"), userId)
+                         .select(QString::fromLatin1(kProfileColumns))
+                         .single()
+                         .execute();
+    co_return parseProfile(row);
+}
+
+} // namespace quorvane

@@ -1,0 +1,100 @@
+#include "AccountTestBackend.h"
+
+#include "core/backend/BackendHttpChain.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quorvane::testing {
+
+using backend::testing::BackendHarness;
+using backend::testing::StandinHooks;
+
+BackendHarness& accountBackend()
+{
+    static BackendHarness& instance = [] () -> BackendHarness& {
+        BackendHarness& harness = BackendHarness::shared();
+        StandinHooks(harness).relaxAuth();
+        return harness;
+    }();
+    return instance;
+}
+
+AccountSeed::AccountSeed() : m_hooks(accountBackend()) {}
+
+QString AccountSeed::createUser(const QString& email, const QString& password, bool confirmed,
+    const nlohmann::json& extra)
+{
+    const nlohmann::json user = m_hooks.createUser(email, password, confirmed, extra);
+    return QString::fromStdString(user.value("id", std::string()));
+}
+
+QString AccountSeed::createCompany(const QString& name)
+{
+    return *value(QStringLiteral("insert into public.companies (name) values ($1) returning id"),
+        nlohmann::json::array({name.toStdString()}));
+}
+
+void AccountSeed::addMember(const QString& companyId, const QString& userId, const QString& role)
+{
+    exec(QStringLiteral("insert into public.company_members (company_id, user_id, role) values ($1, $2, $3)"),
+        nlohmann::json::array({companyId.toStdString(), userId.toStdString(), role.toStdString()}));
+}
+
+nlohmann::json AccountSeed::rows(const QString& sql, const nlohmann::json& params)
+{
+    return m_hooks.sql(sql, params);
+}
+
+std::optional<QString> AccountSeed::value(const QString& sql, const nlohmann::json& params)
+{
+    const nlohmann::json result = rows(sql, params);
+    if (!result.is_array() || result.empty() || result[0].empty())
+        return std::nullopt;
+    const auto& first = result[0].begin().value();
+    if (first.is_null())
+        return std::nullopt;
+    return QString::fromStdString(first.get<std::string>());
+}
+
+void AccountSeed::exec(const QString& sql, const nlohmann::json& params)
+{
+    rows(sql, params);
+}
+
+void AccountSeed::fault(const nlohmann::json& rule)
+{
+    const auto answer = m_hooks.service().post("/_standin/faults", rule);
+    ASSERT_EQ(answer.status, 201) << answer.body.toStdString();
+}
+
+std::unique_ptr<BackendClient> newBackendClient()
+{
+    BackendConfig config{QUrl(accountBackend().baseUrl()), QString::fromLatin1(accountBackend().anonKey())};
+    return std::make_unique<BackendClient>(config, buildBackendHttpClient(nullptr));
+}
+
+QString uniqueEmail(const QString& tag)
+{
+    return StandinHooks::uniqueEmail(tag);
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.hasExpired(limit.count()))
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+} // namespace quorvane::testing

@@ -1,0 +1,57 @@
+#pragma once
+
+// The real local backend for the account tests: one throw-away cluster and server per test
+// binary, clients of the application's own backend client on it, and seeding of companies,
+// members and users through the test hooks.
+
+#include "core/backend/BackendClient.h"
+#include "harness/BackendHarness.h"
+#include "standin/StandinHooks.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvane::testing {
+
+backend::testing::BackendHarness& accountBackend();
+
+// The test hooks of the shared backend, with the seeding the account tests repeat.
+class AccountSeed {
+public:
+    AccountSeed();
+    backend::testing::StandinHooks& hooks() { return m_hooks; }
+
+    // A confirmed (or not) user; returns its id.
+    QString createUser(const QString& email, const QString& password, bool confirmed = true,
+        const nlohmann::json& extra = nlohmann::json::object());
+    QString createCompany(const QString& name);
+    void addMember(const QString& companyId, const QString& userId, const QString& role = QStringLiteral("owner"));
+    // One value of the first row of a statement run as the service role (past row-level security).
+    std::optional<QString> value(const QString& sql, const nlohmann::json& params = nlohmann::json::array());
+    nlohmann::json rows(const QString& sql, const nlohmann::json& params = nlohmann::json::array());
+    void exec(const QString& sql, const nlohmann::json& params = nlohmann::json::array());
+
+    void fault(const nlohmann::json& rule);
+    void clearFaults() { m_hooks.clearFaults(); }
+
+private:
+    backend::testing::StandinHooks m_hooks;
+};
+
+// A backend client of the application's kind (the whole client chain) on the shared backend.
+std::unique_ptr<BackendClient> newBackendClient();
+
+// A unique address for one test.
+QString uniqueEmail(const QString& tag);
+
+inline const QString kTestPassword = QStringLiteral("Correct-Horse-Battery-9");
+
+// Runs the event loop until `condition` holds; false after `limit` (a safety net: the condition
+// is what the test waits for).
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+} // namespace quorvane::testing
