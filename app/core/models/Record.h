@@ -25,8 +25,24 @@
 //
 // A record is a plain aggregate: public fields (declared, in order, by the macro and
 // value-initialised), std::optional for the fields that may hold no value. The macro adds
-// `recordName`, `recordFields()` (names and member pointers, for generic code such as the JSON
-// mapping in RecordJson.h), `operator==`, `qHash` and `toString()`.
+// `recordName`, `recordFieldCount`, `recordFields()` (names and member pointers, for generic code
+// such as the JSON mapping in RecordJson.h), `operator==`, `qHash` and `toString()`.
+//
+// Build cost: everything the macro adds is a template, compiled only in a file that uses it, so
+// including records costs little more than their data members. A file that compares, hashes or
+// prints a record compiles those operations for it and the records nested in it (the linker keeps
+// one copy). Records that are large or nested deep and used in many files should be compiled once
+// instead: after the record, outside any namespace, its header declares
+//
+//     QUORVANE_RECORD_EXTERN(quorvane::Trip)
+//
+// and the header's own .cpp file defines the operations with the matching line
+//
+//     QUORVANE_RECORD_INSTANTIATE(quorvane::Trip)
+//
+// (the record catalogue does this for all of its records). A header that declares records keeps
+// comparisons, hashes and text forms out of its inline non-template functions: such a function
+// compiles them in every file that includes the header. Its .cpp file is the place for them.
 //
 // Field kinds: QString; integers (qint64 and the other integral types); double; bool; Instant;
 // QDate; domain enumerations (EnumSpec); nested records; state unions (std::variant of records,

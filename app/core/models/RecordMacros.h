@@ -89,6 +89,15 @@
 
 #define QUORVANE_RECORD(Name, ...) QUORVANE_RECORD_AS_(Name, #Name __VA_OPT__(, ) __VA_ARGS__)
 
+// The value semantics of a heavy record, compiled once (see Record.h): QUORVANE_RECORD_EXTERN in
+// its header, QUORVANE_RECORD_INSTANTIATE in its .cpp file, both outside any namespace.
+#define QUORVANE_RECORD_INSTANCES_(prefix, Name) \
+    prefix template bool quorvane::records::equals<Name>(const Name&, const Name&); \
+    prefix template std::size_t quorvane::records::hash<Name>(const Name&, std::size_t) noexcept; \
+    prefix template void quorvane::records::appendRecordText<Name>(QString&, const Name&);
+#define QUORVANE_RECORD_EXTERN(Name) QUORVANE_RECORD_INSTANCES_(extern, Name)
+#define QUORVANE_RECORD_INSTANTIATE(Name) QUORVANE_RECORD_INSTANCES_(, Name)
+
 // --- generated steps: do not edit by hand -------------------------------------------------------
 
 #define QUORVANE_PP_COUNT_DOWN_ \

@@ -1,8 +1,8 @@
 #include "core/models/catalogue/CompanyRecords.h"
 
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::Company)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::CompanyMember)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::UserProfile)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::CompanyInvitation)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::CompanyProfile)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::BankAccount)
+QUORVANE_RECORD_INSTANTIATE(quorvane::Company)
+QUORVANE_RECORD_INSTANTIATE(quorvane::CompanyMember)
+QUORVANE_RECORD_INSTANTIATE(quorvane::UserProfile)
+QUORVANE_RECORD_INSTANTIATE(quorvane::CompanyInvitation)
+QUORVANE_RECORD_INSTANTIATE(quorvane::CompanyProfile)
+QUORVANE_RECORD_INSTANTIATE(quorvane::BankAccount)

@@ -6,7 +6,7 @@
 // Roles and invitation statuses stay the texts read from the backend ("owner", "pending"), so
 // that a value the client does not know survives a round trip; CompanyRole gives them meaning.
 
-#include "core/models/catalogue/CatalogueInstances.h"
+#include "core/models/Record.h"
 
 #include <QList>
 #include <QString>
@@ -111,9 +111,9 @@ struct BankAccount {
 } // namespace quorvane
 
 // Instantiated once, in CompanyRecords.cpp.
-QUORVANE_CATALOGUE_EXTERN(quorvane::Company)
-QUORVANE_CATALOGUE_EXTERN(quorvane::CompanyMember)
-QUORVANE_CATALOGUE_EXTERN(quorvane::UserProfile)
-QUORVANE_CATALOGUE_EXTERN(quorvane::CompanyInvitation)
-QUORVANE_CATALOGUE_EXTERN(quorvane::CompanyProfile)
-QUORVANE_CATALOGUE_EXTERN(quorvane::BankAccount)
+QUORVANE_RECORD_EXTERN(quorvane::Company)
+QUORVANE_RECORD_EXTERN(quorvane::CompanyMember)
+QUORVANE_RECORD_EXTERN(quorvane::UserProfile)
+QUORVANE_RECORD_EXTERN(quorvane::CompanyInvitation)
+QUORVANE_RECORD_EXTERN(quorvane::CompanyProfile)
+QUORVANE_RECORD_EXTERN(quorvane::BankAccount)

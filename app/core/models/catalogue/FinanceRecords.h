@@ -10,7 +10,7 @@
 // Expense.currency "EUR". Amounts are doubles throughout and are rounded only for display.
 
 #include "core/enums/FinanceEnums.h"
-#include "core/models/catalogue/CatalogueInstances.h"
+#include "core/models/Record.h"
 #include "core/runtime/Json.h"
 
 #include <QList>
@@ -337,17 +337,17 @@ struct FinanceSummary {
 } // namespace quorvane
 
 // Instantiated once, in FinanceRecords.cpp.
-QUORVANE_CATALOGUE_EXTERN(quorvane::InvoiceLineItem)
-QUORVANE_CATALOGUE_EXTERN(quorvane::Invoice)
-QUORVANE_CATALOGUE_EXTERN(quorvane::CreditNote)
-QUORVANE_CATALOGUE_EXTERN(quorvane::DebitNote)
-QUORVANE_CATALOGUE_EXTERN(quorvane::LineItemDraft)
-QUORVANE_CATALOGUE_EXTERN(quorvane::InvoicePreviewData)
-QUORVANE_CATALOGUE_EXTERN(quorvane::DebitNotePreviewData)
-QUORVANE_CATALOGUE_EXTERN(quorvane::InvoiceTemplate)
-QUORVANE_CATALOGUE_EXTERN(quorvane::InvoiceCustomAttachment)
-QUORVANE_CATALOGUE_EXTERN(quorvane::Expense)
-QUORVANE_CATALOGUE_EXTERN(quorvane::MonthlyFinancial)
-QUORVANE_CATALOGUE_EXTERN(quorvane::CustomerRevenue)
-QUORVANE_CATALOGUE_EXTERN(quorvane::UpcomingPayment)
-QUORVANE_CATALOGUE_EXTERN(quorvane::FinanceSummary)
+QUORVANE_RECORD_EXTERN(quorvane::InvoiceLineItem)
+QUORVANE_RECORD_EXTERN(quorvane::Invoice)
+QUORVANE_RECORD_EXTERN(quorvane::CreditNote)
+QUORVANE_RECORD_EXTERN(quorvane::DebitNote)
+QUORVANE_RECORD_EXTERN(quorvane::LineItemDraft)
+QUORVANE_RECORD_EXTERN(quorvane::InvoicePreviewData)
+QUORVANE_RECORD_EXTERN(quorvane::DebitNotePreviewData)
+QUORVANE_RECORD_EXTERN(quorvane::InvoiceTemplate)
+QUORVANE_RECORD_EXTERN(quorvane::InvoiceCustomAttachment)
+QUORVANE_RECORD_EXTERN(quorvane::Expense)
+QUORVANE_RECORD_EXTERN(quorvane::MonthlyFinancial)
+QUORVANE_RECORD_EXTERN(quorvane::CustomerRevenue)
+QUORVANE_RECORD_EXTERN(quorvane::UpcomingPayment)
+QUORVANE_RECORD_EXTERN(quorvane::FinanceSummary)

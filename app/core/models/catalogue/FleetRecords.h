@@ -13,7 +13,7 @@
 #include "core/enums/FleetEnums.h"
 #include "core/enums/RoutingEnums.h"
 #include "core/enums/StartupEnums.h"
-#include "core/models/catalogue/CatalogueInstances.h"
+#include "core/models/Record.h"
 
 #include <QList>
 #include <QSet>
@@ -210,15 +210,15 @@ struct DashboardFilters {
 } // namespace quorvane
 
 // Instantiated once, in FleetRecords.cpp.
-QUORVANE_CATALOGUE_EXTERN(quorvane::Truck)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TruckDocument)
-QUORVANE_CATALOGUE_EXTERN(quorvane::MaintenanceWarning)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TruckViewModel)
-QUORVANE_CATALOGUE_EXTERN(quorvane::PartReplaced)
-QUORVANE_CATALOGUE_EXTERN(quorvane::MaintenanceRecord)
-QUORVANE_CATALOGUE_EXTERN(quorvane::MaintenanceSchedule)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TruckCost)
-QUORVANE_CATALOGUE_EXTERN(quorvane::FuelPrice)
-QUORVANE_CATALOGUE_EXTERN(quorvane::ExpiringDocument)
-QUORVANE_CATALOGUE_EXTERN(quorvane::DateTimeRange)
-QUORVANE_CATALOGUE_EXTERN(quorvane::DashboardFilters)
+QUORVANE_RECORD_EXTERN(quorvane::Truck)
+QUORVANE_RECORD_EXTERN(quorvane::TruckDocument)
+QUORVANE_RECORD_EXTERN(quorvane::MaintenanceWarning)
+QUORVANE_RECORD_EXTERN(quorvane::TruckViewModel)
+QUORVANE_RECORD_EXTERN(quorvane::PartReplaced)
+QUORVANE_RECORD_EXTERN(quorvane::MaintenanceRecord)
+QUORVANE_RECORD_EXTERN(quorvane::MaintenanceSchedule)
+QUORVANE_RECORD_EXTERN(quorvane::TruckCost)
+QUORVANE_RECORD_EXTERN(quorvane::FuelPrice)
+QUORVANE_RECORD_EXTERN(quorvane::ExpiringDocument)
+QUORVANE_RECORD_EXTERN(quorvane::DateTimeRange)
+QUORVANE_RECORD_EXTERN(quorvane::DashboardFilters)

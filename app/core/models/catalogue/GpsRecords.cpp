@@ -1,8 +1,8 @@
 #include "core/models/catalogue/GpsRecords.h"
 
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GpsAccount)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GpsFolder)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TruckFolderAssignment)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::GeofenceAlertSettings)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::Geofence)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::SharedTrackingSession)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GpsAccount)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GpsFolder)
+QUORVANE_RECORD_INSTANTIATE(quorvane::TruckFolderAssignment)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GeofenceAlertSettings)
+QUORVANE_RECORD_INSTANTIATE(quorvane::Geofence)
+QUORVANE_RECORD_INSTANTIATE(quorvane::SharedTrackingSession)

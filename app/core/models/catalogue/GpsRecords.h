@@ -8,7 +8,7 @@
 // SharedTrackingSession.gpsProvider is the provider's display label ("RangeGPS"), as stored.
 
 #include "core/enums/GpsEnums.h"
-#include "core/models/catalogue/CatalogueInstances.h"
+#include "core/models/Record.h"
 
 #include <QList>
 #include <QMap>
@@ -121,9 +121,9 @@ struct SharedTrackingSession {
 } // namespace quorvane
 
 // Instantiated once, in GpsRecords.cpp.
-QUORVANE_CATALOGUE_EXTERN(quorvane::GpsAccount)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GpsFolder)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TruckFolderAssignment)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GeofenceAlertSettings)
-QUORVANE_CATALOGUE_EXTERN(quorvane::Geofence)
-QUORVANE_CATALOGUE_EXTERN(quorvane::SharedTrackingSession)
+QUORVANE_RECORD_EXTERN(quorvane::GpsAccount)
+QUORVANE_RECORD_EXTERN(quorvane::GpsFolder)
+QUORVANE_RECORD_EXTERN(quorvane::TruckFolderAssignment)
+QUORVANE_RECORD_EXTERN(quorvane::GeofenceAlertSettings)
+QUORVANE_RECORD_EXTERN(quorvane::Geofence)
+QUORVANE_RECORD_EXTERN(quorvane::SharedTrackingSession)

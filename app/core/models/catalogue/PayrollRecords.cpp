@@ -1,4 +1,4 @@
 #include "core/models/catalogue/PayrollRecords.h"
 
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::PayrollPeriod)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TripBonus)
+QUORVANE_RECORD_INSTANTIATE(quorvane::PayrollPeriod)
+QUORVANE_RECORD_INSTANTIATE(quorvane::TripBonus)

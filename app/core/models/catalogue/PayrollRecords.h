@@ -7,7 +7,7 @@
 // empty object.
 
 #include "core/enums/WorkerEnums.h"
-#include "core/models/catalogue/CatalogueInstances.h"
+#include "core/models/Record.h"
 #include "core/runtime/Json.h"
 
 #include <QList>
@@ -72,5 +72,5 @@ struct TripBonus {
 } // namespace quorvane
 
 // Instantiated once, in PayrollRecords.cpp.
-QUORVANE_CATALOGUE_EXTERN(quorvane::PayrollPeriod)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TripBonus)
+QUORVANE_RECORD_EXTERN(quorvane::PayrollPeriod)
+QUORVANE_RECORD_EXTERN(quorvane::TripBonus)

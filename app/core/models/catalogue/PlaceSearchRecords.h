@@ -3,7 +3,7 @@
 // Replies of the place autocomplete, place details and geocoding services, as the services
 // shape them. status is the service's own status text ("OK", "ZERO_RESULTS", ...).
 
-#include "core/models/catalogue/CatalogueInstances.h"
+#include "core/models/Record.h"
 
 #include <QList>
 #include <QString>
@@ -93,14 +93,14 @@ struct GoogleGeocodingResponse {
 } // namespace quorvane
 
 // Instantiated once, in PlaceSearchRecords.cpp.
-QUORVANE_CATALOGUE_EXTERN(quorvane::GoogleStructuredFormatting)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GoogleMatchedSubstring)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GooglePlacePrediction)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GoogleAutocompleteResponse)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GoogleLatLng)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GoogleGeometry)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GoogleAddressComponent)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GooglePlaceDetails)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GooglePlaceDetailsResponse)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GoogleGeocodingResult)
-QUORVANE_CATALOGUE_EXTERN(quorvane::GoogleGeocodingResponse)
+QUORVANE_RECORD_EXTERN(quorvane::GoogleStructuredFormatting)
+QUORVANE_RECORD_EXTERN(quorvane::GoogleMatchedSubstring)
+QUORVANE_RECORD_EXTERN(quorvane::GooglePlacePrediction)
+QUORVANE_RECORD_EXTERN(quorvane::GoogleAutocompleteResponse)
+QUORVANE_RECORD_EXTERN(quorvane::GoogleLatLng)
+QUORVANE_RECORD_EXTERN(quorvane::GoogleGeometry)
+QUORVANE_RECORD_EXTERN(quorvane::GoogleAddressComponent)
+QUORVANE_RECORD_EXTERN(quorvane::GooglePlaceDetails)
+QUORVANE_RECORD_EXTERN(quorvane::GooglePlaceDetailsResponse)
+QUORVANE_RECORD_EXTERN(quorvane::GoogleGeocodingResult)
+QUORVANE_RECORD_EXTERN(quorvane::GoogleGeocodingResponse)

@@ -1,7 +1,7 @@
 #include "core/models/catalogue/TachographRecords.h"
 
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TachoActivity)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TachoDailyRecord)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TachoVehicleUsage)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TachoDriver)
-QUORVANE_CATALOGUE_INSTANTIATE(quorvane::TachoFile)
+QUORVANE_RECORD_INSTANTIATE(quorvane::TachoActivity)
+QUORVANE_RECORD_INSTANTIATE(quorvane::TachoDailyRecord)
+QUORVANE_RECORD_INSTANTIATE(quorvane::TachoVehicleUsage)
+QUORVANE_RECORD_INSTANTIATE(quorvane::TachoDriver)
+QUORVANE_RECORD_INSTANTIATE(quorvane::TachoFile)

@@ -7,7 +7,7 @@
 // the download names, and activity times add minutes of the day to it without any zone change.
 
 #include "core/enums/TachographEnums.h"
-#include "core/models/catalogue/CatalogueInstances.h"
+#include "core/models/Record.h"
 
 #include <QList>
 #include <QString>
@@ -76,8 +76,8 @@ struct TachoFile {
 } // namespace quorvane
 
 // Instantiated once, in TachographRecords.cpp.
-QUORVANE_CATALOGUE_EXTERN(quorvane::TachoActivity)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TachoDailyRecord)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TachoVehicleUsage)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TachoDriver)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TachoFile)
+QUORVANE_RECORD_EXTERN(quorvane::TachoActivity)
+QUORVANE_RECORD_EXTERN(quorvane::TachoDailyRecord)
+QUORVANE_RECORD_EXTERN(quorvane::TachoVehicleUsage)
+QUORVANE_RECORD_EXTERN(quorvane::TachoDriver)
+QUORVANE_RECORD_EXTERN(quorvane::TachoFile)

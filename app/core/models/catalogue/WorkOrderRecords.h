@@ -15,7 +15,7 @@
 // are held as local instants.
 
 #include "core/enums/WorkOrderEnums.h"
-#include "core/models/catalogue/CatalogueInstances.h"
+#include "core/models/Record.h"
 #include "core/runtime/Json.h"
 
 #include <QList>
@@ -297,15 +297,15 @@ struct TripGpsPoint {
 } // namespace quorvane
 
 // Instantiated once, in WorkOrderRecords.cpp.
-QUORVANE_CATALOGUE_EXTERN(quorvane::RouteManipulationPoint)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TripActivity)
-QUORVANE_CATALOGUE_EXTERN(quorvane::Goods)
-QUORVANE_CATALOGUE_EXTERN(quorvane::PricingConfiguration)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TripArrivalGeofenceSettings)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TripPredictiveEtaSettings)
-QUORVANE_CATALOGUE_EXTERN(quorvane::Trip)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TripCustomAttachment)
-QUORVANE_CATALOGUE_EXTERN(quorvane::RoutePriceSuggestion)
-QUORVANE_CATALOGUE_EXTERN(quorvane::CommentTemplate)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TripTableState)
-QUORVANE_CATALOGUE_EXTERN(quorvane::TripGpsPoint)
+QUORVANE_RECORD_EXTERN(quorvane::RouteManipulationPoint)
+QUORVANE_RECORD_EXTERN(quorvane::TripActivity)
+QUORVANE_RECORD_EXTERN(quorvane::Goods)
+QUORVANE_RECORD_EXTERN(quorvane::PricingConfiguration)
+QUORVANE_RECORD_EXTERN(quorvane::TripArrivalGeofenceSettings)
+QUORVANE_RECORD_EXTERN(quorvane::TripPredictiveEtaSettings)
+QUORVANE_RECORD_EXTERN(quorvane::Trip)
+QUORVANE_RECORD_EXTERN(quorvane::TripCustomAttachment)
+QUORVANE_RECORD_EXTERN(quorvane::RoutePriceSuggestion)
+QUORVANE_RECORD_EXTERN(quorvane::CommentTemplate)
+QUORVANE_RECORD_EXTERN(quorvane::TripTableState)
+QUORVANE_RECORD_EXTERN(quorvane::TripGpsPoint)
