@@ -5,6 +5,7 @@
 // runs (more than 10,000 requests).
 //
 //   backend_rest_bench [requests per client, default 2000] [only the calls whose name has this text]
+//                      [server worker threads, default 8]
 #include "core/Caller.h"
 #include "db/CallerTransaction.h"
 #include "db/PgConnection.h"
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
     const int perClient = argc > 1 ? std::max(100, std::atoi(argv[1])) : 2000;
 
     BackendHarness::Options options;
-    options.workers = 8;
+    options.workers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 8;
     options.extraMigrationDirs = {QStringLiteral(QUORVANE_BACKEND_FIXTURES)};
     auto backend = BackendHarness::start(options);
     {
@@ -181,7 +182,8 @@ ANALYZE;
         built.push_back(std::move(b));
     }
 
-    std::printf("quorvane-backend REST layer vs libpq, %d requests per client, server with 8 workers\n\n", perClient);
+    std::printf("quorvane-backend REST layer vs libpq, %d requests per client, server with %d workers\n\n", perClient,
+                options.workers);
     std::printf("%-32s %-28s %8s %12s %10s %10s\n", "call", "path", "clients", "requests/s", "median us", "p99 us");
     const long rssStart = residentKiB(backend->serverPid());
     int served = 0;

@@ -87,8 +87,8 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one (default 54321)."),
                                   QStringLiteral("port"), QStringLiteral("54321"));
     const QCommandLineOption workers(QStringLiteral("workers"),
-                                     QStringLiteral("HTTP worker threads, each with one database connection (default 8)."),
-                                     QStringLiteral("n"), QStringLiteral("8"));
+                                     QStringLiteral("HTTP worker threads, each with one database connection (default 16)."),
+                                     QStringLiteral("n"), QStringLiteral("16"));
     const QCommandLineOption migrations(QStringLiteral("migrations"),
                                         QStringLiteral("A folder of NNNN_name.sql migrations; repeat for several, applied in the "
                                                        "given order (default %1).").arg(QLatin1String(QUORVANE_BACKEND_MIGRATIONS_DIR)),

@@ -12,7 +12,7 @@ struct Config
     QString dataDir;                 // config.json, client.env, the cluster (pg/), module data
     QString host = QStringLiteral("127.0.0.1");
     quint16 port = 54321;            // 0 picks a free port
-    int workers = 8;                 // HTTP worker threads, one database connection each
+    int workers = 16;                // HTTP worker threads, one database connection each
     QStringList migrationDirs;       // applied in this order, files by name within each
     QString pgBinDir = QStringLiteral("/usr/lib/postgresql/15/bin");
     bool initOnly = false;           // create and migrate the cluster, then exit
