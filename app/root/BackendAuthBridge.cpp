@@ -174,7 +174,12 @@ QCoro::Task<void> BackendAuthBridge::signOut()
 
 QCoro::Task<void> BackendAuthBridge::requestPasswordReset(QString email)
 {
-    co_await m_client.auth().resetPasswordForEmail(email, QString::fromLatin1(recoveryRedirect));
+    try {
+        co_await m_client.auth().resetPasswordForEmail(email, QString::fromLatin1(recoveryRedirect));
+    } catch (const std::exception& error) {
+        qWarning("password reset request: %s", error.what());
+        throw;
+    }
 }
 
 QCoro::Task<void> BackendAuthBridge::updatePassword(QString newPassword)
@@ -231,7 +236,8 @@ QCoro::Task<void> BackendAuthBridge::handleRecoveryLink(QString link)
     try {
         const AuthSession session = co_await m_client.auth().getSessionFromUrl(QUrl(link));
         m_intent->set(AuthRecoveryIntentStatus::confirmed, session.user.id);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        qWarning("password-recovery link: %s", error.what());
         m_intent->set(AuthRecoveryIntentStatus::failed, std::nullopt);
     }
 }

@@ -1,0 +1,248 @@
+// The application as a person meets it, against the real local backend: start-up with Try Again,
+// registration with the confirmation e-mail from the outbox, sign-in, and a password reset from
+// the e-mailed link.
+#include "core/shell/AppRouter.h"
+#include "core/shell/PreferenceStore.h"
+#include "core/ui/StartupStatusScreen.h"
+#include "core/ui/auth/PasswordRecoveryController.h"
+#include "core/ui/auth/ResetPasswordPage.h"
+#include "harness/BackendClient.h"
+#include "harness/BackendHarness.h"
+#include "root/AppRoot.h"
+#include "root/AppServices.h"
+#include "root/BackendAuthBridge.h"
+#include "root/Bootstrap.h"
+#include "root/BootstrapGate.h"
+#include "root/MainWindow.h"
+#include "testing/TempDir.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using quorvane::backend::testing::BackendHarness;
+
+namespace {
+
+class MemoryPreferences : public PreferenceStore {
+public:
+    std::optional<QString> readString(const QString& key) const override
+    {
+        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
+    }
+    std::optional<bool> readBool(const QString&) const override { return std::nullopt; }
+    bool writeString(const QString& key, const QString& value) override
+    {
+        values.insert(key, value);
+        return true;
+    }
+    QHash<QString, QString> values;
+};
+
+template<typename Predicate>
+bool eventually(Predicate predicate, int timeoutMs = 15000)
+{
+    return QTest::qWaitFor(predicate, timeoutMs);
+}
+
+template<typename T = QWidget>
+T* find(QWidget* root, const char* name)
+{
+    const auto all = root->findChildren<T*>(QString::fromLatin1(name));
+    for (T* w : all) {
+        if (w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+void click(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void type(QWidget* root, const char* name, const QString& text)
+{
+    auto* edit = find<QLineEdit>(root, name);
+    ASSERT_NE(edit, nullptr) << name;
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// The application in a window, with its settings in a folder of its own.
+struct App {
+    App(const QUrl& url, const QString& anonKey)
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+        StartupSettings settings{url, anonKey, {}, {}};
+        services = std::make_unique<AppServices>(settings, std::make_unique<MemoryPreferences>(),
+                                                 SystemClock::instance());
+        window = std::make_unique<MainWindow>(*services);
+        window->show();
+        window->gate()->start();
+    }
+    ~App()
+    {
+        window.reset();
+        services.reset();
+    }
+    AppRoot* root() const { return window->gate()->root(); }
+    AppRouter& router() const { return *root()->result().router; }
+
+    quorvane::testing::TempDir config;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<MainWindow> window;
+};
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort(); // closed again when `server` goes
+}
+
+// The links of the newest message of `kind` to `to` in the backend's outbox.
+QString outboxLink(const BackendHarness& backend, const QString& to, const QString& kind)
+{
+    quorvane::backend::testing::BackendClient client(backend);
+    client.setApiKey(backend.serviceKey());
+    client.setBearer(backend.serviceKey());
+    const auto answer = client.get("/_standin/outbox?to=" + quorvane::backend::testing::BackendClient::encode(to));
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    QString link;
+    for (const auto& message : answer.json().value("messages", nlohmann::json::array())) {
+        if (QString::fromStdString(message.value("kind", std::string())) == kind && !message["links"].empty())
+            link = QString::fromStdString(message["links"][0].get<std::string>());
+    }
+    return link;
+}
+
+// Opens a link of the e-mail as a browser would and returns where it sends the browser.
+QByteArray followLink(const BackendHarness& backend, const QString& link)
+{
+    quorvane::backend::testing::BackendClient client(backend);
+    const QUrl url(link);
+    const auto answer = client.get(url.path(QUrl::FullyEncoded).toUtf8() + '?' + url.query(QUrl::FullyEncoded).toUtf8());
+    EXPECT_LT(answer.status, 400) << answer.body.toStdString();
+    return answer.header("location");
+}
+
+} // namespace
+
+TEST(Startup, BackendDownShowsTryAgainThatReusesTheProcessValues)
+{
+    App app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort())), QStringLiteral("anon"));
+    BootstrapGate* gate = app.window->gate();
+    ASSERT_TRUE(eventually([&] {
+        return gate->statusScreen() && gate->statusScreen()->state() == StartupStatusScreen::State::failed
+            && !gate->isAttemptRunning();
+    }));
+    auto* title = find<QLabel>(app.window.get(), "startupStatusTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Unable to connect to Quorvane"));
+    click(find<QPushButton>(app.window.get(), "startupTryAgain"));
+    EXPECT_EQ(gate->attempts(), 2);
+    gate->tryAgain(); // ignored while the retry runs
+    EXPECT_EQ(gate->attempts(), 2);
+    ASSERT_TRUE(eventually([&] { return !gate->isAttemptRunning(); }));
+    EXPECT_EQ(gate->statusScreen()->state(), StartupStatusScreen::State::failed);
+    EXPECT_EQ(app.services->authStorageCreations(), 1);
+    EXPECT_EQ(app.services->monitorCreations(), 1);
+    EXPECT_EQ(app.services->clientCreations(), 1);
+    EXPECT_EQ(gate->root(), nullptr);
+}
+
+TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
+{
+    BackendHarness& backend = BackendHarness::shared();
+    {
+        // One e-mail a minute per address is the service's rule; this flow sends two at once.
+        quorvane::backend::testing::BackendClient admin(backend);
+        admin.setApiKey(backend.serviceKey());
+        admin.setBearer(backend.serviceKey());
+        const auto answer = admin.post("/_standin/auth/settings", {{"email_rate", {{"limit", 100}, {"window_seconds", 60}}}});
+        ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+    }
+    App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
+    QWidget* w = app.window.get();
+    ASSERT_TRUE(eventually([&] { return find(w, "loginPage") != nullptr; }));
+
+    // Registration: the backend wants the address confirmed first.
+    const QString email = QStringLiteral("ana.%1@firm.bg").arg(QDateTime::currentMSecsSinceEpoch());
+    click(find<QPushButton>(w, "loginCreateAccount"));
+    ASSERT_TRUE(eventually([&] { return find(w, "registerPage") != nullptr; }));
+    type(w, "registerFirstName", QStringLiteral("Ana"));
+    type(w, "registerLastName", QStringLiteral("Petrova"));
+    type(w, "registerEmail", email);
+    type(w, "registerPassword", QStringLiteral("first-secret-1"));
+    type(w, "registerConfirmPassword", QStringLiteral("first-secret-1"));
+    click(find<QPushButton>(w, "registerCreateAccount"));
+    ASSERT_TRUE(eventually([&] { return find(w, "registerSuccess") != nullptr; }));
+    const QString confirmation = outboxLink(backend, email, QStringLiteral("signup"));
+    ASSERT_FALSE(confirmation.isEmpty());
+    followLink(backend, confirmation);
+
+    // Sign-in leads on to the signed-in area.
+    click(find<QPushButton>(w, "registerGoToLogin"));
+    ASSERT_TRUE(eventually([&] { return find(w, "loginPage") != nullptr; }));
+    type(w, "loginEmail", email);
+    type(w, "loginPassword", QStringLiteral("first-secret-1"));
+    click(find<QPushButton>(w, "loginSignIn"));
+    ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == QStringLiteral("/onboarding"); }));
+    ASSERT_TRUE(eventually([&] { return find(w, "navigationShell") != nullptr; }));
+    EXPECT_NE(find(w, "sideNavigation"), nullptr);
+    EXPECT_GE(app.root()->accountResets(), 1);
+
+    // Password reset, from a signed-out start.
+    BackendAuthBridge& auth = *app.root()->result().auth;
+    bool signedOut = false;
+    [](BackendAuthBridge* a, bool* done) -> QCoro::Task<void> {
+        try {
+            co_await a->signOut();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "sign-out: " << e.what();
+        }
+        *done = true;
+    }(&auth, &signedOut);
+    ASSERT_TRUE(eventually([&] { return signedOut && app.router().currentLocation() == QStringLiteral("/"); }))
+        << signedOut << " " << app.router().currentLocation().toStdString();
+    app.router().go(QStringLiteral("/reset-password"));
+    ASSERT_TRUE(eventually([&] { return find(w, "resetPasswordPage") != nullptr; }));
+    type(w, "resetEmail", email);
+    click(find<QPushButton>(w, "resetSendLink"));
+    auto* page = app.window->findChild<ResetPasswordPage*>();
+    ASSERT_TRUE(eventually([&] { return page->currentView() == ResetPasswordPage::View::linkSent; }))
+        << enumTextForm(app.root()->result().recovery->state().status).toStdString();
+    const QString recovery = outboxLink(backend, email, QStringLiteral("recovery"));
+    ASSERT_FALSE(recovery.isEmpty());
+    const QByteArray redirect = followLink(backend, recovery);
+    ASSERT_TRUE(redirect.startsWith("quorvane://auth/reset-password")) << redirect.toStdString();
+
+    auth.handleRecoveryLink(QString::fromUtf8(redirect)); // as the second start hands it over
+    ASSERT_TRUE(eventually([&] { return page->currentView() == ResetPasswordPage::View::newPassword; }));
+    ASSERT_TRUE(eventually([&] { return auth.recoveryIntent().isConfirmedFor(auth.currentUserId()); }));
+    type(w, "resetNewPassword", QStringLiteral("second-secret-2"));
+    type(w, "resetConfirmPassword", QStringLiteral("second-secret-2"));
+    click(find<QPushButton>(w, "resetUpdatePassword"));
+    ASSERT_TRUE(eventually([&] { return page->currentView() == ResetPasswordPage::View::success; }))
+        << enumTextForm(app.root()->result().recovery->state().status).toStdString() << " "
+        << (app.root()->result().recovery->state().error
+                ? enumTextForm(*app.root()->result().recovery->state().error).toStdString()
+                : std::string());
+    click(find<QPushButton>(w, "resetNoticeAction"));
+    ASSERT_TRUE(eventually([&] { return find(w, "loginPage") != nullptr; }));
+
+    type(w, "loginEmail", email);
+    type(w, "loginPassword", QStringLiteral("second-secret-2"));
+    click(find<QPushButton>(w, "loginSignIn"));
+    ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == QStringLiteral("/onboarding"); }));
+}
