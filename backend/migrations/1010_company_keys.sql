@@ -27,12 +27,16 @@ CREATE TABLE IF NOT EXISTS public.user_encryption_keys (
     CONSTRAINT user_encryption_keys_user_id_company_id_key UNIQUE (user_id, company_id)
 );
 
--- The company's key row keeps its company and the creator's copy; the distribution copy may be
--- filled in once (older rows lack it) but never changed.
+-- For clients, the company's key row keeps its company and the creator's copy; the distribution
+-- copy may be filled in once (older rows lack it) but never changed. The operator (service role)
+-- may still repair or re-wrap a row.
 CREATE OR REPLACE FUNCTION app.guard_company_encryption_key() RETURNS trigger
 LANGUAGE plpgsql
 AS $$
 BEGIN
+  IF coalesce(auth.role(), '') NOT IN ('authenticated', 'anon') THEN
+    RETURN NEW;
+  END IF;
   IF NEW.company_id IS DISTINCT FROM OLD.company_id
      OR NEW.encrypted_key IS DISTINCT FROM OLD.encrypted_key
      OR (OLD.distribution_key IS NOT NULL AND OLD.distribution_key <> ''
