@@ -121,12 +121,7 @@ const EngineCase engineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Engine, EngineErrorTest, ::testing::ValuesIn(engineCases),
-                         [](const ::testing::TestParamInfo<EngineCase> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         Sample::nameOf<EngineCase>);
 
 TEST(ErrorCodes, realConstraintErrorsFromStatements)
 {
@@ -182,12 +177,7 @@ const TokenCase tokenCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tokens, TokenErrorTest, ::testing::ValuesIn(tokenCases),
-                         [](const ::testing::TestParamInfo<TokenCase> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         Sample::nameOf<TokenCase>);
 
 TEST(ErrorCodes, missingOrUnknownApiKeyIsRejectedAtTheGateway)
 {

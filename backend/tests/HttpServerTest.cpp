@@ -121,12 +121,7 @@ const MalformedCase malformedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Limits, MalformedRequestTest, ::testing::ValuesIn(malformedCases),
-                         [](const ::testing::TestParamInfo<MalformedCase> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         Sample::nameOf<MalformedCase>);
 
 } // namespace
 } // namespace quorvane::backend::testing

@@ -269,12 +269,7 @@ const ReadCase readCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Grammar, RestReadTest, ::testing::ValuesIn(readCases),
-                         [](const ::testing::TestParamInfo<ReadCase> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name + "_" + std::to_string(info.index);
-                         });
+                         [](const ::testing::TestParamInfo<ReadCase> &info) { return Sample::nameOf(info) + "_" + std::to_string(info.index); });
 
 TEST(RestHead, countsWithoutBody)
 {

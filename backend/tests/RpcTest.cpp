@@ -106,12 +106,7 @@ const RpcCase rpcCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RpcShapeTest, ::testing::ValuesIn(rpcCases),
-                         [](const ::testing::TestParamInfo<RpcCase> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         Sample::nameOf<RpcCase>);
 
 TEST(Rpc, aFailingProcedureLeavesNothingBehind)
 {

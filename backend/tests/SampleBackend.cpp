@@ -126,6 +126,14 @@ void sql(const QByteArray &statement)
     backend().superuser()->execScript(statement);
 }
 
+std::string caseName(const char *description)
+{
+    std::string name;
+    for (const char *c = description; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
 qint64 countRows(const QByteArray &query)
 {
     return backend().superuser()->exec(query).toInt(0, 0);

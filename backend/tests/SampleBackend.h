@@ -5,6 +5,10 @@
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 namespace quorvane::backend::testing {
 
 // The shared backend of the engine's tests, with the sample schema and two tenants seeded:
@@ -50,6 +54,15 @@ std::unique_ptr<BackendClient> user(const QString &userId);
 // Runs SQL as the superuser (seeding and checks that must look past row-level security).
 void sql(const QByteArray &statement);
 qint64 countRows(const QByteArray &query); // SELECT count(*) ... as superuser
+
+// A GoogleTest parameter name from a case's description: letters and digits kept, the rest "_".
+std::string caseName(const char *description);
+
+template <typename Case>
+std::string nameOf(const ::testing::TestParamInfo<Case> &info)
+{
+    return caseName(info.param.name);
+}
 
 } // namespace Sample
 

@@ -182,12 +182,7 @@ const InjectionCase injectionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryPart, InjectionTest, ::testing::ValuesIn(injectionCases),
-                         [](const ::testing::TestParamInfo<InjectionCase> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         Sample::nameOf<InjectionCase>);
 
 TEST(Injection, hostileTextInAFilterValueIsJustText)
 {

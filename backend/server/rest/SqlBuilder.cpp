@@ -46,19 +46,29 @@ QString describe(const Relationship &relationship)
 
 } // namespace
 
+namespace {
+
+// One double-quoted array element, with " and \ escaped.
+void appendElement(QByteArray &literal, const QByteArray &text)
+{
+    literal += '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            literal += '\\';
+        literal += c;
+    }
+    literal += '"';
+}
+
+} // namespace
+
 QByteArray arrayLiteral(const QStringList &values)
 {
     QByteArray literal = "{";
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             literal += ',';
-        literal += '"';
-        for (char c : values[i].toUtf8()) {
-            if (c == '"' || c == '\\')
-                literal += '\\';
-            literal += c;
-        }
-        literal += '"';
+        appendElement(literal, values[i].toUtf8());
     }
     literal += '}';
     return literal;
@@ -77,14 +87,7 @@ QByteArray jsonArrayLiteral(const nlohmann::json &array)
         } else if (element.is_array()) {
             literal += jsonArrayLiteral(element);
         } else {
-            const std::string text = element.is_string() ? element.get<std::string>() : element.dump();
-            literal += '"';
-            for (char c : text) {
-                if (c == '"' || c == '\\')
-                    literal += '\\';
-                literal += c;
-            }
-            literal += '"';
+            appendElement(literal, QByteArray::fromStdString(element.is_string() ? element.get<std::string>() : element.dump()));
         }
     }
     literal += '}';
