@@ -7,7 +7,7 @@
 #include <QNetworkRequest>
 #include <QSslError>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <coroutine>
 
 namespace quorvane {
 
@@ -15,16 +15,43 @@ namespace {
 
 constexpr char kAbortedMessage[] = "Request aborted by `abortTrigger`";
 
-// Drops every connection first: a reply that is aborted or left behind must never resume a
-// coroutine frame that is already gone.
-struct DeleteLater {
-    void operator()(QNetworkReply* reply) const
+// One exchange's reply and the connections this client made to it. They all go before the reply
+// is released, so that a reply which is aborted, or which signals again after it finished, never
+// reaches a coroutine frame that is gone; Qt's own connections stay, so the connection returns to
+// the pool.
+class ExchangeReply {
+public:
+    explicit ExchangeReply(QNetworkReply* reply) : m_reply(reply) {}
+    ExchangeReply(const ExchangeReply&) = delete;
+    ExchangeReply& operator=(const ExchangeReply&) = delete;
+    ~ExchangeReply()
     {
-        reply->disconnect();
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
+        for (const auto& connection : m_connections)
+            QObject::disconnect(connection);
+        if (m_reply->isRunning())
+            m_reply->abort();
+        m_reply->deleteLater();
     }
+
+    QNetworkReply* get() const { return m_reply; }
+    QNetworkReply* operator->() const { return m_reply; }
+    void keep(QMetaObject::Connection connection) { m_connections.append(std::move(connection)); }
+
+    // Resumes the awaiting coroutine once, when the reply finishes.
+    struct Finished {
+        ExchangeReply& exchange;
+        bool await_ready() const noexcept { return exchange.m_reply->isFinished(); }
+        void await_suspend(std::coroutine_handle<> waiting)
+        {
+            exchange.keep(QObject::connect(exchange.m_reply, &QNetworkReply::finished, exchange.m_reply,
+                [waiting] { waiting.resume(); }, Qt::SingleShotConnection));
+        }
+        void await_resume() const noexcept {}
+    };
+
+private:
+    QNetworkReply* m_reply;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 bool isConnectionFailure(QNetworkReply::NetworkError error)
@@ -75,23 +102,31 @@ QCoro::Task<BackendResponse> NetworkHttpClient::send(BackendRequest request)
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
+    // The plain verbs go through their own calls: a custom verb makes Qt send a body (and its
+    // length) even when there is none.
+    const QByteArray method = request.method.toUpper();
     QNetworkReply* rawReply = nullptr;
-    if (request.method.compare("HEAD", Qt::CaseInsensitive) == 0)
+    if (method == "HEAD")
         rawReply = m_manager->head(networkRequest);
+    else if (method == "GET" && request.body.isEmpty())
+        rawReply = m_manager->get(networkRequest);
+    else if (method == "DELETE" && request.body.isEmpty())
+        rawReply = m_manager->deleteResource(networkRequest);
     else
-        rawReply = m_manager->sendCustomRequest(networkRequest, request.method.toUpper(), request.body);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(rawReply);
+        rawReply = m_manager->sendCustomRequest(networkRequest, method, request.body);
+    ExchangeReply reply(rawReply);
 
     bool certificateFailure = false;
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+    reply.keep(QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
         [&certificateFailure](const QList<QSslError>& errors) {
             certificateFailure = std::any_of(errors.begin(), errors.end(),
                 [](const QSslError& e) { return isCertificateError(e.error()); });
-        });
+        }));
     if (trigger)
-        QObject::connect(trigger.get(), &AbortTrigger::fired, reply.get(), &QNetworkReply::abort);
+        reply.keep(QObject::connect(trigger.get(), &AbortTrigger::fired, reply.get(), &QNetworkReply::abort));
 
-    co_await reply.get();
+    ExchangeReply::Finished finished{reply};
+    co_await std::move(finished);
 
     if (trigger && trigger->isFired())
         throw HttpClientException(

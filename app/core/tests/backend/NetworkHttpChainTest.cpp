@@ -82,6 +82,14 @@ TEST_F(NetworkHttpChainTest, ScriptedStatusesAreRetriedOnTheWireAfterTheListedPa
     EXPECT_EQ(server.requestsTo("POST", "/rest/v1/rpc/save_thing").size(), 1);
 }
 
+TEST_F(NetworkHttpChainTest, ExchangesReuseOneConnection)
+{
+    server.on("GET", "/rest/v1/trips", HttpAnswer::json(Json::array()));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(drive(chain->send(get("/rest/v1/trips"))).statusCode, 200);
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
 TEST_F(NetworkHttpChainTest, TheDeadlineAbortsASlowAnswerOnTheWire)
 {
     server.on("POST", "/rest/v1/rpc/dashboard_fleet_overview", HttpAnswer::json(Json::object()).after(60s));
