@@ -40,16 +40,7 @@ struct Address {
         return a;
     }
     static auto equalityKey(const Address& a) { return std::tie(a.id, a.companyName, a.address); }
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("id", id)
-            .add("companyName", companyName)
-            .add("address", address)
-            .add("preferredLoadingTime", preferredLoadingTime)
-            .add("usageCount", usageCount)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 // The uses of one address-book entry by one customer for one stop type (table
@@ -73,16 +64,7 @@ struct AddressCustomerUsage {
     {
         return std::tie(u.id, u.addressId, u.customerId, u.activityType);
     }
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("id", id)
-            .add("addressId", addressId)
-            .add("customerId", customerId)
-            .add("activityType", activityType)
-            .add("usageCount", usageCount)
-            .finish();
-    }
+    QString ownTextForm() const;
 
     // Reads a row of the select that embeds `customers(name)` and `addresses(address,
     // company_name)`; a missing usage count reads as 1. Throws records::RecordJsonException.
@@ -115,15 +97,7 @@ struct CustomerSavedAddress {
         return a;
     }
     static auto equalityKey(const CustomerSavedAddress& a) { return std::tie(a.id, a.customerId, a.address); }
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("id", id)
-            .add("address", address)
-            .add("companyName", locationCompanyName)
-            .add("usageCount", usageCount)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 } // namespace quorvane

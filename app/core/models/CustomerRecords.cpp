@@ -21,4 +21,55 @@ QString CompanyMatchResult::ownTextForm() const
         .finish();
 }
 
+QString CustomerContractor::ownTextForm() const
+{
+    return records::TextFormBuilder(recordName)
+        .add("id", id)
+        .add("contractorName", contractorName)
+        .add("email", email)
+        .finish();
+}
+
+QString CustomerDriver::ownTextForm() const
+{
+    return records::TextFormBuilder(recordName)
+        .add("id", id)
+        .add("name", name)
+        .add("phone", phone)
+        .add("usageCount", usageCount)
+        .finish();
+}
+
+QString CustomerTrailer::ownTextForm() const
+{
+    return records::TextFormBuilder(recordName)
+        .add("id", id)
+        .add("plateNumber", plateNumber)
+        .add("trailerType", trailerType)
+        .add("usageCount", usageCount)
+        .finish();
+}
+
+QString CustomerTruck::ownTextForm() const
+{
+    return records::TextFormBuilder(recordName)
+        .add("id", id)
+        .add("plateNumber", plateNumber)
+        .add("make", make)
+        .add("model", model)
+        .add("usageCount", usageCount)
+        .finish();
+}
+
+QString CustomerVehicle::ownTextForm() const
+{
+    return records::TextFormBuilder(recordName)
+        .add("id", id)
+        .add("truckPlate", truckPlateNumber)
+        .add("trailerPlate", trailerPlateNumber)
+        .add("driver", driverName)
+        .add("usageCount", usageCount)
+        .finish();
+}
+
 } // namespace quorvane

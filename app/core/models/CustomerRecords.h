@@ -85,14 +85,7 @@ struct CustomerContractor {
 
     static constexpr std::array jsonDefaultedFields{std::string_view("isDeleted")};
     static auto equalityKey(const CustomerContractor& c) { return std::tie(c.id); }
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("id", id)
-            .add("contractorName", contractorName)
-            .add("email", email)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 // A driver remembered for a customer.
@@ -113,15 +106,7 @@ struct CustomerDriver {
     static constexpr auto jsonDefaultedFields = customer_detail::rememberedRowDefaulted;
     static CustomerDriver jsonDefaults() { return customer_detail::rememberedRowDefaults<CustomerDriver>(); }
     static auto equalityKey(const CustomerDriver& d) { return std::tie(d.id, d.customerId, d.name); }
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("id", id)
-            .add("name", name)
-            .add("phone", phone)
-            .add("usageCount", usageCount)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 // A trailer remembered for a customer.
@@ -142,15 +127,7 @@ struct CustomerTrailer {
     static constexpr auto jsonDefaultedFields = customer_detail::rememberedRowDefaulted;
     static CustomerTrailer jsonDefaults() { return customer_detail::rememberedRowDefaults<CustomerTrailer>(); }
     static auto equalityKey(const CustomerTrailer& t) { return std::tie(t.id, t.customerId, t.plateNumber); }
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("id", id)
-            .add("plateNumber", plateNumber)
-            .add("trailerType", trailerType)
-            .add("usageCount", usageCount)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 // A truck remembered for a customer.
@@ -172,16 +149,7 @@ struct CustomerTruck {
     static constexpr auto jsonDefaultedFields = customer_detail::rememberedRowDefaulted;
     static CustomerTruck jsonDefaults() { return customer_detail::rememberedRowDefaults<CustomerTruck>(); }
     static auto equalityKey(const CustomerTruck& t) { return std::tie(t.id, t.customerId, t.plateNumber); }
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("id", id)
-            .add("plateNumber", plateNumber)
-            .add("make", make)
-            .add("model", model)
-            .add("usageCount", usageCount)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 // A truck, trailer and driver that were used together for a customer.
@@ -209,16 +177,7 @@ struct CustomerVehicle {
     {
         return std::tie(v.id, v.customerId, v.truckPlateNumber);
     }
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("id", id)
-            .add("truckPlate", truckPlateNumber)
-            .add("trailerPlate", trailerPlateNumber)
-            .add("driver", driverName)
-            .add("usageCount", usageCount)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 // A fuzzy match of a company name against the customer list.

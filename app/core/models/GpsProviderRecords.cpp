@@ -17,4 +17,31 @@ QString GpsVehicle::ownTextForm() const
         .finish();
 }
 
+QString GpsHistoryPoint::ownTextForm() const
+{
+    return records::TextFormBuilder(recordName)
+        .add("happens", happens)
+        .add("position", position)
+        .add("speed", speed)
+        .finish();
+}
+
+QString RangeGpsExtendedPosition::ownTextForm() const
+{
+    return records::TextFormBuilder(recordName)
+        .add("deviceId", deviceId)
+        .add("deviceName", deviceName)
+        .add("speed", speed)
+        .finish();
+}
+
+QString AdvanceGpsExtendedVehicle::ownTextForm() const
+{
+    return records::TextFormBuilder(recordName)
+        .add("regNumber", regNumber)
+        .add("model", model)
+        .add("speed", speed)
+        .finish();
+}
+
 } // namespace quorvane

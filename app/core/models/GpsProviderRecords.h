@@ -103,14 +103,7 @@ struct GpsHistoryPoint {
         (bool) hasSpeed,
         (bool) routeBreakBefore)
 
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("happens", happens)
-            .add("position", position)
-            .add("speed", speed)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 // The warning and status lamps of a RangeGPS position.
@@ -198,14 +191,7 @@ struct RangeGpsExtendedPosition {
         (QList<RangeGpsPositionDriver>) drivers,
         (RangeGpsCountry) country)
 
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("deviceId", deviceId)
-            .add("deviceName", deviceName)
-            .add("speed", speed)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 // One vehicle row of an AdvanceGPS vehicle list.
@@ -246,14 +232,7 @@ struct AdvanceGpsExtendedVehicle {
         (std::optional<QString>) tachoRdtcs,
         (std::optional<QString>) tachoRdtcw)
 
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("regNumber", regNumber)
-            .add("model", model)
-            .add("speed", speed)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 } // namespace quorvane

@@ -11,4 +11,35 @@ DriverOption::IdentityKey DriverOption::identityKey() const
     return {QStringLiteral("typed"), name.simplified().toLower(), phone};
 }
 
+QString DriverOption::ownTextForm() const
+{
+    return records::TextFormBuilder(recordName)
+        .add("name", name)
+        .add("phone", phone)
+        .add("fleet", isFleet())
+        .add("customer", isCustomerSaved())
+        .add("prioritized", prioritized)
+        .finish();
+}
+
+QString TruckOption::ownTextForm() const
+{
+    return records::TextFormBuilder(recordName)
+        .add("plateNumber", plateNumber)
+        .add("fleet", picker_detail::carries(truckId))
+        .add("customer", picker_detail::carries(customerTruckId))
+        .add("prioritized", prioritized)
+        .finish();
+}
+
+QString TrailerOption::ownTextForm() const
+{
+    return records::TextFormBuilder(recordName)
+        .add("plateNumber", plateNumber)
+        .add("fleet", picker_detail::carries(trailerId))
+        .add("customer", picker_detail::carries(customerTrailerId))
+        .add("prioritized", prioritized)
+        .finish();
+}
+
 } // namespace quorvane

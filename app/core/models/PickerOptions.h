@@ -41,16 +41,7 @@ struct DriverOption {
     IdentityKey identityKey() const;
     static IdentityKey equalityKey(const DriverOption& o) { return o.identityKey(); }
 
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("name", name)
-            .add("phone", phone)
-            .add("fleet", isFleet())
-            .add("customer", isCustomerSaved())
-            .add("prioritized", prioritized)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 // Equal by plate: a fleet truck and a truck remembered for a customer with the same plate text
@@ -66,15 +57,7 @@ struct TruckOption {
         (bool) prioritized)
 
     static auto equalityKey(const TruckOption& o) { return std::tie(o.plateNumber); }
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("plateNumber", plateNumber)
-            .add("fleet", picker_detail::carries(truckId))
-            .add("customer", picker_detail::carries(customerTruckId))
-            .add("prioritized", prioritized)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 // Equal by plate, and every entry that stands for "no trailer" equals every other such entry.
@@ -106,15 +89,7 @@ struct TrailerOption {
     {
         return o.isNone ? QString::fromUtf16(kNoTrailerPlate) : o.plateNumber;
     }
-    QString ownTextForm() const
-    {
-        return records::TextFormBuilder(recordName)
-            .add("plateNumber", plateNumber)
-            .add("fleet", picker_detail::carries(trailerId))
-            .add("customer", picker_detail::carries(customerTrailerId))
-            .add("prioritized", prioritized)
-            .finish();
-    }
+    QString ownTextForm() const;
 };
 
 } // namespace quorvane
