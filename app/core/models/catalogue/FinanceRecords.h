@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QString>
 
+#include <concepts>
 #include <optional>
 #include <tuple>
 
@@ -174,7 +175,8 @@ struct LineItemDraft {
         (std::optional<QString>) notes,
         (std::optional<QString>) tripId)
 
-    static auto equalityKey(const LineItemDraft& d)
+    // A template, so that the key's tuple type is worked out only where records are compared.
+    static auto equalityKey(const std::same_as<LineItemDraft> auto& d)
     {
         return std::tuple_cat(
             std::tie(d.id, d.position, d.vehicle, d.vehicleIdentityId, d.itemType, d.description),

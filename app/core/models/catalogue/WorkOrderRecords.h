@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QString>
 
+#include <concepts>
 #include <optional>
 #include <tuple>
 
@@ -38,7 +39,8 @@ struct RouteManipulationPoint {
         (std::optional<QString>) label,
         (std::optional<QString>) sectionId)
 
-    static auto equalityKey(const RouteManipulationPoint& p)
+    // A template, so that the key's tuple type is worked out only where records are compared.
+    static auto equalityKey(const std::same_as<RouteManipulationPoint> auto& p)
     {
         return std::tuple_cat(std::tuple(records::numericOnly(p.lat), records::numericOnly(p.lng)),
                               std::tie(p.radiusMeters, p.sectionId, p.label));
