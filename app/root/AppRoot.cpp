@@ -11,6 +11,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/ui/UpdateBannerHost.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "root/AppServices.h"
@@ -117,6 +118,7 @@ void AppRoot::showResolution(const RouteResolution& resolution)
     QWidget* previous = m_page;
     m_page = next;
     m_pageArea->layout()->addWidget(next);
+    refreshFromScope(next);
     if (previous) {
         m_pageArea->layout()->removeWidget(previous);
         previous->hide();

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStyleHints>
@@ -22,7 +23,10 @@ void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language langua
     if (!current.isValid() || current.toBool() != dark) {
         static const AppTheme light = buildLightTheme();
         static const AppTheme darkTheme = buildDarkTheme();
-        (dark ? darkTheme : light).applyTo(scope);
+        const AppTheme& theme = dark ? darkTheme : light;
+        // Dialogs and menus are windows of their own: they take the application's palette.
+        QApplication::setPalette(theme.qpalette());
+        theme.applyTo(scope);
     }
     AppStrings::setScope(scope, language);
 }

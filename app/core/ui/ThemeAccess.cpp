@@ -1,5 +1,7 @@
 #include "core/ui/ThemeAccess.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 namespace quorvane {
@@ -9,6 +11,19 @@ const AppTheme& themeOf(const QWidget* widget)
     static const AppTheme light = buildLightTheme();
     static const AppTheme dark = buildDarkTheme();
     return &AppPalette::of(widget) == &AppPalette::dark() ? dark : light;
+}
+
+void refreshFromScope(QWidget* widget)
+{
+    if (!widget)
+        return;
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(widget, &change);
+    const QList<QWidget*> children = widget->findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        QEvent childChange(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(child, &childChange);
+    }
 }
 
 QString cssColor(const QColor& color)

@@ -10,6 +10,10 @@ namespace quorvane {
 // brightness.
 const AppTheme& themeOf(const QWidget* widget);
 
+// Makes `widget` and everything below it re-read their texts and theme colours, after it was
+// built outside the window and moved into it (a widget reads both from its ancestors).
+void refreshFromScope(QWidget* widget);
+
 // The colour as a style-sheet value ("#rrggbb" or "rgba(...)").
 QString cssColor(const QColor& color);
 

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -97,9 +98,16 @@ PasswordField::PasswordField(const QString& objectName, QWidget* parent) : QLine
 {
     setObjectName(objectName);
     setEchoMode(QLineEdit::Password);
-    m_toggle = addAction(QIcon(), QLineEdit::TrailingPosition);
+    m_toggle = new QToolButton(this);
     m_toggle->setObjectName(objectName + QStringLiteral("Toggle"));
-    connect(m_toggle, &QAction::triggered, this, &PasswordField::toggleVisibility);
+    m_toggle->setAutoRaise(true);
+    m_toggle->setCursor(Qt::PointingHandCursor);
+    m_toggle->setFocusPolicy(Qt::NoFocus);
+    m_toggle->setIconSize(QSize(20, 20));
+    m_toggle->setFixedSize(32, 32);
+    m_toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    setTextMargins(0, 0, 32, 0);
+    connect(m_toggle, &QToolButton::clicked, this, &PasswordField::toggleVisibility);
     refreshToggle();
 }
 
@@ -119,7 +127,13 @@ void PasswordField::refreshToggle()
     m_toggle->setIcon(materialIconOf(obscured ? materialIcon::visibility : materialIcon::visibilityOff,
                                      theme.scheme.onSurfaceVariant, 20));
     m_toggle->setToolTip(strings(obscured ? authTexts::showPassword : authTexts::hidePassword));
-    m_toggle->setText(m_toggle->toolTip());
+    m_toggle->setAccessibleName(m_toggle->toolTip());
+}
+
+void PasswordField::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    m_toggle->move(width() - m_toggle->width() - 6, (height() - m_toggle->height()) / 2);
 }
 
 void PasswordField::changeEvent(QEvent* event)

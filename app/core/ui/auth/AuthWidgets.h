@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QLabel;
+class QToolButton;
 class QTimer;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -55,14 +56,15 @@ public:
     explicit PasswordField(const QString& objectName, QWidget* parent = nullptr);
     bool isObscured() const { return echoMode() == QLineEdit::Password; }
     void toggleVisibility();
-    QAction* toggleAction() const { return m_toggle; }
+    QToolButton* toggleButton() const { return m_toggle; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refreshToggle();
-    QAction* m_toggle;
+    QToolButton* m_toggle;
 };
 
 // A field with its label above and the validator message below.

@@ -1,0 +1,100 @@
+// Writes pictures of the sign-in and registration screens and of the navigation shell, in both
+// themes and both languages, to <build>/screenshots, so that a person can look at them.
+#include "core/ui/AppFonts.h"
+#include "core/ui/NavigationWidgets.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/auth/LoginPage.h"
+#include "core/ui/auth/RegisterPage.h"
+
+#include "AuthFakes.h"
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+
+QString screenshotDir()
+{
+    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR", QDir::currentPath());
+    const QString dir = QDir(build).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void ensureFonts()
+{
+    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
+    if (!build.isEmpty())
+        loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
+}
+
+std::unique_ptr<QWidget> themedWindow(QSize size, bool dark, Language language)
+{
+    auto window = std::make_unique<QWidget>();
+    const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+    QApplication::setPalette(theme.qpalette());
+    theme.applyTo(window.get());
+    window->setAutoFillBackground(true);
+    AppStrings::setScope(window.get(), language);
+    window->resize(size);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    return window;
+}
+
+QString name(const char* screen, bool dark, Language language)
+{
+    return QStringLiteral("%1-%2-%3.png")
+        .arg(QString::fromLatin1(screen), dark ? QStringLiteral("dark") : QStringLiteral("light"),
+             language == Language::english ? QStringLiteral("en") : QStringLiteral("bg"));
+}
+
+bool save(QWidget* window, const QString& file)
+{
+    refreshFromScope(window);
+    QTest::qWait(0); // lay out and polish before the grab
+    window->repaint();
+    return window->grab().save(QDir(screenshotDir()).filePath(file));
+}
+
+} // namespace
+
+TEST(Screenshots, SignInRegistrationAndShellInBothThemesAndLanguages)
+{
+    ensureFonts();
+    for (const bool dark : {false, true}) {
+        for (const Language language : {Language::english, Language::bulgarian}) {
+            AuthScreensFixture f;
+            {
+                auto window = themedWindow(QSize(1024, 768), dark, language);
+                window->layout()->addWidget(new LoginPage(f.context(), std::nullopt));
+                window->show();
+                EXPECT_TRUE(save(window.get(), name("sign-in", dark, language)));
+            }
+            {
+                auto window = themedWindow(QSize(1024, 768), dark, language);
+                window->layout()->addWidget(new RegisterPage(f.context(), QStringLiteral("inv-7x")));
+                window->show();
+                EXPECT_TRUE(save(window.get(), name("registration", dark, language)));
+            }
+            for (const int width : {1024, 480}) {
+                f.navigation.setAccount(true, QStringLiteral("Ana Petrova"));
+                f.navigation.setVersionLabel(QStringLiteral("v0.1.0"));
+                f.routerAuth.user = QStringLiteral("u1");
+                f.router.go(QStringLiteral("/finance"));
+                auto window = themedWindow(QSize(width, 768), dark, language);
+                auto* page = new QLabel(QStringLiteral("/finance"));
+                page->setAlignment(Qt::AlignCenter);
+                window->layout()->addWidget(new NavigationShell(f.router, f.navigation, page));
+                window->show();
+                EXPECT_TRUE(save(window.get(), name(width < 600 ? "shell-narrow" : "shell-wide", dark, language)));
+            }
+        }
+    }
+}
