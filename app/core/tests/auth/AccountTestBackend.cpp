@@ -72,10 +72,16 @@ void AccountSeed::fault(const nlohmann::json& rule)
     ASSERT_EQ(answer.status, 201) << answer.body.toStdString();
 }
 
-std::unique_ptr<BackendClient> newBackendClient()
+QCoro::Task<BackendResponse> CountingHttpClient::send(BackendRequest request)
+{
+    ++counts[request.method + ' ' + request.url.path().toUtf8()];
+    co_return co_await m_next->send(std::move(request));
+}
+
+std::unique_ptr<BackendClient> newBackendClient(std::shared_ptr<BackendHttpClient> http)
 {
     BackendConfig config{QUrl(accountBackend().baseUrl()), QString::fromLatin1(accountBackend().anonKey())};
-    return std::make_unique<BackendClient>(config, buildBackendHttpClient(nullptr));
+    return std::make_unique<BackendClient>(config, http ? std::move(http) : buildBackendHttpClient(nullptr));
 }
 
 QString uniqueEmail(const QString& tag)

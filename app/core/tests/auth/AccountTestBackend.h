@@ -8,6 +8,7 @@
 #include "harness/BackendHarness.h"
 #include "standin/StandinHooks.h"
 
+#include <QHash>
 #include <QString>
 
 #include <chrono>
@@ -42,8 +43,21 @@ private:
     backend::testing::StandinHooks m_hooks;
 };
 
-// A backend client of the application's kind (the whole client chain) on the shared backend.
-std::unique_ptr<BackendClient> newBackendClient();
+// Counts the requests that pass by method and path ("GET /rest/v1/profiles"), to see loads
+// being shared.
+class CountingHttpClient final : public BackendHttpClient {
+public:
+    explicit CountingHttpClient(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override;
+    QHash<QByteArray, int> counts;
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+};
+
+// A backend client of the application's kind (the whole client chain) on the shared backend;
+// `http` replaces the chain when given.
+std::unique_ptr<BackendClient> newBackendClient(std::shared_ptr<BackendHttpClient> http = nullptr);
 
 // A unique address for one test.
 QString uniqueEmail(const QString& tag);

@@ -24,20 +24,7 @@ namespace {
 using testing::kTestPassword;
 using testing::runTask;
 
-// Counts the requests of one client by path, to see loads being shared.
-class CountingHttpClient final : public BackendHttpClient {
-public:
-    explicit CountingHttpClient(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
-    QCoro::Task<BackendResponse> send(BackendRequest request) override
-    {
-        ++counts[request.method + ' ' + request.url.path().toUtf8()];
-        co_return co_await m_next->send(std::move(request));
-    }
-    QHash<QByteArray, int> counts;
-
-private:
-    std::shared_ptr<BackendHttpClient> m_next;
-};
+using testing::CountingHttpClient;
 
 struct Member {
     QString email;
@@ -59,13 +46,7 @@ protected:
         seed.addMember(companyId, m.userId, role);
         seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Member', $2)"_qs,
             nlohmann::json::array({m.userId.toStdString(), companyId.toStdString()}));
-        if (http) {
-            BackendConfig config{QUrl(testing::accountBackend().baseUrl()),
-                QString::fromLatin1(testing::accountBackend().anonKey())};
-            m.client = std::make_unique<BackendClient>(config, std::move(http));
-        } else {
-            m.client = testing::newBackendClient();
-        }
+        m.client = testing::newBackendClient(std::move(http));
         runTask(m.client->auth().signInWithPassword(m.email, kTestPassword));
         return m;
     }
