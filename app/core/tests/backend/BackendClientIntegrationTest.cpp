@@ -11,6 +11,7 @@
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/backend/StorageClient.h"
+#include "core/tests/backend/ClockDriver.h"
 #include "core/tests/backend/FakePhoenixServer.h"
 #include "core/tests/backend/TestPrinters.h"
 #include "standin/StandinHooks.h"
@@ -325,6 +326,53 @@ TEST_F(BackendClientIntegrationTest, StorageRoundTrip)
     const Json removed = runTask(avatars.remove({path}));
     EXPECT_EQ(removed.size(), 1u);
     EXPECT_THROW(runTask(avatars.download(path)), StorageException);
+}
+
+TEST_F(BackendClientIntegrationTest, ServerFaultsAreRetriedOrReportedAsClassified)
+{
+    testing::ManualClock clock(Instant::nowUtc());
+    ClientStack manual(clock);
+    BackendClient& timed = *manual.client;
+    signInNewUser(manual, "client-faults");
+    auto drive = [&](auto task) { return testing::driveWithClock(std::move(task), clock, 100ms, 20ms, 1000); };
+    auto fault = [&](const char* method, const char* path, const char* code, int times) {
+        const auto added = hooks.service().post("/_standin/faults",
+            {{"kind", "error"}, {"method", method}, {"path", path}, {"code", code}, {"times", times}});
+        ASSERT_EQ(added.status, 201) << added.body.constData();
+    };
+
+    // The database is briefly out of reach: the read is repeated and gets through.
+    fault("GET", "/rest/v1/client_notes", "PGRST001", 2);
+    EXPECT_EQ(drive(timed.from("client_notes").select("id").execute()), Json::array());
+    EXPECT_EQ(manual.monitor.snapshot().status, AppConnectionStatus::connected);
+
+    // A statement time-out of a read comes back at once and is not worth repeating as a call.
+    fault("GET", "/rest/v1/client_notes", "57014", 1);
+    try {
+        drive(timed.from("client_notes").select("id").execute());
+        FAIL() << "a statement time-out must fail";
+    } catch (const BackendException& error) {
+        EXPECT_EQ(error.code(), "57014");
+        EXPECT_EQ(error.httpStatus(), 500);
+        EXPECT_TRUE(isRetryableBackendError(error));
+        EXPECT_FALSE(isTransientBackendError(error));
+    }
+
+    // A concurrent change refused by a procedure: a 500 that is not repeated.
+    fault("POST", "/rest/v1/rpc/client_note_count", "40001", 1);
+    try {
+        drive(timed.rpc("client_note_count", {{"p_prefix", "x"}}).execute());
+        FAIL() << "a serialization failure must fail";
+    } catch (const BackendException& error) {
+        EXPECT_EQ(error.code(), "40001");
+        EXPECT_FALSE(isRetryableBackendError(error));
+    }
+    EXPECT_EQ(drive(timed.rpc("client_note_count", {{"p_prefix", "x"}}).execute()), Json(0));
+
+    // The probe reaches the real server outside the chain.
+    drive(manual.monitor.checkNow(true));
+    EXPECT_EQ(manual.monitor.snapshot().status, AppConnectionStatus::connected);
+    hooks.clearFaults();
 }
 
 } // namespace
