@@ -1,6 +1,9 @@
 #include "core/backend/AppErrorReporter.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/StateError.h"
+#include "core/tests/backend/ScriptedHttpClient.h"
 #include "core/tests/backend/TestPrinters.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -193,6 +196,59 @@ TEST_F(AppErrorReporterTest, KeepsTheLastFifty)
     ASSERT_EQ(reporter.recentEvents().size(), 50);
     EXPECT_EQ(reporter.recentEvents().first()["operation"], "op54");
     EXPECT_EQ(reporter.recentEvents().last()["operation"], "op5");
+}
+
+TEST(Diagnostics, ConfigureConnectsTheProcessReporterToTheClientAndHooks)
+{
+    ManualClock clock;
+    auto http = std::make_shared<testing::ScriptedHttpClient>();
+    BackendClientOptions options;
+    options.clock = &clock;
+    BackendClient client(BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, options);
+    AppErrorReporter& reporter = AppErrorReporter::instance();
+
+    auto slow = [&clock]() -> QCoro::Task<QString> {
+        auto pause = clock.sleep(5s);
+        co_await std::move(pause);
+        co_return QString("late");
+    };
+    auto configuring = configureDiagnostics(reporter, client, slow);
+    clock.advance(2s);
+    runTask(std::move(configuring));
+    EXPECT_EQ(reporter.release(), "unknown");
+    runTask(configureDiagnostics(reporter, client, []() -> QCoro::Task<QString> { co_return QString("1.4.0+212"); }));
+    EXPECT_EQ(reporter.release(), "1.4.0+212");
+    EXPECT_TRUE(reporter.hooksInstalled());
+
+    // Signed out: Qt's critical messages are kept as fatal framework events, and nothing is sent.
+    qCritical("a critical message with business text");
+    ASSERT_FALSE(reporter.recentEvents().isEmpty());
+    const Json hooked = reporter.recentEvents()[0];
+    EXPECT_EQ(hooked["feature"], "framework");
+    EXPECT_EQ(hooked["operation"], "qt");
+    EXPECT_EQ(hooked["severity"], "fatal");
+    EXPECT_EQ(hooked["release"], "1.4.0+212");
+    EXPECT_TRUE(http->requests.isEmpty());
+
+    // Signed in: the event goes to record_app_diagnostic.
+    http->answer(200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,"user":{"id":"u1"}})");
+    runTask(client.auth().signInWithPassword("a@b.c", "pw"));
+    http->answer(204);
+    const auto id = runTask(reporter.report(std::make_exception_ptr(BackendException("23505", "dup")),
+        "transport_route_price_history", "save_route_price_history", "warning"));
+    ASSERT_TRUE(id);
+    const BackendRequest& sent = http->requests.last();
+    EXPECT_EQ(sent.url.path(), "/rest/v1/rpc/record_app_diagnostic");
+    EXPECT_EQ(sent.header("Authorization"), "Bearer a");
+    const Json event = Json::parse(sent.body.toStdString())["p_event"];
+    EXPECT_EQ(event["id"], id->toStdString());
+    EXPECT_EQ(event["category"], "conflict");
+    EXPECT_EQ(event["severity"], "warning");
+    EXPECT_EQ(reporter.recentEvents().size(), 1); // the signed-out events went with the account change
+
+    reporter.setDeliverySink({});
+    reporter.setCurrentUserSource({});
+    clock.advance(5s); // lets the slow lookup end
 }
 
 } // namespace
