@@ -9,6 +9,13 @@ quorvane_configure -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF
 cmake --build "$QUORVANE_BUILD_DIR" --target quorvane quorvane-backend
 
 app="$QUORVANE_BUILD_DIR/host/quorvane"
+# quorvane:// links (password reset) open this build when the desktop knows the scheme.
+if command -v xdg-mime >/dev/null 2>&1; then
+  applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+  mkdir -p "$applications"
+  sed "s|^Exec=.*|Exec=$app %u|" "$QUORVANE_ROOT/assets/quorvane.desktop" >"$applications/quorvane.desktop"
+  xdg-mime default quorvane.desktop x-scheme-handler/quorvane || true
+fi
 with_backend=("$QUORVANE_ROOT/backend/scripts/with-backend.sh" "$QUORVANE_BUILD_DIR/backend/server/quorvane-backend"
               "${QUORVANE_BACKEND_DATA:-$QUORVANE_BUILD_DIR/backend-data}")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
