@@ -319,6 +319,13 @@ TEST_F(BackendClientIntegrationTest, StorageRoundTrip)
     }
     runTask(avatars.upload(path, png + "x", "image/png", StorageUpsert::replace));
     EXPECT_EQ(runTask(avatars.download(path)), png + "x");
+    StorageListOptions listing;
+    listing.search = userId;
+    const Json listed = runTask(avatars.list({}, listing));
+    ASSERT_TRUE(listed.is_array()) << listed.dump();
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+        [&](const Json& item) { return item.value("name", std::string()) == path.toStdString(); }))
+        << listed.dump();
     const QUrl signedUrl = runTask(avatars.createSignedUrl(path, 300));
     EXPECT_TRUE(signedUrl.path().startsWith("/storage/v1/object/sign/avatars/"));
     EXPECT_EQ(hooks.client()->get(StandinHooks::targetOf(signedUrl.toString())).body, png + "x");
