@@ -1,6 +1,7 @@
 // The `quorvane` executable: one running start per installation (a second start hands a
 // password-recovery link to the first and ends), the main window with the start-up sequence, and
 // the host side of the desktop runtime channel.
+#include "core/auth/PasswordRecoveryListener.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/InProcessMessenger.h"
 #include "core/shell/DesktopRuntime.h"
@@ -9,10 +10,7 @@
 #include "core/shell/PreferenceStore.h"
 #include "core/shell/RecoveryLink.h"
 #include "core/ui/AppFonts.h"
-#include "root/AppRoot.h"
 #include "root/AppServices.h"
-#include "root/BackendAuthBridge.h"
-#include "root/Bootstrap.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
 
@@ -48,6 +46,21 @@ protected:
 private:
     const QElapsedTimer& m_sinceMain;
     bool m_done = false;
+};
+
+// The links of this installation: the one this start was given, then every one a second start
+// hands over.
+class HandoffLinkSource : public quorvane::IncomingLinkSource {
+public:
+    HandoffLinkSource(quorvane::RecoveryLinkHandoff& handoff, std::optional<QString> initial)
+        : m_initial(std::move(initial))
+    {
+        connect(&handoff, &quorvane::RecoveryLinkHandoff::linkReceived, this, &IncomingLinkSource::linkReceived);
+    }
+    QCoro::Task<std::optional<QString>> initialLink() override { co_return std::exchange(m_initial, std::nullopt); }
+
+private:
+    std::optional<QString> m_initial;
 };
 
 template<typename T>
@@ -92,9 +105,15 @@ int main(int argc, char** argv)
 
     loadAppFonts(defaultFontDirectory());
 
+    std::optional<QString> initialLink;
+    if (arguments.size() == 1 && isValidRecoveryLink(arguments.first().toUtf8()))
+        initialLink = arguments.first();
+    HandoffLinkSource links(handoff, initialLink);
+
     InProcessMessenger messenger;
     DesktopRuntime runtime(messenger.appSide(), clock);
     HostHooks hooks;
+    hooks.links = &links;
     hooks.requestWindowSetup = [&runtime] { runtime.requestWindowSetup(); };
     hooks.registerRecoveryListener = [&runtime] { return runtime.registerRecoveryListener(); };
     AppServices services(StartupSettings::fromEnvironment(), std::make_unique<SettingsPreferenceStore>(), clock,
@@ -103,17 +122,6 @@ int main(int argc, char** argv)
     QtDesktopRuntimeHost host(&window, &handoff);
     DesktopRuntimeChannelHandler channel(messenger.hostSide(), host);
 
-    // A link given to this first start is handled once the application is up, like a handed one.
-    std::optional<QString> pendingLink;
-    if (arguments.size() == 1 && isValidRecoveryLink(arguments.first().toUtf8()))
-        pendingLink = arguments.first();
-    QObject::connect(window.gate(), &BootstrapGate::rootShown, &window, [&](AppRoot* root) {
-        BackendAuthBridge* auth = root->result().auth.get();
-        QObject::connect(&handoff, &RecoveryLinkHandoff::linkReceived, root,
-                         [auth](const QString& link) { auth->handleRecoveryLink(link); });
-        if (pendingLink)
-            auth->handleRecoveryLink(*std::exchange(pendingLink, std::nullopt));
-    });
     QObject::connect(&handoff, &RecoveryLinkHandoff::activationRequested, &window, [&host] { host.activateWindow(); });
 
     StartupProbe probe(sinceMain);

@@ -16,7 +16,7 @@
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "root/AppServices.h"
 #include "root/Appearance.h"
-#include "root/BackendAuthBridge.h"
+#include "root/AuthBridge.h"
 #include "root/Bootstrap.h"
 #include "root/CoreScreens.h"
 #include "root/NotFoundPage.h"
@@ -132,7 +132,7 @@ void AppRoot::showResolution(const RouteResolution& resolution)
 
 void AppRoot::onAuthChanged()
 {
-    BackendAuthBridge& auth = *m_result->auth;
+    AuthBridge& auth = *m_result->auth;
     const std::optional<QString> userId = auth.currentUserId();
     if (!m_firstAuthEvent && (auth.isRecoveryPending() || userId != m_lastSeenUserId)) {
         resetAccountState();

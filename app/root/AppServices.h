@@ -16,6 +16,7 @@ class QSettings;
 namespace quorvane {
 
 class AppLocaleController;
+class IncomingLinkSource;
 class ProviderContainer;
 class AppUpdateController;
 class BackendClient;
@@ -48,6 +49,9 @@ struct HostHooks {
     std::function<void()> requestWindowSetup;
     std::function<QCoro::Task<void>()> registerRecoveryListener;
     std::function<QCoro::Task<void>()> setUpDesktopNotifications;
+    // Where password-recovery links come from (the start's own argument, handed-over links);
+    // none: no links.
+    IncomingLinkSource* links = nullptr;
 };
 
 // The values that live for the whole process: the preferences with the theme and language

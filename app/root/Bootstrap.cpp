@@ -3,12 +3,17 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/backend/RealtimeTokenKeeper.h"
+#include "core/auth/AuthRecoveryIntent.h"
+#include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/SessionStartupCheck.h"
+#include "core/backend/TimeLimit.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouterRefreshNotifier.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "root/AppServices.h"
-#include "root/BackendAuthBridge.h"
+#include "root/AuthBridge.h"
+
+#include <QDebug>
 
 namespace quorvane {
 
@@ -39,10 +44,18 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     co_await checkSessionAtStartup(client);
 
     auto result = std::make_unique<BootstrapResult>();
-    result->auth = std::make_unique<BackendAuthBridge>(client, services.authStorage());
-    BackendAuthBridge* bridge = result->auth.get();
+    result->auth = std::make_unique<AuthBridge>(client, services.authStorage(), AuthRecoveryIntent::instance(),
+                                                hooks.links);
+    AuthBridge* bridge = result->auth.get();
     result->recovery = std::make_unique<PasswordRecoveryController>(*bridge, bridge->recoveryIntent(),
                                                                     [bridge] { bridge->finishPasswordRecovery(); });
+
+    // 7. The recovery listener gets 5 s to start; after that it goes on in the background and a
+    // link it handles later still counts.
+    const bool started = co_await waitWithin(bridge->listener().start(), services.clock(), std::chrono::seconds(5));
+    if (!started)
+        qDebug().noquote() << "TimeoutError: the password-recovery listener did not start within 5 s\n"
+                           << QStringLiteral("at bootstrapApp (recovery listener)");
 
     // 8. Declare the recovery listener ready; a refusal fails the attempt.
     if (hooks.registerRecoveryListener)

@@ -8,7 +8,7 @@ namespace quorvane {
 
 class AppRouter;
 class AppServices;
-class BackendAuthBridge;
+class AuthBridge;
 class PasswordRecoveryController;
 class RealtimeTokenKeeper;
 class RouterRefreshNotifier;
@@ -17,7 +17,7 @@ class RouterRefreshNotifier;
 struct BootstrapResult {
     BootstrapResult();
     ~BootstrapResult();
-    std::unique_ptr<BackendAuthBridge> auth;
+    std::unique_ptr<AuthBridge> auth;
     std::unique_ptr<PasswordRecoveryController> recovery;
     std::unique_ptr<RouterRefreshNotifier> notifier;
     std::unique_ptr<AppRouter> router;

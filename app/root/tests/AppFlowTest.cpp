@@ -10,7 +10,7 @@
 #include "harness/BackendHarness.h"
 #include "root/AppRoot.h"
 #include "root/AppServices.h"
-#include "root/BackendAuthBridge.h"
+#include "root/AuthBridge.h"
 #include "root/Bootstrap.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
@@ -203,9 +203,9 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     EXPECT_GE(app.root()->accountResets(), 1);
 
     // Password reset, from a signed-out start.
-    BackendAuthBridge& auth = *app.root()->result().auth;
+    AuthBridge& auth = *app.root()->result().auth;
     bool signedOut = false;
-    [](BackendAuthBridge* a, bool* done) -> QCoro::Task<void> {
+    [](AuthBridge* a, bool* done) -> QCoro::Task<void> {
         try {
             co_await a->signOut();
         } catch (const std::exception& e) {

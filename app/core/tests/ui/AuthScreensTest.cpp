@@ -152,8 +152,6 @@ TEST(RegisterPage, MismatchInviteNoteAndErrorTexts)
               QStringLiteral("We couldn't sign you in. Please check your details and try again."));
     f.auth.set(AuthView::Kind::error, QStringLiteral("Something the backend said"));
     EXPECT_EQ(child<QLabel>(page, "registerError")->text(), QStringLiteral("Something the backend said"));
-    EXPECT_EQ(authErrorDisplayText(QStringLiteral("Choose a stronger password."), Language::bulgarian),
-              QStringLiteral("Изберете по-силна парола."));
 
     f.auth.set(AuthView::Kind::confirmationNeeded);
     EXPECT_TRUE(child(page, "registerSuccess")->isVisible());

@@ -1,5 +1,6 @@
 #include "core/ui/auth/RegisterPage.h"
 
+#include "core/auth/AuthErrorMapping.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/RouteLocation.h"
@@ -30,49 +31,7 @@ inline constexpr TextPair goToLogin{"Go to Login", "Към вход"};
 inline constexpr TextPair haveAccount{"Already have an account? Login", "Вече имате акаунт? Влезте"};
 } // namespace texts
 
-// Canonical message (also the English display text, except for the last) and Bulgarian text.
-struct AuthErrorText {
-    const char* canonical;
-    TextPair display;
-};
-constexpr AuthErrorText kAuthErrors[] = {
-    {"The email or password is incorrect.", {"The email or password is incorrect.", "Имейлът или паролата са неправилни."}},
-    {"Please confirm your email address.", {"Please confirm your email address.", "Моля, потвърдете имейл адреса си."}},
-    {"Please check the entered information.",
-     {"Please check the entered information.", "Моля, проверете въведената информация."}},
-    {"Choose a stronger password.", {"Choose a stronger password.", "Изберете по-силна парола."}},
-    {"Too many attempts. Please try again later.",
-     {"Too many attempts. Please try again later.", "Твърде много опити. Моля, опитайте отново по-късно."}},
-    {"We could not send the confirmation email. Please try again.",
-     {"We could not send the confirmation email. Please try again.",
-      "Имейлът за потвърждение не може да бъде изпратен. Моля, опитайте отново."}},
-    {"We could not create the account. Please try again.",
-     {"We could not create the account. Please try again.", "Акаунтът не може да бъде създаден. Моля, опитайте отново."}},
-    {"We could not sign out. Please try again.",
-     {"We could not sign out. Please try again.", "Излизането от акаунта не бе успешно. Моля, опитайте отново."}},
-    {"We could not start password recovery. Please try again.",
-     {"We could not start password recovery. Please try again.",
-      "Възстановяването на паролата не може да започне. Моля, опитайте отново."}},
-    {"We could not finish account setup. Please try again.",
-     {"We could not finish account setup. Please try again.",
-      "Настройването на акаунта не може да бъде завършено. Моля, опитайте отново."}},
-    {"The service is temporarily unavailable. Your login details were not checked. Please try again.",
-     {"The service is temporarily unavailable. Your login details were not checked. Please try again.",
-      "Услугата временно не е налична. Данните за вход не са проверени. Моля, опитайте отново."}},
-    {"An unexpected error occurred. Please try again.",
-     {"We couldn't sign you in. Please check your details and try again.",
-      "Входът не бе успешен. Проверете данните си и опитайте отново."}},
-};
 } // namespace
-
-QString authErrorDisplayText(const QString& message, Language language)
-{
-    for (const AuthErrorText& entry : kAuthErrors) {
-        if (message == QString::fromUtf8(entry.canonical))
-            return entry.display.pick(language);
-    }
-    return message;
-}
 
 QString loginLocation(const std::optional<QString>& inviteCode)
 {
@@ -234,7 +193,7 @@ void RegisterPage::refreshState()
     m_goToLogin->setVisible(confirmation);
     m_error->setVisible(error);
     if (error)
-        m_error->setText(authErrorDisplayText(view.message, AppStrings::of(this).language()));
+        m_error->setText(authErrorDisplayTextForMessage(view.message, AppStrings::of(this).language()));
     m_mismatch->setVisible(buttonArea && !match);
     m_create->setVisible(buttonArea);
     m_create->setEnabled(match);

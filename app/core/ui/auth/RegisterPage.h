@@ -17,10 +17,6 @@ namespace quorvane {
 
 class LabeledField;
 
-// The text a registration failure is shown with: the display text, in the UI language, of the
-// auth error category whose canonical message it is; a message of no category as it came.
-QString authErrorDisplayText(const QString& message, Language language);
-
 // "/login", with the trimmed invitation code as "inviteCode" when there is one.
 QString loginLocation(const std::optional<QString>& inviteCode);
 

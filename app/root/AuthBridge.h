@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/shell/RouteTable.h"
+#include "core/ui/auth/AuthScreenPorts.h"
+
+#include <memory>
+
+namespace quorvane {
+
+class AccountRepository;
+class AuthController;
+class AuthRecoveryIntent;
+class BackendClient;
+class IncomingLinkSource;
+class OwnedAuthStorage;
+class PasswordRecoveryListener;
+
+// The screens' view of the sign-in logic: the AuthController with its AuthenticationState, the
+// process-wide recovery intent, the password-recovery listener and the account repository, and
+// what the router asks of them.
+class AuthBridge final : public AuthPort, public RecoveryAccountPort, public RouterAuthState {
+    Q_OBJECT
+public:
+    AuthBridge(BackendClient& client, OwnedAuthStorage* storage, AuthRecoveryIntent& intent,
+               IncomingLinkSource* links, QObject* parent = nullptr);
+    ~AuthBridge() override;
+
+    AuthView authView() const override;
+    QCoro::Task<void> signIn(QString email, QString password) override;
+    QCoro::Task<void> signUp(QString email, QString firstName, QString lastName, QString password) override;
+    QCoro::Task<void> signOut();
+
+    QCoro::Task<void> requestPasswordReset(QString email) override;
+    QCoro::Task<void> updatePassword(QString newPassword) override;
+    QCoro::Task<void> signOutAndClearStorage() override;
+    std::optional<QString> currentUserId() const override;
+    bool isRecoveryPending() const override;
+
+    RecoveryIntentPort& recoveryIntent();
+    PasswordRecoveryListener& listener() const { return *m_listener; }
+    AuthController& controller() const { return *m_controller; }
+    // A password-recovery link, as if the host had handed it over.
+    void handleRecoveryLink(const QString& link);
+    void finishPasswordRecovery();
+
+private:
+    class Intent;
+    std::unique_ptr<AccountRepository> m_repository;
+    std::unique_ptr<PasswordRecoveryListener> m_listener;
+    std::unique_ptr<AuthController> m_controller;
+    Intent* m_intent;
+};
+
+} // namespace quorvane
