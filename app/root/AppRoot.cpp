@@ -76,17 +76,10 @@ AppRoot::~AppRoot()
     AppMessenger& messenger = AppMessenger::instance();
     messenger.navigate = nullptr;
     messenger.showMessage = nullptr;
-    if (window())
-        window()->removeEventFilter(this);
     delete m_page;
     m_page = nullptr;
     if (m_result->notifier)
         m_result->notifier->dispose();
-}
-
-bool AppRoot::eventFilter(QObject* watched, QEvent* event)
-{
-    return QWidget::eventFilter(watched, event);
 }
 
 void AppRoot::applyPreferences()

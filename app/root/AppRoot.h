@@ -50,9 +50,6 @@ signals:
     // After every page change.
     void pageShown(QWidget* page);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showResolution(const RouteResolution& resolution);
     void onAuthChanged();

@@ -7,7 +7,9 @@
 #include "core/backend/KeychainSecureKeyValueStore.h"
 #include "core/backend/OwnedAuthStorage.h"
 #include "core/backend/SettingsPreferenceKeyValueStore.h"
+#include "core/shell/ReleaseVersion.h"
 #include "core/shell/ShellProviders.h"
+#include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
 
 #include <QSettings>
@@ -41,6 +43,10 @@ AppServices::AppServices(StartupSettings settings, std::unique_ptr<PreferenceSto
     if (m_selfUpdateSupported)
         m_update = &m_container->read(appUpdateControllerProvider);
     m_navigation = std::make_unique<NavigationState>();
+    const QString version = currentAppVersion();
+    const qsizetype plus = version.indexOf(u'+');
+    m_navigation->setVersionLabel(plus < 0 ? versionLabelText(version, QString())
+                                           : versionLabelText(version.left(plus), version.mid(plus + 1)));
 }
 
 AppServices::~AppServices() = default;

@@ -16,7 +16,10 @@
 #include "root/MainWindow.h"
 #include "testing/TempDir.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -175,6 +178,18 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
     QWidget* w = app.window.get();
     ASSERT_TRUE(eventually([&] { return find(w, "loginPage") != nullptr; }));
+
+    // Theme and language switch live and are kept in the preferences.
+    auto* preferences = static_cast<MemoryPreferences*>(&app.services->preferences());
+    find<QToolButton>(w, "themeMenu")->menu()->findChild<QAction*>(QStringLiteral("themeDark"))->trigger();
+    EXPECT_TRUE(w->property("quorvaneDarkTheme").toBool());
+    EXPECT_EQ(preferences->values.value(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+    find<QToolButton>(w, "languageMenu")->menu()->findChild<QAction*>(QStringLiteral("languageBulgarian"))->trigger();
+    EXPECT_EQ(find<QLabel>(w, "loginHeading")->text(), QStringLiteral("Вход"));
+    EXPECT_EQ(preferences->values.value(QStringLiteral("app_locale")), QStringLiteral("bg"));
+    find<QToolButton>(w, "languageMenu")->menu()->findChild<QAction*>(QStringLiteral("languageEnglish"))->trigger();
+    find<QToolButton>(w, "themeMenu")->menu()->findChild<QAction*>(QStringLiteral("themeLight"))->trigger();
+    EXPECT_FALSE(w->property("quorvaneDarkTheme").toBool());
 
     // Registration: the backend wants the address confirmed first.
     const QString email = QStringLiteral("ana.%1@firm.bg").arg(QDateTime::currentMSecsSinceEpoch());
