@@ -117,11 +117,13 @@ QCoro::Task<BackendResponse> NetworkHttpClient::send(BackendRequest request)
     ExchangeReply reply(rawReply);
 
     bool certificateFailure = false;
-    reply.keep(QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
-        [&certificateFailure](const QList<QSslError>& errors) {
-            certificateFailure = std::any_of(errors.begin(), errors.end(),
-                [](const QSslError& e) { return isCertificateError(e.error()); });
-        }));
+    if (request.url.scheme() == QLatin1String("https")) {
+        reply.keep(QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+            [&certificateFailure](const QList<QSslError>& errors) {
+                certificateFailure = std::any_of(errors.begin(), errors.end(),
+                    [](const QSslError& e) { return isCertificateError(e.error()); });
+            }));
+    }
     if (trigger)
         reply.keep(QObject::connect(trigger.get(), &AbortTrigger::fired, reply.get(), &QNetworkReply::abort));
 

@@ -81,6 +81,23 @@ double timedMs(int reads, int inFlight, MakeWorker makeWorker)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// A base client that answers at once, to time the chain's own work without the network.
+class InstantHttpClient final : public BackendHttpClient {
+public:
+    explicit InstantHttpClient(QByteArray body) : m_body(std::move(body)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        BackendResponse response;
+        response.statusCode = 200;
+        response.body = m_body;
+        response.url = request.url;
+        co_return response;
+    }
+
+private:
+    QByteArray m_body;
+};
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -162,5 +179,16 @@ int main(int argc, char** argv)
         std::printf("    client CPU per read: chain %.1f us, bare %.1f us\n", chainCpu * 1000 / (kReads * kRounds),
             bareCpu * 1000 / (kReads * kRounds));
     }
+
+    // The chain's own work per read: builder, session header, the five layers with the deadline
+    // timer, JSON; the base answers at once.
+    BackendChainOptions instant;
+    instant.baseClient = std::make_shared<InstantHttpClient>(QByteArray::fromStdString(row.dump()));
+    BackendClient offline(config, buildBackendHttpClient(&monitor, instant));
+    auto local = [&](int reads) { return chainWorker(offline, id, reads); };
+    timedMs(kReads, 1, local);
+    const double wall = timedMs(10 * kReads, 1, local);
+    std::printf("chain alone (base answering at once): %.1f us wall, %.1f us CPU per read\n",
+        wall * 1000 / (10 * kReads), lastCpuMs * 1000 / (10 * kReads));
     return 0;
 }
