@@ -1,5 +1,6 @@
 #include "root/Bootstrap.h"
 
+#include "core/backend/AppErrorReporter.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/backend/RealtimeTokenKeeper.h"
@@ -39,6 +40,9 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     const AppConnectionStatus status = monitor.snapshot().status;
     if (status != AppConnectionStatus::connected && status != AppConnectionStatus::restored)
         throw BackendUnreachableError();
+
+    // 5. Diagnostics: the reporter reaches the backend; its hooks are installed once per process.
+    co_await configureDiagnostics(AppErrorReporter::instance(), client);
 
     // 6. A stored session about to expire is refreshed (or dropped when it is dead).
     co_await checkSessionAtStartup(client);
