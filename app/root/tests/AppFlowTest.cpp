@@ -8,6 +8,7 @@
 #include "core/ui/auth/ResetPasswordPage.h"
 #include "harness/BackendClient.h"
 #include "harness/BackendHarness.h"
+#include "root/AppMessenger.h"
 #include "root/AppRoot.h"
 #include "root/AppServices.h"
 #include "root/AuthBridge.h"
@@ -141,6 +142,27 @@ QByteArray followLink(const BackendHarness& backend, const QString& link)
 
 } // namespace
 
+TEST(AppResumeTracker, OnceForEachReturnFromTheBackground)
+{
+    using L = AppResumeTracker::Lifecycle;
+    AppResumeTracker tracker;
+    EXPECT_FALSE(tracker.onLifecycleChange(L::inactive));
+    EXPECT_FALSE(tracker.onLifecycleChange(L::resumed)); // a focus loss alone does not count
+    EXPECT_FALSE(tracker.onLifecycleChange(L::paused));
+    EXPECT_FALSE(tracker.onLifecycleChange(L::hidden));
+    EXPECT_FALSE(tracker.onLifecycleChange(L::inactive));
+    EXPECT_TRUE(tracker.onLifecycleChange(L::resumed));
+    EXPECT_FALSE(tracker.onLifecycleChange(L::resumed));
+}
+
+TEST(AppMessenger, DoesNothingWithoutTheRoot)
+{
+    AppMessenger& messenger = AppMessenger::instance();
+    EXPECT_FALSE(messenger.navigate);
+    messenger.goTo(QStringLiteral("/finance"));
+    messenger.show(QStringLiteral("ignored"));
+}
+
 TEST(Startup, BackendDownShowsTryAgainThatReusesTheProcessValues)
 {
     App app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort())), QStringLiteral("anon"));
@@ -215,7 +237,16 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == QStringLiteral("/onboarding"); }));
     ASSERT_TRUE(eventually([&] { return find(w, "navigationShell") != nullptr; }));
     EXPECT_NE(find(w, "sideNavigation"), nullptr);
-    EXPECT_GE(app.root()->accountResets(), 1);
+    const int resetsAfterSignIn = app.root()->accountResets();
+    EXPECT_GE(resetsAfterSignIn, 1);
+
+    // The messenger reaches the router and the app-wide message host while the root is up.
+    AppMessenger::instance().goTo(QStringLiteral("/finance"));
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/finance"));
+    AppMessenger::instance().show(QStringLiteral("Saved"));
+    auto* snack = find<QLabel>(w, "snackMessageText");
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->text(), QStringLiteral("Saved"));
 
     // Password reset, from a signed-out start.
     AuthBridge& auth = *app.root()->result().auth;
@@ -230,6 +261,7 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     }(&auth, &signedOut);
     ASSERT_TRUE(eventually([&] { return signedOut && app.router().currentLocation() == QStringLiteral("/"); }))
         << signedOut << " " << app.router().currentLocation().toStdString();
+    EXPECT_GT(app.root()->accountResets(), resetsAfterSignIn); // the user id became none
     app.router().go(QStringLiteral("/reset-password"));
     ASSERT_TRUE(eventually([&] { return find(w, "resetPasswordPage") != nullptr; }));
     type(w, "resetEmail", email);
@@ -260,4 +292,6 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     type(w, "loginPassword", QStringLiteral("second-secret-2"));
     click(find<QPushButton>(w, "loginSignIn"));
     ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == QStringLiteral("/onboarding"); }));
+    app.window.reset();
+    EXPECT_FALSE(AppMessenger::instance().navigate); // emptied with the root
 }
