@@ -102,12 +102,21 @@ QCoro::Task<Json> AuthClient::call(QByteArray method, QByteArray path, QByteArra
     co_return parsed;
 }
 
-AuthSession AuthClient::sessionFromAnswer(const Json& answer) const
+AuthSession AuthClient::sessionFromAnswer(const Json& answer, Instant now)
 {
-    auto session = AuthSession::fromJson(answer, m_backend.clock().now());
+    auto session = AuthSession::fromJson(answer, now);
     if (!session)
         throw AuthException(QStringLiteral("The authentication service answered without a session"));
     return std::move(*session);
+}
+
+QCoro::Task<AuthSession> AuthClient::adoptSession(AuthSession session, AuthChangeEvent event)
+{
+    const auto ticket = m_guard.ticket();
+    co_await saveSession(session);
+    if (ticket)
+        emit authStateChanged(event, m_session);
+    co_return session;
 }
 
 QCoro::Task<void> AuthClient::initialize()
@@ -166,13 +175,12 @@ QCoro::Task<AuthSignUpResult> AuthClient::signUp(QString email, QString password
     const Json answer = co_await call("POST", "/signup", {}, std::move(body));
     AuthSignUpResult result;
     if (answer.contains("access_token")) {
-        AuthSession session = sessionFromAnswer(answer);
+        // Without a ticket the client is gone: the answer is handed back, nothing else touched.
+        AuthSession session = sessionFromAnswer(answer, ticket ? m_backend.clock().now() : Instant::nowUtc());
         result.user = session.user;
         result.session = session;
-        if (!ticket)
-            co_return result;
-        co_await saveSession(session);
-        emit authStateChanged(AuthChangeEvent::signedIn, m_session);
+        if (ticket)
+            co_await adoptSession(std::move(session), AuthChangeEvent::signedIn);
     } else {
         result.user = AuthUser::fromJson(answer.contains("user") ? answer["user"] : answer);
     }
@@ -186,12 +194,10 @@ QCoro::Task<AuthSession> AuthClient::signInWithPassword(QString email, QString p
     body["email"] = email;
     body["password"] = password;
     const Json answer = co_await call("POST", "/token", "grant_type=password", std::move(body));
-    AuthSession session = sessionFromAnswer(answer);
-    if (ticket) {
-        co_await saveSession(session);
-        if (ticket)
-            emit authStateChanged(AuthChangeEvent::signedIn, m_session);
-    }
+    if (!ticket)
+        co_return sessionFromAnswer(answer, Instant::nowUtc());
+    AuthSession session = co_await adoptSession(sessionFromAnswer(answer, m_backend.clock().now()),
+        AuthChangeEvent::signedIn);
     co_return session;
 }
 
@@ -209,12 +215,10 @@ QCoro::Task<AuthSession> AuthClient::runRefresh()
     Json body = Json::object();
     body["refresh_token"] = m_session->refreshToken;
     const Json answer = co_await call("POST", "/token", "grant_type=refresh_token", std::move(body));
-    AuthSession session = sessionFromAnswer(answer);
-    if (ticket) {
-        co_await saveSession(session);
-        if (ticket)
-            emit authStateChanged(AuthChangeEvent::tokenRefreshed, m_session);
-    }
+    if (!ticket)
+        co_return sessionFromAnswer(answer, Instant::nowUtc());
+    AuthSession session = co_await adoptSession(sessionFromAnswer(answer, m_backend.clock().now()),
+        AuthChangeEvent::tokenRefreshed);
     co_return session;
 }
 
@@ -306,21 +310,19 @@ QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString authCode)
     body["auth_code"] = authCode;
     body["code_verifier"] = verifier;
     const Json answer = co_await call("POST", "/token", "grant_type=pkce", std::move(body));
-    AuthSession session = sessionFromAnswer(answer);
     if (!ticket)
-        co_return session;
+        co_return sessionFromAnswer(answer, Instant::nowUtc());
+    AuthSession session = sessionFromAnswer(answer, m_backend.clock().now());
+    // A code works once: so does its verifier.
     if (m_pkceStorage)
         co_await m_pkceStorage->remove(key);
     m_memoryVerifier.reset();
     if (!ticket)
         co_return session;
-    co_await saveSession(session);
-    if (ticket)
-        emit authStateChanged(redirectType == QLatin1String(kPasswordRecovery)
-                ? AuthChangeEvent::passwordRecovery
-                : AuthChangeEvent::signedIn,
-            m_session);
-    co_return session;
+    AuthSession adopted = co_await adoptSession(std::move(session),
+        redirectType == QLatin1String(kPasswordRecovery) ? AuthChangeEvent::passwordRecovery
+                                                          : AuthChangeEvent::signedIn);
+    co_return adopted;
 }
 
 QCoro::Task<AuthSession> AuthClient::getSessionFromUrl(QUrl link)

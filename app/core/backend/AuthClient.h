@@ -89,7 +89,9 @@ private:
     QCoro::Task<AuthSession> runRefresh();
     QCoro::Task<void> saveSession(AuthSession session);
     QCoro::Task<void> dropSession();
-    AuthSession sessionFromAnswer(const Json& answer) const;
+    static AuthSession sessionFromAnswer(const Json& answer, Instant now);
+    // Stores the session and emits the event.
+    QCoro::Task<AuthSession> adoptSession(AuthSession session, AuthChangeEvent event);
     enum class RefreshOutcome { refreshed, failed, dropped };
     // Refreshes; a dead refresh token drops the session (signed-out event).
     QCoro::Task<RefreshOutcome> refreshOrDrop();
