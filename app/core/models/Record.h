@@ -71,7 +71,9 @@
 // - `static auto equalityKey(const Self& r)`: equality and hash use only this value (usually a
 //   std::tuple of chosen fields, or a key derived from them) instead of all fields. The hash then
 //   leaves out the record's name, and there is no same-object shortcut, so a key holding a
-//   numericOnly() real that is NaN makes the record unequal to itself.
+//   numericOnly() real that is NaN makes the record unequal to itself. Where the key's type is
+//   costly to work out (std::tuple_cat of many fields), `static auto equalityKey(const
+//   std::same_as<Self> auto& r)` defers that to the files that compare.
 // - `QString ownTextForm() const`: replaces the generated text form (see TextFormBuilder).
 // - JSON: `jsonKeyStyle`, `jsonDefaultedFields` with `jsonDefaults()`, or an own
 //   `fromJson`/`toJson` pair (RecordJson.h).
