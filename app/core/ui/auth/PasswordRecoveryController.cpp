@@ -4,6 +4,19 @@
 
 namespace quorvane {
 
+namespace {
+// Whether the account operation went through; its failure is not passed on, the state says it.
+QCoro::Task<bool> succeeded(QCoro::Task<void> operation)
+{
+    try {
+        co_await operation;
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
+}
+} // namespace
+
 PasswordRecoveryController::PasswordRecoveryController(RecoveryAccountPort& account, RecoveryIntentPort& intent,
                                                        std::function<void()> onFinished, QObject* parent)
     : QObject(parent), m_account(account), m_intent(intent), m_onFinished(std::move(onFinished))
@@ -28,12 +41,7 @@ QCoro::Task<void> PasswordRecoveryController::requestReset(QString email)
     }
     m_busy = true;
     publish(PasswordRecoveryStatus::sending);
-    bool failed = false;
-    try {
-        co_await m_account.requestPasswordReset(trimmed);
-    } catch (...) {
-        failed = true;
-    }
+    const bool failed = !(co_await succeeded(m_account.requestPasswordReset(trimmed)));
     m_busy = false;
     if (failed)
         publish(PasswordRecoveryStatus::error, PasswordRecoveryErrorCategory::requestFailed);
@@ -59,12 +67,7 @@ QCoro::Task<void> PasswordRecoveryController::updatePassword(QString confirmatio
     }
     m_busy = true;
     publish(PasswordRecoveryStatus::updating);
-    bool failed = false;
-    try {
-        co_await m_account.updatePassword(newPassword);
-    } catch (...) {
-        failed = true;
-    }
+    const bool failed = !(co_await succeeded(m_account.updatePassword(newPassword)));
     if (failed) {
         m_busy = false;
         publish(PasswordRecoveryStatus::error, PasswordRecoveryErrorCategory::updateFailed);
@@ -80,12 +83,7 @@ QCoro::Task<void> PasswordRecoveryController::finish(PasswordRecoveryStatus stat
     if (m_busy)
         co_return;
     m_busy = true;
-    bool failed = false;
-    try {
-        co_await m_account.signOutAndClearStorage();
-    } catch (...) {
-        failed = true;
-    }
+    const bool failed = !(co_await succeeded(m_account.signOutAndClearStorage()));
     if (failed) {
         m_busy = false;
         publish(PasswordRecoveryStatus::cleanupRequired);
@@ -117,12 +115,7 @@ QCoro::Task<void> PasswordRecoveryController::cancel()
         co_return;
     }
     m_busy = true;
-    bool failed = false;
-    try {
-        co_await m_account.signOutAndClearStorage();
-    } catch (...) {
-        failed = true;
-    }
+    const bool failed = !(co_await succeeded(m_account.signOutAndClearStorage()));
     if (failed) {
         m_busy = false;
         publish(PasswordRecoveryStatus::error, PasswordRecoveryErrorCategory::cancelFailed);

@@ -85,6 +85,24 @@ BusyButton* filledButton(QWidget* parent, const char* name)
     return b;
 }
 
+// One view of the card: its rows top to bottom, each with the gap above it.
+struct Row {
+    int gapBefore;
+    QWidget* widget;
+    bool centred = false;
+};
+void fillView(QWidget* view, std::initializer_list<Row> rows)
+{
+    auto* v = new QVBoxLayout(view);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    for (const Row& row : rows) {
+        if (row.gapBefore > 0)
+            v->addSpacing(row.gapBefore);
+        v->addWidget(row.widget, 0, row.centred ? Qt::AlignHCenter : Qt::Alignment());
+    }
+}
+
 template<typename Make>
 void fireAndForget(Make make)
 {
@@ -122,102 +140,47 @@ ResetPasswordPage::ResetPasswordPage(AuthScreenContext context, QWidget* parent)
 
     // Request view.
     m_requestView = new QWidget;
-    {
-        auto* v = new QVBoxLayout(m_requestView);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
-        m_requestTitle = label(m_requestView, "resetRequestTitle");
-        m_requestText = label(m_requestView, "resetRequestText");
-        m_email = new QLineEdit;
-        m_email->setObjectName(QStringLiteral("resetEmail"));
-        m_emailField = new LabeledField(m_email, m_requestView);
-        m_requestError = label(m_requestView, "resetRequestError");
-        m_send = filledButton(m_requestView, "resetSendLink");
-        m_requestBack = textButton(m_requestView, "resetRequestBack");
-        v->addWidget(m_requestTitle);
-        v->addSpacing(8);
-        v->addWidget(m_requestText);
-        v->addSpacing(24);
-        v->addWidget(m_emailField);
-        v->addSpacing(12);
-        v->addWidget(m_requestError);
-        v->addSpacing(12);
-        v->addWidget(m_send);
-        v->addSpacing(8);
-        v->addWidget(m_requestBack, 0, Qt::AlignHCenter);
-    }
+    m_requestTitle = label(m_requestView, "resetRequestTitle");
+    m_requestText = label(m_requestView, "resetRequestText");
+    m_email = new QLineEdit;
+    m_email->setObjectName(QStringLiteral("resetEmail"));
+    m_emailField = new LabeledField(m_email, m_requestView);
+    m_requestError = label(m_requestView, "resetRequestError");
+    m_send = filledButton(m_requestView, "resetSendLink");
+    m_requestBack = textButton(m_requestView, "resetRequestBack");
+    fillView(m_requestView, {{0, m_requestTitle}, {8, m_requestText}, {24, m_emailField}, {12, m_requestError},
+                             {12, m_send}, {8, m_requestBack, true}});
     // Link-sent view.
     m_sentView = new QWidget;
-    {
-        auto* v = new QVBoxLayout(m_sentView);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
-        m_sentTitle = label(m_sentView, "resetSentTitle");
-        m_sentText = label(m_sentView, "resetSentText");
-        m_sentAddress = label(m_sentView, "resetSentAddress");
-        m_sentAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_resend = filledButton(m_sentView, "resetResend");
-        m_sentBack = textButton(m_sentView, "resetSentBack");
-        v->addWidget(m_sentTitle);
-        v->addSpacing(12);
-        v->addWidget(m_sentText);
-        v->addSpacing(16);
-        v->addWidget(m_sentAddress);
-        v->addSpacing(24);
-        v->addWidget(m_resend);
-        v->addSpacing(8);
-        v->addWidget(m_sentBack, 0, Qt::AlignHCenter);
-    }
+    m_sentTitle = label(m_sentView, "resetSentTitle");
+    m_sentText = label(m_sentView, "resetSentText");
+    m_sentAddress = label(m_sentView, "resetSentAddress");
+    m_sentAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_resend = filledButton(m_sentView, "resetResend");
+    m_sentBack = textButton(m_sentView, "resetSentBack");
+    fillView(m_sentView, {{0, m_sentTitle}, {12, m_sentText}, {16, m_sentAddress}, {24, m_resend},
+                          {8, m_sentBack, true}});
     // New-password view.
     m_newView = new QWidget;
-    {
-        auto* v = new QVBoxLayout(m_newView);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
-        m_newTitle = label(m_newView, "resetNewTitle");
-        m_newText = label(m_newView, "resetNewText");
-        m_newPassword = new PasswordField(QStringLiteral("resetNewPassword"));
-        m_newPasswordField = new LabeledField(m_newPassword, m_newView);
-        m_requirements = label(m_newView, "resetRequirements");
-        m_confirm = new PasswordField(QStringLiteral("resetConfirmPassword"));
-        m_confirmField = new LabeledField(m_confirm, m_newView);
-        m_newError = label(m_newView, "resetNewError");
-        m_update = filledButton(m_newView, "resetUpdatePassword");
-        m_newBack = textButton(m_newView, "resetNewBack");
-        v->addWidget(m_newTitle);
-        v->addSpacing(8);
-        v->addWidget(m_newText);
-        v->addSpacing(24);
-        v->addWidget(m_newPasswordField);
-        v->addSpacing(8);
-        v->addWidget(m_requirements);
-        v->addSpacing(16);
-        v->addWidget(m_confirmField);
-        v->addSpacing(12);
-        v->addWidget(m_newError);
-        v->addSpacing(12);
-        v->addWidget(m_update);
-        v->addSpacing(8);
-        v->addWidget(m_newBack, 0, Qt::AlignHCenter);
-    }
+    m_newTitle = label(m_newView, "resetNewTitle");
+    m_newText = label(m_newView, "resetNewText");
+    m_newPassword = new PasswordField(QStringLiteral("resetNewPassword"));
+    m_newPasswordField = new LabeledField(m_newPassword, m_newView);
+    m_requirements = label(m_newView, "resetRequirements");
+    m_confirm = new PasswordField(QStringLiteral("resetConfirmPassword"));
+    m_confirmField = new LabeledField(m_confirm, m_newView);
+    m_newError = label(m_newView, "resetNewError");
+    m_update = filledButton(m_newView, "resetUpdatePassword");
+    m_newBack = textButton(m_newView, "resetNewBack");
+    fillView(m_newView, {{0, m_newTitle}, {8, m_newText}, {24, m_newPasswordField}, {8, m_requirements},
+                         {16, m_confirmField}, {12, m_newError}, {12, m_update}, {8, m_newBack, true}});
     // Notice panel: invalid link, clean-up and success.
     m_noticeView = new QWidget;
-    {
-        auto* v = new QVBoxLayout(m_noticeView);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
-        m_noticeTitle = label(m_noticeView, "resetNoticeTitle");
-        m_noticeMessage = label(m_noticeView, "resetNoticeMessage");
-        m_noticeAction = filledButton(m_noticeView, "resetNoticeAction");
-        m_noticeBack = textButton(m_noticeView, "resetNoticeBack");
-        v->addWidget(m_noticeTitle);
-        v->addSpacing(12);
-        v->addWidget(m_noticeMessage);
-        v->addSpacing(24);
-        v->addWidget(m_noticeAction);
-        v->addSpacing(8);
-        v->addWidget(m_noticeBack, 0, Qt::AlignHCenter);
-    }
+    m_noticeTitle = label(m_noticeView, "resetNoticeTitle");
+    m_noticeMessage = label(m_noticeView, "resetNoticeMessage");
+    m_noticeAction = filledButton(m_noticeView, "resetNoticeAction");
+    m_noticeBack = textButton(m_noticeView, "resetNoticeBack");
+    fillView(m_noticeView, {{0, m_noticeTitle}, {12, m_noticeMessage}, {24, m_noticeAction}, {8, m_noticeBack, true}});
     for (QWidget* view : {m_requestView, m_sentView, m_newView, m_noticeView})
         m_views->addWidget(view);
 
@@ -344,18 +307,19 @@ void ResetPasswordPage::sendResetLink()
     m_emailField->setError(error);
     if (!error.isEmpty())
         return;
-    QPointer<ResetPasswordPage> self(this);
-    fireAndForget([self, controller = &m_context.recovery, email = m_email->text()]() -> QCoro::Task<void> {
-        co_await controller->requestReset(email);
-        if (self && controller->state().status == PasswordRecoveryStatus::sent)
-            self->startResendCountdown();
-    });
+    requestLink();
 }
 
 void ResetPasswordPage::resendResetLink()
 {
     if (m_countdown != 0)
         return;
+    // The link-sent view has no form: the address sent before is still in the field.
+    requestLink();
+}
+
+void ResetPasswordPage::requestLink()
+{
     QPointer<ResetPasswordPage> self(this);
     fireAndForget([self, controller = &m_context.recovery, email = m_email->text()]() -> QCoro::Task<void> {
         co_await controller->requestReset(email);

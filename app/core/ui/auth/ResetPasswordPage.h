@@ -42,6 +42,7 @@ protected:
 private:
     void retranslate();
     void refresh();
+    void requestLink();
     void startResendCountdown();
     void tick();
 
