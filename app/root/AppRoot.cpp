@@ -36,13 +36,13 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     m_pageArea->setObjectName(QStringLiteral("pageArea"));
     auto* pageLayout = new QVBoxLayout(m_pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    m_updateHost = new UpdateBannerHost(services.updateController(), services.selfUpdateSupported(), m_pageArea,
+    m_updateHost = new UpdateBannerHost(m_result->update, services.selfUpdateSupported(), m_pageArea,
                                         services.clock(), this);
     layout->addWidget(m_updateHost);
     m_banner = new ConnectionBanner(services.connectionMonitor(), services.clock(), m_pageArea);
 
     registerCoreScreens(m_pages,
-                        AuthScreenContext{*m_result->router, *m_result->auth, services.themeMode(), services.locale(),
+                        AuthScreenContext{*m_result->router, *m_result->auth, *m_result->themeMode, *m_result->locale,
                                           *m_result->recovery, services.navigation()});
     m_resetHooks.push_back([] {
         EncryptionService::instance().clear();
@@ -52,8 +52,8 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     AppRouter& router = *m_result->router;
     connect(&router, &AppRouter::navigated, this, &AppRoot::showResolution);
     connect(m_result->auth.get(), &AuthPort::authViewChanged, this, &AppRoot::onAuthChanged);
-    connect(&services.themeMode(), &ThemeModeController::modeChanged, this, &AppRoot::applyPreferences);
-    connect(&services.locale(), &AppLocaleController::localeChanged, this, &AppRoot::applyPreferences);
+    connect(m_result->themeMode, &ThemeModeController::modeChanged, this, &AppRoot::applyPreferences);
+    connect(m_result->locale, &AppLocaleController::localeChanged, this, &AppRoot::applyPreferences);
 
     AppMessenger& messenger = AppMessenger::instance();
     QPointer<AppRouter> routerGuard(&router);
@@ -85,8 +85,8 @@ AppRoot::~AppRoot()
 void AppRoot::applyPreferences()
 {
     QWidget* scope = window();
-    const ThemeMode mode = m_services.themeMode().mode();
-    applyAppearance(scope, effectiveBrightness(mode, systemPrefersDark()), m_services.locale().language());
+    const ThemeMode mode = m_result->themeMode->mode();
+    applyAppearance(scope, effectiveBrightness(mode, systemPrefersDark()), m_result->locale->language());
     if (!m_messages && scope) {
         m_messages = new MessageHost(scope, m_services.clock());
         MessageHost::setAppHost(m_messages);

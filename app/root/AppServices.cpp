@@ -8,7 +8,8 @@
 #include "core/backend/OwnedAuthStorage.h"
 #include "core/backend/SettingsPreferenceKeyValueStore.h"
 #include "core/shell/ReleaseVersion.h"
-#include "core/shell/ShellProviders.h"
+#include "core/shell/PreferenceStore.h"
+#include "core/shell/ReleaseHost.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
 
@@ -30,18 +31,8 @@ AppServices::AppServices(StartupSettings settings, std::unique_ptr<PreferenceSto
                          HostHooks hooks, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_clock(clock), m_hooks(std::move(hooks))
 {
-    std::shared_ptr<PreferenceStore> store(std::move(preferences));
-    m_preferences = std::unique_ptr<PreferenceStore>(nullptr);
-    std::vector<ProviderOverride> overrides{preferenceStoreProvider.overrideWithValue(store)};
+    m_preferences = std::move(preferences);
     m_selfUpdateSupported = !m_settings.releaseHost.isEmpty() && ReleaseHost(m_settings.releaseHost).isValid();
-    if (m_selfUpdateSupported)
-        overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(m_settings.releaseHost)));
-    m_container = std::make_unique<ProviderContainer>(std::move(overrides), clock);
-    m_sharedPreferences = store;
-    m_locale = &m_container->read(appLocaleProvider);
-    m_themeMode = &m_container->read(themeModeProvider);
-    if (m_selfUpdateSupported)
-        m_update = &m_container->read(appUpdateControllerProvider);
     m_navigation = std::make_unique<NavigationState>();
     const QString version = currentAppVersion();
     const qsizetype plus = version.indexOf(u'+');

@@ -15,10 +15,7 @@ class QSettings;
 
 namespace quorvane {
 
-class AppLocaleController;
 class IncomingLinkSource;
-class ProviderContainer;
-class AppUpdateController;
 class BackendClient;
 class ConnectionMonitor;
 class KeychainSecureKeyValueStore;
@@ -26,7 +23,6 @@ class NavigationState;
 class OwnedAuthStorage;
 class PreferenceStore;
 class SettingsPreferenceKeyValueStore;
-class ThemeModeController;
 
 // The deployment settings of one run.
 struct StartupSettings {
@@ -54,9 +50,9 @@ struct HostHooks {
     IncomingLinkSource* links = nullptr;
 };
 
-// The values that live for the whole process: the preferences with the theme and language
-// choices, and what the start-up sequence creates once and reuses on Try Again (the auth storage,
-// the connection monitor, the backend client).
+// The values that live for the whole process: the preference store, the navigation state, and
+// what the start-up sequence creates once and reuses on Try Again (the auth storage, the
+// connection monitor, the backend client).
 class AppServices : public QObject {
     Q_OBJECT
 public:
@@ -67,12 +63,9 @@ public:
     const StartupSettings& settings() const { return m_settings; }
     Clock& clock() const { return m_clock; }
     const HostHooks& hooks() const { return m_hooks; }
-    PreferenceStore& preferences() const { return *m_sharedPreferences; }
-    ThemeModeController& themeMode() const { return *m_themeMode; }
-    AppLocaleController& locale() const { return *m_locale; }
+    PreferenceStore& preferences() const { return *m_preferences; }
+    const std::shared_ptr<PreferenceStore>& sharedPreferences() const { return m_preferences; }
     NavigationState& navigation() const { return *m_navigation; }
-    AppUpdateController* updateController() const { return m_update; }
-    ProviderContainer& container() const { return *m_container; }
     bool selfUpdateSupported() const { return m_selfUpdateSupported; }
 
     OwnedAuthStorage* authStorage() const { return m_authStorage.get(); }
@@ -92,15 +85,10 @@ public:
 
 private:
     StartupSettings m_settings;
-    std::unique_ptr<PreferenceStore> m_preferences;
-    std::shared_ptr<PreferenceStore> m_sharedPreferences;
+    std::shared_ptr<PreferenceStore> m_preferences;
     Clock& m_clock;
     HostHooks m_hooks;
-    std::unique_ptr<ProviderContainer> m_container;
-    ThemeModeController* m_themeMode = nullptr;
-    AppLocaleController* m_locale = nullptr;
     std::unique_ptr<NavigationState> m_navigation;
-    AppUpdateController* m_update = nullptr;
     bool m_selfUpdateSupported = false;
 
     std::unique_ptr<QSettings> m_settingsFile;

@@ -41,22 +41,15 @@ struct ViewOf {
 };
 } // namespace
 
-AuthBridge::AuthBridge(BackendClient& client, OwnedAuthStorage* storage, AuthRecoveryIntent& intent,
-                       IncomingLinkSource* links, QObject* parent)
-    : AuthPort(parent),
-      m_repository(std::make_unique<AccountRepository>(client, storage)),
-      m_listener(std::make_unique<PasswordRecoveryListener>(client, intent, links)),
-      m_controller(std::make_unique<AuthController>(*m_repository, m_listener.get())),
-      m_intent(new Intent(intent, this))
+AuthBridge::AuthBridge(AccountRepository& repository, AuthController& controller, PasswordRecoveryListener& listener,
+                       QObject* parent)
+    : AuthPort(parent), m_repository(&repository), m_controller(&controller), m_listener(&listener),
+      m_intent(new Intent(listener.intent(), this))
 {
-    connect(m_controller.get(), &AuthController::stateChanged, this, &AuthPort::authViewChanged);
+    connect(m_controller, &AuthController::stateChanged, this, &AuthPort::authViewChanged);
 }
 
-AuthBridge::~AuthBridge()
-{
-    m_controller->dispose();
-    m_listener->dispose();
-}
+AuthBridge::~AuthBridge() = default;
 
 AuthView AuthBridge::authView() const
 {

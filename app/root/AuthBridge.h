@@ -3,16 +3,11 @@
 #include "core/shell/RouteTable.h"
 #include "core/ui/auth/AuthScreenPorts.h"
 
-#include <memory>
-
 namespace quorvane {
 
 class AccountRepository;
 class AuthController;
 class AuthRecoveryIntent;
-class BackendClient;
-class IncomingLinkSource;
-class OwnedAuthStorage;
 class PasswordRecoveryListener;
 
 // The screens' view of the sign-in logic: the AuthController with its AuthenticationState, the
@@ -21,8 +16,9 @@ class PasswordRecoveryListener;
 class AuthBridge final : public AuthPort, public RecoveryAccountPort, public RouterAuthState {
     Q_OBJECT
 public:
-    AuthBridge(BackendClient& client, OwnedAuthStorage* storage, AuthRecoveryIntent& intent,
-               IncomingLinkSource* links, QObject* parent = nullptr);
+    // All three must outlive the bridge.
+    AuthBridge(AccountRepository& repository, AuthController& controller, PasswordRecoveryListener& listener,
+               QObject* parent = nullptr);
     ~AuthBridge() override;
 
     AuthView authView() const override;
@@ -45,9 +41,9 @@ public:
 
 private:
     class Intent;
-    std::unique_ptr<AccountRepository> m_repository;
-    std::unique_ptr<PasswordRecoveryListener> m_listener;
-    std::unique_ptr<AuthController> m_controller;
+    AccountRepository* m_repository;
+    AuthController* m_controller;
+    PasswordRecoveryListener* m_listener;
     Intent* m_intent;
 };
 

@@ -5,11 +5,13 @@
 #include "core/backend/ConnectionMonitor.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/auth/AuthRecoveryIntent.h"
+#include "core/auth/AuthProviders.h"
 #include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/SessionStartupCheck.h"
 #include "core/backend/TimeLimit.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouterRefreshNotifier.h"
+#include "core/shell/ShellProviders.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "root/AppServices.h"
 #include "root/AuthBridge.h"
@@ -48,15 +50,10 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     co_await checkSessionAtStartup(client);
 
     auto result = std::make_unique<BootstrapResult>();
-    result->auth = std::make_unique<AuthBridge>(client, services.authStorage(), AuthRecoveryIntent::instance(),
-                                                hooks.links);
-    AuthBridge* bridge = result->auth.get();
-    result->recovery = std::make_unique<PasswordRecoveryController>(*bridge, bridge->recoveryIntent(),
-                                                                    [bridge] { bridge->finishPasswordRecovery(); });
-
     // 7. The recovery listener gets 5 s to start; after that it goes on in the background and a
     // link it handles later still counts.
-    const bool started = co_await waitWithin(bridge->listener().start(), services.clock(), std::chrono::seconds(5));
+    result->listener = std::make_unique<PasswordRecoveryListener>(client, AuthRecoveryIntent::instance(), hooks.links);
+    const bool started = co_await waitWithin(result->listener->start(), services.clock(), std::chrono::seconds(5));
     if (!started)
         qDebug().noquote() << "TimeoutError: the password-recovery listener did not start within 5 s\n"
                            << QStringLiteral("at bootstrapApp (recovery listener)");
@@ -64,6 +61,27 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     // 8. Declare the recovery listener ready; a refusal fails the attempt.
     if (hooks.registerRecoveryListener)
         co_await hooks.registerRecoveryListener();
+
+    // 13-14. The overrides and the container around the application root.
+    std::vector<ProviderOverride> overrides{
+        overrideBackendClient(client),
+        authStorageProvider.overrideWithValue(services.authStorage()),
+        passwordRecoveryListenerProvider.overrideWithValue(result->listener.get()),
+        preferenceStoreProvider.overrideWithValue(services.sharedPreferences()),
+    };
+    if (services.selfUpdateSupported())
+        overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(services.settings().releaseHost)));
+    result->container = std::make_unique<ProviderContainer>(std::move(overrides), services.clock());
+    ProviderContainer& container = *result->container;
+    result->themeMode = &container.read(themeModeProvider);
+    result->locale = &container.read(appLocaleProvider);
+    if (services.selfUpdateSupported())
+        result->update = &container.read(appUpdateControllerProvider);
+    result->auth = std::make_unique<AuthBridge>(container.read(accountRepositoryProvider),
+                                                container.read(authControllerProvider), *result->listener);
+    AuthBridge* bridge = result->auth.get();
+    result->recovery = std::make_unique<PasswordRecoveryController>(*bridge, bridge->recoveryIntent(),
+                                                                    [bridge] { bridge->finishPasswordRecovery(); });
 
     // 9. The realtime connection follows the session from now on.
     result->tokenKeeper = std::make_unique<RealtimeTokenKeeper>();

@@ -6,17 +6,30 @@
 
 namespace quorvane {
 
+class AppLocaleController;
 class AppRouter;
 class AppServices;
+class AppUpdateController;
 class AuthBridge;
 class PasswordRecoveryController;
+class PasswordRecoveryListener;
+class ProviderContainer;
+class ThemeModeController;
 class RealtimeTokenKeeper;
 class RouterRefreshNotifier;
 
-// What one successful start-up attempt made for the application root.
+// What one successful start-up attempt made for the application root: the provider container with
+// the start-up overrides (the backend client, the auth storage, the recovery listener, the
+// preference store and the release host), and what the root works with. Declared in the order
+// they depend on each other, so they end in reverse.
 struct BootstrapResult {
     BootstrapResult();
     ~BootstrapResult();
+    std::unique_ptr<PasswordRecoveryListener> listener;
+    std::unique_ptr<ProviderContainer> container;
+    ThemeModeController* themeMode = nullptr;
+    AppLocaleController* locale = nullptr;
+    AppUpdateController* update = nullptr; // none without self-update
     std::unique_ptr<AuthBridge> auth;
     std::unique_ptr<PasswordRecoveryController> recovery;
     std::unique_ptr<RouterRefreshNotifier> notifier;
