@@ -1,5 +1,6 @@
 #include "root/AppRoot.h"
 
+#include "core/auth/AccountScopedProviders.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/EncryptionService.h"
@@ -44,10 +45,16 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     registerCoreScreens(m_pages,
                         AuthScreenContext{*m_result->router, *m_result->auth, *m_result->themeMode, *m_result->locale,
                                           *m_result->recovery, services.navigation()});
-    m_resetHooks.push_back([] {
+    ProviderContainer* container = m_result->container.get();
+    m_resetHooks.push_back([container] {
         EncryptionService::instance().clear();
         CiphertextCache::instance().clear();
+        invalidateAccountScopedProviders(*container);
     });
+    if (ConnectionMonitor* monitor = services.connectionMonitor()) {
+        m_lastConnectionStatus = monitor->snapshot().status;
+        connect(monitor, &ConnectionMonitor::snapshotChanged, this, &AppRoot::onConnectionChanged);
+    }
 
     AppRouter& router = *m_result->router;
     connect(&router, &AppRouter::navigated, this, &AppRoot::showResolution);
@@ -136,6 +143,18 @@ void AppRoot::onAuthChanged()
     m_services.navigation().setAccount(view.is(AuthView::Kind::authenticated), view.firstName);
     if (m_result->notifier && !m_result->notifier->isDisposed())
         m_result->notifier->notify();
+}
+
+void AppRoot::onConnectionChanged(const ConnectionSnapshot& snapshot)
+{
+    const AppConnectionStatus previous = std::exchange(m_lastConnectionStatus, snapshot.status);
+    const bool wasDown = previous == AppConnectionStatus::noConnection
+        || previous == AppConnectionStatus::serverUnavailable || previous == AppConnectionStatus::checking;
+    // Data read while the backend was away may be stale: the account's providers load again.
+    if (snapshot.status == AppConnectionStatus::restored && wasDown && m_result->auth->hasSession()) {
+        ++m_reconnectRefreshes;
+        invalidateAccountScopedProviders(*m_result->container);
+    }
 }
 
 void AppRoot::resetAccountState()

@@ -1,5 +1,9 @@
 #pragma once
 
+// moc cannot expand the enumeration macros.
+#ifndef Q_MOC_RUN
+#include "core/enums/StartupEnums.h"
+#endif
 #include "core/shell/PageRegistry.h"
 #include "root/AppMessenger.h"
 
@@ -18,6 +22,7 @@ class ConnectionBanner;
 class MessageHost;
 class UpdateBannerHost;
 struct BootstrapResult;
+struct ConnectionSnapshot;
 struct RouteResolution;
 
 // The top of the visible application once the start-up succeeded: the routed page inside the
@@ -38,6 +43,7 @@ public:
     // router re-runs its redirects: caches of the previous account are dropped there.
     void addAccountResetHook(std::function<void()> hook) { m_resetHooks.push_back(std::move(hook)); }
     int accountResets() const { return m_accountResets; }
+    int reconnectRefreshes() const { return m_reconnectRefreshes; }
 
     // Called with the application's lifecycle; a return from the background re-checks the
     // connection and the release feed.
@@ -54,6 +60,7 @@ private:
     void showResolution(const RouteResolution& resolution);
     void onAuthChanged();
     void resetAccountState();
+    void onConnectionChanged(const ConnectionSnapshot& snapshot);
 
     AppServices& m_services;
     std::unique_ptr<BootstrapResult> m_result;
@@ -69,6 +76,8 @@ private:
     bool m_firstAuthEvent = true;
     std::vector<std::function<void()>> m_resetHooks;
     int m_accountResets = 0;
+    int m_reconnectRefreshes = 0;
+    AppConnectionStatus m_lastConnectionStatus = AppConnectionStatus::connected;
 };
 
 } // namespace quorvane
