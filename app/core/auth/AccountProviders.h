@@ -56,6 +56,25 @@ inline const Provider<std::optional<UserProfile>> currentProfileProvider{"curren
     return value(controller);
 }};
 
+// The signed-in user's id while the state is authenticated; it changes only when the user does.
+inline const Provider<std::optional<QString>> signedInUserIdProvider{"signedInUserId", [](Ref& ref) {
+    AuthController& controller = ref.watch(authControllerProvider);
+    const auto value = [](AuthController& c) { return authenticatedUserId(c.state()); };
+    detail::publishOnChange<std::optional<QString>>(ref, controller, &AuthController::stateChanged, value);
+    return value(controller);
+}};
+
+// The company of the current profile; it changes only when that company does.
+inline const Provider<std::optional<QString>> profileCompanyIdProvider{"profileCompanyId", [](Ref& ref) {
+    ProfileController& controller = ref.watch(profileControllerProvider);
+    const auto value = [](ProfileController& c) -> std::optional<QString> {
+        const auto profile = c.profile();
+        return profile ? profile->companyId : std::nullopt;
+    };
+    detail::publishOnChange<std::optional<QString>>(ref, controller, &ProfileController::stateChanged, value);
+    return value(controller);
+}};
+
 inline const Provider<CompanyRepository> companyRepositoryProvider{"companyRepository",
     [](Ref& ref) { return std::make_unique<CompanyRepository>(ref.watch(backendClientProvider)); }};
 

@@ -1,0 +1,103 @@
+#pragma once
+
+// The answer of `driver_advance_workspace`: advances paid to drivers with their repayment
+// schedules, salary deductions, their allocation and the schedule history. Money in cents.
+
+#include "core/models/Record.h"
+#include "core/runtime/Json.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+
+struct DriverAdvance {
+    QUORVANE_RECORD(DriverAdvance,
+        (QString) id,
+        (QString) workerId,
+        (QDate) issuedOn,
+        (qint64) amountCents,
+        (Instant) createdAt,
+        (qint64) revision,
+        (std::optional<QString>) note,
+        (std::optional<Instant>) voidedAt)
+};
+
+struct AdvanceInstallment {
+    QUORVANE_RECORD(AdvanceInstallment,
+        (QString) id,
+        (QString) advanceId,
+        (QDate) salaryMonth,
+        (qint64) amountCents,
+        (bool) isRetired)
+};
+
+struct AdvanceDeduction {
+    QUORVANE_RECORD(AdvanceDeduction,
+        (QString) id,
+        (QString) workerId,
+        (QDate) salaryMonth,
+        (QDate) deductedOn,
+        (qint64) amountCents,
+        (Instant) createdAt,
+        (std::optional<Instant>) voidedAt)
+};
+
+struct DeductionAllocation {
+    QUORVANE_RECORD(DeductionAllocation,
+        (QString) deductionId,
+        (QString) installmentId,
+        (qint64) amountCents)
+};
+
+struct ScheduleEntry {
+    QUORVANE_RECORD(ScheduleEntry,
+        (QDate) salaryMonth,
+        (qint64) amountCents)
+};
+
+struct AdvanceScheduleEvent {
+    QUORVANE_RECORD(AdvanceScheduleEvent,
+        (QString) advanceId,
+        (QString) kind,
+        (Instant) createdAt,
+        (QList<ScheduleEntry>) beforeSchedule,
+        (QList<ScheduleEntry>) afterSchedule)
+};
+
+struct AdvanceWorkspace {
+    QUORVANE_RECORD(AdvanceWorkspace,
+        (QList<DriverAdvance>) advances,
+        (QList<AdvanceInstallment>) installments,
+        (QList<AdvanceDeduction>) deductions,
+        (QList<DeductionAllocation>) allocations,
+        (QList<AdvanceScheduleEvent>) events,
+        (QDate) today)
+};
+
+// Reads the whole answer; a missing required key or a value of the wrong type fails it all.
+// Amounts may come as any number and are truncated; dates may carry a time (local midnight).
+AdvanceWorkspace advanceWorkspaceFromJson(const Json& json);
+Json advanceScheduleEntryToJson(const ScheduleEntry& entry);
+// yyyy-MM-dd with the year padded to four digits (999-03-07 gives 0999-03-07).
+QString formatIsoDate(const QDate& date);
+
+class AdvancesRepository {
+public:
+    explicit AdvancesRepository(BackendClient& client) : m_client(client) {}
+    // The workspace with its advances' notes decrypted; the company key is loaded first when a
+    // note is present (StateError "Advance encryption is unavailable" when it cannot be).
+    QCoro::Task<AdvanceWorkspace> loadWorkspace();
+
+private:
+    BackendClient& m_client;
+};
+
+} // namespace quorvane

@@ -1,0 +1,43 @@
+#include "core/data/CustomersRepository.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/StateError.h"
+#include "core/data/CustomerAccessScope.h"
+#include "core/data/CustomerRows.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/encryption/FieldEncryption.h"
+
+namespace quorvane {
+
+QCoro::Task<QList<Customer>> CustomersRepository::loadCustomers()
+{
+    const CustomerAccessScope keyScope = CustomerAccessScope::capture(m_client);
+    co_await ensureCustomerEncryptionReady(m_loader);
+    keyScope.verifyUnchanged(true);
+
+    CustomerAccessScope scope = CustomerAccessScope::capture(m_client);
+    if (!scope.companyId()) {
+        scope.setCompanyId(co_await resolveCurrentCompanyId(m_client));
+        scope.verifyUnchanged();
+        if (!scope.companyId())
+            throw StateError(QStringLiteral("Customer access requires a company"));
+    }
+    scope.verifyUnchanged();
+    RestQuery query = m_client.from(QStringLiteral("customers"));
+    query.select(QStringLiteral("*,customer_label_assignments(label_id,customer_labels(*))"))
+        .eq(QStringLiteral("is_deleted"), false)
+        .order(QStringLiteral("name"))
+        .order(QStringLiteral("id"));
+    Json rows = co_await query.execute();
+    scope.verifyUnchanged();
+    QList<Customer> customers;
+    if (!rows.is_array())
+        co_return customers;
+    customers.reserve(qsizetype(rows.size()));
+    for (Json& row : rows)
+        customers.append(customerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema())));
+    co_return customers;
+}
+
+} // namespace quorvane

@@ -1,0 +1,162 @@
+#pragma once
+
+// The company data every screen reads: workers, trucks, customers, maintenance, GPS folders,
+// driver advances, and the storage scope of local preferences.
+
+#include "core/auth/AccountProviders.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/data/AdvanceWorkspace.h"
+#include "core/data/CustomersRepository.h"
+#include "core/data/FleetRepositories.h"
+#include "core/data/GpsFolders.h"
+#include "core/data/LocalPreferenceStore.h"
+#include "core/data/MaintenanceRepository.h"
+#include "core/runtime/AsyncValue.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/util/PreferenceKeys.h"
+
+namespace quorvane {
+
+// Counts saved changes of work orders (and of the records that show on their screens); list
+// providers watch it to reload.
+inline const Provider<qint64> tripsRevisionProvider{"tripsRevision", [](Ref&) { return qint64(0); }};
+// Counts maintenance changes saved through the repository.
+inline const Provider<qint64> maintenanceRevisionProvider{"maintenanceRevision", [](Ref&) { return qint64(0); }};
+
+inline void bumpRevision(ProviderContainer& container, const Provider<qint64>& revision)
+{
+    container.set(revision, container.read(revision) + 1);
+}
+
+// The device's plain preferences; the start-up hands over its store.
+inline const Provider<LocalPreferenceStoreFactory> localPreferenceStoreProvider{"localPreferenceStore", [](Ref&) {
+    return LocalPreferenceStoreFactory([]() -> QCoro::Task<std::shared_ptr<LocalPreferenceStore>> {
+        throw StateError(QStringLiteral("Provider should be overridden in the app"));
+        co_return std::shared_ptr<LocalPreferenceStore>();
+    });
+}};
+
+// --- workers and trucks ---------------------------------------------------------------------
+
+inline const Provider<WorkersRepository> workersRepositoryProvider{"workersRepository",
+    [](Ref& ref) { return std::make_unique<WorkersRepository>(ref.read(backendClientProvider)); }};
+
+inline const FutureProvider<QList<Worker>> workersListProvider{"workersList",
+    [](Ref ref) -> QCoro::Task<QList<Worker>> {
+        WorkersRepository& repository = ref.watch(workersRepositoryProvider);
+        co_return co_await repository.fetchWorkers();
+    },
+    Retention::disposeImmediately()};
+inline const AccountScopedRegistration workersListRegistration{29, workersListProvider};
+
+inline const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository",
+    [](Ref& ref) { return std::make_unique<TrucksRepository>(ref.read(backendClientProvider)); }};
+
+inline const Provider<TrucksNotifier> trucksNotifierProvider{"trucksNotifier", [](Ref& ref) {
+    auto notifier = std::make_unique<TrucksNotifier>(ref.read(trucksRepositoryProvider));
+    notifier->loadOnce();
+    return notifier;
+}};
+
+// --- customers --------------------------------------------------------------------------------
+
+// Overridden at start-up (overrideCustomersRepository); reading it otherwise fails.
+inline const Provider<CustomersRepository> customersRepositoryProvider{"customersRepository",
+    [](Ref&) -> std::unique_ptr<CustomersRepository> {
+        throw StateError(QStringLiteral("Provider should be overridden in the app"));
+    }};
+
+inline ProviderOverride overrideCustomersRepository()
+{
+    return customersRepositoryProvider.overrideWith(
+        [](Ref& ref) { return std::make_unique<CustomersRepository>(ref.watch(backendClientProvider)); });
+}
+
+// The company's customers, reloaded on every change of the `customers` table and every error of
+// that subscription; a load overtaken by a newer one publishes nothing.
+inline const Provider<AsyncValue<QList<Customer>>> customersListProvider{"customersList",
+    [](Ref& ref) {
+        CustomersRepository& repository = ref.watch(customersRepositoryProvider);
+        auto counter = std::make_shared<quint64>(0);
+        Ref self = ref;
+        auto load = [self, counter, &repository]() mutable {
+            const quint64 mine = ++*counter;
+            [](Ref self, std::shared_ptr<quint64> counter, quint64 mine, CustomersRepository& repository) -> QCoro::Task<void> {
+                const auto ticket = self.ticket();
+                std::optional<AsyncValue<QList<Customer>>> outcome;
+                try {
+                    outcome.emplace(AsyncValue<QList<Customer>>::data(co_await repository.loadCustomers()));
+                } catch (...) {
+                    outcome.emplace(AsyncValue<QList<Customer>>::failure(std::current_exception()));
+                }
+                if (ticket && *counter == mine)
+                    self.setSelf(std::move(*outcome));
+            }(self, counter, mine, repository);
+        };
+        load();
+        BackendClient& client = repository.client();
+        RealtimeChannel* channel = client.realtime().channel(
+            QStringLiteral("customers-list-") + QString::number(reinterpret_cast<quintptr>(counter.get())));
+        channel->onPostgresChanges(QStringLiteral("*"), QStringLiteral("customers"), [load](const Json&) mutable { load(); })
+            .subscribe([load](RealtimeSubscribeStatus status, const QString&) mutable {
+                if (status == RealtimeSubscribeStatus::channelError || status == RealtimeSubscribeStatus::timedOut)
+                    load();
+            });
+        QPointer<RealtimeClient> realtime(&client.realtime());
+        QPointer<RealtimeChannel> channelGuard(channel);
+        ref.onDispose([realtime, channelGuard] {
+            if (realtime && channelGuard)
+                realtime->removeChannel(channelGuard);
+        });
+        return AsyncValue<QList<Customer>>::loading();
+    },
+    Retention::disposeImmediately()};
+inline const AccountScopedRegistration customersListRegistration{11, customersListProvider};
+
+// --- maintenance ------------------------------------------------------------------------------
+
+inline const Provider<MaintenanceRepository> maintenanceRepositoryProvider{"maintenanceRepository", [](Ref& ref) {
+    ProviderContainer& container = ref.container();
+    return std::make_unique<MaintenanceRepository>(ref.read(backendClientProvider), [&container] {
+        bumpRevision(container, tripsRevisionProvider);
+        bumpRevision(container, maintenanceRevisionProvider);
+    });
+}};
+
+inline const Provider<MaintenanceAlertService> maintenanceAlertServiceProvider{"maintenanceAlertService",
+    [](Ref& ref) { return std::make_unique<MaintenanceAlertService>(ref.watch(maintenanceRepositoryProvider), ref.clock()); }};
+
+// --- storage scope and GPS folders ------------------------------------------------------------
+
+// "company_<company>.user_<user>" of the signed-in user and the profile's company; it changes
+// exactly when one of them does.
+inline const Provider<QString> storageScopeKeyProvider{"storageScopeKey", [](Ref& ref) {
+    return storageScopeKey(ref.watch(profileCompanyIdProvider), ref.watch(signedInUserIdProvider));
+}};
+
+inline const Provider<GpsFoldersRepository> gpsFoldersRepositoryProvider{"gpsFoldersRepository", [](Ref& ref) {
+    ref.watch(storageScopeKeyProvider);
+    return std::make_unique<GpsFoldersRepository>(ref.watch(backendClientProvider));
+}};
+
+inline const FutureProvider<QList<GpsFolderWithVehicles>> gpsFoldersProvider{"gpsFolders",
+    [](Ref ref) -> QCoro::Task<QList<GpsFolderWithVehicles>> {
+        GpsFoldersRepository& repository = ref.watch(gpsFoldersRepositoryProvider);
+        co_return co_await repository.loadFoldersWithVehicles();
+    }};
+
+// --- driver advances --------------------------------------------------------------------------
+
+inline const Provider<AdvancesRepository> advancesRepositoryProvider{"advancesRepository",
+    [](Ref& ref) { return std::make_unique<AdvancesRepository>(ref.watch(backendClientProvider)); }};
+inline const AccountScopedRegistration advancesRepositoryRegistration{27, advancesRepositoryProvider};
+
+inline const FutureProvider<AdvanceWorkspace> advanceWorkspaceProvider{"advanceWorkspace",
+    [](Ref ref) -> QCoro::Task<AdvanceWorkspace> {
+        AdvancesRepository& repository = ref.watch(advancesRepositoryProvider);
+        co_return co_await repository.loadWorkspace();
+    },
+    Retention::disposeImmediately()};
+inline const AccountScopedRegistration advanceWorkspaceRegistration{26, advanceWorkspaceProvider};
+
+} // namespace quorvane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/models/Record.h"
+#include "core/runtime/Json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+// A driver or office worker: one row of `workers`. `phone`, `email` and `job_title` are stored
+// encrypted; the repository decrypts the row before it is read.
+struct Worker {
+    QUORVANE_RECORD(Worker,
+        (QString) id,
+        (QString) name,
+        (std::optional<QString>) jobTitle,
+        (std::optional<QString>) email,
+        (std::optional<QString>) phone,
+        (std::optional<QString>) truckId,
+        (bool) isActive,
+        (std::optional<double>) perKmRate,
+        (std::optional<double>) perTripRate,
+        (std::optional<double>) perDayRate,
+        (std::optional<QString>) userId,
+        (std::optional<QString>) driverAccountEmail,
+        (std::optional<Instant>) driverInvitedAt,
+        (std::optional<Instant>) driverInviteExpiresAt,
+        (std::optional<QString>) driverInvitedBy,
+        (std::optional<Instant>) driverLinkedAt,
+        (Instant) createdAt,
+        (Instant) updatedAt)
+};
+
+// `is_active` missing or null reads as true; `email` and `phone` pass through
+// EncryptedStringConverter, so an unchanged value is written back as the envelope it was read
+// from.
+Worker workerFromRow(const Json& row);
+Json workerToRow(const Worker& worker);
+
+} // namespace quorvane

@@ -1,0 +1,253 @@
+// The company data against the real local backend: workers and trucks decrypted, trailers left
+// out of the truck list, customers with labels, maintenance bundles, the dashboard filters that
+// keep their truck selection until the vehicles have loaded, the home dashboard's procedures,
+// GPS folders and driver advances; a user of another company sees none of it.
+
+#include "MemoryPreferenceStore.h"
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/data/HomeDashboardProviders.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+using testing::waitUntil;
+
+class CompanyDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seed.clearFaults();
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"Data Transport"_qs);
+        userId = signIn(*client, companyId, u"owner"_qs);
+        CompanyKeyLoader loader(*client);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    }
+    void TearDown() override { seed.clearFaults(); }
+
+    QString signIn(BackendClient& c, const QString& company, const QString& role)
+    {
+        const QString email = testing::uniqueEmail(u"data"_qs);
+        const QString id = seed.createUser(email, kTestPassword);
+        seed.addMember(company, id, role);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Data', $2)"_qs,
+            nlohmann::json::array({id.toStdString(), company.toStdString()}));
+        runTask(c.auth().signInWithPassword(email, kTestPassword));
+        return id;
+    }
+
+    Json insert(const QString& table, Json row, const EncryptedFieldSchema* schema = nullptr)
+    {
+        if (schema)
+            row = FieldEncryption::encryptFieldsNow(std::move(row), schema->topLevelFields());
+        const Json written = runTask(client->from(table).insert(std::move(row)).select(u"*"_qs).single().execute());
+        return written;
+    }
+
+    std::vector<ProviderOverride> overrides()
+    {
+        std::vector<ProviderOverride> list;
+        list.push_back(overrideBackendClient(*client));
+        list.push_back(overrideCustomersRepository());
+        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        return list;
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    testing::MemoryPreferenceStore preferences;
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(CompanyDataTest, WorkersAndTrucksReadDecryptedAndTrailersStayOut)
+{
+    insert(u"workers"_qs, {{"name", "Petar"}, {"phone", "+359 877 000 111"}, {"job_title", "Driver"}},
+        &workerEncryptedFieldSchema());
+    const Json trailer = insert(u"trucks"_qs, {{"plate_number", "CB 0001 EE"}, {"vehicle_type", "trailer"}});
+    insert(u"trucks"_qs, {{"plate_number", "CB 1000 KX"}, {"vehicle_type", "truck"}, {"make", "Volvo"}, {"model", "FH"},
+        {"vin", "YV2R"}, {"year", 2019}, {"trailer_id", trailer["id"]}}, &truckEncryptedFieldSchema());
+    insert(u"trucks"_qs, {{"plate_number", "CB 2000 KX"}, {"make", "DAF"}}, &truckEncryptedFieldSchema());
+
+    ProviderContainer container(overrides());
+    const QList<Worker> workers = runTask(readFuture(container, workersListProvider));
+    ASSERT_EQ(workers.size(), 1);
+    EXPECT_EQ(workers[0].phone, u"+359 877 000 111"_qs);
+    EXPECT_EQ(workers[0].jobTitle, u"Driver"_qs);
+    EXPECT_TRUE(workers[0].isActive);
+
+    TrucksNotifier& trucks = container.read(trucksNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return trucks.isLoaded(); }));
+    ASSERT_TRUE(trucks.hasLoadedList());
+    ASSERT_EQ(trucks.trucks().size(), 2);
+    EXPECT_EQ(trucks.trucks()[0].plateNumber, u"CB 2000 KX"_qs);
+    EXPECT_EQ(trucks.trucks()[0].make, u"DAF"_qs);
+    EXPECT_EQ(trucks.trucks()[1].make, u"Volvo"_qs);
+    EXPECT_EQ(trucks.trucks()[1].trailerPlateNumber, u"CB 0001 EE"_qs);
+    EXPECT_EQ(trucks.trucks()[1].year, 2019);
+}
+
+TEST_F(CompanyDataTest, CustomersWithLabelsAndNothingForAnotherCompany)
+{
+    const Json label = insert(u"customer_labels"_qs, {{"name", "VIP"}, {"color", "#ff0000"}});
+    const Json customer = insert(u"customers"_qs, {{"name", "Acme"}, {"email", "office@acme.bg"}, {"iban", "BG80BNBG96611020345678"}},
+        &customerEncryptedFieldSchema());
+    insert(u"customers"_qs, {{"name", "Gone"}, {"email", ""}, {"is_deleted", true}});
+    runTask(client->from(u"customer_label_assignments"_qs)
+                .insert(Json{{"customer_id", customer["id"]}, {"label_id", label["id"]}})
+                .execute());
+    const auto stored = seed.value(u"select iban from public.customers where id = $1"_qs, nlohmann::json::array({customer["id"]}));
+    EXPECT_TRUE(isEncryptedEnvelope(*stored));
+
+    ProviderContainer container(overrides());
+    auto listener = container.listen(customersListProvider);
+    ASSERT_TRUE(waitUntil([&] { return !container.read(customersListProvider).isLoading(); }));
+    const QList<Customer>& customers = container.read(customersListProvider).value();
+    ASSERT_EQ(customers.size(), 1);
+    EXPECT_EQ(customers[0].iban, u"BG80BNBG96611020345678"_qs);
+    ASSERT_EQ(customers[0].labels.size(), 1);
+    EXPECT_EQ(customers[0].labels[0].name, u"VIP"_qs);
+
+    // A member of another company reads none of these rows.
+    auto outsider = testing::newBackendClient();
+    signIn(*outsider, seed.createCompany(u"Outside Transport"_qs), u"owner"_qs);
+    for (const char* table : {"customers", "customer_labels", "customer_label_assignments", "trucks", "workers"})
+        EXPECT_TRUE(runTask(outsider->from(QString::fromLatin1(table)).select(u"*"_qs).execute()).empty()) << table;
+}
+
+TEST_F(CompanyDataTest, DashboardFiltersKeepTheTruckSelectionUntilTheVehiclesLoad)
+{
+    const Json kept = insert(u"trucks"_qs, {{"plate_number", "CB 3000 KX"}, {"vehicle_type", "truck"}});
+    DashboardFilters stored = clearedDashboardFilters();
+    stored.truckIds = {QString::fromStdString(kept["id"].get<std::string>()), u"a-truck-that-was-deleted"_qs};
+    const QString key = u"dashboard_filters_"_qs + companyId;
+    preferences.values.insert(key, QString::fromUtf8(dumpJson(dashboardFiltersToJson(stored))));
+
+    // The first read of the vehicles fails: the list is empty but not loaded, so nothing is dropped.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/trucks"}, {"code", "42501"}, {"times", 1}});
+    ProviderContainer container(overrides());
+    auto profile = container.listen(currentProfileProvider);
+    ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
+    auto filtersListener = container.listen(dashboardFiltersProvider);
+    DashboardFiltersNotifier* filters = &container.read(dashboardFiltersProvider);
+    EXPECT_EQ(filters->storageKey(), key);
+    ASSERT_TRUE(waitUntil([&] { return container.read(trucksNotifierProvider).isLoaded(); }));
+    runTask(filters->restored());
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_FALSE(container.read(trucksNotifierProvider).hasLoadedList());
+    EXPECT_EQ(filters->state().truckIds, stored.truckIds);
+    EXPECT_EQ(preferences.writes, 0);
+
+    // Once the vehicles have loaded, the deleted truck goes and the pruned selection is stored.
+    container.invalidate(trucksNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return container.read(trucksNotifierProvider).hasLoadedList(); }));
+    ASSERT_TRUE(waitUntil([&] { return filters->state().truckIds.size() == 1; }));
+    EXPECT_EQ(dashboardFiltersFromJson(parseJson(preferences.values.value(key).toUtf8())).truckIds,
+        QSet<QString>{QString::fromStdString(kept["id"].get<std::string>())});
+}
+
+TEST_F(CompanyDataTest, HomeDashboardProceduresAndRecentRecords)
+{
+    ProviderContainer container(overrides());
+    auto profile = container.listen(currentProfileProvider);
+    ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
+    const HomeScope scope{.companyId = companyId, .userId = userId};
+
+    EXPECT_TRUE(runTask(readFuture(container, expiringDocumentsProvider)).isEmpty());
+    const HomeQueuePage page = runTask(readFuture(container,
+        homeQueuePageProvider(HomeQueueKey{.request = {.category = HomeQueueCategory::drafts, .limit = 5, .offset = 0}, .scope = scope})));
+    EXPECT_EQ(page.totalCount, 0);
+    insert(u"workers"_qs, {{"name", "Counted"}});
+    EXPECT_EQ(runTask(readFuture(container, homeTotalCountProvider(HomeTotalKey{.scope = scope, .total = HomeTotal::workers}))), 1);
+
+    // A recently opened record the backend no longer knows is dropped from the stored list.
+    auto recentListener = container.listen(recentRecordsProvider);
+    RecentRecordsNotifier& recent = container.read(recentRecordsProvider);
+    runTask(recent.settled());
+    rememberRecentRecord(container, HomeRecordType::invoice, u"00000000-0000-4000-8000-000000000001"_qs);
+    ASSERT_TRUE(waitUntil([&] { return recent.records() && recent.records()->size() == 1; }));
+    EXPECT_TRUE(runTask(readFuture(container, resolvedRecentRecordsProvider(scope))).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return recent.records() && recent.records()->isEmpty(); }));
+
+    // Another company's scope is refused by the procedures.
+    EXPECT_THROW(runTask(HomeRecordsRepository(*client).fetchHomeQueuePage(seed.createCompany(u"Else"_qs),
+                     HomeQueueCategory::drafts, 0, 5)),
+        BackendException);
+}
+
+TEST_F(CompanyDataTest, MaintenanceSummariesOfTheFleet)
+{
+    const Json truck = insert(u"trucks"_qs, {{"plate_number", "CB 4000 KX"}, {"vehicle_type", "truck"}, {"last_odometer", 100000}});
+    const Json schedule = insert(u"maintenance_schedules"_qs, {{"truck_id", truck["id"]}, {"maintenance_type", "oil_change"},
+        {"interval_km", 15000}, {"reminders_enabled", true}});
+    insert(u"maintenance_records"_qs, {{"truck_id", truck["id"]}, {"schedule_id", schedule["id"]},
+        {"maintenance_type", "oil_change"}, {"service_date", "2025-01-10T08:00:00Z"}, {"odometer_at_service", 85500},
+        {"parts_replaced", Json::array({{{"name", "Oil filter"}, {"quantity", 1}}})}});
+
+    ProviderContainer container(overrides());
+    auto listener = container.listen(fleetMaintenanceSummaryProvider(true));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& value = container.read(fleetMaintenanceSummaryProvider(true));
+        return value.hasValue() && !value.value().isEmpty();
+    }));
+    const ServiceDueSummary summary = container.read(fleetMaintenanceSummaryProvider(true)).value().front();
+    EXPECT_EQ(summary.truck.plateNumber, u"CB 4000 KX"_qs);
+    ASSERT_EQ(summary.items.size(), 1);
+    EXPECT_EQ(summary.items[0].dueKm, 100500);
+    EXPECT_EQ(summary.level, MaintenanceAlertLevel::due);
+}
+
+TEST_F(CompanyDataTest, GpsFoldersFollowTheStorageScope)
+{
+    const Json folder = insert(u"gps_folders"_qs, {{"name", "Bulgaria"}, {"sort_order", 1}});
+    insert(u"gps_folders"_qs, {{"name", "Empty"}, {"sort_order", 2}});
+    insert(u"truck_folder_assignments"_qs, {{"truck_id", "provider-7"}, {"folder_id", folder["id"]}});
+    ProviderContainer container(overrides());
+    auto profile = container.listen(currentProfileProvider);
+    ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
+    ASSERT_TRUE(waitUntil([&] { return container.read(signedInUserIdProvider) == userId; }));
+    EXPECT_EQ(container.read(storageScopeKeyProvider), storageScopeKey(companyId, userId));
+    const auto folders = runTask(readFuture(container, gpsFoldersProvider));
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(folders[0].vehicleKeys, QList<QString>{u"provider-7"_qs});
+    EXPECT_TRUE(folders[1].vehicleKeys.isEmpty());
+}
+
+TEST_F(CompanyDataTest, DriverAdvancesWithTheirEncryptedNotes)
+{
+    const Json worker = insert(u"workers"_qs, {{"name", "Advance Driver"}});
+    const QString note = EncryptionService::instance().encryptNow(u"For the Plovdiv trip"_qs);
+    seed.exec(u"update public.company_settings set driver_advances_enabled = true where company_id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.driver_advances (company_id, worker_id, issued_on, amount_cents, note) "
+              "values ($1, $2, '2025-03-07', 125000, $3)"_qs,
+        nlohmann::json::array({companyId.toStdString(), worker["id"], note.toStdString()}));
+    EncryptionService::instance().clear();
+
+    ProviderContainer container(overrides());
+    const AdvanceWorkspace workspace = runTask(readFuture(container, advanceWorkspaceProvider));
+    ASSERT_EQ(workspace.advances.size(), 1);
+    EXPECT_EQ(workspace.advances[0].note, u"For the Plovdiv trip"_qs);
+    EXPECT_EQ(workspace.advances[0].amountCents, 125000);
+    EXPECT_TRUE(workspace.today.isValid());
+
+    auto driver = testing::newBackendClient();
+    signIn(*driver, companyId, u"driver"_qs);
+    EXPECT_THROW(runTask(AdvancesRepository(*driver).loadWorkspace()), BackendException);
+}
+
+} // namespace
+} // namespace quorvane
