@@ -1,5 +1,6 @@
 #include "root/AppRoot.h"
 
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AccountScopedProviders.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/encryption/CiphertextCache.h"
@@ -70,6 +71,13 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     };
     messenger.showMessage = [](const QString& text) { showAppSnackBar(text); };
 
+    // The side navigation shows the profile's name, which follows the signed-in user.
+    try {
+        m_profileSubscription = container->listen(currentProfileProvider, [this] { updateNavigationAccount(); });
+    } catch (const std::exception& error) {
+        qWarning("profile: %s", error.what());
+    }
+
     m_lastSeenUserId = m_result->auth->currentUserId();
     onAuthChanged();
     router.refresh();
@@ -139,8 +147,7 @@ void AppRoot::onAuthChanged()
         m_lastSeenUserId = userId;
     }
     m_firstAuthEvent = false;
-    const AuthView view = auth.authView();
-    m_services.navigation().setAccount(view.is(AuthView::Kind::authenticated), view.firstName);
+    updateNavigationAccount();
     if (m_result->notifier && !m_result->notifier->isDisposed())
         m_result->notifier->notify();
 }
@@ -155,6 +162,22 @@ void AppRoot::onConnectionChanged(const ConnectionSnapshot& snapshot)
         ++m_reconnectRefreshes;
         invalidateAccountScopedProviders(*m_result->container);
     }
+}
+
+void AppRoot::updateNavigationAccount()
+{
+    const bool signedIn = m_result->auth->authView().is(AuthView::Kind::authenticated);
+    std::optional<QString> name;
+    if (signedIn) {
+        try {
+            const std::optional<UserProfile>& profile = m_result->container->read(currentProfileProvider);
+            if (profile && !profile->name.trimmed().isEmpty())
+                name = profile->name;
+        } catch (const std::exception&) {
+            // No profile yet: the navigation says "User".
+        }
+    }
+    m_services.navigation().setAccount(signedIn, name);
 }
 
 void AppRoot::resetAccountState()

@@ -21,6 +21,7 @@ class AppServices;
 class ConnectionBanner;
 class MessageHost;
 class UpdateBannerHost;
+class ProviderSubscription;
 struct BootstrapResult;
 struct ConnectionSnapshot;
 struct RouteResolution;
@@ -61,6 +62,7 @@ private:
     void onAuthChanged();
     void resetAccountState();
     void onConnectionChanged(const ConnectionSnapshot& snapshot);
+    void updateNavigationAccount();
 
     AppServices& m_services;
     std::unique_ptr<BootstrapResult> m_result;
@@ -75,6 +77,7 @@ private:
     std::optional<QString> m_lastSeenUserId;
     bool m_firstAuthEvent = true;
     std::vector<std::function<void()>> m_resetHooks;
+    std::unique_ptr<ProviderSubscription> m_profileSubscription;
     int m_accountResets = 0;
     int m_reconnectRefreshes = 0;
     AppConnectionStatus m_lastConnectionStatus = AppConnectionStatus::connected;

@@ -237,6 +237,10 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == QStringLiteral("/onboarding"); }));
     ASSERT_TRUE(eventually([&] { return find(w, "navigationShell") != nullptr; }));
     EXPECT_NE(find(w, "sideNavigation"), nullptr);
+    EXPECT_TRUE(eventually([&] {
+        auto* name = find<QLabel>(w, "sideNavProfileName");
+        return name && name->text().contains(QStringLiteral("Ana"));
+    })) << (find<QLabel>(w, "sideNavProfileName") ? find<QLabel>(w, "sideNavProfileName")->text().toStdString() : "");
     const int resetsAfterSignIn = app.root()->accountResets();
     EXPECT_GE(resetsAfterSignIn, 1);
 
