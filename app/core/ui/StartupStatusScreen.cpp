@@ -5,6 +5,7 @@
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +32,7 @@ StartupStatusScreen::StartupStatusScreen(QWidget* parent) : QWidget(parent)
     auto* outer = new QVBoxLayout(this);
     auto* column = new QWidget(this);
     column->setMaximumWidth(420);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(16);
     m_icon = new MaterialIconLabel(materialIcon::cloudSync, 48, column);
@@ -58,8 +60,12 @@ StartupStatusScreen::StartupStatusScreen(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_message);
     layout->addWidget(m_progress, 0, Qt::AlignHCenter);
     layout->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 100);
+    row->addStretch(1);
     outer->addStretch(1);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addLayout(row);
     outer->addStretch(1);
     rebuild();
 }

@@ -2,6 +2,7 @@
 // themes and both languages, to <build>/screenshots, so that a person can look at them.
 #include "core/ui/AppFonts.h"
 #include "core/ui/NavigationWidgets.h"
+#include "core/ui/StartupStatusScreen.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/LoginPage.h"
 #include "core/ui/auth/RegisterPage.h"
@@ -82,6 +83,14 @@ TEST(Screenshots, SignInRegistrationAndShellInBothThemesAndLanguages)
                 window->layout()->addWidget(new RegisterPage(f.context(), QStringLiteral("inv-7x")));
                 window->show();
                 EXPECT_TRUE(save(window.get(), name("registration", dark, language)));
+            }
+            {
+                auto window = themedWindow(QSize(1024, 768), dark, language);
+                auto* status = new StartupStatusScreen;
+                window->layout()->addWidget(status);
+                status->setState(StartupStatusScreen::State::failed);
+                window->show();
+                EXPECT_TRUE(save(window.get(), name("startup-failed", dark, language)));
             }
             for (const int width : {1024, 480}) {
                 f.navigation.setAccount(true, QStringLiteral("Ana Petrova"));
