@@ -7,6 +7,8 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/backend/StateError.h"
+#include "core/data/CustomerAccessScope.h"
 #include "core/data/HomeDashboardProviders.h"
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
@@ -247,6 +249,38 @@ TEST_F(CompanyDataTest, DriverAdvancesWithTheirEncryptedNotes)
     auto driver = testing::newBackendClient();
     signIn(*driver, companyId, u"driver"_qs);
     EXPECT_THROW(runTask(AdvancesRepository(*driver).loadWorkspace()), BackendException);
+}
+
+TEST_F(CompanyDataTest, CustomerAccessScopeNoticesAccountAndKeyChanges)
+{
+    const auto failure = [](const std::function<void()>& action) -> QString {
+        try {
+            action();
+        } catch (const StateError& error) {
+            return error.message();
+        }
+        return {};
+    };
+    const QString changed = u"Customer access account changed. Please retry."_qs;
+    const CustomerAccessScope withKey = CustomerAccessScope::capture(*client);
+    EXPECT_EQ(withKey.companyId(), companyId);
+    withKey.verifyUnchanged();
+    withKey.ensureSameCompany(std::nullopt);
+    withKey.ensureSameCompany(companyId);
+    EXPECT_EQ(failure([&] { withKey.ensureSameCompany(u"another"_qs); }), u"Customer belongs to another company"_qs);
+
+    const QByteArray key = *EncryptionService::instance().copyKeyBytes();
+    EncryptionService::instance().clear();
+    EXPECT_EQ(failure([&] { withKey.verifyUnchanged(); }), changed);
+
+    // No key at capture, the user's key loaded since: only a check that asks for the key passes.
+    const CustomerAccessScope withoutKey = CustomerAccessScope::capture(*client);
+    EncryptionService::instance().initialize(key, companyId, userId);
+    withoutKey.verifyUnchanged(true);
+    EXPECT_EQ(failure([&] { withoutKey.verifyUnchanged(); }), changed);
+
+    runTask(client->auth().signOut());
+    EXPECT_EQ(failure([&] { withKey.verifyUnchanged(); }), changed);
 }
 
 } // namespace
