@@ -1,6 +1,7 @@
 // Writes pictures of the sign-in and registration screens and of the navigation shell, in both
 // themes and both languages, to <build>/screenshots, so that a person can look at them.
 #include "core/ui/AppFonts.h"
+#include "core/ui/ConnectionBanner.h"
 #include "core/ui/NavigationWidgets.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "core/ui/ThemeAccess.h"
@@ -9,6 +10,7 @@
 
 #include "AuthFakes.h"
 #include "UiTestSupport.h"
+#include "testing/ManualClock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +66,31 @@ bool save(QWidget* window, const QString& file)
     return window->grab().save(QDir(screenshotDir()).filePath(file));
 }
 
+class DownProbe : public ConnectionProbe {
+public:
+    explicit DownProbe(Clock& clock) : ConnectionProbe(clock) {}
+    QCoro::Task<ConnectionProbeResult> check() override { co_return ConnectionProbeResult::serverUnavailable; }
+};
+
 } // namespace
+
+TEST(Screenshots, ConnectionBannerOverThePage)
+{
+    ensureFonts();
+    ManualClock clock;
+    ConnectionMonitor monitor(std::make_shared<DownProbe>(clock), clock);
+    for (const int width : {1024, 420}) {
+        auto window = themedWindow(QSize(width, 400), false, Language::english);
+        auto* page = new QLabel(QStringLiteral("page"));
+        window->layout()->addWidget(page);
+        new ConnectionBanner(&monitor, clock, window.get());
+        window->show();
+        monitor.recordTransportFailure();
+        ASSERT_TRUE(eventually([&] { return monitor.snapshot().status == AppConnectionStatus::serverUnavailable; }));
+        EXPECT_TRUE(save(window.get(), QStringLiteral("connection-banner-%1.png").arg(width)));
+    }
+    monitor.dispose();
+}
 
 TEST(Screenshots, SignInRegistrationAndShellInBothThemesAndLanguages)
 {
