@@ -40,6 +40,7 @@ inline constexpr char16_t visibilityOff = 0xe8f5;
 inline constexpr char16_t check = 0xe5ca;
 inline constexpr char16_t notifications = 0xe7f4;
 inline constexpr char16_t close = 0xe5cd;
+inline constexpr char16_t filterList = 0xe152;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded ("Material Icons").

@@ -1,0 +1,62 @@
+#include "core/ui/DashboardFiltersButton.h"
+
+#include "UiTestSupport.h"
+#include "core/data/DashboardFiltersNotifier.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "testing/ManualClock.h"
+
+#include <QPushButton>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+class MemoryLocalStore : public LocalPreferenceStore {
+public:
+    std::optional<QString> readString(const QString& key) const override
+    {
+        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
+    }
+    bool writeString(const QString& key, const QString& value) override
+    {
+        values.insert(key, value);
+        return true;
+    }
+    QHash<QString, QString> values;
+};
+} // namespace
+
+TEST(DashboardFiltersButton, BadgeColoursAndClearAll)
+{
+    ManualClock clock;
+    auto store = std::make_shared<MemoryLocalStore>();
+    DashboardFiltersNotifier filters(
+        QStringLiteral("dashboard_filters_test"),
+        [store]() -> QCoro::Task<std::shared_ptr<LocalPreferenceStore>> { co_return store; }, clock);
+    filters.clearAll(); // no trucks, customers or dates
+    auto window = makeWindow();
+    auto* button = new DashboardFiltersButton(filters, {}, window.get());
+    window->show();
+    EXPECT_EQ(button->badgeCount(), 0);
+    EXPECT_TRUE(button->styleSheet().contains(cssColor(themeOf(button).palette.neutral300)));
+    EXPECT_EQ(button->text(), QStringLiteral("Filters"));
+
+    click(button);
+    auto* sheet = window->findChild<AppBottomSheet*>(QStringLiteral("dashboardFiltersSheetHost"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QPushButton*>(QStringLiteral("dashboardFiltersClearAll")), nullptr);
+    click(child<QPushButton>(sheet, "dashboardFiltersApply"));
+    ASSERT_TRUE(eventually([&] { return !window->findChild<AppBottomSheet*>(QStringLiteral("dashboardFiltersSheetHost")); }));
+
+    filters.setTruckIds({QStringLiteral("t1")});
+    EXPECT_EQ(button->badgeCount(), 1);
+    EXPECT_TRUE(button->styleSheet().contains(cssColor(themeOf(button).scheme.primary)));
+    click(button);
+    sheet = window->findChild<AppBottomSheet*>(QStringLiteral("dashboardFiltersSheetHost"));
+    ASSERT_NE(sheet, nullptr);
+    click(child<QPushButton>(sheet, "dashboardFiltersClearAll"));
+    EXPECT_EQ(activeFilterCount(filters.state()), 0);
+    EXPECT_EQ(filters.state().datePreset, DateRangePreset::allTime);
+    EXPECT_EQ(button->badgeCount(), 0);
+}

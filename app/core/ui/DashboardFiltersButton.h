@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPushButton>
+#include <QPointer>
+
+#include <functional>
+
+namespace quorvane {
+
+class DashboardFiltersNotifier;
+struct DashboardFilters;
+
+// The active filter groups: a truck selection, a date range, a customer selection (0 to 3).
+int activeFilterCount(const DashboardFilters& filters);
+
+// "Filters" with a badge of the active groups; opens the filters sheet. Screens place it above
+// their content.
+class DashboardFiltersButton : public QPushButton {
+    Q_OBJECT
+public:
+    // Builds the truck selection of the sheet, given the selected ids and what to call with a
+    // confirmed new selection; none: the sheet has no truck field.
+    using TruckFieldFactory = std::function<QWidget*(const QSet<QString>& selected,
+                                                     std::function<void(QSet<QString>)> onConfirmed)>;
+
+    explicit DashboardFiltersButton(DashboardFiltersNotifier& filters, TruckFieldFactory truckField = {},
+                                    QWidget* parent = nullptr);
+
+    int badgeCount() const { return m_count; }
+    void openSheet();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    QPointer<DashboardFiltersNotifier> m_filters;
+    TruckFieldFactory m_truckField;
+    int m_count = 0;
+    bool m_refreshing = false;
+};
+
+} // namespace quorvane
