@@ -92,21 +92,33 @@ DROP TRIGGER IF EXISTS companies_settings_row ON public.companies;
 CREATE TRIGGER companies_settings_row AFTER INSERT ON public.companies
     FOR EACH ROW EXECUTE FUNCTION app.create_company_settings();
 
-DROP TRIGGER IF EXISTS companies_touch ON public.companies;
-CREATE TRIGGER companies_touch BEFORE UPDATE ON public.companies
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
-DROP TRIGGER IF EXISTS company_members_touch ON public.company_members;
-CREATE TRIGGER company_members_touch BEFORE UPDATE ON public.company_members
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
-DROP TRIGGER IF EXISTS profiles_touch ON public.profiles;
-CREATE TRIGGER profiles_touch BEFORE UPDATE ON public.profiles
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
-DROP TRIGGER IF EXISTS company_invitations_touch ON public.company_invitations;
-CREATE TRIGGER company_invitations_touch BEFORE UPDATE ON public.company_invitations
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
-DROP TRIGGER IF EXISTS company_settings_touch ON public.company_settings;
-CREATE TRIGGER company_settings_touch BEFORE UPDATE ON public.company_settings
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
+-- Stamps and fills the rows of a company table: updated_at on every update (keeping a value the
+-- client wrote), company_id on insert from the caller's membership when the client left it out.
+CREATE OR REPLACE FUNCTION app.install_row_triggers(target regclass, fill_company boolean DEFAULT true,
+                                                    touch boolean DEFAULT true) RETURNS void
+LANGUAGE plpgsql
+AS $$
+DECLARE
+  name text := (SELECT c.relname FROM pg_catalog.pg_class c WHERE c.oid = target);
+BEGIN
+  IF fill_company THEN
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %s', name || '_company_fill', target);
+    EXECUTE format('CREATE TRIGGER %I BEFORE INSERT ON %s FOR EACH ROW EXECUTE FUNCTION app.fill_company_id()',
+                   name || '_company_fill', target);
+  END IF;
+  IF touch THEN
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %s', name || '_touch', target);
+    EXECUTE format('CREATE TRIGGER %I BEFORE UPDATE ON %s FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at()',
+                   name || '_touch', target);
+  END IF;
+END
+$$;
+
+SELECT app.install_row_triggers('public.companies', fill_company => false);
+SELECT app.install_row_triggers('public.company_members', fill_company => false);
+SELECT app.install_row_triggers('public.profiles', fill_company => false);
+SELECT app.install_row_triggers('public.company_invitations', fill_company => false);
+SELECT app.install_row_triggers('public.company_settings', fill_company => false);
 
 -- A pending, unexpired invitation addressed to the caller's e-mail address. SECURITY DEFINER so
 -- that the companies policy can ask without the invitations policy in between.

@@ -50,12 +50,8 @@ $$;
 DROP TRIGGER IF EXISTS company_encryption_keys_guard ON public.company_encryption_keys;
 CREATE TRIGGER company_encryption_keys_guard BEFORE UPDATE ON public.company_encryption_keys
     FOR EACH ROW EXECUTE FUNCTION app.guard_company_encryption_key();
-DROP TRIGGER IF EXISTS company_encryption_keys_touch ON public.company_encryption_keys;
-CREATE TRIGGER company_encryption_keys_touch BEFORE UPDATE ON public.company_encryption_keys
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
-DROP TRIGGER IF EXISTS user_encryption_keys_touch ON public.user_encryption_keys;
-CREATE TRIGGER user_encryption_keys_touch BEFORE UPDATE ON public.user_encryption_keys
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
+SELECT app.install_row_triggers('public.company_encryption_keys', fill_company => false);
+SELECT app.install_row_triggers('public.user_encryption_keys', fill_company => false);
 
 ALTER TABLE public.company_encryption_keys ENABLE ROW LEVEL SECURITY;
 ALTER TABLE public.user_encryption_keys ENABLE ROW LEVEL SECURITY;

@@ -71,18 +71,8 @@ $$;
 CREATE INDEX IF NOT EXISTS trucks_company_idx ON public.trucks (company_id, created_at DESC);
 CREATE INDEX IF NOT EXISTS workers_company_idx ON public.workers (company_id, created_at DESC);
 
-DROP TRIGGER IF EXISTS trucks_company_fill ON public.trucks;
-CREATE TRIGGER trucks_company_fill BEFORE INSERT ON public.trucks
-    FOR EACH ROW EXECUTE FUNCTION app.fill_company_id();
-DROP TRIGGER IF EXISTS workers_company_fill ON public.workers;
-CREATE TRIGGER workers_company_fill BEFORE INSERT ON public.workers
-    FOR EACH ROW EXECUTE FUNCTION app.fill_company_id();
-DROP TRIGGER IF EXISTS trucks_touch ON public.trucks;
-CREATE TRIGGER trucks_touch BEFORE UPDATE ON public.trucks
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
-DROP TRIGGER IF EXISTS workers_touch ON public.workers;
-CREATE TRIGGER workers_touch BEFORE UPDATE ON public.workers
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
+SELECT app.install_row_triggers('public.trucks');
+SELECT app.install_row_triggers('public.workers');
 
 ALTER TABLE public.trucks ENABLE ROW LEVEL SECURITY;
 ALTER TABLE public.workers ENABLE ROW LEVEL SECURITY;

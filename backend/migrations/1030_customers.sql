@@ -81,27 +81,10 @@ REVOKE ALL ON FUNCTION app.is_company_customer(uuid), app.is_company_customer_la
 GRANT EXECUTE ON FUNCTION app.is_company_customer(uuid), app.is_company_customer_label(uuid)
     TO authenticated, service_role;
 
-DROP TRIGGER IF EXISTS customers_company_fill ON public.customers;
-CREATE TRIGGER customers_company_fill BEFORE INSERT ON public.customers
-    FOR EACH ROW EXECUTE FUNCTION app.fill_company_id();
-DROP TRIGGER IF EXISTS customer_labels_company_fill ON public.customer_labels;
-CREATE TRIGGER customer_labels_company_fill BEFORE INSERT ON public.customer_labels
-    FOR EACH ROW EXECUTE FUNCTION app.fill_company_id();
-DROP TRIGGER IF EXISTS customer_contractors_company_fill ON public.customer_contractors;
-CREATE TRIGGER customer_contractors_company_fill BEFORE INSERT ON public.customer_contractors
-    FOR EACH ROW EXECUTE FUNCTION app.fill_company_id();
-DROP TRIGGER IF EXISTS customers_touch ON public.customers;
-CREATE TRIGGER customers_touch BEFORE UPDATE ON public.customers
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
-DROP TRIGGER IF EXISTS customer_labels_touch ON public.customer_labels;
-CREATE TRIGGER customer_labels_touch BEFORE UPDATE ON public.customer_labels
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
-DROP TRIGGER IF EXISTS customer_contractors_touch ON public.customer_contractors;
-CREATE TRIGGER customer_contractors_touch BEFORE UPDATE ON public.customer_contractors
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
-DROP TRIGGER IF EXISTS customer_mols_touch ON public.customer_mols;
-CREATE TRIGGER customer_mols_touch BEFORE UPDATE ON public.customer_mols
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
+SELECT app.install_row_triggers('public.customers');
+SELECT app.install_row_triggers('public.customer_labels');
+SELECT app.install_row_triggers('public.customer_contractors');
+SELECT app.install_row_triggers('public.customer_mols', fill_company => false);
 
 ALTER TABLE public.customers ENABLE ROW LEVEL SECURITY;
 ALTER TABLE public.customer_labels ENABLE ROW LEVEL SECURITY;

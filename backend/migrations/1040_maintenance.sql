@@ -49,18 +49,8 @@ $$;
 REVOKE ALL ON FUNCTION app.is_company_truck(uuid) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION app.is_company_truck(uuid) TO authenticated, service_role;
 
-DROP TRIGGER IF EXISTS maintenance_schedules_company_fill ON public.maintenance_schedules;
-CREATE TRIGGER maintenance_schedules_company_fill BEFORE INSERT ON public.maintenance_schedules
-    FOR EACH ROW EXECUTE FUNCTION app.fill_company_id();
-DROP TRIGGER IF EXISTS maintenance_records_company_fill ON public.maintenance_records;
-CREATE TRIGGER maintenance_records_company_fill BEFORE INSERT ON public.maintenance_records
-    FOR EACH ROW EXECUTE FUNCTION app.fill_company_id();
-DROP TRIGGER IF EXISTS maintenance_schedules_touch ON public.maintenance_schedules;
-CREATE TRIGGER maintenance_schedules_touch BEFORE UPDATE ON public.maintenance_schedules
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
-DROP TRIGGER IF EXISTS maintenance_records_touch ON public.maintenance_records;
-CREATE TRIGGER maintenance_records_touch BEFORE UPDATE ON public.maintenance_records
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
+SELECT app.install_row_triggers('public.maintenance_schedules');
+SELECT app.install_row_triggers('public.maintenance_records');
 
 ALTER TABLE public.maintenance_schedules ENABLE ROW LEVEL SECURITY;
 ALTER TABLE public.maintenance_records ENABLE ROW LEVEL SECURITY;

@@ -33,15 +33,8 @@ $$;
 REVOKE ALL ON FUNCTION app.is_company_gps_folder(uuid) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION app.is_company_gps_folder(uuid) TO authenticated, service_role;
 
-DROP TRIGGER IF EXISTS gps_folders_company_fill ON public.gps_folders;
-CREATE TRIGGER gps_folders_company_fill BEFORE INSERT ON public.gps_folders
-    FOR EACH ROW EXECUTE FUNCTION app.fill_company_id();
-DROP TRIGGER IF EXISTS truck_folder_assignments_company_fill ON public.truck_folder_assignments;
-CREATE TRIGGER truck_folder_assignments_company_fill BEFORE INSERT ON public.truck_folder_assignments
-    FOR EACH ROW EXECUTE FUNCTION app.fill_company_id();
-DROP TRIGGER IF EXISTS gps_folders_touch ON public.gps_folders;
-CREATE TRIGGER gps_folders_touch BEFORE UPDATE ON public.gps_folders
-    FOR EACH ROW EXECUTE FUNCTION app.touch_updated_at();
+SELECT app.install_row_triggers('public.gps_folders');
+SELECT app.install_row_triggers('public.truck_folder_assignments', touch => false);
 
 ALTER TABLE public.gps_folders ENABLE ROW LEVEL SECURITY;
 ALTER TABLE public.truck_folder_assignments ENABLE ROW LEVEL SECURITY;

@@ -3,23 +3,12 @@
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendClient.h"
 #include "core/encryption/AccountScope.h"
+#include "core/encryption/RowValues.h"
 #include "core/enums/AuthEnums.h"
 
 #include <QUrl>
 
 namespace quorvane {
-
-namespace {
-std::optional<QString> textColumn(const Json& row, const char* column)
-{
-    if (!row.is_object())
-        return std::nullopt;
-    const auto it = row.find(column);
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-} // namespace
 
 QString requireCurrentUserId(BackendClient& client)
 {
@@ -38,14 +27,14 @@ QCoro::Task<std::optional<QString>> resolveCurrentCompanyId(BackendClient& clien
                                 .eq(QStringLiteral("user_id"), *userId)
                                 .maybeSingle()
                                 .execute();
-    if (auto companyId = textColumn(membership, "company_id"); companyId && !companyId->isEmpty())
+    if (auto companyId = nonEmptyTextMember(membership, "company_id"))
         co_return companyId;
     const Json profile = co_await client.from(QStringLiteral("profiles"))
                              .select(QStringLiteral("company_id"))
                              .eq(QStringLiteral("id"), *userId)
                              .maybeSingle()
                              .execute();
-    co_return textColumn(profile, "company_id");
+    co_return textMember(profile, "company_id");
 }
 
 QCoro::Task<QString> loadSignedInUserCompanyId(BackendClient& client)
@@ -56,8 +45,8 @@ QCoro::Task<QString> loadSignedInUserCompanyId(BackendClient& client)
                              .eq(QStringLiteral("id"), userId)
                              .single()
                              .execute();
-    const std::optional<QString> companyId = textColumn(profile, "company_id");
-    if (!companyId || companyId->isEmpty())
+    const std::optional<QString> companyId = nonEmptyTextMember(profile, "company_id");
+    if (!companyId)
         throw AccountError(QStringLiteral("User has no company"));
     co_return *companyId;
 }
@@ -85,7 +74,7 @@ QCoro::Task<std::optional<QString>> loadVerifiedAccountScopeKey(BackendClient& c
                           .execute();
     if (signedInUserId(client) != authenticatedUserId || !rows.is_array() || rows.size() != 1)
         co_return std::nullopt;
-    const std::optional<QString> role = textColumn(rows.front(), "role");
+    const std::optional<QString> role = textMember(rows.front(), "role");
     if (!role || !enumFromStored<CompanyRole>(*role))
         co_return std::nullopt;
     co_return verifiedAccountScopeKey(profile->companyId, authenticatedUserId);

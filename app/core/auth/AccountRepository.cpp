@@ -4,7 +4,9 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/OwnedAuthStorage.h"
+#include "core/auth/ProfileRepository.h"
 #include "core/encryption/AccountScope.h"
+#include "core/encryption/RowValues.h"
 #include "core/runtime/Clock.h"
 
 namespace quorvane {
@@ -29,14 +31,9 @@ QString AccountRepository::profileNameFromMetadata(const Json& metadata)
 {
     QStringList parts;
     for (const char* key : {"first_name", "last_name"}) {
-        if (!metadata.is_object())
-            break;
-        const auto it = metadata.find(key);
-        if (it != metadata.end() && it->is_string()) {
-            const QString part = QString::fromStdString(it->get<std::string>()).trimmed();
-            if (!part.isEmpty())
-                parts.append(part);
-        }
+        const QString part = textMember(metadata, key).value_or(QString()).trimmed();
+        if (!part.isEmpty())
+            parts.append(part);
     }
     return parts.isEmpty() ? QStringLiteral("User") : parts.join(u' ');
 }
@@ -51,12 +48,7 @@ QCoro::Task<void> AccountRepository::syncProfileCompanyFromMembership()
                                 .eq(QStringLiteral("user_id"), user->id)
                                 .maybeSingle()
                                 .execute();
-    QString companyId;
-    if (membership.is_object()) {
-        const auto it = membership.find("company_id");
-        if (it != membership.end() && it->is_string())
-            companyId = QString::fromStdString(it->get<std::string>());
-    }
+    const QString companyId = textMember(membership, "company_id").value_or(QString());
     if (companyId.isEmpty()) {
         co_await createProfileFromMetadata(*user);
         co_return;
@@ -74,15 +66,7 @@ QCoro::Task<void> AccountRepository::syncProfileCompanyFromMembership()
 
 QCoro::Task<void> AccountRepository::createProfileFromMetadata(AuthUser user)
 {
-    Json row = Json::object();
-    row["id"] = user.id;
-    row["name"] = profileNameFromMetadata(user.userMetadata);
-    row["avatar_url"] = nullptr;
-    row["default_currency"] = "EUR";
-    row["phone_number"] = nullptr;
-    row["signature_url"] = nullptr;
-    row["stamp_url"] = nullptr;
-    row["updated_at"] = nowIso();
+    Json row = ProfileRepository::newProfileRow(user.id, profileNameFromMetadata(user.userMetadata), nowIso());
     co_await m_client.from(QStringLiteral("profiles"))
         .upsert(std::move(row), QStringLiteral("id"), RestResolution::ignoreDuplicates)
         .execute();
@@ -120,10 +104,7 @@ QCoro::Task<bool> AccountRepository::hasCompanyMembership()
                          .eq(QStringLiteral("user_id"), *userId)
                          .maybeSingle()
                          .execute();
-    if (!row.is_object())
-        co_return false;
-    const auto it = row.find("company_id");
-    co_return it != row.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
+    co_return nonEmptyTextMember(row, "company_id").has_value();
 }
 
 QCoro::Task<void> AccountRepository::requestPasswordReset(QString email)

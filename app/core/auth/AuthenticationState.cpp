@@ -1,6 +1,7 @@
 #include "core/auth/AuthenticationState.h"
 
 #include "core/backend/AuthSession.h"
+#include "core/encryption/RowValues.h"
 
 namespace quorvane {
 
@@ -12,12 +13,7 @@ AuthenticatedUser AuthenticatedUser::fromAuthUser(const AuthUser& user)
 
 std::optional<QString> AuthenticatedUser::metadataText(const char* key) const
 {
-    if (!userMetadata.is_object())
-        return std::nullopt;
-    const auto it = userMetadata.find(key);
-    if (it == userMetadata.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return textMember(userMetadata, key);
 }
 
 std::optional<QString> authenticatedUserId(const AuthenticationState& state)

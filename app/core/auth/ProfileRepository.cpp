@@ -19,6 +19,20 @@ QString ProfileRepository::nowIso() const
     return m_client.clock().now().toUtc().toIsoUtc();
 }
 
+Json ProfileRepository::newProfileRow(const QString& userId, const QString& name, const QString& updatedAt)
+{
+    Json row = Json::object();
+    row["id"] = userId;
+    row["name"] = name;
+    row["avatar_url"] = nullptr;
+    row["default_currency"] = "EUR";
+    row["phone_number"] = nullptr;
+    row["signature_url"] = nullptr;
+    row["stamp_url"] = nullptr;
+    row["updated_at"] = updatedAt;
+    return row;
+}
+
 UserProfile ProfileRepository::parseProfile(const Json& row)
 {
     for (const char* key : {"id", "name", "updated_at"}) {
@@ -45,15 +59,7 @@ QCoro::Task<UserProfile> ProfileRepository::loadOrCreate()
     if (!isNoRowError(failure))
         std::rethrow_exception(failure);
 
-    Json row = Json::object();
-    row["id"] = userId;
-    row["name"] = "User";
-    row["avatar_url"] = nullptr;
-    row["default_currency"] = "EUR";
-    row["phone_number"] = nullptr;
-    row["signature_url"] = nullptr;
-    row["stamp_url"] = nullptr;
-    row["updated_at"] = nowIso();
+    Json row = newProfileRow(userId, QStringLiteral("User"), nowIso());
     std::exception_ptr insertFailure;
     try {
         const Json created = co_await m_client.from(QStringLiteral("profiles"))

@@ -32,6 +32,8 @@ public:
     // AccountError "Missing required field: <key>" for id, name and updated_at in that order; a
     // value of the wrong type fails with RecordJsonException.
     static UserProfile parseProfile(const Json& row);
+    // A new profile: the name, currency "EUR", nothing else set.
+    static Json newProfileRow(const QString& userId, const QString& name, const QString& updatedAt);
 
 private:
     QString requireUserId() const;

@@ -4,6 +4,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/encryption/RowValues.h"
 
 #include <QPointer>
 
@@ -79,11 +80,8 @@ QCoro::Task<std::optional<QString>> CompanyKeyLoader::loadProfileCompanyId(QStri
                              .eq(QStringLiteral("id"), userId)
                              .maybeSingle()
                              .execute();
-        if (row.is_object()) {
-            const auto it = row.find("company_id");
-            if (it != row.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
-                co_return QString::fromStdString(it->get_ref<const std::string&>());
-        }
+        if (auto companyId = nonEmptyTextMember(row, "company_id"))
+            co_return companyId;
     } catch (...) {
     }
     co_return std::nullopt;

@@ -6,6 +6,7 @@
 #include "core/encryption/AesGcmCipher.h"
 #include "core/encryption/EncryptionErrors.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/encryption/RowValues.h"
 #include "core/encryption/WrapKeyDerivation.h"
 
 namespace quorvane {
@@ -13,16 +14,6 @@ namespace quorvane {
 namespace {
 constexpr int kMinWrappedBytes = AesGcmCipher::kNonceBytes + AesGcmCipher::kTagBytes;
 
-// The text of a column, or none when it is missing, null or not a text.
-std::optional<QString> textColumn(const Json& row, const char* column)
-{
-    if (!row.is_object())
-        return std::nullopt;
-    const auto it = row.find(column);
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get_ref<const std::string&>());
-}
 } // namespace
 
 CompanyKeyStore::CompanyKeyStore(BackendClient& client) : m_client(client) {}
@@ -63,7 +54,7 @@ QCoro::Task<std::optional<QByteArray>> CompanyKeyStore::loadUserCopy(QString acc
     checkAuthUnchanged(userId, epoch);
     if (row.is_null())
         co_return co_await loadFromDistributionKey(companyId, userId);
-    const std::optional<QString> wrapped = textColumn(row, "encrypted_cek");
+    const std::optional<QString> wrapped = textMember(row, "encrypted_cek");
     if (!wrapped)
         throw EncryptionFormatError(QStringLiteral("Invalid wrapped key: missing"));
 
@@ -109,7 +100,7 @@ QCoro::Task<std::optional<QByteArray>> CompanyKeyStore::loadFromDistributionKey(
                          .maybeSingle()
                          .execute();
     checkAuthUnchanged(userId, epoch);
-    const std::optional<QString> wrapped = textColumn(row, "distribution_key");
+    const std::optional<QString> wrapped = textMember(row, "distribution_key");
     if (!wrapped || wrapped->isEmpty())
         co_return std::nullopt;
     QByteArray key = unwrapKey(*wrapped, deriveDistributionWrapKey(companyId));
@@ -165,7 +156,7 @@ QCoro::Task<void> CompanyKeyStore::ensureDistributionKey(QByteArray key, QString
                          .eq(QStringLiteral("company_id"), companyId)
                          .maybeSingle()
                          .execute();
-    const std::optional<QString> existing = textColumn(row, "distribution_key");
+    const std::optional<QString> existing = textMember(row, "distribution_key");
     if (!existing || existing->isEmpty())
         co_await writeDistributionKey(std::move(key), std::move(companyId));
 }

@@ -60,6 +60,24 @@ void decryptNumberField(Json& value, Parse parse, Fallback fallback)
     value = number ? Json(*number) : Json(fallback);
 }
 
+// Replaces the object in `column`, or each object of the array in it (other elements stay, in
+// their order), by `transform` of it.
+template<typename Transform>
+void forEachNestedObject(Json& record, const std::string& column, Transform transform)
+{
+    const auto it = record.find(column);
+    if (it == record.end())
+        return;
+    if (it->is_object()) {
+        *it = transform(std::move(*it));
+    } else if (it->is_array()) {
+        for (auto& element : *it) {
+            if (element.is_object())
+                element = transform(std::move(element));
+        }
+    }
+}
+
 bool hasListedValue(const Json& record, const EncryptedColumns& columns)
 {
     for (const auto& column : columns) {
@@ -155,17 +173,8 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
             decryptNumberField(*it, [](const QString& text) { return parseIntegerText(text); }, std::int64_t(0));
     }
     for (const auto& [column, inner] : schema.nestedFields) {
-        const auto it = copy.find(column);
-        if (it == copy.end())
-            continue;
-        if (it->is_object()) {
-            *it = decryptRecordFieldsNow(std::move(*it), *inner);
-        } else if (it->is_array()) {
-            for (auto& element : *it) {
-                if (element.is_object())
-                    element = decryptRecordFieldsNow(std::move(element), *inner);
-            }
-        }
+        const EncryptedFieldSchema& innerSchema = *inner;
+        forEachNestedObject(copy, column, [&](Json&& object) { return decryptRecordFieldsNow(std::move(object), innerSchema); });
     }
     return record;
 }
@@ -195,17 +204,8 @@ Json FieldEncryption::encryptFieldsNow(Json record, const EncryptedColumns& colu
         cache.remember(text, envelope);
     }
     for (const auto& [column, innerColumns] : nested) {
-        const auto it = copy.find(column);
-        if (it == copy.end())
-            continue;
-        if (it->is_object()) {
-            *it = encryptFieldsNow(std::move(*it), innerColumns);
-        } else if (it->is_array()) {
-            for (auto& element : *it) {
-                if (element.is_object())
-                    element = encryptFieldsNow(std::move(element), innerColumns);
-            }
-        }
+        const EncryptedColumns& inner = innerColumns;
+        forEachNestedObject(copy, column, [&](Json&& object) { return encryptFieldsNow(std::move(object), inner); });
     }
     return record;
 }

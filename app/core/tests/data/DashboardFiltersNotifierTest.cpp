@@ -12,6 +12,43 @@ using quorvane::testing::runTask;
 
 namespace {
 
+// A store that becomes ready only when the test opens it.
+class GatedStore {
+public:
+    explicit GatedStore(LocalPreferenceStore& store) : m_store(store) {}
+
+    LocalPreferenceStoreFactory factory()
+    {
+        return [this]() -> QCoro::Task<std::shared_ptr<LocalPreferenceStore>> {
+            Gate gate(*this);
+            co_await gate;
+            co_return std::shared_ptr<LocalPreferenceStore>(&m_store, [](LocalPreferenceStore*) {});
+        };
+    }
+    void open()
+    {
+        m_open = true;
+        for (auto waiting : std::exchange(m_waiting, {}))
+            waiting.resume();
+    }
+
+private:
+    class Gate {
+    public:
+        explicit Gate(GatedStore& store) : m_gated(store) {}
+        bool await_ready() const noexcept { return m_gated.m_open; }
+        void await_suspend(std::coroutine_handle<> h) { m_gated.m_waiting.push_back(h); }
+        void await_resume() const noexcept {}
+
+    private:
+        GatedStore& m_gated;
+    };
+
+    LocalPreferenceStore& m_store;
+    bool m_open = false;
+    std::vector<std::coroutine_handle<>> m_waiting;
+};
+
 class DashboardFiltersNotifierTest : public ::testing::Test {
 protected:
     std::unique_ptr<DashboardFiltersNotifier> holder(const QString& key = u"dashboard_filters_c1"_qs)
@@ -71,26 +108,11 @@ TEST_F(DashboardFiltersNotifierTest, CleanupWaitsForTheStoredFilters)
 {
     storeSelection({u"t1"_qs, u"t2"_qs}, {});
     // The store opens only after the cleanup was asked for: the cleanup applies to the loaded filters.
-    bool open = false;
-    std::vector<std::coroutine_handle<>> waiting;
-    struct Gate {
-        bool& open;
-        std::vector<std::coroutine_handle<>>& waiting;
-        bool await_ready() const noexcept { return open; }
-        void await_suspend(std::coroutine_handle<> h) { waiting.push_back(h); }
-        void await_resume() const noexcept {}
-    };
-    auto factory = [&]() -> QCoro::Task<std::shared_ptr<LocalPreferenceStore>> {
-        Gate gate{open, waiting};
-        co_await gate;
-        co_return std::shared_ptr<LocalPreferenceStore>(&store, [](LocalPreferenceStore*) {});
-    };
-    DashboardFiltersNotifier filters(u"dashboard_filters_c1"_qs, factory, clock);
+    GatedStore gated(store);
+    DashboardFiltersNotifier filters(u"dashboard_filters_c1"_qs, gated.factory(), clock);
     auto cleanup = filters.dropUnknownTrucks({u"t2"_qs});
     EXPECT_TRUE(filters.state().truckIds.isEmpty());
-    open = true;
-    for (auto h : std::exchange(waiting, {}))
-        h.resume();
+    gated.open();
     runTask(std::move(cleanup));
     EXPECT_EQ(filters.state().truckIds, QSet<QString>{u"t2"_qs});
 }
@@ -98,28 +120,13 @@ TEST_F(DashboardFiltersNotifierTest, CleanupWaitsForTheStoredFilters)
 TEST_F(DashboardFiltersNotifierTest, ADiscardedHolderWritesNothing)
 {
     storeSelection({u"t1"_qs}, {u"A"_qs});
-    bool open = false;
-    std::vector<std::coroutine_handle<>> waiting;
-    struct Gate {
-        bool& open;
-        std::vector<std::coroutine_handle<>>& waiting;
-        bool await_ready() const noexcept { return open; }
-        void await_suspend(std::coroutine_handle<> h) { waiting.push_back(h); }
-        void await_resume() const noexcept {}
-    };
-    auto factory = [&]() -> QCoro::Task<std::shared_ptr<LocalPreferenceStore>> {
-        Gate gate{open, waiting};
-        co_await gate;
-        co_return std::shared_ptr<LocalPreferenceStore>(&store, [](LocalPreferenceStore*) {});
-    };
+    GatedStore gated(store);
     {
-        DashboardFiltersNotifier filters(u"dashboard_filters_c1"_qs, factory, clock);
+        DashboardFiltersNotifier filters(u"dashboard_filters_c1"_qs, gated.factory(), clock);
         filters.dropUnknownCustomers({});
         filters.dispose();
     }
-    open = true;
-    for (auto h : std::exchange(waiting, {}))
-        h.resume();
+    gated.open();
     EXPECT_EQ(store.writes, 0);
 }
 
