@@ -1,6 +1,7 @@
 // The backend client against the real local backend: the whole chain, auth flows, the query
 // builder on a table of its own (fixtures/migrations), procedures, realtime, storage, functions
 // and the refresh of an expired session.
+#include "core/backend/AppErrorReporter.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrorClassification.h"
@@ -223,6 +224,35 @@ TEST_F(BackendClientIntegrationTest, CallsProceduresAndReportsMissingOnes)
         EXPECT_EQ(error.httpStatus(), 404);
         EXPECT_EQ(error.body().value("code", std::string()), "NOT_FOUND");
     }
+}
+
+TEST_F(BackendClientIntegrationTest, ADiagnosticEventIsStoredOnceWithoutTheErrorsText)
+{
+    const QString userId = signInNewUser(stack, "client-diagnostics");
+    AppErrorReporter reporter(SystemClock::instance());
+    reporter.setCurrentUserSource([this] { return std::optional<QString>(client.auth().currentUser()->id); });
+    reporter.setDeliverySink([this](Json event) { return recordAppDiagnostic(client, std::move(event)); });
+    const auto id = runTask(reporter.report(
+        std::make_exception_ptr(BackendException("23505", "duplicate invoice 2025030001 for Acme Ltd")),
+        "finance_reports", "generate_finance_report"));
+    ASSERT_TRUE(id);
+    ASSERT_EQ(reporter.recentEvents().size(), 1);
+    EXPECT_FALSE(reporter.recentEvents()[0].contains("delivery")) << reporter.recentEvents()[0].dump();
+    // A repeated delivery of the same event is accepted and changes nothing.
+    runTask(recordAppDiagnostic(client, reporter.recentEvents()[0]));
+
+    // The hook answers every value as text.
+    const nlohmann::json rows = hooks.sql(
+        QStringLiteral("select (to_jsonb(d) - 'received_at' - 'occurred_at')::text as event, "
+                       "d.occurred_at = $2::timestamptz as same_time "
+                       "from public.app_diagnostics d where d.event_id = $1::uuid"),
+        nlohmann::json::array({id->toStdString(), reporter.recentEvents()[0]["occurred_at"].get<std::string>()}));
+    ASSERT_EQ(rows.size(), 1u) << rows.dump();
+    EXPECT_EQ(nlohmann::json::parse(rows[0]["event"].get<std::string>()), nlohmann::json::parse(QStringLiteral(
+        R"({"user_id":"%1","event_id":"%2","app":"erp","release":"unknown","platform":"windows",)"
+        R"("feature":"finance_reports","operation":"generate_finance_report","category":"conflict","severity":"error"})")
+        .arg(userId, *id).toStdString()));
+    EXPECT_EQ(rows[0]["same_time"], "t");
 }
 
 TEST_F(BackendClientIntegrationTest, ASecondClientsInsertReachesTheSubscriber)
