@@ -45,7 +45,7 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
 
     registerCoreScreens(m_pages,
                         AuthScreenContext{*m_result->router, *m_result->auth, *m_result->themeMode, *m_result->locale,
-                                          *m_result->recovery, services.navigation()});
+                                          *m_result->recovery, services.navigation(), services.clock()});
     ProviderContainer* container = m_result->container.get();
     m_resetHooks.push_back([container] {
         EncryptionService::instance().clear();

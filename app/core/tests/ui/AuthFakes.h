@@ -7,6 +7,7 @@
 #include "core/ui/NavigationState.h"
 #include "core/ui/auth/AuthScreenContext.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
+#include "testing/ManualClock.h"
 
 #include <QHash>
 #include <QStringList>
@@ -133,7 +134,8 @@ struct AuthScreensFixture {
     FakeRouterAuth routerAuth;
     AppRouter router{RouteTable::app(), routerAuth};
     NavigationState navigation;
-    AuthScreenContext context() { return {router, auth, themeMode, locale, recovery, navigation}; }
+    ManualClock clock;
+    AuthScreenContext context() { return {router, auth, themeMode, locale, recovery, navigation, clock}; }
 };
 
 } // namespace quorvane::testing

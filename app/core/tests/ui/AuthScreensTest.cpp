@@ -180,6 +180,15 @@ TEST(ResetPasswordPage, RequestThenLinkSentWithCountdown)
     auto* resend = child<QPushButton>(page, "resetResend");
     EXPECT_EQ(resend->text(), QStringLiteral("Resend in 30 seconds"));
     EXPECT_FALSE(resend->isEnabled());
+    f.clock.advance(std::chrono::seconds(29));
+    EXPECT_EQ(resend->text(), QStringLiteral("Resend in 1 seconds"));
+    f.clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(resend->text(), QStringLiteral("Resend link"));
+    EXPECT_TRUE(resend->isEnabled());
+    click(resend); // the address sent before goes again and the count starts over
+    ASSERT_TRUE(eventually([&] { return page->resendCountdown() == 30; }));
+    EXPECT_EQ(f.account.calls.last(), QStringLiteral("reset|anastasia@firm.bg"));
+    EXPECT_EQ(f.account.calls.size(), 2);
 }
 
 TEST(ResetPasswordPage, NewPasswordViewValidatesAndShowsTheInvalidLinkPanel)

@@ -5,6 +5,7 @@ namespace quorvane {
 class AppLocaleController;
 class AppRouter;
 class AuthPort;
+class Clock;
 class NavigationState;
 class PasswordRecoveryController;
 class ThemeModeController;
@@ -17,6 +18,8 @@ struct AuthScreenContext {
     AppLocaleController& locale;
     PasswordRecoveryController& recovery;
     NavigationState& navigation;
+    // Countdowns (the resend of a reset link).
+    Clock& clock;
 };
 
 } // namespace quorvane

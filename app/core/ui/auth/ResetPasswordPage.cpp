@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -120,9 +119,6 @@ ResetPasswordPage::ResetPasswordPage(AuthScreenContext context, QWidget* parent)
     : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("resetPasswordPage"));
-    m_timer = new QTimer(this);
-    m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &ResetPasswordPage::tick);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -330,18 +326,23 @@ void ResetPasswordPage::requestLink()
 
 void ResetPasswordPage::startResendCountdown()
 {
-    m_timer->stop();
     m_countdown = 30;
-    m_timer->start();
+    scheduleTick();
     refresh();
+}
+
+void ResetPasswordPage::scheduleTick()
+{
+    // The handle is a member: the timer ends with the page.
+    m_timer = m_context.clock.startTimer(std::chrono::seconds(1), [this] { tick(); });
 }
 
 void ResetPasswordPage::tick()
 {
     if (m_countdown > 1) {
         --m_countdown;
+        scheduleTick();
     } else {
-        m_timer->stop();
         m_countdown = 0;
     }
     refresh();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/runtime/Clock.h"
 #include "core/ui/auth/AuthScreenContext.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
 
 namespace quorvane {
 
@@ -45,11 +45,12 @@ private:
     void requestLink();
     void startResendCountdown();
     void tick();
+    void scheduleTick();
 
     AuthScreenContext m_context;
     View m_view = View::request;
     int m_countdown = 0;
-    QTimer* m_timer;
+    TimerHandle m_timer;
 
     QStackedWidget* m_views;
     QWidget* m_requestView;
