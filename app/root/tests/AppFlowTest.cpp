@@ -82,14 +82,14 @@ void type(QWidget* root, const char* name, const QString& text)
 
 // The application in a window, with its settings in a folder of its own.
 struct App {
-    App(const QUrl& url, const QString& anonKey)
+    App(const QUrl& url, const QString& anonKey, HostHooks hooks = {})
     {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
         QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
         StartupSettings settings{url, anonKey, {}, {}};
         services = std::make_unique<AppServices>(settings, std::make_unique<MemoryPreferences>(),
-                                                 SystemClock::instance());
+                                                 SystemClock::instance(), std::move(hooks));
         window = std::make_unique<MainWindow>(*services);
         window->show();
         window->gate()->start();
@@ -184,6 +184,28 @@ TEST(Startup, BackendDownShowsTryAgainThatReusesTheProcessValues)
     EXPECT_EQ(app.services->monitorCreations(), 1);
     EXPECT_EQ(app.services->clientCreations(), 1);
     EXPECT_EQ(gate->root(), nullptr);
+}
+
+TEST(Startup, ARefusedRecoveryHandshakeFailsTheAttemptAndTryAgainRecovers)
+{
+    BackendHarness& backend = BackendHarness::shared();
+    int handshakes = 0;
+    HostHooks hooks;
+    hooks.registerRecoveryListener = [&handshakes]() -> QCoro::Task<void> {
+        if (++handshakes == 1)
+            throw std::runtime_error("Desktop recovery listener registration failed: missing handler");
+        co_return;
+    };
+    App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()), std::move(hooks));
+    BootstrapGate* gate = app.window->gate();
+    ASSERT_TRUE(eventually([&] { return gate->statusScreen() && gate->statusScreen()->state() == StartupStatusScreen::State::failed; }));
+    click(find<QPushButton>(app.window.get(), "startupTryAgain"));
+    ASSERT_TRUE(eventually([&] { return gate->root() != nullptr; }));
+    EXPECT_EQ(handshakes, 2);
+    EXPECT_EQ(app.services->clientCreations(), 1);
+    EXPECT_EQ(app.services->authStorageCreations(), 1);
+    EXPECT_EQ(app.services->monitorCreations(), 1);
+    EXPECT_TRUE(eventually([&] { return find(app.window.get(), "loginPage") != nullptr; }));
 }
 
 TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
