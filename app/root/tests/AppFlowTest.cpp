@@ -18,6 +18,7 @@
 #include "testing/TempDir.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -263,6 +264,11 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
         auto* name = find<QLabel>(w, "sideNavProfileName");
         return name && name->text().contains(QStringLiteral("Ana"));
     })) << (find<QLabel>(w, "sideNavProfileName") ? find<QLabel>(w, "sideNavProfileName")->text().toStdString() : "");
+    // A picture of the signed-in application for a person to look at.
+    if (const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR"); !build.isEmpty()) {
+        QDir().mkpath(build + QStringLiteral("/screenshots"));
+        app.window->grab().save(build + QStringLiteral("/screenshots/app-signed-in.png"));
+    }
     const int resetsAfterSignIn = app.root()->accountResets();
     EXPECT_GE(resetsAfterSignIn, 1);
 
