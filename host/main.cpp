@@ -116,6 +116,7 @@ int main(int argc, char** argv)
     hooks.links = &links;
     hooks.requestWindowSetup = [&runtime] { runtime.requestWindowSetup(); };
     hooks.registerRecoveryListener = [&runtime] { return runtime.registerRecoveryListener(); };
+    hooks.setUpDesktopNotifications = [&runtime] { return runtime.setUpDesktopNotifications(); };
     AppServices services(StartupSettings::fromEnvironment(), std::make_unique<SettingsPreferenceStore>(), clock,
                          std::move(hooks));
     MainWindow window(services);
