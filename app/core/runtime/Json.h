@@ -24,18 +24,12 @@ namespace quorvane {
 
 using Json = nlohmann::ordered_json;
 
-// Parses UTF-8 JSON text; throws Json::parse_error with the offset of the fault.
-inline Json parseJson(const QByteArray& text)
-{
-    return Json::parse(text.constData(), text.constData() + text.size());
-}
+// Parses UTF-8 JSON text; throws Json::parse_error with the offset of the fault. Defined out of
+// line so that the parser is compiled once, not in every file that includes this header.
+Json parseJson(const QByteArray& text);
 
 // Compact UTF-8 text, as sent over the wire and hashed.
-inline QByteArray dumpJson(const Json& json)
-{
-    const std::string text = json.dump();
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
+QByteArray dumpJson(const Json& json);
 
 } // namespace quorvane
 
