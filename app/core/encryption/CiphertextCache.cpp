@@ -2,12 +2,100 @@
 
 #include "core/encryption/EncryptionService.h"
 
+#include <QHashFunctions>
+
 namespace quorvane {
+
+namespace {
+// Twice the most entries the cache ever holds (one more than its limit, before a trim), rounded
+// up to a power of two: probes stay short.
+constexpr std::size_t kBuckets = 16384;
+static_assert(kBuckets >= 2 * (CiphertextCache::kMaxEntries + 1));
+} // namespace
 
 CiphertextCache& CiphertextCache::instance()
 {
     static CiphertextCache cache;
     return cache;
+}
+
+CiphertextCache::CiphertextCache()
+{
+    m_byEnvelope.m_buckets.assign(kBuckets, -1);
+    m_byPlaintext.m_buckets.assign(kBuckets, -1);
+    m_slots.reserve(kMaxEntries + 1);
+}
+
+// Envelopes end in Base64 of their random, nonce-dependent tag: their last characters and their
+// length spread them as well as the whole text would, for a fraction of the hashing. Equality
+// still compares the whole text.
+std::size_t CiphertextCache::envelopeHash(const QString& envelope)
+{
+    const QStringView text(envelope);
+    return qHash(text.right(24), 0) ^ std::size_t(text.size());
+}
+
+std::size_t CiphertextCache::plaintextHash(const QString& plaintext)
+{
+    return qHash(plaintext, 0);
+}
+
+template<typename Matches>
+int CiphertextCache::Index::find(std::size_t hash, const std::vector<Slot>& pool, Matches matches) const
+{
+    const std::size_t mask = m_buckets.size() - 1;
+    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+        const int slot = m_buckets[i];
+        if (slot < 0)
+            return -1;
+        if (matches(pool[std::size_t(slot)]))
+            return slot;
+    }
+}
+
+void CiphertextCache::Index::insert(int slot, std::size_t hash)
+{
+    const std::size_t mask = m_buckets.size() - 1;
+    std::size_t i = home(hash);
+    while (m_buckets[i] >= 0)
+        i = (i + 1) & mask;
+    m_buckets[i] = slot;
+}
+
+void CiphertextCache::Index::erase(int slot, std::size_t hash)
+{
+    const std::size_t mask = m_buckets.size() - 1;
+    std::size_t i = home(hash);
+    while (m_buckets[i] != slot) {
+        if (m_buckets[i] < 0)
+            return;
+        i = (i + 1) & mask;
+    }
+    // Backward shift: later members of the run move into the hole when their home allows it.
+    std::size_t hole = i;
+    for (std::size_t j = (hole + 1) & mask; m_buckets[j] >= 0; j = (j + 1) & mask) {
+        const Slot& moving = (*m_slots)[std::size_t(m_buckets[j])];
+        const std::size_t wanted = home(m_key == Key::envelope ? moving.envelopeHash : moving.plaintextHash);
+        // Moves unless its home lies cyclically in (hole, j].
+        const bool homeBetween = hole <= j ? (wanted > hole && wanted <= j) : (wanted > hole || wanted <= j);
+        if (!homeBetween) {
+            m_buckets[hole] = m_buckets[j];
+            hole = j;
+        }
+    }
+    m_buckets[hole] = -1;
+}
+
+int CiphertextCache::findEnvelope(const QString& envelope, std::size_t hash) const
+{
+    return m_byEnvelope.find(hash, m_slots,
+        [&](const Slot& s) { return s.envelopeHash == hash && s.envelope == envelope; });
+}
+
+int CiphertextCache::findPlaintext(const QString& plaintext, std::size_t hash) const
+{
+    return m_byPlaintext.find(hash, m_slots,
+        [&](const Slot& s) { return s.plaintextHash == hash && s.plaintext == plaintext; });
 }
 
 void CiphertextCache::syncEpoch()
@@ -17,6 +105,8 @@ void CiphertextCache::syncEpoch()
         clear();
         m_cachedEpoch = epoch;
     }
+    m_byEnvelope.m_slots = &m_slots;
+    m_byPlaintext.m_slots = &m_slots;
 }
 
 void CiphertextCache::unlink(int slot)
@@ -45,92 +135,105 @@ void CiphertextCache::linkNewest(int slot)
     m_newest = slot;
 }
 
-int CiphertextCache::allocate(const QString& envelope, const QString& plaintext)
+void CiphertextCache::touch(int slot)
 {
-    int slot;
-    if (!m_freeSlots.empty()) {
-        slot = m_freeSlots.back();
-        m_freeSlots.pop_back();
-    } else {
-        slot = int(m_slots.size());
-        m_slots.emplace_back();
+    if (slot != m_newest) {
+        unlink(slot);
+        linkNewest(slot);
     }
-    m_slots[std::size_t(slot)].envelope = envelope;
-    m_slots[std::size_t(slot)].plaintext = plaintext;
-    linkNewest(slot);
-    m_slotByEnvelope.insert(EnvelopeKey{envelope}, slot);
-    return slot;
+}
+
+void CiphertextCache::takeReverse(int slot)
+{
+    Slot& s = m_slots[std::size_t(slot)];
+    if (s.reverseTarget)
+        return;
+    const int current = findPlaintext(s.plaintext, s.plaintextHash);
+    if (current >= 0) {
+        m_byPlaintext.erase(current, s.plaintextHash);
+        m_slots[std::size_t(current)].reverseTarget = false;
+    }
+    m_byPlaintext.insert(slot, s.plaintextHash);
+    s.reverseTarget = true;
+}
+
+void CiphertextCache::dropReverse(int slot)
+{
+    Slot& s = m_slots[std::size_t(slot)];
+    if (!s.reverseTarget)
+        return;
+    m_byPlaintext.erase(slot, s.plaintextHash);
+    s.reverseTarget = false;
 }
 
 std::optional<QString> CiphertextCache::plaintextFor(const QString& envelope)
 {
     syncEpoch();
-    const auto it = m_slotByEnvelope.constFind(EnvelopeKey{envelope});
-    if (it == m_slotByEnvelope.cend())
+    const int slot = findEnvelope(envelope, envelopeHash(envelope));
+    if (slot < 0)
         return std::nullopt;
-    const int slot = it.value();
-    unlink(slot);
-    linkNewest(slot);
-    const QString& plaintext = m_slots[std::size_t(slot)].plaintext;
-    m_envelopeByPlaintext.insert(plaintext, envelope);
-    return plaintext;
+    touch(slot);
+    takeReverse(slot);
+    return m_slots[std::size_t(slot)].plaintext;
 }
 
 std::optional<QString> CiphertextCache::ciphertextFor(const QString& plaintext)
 {
     syncEpoch();
-    const auto it = m_envelopeByPlaintext.constFind(plaintext);
-    if (it == m_envelopeByPlaintext.cend())
+    const int slot = findPlaintext(plaintext, plaintextHash(plaintext));
+    if (slot < 0)
         return std::nullopt;
-    const QString envelope = it.value();
-    const auto forward = m_slotByEnvelope.constFind(EnvelopeKey{envelope});
-    if (forward == m_slotByEnvelope.cend()) {
-        allocate(envelope, plaintext);
-        trim();
-    } else {
-        const int slot = forward.value();
-        m_slots[std::size_t(slot)].plaintext = plaintext;
-        unlink(slot);
-        linkNewest(slot);
-    }
-    return envelope;
+    touch(slot);
+    return m_slots[std::size_t(slot)].envelope;
 }
 
 void CiphertextCache::remember(const QString& plaintext, const QString& envelope)
 {
     syncEpoch();
-    const auto it = m_slotByEnvelope.constFind(EnvelopeKey{envelope});
-    if (it == m_slotByEnvelope.cend()) {
-        allocate(envelope, plaintext);
-    } else {
-        const int slot = it.value();
+    const std::size_t hash = envelopeHash(envelope);
+    int slot = findEnvelope(envelope, hash);
+    if (slot >= 0) {
         Slot& s = m_slots[std::size_t(slot)];
         if (s.plaintext != plaintext) {
-            const auto stale = m_envelopeByPlaintext.find(s.plaintext);
-            if (stale != m_envelopeByPlaintext.end() && stale.value() == envelope)
-                m_envelopeByPlaintext.erase(stale);
+            dropReverse(slot);
             s.plaintext = plaintext;
+            s.plaintextHash = plaintextHash(plaintext);
         }
-        unlink(slot);
+        touch(slot);
+    } else {
+        if (!m_freeSlots.empty()) {
+            slot = m_freeSlots.back();
+            m_freeSlots.pop_back();
+        } else {
+            slot = int(m_slots.size());
+            m_slots.emplace_back();
+        }
+        Slot& s = m_slots[std::size_t(slot)];
+        s.envelope = envelope;
+        s.plaintext = plaintext;
+        s.envelopeHash = hash;
+        s.plaintextHash = plaintextHash(plaintext);
+        s.reverseTarget = false;
+        m_byEnvelope.insert(slot, hash);
         linkNewest(slot);
+        ++m_size;
     }
-    m_envelopeByPlaintext.insert(plaintext, envelope);
+    takeReverse(slot);
     trim();
 }
 
 void CiphertextCache::trim()
 {
-    while (std::size_t(m_slotByEnvelope.size()) > kMaxEntries) {
+    while (m_size > kMaxEntries) {
         const int slot = m_oldest;
+        dropReverse(slot);
         Slot& s = m_slots[std::size_t(slot)];
-        const auto reverse = m_envelopeByPlaintext.find(s.plaintext);
-        if (reverse != m_envelopeByPlaintext.end() && reverse.value() == s.envelope)
-            m_envelopeByPlaintext.erase(reverse);
-        m_slotByEnvelope.remove(EnvelopeKey{s.envelope});
+        m_byEnvelope.erase(slot, s.envelopeHash);
         unlink(slot);
         s.envelope.clear();
         s.plaintext.clear();
         m_freeSlots.push_back(slot);
+        --m_size;
     }
 }
 
@@ -139,8 +242,9 @@ void CiphertextCache::clear()
     m_slots.clear();
     m_freeSlots.clear();
     m_oldest = m_newest = -1;
-    m_slotByEnvelope.clear();
-    m_envelopeByPlaintext.clear();
+    m_size = 0;
+    m_byEnvelope.clear();
+    m_byPlaintext.clear();
 }
 
 } // namespace quorvane

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 #include <cstddef>
@@ -28,48 +27,68 @@ public:
     void remember(const QString& plaintext, const QString& envelope);
     void clear();
 
-    std::size_t size() const { return std::size_t(m_slotByEnvelope.size()); }
+    std::size_t size() const { return m_size; }
 
     CiphertextCache(const CiphertextCache&) = delete;
     CiphertextCache& operator=(const CiphertextCache&) = delete;
 
 private:
-    // One envelope and its plaintext, linked from the oldest to the newest use. Slots are reused,
-    // so a full cache allocates nothing but the hash nodes.
+    // One envelope and its plaintext. Slots are linked from the least to the most recently used
+    // and reused once evicted; two open-addressing indexes of slot numbers find them by envelope
+    // and, for the slot the reverse direction names, by plaintext. A reverse entry always names a
+    // slot whose plaintext is its key, so the reverse map needs no strings of its own.
     struct Slot {
         QString envelope;
         QString plaintext;
+        std::size_t envelopeHash = 0;
+        std::size_t plaintextHash = 0;
         int older = -1;
         int newer = -1;
+        bool reverseTarget = false;
     };
 
-    // Envelopes end in Base64 of their random nonce-dependent tag, so their last characters and
-    // their length spread them as well as the whole text would, at a fraction of the hashing.
-    // Equality still compares the whole text.
-    struct EnvelopeKey {
-        QString text;
-        friend bool operator==(const EnvelopeKey& a, const EnvelopeKey& b) { return a.text == b.text; }
-        friend std::size_t qHash(const EnvelopeKey& key, std::size_t seed = 0) noexcept
-        {
-            const QStringView text(key.text);
-            return ::qHash(text.right(24), seed) ^ std::size_t(text.size());
-        }
+    // Slot numbers by hash, linear probing, deletion by backward shift; -1 is empty.
+    class Index {
+    public:
+        enum class Key { envelope, plaintext };
+        explicit Index(Key key) : m_key(key) {}
+        template<typename Matches>
+        int find(std::size_t hash, const std::vector<Slot>& pool, Matches matches) const;
+        void insert(int slot, std::size_t hash);
+        void erase(int slot, std::size_t hash);
+        void clear() { m_buckets.assign(m_buckets.size(), -1); }
+        void reserve(std::size_t entries);
+
+    private:
+        std::size_t home(std::size_t hash) const { return hash & (m_buckets.size() - 1); }
+        Key m_key;
+        std::vector<int> m_buckets;
+        const std::vector<Slot>* m_slots = nullptr;
+        friend class CiphertextCache;
     };
 
-    CiphertextCache() = default;
+    CiphertextCache();
     void syncEpoch();
     void trim();
     void unlink(int slot);
     void linkNewest(int slot);
-    int allocate(const QString& envelope, const QString& plaintext);
+    void touch(int slot);
+    int findEnvelope(const QString& envelope, std::size_t hash) const;
+    int findPlaintext(const QString& plaintext, std::size_t hash) const;
+    // Makes `slot` the one the reverse direction names for its plaintext.
+    void takeReverse(int slot);
+    void dropReverse(int slot);
+
+    static std::size_t envelopeHash(const QString& envelope);
+    static std::size_t plaintextHash(const QString& plaintext);
 
     std::vector<Slot> m_slots;
     std::vector<int> m_freeSlots;
     int m_oldest = -1;
     int m_newest = -1;
-    QHash<EnvelopeKey, int> m_slotByEnvelope;
-    // Its order never matters: entries leave only with the envelope they point to.
-    QHash<QString, QString> m_envelopeByPlaintext;
+    std::size_t m_size = 0;
+    Index m_byEnvelope{Index::Key::envelope};
+    Index m_byPlaintext{Index::Key::plaintext};
     std::optional<std::int64_t> m_cachedEpoch;
 };
 
