@@ -1,6 +1,10 @@
 #include "EncryptionTestKeys.h"
 
+#include "core/util/InsertionOrderedMap.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace quorvane;
 using quorvane::testing::testKey;
@@ -68,6 +72,84 @@ TEST_F(CiphertextCacheTest, EmptiedWhenTheKeyEpochChanges)
     EncryptionService::instance().clear();
     EXPECT_EQ(cache.plaintextFor(u"{env}"_qs), std::nullopt);
     EXPECT_EQ(cache.ciphertextFor(u"plain"_qs), std::nullopt);
+}
+
+// The cache's rules written plainly over two insertion-ordered maps, to hold the real one to.
+class ReferenceCache {
+public:
+    std::optional<QString> plaintextFor(const QString& envelope)
+    {
+        const auto it = forward.find(envelope);
+        if (it == forward.end())
+            return std::nullopt;
+        const QString plaintext = it->second;
+        forward.erase(it);
+        forward.insertOrAssign(envelope, plaintext);
+        reverse.erase(plaintext);
+        reverse.insertOrAssign(plaintext, envelope);
+        return plaintext;
+    }
+    std::optional<QString> ciphertextFor(const QString& plaintext)
+    {
+        const auto it = reverse.find(plaintext);
+        if (it == reverse.end())
+            return std::nullopt;
+        const QString envelope = it->second;
+        reverse.erase(it);
+        reverse.insertOrAssign(plaintext, envelope);
+        forward.erase(envelope);
+        forward.insertOrAssign(envelope, plaintext);
+        return envelope;
+    }
+    void remember(const QString& plaintext, const QString& envelope)
+    {
+        if (const auto it = forward.find(envelope); it != forward.end()) {
+            if (it->second != plaintext) {
+                const auto stale = reverse.find(it->second);
+                if (stale != reverse.end() && stale->second == envelope)
+                    reverse.erase(stale);
+            }
+            forward.erase(it);
+        }
+        forward.insertOrAssign(envelope, plaintext);
+        reverse.insertOrAssign(plaintext, envelope);
+        while (forward.size() > CiphertextCache::kMaxEntries) {
+            const auto oldest = forward.begin();
+            const auto back = reverse.find(oldest->second);
+            if (back != reverse.end() && back->second == oldest->first)
+                reverse.erase(back);
+            forward.erase(oldest);
+        }
+    }
+    InsertionOrderedMap<QString, QString> forward;
+    InsertionOrderedMap<QString, QString> reverse;
+};
+
+TEST_F(CiphertextCacheTest, BehavesAsItsRulesSayOverLongMixedUse)
+{
+    ReferenceCache reference;
+    std::mt19937 random(20250101);
+    std::uniform_int_distribution<int> envelopes(0, 6000);
+    std::uniform_int_distribution<int> plaintexts(0, 700);
+    std::uniform_int_distribution<int> operation(0, 9);
+    for (int step = 0; step < 60000; ++step) {
+        const QString envelope = QStringLiteral("{\"ct\":\"%1\"}").arg(envelopes(random));
+        const QString plaintext = QStringLiteral("p%1").arg(plaintexts(random));
+        switch (operation(random)) {
+        case 0:
+        case 1:
+            ASSERT_EQ(cache.plaintextFor(envelope), reference.plaintextFor(envelope)) << step;
+            break;
+        case 2:
+        case 3:
+            ASSERT_EQ(cache.ciphertextFor(plaintext), reference.ciphertextFor(plaintext)) << step;
+            break;
+        default:
+            cache.remember(plaintext, envelope);
+            reference.remember(plaintext, envelope);
+        }
+        ASSERT_EQ(cache.size(), reference.forward.size()) << step;
+    }
 }
 
 } // namespace

@@ -252,5 +252,22 @@ TEST_F(CompanyKeyLoaderTest, GuardsFailWithTheirMessagesWithoutACompany)
     EXPECT_THROW(runTask(ensureInvoiceEncryptionReady(scope)), StateError);
 }
 
+TEST_F(CompanyKeyLoaderTest, NamedFieldsAreDecryptedOnlyForTheSameAccount)
+{
+    const QString companyId = seed.createCompany(u"Named Transport"_qs);
+    Member owner = member(companyId, u"owner"_qs);
+    ASSERT_TRUE(loadKey(owner));
+    const QString envelope = service.encryptNow(u"billing@client.bg"_qs);
+    const Json row{{"recipient_email", envelope.toStdString()}, {"email_subject", "plain"}, {"email_body", nullptr}};
+    AccountScope scope(*owner.client);
+    const Json decrypted = runTask(FieldEncryption::decryptNamedFields(scope, row, recurringInvoiceEmailFields()));
+    EXPECT_EQ(decrypted["recipient_email"], "billing@client.bg");
+    EXPECT_EQ(decrypted["email_subject"], "plain");
+    EXPECT_TRUE(decrypted["email_body"].is_null());
+
+    runTask(owner.client->auth().signOut());
+    EXPECT_THROW(runTask(FieldEncryption::decryptNamedFields(scope, row, recurringInvoiceEmailFields())), StateError);
+}
+
 } // namespace
 } // namespace quorvane
