@@ -1,6 +1,7 @@
 #include "root/Appearance.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/ThemeTransition.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -24,9 +25,16 @@ void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language langua
         static const AppTheme light = buildLightTheme();
         static const AppTheme darkTheme = buildDarkTheme();
         const AppTheme& theme = dark ? darkTheme : light;
-        // Dialogs and menus are windows of their own: they take the application's palette.
-        QApplication::setPalette(theme.qpalette());
-        theme.applyTo(scope);
+        const auto change = [&theme, scope] {
+            // Dialogs and menus are windows of their own: they take the application's palette.
+            QApplication::setPalette(theme.qpalette());
+            theme.applyTo(scope);
+        };
+        // The first theme is simply there; a switch fades from the old look to the new one.
+        if (current.isValid())
+            ThemeTransition::run(scope, change);
+        else
+            change();
     }
     AppStrings::setScope(scope, language);
 }

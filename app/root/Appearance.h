@@ -11,7 +11,7 @@ namespace quorvane {
 bool systemPrefersDark();
 
 // Draws `scope` and everything below it with the theme and texts of the language; changes only
-// what differs from before.
+// what differs from before. A change of theme on screen fades over ThemeTransition::durationMs.
 void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language language);
 
 } // namespace quorvane

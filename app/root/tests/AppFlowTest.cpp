@@ -228,6 +228,7 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     auto* preferences = static_cast<MemoryPreferences*>(&app.services->preferences());
     find<QToolButton>(w, "themeMenu")->menu()->findChild<QAction*>(QStringLiteral("themeDark"))->trigger();
     EXPECT_TRUE(w->property("quorvaneDarkTheme").toBool());
+    EXPECT_NE(w->findChild<QWidget*>(QStringLiteral("themeTransition")), nullptr); // the old look fades out
     EXPECT_EQ(preferences->values.value(QStringLiteral("theme_mode")), QStringLiteral("dark"));
     find<QToolButton>(w, "languageMenu")->menu()->findChild<QAction*>(QStringLiteral("languageBulgarian"))->trigger();
     EXPECT_EQ(find<QLabel>(w, "loginHeading")->text(), QStringLiteral("Вход"));
