@@ -8,6 +8,7 @@
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -283,13 +285,19 @@ void VersionTag::changeEvent(QEvent* event)
 SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidget* parent)
     : QWidget(parent), m_router(router), m_state(state),
       m_width(state.sidebarExpanded() ? navigationMetrics::sideExpandedWidth : navigationMetrics::sideCollapsedWidth),
-      m_lastExpanded(state.sidebarExpanded())
+      m_lastExpanded(state.sidebarExpanded()), m_labelOpacity(state.sidebarExpanded() ? 1.0 : 0.0)
 {
     setObjectName(QStringLiteral("sideNavigation"));
     setFixedWidth(m_width);
     m_animation = new QPropertyAnimation(this, "panelWidth", this);
     m_animation->setDuration(animationMs);
     m_animation->setEasingCurve(QEasingCurve::InOutCubic);
+    m_labelFade = new QVariantAnimation(this);
+    m_labelFade->setObjectName(QStringLiteral("sideNavLabelFade"));
+    m_labelFade->setDuration(animationMs);
+    m_labelFade->setEasingCurve(QEasingCurve::Linear);
+    connect(m_labelFade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setLabelOpacity(value.toDouble()); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 1, 0);
@@ -362,6 +370,7 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
         syncWidth(true);
         rebuild();
     });
+    setLabelOpacity(m_labelOpacity);
     rebuild();
 }
 
@@ -383,6 +392,7 @@ QWidget* SideNavigation::makeItem(const NavigationDestination& destination)
     label->setContentsMargins(16, 0, 16, 0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setGraphicsEffect(new QGraphicsOpacityEffect(label));
     row->addWidget(icon);
     row->addWidget(label, 1);
     m_itemLabels.push_back(label);
@@ -429,14 +439,32 @@ void SideNavigation::syncWidth(bool animate)
         return;
     m_lastExpanded = expanded;
     const int target = expanded ? navigationMetrics::sideExpandedWidth : navigationMetrics::sideCollapsedWidth;
+    const double opacity = expanded ? 1.0 : 0.0;
     m_animation->stop();
+    m_labelFade->stop();
     if (!animate || !isVisible()) {
         setPanelWidth(target);
+        setLabelOpacity(opacity);
         return;
     }
     m_animation->setStartValue(m_width);
     m_animation->setEndValue(target);
     m_animation->start();
+    m_labelFade->setStartValue(m_labelOpacity);
+    m_labelFade->setEndValue(opacity);
+    m_labelFade->start();
+}
+
+void SideNavigation::setLabelOpacity(double opacity)
+{
+    m_labelOpacity = opacity;
+    for (QLabel* label : m_itemLabels) {
+        label->setVisible(opacity > 0);
+        // A fully shown label draws directly; only a fading one takes the effect's extra pass.
+        auto* effect = static_cast<QGraphicsOpacityEffect*>(label->graphicsEffect());
+        effect->setOpacity(opacity);
+        effect->setEnabled(opacity < 1);
+    }
 }
 
 void SideNavigation::setPanelWidth(int width)
@@ -457,9 +485,6 @@ void SideNavigation::updateHeader()
     const bool full = showsExpandedHeader();
     m_headerExpanded->setVisible(full);
     m_headerCompact->setVisible(!full);
-    const bool labels = m_state.sidebarExpanded() && m_width >= navigationMetrics::sideHeaderMinWidth;
-    for (QLabel* label : m_itemLabels)
-        label->setVisible(labels);
 }
 
 void SideNavigation::changeEvent(QEvent* event)

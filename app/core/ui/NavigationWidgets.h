@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPropertyAnimation;
+class QVariantAnimation;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -67,7 +68,8 @@ private:
     QLabel* m_label;
 };
 
-// The side navigation of the wide layout: 250 px, collapsible to 80 px over 200 ms.
+// The side navigation of the wide layout: 250 px, collapsible to 80 px over 200 ms while the item
+// labels fade in or out over the same 200 ms.
 class SideNavigation : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int panelWidth READ panelWidth WRITE setPanelWidth)
@@ -78,6 +80,8 @@ public:
 
     int panelWidth() const { return m_width; }
     void setPanelWidth(int width);
+    // The opacity of the item labels: 1 expanded, 0 (hidden) collapsed, linear in time between.
+    double labelOpacity() const { return m_labelOpacity; }
     // Whether the header shows the profile row (expanded and at least 160 px wide).
     bool showsExpandedHeader() const;
 
@@ -89,6 +93,7 @@ private:
     void rebuild();
     void syncWidth(bool animate);
     void updateHeader();
+    void setLabelOpacity(double opacity);
     QWidget* makeItem(const NavigationDestination& destination);
 
     AppRouter& m_router;
@@ -96,6 +101,8 @@ private:
     int m_width;
     bool m_lastExpanded;
     QPropertyAnimation* m_animation;
+    QVariantAnimation* m_labelFade;
+    double m_labelOpacity;
     QWidget* m_header;
     QWidget* m_headerCompact;
     QWidget* m_headerExpanded;

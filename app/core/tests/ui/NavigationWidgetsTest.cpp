@@ -6,10 +6,12 @@
 #include "core/ui/NavigationState.h"
 #include "core/ui/StartupStatusScreen.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 using namespace quorvane;
@@ -96,7 +98,7 @@ TEST(SideNavigation, CollapsesTo80KeepingIconsAndTheVersion)
 
     click(child<QToolButton>(side, "sideNavToggle"));
     EXPECT_FALSE(f.state.sidebarExpanded());
-    ASSERT_TRUE(eventually([&] { return side->panelWidth() == 80; }));
+    ASSERT_TRUE(eventually([&] { return side->panelWidth() == 80 && side->labelOpacity() == 0; }));
     EXPECT_FALSE(side->showsExpandedHeader());
     EXPECT_TRUE(child(side, "sideNavDashboardLabel")->isHidden());
     EXPECT_FALSE(child(side, "versionTagProduct")->isVisible());
@@ -111,6 +113,54 @@ TEST(SideNavigation, CollapsesTo80KeepingIconsAndTheVersion)
 
     click(child<QPushButton>(side, "sideNavTrafficBans"));
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/traffic-bans"));
+}
+
+TEST(SideNavigation, LabelsFadeLinearlyOver200MsAsTheWidthChanges)
+{
+    Fixture f;
+    f.state.setAccount(true, QStringLiteral("Ana"));
+    auto window = makeWindow();
+    auto* side = new SideNavigation(f.router, f.state, window.get());
+    side->setGeometry(0, 0, 250, 760);
+    window->show();
+    auto* label = child<QLabel>(side, "sideNavDashboardLabel");
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(label->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(side->labelOpacity(), 1.0);
+    EXPECT_FALSE(effect->isEnabled()); // a label at rest draws without the effect's pass
+
+    auto* fade = child<QVariantAnimation>(side, "sideNavLabelFade");
+    click(child<QToolButton>(side, "sideNavToggle"));
+    ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(fade->duration(), 200);
+    EXPECT_EQ(fade->easingCurve().type(), QEasingCurve::Linear);
+    fade->pause();
+    const struct {
+        int ms;
+        double opacity;
+    } collapsing[] = {{0, 1.0}, {50, 0.75}, {100, 0.5}, {150, 0.25}};
+    for (const auto& c : collapsing) {
+        fade->setCurrentTime(c.ms);
+        EXPECT_DOUBLE_EQ(side->labelOpacity(), c.opacity) << c.ms;
+        EXPECT_DOUBLE_EQ(effect->opacity(), c.opacity) << c.ms;
+        EXPECT_TRUE(label->isVisible()) << c.ms;
+    }
+    EXPECT_TRUE(effect->isEnabled());
+    fade->resume();
+    ASSERT_TRUE(eventually([&] { return fade->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_EQ(side->labelOpacity(), 0.0);
+    EXPECT_TRUE(label->isHidden());
+
+    // Expanding fades them in from nothing; turning back halfway fades out from where they are.
+    f.state.toggleSidebar();
+    fade->pause();
+    fade->setCurrentTime(100);
+    EXPECT_DOUBLE_EQ(side->labelOpacity(), 0.5);
+    EXPECT_TRUE(label->isVisible());
+    f.state.toggleSidebar();
+    EXPECT_DOUBLE_EQ(fade->startValue().toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(fade->endValue().toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(side->labelOpacity(), 0.5);
 }
 
 TEST(VersionTag, LoadingAndUnavailableTexts)
