@@ -344,7 +344,7 @@ void AppBottomSheet::place()
     const int maxHeight = static_cast<int>(window->height() * m_options.maxHeightFactor);
     const int width = std::min(window->width(), 640);
     const int height = std::min(maxHeight, std::max(m_panel->sizeHint().height(), 120));
-    m_panel->setGeometry((window->width() - width) / 2, window->height() - height, width, height);
+    m_panel->setGeometry((window->width() - width) / 2, window->height() - height + m_dragOffset, width, height);
 }
 
 bool AppBottomSheet::eventFilter(QObject* watched, QEvent* event)
@@ -356,10 +356,44 @@ bool AppBottomSheet::eventFilter(QObject* watched, QEvent* event)
 
 void AppBottomSheet::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_panel->geometry().contains(event->position().toPoint()))
+    if (!m_panel->geometry().contains(event->position().toPoint())) {
         dismiss();
-    else
-        QWidget::mousePressEvent(event);
+        return;
+    }
+    // Presses that the panel's controls take never get here, so only the panel itself drags.
+    if (event->button() == Qt::LeftButton) {
+        m_dragStartY = qRound(event->position().y());
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void AppBottomSheet::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragStartY) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    // The panel follows the pointer down, never up past its resting place.
+    m_dragOffset = std::max(0, qRound(event->position().y()) - *m_dragStartY);
+    place();
+}
+
+void AppBottomSheet::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragStartY) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragStartY.reset();
+    const bool pastHalf = m_dragOffset * 2 > m_panel->height();
+    m_dragOffset = 0;
+    if (pastHalf) {
+        dismiss();
+        return;
+    }
+    place();
 }
 
 void AppBottomSheet::keyPressEvent(QKeyEvent* event)

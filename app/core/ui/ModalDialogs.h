@@ -57,8 +57,9 @@ std::shared_ptr<LoadingDialogHandle> showLoadingDialog(QWidget* context, const Q
 // Closes the handle kept in `field`, if any, and clears the field.
 void closeLoadingDialogOf(std::shared_ptr<LoadingDialogHandle>& field);
 
-// A panel that rises from the bottom of the window over a scrim. A tap on the scrim, Escape and
-// the close button end it with none; done(value) ends it with a value.
+// A panel that rises from the bottom of the window over a scrim. A tap on the scrim, Escape, the
+// close button and dragging the panel down by more than half its height end it with none; a
+// shorter drag lets it settle back. done(value) ends it with a value.
 class AppBottomSheet : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +82,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -91,6 +94,9 @@ private:
     QWidget* m_panel;
     Options m_options;
     bool m_finished = false;
+    // The press of a drag on the panel (window y), and how far the panel follows it down.
+    std::optional<int> m_dragStartY;
+    int m_dragOffset = 0;
 };
 
 // Opens `content` in an AppBottomSheet over the window of `context` and waits until it ends.

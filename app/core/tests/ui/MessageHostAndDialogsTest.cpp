@@ -95,6 +95,46 @@ TEST(ConfirmDialog, AnswersTrueFalseOrNothing)
     }
 }
 
+TEST(ConfirmDialog, DraggedDownPastHalfItsHeightGivesNothingAShorterDragSettlesBack)
+{
+    auto window = makeWindow();
+    window->show();
+    auto pending = start(showConfirmDialog(window.get(), QStringLiteral("Remove member"), QStringLiteral("Remove Ana?"),
+                                           QStringLiteral("Remove member")));
+    auto* sheet = window->findChild<AppBottomSheet*>(QStringLiteral("confirmSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QWidget* panel = child(sheet, "bottomSheetPanel");
+    // The title takes no presses of its own: a drag that starts on it moves the panel. The pointer
+    // is followed in screen positions, as the title moves with the panel.
+    QWidget* title = child(sheet, "bottomSheetTitle");
+    const int rest = panel->y();
+    const int half = panel->height() / 2;
+    const QPoint from = title->mapToGlobal(title->rect().center());
+    auto drag = [&](const QList<int>& steps) {
+        QTest::mousePress(title, Qt::LeftButton, {}, title->mapFromGlobal(from));
+        for (int dy : steps)
+            QTest::mouseMove(title, title->mapFromGlobal(from + QPoint(0, dy)));
+        QTest::mouseRelease(title, Qt::LeftButton, {}, title->mapFromGlobal(from + QPoint(0, steps.last())));
+    };
+
+    QTest::mousePress(title, Qt::LeftButton, {}, title->mapFromGlobal(from));
+    QTest::mouseMove(title, title->mapFromGlobal(from + QPoint(0, 30)));
+    EXPECT_EQ(panel->y(), rest + 30);
+    QTest::mouseMove(title, title->mapFromGlobal(from - QPoint(0, 40)));
+    EXPECT_EQ(panel->y(), rest); // never above its place
+    QTest::mouseRelease(title, Qt::LeftButton, {}, title->mapFromGlobal(from - QPoint(0, 40)));
+
+    drag({40, 120, half}); // exactly half is not past it
+    EXPECT_EQ(panel->y(), rest);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(pending->done);
+
+    drag({40, half + 1});
+    ASSERT_TRUE(eventually([&] { return pending->done; }));
+    EXPECT_EQ(*pending->value, std::nullopt);
+    ASSERT_TRUE(eventually([&] { return !window->findChild<AppBottomSheet*>(QStringLiteral("confirmSheet")); }));
+}
+
 TEST(UnsavedChangesDialog, BulgarianButtonsInOrderAndTheirDecisions)
 {
     auto window = makeWindow(QSize(1024, 768), Language::bulgarian);
