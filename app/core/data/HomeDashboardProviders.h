@@ -3,6 +3,8 @@
 // The shared state of the dashboards: the persisted filters, the documents about to expire, the
 // recently opened records, the work-queue pages, the totals and the fleet's service-due rows.
 
+#include "core/backend/BackendErrors.h"
+#include "core/backend/TimeLimit.h"
 #include "core/data/DashboardFilters.h"
 #include "core/data/DashboardFiltersNotifier.h"
 #include "core/data/DataProviders.h"
@@ -176,11 +178,21 @@ inline const FutureProviderFamily<HomeQueuePage, HomeQueueKey> homeQueuePageProv
     },
     Retention::disposeImmediately()};
 
+inline constexpr std::chrono::seconds kHomeTotalTimeLimit{12};
+
+// An exact count of the company's rows, given up after 12 s (TimeoutException).
 inline const FutureProviderFamily<qint64, HomeTotalKey> homeTotalCountProvider{"homeTotalCount",
     [](Ref ref, const HomeTotalKey& key) -> QCoro::Task<qint64> {
         ref.watch(tripsRevisionProvider);
         HomeRecordsRepository& repository = ref.watch(homeRecordsRepositoryProvider);
-        co_return co_await repository.countTotal(key.scope.companyId, key.total);
+        const HomeTotal total = key.total;
+        auto count = std::make_shared<qint64>(0);
+        auto counting = [](HomeRecordsRepository& r, HomeTotalKey k, std::shared_ptr<qint64> out) -> QCoro::Task<void> {
+            *out = co_await r.countTotal(k.scope.companyId, k.total);
+        }(repository, key, count);
+        if (!co_await waitWithin(std::move(counting), ref.clock(), kHomeTotalTimeLimit))
+            throw TimeoutException(QStringLiteral("Counting %1 took too long").arg(storedValue(total)), kHomeTotalTimeLimit);
+        co_return *count;
     },
     Retention::disposeImmediately()};
 
