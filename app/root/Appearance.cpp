@@ -11,10 +11,19 @@
 
 namespace quorvane {
 
+namespace {
+// The platform's own palette, taken before the application's theme first replaces it: afterwards
+// QGuiApplication::palette() reports our theme, not the system's preference.
+const QPalette& platformPalette()
+{
+    static const QPalette palette = QGuiApplication::palette();
+    return palette;
+}
+} // namespace
+
 bool systemPrefersDark()
 {
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    return window.lightness() < 128;
+    return platformPalette().color(QPalette::Window).lightness() < 128;
 }
 
 void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language language)
@@ -25,6 +34,7 @@ void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language langua
         static const AppTheme light = buildLightTheme();
         static const AppTheme darkTheme = buildDarkTheme();
         const AppTheme& theme = dark ? darkTheme : light;
+        platformPalette();
         const auto change = [&theme, scope] {
             // Dialogs and menus are windows of their own: they take the application's palette.
             QApplication::setPalette(theme.qpalette());

@@ -11,6 +11,7 @@
 #include "root/AppMessenger.h"
 #include "root/AppRoot.h"
 #include "root/AppServices.h"
+#include "root/Appearance.h"
 #include "root/AuthBridge.h"
 #include "root/Bootstrap.h"
 #include "root/BootstrapGate.h"
@@ -154,6 +155,14 @@ TEST(AppResumeTracker, OnceForEachReturnFromTheBackground)
     EXPECT_FALSE(tracker.onLifecycleChange(L::inactive));
     EXPECT_TRUE(tracker.onLifecycleChange(L::resumed));
     EXPECT_FALSE(tracker.onLifecycleChange(L::resumed));
+}
+
+TEST(Appearance, TheSystemPreferenceIsNotTheThemeWeApplied)
+{
+    const bool before = systemPrefersDark();
+    QWidget scope;
+    applyAppearance(&scope, before ? ThemeBrightness::light : ThemeBrightness::dark, Language::english);
+    EXPECT_EQ(systemPrefersDark(), before);
 }
 
 TEST(AppMessenger, DoesNothingWithoutTheRoot)
