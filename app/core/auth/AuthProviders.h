@@ -6,7 +6,7 @@
 #include "core/auth/AuthController.h"
 #include "core/auth/AuthenticationState.h"
 #include "core/backend/BackendClient.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/backend/TimeLimit.h"
 #include "core/enums/StartupEnums.h"
 

@@ -1,6 +1,6 @@
 #include "core/backend/OwnedAuthStorage.h"
 
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 
 namespace quorvane {
 

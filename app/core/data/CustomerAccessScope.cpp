@@ -1,7 +1,7 @@
 #include "core/data/CustomerAccessScope.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionService.h"
 

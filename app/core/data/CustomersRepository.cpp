@@ -2,7 +2,7 @@
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/data/CustomerAccessScope.h"
 #include "core/data/CustomerRows.h"
 #include "core/encryption/EncryptionGuards.h"

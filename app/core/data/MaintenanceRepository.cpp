@@ -1,7 +1,7 @@
 #include "core/data/MaintenanceRepository.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/data/FleetRows.h"
 #include "core/runtime/Clock.h"
 

@@ -1,6 +1,6 @@
 #include "core/data/RecentRecordsNotifier.h"
 
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 
 namespace quorvane {
 

@@ -1,7 +1,7 @@
 #include "core/encryption/CompanyKeyStore.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/AesGcmCipher.h"
 #include "core/encryption/EncryptionErrors.h"

@@ -1,6 +1,6 @@
 #include "core/encryption/EncryptionGuards.h"
 
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"

@@ -1,6 +1,6 @@
 #include "core/encryption/FieldEncryption.h"
 
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"

@@ -1,7 +1,7 @@
 #include "core/shell/DesktopRuntime.h"
 
 #include "core/runtime/MethodChannel.h"
-#include "core/shell/ShellErrors.h"
+#include "core/runtime/AppErrors.h"
 
 #include <QDebug>
 

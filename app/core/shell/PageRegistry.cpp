@@ -1,6 +1,6 @@
 #include "core/shell/PageRegistry.h"
 
-#include "core/shell/ShellErrors.h"
+#include "core/runtime/AppErrors.h"
 
 namespace quorvane {
 

@@ -2,7 +2,7 @@
 
 #include "core/shell/InstallerLauncher.h"
 #include "core/shell/ReleaseVersion.h"
-#include "core/shell/ShellErrors.h"
+#include "core/runtime/AppErrors.h"
 
 #include <QDebug>
 

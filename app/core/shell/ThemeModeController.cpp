@@ -1,7 +1,7 @@
 #include "core/shell/ThemeModeController.h"
 
 #include "core/shell/PreferenceStore.h"
-#include "core/shell/ShellErrors.h"
+#include "core/runtime/AppErrors.h"
 
 namespace quorvane {
 

@@ -5,7 +5,7 @@
 // abort signal that ends everything in flight.
 
 #include "core/runtime/Clock.h"
-#include "core/shell/ShellErrors.h"
+#include "core/runtime/AppErrors.h"
 #include "core/shell/UpdateCancelToken.h"
 
 #include <QByteArray>
@@ -29,9 +29,9 @@ class ReleaseHost;
 using UpdateHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // A transport failure: no connection, a broken body, or the request was aborted.
-class UpdateTransportError : public ShellError {
+class UpdateTransportError : public AppError {
 public:
-    UpdateTransportError(const QString& message, bool aborted) : ShellError(message), m_aborted(aborted) {}
+    UpdateTransportError(const QString& message, bool aborted) : AppError(message), m_aborted(aborted) {}
     bool isAborted() const { return m_aborted; }
 
 private:

@@ -10,7 +10,7 @@
 #include "core/auth/CompanySessionScope.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionService.h"
 #include "testing/RunTask.h"

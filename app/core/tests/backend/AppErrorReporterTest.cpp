@@ -2,7 +2,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/backend/ScriptedHttpClient.h"
 #include "core/tests/backend/TestPrinters.h"
 #include "testing/ManualClock.h"

@@ -1,5 +1,5 @@
 #include "core/backend/OwnedAuthStorage.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/backend/FakeKeyValueStores.h"
 #include "testing/RunTask.h"
 

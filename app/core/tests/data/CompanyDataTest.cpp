@@ -7,7 +7,7 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/data/CustomerAccessScope.h"
 #include "core/data/HomeDashboardProviders.h"
 #include "core/encryption/CiphertextCache.h"

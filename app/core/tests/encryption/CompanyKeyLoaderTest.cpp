@@ -8,7 +8,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttpChain.h"
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"

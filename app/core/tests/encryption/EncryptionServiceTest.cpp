@@ -1,6 +1,6 @@
 #include "EncryptionTestKeys.h"
 
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/encryption/AesGcmCipher.h"
 #include "core/encryption/EncryptionErrors.h"
 #include "core/runtime/Json.h"

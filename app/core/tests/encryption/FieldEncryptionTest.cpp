@@ -1,6 +1,6 @@
 #include "EncryptionTestKeys.h"
 
-#include "core/backend/StateError.h"
+#include "core/runtime/AppErrors.h"
 #include "core/encryption/EncryptedNumberConverter.h"
 #include "core/encryption/EncryptedStringConverter.h"
 #include "core/encryption/FieldEncryption.h"

@@ -2,7 +2,7 @@
 #include "core/runtime/MethodChannel.h"
 #include "core/shell/DesktopRuntime.h"
 #include "core/shell/DesktopRuntimeHost.h"
-#include "core/shell/ShellErrors.h"
+#include "core/runtime/AppErrors.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 

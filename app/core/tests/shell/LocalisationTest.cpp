@@ -4,7 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/ComponentTexts.h"
 #include "core/shell/PreferenceStore.h"
-#include "core/shell/ShellErrors.h"
+#include "core/runtime/AppErrors.h"
 #include "core/shell/SupportedLocales.h"
 #include "testing/TempDir.h"
 

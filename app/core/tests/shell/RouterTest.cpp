@@ -2,7 +2,7 @@
 #include "core/shell/PageRegistry.h"
 #include "core/shell/RouteTable.h"
 #include "core/shell/RouterRefreshNotifier.h"
-#include "core/shell/ShellErrors.h"
+#include "core/runtime/AppErrors.h"
 
 #include <QSet>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppTheme.h"
-#include "core/shell/ShellErrors.h"
+#include "core/runtime/AppErrors.h"
 #include "core/shell/ThemeModeController.h"
 
 #include <QSignalSpy>
