@@ -8,7 +8,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/SessionStartupCheck.h"
-#include "core/backend/TimeLimit.h"
+#include "core/runtime/TimeLimit.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouterRefreshNotifier.h"
 #include "core/shell/ShellProviders.h"

@@ -4,7 +4,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
-#include "core/backend/TimeLimit.h"
+#include "core/runtime/TimeLimit.h"
 #include "core/enums/StartupEnums.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // recently opened records, the work-queue pages, the totals and the fleet's service-due rows.
 
 #include "core/backend/BackendErrors.h"
-#include "core/backend/TimeLimit.h"
+#include "core/runtime/TimeLimit.h"
 #include "core/data/DashboardFilters.h"
 #include "core/data/DashboardFiltersNotifier.h"
 #include "core/data/DataProviders.h"

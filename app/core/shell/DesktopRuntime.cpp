@@ -1,89 +1,37 @@
 #include "core/shell/DesktopRuntime.h"
 
-#include "core/runtime/MethodChannel.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/MethodChannel.h"
+#include "core/runtime/TimeLimit.h"
 
 #include <QDebug>
 
-#include <coroutine>
+#include <memory>
 
 namespace quorvane {
 
 namespace {
 
-// The outcome of a call raced against its time limit; shared with the call, which may answer
-// after the caller stopped waiting (the late answer is dropped).
-struct CallRace {
-    ChannelValue value;
-    std::exception_ptr error;
-    bool done = false;
-    bool timedOut = false;
-    std::coroutine_handle<> waiter;
-
-    void wake()
-    {
-        if (auto handle = std::exchange(waiter, {}))
-            handle.resume();
-    }
-};
-
-QCoro::Task<void> driveCall(QCoro::Task<ChannelValue> call, std::shared_ptr<CallRace> race)
+QCoro::Task<void> keepAnswer(QCoro::Task<ChannelValue> call, std::shared_ptr<ChannelValue> answer)
 {
-    try {
-        race->value = co_await std::move(call);
-    } catch (...) {
-        race->error = std::current_exception();
-    }
-    race->done = true;
-    if (!race->timedOut)
-        race->wake();
+    *answer = co_await std::move(call);
 }
 
-class CallAwaiter {
-public:
-    CallAwaiter(std::shared_ptr<CallRace> race, Clock& clock, Clock::Duration limit)
-        : m_race(std::move(race)), m_clock(clock), m_limit(limit)
-    {
-    }
-    bool await_ready() const { return m_race->done; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        m_race->waiter = handle;
-        m_timer = m_clock.startTimer(m_limit, [race = m_race] {
-            if (race->done)
-                return;
-            race->timedOut = true;
-            race->wake();
-        });
-    }
-    void await_resume()
-    {
-        m_timer.cancel();
-        if (m_race->timedOut)
-            throw TimeoutError(QStringLiteral("The host did not answer in time."), std::chrono::duration_cast<std::chrono::milliseconds>(m_limit));
-        if (m_race->error)
-            std::rethrow_exception(m_race->error);
-    }
-
-private:
-    std::shared_ptr<CallRace> m_race;
-    Clock& m_clock;
-    Clock::Duration m_limit;
-    TimerHandle m_timer;
-};
-
-// Calls `method` on `channel` and waits at most `limit` for the answer.
+// Calls `method` on `channel` and waits at most `limit` for the answer; a late answer is dropped.
 QCoro::Task<ChannelValue> callWithin(BinaryMessenger& messenger, QString channel, QString method,
                                      ChannelValue arguments, Clock& clock, Clock::Duration limit)
 {
-    auto race = std::make_shared<CallRace>();
+    auto answer = std::make_shared<ChannelValue>();
+    QCoro::Task<bool> waiting;
     {
         MethodChannel methodChannel(channel, messenger);
         auto call = methodChannel.invokeMethod(method, arguments);
-        driveCall(std::move(call), race);
+        auto kept = keepAnswer(std::move(call), answer);
+        waiting = waitWithin(std::move(kept), clock, limit);
     }
-    co_await CallAwaiter(race, clock, limit);
-    co_return race->value;
+    if (!co_await std::move(waiting))
+        throw TimeoutError(QStringLiteral("The host did not answer in time."), limit);
+    co_return *answer;
 }
 
 void sendUnawaited(BinaryMessenger& messenger, const QString& channel, const QString& method, ChannelValue arguments)

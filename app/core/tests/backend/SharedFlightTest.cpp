@@ -1,5 +1,5 @@
 #include "core/backend/SharedFlight.h"
-#include "core/backend/TimeLimit.h"
+#include "core/runtime/TimeLimit.h"
 #include "core/tests/backend/TestPrinters.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"

@@ -8,6 +8,7 @@
 #include <coroutine>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -40,6 +41,7 @@ inline QCoro::Task<> runUnderLimit(QCoro::Task<void> task, std::shared_ptr<TimeL
 }
 
 struct TimeLimitAwaiter {
+    explicit TimeLimitAwaiter(std::shared_ptr<TimeLimitState> waitState) : state(std::move(waitState)) {}
     std::shared_ptr<TimeLimitState> state;
     bool await_ready() const noexcept { return state->finished || state->timedOut; }
     void await_suspend(std::coroutine_handle<> waiting) { state->waiter = waiting; }
@@ -59,7 +61,7 @@ inline QCoro::Task<bool> waitWithin(QCoro::Task<void> task, Clock& clock, std::c
             state->timedOut = true;
             state->wake();
         });
-        detail::TimeLimitAwaiter awaiter{state};
+        detail::TimeLimitAwaiter awaiter(state);
         co_await std::move(awaiter);
     }
     if (!state->finished)
