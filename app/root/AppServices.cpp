@@ -8,7 +8,7 @@
 #include "core/backend/OwnedAuthStorage.h"
 #include "core/backend/SettingsPreferenceKeyValueStore.h"
 #include "core/shell/ReleaseVersion.h"
-#include "core/shell/PreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 #include "core/shell/ReleaseHost.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"

@@ -17,7 +17,7 @@ private:
     DashboardFiltersNotifier& m_notifier;
 };
 
-DashboardFiltersNotifier::DashboardFiltersNotifier(QString storageKey, LocalPreferenceStoreFactory storeFactory,
+DashboardFiltersNotifier::DashboardFiltersNotifier(QString storageKey, PreferenceStoreFactory storeFactory,
     const Clock& clock, QObject* parent)
     : QObject(parent), m_key(std::move(storageKey)), m_storeFactory(std::move(storeFactory)),
       m_state(defaultDashboardFilters(clock))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/LocalPreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 #ifndef Q_MOC_RUN
 #include "core/models/catalogue/FleetRecords.h"
 #endif
@@ -26,7 +26,7 @@ class Clock;
 class DashboardFiltersNotifier : public QObject {
     Q_OBJECT
 public:
-    DashboardFiltersNotifier(QString storageKey, LocalPreferenceStoreFactory storeFactory, const Clock& clock,
+    DashboardFiltersNotifier(QString storageKey, PreferenceStoreFactory storeFactory, const Clock& clock,
         QObject* parent = nullptr);
     ~DashboardFiltersNotifier() override;
 
@@ -57,8 +57,8 @@ private:
     void setState(DashboardFilters state);
 
     QString m_key;
-    LocalPreferenceStoreFactory m_storeFactory;
-    std::shared_ptr<LocalPreferenceStore> m_store;
+    PreferenceStoreFactory m_storeFactory;
+    std::shared_ptr<PreferenceStore> m_store;
     DashboardFilters m_state;
     bool m_alive = true;
     bool m_restored = false;

@@ -9,7 +9,7 @@
 #include "core/data/CustomersRepository.h"
 #include "core/data/FleetRepositories.h"
 #include "core/data/GpsFolders.h"
-#include "core/data/LocalPreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 #include "core/data/MaintenanceRepository.h"
 #include "core/runtime/AsyncValue.h"
 #include "core/runtime/FutureProvider.h"
@@ -29,10 +29,10 @@ inline void bumpRevision(ProviderContainer& container, const Provider<qint64>& r
 }
 
 // The device's plain preferences; the start-up hands over its store.
-inline const Provider<LocalPreferenceStoreFactory> localPreferenceStoreProvider{"localPreferenceStore", [](Ref&) {
-    return LocalPreferenceStoreFactory([]() -> QCoro::Task<std::shared_ptr<LocalPreferenceStore>> {
+inline const Provider<PreferenceStoreFactory> localPreferenceStoreProvider{"localPreferenceStore", [](Ref&) {
+    return PreferenceStoreFactory([]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
         throw StateError(QStringLiteral("Provider should be overridden in the app"));
-        co_return std::shared_ptr<LocalPreferenceStore>();
+        co_return std::shared_ptr<PreferenceStore>();
     });
 }};
 

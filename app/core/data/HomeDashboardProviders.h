@@ -104,7 +104,7 @@ inline const Provider<RecentRecordsNotifier> recentRecordsProvider{"recentRecord
     const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
     std::optional<RecentRecordsStoreFactory> factory;
     if (profile && profile->companyId) {
-        LocalPreferenceStoreFactory preferences = ref.read(localPreferenceStoreProvider);
+        PreferenceStoreFactory preferences = ref.read(localPreferenceStoreProvider);
         factory = [preferences, userId = profile->id, companyId = *profile->companyId]()
             -> QCoro::Task<std::shared_ptr<RecentRecordsStore>> {
             auto store = co_await preferences();

@@ -9,7 +9,7 @@
 
 namespace quorvane {
 
-RecentRecordsStore::RecentRecordsStore(std::shared_ptr<LocalPreferenceStore> preferences, const QString& userId,
+RecentRecordsStore::RecentRecordsStore(std::shared_ptr<PreferenceStore> preferences, const QString& userId,
     const QString& companyId)
     : m_preferences(std::move(preferences)),
       m_key(QStringLiteral("recent_records_v1_") + userId + u'_' + companyId)

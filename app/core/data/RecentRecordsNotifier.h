@@ -3,7 +3,7 @@
 #ifndef Q_MOC_RUN
 #include "core/data/HomeRecords.h"
 #endif
-#include "core/data/LocalPreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 
 #include <QObject>
 #include <QStringList>
@@ -26,7 +26,7 @@ class RecentRecordsStore {
 public:
     static constexpr int kMaxEntries = 20;
 
-    RecentRecordsStore(std::shared_ptr<LocalPreferenceStore> preferences, const QString& userId, const QString& companyId);
+    RecentRecordsStore(std::shared_ptr<PreferenceStore> preferences, const QString& userId, const QString& companyId);
     const QString& key() const { return m_key; }
 
     // The stored list, at most 20 entries; throws for a text that is not an array of records.
@@ -35,7 +35,7 @@ public:
     void persist(const QList<RecentRecord>& records);
 
 private:
-    std::shared_ptr<LocalPreferenceStore> m_preferences;
+    std::shared_ptr<PreferenceStore> m_preferences;
     QString m_key;
 };
 

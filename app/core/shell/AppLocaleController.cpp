@@ -1,6 +1,6 @@
 #include "core/shell/AppLocaleController.h"
 
-#include "core/shell/PreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 #include "core/runtime/AppErrors.h"
 #include "core/shell/SupportedLocales.h"
 

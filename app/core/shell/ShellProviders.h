@@ -8,7 +8,7 @@
 #include "core/shell/AppUpdateController.h"
 #include "core/shell/InstallerLauncher.h"
 #include "core/shell/InstallerService.h"
-#include "core/shell/PreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 #include "core/shell/ReleaseFeedClient.h"
 #include "core/shell/ReleaseHost.h"
 #include "core/shell/ReleaseVersion.h"

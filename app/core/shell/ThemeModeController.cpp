@@ -1,6 +1,6 @@
 #include "core/shell/ThemeModeController.h"
 
-#include "core/shell/PreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 #include "core/runtime/AppErrors.h"
 
 namespace quorvane {

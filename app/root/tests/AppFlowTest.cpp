@@ -2,7 +2,7 @@
 // registration with the confirmation e-mail from the outbox, sign-in, and a password reset from
 // the e-mailed link.
 #include "core/shell/AppRouter.h"
-#include "core/shell/PreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "core/ui/auth/ResetPasswordPage.h"

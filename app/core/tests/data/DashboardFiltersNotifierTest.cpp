@@ -15,14 +15,14 @@ namespace {
 // A store that becomes ready only when the test opens it.
 class GatedStore {
 public:
-    explicit GatedStore(LocalPreferenceStore& store) : m_store(store) {}
+    explicit GatedStore(PreferenceStore& store) : m_store(store) {}
 
-    LocalPreferenceStoreFactory factory()
+    PreferenceStoreFactory factory()
     {
-        return [this]() -> QCoro::Task<std::shared_ptr<LocalPreferenceStore>> {
+        return [this]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
             Gate gate(*this);
             co_await gate;
-            co_return std::shared_ptr<LocalPreferenceStore>(&m_store, [](LocalPreferenceStore*) {});
+            co_return std::shared_ptr<PreferenceStore>(&m_store, [](PreferenceStore*) {});
         };
     }
     void open()
@@ -44,7 +44,7 @@ private:
         GatedStore& m_gated;
     };
 
-    LocalPreferenceStore& m_store;
+    PreferenceStore& m_store;
     bool m_open = false;
     std::vector<std::coroutine_handle<>> m_waiting;
 };

@@ -1,19 +1,20 @@
 #pragma once
 
-#include "core/data/LocalPreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 
 #include <QHash>
 
 namespace quorvane::testing {
 
 // Preferences in memory that count their writes and can refuse them.
-class MemoryPreferenceStore final : public LocalPreferenceStore {
+class MemoryPreferenceStore final : public PreferenceStore {
 public:
     std::optional<QString> readString(const QString& key) const override
     {
         const auto it = values.constFind(key);
         return it == values.cend() ? std::nullopt : std::optional<QString>(it.value());
     }
+    std::optional<bool> readBool(const QString&) const override { return std::nullopt; }
     bool writeString(const QString& key, const QString& value) override
     {
         ++writes;
@@ -23,10 +24,10 @@ public:
         return true;
     }
 
-    LocalPreferenceStoreFactory factory()
+    PreferenceStoreFactory factory()
     {
-        return [this]() -> QCoro::Task<std::shared_ptr<LocalPreferenceStore>> {
-            co_return std::shared_ptr<LocalPreferenceStore>(this, [](LocalPreferenceStore*) {});
+        return [this]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
+            co_return std::shared_ptr<PreferenceStore>(this, [](PreferenceStore*) {});
         };
     }
 

@@ -19,7 +19,7 @@ protected:
         if (withStore) {
             factory = [this]() -> QCoro::Task<std::shared_ptr<RecentRecordsStore>> {
                 co_return std::make_shared<RecentRecordsStore>(
-                    std::shared_ptr<LocalPreferenceStore>(&store, [](LocalPreferenceStore*) {}), u"u1"_qs, u"c1"_qs);
+                    std::shared_ptr<PreferenceStore>(&store, [](PreferenceStore*) {}), u"u1"_qs, u"c1"_qs);
             };
         }
         auto n = std::make_unique<RecentRecordsNotifier>(factory, clock);

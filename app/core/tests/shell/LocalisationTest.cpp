@@ -3,7 +3,7 @@
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/ComponentTexts.h"
-#include "core/shell/PreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 #include "core/runtime/AppErrors.h"
 #include "core/shell/SupportedLocales.h"
 #include "testing/TempDir.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/PreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 
 #include <QHash>
 #include <QVariant>

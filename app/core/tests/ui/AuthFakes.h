@@ -2,7 +2,7 @@
 
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppRouter.h"
-#include "core/shell/PreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/auth/AuthScreenContext.h"

@@ -12,12 +12,13 @@ using namespace quorvane;
 using namespace quorvane::testing;
 
 namespace {
-class MemoryLocalStore : public LocalPreferenceStore {
+class MemoryLocalStore : public PreferenceStore {
 public:
     std::optional<QString> readString(const QString& key) const override
     {
         return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
     }
+    std::optional<bool> readBool(const QString&) const override { return std::nullopt; }
     bool writeString(const QString& key, const QString& value) override
     {
         values.insert(key, value);
@@ -33,7 +34,7 @@ TEST(DashboardFiltersButton, BadgeColoursAndClearAll)
     auto store = std::make_shared<MemoryLocalStore>();
     DashboardFiltersNotifier filters(
         QStringLiteral("dashboard_filters_test"),
-        [store]() -> QCoro::Task<std::shared_ptr<LocalPreferenceStore>> { co_return store; }, clock);
+        [store]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> { co_return store; }, clock);
     filters.clearAll(); // no trucks, customers or dates
     auto window = makeWindow();
     auto* button = new DashboardFiltersButton(filters, {}, window.get());

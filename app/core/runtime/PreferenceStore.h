@@ -2,15 +2,18 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+#include <qcoro/qcorotask.h>
 
 class QSettings;
 
 namespace quorvane {
 
-// The device's plain key-value preferences (theme, language and the like). Behind an interface so
-// that tests use a store of their own and a refused write can be shown.
+// The device's plain key-value preferences (theme, language, dashboard filters, recent records).
+// Behind an interface so that tests use a store of their own and a refused write can be shown.
 class PreferenceStore {
 public:
     virtual ~PreferenceStore() = default;
@@ -21,6 +24,9 @@ public:
     // False when the store refused the write; the old value then stays.
     virtual bool writeString(const QString& key, const QString& value) = 0;
 };
+
+// Obtains the store, waiting until it is ready; throws when it cannot be opened.
+using PreferenceStoreFactory = std::function<QCoro::Task<std::shared_ptr<PreferenceStore>>()>;
 
 // Preferences in a QSettings file: the application's own by default, or a given INI file.
 class SettingsPreferenceStore final : public PreferenceStore {

@@ -1,4 +1,4 @@
-#include "core/shell/PreferenceStore.h"
+#include "core/runtime/PreferenceStore.h"
 
 #include <QSettings>
 
