@@ -53,7 +53,7 @@ std::optional<FinanceDashboardDrilldown> parseFinanceDrilldown(const QHash<QStri
         return std::nullopt;
 
     FinanceDashboardDrilldown out;
-    out.range = {*from, *to};
+    out.range = {.start = *from, .end = *to};
     out.direction = direction;
     out.kind = *kind;
     out.status = value(query, "status");
@@ -73,13 +73,13 @@ std::optional<FinanceDashboardDrilldown> parseFinanceDrilldown(const QHash<QStri
     return out;
 }
 
-std::optional<RouteDateRange> parseTransportRange(const QHash<QString, QString>& query)
+std::optional<DateTimeRange> parseTransportRange(const QHash<QString, QString>& query)
 {
     const auto start = parseInstant(value(query, "start"));
     const auto end = parseInstant(value(query, "end"));
     if (!start || !end || *end < *start)
         return std::nullopt;
-    return RouteDateRange{*start, *end};
+    return DateTimeRange{.start = *start, .end = *end};
 }
 
 TachoRouteArguments tachoRouteArguments(const RouterState& state)

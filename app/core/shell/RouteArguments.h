@@ -6,6 +6,7 @@
 #include "core/enums/AuthEnums.h"
 #include "core/enums/FinanceEnums.h"
 #include "core/enums/GpsEnums.h"
+#include "core/models/catalogue/FleetRecords.h"
 #include "core/runtime/Instant.h"
 #include "core/shell/RouteTable.h"
 
@@ -17,15 +18,9 @@
 
 namespace quorvane {
 
-struct RouteDateRange {
-    Instant start;
-    Instant end;
-    friend bool operator==(const RouteDateRange&, const RouteDateRange&) = default;
-};
-
 // The selection a finance dashboard card opens, carried in the location's query.
 struct FinanceDashboardDrilldown {
-    RouteDateRange range;
+    DateTimeRange range;
     std::optional<PaymentType> direction; // none: "all"
     FinanceDashboardDrilldownKind kind = FinanceDashboardDrilldownKind::amount;
     std::optional<QString> status;
@@ -47,7 +42,7 @@ struct FinanceDashboardDrilldown {
 std::optional<FinanceDashboardDrilldown> parseFinanceDrilldown(const QHash<QString, QString>& query);
 
 // "start" and "end" as ISO-8601 dates or date-times, when both parse and end is not before start.
-std::optional<RouteDateRange> parseTransportRange(const QHash<QString, QString>& query);
+std::optional<DateTimeRange> parseTransportRange(const QHash<QString, QString>& query);
 
 // "/tacho": "findingId" and "syncRunId" only when they are UUIDs; "notificationRequest" as it stands.
 struct TachoRouteArguments {
