@@ -4,6 +4,8 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -29,13 +31,12 @@ CiphertextCache::CiphertextCache()
 // Envelopes end in Base64 of their random, nonce-dependent tag: their last characters and their
 // length spread them as well as the whole text would, for a fraction of the hashing. Equality
 // still compares the whole text.
-std::size_t CiphertextCache::envelopeHash(const QString& envelope)
+std::size_t CiphertextCache::envelopeHash(QByteArrayView envelope)
 {
-    const QStringView text(envelope);
-    return qHash(text.right(24), 0) ^ std::size_t(text.size());
+    return qHash(envelope.last(std::min<qsizetype>(24, envelope.size())), 0) ^ std::size_t(envelope.size());
 }
 
-std::size_t CiphertextCache::plaintextHash(const QString& plaintext)
+std::size_t CiphertextCache::plaintextHash(QByteArrayView plaintext)
 {
     return qHash(plaintext, 0);
 }
@@ -86,13 +87,13 @@ void CiphertextCache::Index::erase(int slot, std::size_t hash)
     m_buckets[hole] = -1;
 }
 
-int CiphertextCache::findEnvelope(const QString& envelope, std::size_t hash) const
+int CiphertextCache::findEnvelope(QByteArrayView envelope, std::size_t hash) const
 {
     return m_byEnvelope.find(hash, m_slots,
         [&](const Slot& s) { return s.envelopeHash == hash && s.envelope == envelope; });
 }
 
-int CiphertextCache::findPlaintext(const QString& plaintext, std::size_t hash) const
+int CiphertextCache::findPlaintext(QByteArrayView plaintext, std::size_t hash) const
 {
     return m_byPlaintext.find(hash, m_slots,
         [&](const Slot& s) { return s.plaintextHash == hash && s.plaintext == plaintext; });
@@ -166,7 +167,7 @@ void CiphertextCache::dropReverse(int slot)
     s.reverseTarget = false;
 }
 
-std::optional<QString> CiphertextCache::plaintextFor(const QString& envelope)
+std::optional<QByteArray> CiphertextCache::plaintextForUtf8(QByteArrayView envelope)
 {
     syncEpoch();
     const int slot = findEnvelope(envelope, envelopeHash(envelope));
@@ -177,7 +178,7 @@ std::optional<QString> CiphertextCache::plaintextFor(const QString& envelope)
     return m_slots[std::size_t(slot)].plaintext;
 }
 
-std::optional<QString> CiphertextCache::ciphertextFor(const QString& plaintext)
+std::optional<QByteArray> CiphertextCache::ciphertextForUtf8(QByteArrayView plaintext)
 {
     syncEpoch();
     const int slot = findPlaintext(plaintext, plaintextHash(plaintext));
@@ -187,7 +188,24 @@ std::optional<QString> CiphertextCache::ciphertextFor(const QString& plaintext)
     return m_slots[std::size_t(slot)].envelope;
 }
 
+std::optional<QString> CiphertextCache::plaintextFor(const QString& envelope)
+{
+    const auto plaintext = plaintextForUtf8(envelope.toUtf8());
+    return plaintext ? std::optional<QString>(stringFromUtf8(*plaintext)) : std::nullopt;
+}
+
+std::optional<QString> CiphertextCache::ciphertextFor(const QString& plaintext)
+{
+    const auto envelope = ciphertextForUtf8(plaintext.toUtf8());
+    return envelope ? std::optional<QString>(stringFromUtf8(*envelope)) : std::nullopt;
+}
+
 void CiphertextCache::remember(const QString& plaintext, const QString& envelope)
+{
+    rememberUtf8(plaintext.toUtf8(), envelope.toUtf8());
+}
+
+void CiphertextCache::rememberUtf8(const QByteArray& plaintext, QByteArrayView envelope)
 {
     syncEpoch();
     const std::size_t hash = envelopeHash(envelope);
@@ -209,7 +227,13 @@ void CiphertextCache::remember(const QString& plaintext, const QString& envelope
             m_slots.emplace_back();
         }
         Slot& s = m_slots[std::size_t(slot)];
-        s.envelope = envelope;
+        // A reused slot keeps its buffer: filling a full cache then costs no allocation for it.
+        if (s.envelope.isDetached() && s.envelope.capacity() >= envelope.size()) {
+            s.envelope.resize(envelope.size());
+            std::copy(envelope.begin(), envelope.end(), s.envelope.data());
+        } else {
+            s.envelope = envelope.toByteArray();
+        }
         s.plaintext = plaintext;
         s.envelopeHash = hash;
         s.plaintextHash = plaintextHash(plaintext);
@@ -230,8 +254,7 @@ void CiphertextCache::trim()
         Slot& s = m_slots[std::size_t(slot)];
         m_byEnvelope.erase(slot, s.envelopeHash);
         unlink(slot);
-        s.envelope.clear();
-        s.plaintext.clear();
+        // The texts stay until the slot is reused, so that their memory serves again.
         m_freeSlots.push_back(slot);
         --m_size;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstddef>
@@ -27,6 +29,11 @@ public:
     void remember(const QString& plaintext, const QString& envelope);
     void clear();
 
+    // The same on UTF-8 texts, as backend rows carry them; the cache keeps its texts so.
+    std::optional<QByteArray> plaintextForUtf8(QByteArrayView envelope);
+    std::optional<QByteArray> ciphertextForUtf8(QByteArrayView plaintext);
+    void rememberUtf8(const QByteArray& plaintext, QByteArrayView envelope);
+
     std::size_t size() const { return m_size; }
 
     CiphertextCache(const CiphertextCache&) = delete;
@@ -38,8 +45,8 @@ private:
     // and, for the slot the reverse direction names, by plaintext. A reverse entry always names a
     // slot whose plaintext is its key, so the reverse map needs no strings of its own.
     struct Slot {
-        QString envelope;
-        QString plaintext;
+        QByteArray envelope;
+        QByteArray plaintext;
         std::size_t envelopeHash = 0;
         std::size_t plaintextHash = 0;
         int older = -1;
@@ -73,14 +80,14 @@ private:
     void unlink(int slot);
     void linkNewest(int slot);
     void touch(int slot);
-    int findEnvelope(const QString& envelope, std::size_t hash) const;
-    int findPlaintext(const QString& plaintext, std::size_t hash) const;
+    int findEnvelope(QByteArrayView envelope, std::size_t hash) const;
+    int findPlaintext(QByteArrayView plaintext, std::size_t hash) const;
     // Makes `slot` the one the reverse direction names for its plaintext.
     void takeReverse(int slot);
     void dropReverse(int slot);
 
-    static std::size_t envelopeHash(const QString& envelope);
-    static std::size_t plaintextHash(const QString& plaintext);
+    static std::size_t envelopeHash(QByteArrayView envelope);
+    static std::size_t plaintextHash(QByteArrayView plaintext);
 
     std::vector<Slot> m_slots;
     std::vector<int> m_freeSlots;

@@ -8,13 +8,22 @@
 namespace quorvane {
 
 namespace {
-QString cachedPlaintextOr(QString text)
+// The cached plaintext of a text that may be an envelope, else the text.
+QString cachedPlaintextOr(const std::string& text)
 {
-    if (mayBeEnvelope(text)) {
-        if (auto plaintext = CiphertextCache::instance().plaintextFor(text))
-            return std::move(*plaintext);
+    const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+    if (bytes.startsWith('{')) {
+        if (auto plaintext = CiphertextCache::instance().plaintextForUtf8(bytes))
+            return stringFromUtf8(*plaintext);
     }
-    return text;
+    return QString::fromStdString(text);
+}
+
+Json cachedEnvelopeOr(const QString& plaintext, Json fallback)
+{
+    if (auto envelope = CiphertextCache::instance().ciphertextForUtf8(plaintext.toUtf8()))
+        return std::string(envelope->constData(), std::size_t(envelope->size()));
+    return fallback;
 }
 } // namespace
 
@@ -24,16 +33,14 @@ std::optional<QString> EncryptedStringConverter::fromJson(const Json& value)
         return std::nullopt;
     if (!value.is_string())
         return FieldEncryption::valueText(value);
-    return cachedPlaintextOr(QString::fromStdString(value.get_ref<const std::string&>()));
+    return cachedPlaintextOr(value.get_ref<const std::string&>());
 }
 
 Json EncryptedStringConverter::toJson(const std::optional<QString>& value)
 {
     if (!value)
         return nullptr;
-    if (auto envelope = CiphertextCache::instance().ciphertextFor(*value))
-        return envelope->toStdString();
-    return value->toStdString();
+    return cachedEnvelopeOr(*value, value->toStdString());
 }
 
 std::optional<double> EncryptedNumberConverter::fromJson(const Json& value)
@@ -42,16 +49,14 @@ std::optional<double> EncryptedNumberConverter::fromJson(const Json& value)
         return value.get<double>();
     if (!value.is_string())
         return std::nullopt;
-    return parseRealText(cachedPlaintextOr(QString::fromStdString(value.get_ref<const std::string&>())));
+    return parseRealText(cachedPlaintextOr(value.get_ref<const std::string&>()));
 }
 
 Json EncryptedNumberConverter::toJson(const std::optional<double>& value)
 {
     if (!value)
         return nullptr;
-    if (auto envelope = CiphertextCache::instance().ciphertextFor(records::realText(*value)))
-        return envelope->toStdString();
-    return *value;
+    return cachedEnvelopeOr(records::realText(*value), *value);
 }
 
 } // namespace quorvane

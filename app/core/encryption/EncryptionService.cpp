@@ -16,13 +16,13 @@ namespace quorvane {
 
 namespace {
 
-constexpr QStringView kPrefix = u"{\"v\":\"v1\",\"iv\":\"";
-constexpr QStringView kMiddle = u"\",\"ct\":\"";
-constexpr QStringView kSuffix = u"\"}";
+constexpr QByteArrayView kPrefix = "{\"v\":\"v1\",\"iv\":\"";
+constexpr QByteArrayView kMiddle = "\",\"ct\":\"";
+constexpr QByteArrayView kSuffix = "\"}";
 
-// Base64 digit values of the standard alphabet; -1 for every other character.
-constexpr std::array<signed char, 128> kBase64Values = [] {
-    std::array<signed char, 128> values{};
+// Base64 digit values of the standard alphabet; -1 for every other byte.
+constexpr std::array<signed char, 256> kBase64Values = [] {
+    std::array<signed char, 256> values{};
     values.fill(-1);
     for (int i = 0; i < 26; ++i) {
         values[std::size_t('A' + i)] = static_cast<signed char>(i);
@@ -35,31 +35,31 @@ constexpr std::array<signed char, 128> kBase64Values = [] {
     return values;
 }();
 
-int base64Value(char16_t c)
+int base64Value(char c)
 {
-    return c < 128 ? kBase64Values[c] : -1;
+    return kBase64Values[static_cast<unsigned char>(c)];
 }
 
 // The number of bytes that strict padded standard Base64 of this text decodes to; -1 when its
 // length or padding rules it out.
-qsizetype base64DecodedSize(QStringView text)
+qsizetype base64DecodedSize(QByteArrayView text)
 {
     const qsizetype size = text.size();
     if (size % 4 != 0)
         return -1;
     qsizetype padding = 0;
-    if (size > 0 && text[size - 1] == u'=')
-        padding = text[size - 2] == u'=' ? 2 : 1;
+    if (size > 0 && text[size - 1] == '=')
+        padding = text[size - 2] == '=' ? 2 : 1;
     return size / 4 * 3 - padding;
 }
 
-// Strict padded standard Base64 straight from UTF-16 into `dest`, which holds
-// base64DecodedSize(text) bytes; false for any character outside the alphabet.
-bool decodeBase64Into(QStringView text, unsigned char* dest)
+// Strict padded standard Base64 into `dest`, which holds base64DecodedSize(text) bytes; false
+// for any byte outside the alphabet.
+bool decodeBase64Into(QByteArrayView text, unsigned char* dest)
 {
     const qsizetype size = text.size();
     const qsizetype padding = size / 4 * 3 - base64DecodedSize(text);
-    const char16_t* src = text.utf16();
+    const char* src = text.data();
     const qsizetype full = padding ? size - 4 : size;
     for (qsizetype i = 0; i < full; i += 4) {
         const int a = base64Value(src[i]), b = base64Value(src[i + 1]), c = base64Value(src[i + 2]),
@@ -84,7 +84,7 @@ bool decodeBase64Into(QStringView text, unsigned char* dest)
     return true;
 }
 
-bool decodeBase64Strict(QStringView text, QByteArray& out)
+bool decodeBase64Strict(QByteArrayView text, QByteArray& out)
 {
     const qsizetype size = base64DecodedSize(text);
     if (size < 0)
@@ -93,34 +93,25 @@ bool decodeBase64Strict(QStringView text, QByteArray& out)
     return decodeBase64Into(text, reinterpret_cast<unsigned char*>(out.data()));
 }
 
-// The Base64 members of an envelope: views into the envelope's text on the fast path, copies of
-// the JSON strings otherwise.
-struct EnvelopeTexts {
-    QStringView iv;
-    QStringView ct;
-    QString ivStorage;
-    QString ctStorage;
-};
-
 // The envelope exactly as this cipher writes it, decoded straight from its text. Anything else
 // (other member order, blanks, escapes) takes the JSON parser's way.
-bool decodeCanonicalEnvelope(QStringView text, unsigned char (&nonce)[AesGcmCipher::kNonceBytes], QByteArray& sealed)
+bool decodeCanonicalEnvelope(QByteArrayView text, unsigned char (&nonce)[AesGcmCipher::kNonceBytes], QByteArray& sealed)
 {
     if (!text.startsWith(kPrefix) || !text.endsWith(kSuffix))
         return false;
-    const qsizetype ivEnd = text.indexOf(u'"', kPrefix.size());
-    if (ivEnd < 0 || text.mid(ivEnd, kMiddle.size()) != kMiddle)
+    const qsizetype ivEnd = text.indexOf('"', kPrefix.size());
+    if (ivEnd < 0 || !text.sliced(ivEnd).startsWith(kMiddle))
         return false;
     const qsizetype ctStart = ivEnd + kMiddle.size();
     const qsizetype ctEnd = text.size() - kSuffix.size();
-    if (ctEnd < ctStart || text.mid(ctStart, ctEnd - ctStart).contains(u'"'))
+    if (ctEnd < ctStart || text.sliced(ctStart, ctEnd - ctStart).contains('"'))
         return false;
     // 12 bytes are 16 Base64 characters without padding; another length takes the general way,
     // which reports it.
-    const QStringView iv = text.mid(kPrefix.size(), ivEnd - kPrefix.size());
+    const QByteArrayView iv = text.sliced(kPrefix.size(), ivEnd - kPrefix.size());
     if (base64DecodedSize(iv) != AesGcmCipher::kNonceBytes || !decodeBase64Into(iv, nonce))
         return false;
-    return decodeBase64Strict(text.mid(ctStart, ctEnd - ctStart), sealed);
+    return decodeBase64Strict(text.sliced(ctStart, ctEnd - ctStart), sealed);
 }
 
 QString jsonValueText(const Json& value)
@@ -132,13 +123,17 @@ QString jsonValueText(const Json& value)
     return QString::fromStdString(value.dump());
 }
 
+struct EnvelopeTexts {
+    QByteArray iv;
+    QByteArray ct;
+};
+
 // Any envelope-shaped JSON text, read by the rules of the format; failures in their order.
-EnvelopeTexts parseEnvelope(QStringView text)
+EnvelopeTexts parseEnvelope(QByteArrayView text)
 {
-    EnvelopeTexts texts;
     Json json;
     try {
-        json = parseJson(text.toUtf8());
+        json = Json::parse(text.begin(), text.end());
     } catch (const Json::exception&) {
         throw EncryptionFormatError(QStringLiteral("Invalid ciphertext format: not valid JSON"));
     }
@@ -154,35 +149,46 @@ EnvelopeTexts parseEnvelope(QStringView text)
     const auto ct = json.find("ct");
     if (iv == json.end() || ct == json.end() || !iv->is_string() || !ct->is_string())
         throw EncryptionFormatError(QStringLiteral("Invalid ciphertext format: missing iv or ct"));
-    texts.ivStorage = QString::fromStdString(iv->get_ref<const std::string&>());
-    texts.ctStorage = QString::fromStdString(ct->get_ref<const std::string&>());
-    texts.iv = texts.ivStorage;
-    texts.ct = texts.ctStorage;
-    return texts;
+    return EnvelopeTexts{QByteArray::fromStdString(iv->get_ref<const std::string&>()),
+        QByteArray::fromStdString(ct->get_ref<const std::string&>())};
 }
 
-QByteArray decodeBase64(QStringView text)
+QByteArray decodeBase64(const QByteArray& text)
 {
     QByteArray bytes;
     if (decodeBase64Strict(text, bytes))
         return bytes;
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw EncryptionFormatError(QStringLiteral("Invalid ciphertext format: malformed Base64"));
     return std::move(decoded.decoded);
 }
 
-QString strictUtf8(const QByteArray& bytes)
+} // namespace
+
+QString stringFromUtf8(QByteArrayView bytes)
 {
     // A leading byte-order mark is part of the plaintext, not an encoding hint.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw EncryptionFormatError(QStringLiteral("Invalid plaintext: not valid UTF-8"));
-    return text;
+    return decoder.decode(bytes);
 }
 
-} // namespace
+bool isValidUtf8(QByteArrayView bytes)
+{
+    // Most fields are plain ASCII: those need no decoder.
+    const char* data = bytes.data();
+    qsizetype i = 0;
+    for (; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            break;
+    }
+    if (i == bytes.size())
+        return true;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString ignored = decoder.decode(bytes.sliced(i));
+    Q_UNUSED(ignored);
+    return !decoder.hasError();
+}
 
 EncryptionService& EncryptionService::instance()
 {
@@ -215,8 +221,6 @@ void EncryptionService::clear()
     m_userId.reset();
     m_companyId.reset();
     m_cipher.reset();
-    OPENSSL_cleanse(m_clearScratch.data(), std::size_t(m_clearScratch.size()));
-    m_clearScratch.clear();
     m_sealedScratch.clear();
     if (m_hasKey) {
         OPENSSL_cleanse(m_key.data(), m_key.size());
@@ -248,31 +252,26 @@ bool EncryptionService::holdsKeyFor(const QString& companyId, const QString& use
     return m_hasKey && m_companyId == companyId && m_userId == userId;
 }
 
-QString EncryptionService::encryptNow(QStringView plaintext)
+QByteArray EncryptionService::encryptUtf8(QByteArrayView plaintext)
 {
     ensureInitialized();
     const std::int64_t epoch = m_keyEpoch;
     unsigned char nonce[AesGcmCipher::kNonceBytes];
     AesGcmCipher::randomBytes(nonce, sizeof nonce);
-    QByteArray sealed;
-    const QByteArray clear = plaintext.toUtf8();
-    sealed.reserve(clear.size() + AesGcmCipher::kTagBytes);
-    m_cipher->encrypt(nonce, clear, sealed);
+    QByteArray& sealed = m_sealedScratch;
+    sealed.resize(0);
+    m_cipher->encrypt(nonce, plaintext, sealed);
     checkKeyEpoch(epoch);
 
     const QByteArray iv = QByteArray::fromRawData(reinterpret_cast<const char*>(nonce), sizeof nonce).toBase64();
     const QByteArray ct = sealed.toBase64();
-    QString envelope;
+    QByteArray envelope;
     envelope.reserve(kPrefix.size() + iv.size() + kMiddle.size() + ct.size() + kSuffix.size());
-    envelope.append(kPrefix);
-    envelope.append(QLatin1StringView(iv));
-    envelope.append(kMiddle);
-    envelope.append(QLatin1StringView(ct));
-    envelope.append(kSuffix);
+    envelope.append(kPrefix).append(iv).append(kMiddle).append(ct).append(kSuffix);
     return envelope;
 }
 
-QString EncryptionService::decryptNow(QStringView envelope)
+QByteArray EncryptionService::decryptUtf8(QByteArrayView envelope)
 {
     ensureInitialized();
     const std::int64_t epoch = m_keyEpoch;
@@ -294,9 +293,22 @@ QString EncryptionService::decryptNow(QStringView envelope)
         throw EncryptionFormatError(QStringLiteral("Invalid ciphertext: too short"));
     const QByteArrayView body(sealed.constData(), sealed.size() - AesGcmCipher::kTagBytes);
     const QByteArrayView tag(sealed.constData() + body.size(), AesGcmCipher::kTagBytes);
-    m_cipher->decrypt(nonce, body, tag, m_clearScratch);
+    QByteArray clear;
+    m_cipher->decrypt(nonce, body, tag, clear);
     checkKeyEpoch(epoch);
-    return strictUtf8(m_clearScratch);
+    if (!isValidUtf8(clear))
+        throw EncryptionFormatError(QStringLiteral("Invalid plaintext: not valid UTF-8"));
+    return clear;
+}
+
+QString EncryptionService::encryptNow(QStringView plaintext)
+{
+    return QString::fromLatin1(encryptUtf8(plaintext.toUtf8()));
+}
+
+QString EncryptionService::decryptNow(QStringView envelope)
+{
+    return stringFromUtf8(decryptUtf8(envelope.toUtf8()));
 }
 
 QCoro::Task<QString> EncryptionService::encryptToEnvelope(QString plaintext)
@@ -309,20 +321,25 @@ QCoro::Task<QString> EncryptionService::decryptEnvelope(QString envelope)
     co_return decryptNow(envelope);
 }
 
-bool isEncryptedEnvelope(QStringView text)
+bool isEncryptedEnvelope(QByteArrayView text)
 {
-    if (!text.startsWith(u'{'))
+    if (!text.startsWith('{'))
         return false;
     unsigned char nonce[AesGcmCipher::kNonceBytes];
     QByteArray sealed;
     if (decodeCanonicalEnvelope(text, nonce, sealed))
         return true;
     try {
-        const Json json = parseJson(text.toUtf8());
+        const Json json = Json::parse(text.begin(), text.end());
         return json.is_object() && json.contains("v") && json.contains("iv") && json.contains("ct");
     } catch (const Json::exception&) {
         return false;
     }
+}
+
+bool isEncryptedEnvelope(QStringView text)
+{
+    return text.startsWith(u'{') && isEncryptedEnvelope(QByteArrayView(text.toUtf8()));
 }
 
 } // namespace quorvane

@@ -54,6 +54,10 @@ public:
     // throw what the asynchronous forms throw.
     QString encryptNow(QStringView plaintext);
     QString decryptNow(QStringView envelope);
+    // On UTF-8 texts, as backend rows carry them: the envelope's bytes, and the checked UTF-8
+    // bytes of the plaintext.
+    QByteArray encryptUtf8(QByteArrayView plaintext);
+    QByteArray decryptUtf8(QByteArrayView envelope);
 
     // Where the key bytes live while held, so that a test can see that clear() wipes them.
     std::span<const unsigned char> keyStorageForTesting() const { return m_key; }
@@ -68,9 +72,8 @@ private:
     std::array<unsigned char, kKeyBytes> m_key{};
     bool m_hasKey = false;
     std::unique_ptr<AesGcmCipher> m_cipher;
-    // Reused between decryptions, so that a field costs no allocation of its own for them.
+    // Reused between fields, so that a field costs no allocation of its own for its ciphertext.
     QByteArray m_sealedScratch;
-    QByteArray m_clearScratch;
     std::optional<QString> m_userId;
     std::optional<QString> m_companyId;
     std::int64_t m_keyEpoch = 0;
@@ -79,6 +82,12 @@ private:
 // Whether the text is an envelope: it begins with "{", is a JSON object and has the members
 // "v", "iv" and "ct" (whatever their values). Never throws and never touches the key.
 bool isEncryptedEnvelope(QStringView text);
+bool isEncryptedEnvelope(QByteArrayView utf8);
+
+// Whether the bytes are well-formed UTF-8.
+bool isValidUtf8(QByteArrayView bytes);
+// The text of UTF-8 bytes, a leading byte-order mark kept as part of it.
+QString stringFromUtf8(QByteArrayView bytes);
 
 // The cheap test of the record layer: any text that begins with "{" may be an envelope; decrypting
 // it tells for sure.

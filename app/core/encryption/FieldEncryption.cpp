@@ -33,11 +33,17 @@ std::optional<std::int64_t> parseIntegerText(QStringView text)
     return ok ? std::optional<std::int64_t>(value) : std::nullopt;
 }
 
+QByteArrayView jsonBytes(const Json& value)
+{
+    const auto& text = value.get_ref<const std::string&>();
+    return QByteArrayView(text.data(), qsizetype(text.size()));
+}
+
 // The plaintext of an envelope-looking value; false when it does not decrypt and stays as stored.
-bool tryDecrypt(Json& value, QString& plaintext)
+bool tryDecrypt(const Json& value, QByteArray& plaintext)
 {
     try {
-        plaintext = FieldEncryption::decryptValueNow(jsonText(value));
+        plaintext = FieldEncryption::decryptValueUtf8(jsonBytes(value));
         return true;
     } catch (...) {
         return false;
@@ -51,8 +57,10 @@ void decryptNumberField(Json& value, Parse parse, Fallback fallback)
         return; // numbers and null stay
     QString text;
     if (startsWithBrace(value)) {
-        if (!tryDecrypt(value, text))
+        QByteArray plaintext;
+        if (!tryDecrypt(value, plaintext))
             return;
+        text = stringFromUtf8(plaintext);
     } else {
         text = jsonText(value);
     }
@@ -135,18 +143,23 @@ QString FieldEncryption::valueText(const Json& value)
     return QString::fromStdString(value.dump());
 }
 
-QString FieldEncryption::decryptValueNow(const QString& envelope)
+QByteArray FieldEncryption::decryptValueUtf8(QByteArrayView envelope)
 {
     auto& cache = CiphertextCache::instance();
-    if (auto known = cache.plaintextFor(envelope))
+    if (auto known = cache.plaintextForUtf8(envelope))
         return std::move(*known);
     auto& service = EncryptionService::instance();
     const std::int64_t epoch = service.keyEpoch();
-    QString plaintext = service.decryptNow(envelope);
+    QByteArray plaintext = service.decryptUtf8(envelope);
     if (service.keyEpoch() != epoch)
         throw StateError(QStringLiteral("Encryption key changed during decryption"));
-    cache.remember(plaintext, envelope);
+    cache.rememberUtf8(plaintext, envelope);
     return plaintext;
+}
+
+QString FieldEncryption::decryptValueNow(const QString& envelope)
+{
+    return stringFromUtf8(decryptValueUtf8(envelope.toUtf8()));
 }
 
 Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSchema& schema)
@@ -158,9 +171,9 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
         const auto it = copy.find(column);
         if (it == copy.end() || !startsWithBrace(*it))
             continue;
-        QString plaintext;
+        QByteArray plaintext;
         if (tryDecrypt(*it, plaintext))
-            *it = plaintext.toStdString();
+            *it = std::string(plaintext.constData(), std::size_t(plaintext.size()));
     }
     for (const auto& column : schema.numberFields) {
         const auto it = copy.find(column);
@@ -192,16 +205,16 @@ Json FieldEncryption::encryptFieldsNow(Json record, const EncryptedColumns& colu
         const auto it = copy.find(column);
         if (it == copy.end() || it->is_null())
             continue;
-        QString text = valueText(*it);
+        QByteArray text = it->is_string() ? jsonBytes(*it).toByteArray() : valueText(*it).toUtf8();
         // A value that arrives encrypted is encrypted again from its plaintext.
-        if (mayBeEnvelope(text) && isEncryptedEnvelope(text))
-            text = decryptValueNow(text);
+        if (text.startsWith('{') && isEncryptedEnvelope(QByteArrayView(text)))
+            text = decryptValueUtf8(text);
         const std::int64_t epoch = service.keyEpoch();
-        QString envelope = service.encryptNow(text);
+        QByteArray envelope = service.encryptUtf8(text);
         if (service.keyEpoch() != epoch)
             throw StateError(QStringLiteral("Encryption key changed during encryption"));
-        *it = envelope.toStdString();
-        cache.remember(text, envelope);
+        *it = std::string(envelope.constData(), std::size_t(envelope.size()));
+        cache.rememberUtf8(text, envelope);
     }
     for (const auto& [column, innerColumns] : nested) {
         const EncryptedColumns& inner = innerColumns;

@@ -44,6 +44,8 @@ public:
     // The same work without coroutine frames, for loops over many rows.
     static Json decryptRecordFieldsNow(Json record, const EncryptedFieldSchema& schema);
     static QString decryptValueNow(const QString& envelope);
+    // The same on UTF-8 texts: the plaintext's bytes.
+    static QByteArray decryptValueUtf8(QByteArrayView envelope);
     // Needs the key to be held already.
     static Json encryptFieldsNow(Json record, const EncryptedColumns& columns,
         const NestedEncryptedColumns& nested = {});

@@ -147,6 +147,26 @@ void BM_RecordLayerDecrypt(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// A list read again: 200 rows whose fields the cache already knows (the list and detail views
+// of the same rows), so no field goes through the cipher.
+void BM_RecordLayerDecryptRepeated(benchmark::State& state)
+{
+    installKey();
+    const std::vector<Json> all = encryptAll();
+    const std::vector<Json> encrypted(all.end() - 200, all.end());
+    const auto& schema = tripEncryptedFieldSchema();
+    for (const Json& row : encrypted)
+        benchmark::DoNotOptimize(FieldEncryption::decryptRecordFieldsNow(row, schema));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Json> rows = encrypted;
+        state.ResumeTiming();
+        for (Json& row : rows)
+            benchmark::DoNotOptimize(FieldEncryption::decryptRecordFieldsNow(std::move(row), schema));
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(encrypted.size()));
+}
+
 struct Sealed {
     unsigned char nonce[12];
     QByteArray ciphertext;
@@ -221,5 +241,6 @@ BENCHMARK(BM_RecordLayerEncrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordLayerEncryptAsync)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawGcmDecrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordLayerDecrypt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordLayerDecryptRepeated)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
