@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/runtime/TaskOutcome.h"
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -24,32 +26,9 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
 namespace detail {
 
 template<typename T>
-struct RunState {
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-    std::exception_ptr error;
-    bool done = false;
+struct RunState : TaskOutcome<T> {
     QEventLoop* loop = nullptr;
 };
-
-// A free function, not a lambda: the frame owns the task and the shared state, so a task that
-// ends after the test gave up touches nothing on the test's stack.
-template<typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<RunState<T>> state)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-            state->value = true;
-        } else {
-            state->value.emplace(co_await task);
-        }
-    } catch (...) {
-        state->error = std::current_exception();
-    }
-    state->done = true;
-    if (state->loop)
-        state->loop->quit();
-}
 
 } // namespace detail
 
@@ -57,7 +36,12 @@ template<typename T>
 T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout)
 {
     auto state = std::make_shared<detail::RunState<T>>();
-    auto driver = detail::drive<T>(std::move(task), state);
+    // The settling coroutine owns the task and the shared state, so a task that ends after the
+    // test gave up touches nothing on the test's stack.
+    auto driver = settle(std::move(task), state, [](detail::RunState<T>& ended) {
+        if (ended.loop)
+            ended.loop->quit();
+    });
     if (!state->done) {
         QEventLoop loop;
         state->loop = &loop;
@@ -67,10 +51,7 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout)
     }
     if (!state->done)
         throw std::runtime_error("the task did not finish within " + std::to_string(timeout.count()) + " ms");
-    if (state->error)
-        std::rethrow_exception(state->error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*state->value);
+    return state->take();
 }
 
 } // namespace quorvane::testing

@@ -4,6 +4,8 @@
 // starts it, later callers wait for the same result (or failure). When it ends the slot is free
 // and the next caller starts a new run. Single-threaded, on the event loop.
 
+#include "core/runtime/TaskOutcome.h"
+
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -18,12 +20,7 @@ namespace quorvane {
 
 template<typename T>
 class SharedFlight {
-    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
-
-    struct State {
-        bool done = false;
-        std::optional<Stored> value;
-        std::exception_ptr error;
+    struct State : TaskOutcome<T> {
         std::vector<std::coroutine_handle<>> waiters;
     };
 
@@ -50,7 +47,7 @@ public:
             state = std::make_shared<State>();
             m_state = state;
             // May finish (and free the slot) before it returns.
-            drive(start(), state, m_slot);
+            settle(start(), state, [slot = m_slot](State& ended) { finish(ended, slot); });
         }
         return wait(std::move(state));
     }
@@ -58,24 +55,11 @@ public:
 private:
     // The slot outlives neither the flight object nor the run: the run clears it only while it
     // still holds this run's state.
-    static QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<State> state,
-        std::shared_ptr<std::shared_ptr<State>*> slot)
+    static void finish(State& state, const std::shared_ptr<std::shared_ptr<State>*>& slot)
     {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                state->value = true;
-            } else {
-                T value = co_await task;
-                state->value.emplace(std::move(value));
-            }
-        } catch (...) {
-            state->error = std::current_exception();
-        }
-        state->done = true;
-        if (*slot && **slot == state)
+        if (*slot && (*slot)->get() == &state)
             (*slot)->reset();
-        const auto waiters = std::move(state->waiters);
+        const auto waiters = std::move(state.waiters);
         for (auto waiter : waiters)
             waiter.resume();
     }

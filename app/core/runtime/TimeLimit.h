@@ -4,6 +4,7 @@
 // it runs on in the background and its late result is dropped.
 
 #include "core/runtime/Clock.h"
+#include "core/runtime/TaskOutcome.h"
 
 #include <coroutine>
 #include <exception>
@@ -15,10 +16,8 @@
 namespace quorvane {
 
 namespace detail {
-struct TimeLimitState {
-    bool finished = false;
+struct TimeLimitState : TaskOutcome<void> {
     bool timedOut = false;
-    std::exception_ptr error;
     std::coroutine_handle<> waiter;
 
     void wake()
@@ -28,22 +27,10 @@ struct TimeLimitState {
     }
 };
 
-inline QCoro::Task<> runUnderLimit(QCoro::Task<void> task, std::shared_ptr<TimeLimitState> state)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        state->error = std::current_exception();
-    }
-    state->finished = true;
-    if (!state->timedOut)
-        state->wake();
-}
-
 struct TimeLimitAwaiter {
     explicit TimeLimitAwaiter(std::shared_ptr<TimeLimitState> waitState) : state(std::move(waitState)) {}
     std::shared_ptr<TimeLimitState> state;
-    bool await_ready() const noexcept { return state->finished || state->timedOut; }
+    bool await_ready() const noexcept { return state->done || state->timedOut; }
     void await_suspend(std::coroutine_handle<> waiting) { state->waiter = waiting; }
     void await_resume() const noexcept {}
 };
@@ -53,10 +40,13 @@ struct TimeLimitAwaiter {
 inline QCoro::Task<bool> waitWithin(QCoro::Task<void> task, Clock& clock, std::chrono::milliseconds limit)
 {
     auto state = std::make_shared<detail::TimeLimitState>();
-    detail::runUnderLimit(std::move(task), state);
-    if (!state->finished) {
+    settle(std::move(task), state, [](detail::TimeLimitState& ended) {
+        if (!ended.timedOut)
+            ended.wake();
+    });
+    if (!state->done) {
         TimerHandle timer = clock.startTimer(limit, [state] {
-            if (state->finished)
+            if (state->done)
                 return;
             state->timedOut = true;
             state->wake();
@@ -64,10 +54,9 @@ inline QCoro::Task<bool> waitWithin(QCoro::Task<void> task, Clock& clock, std::c
         detail::TimeLimitAwaiter awaiter(state);
         co_await std::move(awaiter);
     }
-    if (!state->finished)
+    if (!state->done)
         co_return false;
-    if (state->error)
-        std::rethrow_exception(state->error);
+    state->take();
     co_return true;
 }
 

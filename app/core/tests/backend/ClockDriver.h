@@ -4,6 +4,7 @@
 // between steps, so that work which resumes through the loop (network replies, queued signals)
 // and work which waits on the clock interleave as they would for real.
 
+#include "core/runtime/TaskOutcome.h"
 #include "testing/ManualClock.h"
 
 #include <QAbstractEventDispatcher>
@@ -20,40 +21,14 @@
 
 namespace quorvane::testing {
 
-namespace detail {
-template<typename T>
-struct DriveState {
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template<typename T>
-QCoro::Task<> driveTask(QCoro::Task<T> task, std::shared_ptr<DriveState<T>> state)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-            state->value = true;
-        } else {
-            T value = co_await task;
-            state->value.emplace(std::move(value));
-        }
-    } catch (...) {
-        state->error = std::current_exception();
-    }
-    state->done = true;
-}
-} // namespace detail
-
 // Each step: run the event loop once and, with real sockets involved, for `quiet` of real time;
 // then advance the clock by `step`. Gives up after `maxSteps`.
 template<typename T>
 T driveWithClock(QCoro::Task<T> task, ManualClock& clock, std::chrono::milliseconds step,
     std::chrono::milliseconds quiet = std::chrono::milliseconds(0), int maxSteps = 400)
 {
-    auto state = std::make_shared<detail::DriveState<T>>();
-    auto driver = detail::driveTask<T>(std::move(task), state);
+    auto state = std::make_shared<TaskOutcome<T>>();
+    auto driver = settle(std::move(task), state);
     for (int i = 0; i < maxSteps && !state->done; ++i) {
         QElapsedTimer spent;
         spent.start();
@@ -67,10 +42,7 @@ T driveWithClock(QCoro::Task<T> task, ManualClock& clock, std::chrono::milliseco
     }
     if (!state->done)
         throw std::runtime_error("the task did not finish while the clock was driven");
-    if (state->error)
-        std::rethrow_exception(state->error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*state->value);
+    return state->take();
 }
 
 } // namespace quorvane::testing
