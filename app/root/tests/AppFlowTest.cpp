@@ -16,6 +16,7 @@
 #include "root/Bootstrap.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/TempDir.h"
 
 #include <QAction>
@@ -35,21 +36,6 @@ using namespace quorvane;
 using quorvane::backend::testing::BackendHarness;
 
 namespace {
-
-class MemoryPreferences : public PreferenceStore {
-public:
-    std::optional<QString> readString(const QString& key) const override
-    {
-        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    std::optional<bool> readBool(const QString&) const override { return std::nullopt; }
-    bool writeString(const QString& key, const QString& value) override
-    {
-        values.insert(key, value);
-        return true;
-    }
-    QHash<QString, QString> values;
-};
 
 template<typename Predicate>
 bool eventually(Predicate predicate, int timeoutMs = 15000)
@@ -90,7 +76,7 @@ struct App {
         QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
         QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
         StartupSettings settings{url, anonKey, {}, {}};
-        services = std::make_unique<AppServices>(settings, std::make_unique<MemoryPreferences>(),
+        services = std::make_unique<AppServices>(settings, std::make_unique<quorvane::testing::MemoryPreferenceStore>(),
                                                  SystemClock::instance(), std::move(hooks));
         window = std::make_unique<MainWindow>(*services);
         window->show();
@@ -234,7 +220,7 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     ASSERT_TRUE(eventually([&] { return find(w, "loginPage") != nullptr; }));
 
     // Theme and language switch live and are kept in the preferences.
-    auto* preferences = static_cast<MemoryPreferences*>(&app.services->preferences());
+    auto* preferences = static_cast<quorvane::testing::MemoryPreferenceStore*>(&app.services->preferences());
     find<QToolButton>(w, "themeMenu")->menu()->findChild<QAction*>(QStringLiteral("themeDark"))->trigger();
     EXPECT_TRUE(w->property("quorvaneDarkTheme").toBool());
     EXPECT_NE(w->findChild<QWidget*>(QStringLiteral("themeTransition")), nullptr); // the old look fades out

@@ -3,18 +3,17 @@
 // keep their truck selection until the vehicles have loaded, the home dashboard's procedures,
 // GPS folders and driver advances; a user of another company sees none of it.
 
-#include "MemoryPreferenceStore.h"
-
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
-#include "core/runtime/AppErrors.h"
 #include "core/data/CustomerAccessScope.h"
 #include "core/data/HomeDashboardProviders.h"
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
-#include "MemoryPreferenceStore.h"
-
 #include "core/data/DashboardFilters.h"
 #include "core/data/DashboardFiltersNotifier.h"
 #include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
-#include "MemoryPreferenceStore.h"
-
 #include "core/data/RecentRecordsNotifier.h"
 #include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
 #include <gtest/gtest.h>

@@ -5,33 +5,17 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
 
 #include <QPushButton>
 
 using namespace quorvane;
 using namespace quorvane::testing;
 
-namespace {
-class MemoryLocalStore : public PreferenceStore {
-public:
-    std::optional<QString> readString(const QString& key) const override
-    {
-        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    std::optional<bool> readBool(const QString&) const override { return std::nullopt; }
-    bool writeString(const QString& key, const QString& value) override
-    {
-        values.insert(key, value);
-        return true;
-    }
-    QHash<QString, QString> values;
-};
-} // namespace
-
 TEST(DashboardFiltersButton, BadgeColoursAndClearAll)
 {
     ManualClock clock;
-    auto store = std::make_shared<MemoryLocalStore>();
+    auto store = std::make_shared<MemoryPreferenceStore>();
     DashboardFiltersNotifier filters(
         QStringLiteral("dashboard_filters_test"),
         [store]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> { co_return store; }, clock);

@@ -6,7 +6,8 @@
 
 namespace quorvane::testing {
 
-// Preferences in memory that count their writes and can refuse them.
+// Preferences in memory that count their writes and can refuse them; factory() hands the store
+// over as the data role obtains it.
 class MemoryPreferenceStore final : public PreferenceStore {
 public:
     std::optional<QString> readString(const QString& key) const override
