@@ -4,8 +4,8 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/TimeLimit.h"
 #include "core/enums/StartupEnums.h"
+#include "core/runtime/TimeLimit.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

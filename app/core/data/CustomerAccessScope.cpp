@@ -1,9 +1,9 @@
 #include "core/data/CustomerAccessScope.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/runtime/AppErrors.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/runtime/AppErrors.h"
 
 namespace quorvane {
 

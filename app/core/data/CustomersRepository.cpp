@@ -2,11 +2,11 @@
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
-#include "core/runtime/AppErrors.h"
 #include "core/data/CustomerAccessScope.h"
 #include "core/data/CustomerRows.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
 
 namespace quorvane {
 

@@ -9,10 +9,10 @@
 #include "core/data/CustomersRepository.h"
 #include "core/data/FleetRepositories.h"
 #include "core/data/GpsFolders.h"
-#include "core/runtime/PreferenceStore.h"
 #include "core/data/MaintenanceRepository.h"
 #include "core/runtime/AsyncValue.h"
 #include "core/runtime/FutureProvider.h"
+#include "core/runtime/PreferenceStore.h"
 #include "core/util/PreferenceKeys.h"
 
 namespace quorvane {

@@ -4,13 +4,13 @@
 // recently opened records, the work-queue pages, the totals and the fleet's service-due rows.
 
 #include "core/backend/BackendErrors.h"
-#include "core/runtime/TimeLimit.h"
 #include "core/data/DashboardFilters.h"
 #include "core/data/DashboardFiltersNotifier.h"
 #include "core/data/DataProviders.h"
 #include "core/data/FleetRows.h"
 #include "core/data/HomeRecords.h"
 #include "core/data/RecentRecordsNotifier.h"
+#include "core/runtime/TimeLimit.h"
 
 namespace quorvane {
 

@@ -1,8 +1,8 @@
 #include "core/data/MaintenanceRepository.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/runtime/AppErrors.h"
 #include "core/data/FleetRows.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 
 #include <algorithm>

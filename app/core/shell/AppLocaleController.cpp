@@ -1,7 +1,7 @@
 #include "core/shell/AppLocaleController.h"
 
-#include "core/runtime/PreferenceStore.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/PreferenceStore.h"
 #include "core/shell/SupportedLocales.h"
 
 namespace quorvane {

@@ -1,7 +1,7 @@
 #include "core/shell/InstallerLauncher.h"
 
-#include "core/shell/AppUpdateTypes.h"
 #include "core/runtime/AppErrors.h"
+#include "core/shell/AppUpdateTypes.h"
 
 #include <QProcess>
 

@@ -1,8 +1,8 @@
 #include "core/shell/ShellProviders.h"
 
+#include "core/runtime/AppErrors.h"
 #include "core/shell/InstallerLauncher.h"
 #include "core/shell/ReleaseVersion.h"
-#include "core/runtime/AppErrors.h"
 
 #include <QDebug>
 

@@ -3,12 +3,12 @@
 // The shell's app-wide services in the provider container. The preference store and the release
 // host are start-up settings that the composition root may override.
 
+#include "core/runtime/PreferenceStore.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppUpdateController.h"
 #include "core/shell/InstallerLauncher.h"
 #include "core/shell/InstallerService.h"
-#include "core/runtime/PreferenceStore.h"
 #include "core/shell/ReleaseFeedClient.h"
 #include "core/shell/ReleaseHost.h"
 #include "core/shell/ReleaseVersion.h"

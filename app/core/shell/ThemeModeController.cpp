@@ -1,7 +1,7 @@
 #include "core/shell/ThemeModeController.h"
 
-#include "core/runtime/PreferenceStore.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/PreferenceStore.h"
 
 namespace quorvane {
 

@@ -4,8 +4,8 @@
 // followed by hand, response heads and body chunks awaited with time limits on the Clock and an
 // abort signal that ends everything in flight.
 
-#include "core/runtime/Clock.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
 #include "core/shell/UpdateCancelToken.h"
 
 #include <QByteArray>

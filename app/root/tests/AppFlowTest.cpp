@@ -1,8 +1,8 @@
 // The application as a person meets it, against the real local backend: start-up with Try Again,
 // registration with the confirmation e-mail from the outbox, sign-in, and a password reset from
 // the e-mailed link.
-#include "core/shell/AppRouter.h"
 #include "core/runtime/PreferenceStore.h"
+#include "core/shell/AppRouter.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "core/ui/auth/ResetPasswordPage.h"

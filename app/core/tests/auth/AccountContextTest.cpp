@@ -10,9 +10,9 @@
 #include "core/auth/CompanySessionScope.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
-#include "core/runtime/AppErrors.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/runtime/AppErrors.h"
 #include "testing/RunTask.h"
 
 #include <gtest/gtest.h>

@@ -18,11 +18,9 @@ public:
 
     PreferenceStoreFactory factory()
     {
-        return [this]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
-            Gate gate(*this);
-            co_await gate;
-            co_return std::shared_ptr<PreferenceStore>(&m_store, [](PreferenceStore*) {});
-        };
+        // The coroutine takes the store as a parameter: a lambda's captures live in its closure,
+        // which may be gone by the time the coroutine resumes.
+        return [this] { return openWhenReady(this); };
     }
     void open()
     {
@@ -32,6 +30,13 @@ public:
     }
 
 private:
+    static QCoro::Task<std::shared_ptr<PreferenceStore>> openWhenReady(GatedStore* self)
+    {
+        Gate gate(*self);
+        co_await gate;
+        co_return std::shared_ptr<PreferenceStore>(&self->m_store, [](PreferenceStore*) {});
+    }
+
     class Gate {
     public:
         explicit Gate(GatedStore& store) : m_gated(store) {}

@@ -1,8 +1,8 @@
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/InProcessMessenger.h"
 #include "core/runtime/MethodChannel.h"
 #include "core/shell/DesktopRuntime.h"
 #include "core/shell/DesktopRuntimeHost.h"
-#include "core/runtime/AppErrors.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 

@@ -1,8 +1,8 @@
+#include "core/runtime/AppErrors.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/PageRegistry.h"
 #include "core/shell/RouteTable.h"
 #include "core/shell/RouterRefreshNotifier.h"
-#include "core/runtime/AppErrors.h"
 
 #include <QSet>
 #include <QSignalSpy>

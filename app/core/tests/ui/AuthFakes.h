@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/runtime/PreferenceStore.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppRouter.h"
-#include "core/runtime/PreferenceStore.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/auth/AuthScreenContext.h"
