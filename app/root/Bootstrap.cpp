@@ -1,6 +1,7 @@
 #include "root/Bootstrap.h"
 
 #include "core/backend/AppErrorReporter.h"
+#include "core/data/DataProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/backend/RealtimeTokenKeeper.h"
@@ -19,6 +20,14 @@
 #include <QDebug>
 
 namespace quorvane {
+
+namespace {
+// The device's one preference store, already open, for the data providers that ask for theirs.
+QCoro::Task<std::shared_ptr<PreferenceStore>> readyPreferenceStore(std::shared_ptr<PreferenceStore> store)
+{
+    co_return store;
+}
+} // namespace
 
 BootstrapResult::BootstrapResult() = default;
 BootstrapResult::~BootstrapResult() = default;
@@ -68,6 +77,8 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         authStorageProvider.overrideWithValue(services.authStorage()),
         passwordRecoveryListenerProvider.overrideWithValue(result->listener.get()),
         preferenceStoreProvider.overrideWithValue(services.sharedPreferences()),
+        localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(
+            [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
     };
     if (services.selfUpdateSupported())
         overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(services.settings().releaseHost)));

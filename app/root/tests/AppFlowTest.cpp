@@ -2,6 +2,7 @@
 // registration with the confirmation e-mail from the outbox, sign-in, and a password reset from
 // the e-mailed link.
 #include "core/runtime/PreferenceStore.h"
+#include "core/data/DataProviders.h"
 #include "core/shell/AppRouter.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
@@ -17,6 +18,7 @@
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
 #include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
 #include "testing/TempDir.h"
 
 #include <QAction>
@@ -202,6 +204,10 @@ TEST(Startup, ARefusedRecoveryHandshakeFailsTheAttemptAndTryAgainRecovers)
     EXPECT_EQ(app.services->authStorageCreations(), 1);
     EXPECT_EQ(app.services->monitorCreations(), 1);
     EXPECT_TRUE(eventually([&] { return find(app.window.get(), "loginPage") != nullptr; }));
+
+    // The data providers' preference store is the device's one store, not a missing override.
+    auto openStore = gate->root()->result().container->read(localPreferenceStoreProvider);
+    EXPECT_EQ(quorvane::testing::runTask(openStore()), app.services->sharedPreferences());
 }
 
 TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
