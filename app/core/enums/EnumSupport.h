@@ -30,7 +30,7 @@ struct EnumMember {
 //   };
 // The i-th entry of `members` describes the enumerator whose underlying value is i.
 // The domain enumerations do not write this by hand: QUORVANE_ENUM and QUORVANE_ENUM_TABLE
-// (end of this file) declare the enumeration and its specification from one member list.
+// (end of this file) declare the enumeration and its traits (EnumSpec) from one member list.
 template <typename E>
 struct EnumSpec;
 
@@ -179,7 +179,7 @@ inline void storedValueRepeated() {}
 
 // What a member row of QUORVANE_ENUM_TABLE may say besides its identifier: `stored("...")` when
 // the stored value differs from the name, `label("English", "Български")` for its fixed texts.
-// The specifications derive from this, so the rows find these helpers unqualified.
+// The EnumSpec traits derive from this, so the rows find these helpers unqualified.
 struct EnumSpecBuilder {
 protected:
     struct StoredAs {
@@ -257,7 +257,7 @@ constexpr std::array<T, N> enumRows(const EnumRow<E, T> (&rows)[N])
 //       (cash, label("Cash", "В брой")))
 //
 // does the same from one row per member, where a row may add the stored value and the labels.
-// The identifier list is written once and expanded twice (enumerators, then specification), so
+// The identifier list is written once and expanded twice (enumerators, then the EnumSpec traits), so
 // the two can never drift apart; a repeated stored value fails the build. Use inside namespace
 // quorvane, one enumeration per macro.
 

@@ -204,13 +204,13 @@ TextStyleSpec AppTheme::textStyle(TextStyleRole role)
 
 QFont AppTheme::font(TextStyleRole role) const
 {
-    const TextStyleSpec spec = textStyle(role);
+    const TextStyleSpec style = textStyle(role);
     QFont f;
     f.setFamilies(fontFamilies());
-    f.setPixelSize(spec.size);
-    f.setWeight(QFont::Weight(spec.weight));
-    if (spec.letterSpacing)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, *spec.letterSpacing);
+    f.setPixelSize(style.size);
+    f.setWeight(QFont::Weight(style.weight));
+    if (style.letterSpacing)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, *style.letterSpacing);
     return f;
 }
 

@@ -122,10 +122,10 @@ TEST(AppTheme, TextStyles)
     };
     const AppTheme theme = buildLightTheme();
     for (const Case& c : cases) {
-        const TextStyleSpec spec = AppTheme::textStyle(c.role);
-        EXPECT_EQ(spec.size, c.size);
-        EXPECT_EQ(spec.weight, c.weight);
-        EXPECT_EQ(spec.letterSpacing, c.spacing);
+        const TextStyleSpec style = AppTheme::textStyle(c.role);
+        EXPECT_EQ(style.size, c.size);
+        EXPECT_EQ(style.weight, c.weight);
+        EXPECT_EQ(style.letterSpacing, c.spacing);
         const QFont font = theme.font(c.role);
         EXPECT_EQ(font.pixelSize(), c.size);
         EXPECT_EQ(font.families().value(0), "Inter");
