@@ -53,8 +53,14 @@ public:
     template<typename Load>
         requires std::is_invocable_r_v<QCoro::Task<T>, const Load&, Ref&&>
     FutureProvider(const char* name, Load load, Retention retention = Retention::untilContainerEnds())
+        : FutureProvider(name, ProviderScope::app, std::move(load), retention)
+    {
+    }
+    template<typename Load>
+        requires std::is_invocable_r_v<QCoro::Task<T>, const Load&, Ref&&>
+    FutureProvider(const char* name, ProviderScope scope, Load load, Retention retention = Retention::untilContainerEnds())
         : Provider<AsyncValue<T>>(
-            name, [load = std::move(load)](Ref& ref) { return detail::startLoad<T>(ref, load); }, retention)
+            name, scope, [load = std::move(load)](Ref& ref) { return detail::startLoad<T>(ref, load); }, retention)
     {
     }
 };
@@ -65,8 +71,16 @@ public:
     template<typename Load>
         requires std::is_invocable_r_v<QCoro::Task<T>, const Load&, Ref&&, const P&>
     FutureProviderFamily(const char* name, Load load, Retention retention = Retention::keepFor(kFamilyKeepAlive))
+        : FutureProviderFamily(name, ProviderScope::app, std::move(load), retention)
+    {
+    }
+    template<typename Load>
+        requires std::is_invocable_r_v<QCoro::Task<T>, const Load&, Ref&&, const P&>
+    FutureProviderFamily(const char* name, ProviderScope scope, Load load,
+                         Retention retention = Retention::keepFor(kFamilyKeepAlive))
         : ProviderFamily<AsyncValue<T>, P>(
-            name, [load = std::move(load)](Ref& ref, const P& param) { return detail::startLoad<T>(ref, load, param); },
+            name, scope,
+            [load = std::move(load)](Ref& ref, const P& param) { return detail::startLoad<T>(ref, load, param); },
             retention)
     {
     }

@@ -52,6 +52,12 @@ void eraseOne(std::vector<T>& items, const T& item)
 
 using detail::Element;
 
+void detail::failNotOverridden(const char* name)
+{
+    Q_UNUSED(name);
+    throw StateError(QStringLiteral("Provider should be overridden in the app"));
+}
+
 // ---- KeepAliveLink --------------------------------------------------------------------------
 
 struct KeepAliveLink::Hold {
@@ -174,14 +180,95 @@ Clock& Ref::clock() const
 
 // ---- ProviderContainer ----------------------------------------------------------------------
 
-ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides, Clock& clock) : m_clock(clock)
+ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides, Clock& clock,
+                                     const RequiredOverrides& required)
+    : m_clock(clock)
+{
+    addOverrides(std::move(overrides));
+    checkRequired(required);
+}
+
+ProviderContainer::ProviderContainer(ProviderContainer& parent, ProviderScope scope,
+                                     std::vector<ProviderOverride> overrides, const RequiredOverrides& required)
+    : m_clock(parent.m_clock), m_parent(&parent), m_scope(scope)
+{
+    for (ProviderContainer* outer = &parent; outer; outer = outer->m_parent) {
+        if (outer->m_scope == scope)
+            throw std::logic_error("a child container of a scope that its parents already hold");
+    }
+    for (const auto& override : overrides) {
+        if (override.m_key.node->scope() != scope)
+            throw std::logic_error("provider \"" + std::string(override.m_key.node->name())
+                                   + "\" is overridden in a child container of another scope");
+    }
+    addOverrides(std::move(overrides));
+    checkRequired(required);
+    parent.m_children.push_back(this);
+}
+
+void ProviderContainer::addOverrides(std::vector<ProviderOverride> overrides)
 {
     for (auto& override : overrides)
         m_overrides.insert_or_assign(override.m_key, std::move(override.m_create));
 }
 
+void ProviderContainer::checkRequired(const RequiredOverrides& required) const
+{
+    QStringList missing;
+    for (const detail::ProviderNode* node : required) {
+        if (!overrideFor(detail::ElementKey{node, nullptr}))
+            missing.append(QString::fromUtf8(node->name()));
+    }
+    if (!missing.isEmpty())
+        throw MissingOverrideError(missing);
+}
+
+const detail::ErasedCreate* ProviderContainer::overrideFor(const detail::ElementKey& key) const
+{
+    for (const ProviderContainer* container = this; container; container = container->m_parent) {
+        if (const auto exact = container->m_overrides.find(key); exact != container->m_overrides.end())
+            return &exact->second;
+        if (key.param) {
+            const auto whole = container->m_overrides.find(detail::ElementKey{key.node, nullptr});
+            if (whole != container->m_overrides.end())
+                return &whole->second;
+        }
+    }
+    return nullptr;
+}
+
+ProviderContainer& ProviderContainer::ownerOf(const detail::ProviderNode* node)
+{
+    for (ProviderContainer* container = this; container; container = container->m_parent) {
+        if (container->m_scope == node->scope())
+            return *container;
+    }
+    throw std::logic_error("provider \"" + std::string(node->name())
+                           + "\" holds account data and is read outside an account's container");
+}
+
+std::uint64_t ProviderContainer::nextSequence()
+{
+    // One count for the whole tree: an instance of a child is always built after the parent's
+    // instances it watches, and is disposed before them.
+    return m_parent ? m_parent->nextSequence() : ++m_buildSequence;
+}
+
+void ProviderContainer::invalidateAll()
+{
+    std::vector<std::shared_ptr<Element>> elements;
+    for (const auto& [key, element] : m_elements) {
+        if (element->value)
+            elements.push_back(element);
+    }
+    invalidateFrom(std::move(elements), true);
+}
+
 ProviderContainer::~ProviderContainer()
 {
+    Q_ASSERT_X(m_children.empty(), "ProviderContainer", "a container ended before its child containers");
+    if (m_parent)
+        detail::eraseOne(m_parent->m_children, this);
     m_destroying = true;
     std::vector<std::shared_ptr<Element>> elements;
     elements.reserve(m_elements.size());
@@ -196,6 +283,9 @@ ProviderContainer::~ProviderContainer()
 
 std::shared_ptr<Element> ProviderContainer::elementFor(const detail::ElementKey& key)
 {
+    ProviderContainer& owner = ownerOf(key.node);
+    if (&owner != this)
+        return owner.elementFor(key);
     if (const auto it = m_elements.find(key); it != m_elements.end())
         return it->second;
     if (m_destroying)
@@ -204,10 +294,8 @@ std::shared_ptr<Element> ProviderContainer::elementFor(const detail::ElementKey&
     element->container = this;
     element->key = key;
     element->retention = key.node->retention();
-    if (const auto exact = m_overrides.find(key); exact != m_overrides.end()) {
-        element->create = exact->second;
-    } else if (const auto whole = m_overrides.find(detail::ElementKey{key.node, nullptr}); whole != m_overrides.end()) {
-        element->create = whole->second;
+    if (const detail::ErasedCreate* replaced = overrideFor(key)) {
+        element->create = *replaced;
     } else {
         const detail::ProviderNode* node = key.node;
         element->create = [node](Ref& ref, const detail::ParamBase* param) { return node->create(ref, param); };
@@ -218,6 +306,10 @@ std::shared_ptr<Element> ProviderContainer::elementFor(const detail::ElementKey&
 
 void ProviderContainer::build(const std::shared_ptr<Element>& element)
 {
+    if (element->container != this) {
+        element->container->build(element);
+        return;
+    }
     if (element->building)
         throw std::logic_error("provider \"" + std::string(element->key.node->name())
                                + "\" depends on itself");
@@ -236,7 +328,7 @@ void ProviderContainer::build(const std::shared_ptr<Element>& element)
     if (element->valueSetWhileBuilding)
         made = std::move(element->valueSetWhileBuilding);
     element->value = std::move(made);
-    element->sequence = ++m_buildSequence;
+    element->sequence = nextSequence();
 }
 
 std::shared_ptr<void> ProviderContainer::readErased(const detail::ElementKey& key, Element* dependent)
@@ -252,7 +344,7 @@ std::shared_ptr<void> ProviderContainer::readErased(const detail::ElementKey& ke
         }
         element->releaseTimer.cancel();
     } else {
-        releaseIfUnused(*element);
+        element->container->releaseIfUnused(*element);
     }
     return element->value;
 }
@@ -271,14 +363,16 @@ std::unique_ptr<ProviderSubscription> ProviderContainer::listenErased(const deta
 
 void ProviderContainer::invalidateErased(const detail::ElementKey& key)
 {
-    if (const auto it = m_elements.find(key); it != m_elements.end())
+    ProviderContainer& owner = ownerOf(key.node);
+    if (const auto it = owner.m_elements.find(key); it != owner.m_elements.end())
         invalidateFrom({it->second}, true);
 }
 
 void ProviderContainer::invalidateFamily(const detail::ProviderNode* family)
 {
+    ProviderContainer& owner = ownerOf(family);
     std::vector<std::shared_ptr<Element>> members;
-    for (const auto& [key, element] : m_elements) {
+    for (const auto& [key, element] : owner.m_elements) {
         if (key.node == family)
             members.push_back(element);
     }
@@ -301,16 +395,21 @@ void ProviderContainer::setElementValue(const std::shared_ptr<Element>& element,
         return;
     }
     if (!element->value)
-        element->sequence = ++m_buildSequence;
+        element->sequence = nextSequence();
     element->value = std::move(value);
     invalidateFrom({element}, false);
-    releaseIfUnused(*element);
+    element->container->releaseIfUnused(*element);
 }
 
 bool ProviderContainer::hasInstance(const detail::ElementKey& key) const
 {
-    const auto it = m_elements.find(key);
-    return it != m_elements.end() && it->second->value;
+    for (const ProviderContainer* container = this; container; container = container->m_parent) {
+        if (container->m_scope != key.node->scope())
+            continue;
+        const auto it = container->m_elements.find(key);
+        return it != container->m_elements.end() && it->second->value;
+    }
+    return false;
 }
 
 void ProviderContainer::invalidateFrom(std::vector<std::shared_ptr<Element>> roots, bool disposeRoots)
@@ -330,7 +429,7 @@ void ProviderContainer::invalidateFrom(std::vector<std::shared_ptr<Element>> roo
         pending.pop_back();
         for (Element* dependent : current->dependents) {
             if (seen.insert(dependent).second) {
-                affected.push_back(m_elements.at(dependent->key));
+                affected.push_back(dependent->container->m_elements.at(dependent->key));
                 pending.push_back(dependent);
             }
         }
@@ -342,10 +441,10 @@ void ProviderContainer::invalidateFrom(std::vector<std::shared_ptr<Element>> roo
         rootSet.insert(root.get());
     for (const auto& element : affected) {
         if ((disposeRoots || !rootSet.contains(element.get())) && element->value && !element->building)
-            dispose(*element);
+            element->container->dispose(*element);
     }
     for (const auto& element : affected)
-        dropIfUnused(element);
+        element->container->dropIfUnused(element);
 
     std::reverse(affected.begin(), affected.end());
     notifyListeners(affected);
@@ -396,7 +495,7 @@ void ProviderContainer::dispose(Element& element)
     element.dependencies.clear();
     for (Element* dependency : dependencies) {
         detail::eraseOne(dependency->dependents, &element);
-        releaseIfUnused(*dependency);
+        dependency->container->releaseIfUnused(*dependency);
     }
 }
 

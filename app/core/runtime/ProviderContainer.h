@@ -38,15 +38,32 @@
 //   notifies like an invalidation, without running onDispose; a create function may publish later
 //   values of its own instance with `ref.setSelf(value)` (see FutureProvider.h).
 //
+// - Scopes: a provider declared with `ProviderScope::account` lives in the signed-in account's
+//   child container (see AccountSession), never in the application's: reading it through the
+//   application container throws, and so does an application provider that watches it. Destroying
+//   the child therefore drops every instance of account data by construction. A child container
+//   serves the providers of outer scopes from its parent.
+// - Required overrides: a provider declared with `mustOverride` has no create function of its own;
+//   the container is given the list of such providers it needs, and its construction fails with
+//   MissingOverrideError naming those that were not overridden.
+//
+// Read versus watch. A provider's create function `watch`es everything it must be rebuilt from,
+// and never `read`s a value that can change (the instance would silently keep a stale one). `read`
+// is for actions: callbacks, coroutines started by an event, code outside create functions. A
+// value that cannot change for the life of the instance (the backend client, the clock) is watched
+// all the same, so that the rule needs no exceptions.
+//
 // Everything runs on one thread, the event loop's. Listener callbacks run synchronously inside the
 // call that caused them (invalidate, set, expiry); they may read, listen and invalidate.
 
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 
 #include <QHashFunctions>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -84,6 +101,27 @@ private:
 
 inline constexpr std::chrono::milliseconds kFamilyKeepAlive{60000};
 
+// Which container an instance lives in: the application's, or the signed-in account's child.
+enum class ProviderScope { app, account };
+
+// The marker of a provider that the application must override (see MissingOverrideError).
+struct MustOverride {};
+inline constexpr MustOverride mustOverride{};
+
+// A container was built without overrides it requires; the message names them.
+class MissingOverrideError : public StateError {
+public:
+    explicit MissingOverrideError(const QStringList& names)
+        : StateError(QStringLiteral("Provider should be overridden in the app: ") + names.join(QStringLiteral(", "))),
+          m_names(names)
+    {
+    }
+    const QStringList& names() const { return m_names; }
+
+private:
+    QStringList m_names;
+};
+
 namespace detail {
 
 struct Element;
@@ -114,20 +152,28 @@ public:
 // What the container needs of a provider or a family.
 class ProviderNode {
 public:
-    ProviderNode(const char* name, Retention retention) : m_name(name), m_retention(retention) {}
+    ProviderNode(const char* name, Retention retention, ProviderScope scope = ProviderScope::app)
+        : m_name(name), m_retention(retention), m_scope(scope)
+    {
+    }
     ProviderNode(const ProviderNode&) = delete;
     ProviderNode& operator=(const ProviderNode&) = delete;
     virtual ~ProviderNode() = default;
 
     const char* name() const { return m_name; }
     Retention retention() const { return m_retention; }
+    ProviderScope scope() const { return m_scope; }
     virtual const std::type_info& valueType() const = 0;
     virtual std::shared_ptr<void> create(Ref& ref, const ParamBase* param) const = 0;
 
 private:
     const char* m_name;
     Retention m_retention;
+    ProviderScope m_scope;
 };
+
+// The create function of a provider that must be overridden.
+[[noreturn]] void failNotOverridden(const char* name);
 
 struct ElementKey {
     const ProviderNode* node = nullptr;
@@ -296,10 +342,23 @@ public:
     template<typename Create>
         requires std::is_invocable_v<const Create&, Ref&>
     Provider(const char* name, Create create, Retention retention = Retention::untilContainerEnds())
-        : ProviderNode(name, retention),
+        : Provider(name, ProviderScope::app, std::move(create), retention)
+    {
+    }
+    template<typename Create>
+        requires std::is_invocable_v<const Create&, Ref&>
+    Provider(const char* name, ProviderScope scope, Create create, Retention retention = Retention::untilContainerEnds())
+        : ProviderNode(name, retention, scope),
           m_create([create = std::move(create)](Ref& ref, const detail::ParamBase*) {
               return detail::toInstance<T>(create(ref));
           })
+    {
+    }
+    // A provider without a create function of its own: reading it un-overridden fails with
+    // StateError "Provider should be overridden in the app".
+    Provider(const char* name, MustOverride, ProviderScope scope = ProviderScope::app)
+        : ProviderNode(name, Retention::untilContainerEnds(), scope),
+          m_create([name](Ref&, const detail::ParamBase*) -> std::shared_ptr<void> { detail::failNotOverridden(name); })
     {
     }
 
@@ -375,7 +434,14 @@ public:
     template<typename Create>
         requires std::is_invocable_v<const Create&, Ref&, const P&>
     ProviderFamily(const char* name, Create create, Retention retention = Retention::keepFor(kFamilyKeepAlive))
-        : ProviderNode(name, retention),
+        : ProviderFamily(name, ProviderScope::app, std::move(create), retention)
+    {
+    }
+    template<typename Create>
+        requires std::is_invocable_v<const Create&, Ref&, const P&>
+    ProviderFamily(const char* name, ProviderScope scope, Create create,
+                   Retention retention = Retention::keepFor(kFamilyKeepAlive))
+        : ProviderNode(name, retention, scope),
           m_create([create = std::move(create)](Ref& ref, const detail::ParamBase* param) {
               return detail::toInstance<T>(create(ref, static_cast<const detail::Param<P>*>(param)->value));
           })
@@ -404,9 +470,20 @@ private:
     detail::ErasedCreate m_create;
 };
 
+// The providers a container cannot be built without.
+using RequiredOverrides = std::vector<const detail::ProviderNode*>;
+
 class ProviderContainer {
 public:
-    explicit ProviderContainer(std::vector<ProviderOverride> overrides = {}, Clock& clock = SystemClock::instance());
+    // The application's container. Fails with MissingOverrideError when a provider of `required`
+    // is not among the overrides.
+    explicit ProviderContainer(std::vector<ProviderOverride> overrides = {}, Clock& clock = SystemClock::instance(),
+                               const RequiredOverrides& required = {});
+    // A child of `parent` that holds the instances of `scope`; the providers of the parent's
+    // scopes are served by the parent. `overrides` may name only providers of `scope`. The parent
+    // must outlive it.
+    ProviderContainer(ProviderContainer& parent, ProviderScope scope, std::vector<ProviderOverride> overrides = {},
+                      const RequiredOverrides& required = {});
     ~ProviderContainer();
     ProviderContainer(const ProviderContainer&) = delete;
     ProviderContainer& operator=(const ProviderContainer&) = delete;
@@ -453,7 +530,13 @@ public:
         return hasInstance(provider.key());
     }
 
+    // Disposes every instance held by this container itself (not its parent's) and tells the
+    // listeners, who keep listening to the next instances.
+    void invalidateAll();
+
     Clock& clock() const { return m_clock; }
+    ProviderScope scope() const { return m_scope; }
+    ProviderContainer* parent() const { return m_parent; }
     // Valid while this container exists: for coroutines that resume on the event loop later.
     AsyncGuard::Ticket lifetimeTicket() const { return m_lifetime.ticket(); }
 
@@ -470,6 +553,11 @@ private:
     void setElementValue(const std::shared_ptr<detail::Element>& element, std::shared_ptr<void> value);
     bool hasInstance(const detail::ElementKey& key) const;
 
+    void addOverrides(std::vector<ProviderOverride> overrides);
+    void checkRequired(const RequiredOverrides& required) const;
+    const detail::ErasedCreate* overrideFor(const detail::ElementKey& key) const;
+    ProviderContainer& ownerOf(const detail::ProviderNode* node);
+    std::uint64_t nextSequence();
     std::shared_ptr<detail::Element> elementFor(const detail::ElementKey& key);
     void build(const std::shared_ptr<detail::Element>& element);
     void dispose(detail::Element& element);
@@ -480,6 +568,9 @@ private:
     void dropIfUnused(const std::shared_ptr<detail::Element>& element);
 
     Clock& m_clock;
+    ProviderContainer* m_parent = nullptr;
+    ProviderScope m_scope = ProviderScope::app;
+    std::vector<ProviderContainer*> m_children;
     std::unordered_map<detail::ElementKey, detail::ErasedCreate, detail::ElementKeyHash> m_overrides;
     std::unordered_map<detail::ElementKey, std::shared_ptr<detail::Element>, detail::ElementKeyHash> m_elements;
     std::uint64_t m_buildSequence = 0;

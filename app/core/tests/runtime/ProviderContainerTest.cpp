@@ -312,3 +312,80 @@ TEST_F(ProviderContainerTest, FutureProvidersPublishLoadsAndDropStaleOnes)
     EXPECT_TRUE(container.read(failed).hasError());
     EXPECT_THROW(quorvane::testing::runTask(readFuture(container, failed)), std::invalid_argument);
 }
+
+namespace {
+
+// The account's own id, given by whoever opens the account's container.
+inline const Provider<QString> accountIdProvider{"accountId", mustOverride, ProviderScope::account};
+inline const Provider<QString> accountDataProvider{"accountData", ProviderScope::account, [](Ref& ref) {
+    const QString id = ref.watch(accountIdProvider);
+    ref.onDispose([id] { journal.push_back("dispose data of " + id.toStdString()); });
+    return ref.watch(backendProvider).name() + QStringLiteral(" data of ") + id;
+}};
+// An application provider must not hold account data.
+inline const Provider<QString> leakingProvider{"leaking", [](Ref& ref) { return ref.watch(accountDataProvider); }};
+
+} // namespace
+
+TEST_F(ProviderContainerTest, AccountContainersHoldTheAccountsDataAndDropItWhenTheyEnd)
+{
+    ProviderContainer app({}, clock);
+    EXPECT_THROW(app.read(accountDataProvider), std::logic_error) << "no account, no account data";
+    EXPECT_THROW(app.read(leakingProvider), std::logic_error);
+
+    auto first = std::make_unique<ProviderContainer>(app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountIdProvider.overrideWithValue(QStringLiteral("ana"))});
+    auto listener = first->listen(accountDataProvider);
+    EXPECT_EQ(first->read(accountDataProvider), "real data of ana");
+    EXPECT_TRUE(app.exists(backendProvider)) << "the application's instances are shared with the account";
+    EXPECT_FALSE(app.exists(accountDataProvider));
+    EXPECT_THROW(first->read(leakingProvider), std::logic_error) << "also when read through the account";
+
+    // An application provider the account's data watches rebuilds that data.
+    journal.clear();
+    app.invalidate(backendProvider);
+    EXPECT_EQ(journal, (std::vector<std::string>{"dispose data of ana", "dispose backend"}));
+    EXPECT_EQ(first->read(accountDataProvider), "real data of ana");
+
+    // Reloading the account's data keeps its listeners; ending the account drops all of it.
+    journal.clear();
+    int changes = 0;
+    auto counted = first->listen(accountDataProvider, [&] { ++changes; });
+    first->invalidateAll();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(journal, std::vector<std::string>{"dispose data of ana"});
+    EXPECT_TRUE(app.exists(backendProvider));
+    first->read(accountDataProvider);
+    journal.clear();
+    first.reset();
+    EXPECT_EQ(journal, std::vector<std::string>{"dispose data of ana"});
+    EXPECT_TRUE(app.exists(backendProvider));
+
+    ProviderContainer second(app, ProviderScope::account, {accountIdProvider.overrideWithValue(QStringLiteral("ben"))});
+    EXPECT_EQ(second.read(accountDataProvider), "real data of ben");
+    EXPECT_THROW(ProviderContainer(app, ProviderScope::account, {backendProvider.overrideWithValue(FakeBackend())}),
+        std::logic_error) << "an account cannot replace the application's providers";
+}
+
+TEST_F(ProviderContainerTest, ConstructionFailsWithTheNamesOfMissingOverrides)
+{
+    static const Provider<int> portProvider{"port", mustOverride};
+    try {
+        ProviderContainer container({portProvider.overrideWithValue(1)}, clock, {&portProvider, &accountIdProvider});
+        FAIL() << "built without an override";
+    } catch (const MissingOverrideError& error) {
+        EXPECT_EQ(error.names(), QStringList{"accountId"});
+        EXPECT_EQ(error.message(), "Provider should be overridden in the app: accountId");
+    }
+    ProviderContainer app({portProvider.overrideWithValue(1)}, clock, {&portProvider});
+    EXPECT_EQ(app.read(portProvider), 1);
+    EXPECT_THROW(ProviderContainer(app, ProviderScope::account, {}, {&accountIdProvider}), MissingOverrideError);
+
+    ProviderContainer unchecked({}, clock);
+    try {
+        unchecked.read(portProvider);
+        FAIL() << "read without an override";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), "Provider should be overridden in the app");
+    }
+}

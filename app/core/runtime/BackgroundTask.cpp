@@ -1,0 +1,44 @@
+#include "core/runtime/BackgroundTask.h"
+
+#include <QDebug>
+
+namespace quorvane {
+
+namespace {
+BackgroundErrorSink& installedSink()
+{
+    // Only the hook lives here; the reporter it leads to belongs to the application's container.
+    static BackgroundErrorSink sink;
+    return sink;
+}
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+} // namespace
+
+BackgroundErrorSink setBackgroundErrorSink(BackgroundErrorSink sink)
+{
+    return std::exchange(installedSink(), std::move(sink));
+}
+
+void reportBackgroundFailure(std::exception_ptr error, const QString& operation)
+{
+    if (!error)
+        return;
+    // A copy: the sink may replace itself while it runs.
+    if (const BackgroundErrorSink sink = installedSink()) {
+        sink(error, operation);
+        return;
+    }
+    qWarning().noquote() << operation << "failed:" << describe(error);
+}
+
+} // namespace quorvane
