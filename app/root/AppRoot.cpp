@@ -1,13 +1,15 @@
 #include "root/AppRoot.h"
 
 #include "core/auth/AccountProviders.h"
-#include "core/auth/AccountScopedProviders.h"
+#include "core/auth/AccountSession.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouterRefreshNotifier.h"
+#include "core/shell/ShellProviders.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/ConnectionBanner.h"
 #include "core/ui/MessageHost.h"
@@ -47,10 +49,14 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
                         AuthScreenContext{*m_result->router, *m_result->auth, *m_result->themeMode, *m_result->locale,
                                           *m_result->recovery, services.navigation(), services.clock()});
     ProviderContainer* container = m_result->container.get();
-    m_resetHooks.push_back([container] {
+    AccountSession* account = m_result->account.get();
+    // The account session replaces the account's container when the signed-in user changes; a
+    // reset for the same user (a recovery) starts that user's account afresh as well.
+    m_resetHooks.push_back([this, account] {
         EncryptionService::instance().clear();
         CiphertextCache::instance().clear();
-        invalidateAccountScopedProviders(*container);
+        if (account->userId() && account->userId() == m_result->auth->currentUserId())
+            account->restart();
     });
     if (ConnectionMonitor* monitor = services.connectionMonitor()) {
         m_lastConnectionStatus = monitor->snapshot().status;
@@ -63,7 +69,7 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     connect(m_result->themeMode, &ThemeModeController::modeChanged, this, &AppRoot::applyPreferences);
     connect(m_result->locale, &AppLocaleController::localeChanged, this, &AppRoot::applyPreferences);
 
-    AppMessenger& messenger = AppMessenger::instance();
+    AppMessenger& messenger = container->read(appMessengerProvider);
     QPointer<AppRouter> routerGuard(&router);
     messenger.navigate = [routerGuard](const QString& location) {
         if (routerGuard)
@@ -71,24 +77,22 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     };
     messenger.showMessage = [](const QString& text) { showAppSnackBar(text); };
 
-    // The side navigation shows the profile's name, which follows the signed-in user.
-    try {
-        m_profileSubscription = container->listen(currentProfileProvider, [this] { updateNavigationAccount(); });
-    } catch (const std::exception& error) {
-        qWarning("profile: %s", error.what());
-    }
+    // The side navigation shows the profile's name, which follows the signed-in account.
+    connect(account, &AccountSession::accountChanged, this, &AppRoot::followAccount);
+    followAccount();
 
     m_lastSeenUserId = m_result->auth->currentUserId();
     onAuthChanged();
     router.refresh();
     showResolution(router.current());
     if (ConnectionMonitor* monitor = services.connectionMonitor())
-        [](ConnectionMonitor* m) -> QCoro::Task<void> { co_await m->checkNow(false); }(monitor);
+        startOwnedTask(this, QStringLiteral("connectionCheck"), [monitor] { return monitor->checkNow(false); });
 }
 
 AppRoot::~AppRoot()
 {
-    AppMessenger& messenger = AppMessenger::instance();
+    m_profileSubscription.reset();
+    AppMessenger& messenger = m_result->container->read(appMessengerProvider);
     messenger.navigate = nullptr;
     messenger.showMessage = nullptr;
     delete m_page;
@@ -160,7 +164,7 @@ void AppRoot::onConnectionChanged(const ConnectionSnapshot& snapshot)
     // Data read while the backend was away may be stale: the account's providers load again.
     if (snapshot.status == AppConnectionStatus::restored && wasDown && m_result->auth->hasSession()) {
         ++m_reconnectRefreshes;
-        invalidateAccountScopedProviders(*m_result->container);
+        m_result->account->reload();
     }
 }
 
@@ -168,9 +172,10 @@ void AppRoot::updateNavigationAccount()
 {
     const bool signedIn = m_result->auth->authView().is(AuthView::Kind::authenticated);
     std::optional<QString> name;
-    if (signedIn) {
+    ProviderContainer* account = m_result->account->container();
+    if (signedIn && account) {
         try {
-            const std::optional<UserProfile>& profile = m_result->container->read(currentProfileProvider);
+            const std::optional<UserProfile>& profile = account->read(currentProfileProvider);
             if (profile && !profile->name.trimmed().isEmpty())
                 name = profile->name;
         } catch (const std::exception&) {
@@ -178,6 +183,19 @@ void AppRoot::updateNavigationAccount()
         }
     }
     m_services.navigation().setAccount(signedIn, name);
+}
+
+void AppRoot::followAccount()
+{
+    m_profileSubscription.reset();
+    if (ProviderContainer* account = m_result->account->container()) {
+        try {
+            m_profileSubscription = account->listen(currentProfileProvider, [this] { updateNavigationAccount(); });
+        } catch (const std::exception& error) {
+            qWarning("profile: %s", error.what());
+        }
+    }
+    updateNavigationAccount();
 }
 
 void AppRoot::resetAccountState()
@@ -192,7 +210,7 @@ void AppRoot::onLifecycleChange(AppResumeTracker::Lifecycle state)
     if (!m_resumeTracker.onLifecycleChange(state))
         return;
     if (ConnectionMonitor* monitor = m_services.connectionMonitor())
-        [](ConnectionMonitor* m) -> QCoro::Task<void> { co_await m->checkNow(false); }(monitor);
+        startOwnedTask(this, QStringLiteral("connectionCheck"), [monitor] { return monitor->checkNow(false); });
     m_updateHost->onResumed();
 }
 

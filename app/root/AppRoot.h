@@ -5,7 +5,7 @@
 #include "core/enums/StartupEnums.h"
 #endif
 #include "core/shell/PageRegistry.h"
-#include "root/AppMessenger.h"
+#include "root/AppResumeTracker.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,7 +41,8 @@ public:
     QWidget* currentPage() const { return m_page; }
 
     // Runs when the signed-in user changes (and on every change during a recovery), before the
-    // router re-runs its redirects: caches of the previous account are dropped there.
+    // router re-runs its redirects: the account's container is replaced there, and caches of the
+    // previous account outside the container are dropped.
     void addAccountResetHook(std::function<void()> hook) { m_resetHooks.push_back(std::move(hook)); }
     int accountResets() const { return m_accountResets; }
     int reconnectRefreshes() const { return m_reconnectRefreshes; }
@@ -61,6 +62,7 @@ private:
     void showResolution(const RouteResolution& resolution);
     void onAuthChanged();
     void resetAccountState();
+    void followAccount();
     void onConnectionChanged(const ConnectionSnapshot& snapshot);
     void updateNavigationAccount();
 

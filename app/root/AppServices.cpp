@@ -1,5 +1,7 @@
 #include "root/AppServices.h"
 
+#include "core/auth/AuthRecoveryIntent.h"
+#include "core/backend/AppErrorReporter.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
@@ -34,6 +36,8 @@ AppServices::AppServices(StartupSettings settings, std::unique_ptr<PreferenceSto
     m_preferences = std::move(preferences);
     m_selfUpdateSupported = !m_settings.releaseHost.isEmpty() && ReleaseHost(m_settings.releaseHost).isValid();
     m_navigation = std::make_unique<NavigationState>();
+    m_reporter = std::make_unique<AppErrorReporter>(m_clock);
+    m_recoveryIntent = std::make_unique<AuthRecoveryIntent>();
     const QString version = currentAppVersion();
     const qsizetype plus = version.indexOf(u'+');
     m_navigation->setVersionLabel(plus < 0 ? versionLabelText(version, QString())

@@ -16,6 +16,8 @@ class QSettings;
 namespace quorvane {
 
 class IncomingLinkSource;
+class AppErrorReporter;
+class AuthRecoveryIntent;
 class BackendClient;
 class ConnectionMonitor;
 class KeychainSecureKeyValueStore;
@@ -50,9 +52,10 @@ struct HostHooks {
     IncomingLinkSource* links = nullptr;
 };
 
-// The values that live for the whole process: the preference store, the navigation state, and
-// what the start-up sequence creates once and reuses on Try Again (the auth storage, the
-// connection monitor, the backend client).
+// The values that live for the whole process: the preference store, the navigation state, the
+// error reporter and the password-recovery progress, and what the start-up sequence creates once
+// and reuses on Try Again (the auth storage, the connection monitor, the backend client). The
+// start-up hands them to the provider container as overrides.
 class AppServices : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +69,8 @@ public:
     PreferenceStore& preferences() const { return *m_preferences; }
     const std::shared_ptr<PreferenceStore>& sharedPreferences() const { return m_preferences; }
     NavigationState& navigation() const { return *m_navigation; }
+    AppErrorReporter& errorReporter() const { return *m_reporter; }
+    AuthRecoveryIntent& recoveryIntent() const { return *m_recoveryIntent; }
     bool selfUpdateSupported() const { return m_selfUpdateSupported; }
 
     OwnedAuthStorage* authStorage() const { return m_authStorage.get(); }
@@ -89,6 +94,7 @@ private:
     Clock& m_clock;
     HostHooks m_hooks;
     std::unique_ptr<NavigationState> m_navigation;
+    std::unique_ptr<AuthRecoveryIntent> m_recoveryIntent;
     bool m_selfUpdateSupported = false;
 
     std::unique_ptr<QSettings> m_settingsFile;
@@ -98,6 +104,8 @@ private:
     std::unique_ptr<ConnectionMonitor> m_monitor;
     std::unique_ptr<BackendClient> m_client;
     bool m_backendInitialised = false;
+    // Last, so that it ends first: its sink reaches the client.
+    std::unique_ptr<AppErrorReporter> m_reporter;
     int m_authStorageCreations = 0;
     int m_monitorCreations = 0;
     int m_clientCreations = 0;

@@ -1,14 +1,17 @@
 #include "root/Bootstrap.h"
 
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/AuthRecoveryIntent.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/AppErrorReporter.h"
-#include "core/data/DataProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/auth/AuthRecoveryIntent.h"
-#include "core/auth/AuthProviders.h"
-#include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/SessionStartupCheck.h"
+#include "core/data/DataProviders.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TimeLimit.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouterRefreshNotifier.h"
@@ -26,6 +29,21 @@ namespace {
 QCoro::Task<std::shared_ptr<PreferenceStore>> readyPreferenceStore(std::shared_ptr<PreferenceStore> store)
 {
     co_return store;
+}
+
+// The providers that have no create function of their own, or whose default would be wrong for
+// the application: the container refuses to start without them.
+RequiredOverrides appRequiredOverrides()
+{
+    return {&backendClientProvider, &appErrorReporterProvider, &authRecoveryIntentProvider, &authStorageProvider,
+        &passwordRecoveryListenerProvider, &preferenceStoreProvider, &localPreferenceStoreProvider,
+        &customersRepositoryProvider};
+}
+
+template<typename T>
+std::shared_ptr<T> unowned(T& value)
+{
+    return std::shared_ptr<T>(&value, [](T*) {});
 }
 } // namespace
 
@@ -53,7 +71,7 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         throw BackendUnreachableError();
 
     // 5. Diagnostics: the reporter reaches the backend; its hooks are installed once per process.
-    co_await configureDiagnostics(AppErrorReporter::instance(), client);
+    co_await configureDiagnostics(services.errorReporter(), client);
 
     // 6. A stored session about to expire is refreshed (or dropped when it is dead).
     co_await checkSessionAtStartup(client);
@@ -61,7 +79,7 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     auto result = std::make_unique<BootstrapResult>();
     // 7. The recovery listener gets 5 s to start; after that it goes on in the background and a
     // link it handles later still counts.
-    result->listener = std::make_unique<PasswordRecoveryListener>(client, AuthRecoveryIntent::instance(), hooks.links);
+    result->listener = std::make_unique<PasswordRecoveryListener>(client, services.recoveryIntent(), hooks.links);
     const bool started = co_await waitWithin(result->listener->start(), services.clock(), std::chrono::seconds(5));
     if (!started)
         qDebug().noquote() << "TimeoutError: the password-recovery listener did not start within 5 s\n"
@@ -74,16 +92,26 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     // 13-14. The overrides and the container around the application root.
     std::vector<ProviderOverride> overrides{
         overrideBackendClient(client),
+        appErrorReporterProvider.overrideWithValue(unowned(services.errorReporter())),
+        authRecoveryIntentProvider.overrideWithValue(unowned(services.recoveryIntent())),
         authStorageProvider.overrideWithValue(services.authStorage()),
         passwordRecoveryListenerProvider.overrideWithValue(result->listener.get()),
         preferenceStoreProvider.overrideWithValue(services.sharedPreferences()),
         localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(
             [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
+        overrideCustomersRepository(),
     };
     if (services.selfUpdateSupported())
         overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(services.settings().releaseHost)));
-    result->container = std::make_unique<ProviderContainer>(std::move(overrides), services.clock());
+    result->container = std::make_unique<ProviderContainer>(std::move(overrides), services.clock(), appRequiredOverrides());
     ProviderContainer& container = *result->container;
+    // The signed-in account's data lives in a child container that ends with the account; the
+    // company key loads as soon as the account's company is known.
+    result->account = std::make_unique<AccountSession>(container, [](ProviderContainer& account) {
+        std::vector<std::unique_ptr<ProviderSubscription>> held;
+        held.push_back(account.listen(encryptionWarmUpProvider));
+        return held;
+    });
     result->themeMode = &container.read(themeModeProvider);
     result->locale = &container.read(appLocaleProvider);
     if (services.selfUpdateSupported())
@@ -91,20 +119,16 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     result->auth = std::make_unique<AuthBridge>(container.read(accountRepositoryProvider),
                                                 container.read(authControllerProvider), *result->listener);
     AuthBridge* bridge = result->auth.get();
+    result->account->followAuthentication(container.read(authControllerProvider));
     result->recovery = std::make_unique<PasswordRecoveryController>(*bridge, bridge->recoveryIntent(),
                                                                     [bridge] { bridge->finishPasswordRecovery(); });
 
     // 9. The realtime connection follows the session from now on.
     result->tokenKeeper = std::make_unique<RealtimeTokenKeeper>();
     result->tokenKeeper->start(client);
-    // 10. Desktop notifications, not awaited.
+    // 10. Desktop notifications, not awaited; a failure is reported, and ends nothing.
     if (hooks.setUpDesktopNotifications)
-        [](std::function<QCoro::Task<void>()> setUp) -> QCoro::Task<void> {
-            try {
-                co_await setUp();
-            } catch (...) {
-            }
-        }(hooks.setUpDesktopNotifications);
+        startOwnedTask(&services, QStringLiteral("desktopNotificationsSetUp"), hooks.setUpDesktopNotifications);
 
     // 11-12. The router re-runs its redirects on every change of the recovery status.
     result->notifier = std::make_unique<RouterRefreshNotifier>();

@@ -6,6 +6,7 @@
 
 namespace quorvane {
 
+class AccountSession;
 class AppLocaleController;
 class AppRouter;
 class AppServices;
@@ -19,14 +20,16 @@ class RealtimeTokenKeeper;
 class RouterRefreshNotifier;
 
 // What one successful start-up attempt made for the application root: the provider container with
-// the start-up overrides (the backend client, the auth storage, the recovery listener, the
-// preference store and the release host), and what the root works with. Declared in the order
+// the start-up overrides (the backend client, the error reporter, the recovery intent and listener,
+// the auth storage, the preference stores, the customers repository and the release host), the
+// signed-in account's session of child containers, and what the root works with. Declared in the order
 // they depend on each other, so they end in reverse.
 struct BootstrapResult {
     BootstrapResult();
     ~BootstrapResult();
     std::unique_ptr<PasswordRecoveryListener> listener;
     std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<AccountSession> account;
     ThemeModeController* themeMode = nullptr;
     AppLocaleController* locale = nullptr;
     AppUpdateController* update = nullptr; // none without self-update

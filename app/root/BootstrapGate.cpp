@@ -1,5 +1,6 @@
 #include "root/BootstrapGate.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/SupportedLocales.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/StartupStatusScreen.h"
@@ -45,7 +46,7 @@ void BootstrapGate::runAttempt()
     ++m_attempts;
     m_status->setRetrying(true);
     QPointer<BootstrapGate> self(this);
-    [](QPointer<BootstrapGate> self, AppServices* services) -> QCoro::Task<void> {
+    startOwnedTask(this, QStringLiteral("startUp"), [self, services = &m_services]() -> QCoro::Task<void> {
         std::unique_ptr<BootstrapResult> result;
         try {
             result = co_await bootstrapApp(*services);
@@ -72,7 +73,7 @@ void BootstrapGate::runAttempt()
         self->m_status->deleteLater();
         self->m_status = nullptr;
         emit self->rootShown(self->m_root);
-    }(self, &m_services);
+    });
 }
 
 } // namespace quorvane

@@ -1,10 +1,11 @@
 #pragma once
 
 // The providers of the signed-in account's context: profile, company, membership and the
-// verified account scope.
+// verified account scope. All but signedInUserIdProvider live in the account's container
+// (AccountSession), so they end with the account.
 
 #include "core/auth/AccountContext.h"
-#include "core/auth/AccountScopedProviders.h"
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyController.h"
 #include "core/auth/CompanyRepository.h"
@@ -35,10 +36,11 @@ void publishOnChange(Ref& ref, Source& source, Signal signal, Value value)
 }
 } // namespace detail
 
-inline const Provider<ProfileRepository> profileRepositoryProvider{"profileRepository",
+inline const Provider<ProfileRepository> profileRepositoryProvider{"profileRepository", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<ProfileRepository>(ref.watch(backendClientProvider)); }};
 
-inline const Provider<ProfileController> profileControllerProvider{"profileController", [](Ref& ref) {
+inline const Provider<ProfileController> profileControllerProvider{"profileController", ProviderScope::account,
+    [](Ref& ref) {
     auto controller = std::make_unique<ProfileController>(ref.watch(profileRepositoryProvider));
     AuthController& auth = ref.watch(authControllerProvider);
     const auto connection = QObject::connect(&auth, &AuthController::stateChanged, controller.get(),
@@ -46,10 +48,10 @@ inline const Provider<ProfileController> profileControllerProvider{"profileContr
     ref.onDispose([connection] { QObject::disconnect(connection); });
     return controller;
 }};
-inline const AccountScopedRegistration profileControllerRegistration{1, profileControllerProvider};
 
 // The profile of a success state, else none.
-inline const Provider<std::optional<UserProfile>> currentProfileProvider{"currentProfile", [](Ref& ref) {
+inline const Provider<std::optional<UserProfile>> currentProfileProvider{"currentProfile", ProviderScope::account,
+    [](Ref& ref) {
     ProfileController& controller = ref.watch(profileControllerProvider);
     const auto value = [](ProfileController& c) { return c.profile(); };
     detail::publishOnChange<std::optional<UserProfile>>(ref, controller, &ProfileController::stateChanged, value);
@@ -65,7 +67,8 @@ inline const Provider<std::optional<QString>> signedInUserIdProvider{"signedInUs
 }};
 
 // The company of the current profile; it changes only when that company does.
-inline const Provider<std::optional<QString>> profileCompanyIdProvider{"profileCompanyId", [](Ref& ref) {
+inline const Provider<std::optional<QString>> profileCompanyIdProvider{"profileCompanyId", ProviderScope::account,
+    [](Ref& ref) {
     ProfileController& controller = ref.watch(profileControllerProvider);
     const auto value = [](ProfileController& c) -> std::optional<QString> {
         const auto profile = c.profile();
@@ -75,15 +78,15 @@ inline const Provider<std::optional<QString>> profileCompanyIdProvider{"profileC
     return value(controller);
 }};
 
-inline const Provider<CompanyRepository> companyRepositoryProvider{"companyRepository",
+inline const Provider<CompanyRepository> companyRepositoryProvider{"companyRepository", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<CompanyRepository>(ref.watch(backendClientProvider)); }};
 
-inline const Provider<CompanyController> companyControllerProvider{"companyController",
+inline const Provider<CompanyController> companyControllerProvider{"companyController", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<CompanyController>(ref.watch(companyRepositoryProvider)); }};
-inline const AccountScopedRegistration companyControllerRegistration{3, companyControllerProvider};
 
 // The company's name once loaded; it changes only when the name does.
-inline const Provider<std::optional<QString>> currentCompanyNameProvider{"currentCompanyName", [](Ref& ref) {
+inline const Provider<std::optional<QString>> currentCompanyNameProvider{"currentCompanyName", ProviderScope::account,
+    [](Ref& ref) {
     CompanyController& controller = ref.watch(companyControllerProvider);
     const auto value = [](CompanyController& c) -> std::optional<QString> {
         const auto company = c.company();
@@ -94,13 +97,13 @@ inline const Provider<std::optional<QString>> currentCompanyNameProvider{"curren
 }};
 
 inline const Provider<CompanyMembershipRepository> companyMembershipRepositoryProvider{"companyMembershipRepository",
-    [](Ref& ref) { return std::make_unique<CompanyMembershipRepository>(ref.watch(backendClientProvider)); }};
+    ProviderScope::account, [](Ref& ref) { return std::make_unique<CompanyMembershipRepository>(ref.watch(backendClientProvider)); }};
 
 // The verified account scope key of the signed-in user, or none.
 inline const FutureProvider<std::optional<QString>> verifiedAccountScopeKeyProvider{"verifiedAccountScopeKey",
-    [](Ref ref) -> QCoro::Task<std::optional<QString>> {
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<std::optional<QString>> {
         BackendClient& client = ref.watch(backendClientProvider);
-        const std::optional<QString> userId = authenticatedUserId(ref.watch(authStateProvider));
+        const std::optional<QString> userId = ref.watch(accountUserIdProvider);
         const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
         co_return co_await loadVerifiedAccountScopeKey(client, userId, profile);
     }};

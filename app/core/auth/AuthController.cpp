@@ -20,11 +20,12 @@ std::optional<QString> userIdOf(const std::optional<AuthSession>& session)
 }
 } // namespace
 
-AuthController::AuthController(AccountRepository& repository, PasswordRecoveryListener* listener, QObject* parent)
+AuthController::AuthController(AccountRepository& repository, AuthRecoveryIntent& intent,
+                               PasswordRecoveryListener* listener, QObject* parent)
     : QObject(parent),
       m_repository(repository),
       m_listener(listener),
-      m_intent(listener ? listener->intent() : AuthRecoveryIntent::instance())
+      m_intent(intent)
 {
     std::optional<AuthSession> initialSession = repository.client().auth().currentSession();
     m_authConnection = connect(&repository.client().auth(), &AuthClient::authStateChanged, this,

@@ -30,9 +30,10 @@ class PasswordRecoveryListener;
 class AuthController : public QObject {
     Q_OBJECT
 public:
-    // `listener` may be null; both must outlive the controller. Without a listener the
-    // process-wide recovery intent is used.
-    AuthController(AccountRepository& repository, PasswordRecoveryListener* listener, QObject* parent = nullptr);
+    // `listener` may be null; all must outlive the controller. `intent` is the one the listener
+    // (if any) reports to.
+    AuthController(AccountRepository& repository, AuthRecoveryIntent& intent, PasswordRecoveryListener* listener,
+                   QObject* parent = nullptr);
     ~AuthController() override;
 
     const AuthenticationState& state() const { return m_state; }

@@ -4,9 +4,10 @@
 
 #include "core/auth/AccountRepository.h"
 #include "core/auth/AuthController.h"
+#include "core/auth/AuthRecoveryIntent.h"
+#include "core/backend/AppErrorReporter.h"
 #include "core/auth/AuthenticationState.h"
 #include "core/backend/BackendClient.h"
-#include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
 
 #include <memory>
@@ -16,19 +17,24 @@ namespace quorvane {
 class OwnedAuthStorage;
 class PasswordRecoveryListener;
 
-// The one backend client of the process, created by the start-up sequence. The provider never
-// creates a client: the start-up overrides it (overrideBackendClient), and reading it without the
-// override fails.
-inline const Provider<BackendClient> backendClientProvider{"backendClient",
-    [](Ref&) -> std::shared_ptr<BackendClient> {
-        throw StateError(QStringLiteral("Provider should be overridden in the app"));
-    }};
+// The one backend client of the process, created by the start-up sequence, which overrides this
+// provider (overrideBackendClient); reading it without the override fails.
+inline const Provider<BackendClient> backendClientProvider{"backendClient", mustOverride};
 
 // Hands the container the process-wide client, which it does not own.
 inline ProviderOverride overrideBackendClient(BackendClient& client)
 {
     return backendClientProvider.overrideWithValue(std::shared_ptr<BackendClient>(&client, [](BackendClient*) {}));
 }
+
+// The diagnostics reporter. It lives as long as the process's start-up services (its kept events
+// outlast a failed start-up attempt), which override this provider with it.
+inline const Provider<AppErrorReporter> appErrorReporterProvider{"appErrorReporter", mustOverride};
+
+// The progress of a password-recovery link. The start-up hands over the one its recovery listener
+// reports to; elsewhere each container has its own.
+inline const Provider<AuthRecoveryIntent> authRecoveryIntentProvider{"authRecoveryIntent",
+    [](Ref&) { return std::make_unique<AuthRecoveryIntent>(); }};
 
 // The stores of the session and the PKCE verifier; none unless the start-up provides them.
 inline const Provider<OwnedAuthStorage*> authStorageProvider{"authStorage",
@@ -43,7 +49,7 @@ inline const Provider<PasswordRecoveryListener*> passwordRecoveryListenerProvide
     [](Ref&) -> PasswordRecoveryListener* { return nullptr; }};
 
 inline const Provider<AuthController> authControllerProvider{"authController", [](Ref& ref) {
-    return std::make_unique<AuthController>(ref.watch(accountRepositoryProvider),
+    return std::make_unique<AuthController>(ref.watch(accountRepositoryProvider), ref.watch(authRecoveryIntentProvider),
         ref.watch(passwordRecoveryListenerProvider));
 }};
 

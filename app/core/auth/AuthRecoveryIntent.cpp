@@ -2,12 +2,6 @@
 
 namespace quorvane {
 
-AuthRecoveryIntent& AuthRecoveryIntent::instance()
-{
-    static AuthRecoveryIntent intent;
-    return intent;
-}
-
 void AuthRecoveryIntent::set(AuthRecoveryIntentStatus status, std::optional<QString> userId, bool alwaysNotify)
 {
     const bool same = status == m_status && userId == m_userId;

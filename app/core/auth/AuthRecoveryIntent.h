@@ -11,13 +11,12 @@
 
 namespace quorvane {
 
-// The process-wide progress of a password-recovery link: idle, provisional (a link is being
+// The progress of a password-recovery link: idle, provisional (a link is being
 // checked), confirmed for a user (the link gave a session), failed. The router sends every
 // navigation to the reset screen while it is not idle.
 class AuthRecoveryIntent : public QObject {
     Q_OBJECT
 public:
-    static AuthRecoveryIntent& instance();
     explicit AuthRecoveryIntent(QObject* parent = nullptr) : QObject(parent) {}
 
     AuthRecoveryIntentStatus status() const { return m_status; }

@@ -10,29 +10,30 @@
 
 namespace quorvane {
 
-inline const Provider<EncryptionService> encryptionServiceProvider{"encryptionService", [](Ref&) {
+inline const Provider<EncryptionService> encryptionServiceProvider{"encryptionService", ProviderScope::account, [](Ref&) {
     return std::shared_ptr<EncryptionService>(&EncryptionService::instance(), [](EncryptionService*) {});
 }};
 
-inline const Provider<CompanyKeyStore> companyKeyStoreProvider{"companyKeyStore",
+inline const Provider<CompanyKeyStore> companyKeyStoreProvider{"companyKeyStore", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<CompanyKeyStore>(ref.watch(backendClientProvider)); }};
 
-inline const Provider<CompanyKeyLoader> companyKeyLoaderProvider{"companyKeyLoader",
+inline const Provider<CompanyKeyLoader> companyKeyLoaderProvider{"companyKeyLoader", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<CompanyKeyLoader>(ref.watch(backendClientProvider)); }};
 
 // Follows the company controller: a loaded company starts the key load when no key is held (its
-// outcome is not waited for), a failed one drops the held key.
+// outcome is not waited for; it ends with the account), a failed one drops the held key.
 struct EncryptionWarmUp {
-    static void onCompanyState(const CompanyState& state, CompanyKeyLoader& loader);
+    static void onCompanyState(const CompanyState& state, CompanyKeyLoader& loader, AsyncGuard::Ticket account);
 };
 
-inline const Provider<EncryptionWarmUp> encryptionWarmUpProvider{"encryptionWarmUp", [](Ref& ref) {
+inline const Provider<EncryptionWarmUp> encryptionWarmUpProvider{"encryptionWarmUp", ProviderScope::account, [](Ref& ref) {
     CompanyController& controller = ref.watch(companyControllerProvider);
     CompanyKeyLoader& loader = ref.watch(companyKeyLoaderProvider);
+    const AsyncGuard::Ticket ticket = ref.ticket();
     const auto connection = QObject::connect(&controller, &CompanyController::stateChanged,
-        [&controller, &loader] { EncryptionWarmUp::onCompanyState(controller.state(), loader); });
+        [&controller, &loader, ticket] { EncryptionWarmUp::onCompanyState(controller.state(), loader, ticket); });
     ref.onDispose([connection] { QObject::disconnect(connection); });
-    EncryptionWarmUp::onCompanyState(controller.state(), loader);
+    EncryptionWarmUp::onCompanyState(controller.state(), loader, ticket);
     return EncryptionWarmUp{};
 }};
 

@@ -1,13 +1,15 @@
 #include "core/auth/EncryptionProviders.h"
+#include "core/runtime/BackgroundTask.h"
 
 namespace quorvane {
 
-void EncryptionWarmUp::onCompanyState(const CompanyState& state, CompanyKeyLoader& loader)
+void EncryptionWarmUp::onCompanyState(const CompanyState& state, CompanyKeyLoader& loader, AsyncGuard::Ticket account)
 {
     if (std::holds_alternative<CompanyStateSuccess>(state)) {
         if (!EncryptionService::instance().hasKey()) {
             // A failed or refused load is left to the next encrypted read or write.
-            [](CompanyKeyLoader& l) -> QCoro::Task<void> { co_await ensureCompanyKeyLoaded(l); }(loader);
+            startOwnedTask(std::move(account), QStringLiteral("companyKeyWarmUp"),
+                [&loader] { return ensureCompanyKeyLoaded(loader); });
         }
     } else if (std::holds_alternative<CompanyStateError>(state)) {
         EncryptionService::instance().clear();

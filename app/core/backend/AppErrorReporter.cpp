@@ -3,8 +3,9 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
-#include "core/runtime/AppErrors.h"
 #include "core/enums/StartupEnums.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TimeLimit.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,7 @@ QString normalisedSeverity(const QString& severity)
 
 QtMessageHandler previousMessageHandler = nullptr;
 std::terminate_handler previousTerminateHandler = nullptr;
+BackgroundErrorSink previousBackgroundSink;
 AppErrorReporter* hookedReporter = nullptr;
 thread_local bool reportingFromHook = false;
 
@@ -84,15 +86,21 @@ QCoro::Task<QString> defaultReleaseLookup()
 
 } // namespace
 
-AppErrorReporter& AppErrorReporter::instance()
-{
-    static AppErrorReporter reporter(SystemClock::instance());
-    return reporter;
-}
-
 AppErrorReporter::AppErrorReporter(Clock& clock)
     : m_clock(clock)
 {
+}
+
+AppErrorReporter::~AppErrorReporter()
+{
+    if (hookedReporter != this)
+        return;
+    hookedReporter = nullptr;
+    qInstallMessageHandler(previousMessageHandler);
+    std::set_terminate(previousTerminateHandler);
+    setBackgroundErrorSink(std::move(previousBackgroundSink));
+    previousMessageHandler = nullptr;
+    previousTerminateHandler = nullptr;
 }
 
 QString AppErrorReporter::sanitizeIdentifier(const QString& identifier)
@@ -210,10 +218,10 @@ QString AppErrorReporter::exportJson()
     return QString::fromStdString(document.dump(2));
 }
 
-QCoro::Task<void> reportAppError(
+QCoro::Task<void> reportAppError(AppErrorReporter& reporter,
     std::exception_ptr error, QString feature, QString operation, ErrorSeverity severity)
 {
-    co_await AppErrorReporter::instance().report(
+    co_await reporter.report(
         std::move(error), std::move(feature), std::move(operation), enumName(severity));
 }
 
@@ -254,6 +262,9 @@ QCoro::Task<void> configureDiagnostics(
         hookedReporter = &reporter;
         previousMessageHandler = qInstallMessageHandler(messageHook);
         previousTerminateHandler = std::set_terminate(terminateHook);
+        previousBackgroundSink = setBackgroundErrorSink([&reporter](std::exception_ptr error, const QString& operation) {
+            reporter.report(std::move(error), QStringLiteral("background"), operation, QStringLiteral("error"));
+        });
     }
 }
 

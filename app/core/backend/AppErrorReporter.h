@@ -34,9 +34,11 @@ public:
     static constexpr std::chrono::seconds kDeduplicationWindow{60};
     static constexpr std::chrono::seconds kDeliveryLimit{5};
 
-    // The process-wide reporter on the system clock, created on first use.
-    static AppErrorReporter& instance();
     explicit AppErrorReporter(Clock& clock);
+    // Takes the global hooks back if they lead here.
+    ~AppErrorReporter();
+    AppErrorReporter(const AppErrorReporter&) = delete;
+    AppErrorReporter& operator=(const AppErrorReporter&) = delete;
 
     // Records one event; its id, or none when it was dropped as a repeat (or one key too many)
     // within 60 s. Never fails because of the delivery.
@@ -80,8 +82,8 @@ private:
 };
 
 // `report` with the severity's name.
-QCoro::Task<void> reportAppError(std::exception_ptr error, QString feature, QString operation,
-    ErrorSeverity severity);
+QCoro::Task<void> reportAppError(AppErrorReporter& reporter, std::exception_ptr error, QString feature,
+    QString operation, ErrorSeverity severity);
 
 // The delivery sink: calls record_app_diagnostic with the event as `p_event`; the answer is
 // ignored, failures go to the caller.
@@ -92,9 +94,10 @@ QCoro::Task<void> recordAppDiagnostic(BackendClient& client, Json event);
 using ReleaseLookup = std::function<QCoro::Task<QString>()>;
 
 // Connects the reporter to the backend client (user source, delivery sink, release looked up
-// within 2 s, else "unknown") and installs the global hooks once per process: Qt's critical and
+// within 2 s, else "unknown") and installs the global hooks once per reporter: Qt's critical and
 // fatal messages ("framework", "qt") and uncaught exceptions ("framework", "async"), each
-// reported as "fatal" without waiting before the handler installed earlier runs.
+// reported as "fatal" without waiting before the handler installed earlier runs, and the failures
+// of owned background tasks ("background", the task's operation, as "error").
 QCoro::Task<void> configureDiagnostics(AppErrorReporter& reporter, BackendClient& client,
     ReleaseLookup releaseLookup = {});
 

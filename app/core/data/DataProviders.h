@@ -1,7 +1,8 @@
 #pragma once
 
 // The company data every screen reads: workers, trucks, customers, maintenance, GPS folders,
-// driver advances, and the storage scope of local preferences.
+// driver advances, and the storage scope of local preferences. Everything but the device's
+// preference store lives in the account's container and ends with the account.
 
 #include "core/auth/AccountProviders.h"
 #include "core/backend/RealtimeClient.h"
@@ -11,6 +12,7 @@
 #include "core/data/GpsFolders.h"
 #include "core/data/MaintenanceRepository.h"
 #include "core/runtime/AsyncValue.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/util/PreferenceKeys.h"
@@ -19,9 +21,10 @@ namespace quorvane {
 
 // Counts saved changes of work orders (and of the records that show on their screens); list
 // providers watch it to reload.
-inline const Provider<qint64> tripsRevisionProvider{"tripsRevision", [](Ref&) { return qint64(0); }};
+inline const Provider<qint64> tripsRevisionProvider{"tripsRevision", ProviderScope::account, [](Ref&) { return qint64(0); }};
 // Counts maintenance changes saved through the repository.
-inline const Provider<qint64> maintenanceRevisionProvider{"maintenanceRevision", [](Ref&) { return qint64(0); }};
+inline const Provider<qint64> maintenanceRevisionProvider{"maintenanceRevision", ProviderScope::account,
+    [](Ref&) { return qint64(0); }};
 
 inline void bumpRevision(ProviderContainer& container, const Provider<qint64>& revision)
 {
@@ -29,42 +32,35 @@ inline void bumpRevision(ProviderContainer& container, const Provider<qint64>& r
 }
 
 // The device's plain preferences; the start-up hands over its store.
-inline const Provider<PreferenceStoreFactory> localPreferenceStoreProvider{"localPreferenceStore", [](Ref&) {
-    return PreferenceStoreFactory([]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
-        throw StateError(QStringLiteral("Provider should be overridden in the app"));
-        co_return std::shared_ptr<PreferenceStore>();
-    });
-}};
+inline const Provider<PreferenceStoreFactory> localPreferenceStoreProvider{"localPreferenceStore", mustOverride};
 
 // --- workers and trucks ---------------------------------------------------------------------
 
-inline const Provider<WorkersRepository> workersRepositoryProvider{"workersRepository",
-    [](Ref& ref) { return std::make_unique<WorkersRepository>(ref.read(backendClientProvider)); }};
+inline const Provider<WorkersRepository> workersRepositoryProvider{"workersRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<WorkersRepository>(ref.watch(backendClientProvider)); }};
 
-inline const FutureProvider<QList<Worker>> workersListProvider{"workersList",
+inline const FutureProvider<QList<Worker>> workersListProvider{"workersList", ProviderScope::account,
     [](Ref ref) -> QCoro::Task<QList<Worker>> {
         WorkersRepository& repository = ref.watch(workersRepositoryProvider);
         co_return co_await repository.fetchWorkers();
     },
     Retention::disposeImmediately()};
-inline const AccountScopedRegistration workersListRegistration{29, workersListProvider};
 
-inline const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository",
-    [](Ref& ref) { return std::make_unique<TrucksRepository>(ref.read(backendClientProvider)); }};
+inline const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<TrucksRepository>(ref.watch(backendClientProvider)); }};
 
-inline const Provider<TrucksNotifier> trucksNotifierProvider{"trucksNotifier", [](Ref& ref) {
-    auto notifier = std::make_unique<TrucksNotifier>(ref.read(trucksRepositoryProvider));
-    notifier->loadOnce();
+inline const Provider<TrucksNotifier> trucksNotifierProvider{"trucksNotifier", ProviderScope::account, [](Ref& ref) {
+    auto notifier = std::make_unique<TrucksNotifier>(ref.watch(trucksRepositoryProvider));
+    TrucksNotifier* loading = notifier.get();
+    startOwnedTask(loading, QStringLiteral("trucksLoad"), [loading] { return loading->loadOnce(); });
     return notifier;
 }};
 
 // --- customers --------------------------------------------------------------------------------
 
 // Overridden at start-up (overrideCustomersRepository); reading it otherwise fails.
-inline const Provider<CustomersRepository> customersRepositoryProvider{"customersRepository",
-    [](Ref&) -> std::unique_ptr<CustomersRepository> {
-        throw StateError(QStringLiteral("Provider should be overridden in the app"));
-    }};
+inline const Provider<CustomersRepository> customersRepositoryProvider{"customersRepository", mustOverride,
+    ProviderScope::account};
 
 inline ProviderOverride overrideCustomersRepository()
 {
@@ -74,14 +70,15 @@ inline ProviderOverride overrideCustomersRepository()
 
 // The company's customers, reloaded on every change of the `customers` table and every error of
 // that subscription; a load overtaken by a newer one publishes nothing.
-inline const Provider<AsyncValue<QList<Customer>>> customersListProvider{"customersList",
+inline const Provider<AsyncValue<QList<Customer>>> customersListProvider{"customersList", ProviderScope::account,
     [](Ref& ref) {
         CustomersRepository& repository = ref.watch(customersRepositoryProvider);
         auto counter = std::make_shared<quint64>(0);
         Ref self = ref;
         auto load = [self, counter, &repository]() mutable {
             const quint64 mine = ++*counter;
-            [](Ref self, std::shared_ptr<quint64> counter, quint64 mine, CustomersRepository& repository) -> QCoro::Task<void> {
+            startOwnedTask(self.ticket(), QStringLiteral("customersLoad"), [self, counter, mine, &repository]() mutable
+                -> QCoro::Task<void> {
                 const auto ticket = self.ticket();
                 std::optional<AsyncValue<QList<Customer>>> outcome;
                 try {
@@ -91,7 +88,7 @@ inline const Provider<AsyncValue<QList<Customer>>> customersListProvider{"custom
                 }
                 if (ticket && *counter == mine)
                     self.setSelf(std::move(*outcome));
-            }(self, counter, mine, repository);
+            });
         };
         load();
         BackendClient& client = repository.client();
@@ -111,35 +108,36 @@ inline const Provider<AsyncValue<QList<Customer>>> customersListProvider{"custom
         return AsyncValue<QList<Customer>>::loading();
     },
     Retention::disposeImmediately()};
-inline const AccountScopedRegistration customersListRegistration{11, customersListProvider};
 
 // --- maintenance ------------------------------------------------------------------------------
 
-inline const Provider<MaintenanceRepository> maintenanceRepositoryProvider{"maintenanceRepository", [](Ref& ref) {
+inline const Provider<MaintenanceRepository> maintenanceRepositoryProvider{"maintenanceRepository",
+    ProviderScope::account, [](Ref& ref) {
     ProviderContainer& container = ref.container();
-    return std::make_unique<MaintenanceRepository>(ref.read(backendClientProvider), [&container] {
+    return std::make_unique<MaintenanceRepository>(ref.watch(backendClientProvider), [&container] {
         bumpRevision(container, tripsRevisionProvider);
         bumpRevision(container, maintenanceRevisionProvider);
     });
 }};
 
 inline const Provider<MaintenanceAlertService> maintenanceAlertServiceProvider{"maintenanceAlertService",
-    [](Ref& ref) { return std::make_unique<MaintenanceAlertService>(ref.watch(maintenanceRepositoryProvider), ref.clock()); }};
+    ProviderScope::account, [](Ref& ref) { return std::make_unique<MaintenanceAlertService>(ref.watch(maintenanceRepositoryProvider), ref.clock()); }};
 
 // --- storage scope and GPS folders ------------------------------------------------------------
 
-// "company_<company>.user_<user>" of the signed-in user and the profile's company; it changes
-// exactly when one of them does.
-inline const Provider<QString> storageScopeKeyProvider{"storageScopeKey", [](Ref& ref) {
-    return storageScopeKey(ref.watch(profileCompanyIdProvider), ref.watch(signedInUserIdProvider));
+// "company_<company>.user_<user>" of the account's user and the profile's company; it changes
+// exactly when the company does (the user is the account's for its whole life).
+inline const Provider<QString> storageScopeKeyProvider{"storageScopeKey", ProviderScope::account, [](Ref& ref) {
+    return storageScopeKey(ref.watch(profileCompanyIdProvider), ref.watch(accountUserIdProvider));
 }};
 
-inline const Provider<GpsFoldersRepository> gpsFoldersRepositoryProvider{"gpsFoldersRepository", [](Ref& ref) {
+inline const Provider<GpsFoldersRepository> gpsFoldersRepositoryProvider{"gpsFoldersRepository", ProviderScope::account,
+    [](Ref& ref) {
     ref.watch(storageScopeKeyProvider);
     return std::make_unique<GpsFoldersRepository>(ref.watch(backendClientProvider));
 }};
 
-inline const FutureProvider<QList<GpsFolderWithVehicles>> gpsFoldersProvider{"gpsFolders",
+inline const FutureProvider<QList<GpsFolderWithVehicles>> gpsFoldersProvider{"gpsFolders", ProviderScope::account,
     [](Ref ref) -> QCoro::Task<QList<GpsFolderWithVehicles>> {
         GpsFoldersRepository& repository = ref.watch(gpsFoldersRepositoryProvider);
         co_return co_await repository.loadFoldersWithVehicles();
@@ -147,16 +145,14 @@ inline const FutureProvider<QList<GpsFolderWithVehicles>> gpsFoldersProvider{"gp
 
 // --- driver advances --------------------------------------------------------------------------
 
-inline const Provider<AdvancesRepository> advancesRepositoryProvider{"advancesRepository",
+inline const Provider<AdvancesRepository> advancesRepositoryProvider{"advancesRepository", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<AdvancesRepository>(ref.watch(backendClientProvider)); }};
-inline const AccountScopedRegistration advancesRepositoryRegistration{27, advancesRepositoryProvider};
 
-inline const FutureProvider<AdvanceWorkspace> advanceWorkspaceProvider{"advanceWorkspace",
+inline const FutureProvider<AdvanceWorkspace> advanceWorkspaceProvider{"advanceWorkspace", ProviderScope::account,
     [](Ref ref) -> QCoro::Task<AdvanceWorkspace> {
         AdvancesRepository& repository = ref.watch(advancesRepositoryProvider);
         co_return co_await repository.loadWorkspace();
     },
     Retention::disposeImmediately()};
-inline const AccountScopedRegistration advanceWorkspaceRegistration{26, advanceWorkspaceProvider};
 
 } // namespace quorvane

@@ -43,9 +43,10 @@ struct HomeTotalKey {
 // The filters of the signed-in user's company (else user, else "guest"). Selected trucks and
 // customers that no longer exist are dropped once their lists have loaded; an unloaded or failed
 // vehicle list never clears the stored selection.
-inline const Provider<DashboardFiltersNotifier> dashboardFiltersProvider{"dashboardFilters", [](Ref& ref) {
-    const QString key = dashboardFiltersStorageKey(ref.watch(profileCompanyIdProvider), ref.watch(signedInUserIdProvider));
-    auto notifier = std::make_unique<DashboardFiltersNotifier>(key, ref.read(localPreferenceStoreProvider), ref.clock());
+inline const Provider<DashboardFiltersNotifier> dashboardFiltersProvider{"dashboardFilters", ProviderScope::account,
+    [](Ref& ref) {
+    const QString key = dashboardFiltersStorageKey(ref.watch(profileCompanyIdProvider), ref.watch(accountUserIdProvider));
+    auto notifier = std::make_unique<DashboardFiltersNotifier>(key, ref.watch(localPreferenceStoreProvider), ref.clock());
     DashboardFiltersNotifier* filters = notifier.get();
 
     // Follows the current vehicle list, also across a rebuild of its notifier.
@@ -84,10 +85,11 @@ inline const Provider<DashboardFiltersNotifier> dashboardFiltersProvider{"dashbo
 }};
 
 inline const Provider<ExpiringDocumentsRepository> expiringDocumentsRepositoryProvider{"expiringDocumentsRepository",
-    [](Ref& ref) { return std::make_unique<ExpiringDocumentsRepository>(ref.read(backendClientProvider)); }};
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<ExpiringDocumentsRepository>(ref.watch(backendClientProvider)); }};
 
 inline const FutureProvider<QList<ExpiringDocument>> expiringDocumentsProvider{"expiringDocuments",
-    [](Ref ref) -> QCoro::Task<QList<ExpiringDocument>> {
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<ExpiringDocument>> {
         const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
         ExpiringDocumentsRepository& repository = ref.watch(expiringDocumentsRepositoryProvider);
         if (!profile || !profile->companyId)
@@ -97,14 +99,15 @@ inline const FutureProvider<QList<ExpiringDocument>> expiringDocumentsProvider{"
     Retention::disposeImmediately()};
 
 inline const Provider<HomeRecordsRepository> homeRecordsRepositoryProvider{"homeRecordsRepository",
-    [](Ref& ref) { return std::make_unique<HomeRecordsRepository>(ref.read(backendClientProvider)); }};
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<HomeRecordsRepository>(ref.watch(backendClientProvider)); }};
 
 // The user's recently opened records of the profile's company; no store without a company.
-inline const Provider<RecentRecordsNotifier> recentRecordsProvider{"recentRecords", [](Ref& ref) {
+inline const Provider<RecentRecordsNotifier> recentRecordsProvider{"recentRecords", ProviderScope::account, [](Ref& ref) {
     const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
     std::optional<RecentRecordsStoreFactory> factory;
     if (profile && profile->companyId) {
-        PreferenceStoreFactory preferences = ref.read(localPreferenceStoreProvider);
+        PreferenceStoreFactory preferences = ref.watch(localPreferenceStoreProvider);
         factory = [preferences, userId = profile->id, companyId = *profile->companyId]()
             -> QCoro::Task<std::shared_ptr<RecentRecordsStore>> {
             auto store = co_await preferences();
@@ -126,7 +129,7 @@ inline void rememberRecentRecord(ProviderContainer& container, HomeRecordType ty
 inline constexpr qsizetype kResolvedRecentRecords = 6;
 
 inline const FutureProviderFamily<QList<HomeRecordSummary>, HomeScope> resolvedRecentRecordsProvider{
-    "resolvedRecentRecords",
+    "resolvedRecentRecords", ProviderScope::account,
     [](Ref ref, const HomeScope& scope) -> QCoro::Task<QList<HomeRecordSummary>> {
         ref.watch(tripsRevisionProvider);
         RecentRecordsNotifier& notifier = ref.watch(recentRecordsProvider);
@@ -170,7 +173,7 @@ inline const FutureProviderFamily<QList<HomeRecordSummary>, HomeScope> resolvedR
     Retention::disposeImmediately()};
 
 inline const FutureProviderFamily<HomeQueuePage, HomeQueueKey> homeQueuePageProvider{"homeQueuePage",
-    [](Ref ref, const HomeQueueKey& key) -> QCoro::Task<HomeQueuePage> {
+    ProviderScope::account, [](Ref ref, const HomeQueueKey& key) -> QCoro::Task<HomeQueuePage> {
         ref.watch(tripsRevisionProvider);
         HomeRecordsRepository& repository = ref.watch(homeRecordsRepositoryProvider);
         co_return co_await repository.fetchHomeQueuePage(key.scope.companyId, key.request.category, key.request.offset,
@@ -182,7 +185,7 @@ inline constexpr std::chrono::seconds kHomeTotalTimeLimit{12};
 
 // An exact count of the company's rows, given up after 12 s (TimeoutException).
 inline const FutureProviderFamily<qint64, HomeTotalKey> homeTotalCountProvider{"homeTotalCount",
-    [](Ref ref, const HomeTotalKey& key) -> QCoro::Task<qint64> {
+    ProviderScope::account, [](Ref ref, const HomeTotalKey& key) -> QCoro::Task<qint64> {
         ref.watch(tripsRevisionProvider);
         HomeRecordsRepository& repository = ref.watch(homeRecordsRepositoryProvider);
         const HomeTotal total = key.total;
@@ -201,7 +204,7 @@ inline constexpr qsizetype kFleetMaintenanceRows = 8;
 // The eight most urgent service-due rows of the company's trucks; with false, of the trucks
 // selected in the dashboard filters.
 inline const FutureProviderFamily<QList<ServiceDueSummary>, bool> fleetMaintenanceSummaryProvider{
-    "fleetMaintenanceSummary",
+    "fleetMaintenanceSummary", ProviderScope::account,
     [](Ref ref, const bool& ignoreDashboardFilters) -> QCoro::Task<QList<ServiceDueSummary>> {
         TrucksNotifier& trucks = ref.watch(trucksNotifierProvider);
         MaintenanceAlertService& service = ref.watch(maintenanceAlertServiceProvider);

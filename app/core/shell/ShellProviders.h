@@ -6,6 +6,7 @@
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppLocaleController.h"
+#include "core/shell/AppMessenger.h"
 #include "core/shell/AppUpdateController.h"
 #include "core/shell/InstallerLauncher.h"
 #include "core/shell/InstallerService.h"
@@ -21,6 +22,9 @@ QString defaultReleaseHostOrigin();
 
 inline const Provider<PreferenceStore> preferenceStoreProvider{
     "preferenceStore", [](Ref&) { return std::make_shared<SettingsPreferenceStore>(); }};
+
+// Navigation and messages for code outside the screens; the application root fills it in.
+inline const Provider<AppMessenger> appMessengerProvider{"appMessenger", [](Ref&) { return AppMessenger(); }};
 
 // The interface language: starts as "en", then the stored "app_locale".
 inline const Provider<AppLocaleController> appLocaleProvider{"appLocale", [](Ref& ref) {

@@ -1,5 +1,6 @@
 #include "core/ui/ConnectionBanner.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
@@ -105,8 +106,8 @@ void ConnectionBanner::restartTicking()
 
 void ConnectionBanner::retry()
 {
-    if (m_monitor)
-        [](ConnectionMonitor* monitor) -> QCoro::Task<void> { co_await monitor->checkNow(true); }(m_monitor);
+    if (ConnectionMonitor* monitor = m_monitor)
+        startOwnedTask(this, QStringLiteral("connectionRetry"), [monitor] { return monitor->checkNow(true); });
 }
 
 void ConnectionBanner::refresh()

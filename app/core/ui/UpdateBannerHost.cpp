@@ -1,5 +1,6 @@
 #include "core/ui/UpdateBannerHost.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppUpdateController.h"
 #include "core/shell/UpdateDialogModel.h"
@@ -81,7 +82,9 @@ UpdateBannerHost::UpdateBannerHost(AppUpdateController* controller, bool selfUpd
         m_startupCheckRunning = true;
         schedulePeriodic();
         // After the first frame, as the page itself shows first.
-        QTimer::singleShot(0, this, [this] { runStartupCheck(); });
+        QTimer::singleShot(0, this, [this] {
+            startOwnedTask(this, QStringLiteral("updateStartupCheck"), [this] { return runStartupCheck(); });
+        });
     }
     rebuild();
 }
@@ -94,8 +97,8 @@ UpdateBannerHost::~UpdateBannerHost()
 void UpdateBannerHost::schedulePeriodic()
 {
     m_periodic = m_clock.startTimer(std::chrono::duration_cast<Clock::Duration>(periodicCheck), [this] {
-        if (m_controller)
-            [](AppUpdateController* c) -> QCoro::Task<void> { co_await c->checkForUpdates(); }(m_controller);
+        if (AppUpdateController* controller = m_controller)
+            startOwnedTask(controller, QStringLiteral("updateCheck"), [controller] { return controller->checkForUpdates(); });
         schedulePeriodic();
     });
 }
@@ -117,9 +120,9 @@ void UpdateBannerHost::onResumed()
 {
     if (m_startupCheckRunning || !m_controller)
         return;
-    [](AppUpdateController* c) -> QCoro::Task<void> {
-        co_await c->checkForUpdates(AppUpdateController::resumeCheckInterval);
-    }(m_controller);
+    AppUpdateController* controller = m_controller;
+    startOwnedTask(controller, QStringLiteral("updateCheck"),
+        [controller] { return controller->checkForUpdates(AppUpdateController::resumeCheckInterval); });
 }
 
 void UpdateBannerHost::openUpdateDialog()

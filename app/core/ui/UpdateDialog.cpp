@@ -1,5 +1,6 @@
 #include "core/ui/UpdateDialog.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppUpdateController.h"
 #include "core/shell/UpdateDialogModel.h"
 #include "core/ui/ThemeAccess.h"
@@ -68,12 +69,12 @@ UpdateDialog::UpdateDialog(AppUpdateController& controller, bool required, QWidg
     });
     connect(m_close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(m_download, &QPushButton::clicked, this, [this] {
-        if (m_controller)
-            [](AppUpdateController* c) -> QCoro::Task<void> { co_await c->startDownload(); }(m_controller);
+        if (AppUpdateController* controller = m_controller)
+            startOwnedTask(controller, QStringLiteral("updateDownload"), [controller] { return controller->startDownload(); });
     });
     const auto install = [this] {
-        if (m_controller)
-            [](AppUpdateController* c) -> QCoro::Task<void> { co_await c->install(); }(m_controller);
+        if (AppUpdateController* controller = m_controller)
+            startOwnedTask(controller, QStringLiteral("updateInstall"), [controller] { return controller->install(); });
     };
     connect(m_install, &QPushButton::clicked, this, install);
     connect(m_reopen, &QPushButton::clicked, this, install);

@@ -1,15 +1,17 @@
 // The application as a person meets it, against the real local backend: start-up with Try Again,
 // registration with the confirmation e-mail from the outbox, sign-in, and a password reset from
 // the e-mailed link.
-#include "core/runtime/PreferenceStore.h"
 #include "core/data/DataProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/PreferenceStore.h"
 #include "core/shell/AppRouter.h"
+#include "core/shell/ShellProviders.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "core/ui/auth/ResetPasswordPage.h"
 #include "harness/BackendClient.h"
 #include "harness/BackendHarness.h"
-#include "root/AppMessenger.h"
+#include "root/AppResumeTracker.h"
 #include "root/AppRoot.h"
 #include "root/AppServices.h"
 #include "root/Appearance.h"
@@ -155,7 +157,7 @@ TEST(Appearance, TheSystemPreferenceIsNotTheThemeWeApplied)
 
 TEST(AppMessenger, DoesNothingWithoutTheRoot)
 {
-    AppMessenger& messenger = AppMessenger::instance();
+    AppMessenger messenger;
     EXPECT_FALSE(messenger.navigate);
     messenger.goTo(QStringLiteral("/finance"));
     messenger.show(QStringLiteral("ignored"));
@@ -275,9 +277,10 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     EXPECT_GE(resetsAfterSignIn, 1);
 
     // The messenger reaches the router and the app-wide message host while the root is up.
-    AppMessenger::instance().goTo(QStringLiteral("/finance"));
+    AppMessenger& messenger = app.root()->result().container->read(appMessengerProvider);
+    messenger.goTo(QStringLiteral("/finance"));
     EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/finance"));
-    AppMessenger::instance().show(QStringLiteral("Saved"));
+    messenger.show(QStringLiteral("Saved"));
     auto* snack = find<QLabel>(w, "snackMessageText");
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->text(), QStringLiteral("Saved"));
@@ -285,14 +288,14 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     // Password reset, from a signed-out start.
     AuthBridge& auth = *app.root()->result().auth;
     bool signedOut = false;
-    [](AuthBridge* a, bool* done) -> QCoro::Task<void> {
+    startOwnedTask(app.root(), QStringLiteral("signOut"), [a = &auth, done = &signedOut]() -> QCoro::Task<void> {
         try {
             co_await a->signOut();
         } catch (const std::exception& e) {
             ADD_FAILURE() << "sign-out: " << e.what();
         }
         *done = true;
-    }(&auth, &signedOut);
+    });
     ASSERT_TRUE(eventually([&] { return signedOut && app.router().currentLocation() == QStringLiteral("/"); }))
         << signedOut << " " << app.router().currentLocation().toStdString();
     EXPECT_GT(app.root()->accountResets(), resetsAfterSignIn); // the user id became none
@@ -326,6 +329,10 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     type(w, "loginPassword", QStringLiteral("second-secret-2"));
     click(find<QPushButton>(w, "loginSignIn"));
     ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == QStringLiteral("/onboarding"); }));
+    // The messenger is emptied with the root, before the container that holds it ends.
+    auto* root = app.root();
+    bool emptied = false;
+    QObject::connect(root, &QObject::destroyed, [&] { emptied = !messenger.navigate; });
     app.window.reset();
-    EXPECT_FALSE(AppMessenger::instance().navigate); // emptied with the root
+    EXPECT_TRUE(emptied);
 }

@@ -228,38 +228,48 @@ TEST_F(AccountContextTest, InvitationIsFoundOnlyByTheInvitedAddress)
     EXPECT_TRUE(runTask(stranger->from(u"company_invitations"_qs).select(u"*"_qs).execute()).empty());
 }
 
-TEST_F(AccountContextTest, ProvidersFollowTheAccountAndReconnectionDropsTheAccountScopedOnes)
+TEST_F(AccountContextTest, AccountContainersFollowTheSignedInUserAndReloadOnRequest)
 {
     const QString companyId = seed.createCompany(u"Provider Transport"_qs);
     const QString firstUser = signIn(*client, companyId);
-    ProviderContainer container({overrideBackendClient(*client)});
-    auto authListener = container.listen(authStateProvider);
-    auto nameListener = container.listen(currentCompanyNameProvider);
-    auto profileListener = container.listen(currentProfileProvider);
-    ASSERT_TRUE(waitUntil([&] { return authenticatedUserId(container.read(authStateProvider)) == firstUser; }));
-    ASSERT_TRUE(waitUntil([&] { return container.read(currentCompanyNameProvider) == u"Provider Transport"_qs; }));
-    ASSERT_TRUE(waitUntil([&] { return container.read(currentProfileProvider).has_value(); }));
-    EXPECT_EQ(container.read(currentProfileProvider)->id, firstUser);
+    ProviderContainer app({overrideBackendClient(*client)});
+    AccountSession session(app);
+    session.followAuthentication(app.read(authControllerProvider));
+    ASSERT_TRUE(waitUntil([&] { return session.userId() == firstUser; }));
+    ProviderContainer* account = session.container();
+    ASSERT_TRUE(account);
+    EXPECT_THROW(app.read(currentProfileProvider), std::logic_error) << "account data only in the account";
+    auto nameListener = account->listen(currentCompanyNameProvider);
+    auto profileListener = account->listen(currentProfileProvider);
+    ASSERT_TRUE(waitUntil([&] { return account->read(currentCompanyNameProvider) == u"Provider Transport"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return account->read(currentProfileProvider).has_value(); }));
+    EXPECT_EQ(account->read(currentProfileProvider)->id, firstUser);
 
-    const auto names = accountScopedProviderNames();
-    EXPECT_NE(std::find(names.begin(), names.end(), std::string_view("profileController")), names.end());
-    QPointer<ProfileController> before = &container.read(profileControllerProvider);
-    QPointer<CompanyController> companyBefore = &container.read(companyControllerProvider);
-
-    // Another account on the same client; the reconnection refresh reloads the account's data.
-    runTask(client->auth().signOut());
-    const QString secondCompany = seed.createCompany(u"Second Transport"_qs);
-    const QString secondUser = signIn(*client, secondCompany);
-    ASSERT_TRUE(waitUntil([&] { return authenticatedUserId(container.read(authStateProvider)) == secondUser; }));
-    invalidateAccountScopedProviders(container);
+    // A reload (the connection came back) builds the account's controllers again; listeners stay.
+    QPointer<ProfileController> before = &account->read(profileControllerProvider);
+    QPointer<CompanyController> companyBefore = &account->read(companyControllerProvider);
+    session.reload();
     EXPECT_TRUE(before.isNull());
     EXPECT_TRUE(companyBefore.isNull());
-    ASSERT_TRUE(waitUntil([&] { return container.read(currentCompanyNameProvider) == u"Second Transport"_qs; }));
-    ASSERT_TRUE(waitUntil([&] {
-        const auto profile = container.read(currentProfileProvider);
-        return profile && profile->id == secondUser;
-    }));
-    EXPECT_EQ(runTask(readFuture(container, verifiedAccountScopeKeyProvider)), verifiedAccountScopeKey(secondCompany, secondUser));
+    ASSERT_TRUE(waitUntil([&] { return account->read(currentCompanyNameProvider) == u"Provider Transport"_qs; }));
+
+    // Signing out ends the account; the next user gets an account of their own.
+    before = &account->read(profileControllerProvider);
+    int changes = 0;
+    QObject::connect(&session, &AccountSession::accountChanged, [&] { ++changes; });
+    runTask(client->auth().signOut());
+    ASSERT_TRUE(waitUntil([&] { return !session.container(); }));
+    EXPECT_TRUE(before.isNull());
+    const QString secondCompany = seed.createCompany(u"Second Transport"_qs);
+    const QString secondUser = signIn(*client, secondCompany);
+    ASSERT_TRUE(waitUntil([&] { return session.userId() == secondUser; }));
+    EXPECT_EQ(changes, 2);
+    account = session.container();
+    auto secondName = account->listen(currentCompanyNameProvider);
+    auto secondProfile = account->listen(currentProfileProvider);
+    ASSERT_TRUE(waitUntil([&] { return account->read(currentCompanyNameProvider) == u"Second Transport"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return account->read(currentProfileProvider).has_value(); }));
+    EXPECT_EQ(runTask(readFuture(*account, verifiedAccountScopeKeyProvider)), verifiedAccountScopeKey(secondCompany, secondUser));
 }
 
 } // namespace

@@ -48,7 +48,6 @@ protected:
     void SetUp() override
     {
         seed.clearFaults();
-        AuthRecoveryIntent::instance().reset();
     }
     void TearDown() override
     {
@@ -59,7 +58,7 @@ protected:
     // A controller over a fresh client, its first evaluation done.
     AuthController& makeController(PasswordRecoveryListener* listener = nullptr)
     {
-        controller = std::make_unique<AuthController>(repository, listener);
+        controller = std::make_unique<AuthController>(repository, listener ? listener->intent() : ownIntent, listener);
         QObject::connect(controller.get(), &AuthController::stateChanged,
             [this](const AuthenticationState&, const AuthenticationState& next) { seen.push_back(next); });
         EXPECT_TRUE(waitUntil([&] { return !std::holds_alternative<AuthenticationStateInitial>(controller->state()); }));
@@ -73,6 +72,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    AuthRecoveryIntent ownIntent;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     AccountRepository repository{*client, nullptr};
     std::unique_ptr<AuthController> controller;

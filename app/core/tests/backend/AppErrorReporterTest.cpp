@@ -198,14 +198,14 @@ TEST_F(AppErrorReporterTest, KeepsTheLastFifty)
     EXPECT_EQ(reporter.recentEvents().last()["operation"], "op5");
 }
 
-TEST(Diagnostics, ConfigureConnectsTheProcessReporterToTheClientAndHooks)
+TEST(Diagnostics, ConfigureConnectsTheReporterToTheClientAndHooks)
 {
     ManualClock clock;
     auto http = std::make_shared<testing::ScriptedHttpClient>();
     BackendClientOptions options;
     options.clock = &clock;
     BackendClient client(BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, options);
-    AppErrorReporter& reporter = AppErrorReporter::instance();
+    AppErrorReporter reporter(clock);
 
     auto slow = [&clock]() -> QCoro::Task<QString> {
         auto pause = clock.sleep(5s);

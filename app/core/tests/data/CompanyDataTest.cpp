@@ -58,13 +58,17 @@ protected:
         return written;
     }
 
-    std::vector<ProviderOverride> overrides()
+    // The application's container and the signed-in user's account in it.
+    ProviderContainer& openAccount()
     {
         std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(*client));
         list.push_back(overrideCustomersRepository());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        return list;
+        app = std::make_unique<ProviderContainer>(std::move(list));
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+        return *account;
     }
 
     testing::AccountSeed seed;
@@ -72,6 +76,8 @@ protected:
     testing::MemoryPreferenceStore preferences;
     QString companyId;
     QString userId;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
 };
 
 TEST_F(CompanyDataTest, WorkersAndTrucksReadDecryptedAndTrailersStayOut)
@@ -83,7 +89,7 @@ TEST_F(CompanyDataTest, WorkersAndTrucksReadDecryptedAndTrailersStayOut)
         {"vin", "YV2R"}, {"year", 2019}, {"trailer_id", trailer["id"]}}, &truckEncryptedFieldSchema());
     insert(u"trucks"_qs, {{"plate_number", "CB 2000 KX"}, {"make", "DAF"}}, &truckEncryptedFieldSchema());
 
-    ProviderContainer container(overrides());
+    ProviderContainer& container = openAccount();
     const QList<Worker> workers = runTask(readFuture(container, workersListProvider));
     ASSERT_EQ(workers.size(), 1);
     EXPECT_EQ(workers[0].phone, u"+359 877 000 111"_qs);
@@ -113,7 +119,7 @@ TEST_F(CompanyDataTest, CustomersWithLabelsAndNothingForAnotherCompany)
     const auto stored = seed.value(u"select iban from public.customers where id = $1"_qs, nlohmann::json::array({customer["id"]}));
     EXPECT_TRUE(isEncryptedEnvelope(*stored));
 
-    ProviderContainer container(overrides());
+    ProviderContainer& container = openAccount();
     auto listener = container.listen(customersListProvider);
     ASSERT_TRUE(waitUntil([&] { return !container.read(customersListProvider).isLoading(); }));
     const QList<Customer>& customers = container.read(customersListProvider).value();
@@ -139,7 +145,7 @@ TEST_F(CompanyDataTest, DashboardFiltersKeepTheTruckSelectionUntilTheVehiclesLoa
 
     // The first read of the vehicles fails: the list is empty but not loaded, so nothing is dropped.
     seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/trucks"}, {"code", "42501"}, {"times", 1}});
-    ProviderContainer container(overrides());
+    ProviderContainer& container = openAccount();
     auto profile = container.listen(currentProfileProvider);
     ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
     auto filtersListener = container.listen(dashboardFiltersProvider);
@@ -162,7 +168,7 @@ TEST_F(CompanyDataTest, DashboardFiltersKeepTheTruckSelectionUntilTheVehiclesLoa
 
 TEST_F(CompanyDataTest, HomeDashboardProceduresAndRecentRecords)
 {
-    ProviderContainer container(overrides());
+    ProviderContainer& container = openAccount();
     auto profile = container.listen(currentProfileProvider);
     ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
     const HomeScope scope{.companyId = companyId, .userId = userId};
@@ -198,7 +204,7 @@ TEST_F(CompanyDataTest, MaintenanceSummariesOfTheFleet)
         {"maintenance_type", "oil_change"}, {"service_date", "2025-01-10T08:00:00Z"}, {"odometer_at_service", 85500},
         {"parts_replaced", Json::array({{{"name", "Oil filter"}, {"quantity", 1}}})}});
 
-    ProviderContainer container(overrides());
+    ProviderContainer& container = openAccount();
     auto listener = container.listen(fleetMaintenanceSummaryProvider(true));
     ASSERT_TRUE(waitUntil([&] {
         const auto& value = container.read(fleetMaintenanceSummaryProvider(true));
@@ -216,7 +222,7 @@ TEST_F(CompanyDataTest, GpsFoldersFollowTheStorageScope)
     const Json folder = insert(u"gps_folders"_qs, {{"name", "Bulgaria"}, {"sort_order", 1}});
     insert(u"gps_folders"_qs, {{"name", "Empty"}, {"sort_order", 2}});
     insert(u"truck_folder_assignments"_qs, {{"truck_id", "provider-7"}, {"folder_id", folder["id"]}});
-    ProviderContainer container(overrides());
+    ProviderContainer& container = openAccount();
     auto profile = container.listen(currentProfileProvider);
     ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
     ASSERT_TRUE(waitUntil([&] { return container.read(signedInUserIdProvider) == userId; }));
@@ -238,7 +244,7 @@ TEST_F(CompanyDataTest, DriverAdvancesWithTheirEncryptedNotes)
         nlohmann::json::array({companyId.toStdString(), worker["id"], note.toStdString()}));
     EncryptionService::instance().clear();
 
-    ProviderContainer container(overrides());
+    ProviderContainer& container = openAccount();
     const AdvanceWorkspace workspace = runTask(readFuture(container, advanceWorkspaceProvider));
     ASSERT_EQ(workspace.advances.size(), 1);
     EXPECT_EQ(workspace.advances[0].note, u"For the Plovdiv trip"_qs);

@@ -1,5 +1,6 @@
 #include "core/ui/auth/LoginPage.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
@@ -288,13 +289,10 @@ void LoginPage::submit()
         return;
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-    [](AuthPort* auth, QString email, QString password) -> QCoro::Task<void> {
-        try {
-            co_await auth->signIn(std::move(email), std::move(password));
-        } catch (const std::exception& error) {
-            qWarning("sign-in: %s", error.what());
-        }
-    }(&m_context.auth, m_email->text().trimmed(), m_password->text());
+    startOwnedTask(this, QStringLiteral("signIn"),
+        [auth = &m_context.auth, email = m_email->text().trimmed(), password = m_password->text()] {
+            return auth->signIn(email, password);
+        });
 }
 
 void LoginPage::changeEvent(QEvent* event)

@@ -1,6 +1,7 @@
 #include "core/ui/auth/RegisterPage.h"
 
 #include "core/auth/AuthErrorMapping.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/RouteLocation.h"
@@ -203,13 +204,9 @@ void RegisterPage::submit()
 {
     if (m_password->text() != m_confirm->text())
         return;
-    [](AuthPort* auth, QString email, QString first, QString last, QString password) -> QCoro::Task<void> {
-        try {
-            co_await auth->signUp(std::move(email), std::move(first), std::move(last), std::move(password));
-        } catch (const std::exception& error) {
-            qWarning("sign-up: %s", error.what());
-        }
-    }(&m_context.auth, m_email->text(), m_firstName->text(), m_lastName->text(), m_password->text());
+    startOwnedTask(this, QStringLiteral("signUp"),
+        [auth = &m_context.auth, email = m_email->text(), first = m_firstName->text(), last = m_lastName->text(),
+            password = m_password->text()] { return auth->signUp(email, first, last, password); });
 }
 
 void RegisterPage::changeEvent(QEvent* event)

@@ -1,5 +1,6 @@
 #include "core/ui/auth/ResetPasswordPage.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ThemeAccess.h"
@@ -102,17 +103,6 @@ void fillView(QWidget* view, std::initializer_list<Row> rows)
     }
 }
 
-template<typename Make>
-void fireAndForget(Make make)
-{
-    [](Make make) -> QCoro::Task<void> {
-        try {
-            co_await make();
-        } catch (const std::exception& error) {
-            qWarning("password reset: %s", error.what());
-        }
-    }(std::move(make));
-}
 } // namespace
 
 ResetPasswordPage::ResetPasswordPage(AuthScreenContext context, QWidget* parent)
@@ -317,7 +307,8 @@ void ResetPasswordPage::resendResetLink()
 void ResetPasswordPage::requestLink()
 {
     QPointer<ResetPasswordPage> self(this);
-    fireAndForget([self, controller = &m_context.recovery, email = m_email->text()]() -> QCoro::Task<void> {
+    startOwnedTask(this, QStringLiteral("passwordResetRequest"),
+        [self, controller = &m_context.recovery, email = m_email->text()]() -> QCoro::Task<void> {
         co_await controller->requestReset(email);
         if (self && controller->state().status == PasswordRecoveryStatus::sent)
             self->startResendCountdown();
@@ -363,15 +354,16 @@ void ResetPasswordPage::submitNewPassword()
     m_confirmField->setError(confirmError);
     if (!passwordError.isEmpty() || !confirmError.isEmpty())
         return;
-    fireAndForget([controller = &m_context.recovery, confirmation, password]() -> QCoro::Task<void> {
-        co_await controller->updatePassword(confirmation, password);
+    startOwnedTask(this, QStringLiteral("passwordUpdate"), [controller = &m_context.recovery, confirmation, password] {
+        return controller->updatePassword(confirmation, password);
     });
 }
 
 void ResetPasswordPage::cancelRecovery()
 {
     QPointer<ResetPasswordPage> self(this);
-    fireAndForget([self, controller = &m_context.recovery, router = &m_context.router]() -> QCoro::Task<void> {
+    startOwnedTask(this, QStringLiteral("passwordResetCancel"),
+        [self, controller = &m_context.recovery, router = &m_context.router]() -> QCoro::Task<void> {
         co_await controller->cancel();
         if (self && controller->state().status == PasswordRecoveryStatus::cancelled)
             router->go(QStringLiteral("/login"));
@@ -380,7 +372,8 @@ void ResetPasswordPage::cancelRecovery()
 
 void ResetPasswordPage::retryFinish()
 {
-    fireAndForget([controller = &m_context.recovery]() -> QCoro::Task<void> { co_await controller->retryFinish(); });
+    startOwnedTask(this, QStringLiteral("passwordResetFinish"),
+        [controller = &m_context.recovery] { return controller->retryFinish(); });
 }
 
 void ResetPasswordPage::changeEvent(QEvent* event)

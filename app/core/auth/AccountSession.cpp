@@ -1,0 +1,68 @@
+#include "core/auth/AccountSession.h"
+
+#include "core/auth/AuthController.h"
+
+namespace quorvane {
+
+AccountSession::AccountSession(ProviderContainer& app, Starter starter, QObject* parent)
+    : QObject(parent), m_app(app), m_starter(std::move(starter))
+{
+}
+
+AccountSession::~AccountSession()
+{
+    QObject::disconnect(m_authConnection);
+    close();
+}
+
+void AccountSession::follow(const std::optional<QString>& userId)
+{
+    if (userId == m_userId)
+        return;
+    close();
+    if (userId)
+        open(*userId);
+    emit accountChanged();
+}
+
+void AccountSession::followAuthentication(AuthController& controller)
+{
+    QObject::disconnect(m_authConnection);
+    m_authConnection = connect(&controller, &AuthController::stateChanged, this,
+        [this](const AuthenticationState&, const AuthenticationState& next) { follow(authenticatedUserId(next)); });
+    follow(authenticatedUserId(controller.state()));
+}
+
+void AccountSession::restart()
+{
+    const std::optional<QString> userId = m_userId;
+    close();
+    if (userId)
+        open(*userId);
+    emit accountChanged();
+}
+
+void AccountSession::reload()
+{
+    if (m_account)
+        m_account->invalidateAll();
+}
+
+void AccountSession::close()
+{
+    m_held.clear();
+    m_account.reset();
+    m_userId.reset();
+}
+
+void AccountSession::open(const QString& userId)
+{
+    m_account = std::make_unique<ProviderContainer>(m_app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)},
+        RequiredOverrides{&accountUserIdProvider});
+    m_userId = userId;
+    if (m_starter)
+        m_held = m_starter(*m_account);
+}
+
+} // namespace quorvane
