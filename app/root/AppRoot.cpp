@@ -3,8 +3,6 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/backend/ConnectionMonitor.h"
-#include "core/encryption/CiphertextCache.h"
-#include "core/encryption/EncryptionService.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppRouter.h"
@@ -50,11 +48,10 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
                                           *m_result->recovery, services.navigation(), services.clock()});
     ProviderContainer* container = m_result->container.get();
     AccountSession* account = m_result->account.get();
-    // The account session replaces the account's container when the signed-in user changes; a
-    // reset for the same user (a recovery) starts that user's account afresh as well.
+    // The account session replaces the account's container when the signed-in user changes (the
+    // key and the caches end with it); a reset for the same user (a recovery) starts that user's
+    // account afresh as well.
     m_resetHooks.push_back([this, account] {
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         if (account->userId() && account->userId() == m_result->auth->currentUserId())
             account->restart();
     });

@@ -3,16 +3,17 @@
 
 namespace quorvane {
 
-void EncryptionWarmUp::onCompanyState(const CompanyState& state, CompanyKeyLoader& loader, AsyncGuard::Ticket account)
+void EncryptionWarmUp::onCompanyState(const CompanyState& state, EncryptionService& service, CompanyKeyLoader& loader,
+                                      AsyncGuard::Ticket account)
 {
     if (std::holds_alternative<CompanyStateSuccess>(state)) {
-        if (!EncryptionService::instance().hasKey()) {
+        if (!service.hasKey()) {
             // A failed or refused load is left to the next encrypted read or write.
             startOwnedTask(std::move(account), QStringLiteral("companyKeyWarmUp"),
                 [&loader] { return ensureCompanyKeyLoaded(loader); });
         }
     } else if (std::holds_alternative<CompanyStateError>(state)) {
-        EncryptionService::instance().clear();
+        service.clear();
     }
 }
 

@@ -3,6 +3,8 @@
 // keep their truck selection until the vehicles have loaded, the home dashboard's procedures,
 // GPS folders and driver advances; a user of another company sees none of it.
 
+#include "core/auth/AccountSession.h"
+#include "core/auth/EncryptionProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/data/CustomerAccessScope.h"
@@ -286,6 +288,59 @@ TEST_F(CompanyDataTest, CustomerAccessScopeNoticesAccountAndKeyChanges)
 
     runTask(client->auth().signOut());
     EXPECT_EQ(failure([&] { withKey.verifyUnchanged(); }), changed);
+}
+
+TEST_F(CompanyDataTest, AnotherCompanysUserFindsNothingOfTheFirstInTheContainer)
+{
+    insert(u"trucks"_qs, {{"plate_number", "CB 5000 AA"}, {"vehicle_type", "truck"}, {"vin", "FIRSTVIN"}},
+        &truckEncryptedFieldSchema());
+    const Json customer = insert(u"customers"_qs, {{"name", "First Customer"}, {"email", "first@first.bg"},
+        {"iban", "BG80BNBG96611020345678"}}, &customerEncryptedFieldSchema());
+    const QByteArray ibanEnvelope = QByteArray::fromStdString(customer["iban"].get<std::string>());
+
+    // The application's container with an account session, as the start-up builds them.
+    std::vector<ProviderOverride> list{overrideBackendClient(*client), overrideCustomersRepository(),
+        localPreferenceStoreProvider.overrideWithValue(preferences.factory())};
+    ProviderContainer application(std::move(list));
+    AccountSession session(application, [](ProviderContainer& account) {
+        std::vector<std::unique_ptr<ProviderSubscription>> held;
+        held.push_back(account.listen(encryptionWarmUpProvider));
+        return held;
+    });
+    session.followAuthentication(application.read(authControllerProvider));
+    ASSERT_TRUE(waitUntil([&] { return session.userId() == userId; }));
+    ProviderContainer* first = session.container();
+    auto firstCustomers = first->listen(customersListProvider);
+    QPointer<TrucksNotifier> firstTrucks = &first->read(trucksNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return firstTrucks->hasLoadedList(); }));
+    ASSERT_EQ(firstTrucks->trucks().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return first->read(customersListProvider).hasValue(); }));
+    ASSERT_EQ(first->read(customersListProvider).value().size(), 1);
+    ASSERT_TRUE(CiphertextCache::instance().plaintextForUtf8(ibanEnvelope)) << "the first company's data is cached";
+    ASSERT_TRUE(EncryptionService::instance().holdsKeyFor(companyId, userId));
+
+    // A user of another company signs in on the same client.
+    runTask(client->auth().signOut());
+    ASSERT_TRUE(waitUntil([&] { return !session.container(); }));
+    const QString secondCompany = seed.createCompany(u"Second Data Transport"_qs);
+    const QString secondUser = signIn(*client, secondCompany, u"owner"_qs);
+    insert(u"trucks"_qs, {{"plate_number", "PB 6000 BB"}, {"vehicle_type", "truck"}});
+    ASSERT_TRUE(waitUntil([&] { return session.userId() == secondUser; }));
+    EXPECT_TRUE(firstTrucks.isNull()) << "the first account's notifier ended with its container";
+    EXPECT_FALSE(CiphertextCache::instance().plaintextForUtf8(ibanEnvelope));
+    EXPECT_FALSE(EncryptionService::instance().holdsKeyFor(companyId, userId));
+    EXPECT_NE(EncryptionService::instance().companyId(), companyId);
+    EXPECT_THROW(application.read(trucksNotifierProvider), std::logic_error) << "no account data in the application";
+
+    ProviderContainer* second = session.container();
+    auto secondCustomers = second->listen(customersListProvider);
+    TrucksNotifier& trucks = second->read(trucksNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return trucks.hasLoadedList(); }));
+    ASSERT_EQ(trucks.trucks().size(), 1);
+    EXPECT_EQ(trucks.trucks()[0].plateNumber, u"PB 6000 BB"_qs);
+    ASSERT_TRUE(waitUntil([&] { return second->read(customersListProvider).hasValue(); }));
+    EXPECT_TRUE(second->read(customersListProvider).value().isEmpty());
+    EXPECT_FALSE(EncryptionService::instance().holdsKeyFor(companyId, userId));
 }
 
 } // namespace
