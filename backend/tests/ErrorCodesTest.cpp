@@ -172,6 +172,16 @@ const TokenCase tokenCases[] = {
          return Jwt::base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + '.' + payload + '.';
      },
      "JWT invalid"},
+    {"without an expiry",
+     [](const BackendHarness &b) {
+         return Jwt::sign({{"aud", "authenticated"}, {"role", "authenticated"}, {"sub", Sample::userA.toStdString()}},
+                          b.jwtSecret());
+     },
+     "JWT invalid"},
+    {"for another audience", [](const BackendHarness &b) { return b.userToken(Sample::userA, {{"aud", "storage"}}); }, "JWT invalid"},
+    {"user token without an audience",
+     [](const BackendHarness &b) { return b.userToken(Sample::userA, {{"aud", nullptr}}); },
+     "JWT invalid"},
     {"role outside the three", [](const BackendHarness &b) { return b.userToken(Sample::userA, {{"role", "postgres"}}); }, "JWT invalid"},
     {"garbage", [](const BackendHarness &) { return QByteArray("not-a-token"); }, "JWT invalid"},
 };

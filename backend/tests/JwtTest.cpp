@@ -56,7 +56,7 @@ QByteArray withPayload(const QByteArray &token, const QByteArray &payload)
     return parts[0] + '.' + Jwt::base64UrlEncode(payload) + '.' + parts[2];
 }
 
-const QByteArray good = Jwt::sign({{"role", "anon"}}, secret);
+const QByteArray good = Jwt::sign({{"role", "anon"}, {"exp", now + 60}}, secret);
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, JwtRefusal,
@@ -65,8 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadToken{"changed payload", withPayload(good, R"({"role":"service_role"})"), Jwt::Failure::BadSignature},
         BadToken{"expired", Jwt::sign({{"exp", now - 1}}, secret), Jwt::Failure::Expired},
         BadToken{"expires now", Jwt::sign({{"exp", now}}, secret), Jwt::Failure::Expired},
-        BadToken{"not yet valid", Jwt::sign({{"nbf", now + 100}}, secret), Jwt::Failure::NotYetValid},
+        BadToken{"not yet valid", Jwt::sign({{"nbf", now + 100}, {"exp", now + 200}}, secret), Jwt::Failure::NotYetValid},
         BadToken{"exp not a number", Jwt::sign({{"exp", "soon"}}, secret), Jwt::Failure::Malformed},
+        BadToken{"without exp", Jwt::sign({{"role", "anon"}}, secret), Jwt::Failure::Malformed},
         BadToken{"alg none", Jwt::base64UrlEncode(R"({"alg":"none"})") + '.' + Jwt::base64UrlEncode("{}") + '.', Jwt::Failure::Malformed},
         BadToken{"alg HS512", Jwt::base64UrlEncode(R"({"alg":"HS512"})") + '.' + Jwt::base64UrlEncode("{}") + ".x", Jwt::Failure::Malformed},
         BadToken{"two parts", "abc.def", Jwt::Failure::Malformed},

@@ -6,6 +6,8 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+
 namespace quorvane::backend {
 
 namespace {
@@ -14,6 +16,21 @@ bool sameKey(const QByteArray &a, const QByteArray &b)
 {
     return !a.isEmpty() && a.size() == b.size() &&
            CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+}
+
+// "aud" is one string or a list of them (RFC 7519, 4.1.3).
+bool hasAudience(const nlohmann::json &claims, const char *audience)
+{
+    const auto aud = claims.find("aud");
+    if (aud == claims.end())
+        return false;
+    if (aud->is_string())
+        return aud->get<std::string>() == audience;
+    if (aud->is_array())
+        return std::any_of(aud->begin(), aud->end(), [&](const nlohmann::json &entry) {
+            return entry.is_string() && entry.get<std::string>() == audience;
+        });
+    return false;
 }
 
 } // namespace
@@ -63,6 +80,10 @@ CallerResolver::Result CallerResolver::resolveToken(const QByteArray &token, con
 
     Caller caller;
     const std::string role = verified->claims.value("role", std::string());
+    // A user's token must have been issued for this API's users, not for another audience that
+    // happens to share the secret.
+    if (role == "authenticated" && !hasAudience(verified->claims, "authenticated"))
+        return {std::nullopt, Failure::TokenInvalid};
     if (role == "anon")
         caller.role = Caller::Role::Anon;
     else if (role == "authenticated")

@@ -85,12 +85,12 @@ std::optional<Jwt::Verified> Jwt::verify(const QByteArray &token, const QByteArr
     auto claims = nlohmann::json::parse(payload->constBegin(), payload->constEnd(), nullptr, false);
     if (!claims.is_object())
         return fail(Failure::Malformed);
-    if (auto exp = claims.find("exp"); exp != claims.end()) {
-        if (!exp->is_number())
-            return fail(Failure::Malformed);
-        if (exp->get<double>() <= static_cast<double>(nowSeconds))
-            return fail(Failure::Expired);
-    }
+    // A token without an expiry would be good for ever once it leaks.
+    const auto exp = claims.find("exp");
+    if (exp == claims.end() || !exp->is_number())
+        return fail(Failure::Malformed);
+    if (exp->get<double>() <= static_cast<double>(nowSeconds))
+        return fail(Failure::Expired);
     if (auto nbf = claims.find("nbf"); nbf != claims.end()) {
         if (!nbf->is_number())
             return fail(Failure::Malformed);

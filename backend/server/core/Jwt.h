@@ -25,7 +25,8 @@ public:
     // Signs the claims with the secret; the header is {"alg":"HS256","typ":"JWT"}.
     static QByteArray sign(const nlohmann::json &claims, const QByteArray &secret);
 
-    // Checks the signature and, when present, "exp" and "nbf" against nowSeconds (epoch seconds).
+    // Checks the signature, the required "exp" and, when present, "nbf" against nowSeconds (epoch
+    // seconds).
     // On failure, failure (when given) says why.
     static std::optional<Verified> verify(const QByteArray &token, const QByteArray &secret, qint64 nowSeconds,
                                           Failure *failure = nullptr);
