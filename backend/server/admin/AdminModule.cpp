@@ -298,6 +298,11 @@ OJson authSettingsJson(const auth::AuthService::Settings &s)
     body["refresh_reuse_seconds"] = s.refreshReuseSeconds;
     body["email_rate"] = OJson{{"limit", s.emailRate.limit}, {"window_seconds", s.emailRate.windowMs / 1000.0}};
     body["token_rate"] = OJson{{"limit", s.tokenRate.limit}, {"window_seconds", s.tokenRate.windowMs / 1000.0}};
+    body["signup_email_rate"] = OJson{{"limit", s.signupEmailRate.limit}, {"window_seconds", s.signupEmailRate.windowMs / 1000.0}};
+    body["signup_peer_rate"] = OJson{{"limit", s.signupPeerRate.limit}, {"window_seconds", s.signupPeerRate.windowMs / 1000.0}};
+    body["signin_backoff"] = OJson{{"free_failures", s.signInBackoff.freeFailures},
+                                   {"base_seconds", s.signInBackoff.baseMs / 1000.0},
+                                   {"max_seconds", s.signInBackoff.maxMs / 1000.0}};
     return body;
 }
 
@@ -313,6 +318,17 @@ HttpResponse authSettings(RequestContext &ctx, auth::AuthService &service)
             throw hookError(400, QStringLiteral("Token lifetimes must be positive"));
         settings.emailRate = rateRule(body.value("email_rate", Json()), settings.emailRate);
         settings.tokenRate = rateRule(body.value("token_rate", Json()), settings.tokenRate);
+        settings.signupEmailRate = rateRule(body.value("signup_email_rate", Json()), settings.signupEmailRate);
+        settings.signupPeerRate = rateRule(body.value("signup_peer_rate", Json()), settings.signupPeerRate);
+        if (const Json backoff = body.value("signin_backoff", Json()); backoff.is_object()) {
+            auth::SignInBackoff::Rule &rule = settings.signInBackoff;
+            rule.freeFailures = backoff.value("free_failures", rule.freeFailures);
+            rule.baseMs = static_cast<qint64>(backoff.value("base_seconds", rule.baseMs / 1000.0) * 1000.0);
+            rule.maxMs = static_cast<qint64>(backoff.value("max_seconds", rule.maxMs / 1000.0) * 1000.0);
+            if (rule.freeFailures < 0 || rule.baseMs < 1 || rule.maxMs < rule.baseMs)
+                throw hookError(400, QStringLiteral("The sign-in back-off needs free_failures of 0 or more and "
+                                                    "0 < base_seconds <= max_seconds"));
+        }
         if (body.value("defaults", false))
             settings = auth::AuthService::Settings{};
         // Setting the rules also forgets the counted events.

@@ -148,6 +148,9 @@ AuthService::AuthService(ServerServices &services, Settings settings)
     , m_outbox(services.config().dataDir + QStringLiteral("/outbox"))
     , m_emailLimiter(settings.emailRate)
     , m_tokenLimiter(settings.tokenRate)
+    , m_signupEmailLimiter(settings.signupEmailRate)
+    , m_signupPeerLimiter(settings.signupPeerRate)
+    , m_signInBackoff(settings.signInBackoff)
     , m_settings(std::move(settings))
 {
     // Compared against when an address is unknown, so that a sign-in takes as long either way.
@@ -168,6 +171,9 @@ void AuthService::setSettings(const Settings &settings)
     }
     m_emailLimiter.setRule(settings.emailRate);
     m_tokenLimiter.setRule(settings.tokenRate);
+    m_signupEmailLimiter.setRule(settings.signupEmailRate);
+    m_signupPeerLimiter.setRule(settings.signupPeerRate);
+    m_signInBackoff.setRule(settings.signInBackoff);
 }
 
 QString AuthService::nowIso() const
@@ -194,6 +200,14 @@ void AuthService::checkEmailRate(const QString &email)
         throw authError(429, "over_email_send_rate_limit",
                         QStringLiteral("For security purposes, you can only request this after %1 seconds.").arg(wait));
     }
+}
+
+void AuthService::checkSignupRate(RequestContext &ctx, const QString &email)
+{
+    const qint64 now = m_services.clock().nowMs();
+    if (!m_signupEmailLimiter.tryAcquire(email, now) ||
+        !m_signupPeerLimiter.tryAcquire(ctx.request().peer.toString(), now))
+        throw authError(429, "over_request_rate_limit", QStringLiteral("Request rate limit reached"));
 }
 
 void AuthService::checkPasswordStrength(const QString &password, const Settings &settings) const
@@ -377,6 +391,7 @@ HttpResponse AuthService::signUp(RequestContext &ctx)
     const QString email = requireEmail(body);
     const QString password = text(body, "password");
     checkPasswordStrength(password, settings);
+    checkSignupRate(ctx, email);
     Json metadata = Json::object();
     if (const auto it = body.find("data"); it != body.end() && !it->is_null()) {
         if (!it->is_object())
@@ -417,9 +432,26 @@ HttpResponse AuthService::signUp(RequestContext &ctx)
     checkEmailRate(email);
     const auto flow = createFlowState(tx, userId, body, "signup");
     mailLink(tx, userId, email, "signup", redirectTo, flow);
-    OJson user = userJson(tx, userId);
+    OJson user = existing.rows() > 0 ? unsavedUserJson(tx, email, metadata) : userJson(tx, userId);
     tx.commit();
     return HttpResponse::json(200, user);
+}
+
+OJson AuthService::unsavedUserJson(CallerTransaction &tx, const QString &email, const Json &metadata)
+{
+    // The user object a first sign-up with this request would have answered: a fresh id, the
+    // metadata just sent, the columns' defaults. Signing up again with an address that waits for
+    // its confirmation must not hand out that account's id or details.
+    PgParams p;
+    const QByteArray now = p.add(nowIso(), PgOid::Timestamptz);
+    const PgResult r = tx.exec(
+        "select auth.user_json(pg_catalog.jsonb_populate_record(null::auth.users, pg_catalog.jsonb_build_object("
+        "'id', gen_random_uuid(), 'aud', 'authenticated', 'role', 'authenticated', 'email', " + p.add(email) +
+            "::text, 'raw_app_meta_data', '{\"provider\":\"email\",\"providers\":[\"email\"]}'::jsonb, "
+            "'raw_user_meta_data', " + p.add(dump(metadata), PgOid::Jsonb) + ", 'is_anonymous', false, "
+            "'confirmation_sent_at', " + now + ", 'created_at', " + now + ", 'updated_at', " + now + ")))",
+        p);
+    return OJson::parse(r.view(0, 0));
 }
 
 HttpResponse AuthService::token(RequestContext &ctx)
@@ -442,6 +474,16 @@ HttpResponse AuthService::passwordGrant(RequestContext &ctx, const Json &body)
     const QString password = text(body, "password");
     if (text(body, "email").trimmed().isEmpty() || password.isEmpty())
         throw authError(400, "validation_failed", QStringLiteral("An email address and a password are required"));
+    // No password longer than sign-up accepts can be right, and hashing one costs the server.
+    if (password.size() > maxPasswordLength)
+        throw authError(400, "validation_failed",
+                        QStringLiteral("Password cannot be longer than %1 characters").arg(maxPasswordLength));
+    // Counted per address whether or not it has an account, so the lock tells nothing either.
+    const QString account = email.isEmpty() ? text(body, "email").trimmed().toLower().left(255) : email;
+    const qint64 nowMs = m_services.clock().nowMs();
+    if (const qint64 wait = m_signInBackoff.waitMs(account, nowMs); wait > 0)
+        throw authError(429, "over_request_rate_limit",
+                        QStringLiteral("Too many failed sign-in attempts. Try again in %1 seconds.").arg((wait + 999) / 1000));
 
     auto tx = ctx.transaction(serviceCaller());
     PgParams p;
@@ -453,8 +495,11 @@ HttpResponse AuthService::passwordGrant(RequestContext &ctx, const Json &body)
     const bool found = !email.isEmpty() && r.rows() > 0;
     const std::string stored = found ? std::string(r.view(0, 1)) : m_dummyHash;
     const bool passwordOk = m_hasher.verify(stored, password.toStdString()) && found;
-    if (!passwordOk)
+    if (!passwordOk) {
+        m_signInBackoff.recordFailure(account, nowMs);
         throw authError(400, "invalid_credentials", QStringLiteral("Invalid login credentials"));
+    }
+    m_signInBackoff.recordSuccess(account);
     if (r.toBool(0, 3))
         throw authError(400, "user_banned", QStringLiteral("User is banned"));
     if (!r.toBool(0, 2))

@@ -3,6 +3,7 @@
 #include "auth/Outbox.h"
 #include "auth/PasswordHasher.h"
 #include "auth/RateLimiter.h"
+#include "auth/SignInBackoff.h"
 #include "http/HttpResponse.h"
 
 #include <nlohmann/json.hpp>
@@ -43,6 +44,11 @@ public:
         // One e-mail per address per minute; a burst limit on /token per client address.
         RateLimiter::Rule emailRate{1, 60'000};
         RateLimiter::Rule tokenRate{100, 10'000};
+        // Password sign-in per account: a few failures, then a doubling lock (see SignInBackoff).
+        SignInBackoff::Rule signInBackoff;
+        // Sign-ups per address and per client address, whether or not they create an account.
+        RateLimiter::Rule signupEmailRate{5, 3'600'000};
+        RateLimiter::Rule signupPeerRate{30, 3'600'000};
         // Addresses that e-mail links may lead back to; the server's own address is allowed too.
         QStringList redirectPrefixes{QStringLiteral("quorvane://")};
     };
@@ -58,6 +64,7 @@ public:
     Outbox &outbox() { return m_outbox; }
     RateLimiter &emailLimiter() { return m_emailLimiter; }
     RateLimiter &tokenLimiter() { return m_tokenLimiter; }
+    SignInBackoff &signInBackoff() { return m_signInBackoff; }
 
     HttpResponse signUp(RequestContext &ctx);
     HttpResponse token(RequestContext &ctx);
@@ -94,11 +101,13 @@ private:
 
     void checkTokenRate(RequestContext &ctx);
     void checkEmailRate(const QString &email);
+    void checkSignupRate(RequestContext &ctx, const QString &email);
     QString hashPassword(const QString &password) const;
     void checkPasswordStrength(const QString &password, const Settings &settings) const;
     Bearer requireBearer(RequestContext &ctx);
 
     nlohmann::ordered_json userJson(CallerTransaction &tx, const QString &userId);
+    nlohmann::ordered_json unsavedUserJson(CallerTransaction &tx, const QString &email, const nlohmann::json &metadata);
     // Opens a session for the user and returns the session object of the API.
     nlohmann::ordered_json openSession(RequestContext &ctx, CallerTransaction &tx, const QString &userId, const char *method);
     nlohmann::ordered_json sessionJson(CallerTransaction &tx, const QString &userId, const QString &sessionId,
@@ -117,6 +126,9 @@ private:
     Outbox m_outbox;
     RateLimiter m_emailLimiter;
     RateLimiter m_tokenLimiter;
+    RateLimiter m_signupEmailLimiter;
+    RateLimiter m_signupPeerLimiter;
+    SignInBackoff m_signInBackoff;
     mutable std::mutex m_mutex;
     Settings m_settings;
     std::string m_dummyHash;

@@ -432,6 +432,87 @@ TEST_F(AuthFlow, RateLimitsRefuseAndRecoverWithTime)
     EXPECT_EQ(hooks.passwordGrant(user, QStringLiteral("secret1")).status, 200);
 }
 
+TEST_F(AuthFlow, SigningUpAgainWhileUnconfirmedRevealsNothingOfTheAccount)
+{
+    const QString email = StandinHooks::uniqueEmail(QStringLiteral("twice"));
+    const TestResponse first = signUp(email, QStringLiteral("secret1"), Json{{"data", {{"first_name", "Owner"}}}});
+    ASSERT_EQ(first.status, 200) << first.body.constData();
+    const TestResponse second = signUp(email, QStringLiteral("secret2"), Json{{"data", {{"nickname", "Probe"}}}});
+    ASSERT_EQ(second.status, 200) << second.body.constData();
+    const Json owner = first.json();
+    const Json probe = second.json();
+    EXPECT_NE(probe["id"], owner["id"]);
+    EXPECT_EQ(probe["user_metadata"], Json({{"nickname", "Probe"}}));
+    EXPECT_EQ(probe["email"], owner["email"]);
+    EXPECT_EQ(probe["identities"][0]["id"], probe["id"]);
+    EXPECT_NE(probe.dump().find(R"("confirmation_sent_at":")"), std::string::npos);
+    // The same shape as the first answer: nothing says an account was already there.
+    std::vector<std::string> ownerKeys;
+    std::vector<std::string> probeKeys;
+    for (const auto &[key, value] : owner.items())
+        ownerKeys.push_back(key);
+    for (const auto &[key, value] : probe.items())
+        probeKeys.push_back(key);
+    EXPECT_EQ(probeKeys, ownerKeys);
+    // The owner's account is unchanged and still confirms with the newest link.
+    EXPECT_EQ(open(hooks.lastLink(email)).status, 200);
+    const TestResponse session = hooks.passwordGrant(email, QStringLiteral("secret1"));
+    ASSERT_EQ(session.status, 200);
+    EXPECT_EQ(session.json()["user"]["id"], owner["id"]);
+    EXPECT_EQ(session.json()["user"]["user_metadata"], Json({{"first_name", "Owner"}}));
+}
+
+TEST_F(AuthFlow, PasswordGuessesSlowDownPerAccountHoweverSlowTheyCome)
+{
+    hooks.authSettings(Json{{"signin_backoff", {{"free_failures", 3}, {"base_seconds", 2}, {"max_seconds", 8}}}});
+    const QString owner = StandinHooks::uniqueEmail(QStringLiteral("guessed"));
+    const QString other = StandinHooks::uniqueEmail(QStringLiteral("bystander"));
+    const QString nobody = StandinHooks::uniqueEmail(QStringLiteral("nobody"));
+    hooks.createUser(owner, QStringLiteral("secret1"));
+    hooks.createUser(other, QStringLiteral("secret1"));
+    const auto guess = [&](const QString &email) { return hooks.passwordGrant(email, QStringLiteral("guess12")); };
+
+    // One guess a minute is no faster than the limit: three failures, then locked.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            hooks.advanceClock(60);
+        expectAuthError(guess(owner), 400, "invalid_credentials");
+        expectAuthError(guess(nobody), 400, "invalid_credentials");
+    }
+    expectAuthError(hooks.passwordGrant(owner, QStringLiteral("secret1")), 429, "over_request_rate_limit");
+    expectAuthError(guess(nobody), 429, "over_request_rate_limit"); // an unknown address looks the same
+    EXPECT_EQ(hooks.passwordGrant(other, QStringLiteral("secret1")).status, 200) << "other accounts are not locked";
+
+    // Each further failure doubles the lock, up to its cap.
+    hooks.advanceClock(2);
+    expectAuthError(guess(owner), 400, "invalid_credentials");
+    hooks.advanceClock(3);
+    expectAuthError(hooks.passwordGrant(owner, QStringLiteral("secret1")), 429, "over_request_rate_limit");
+    hooks.advanceClock(1);
+    ASSERT_EQ(hooks.passwordGrant(owner, QStringLiteral("secret1")).status, 200);
+    // A success starts the count afresh.
+    expectAuthError(guess(owner), 400, "invalid_credentials");
+    EXPECT_EQ(hooks.passwordGrant(owner, QStringLiteral("secret1")).status, 200);
+
+    // No grant hashes a password longer than sign-up accepts.
+    expectAuthError(hooks.passwordGrant(other, QString(1025, QLatin1Char('x'))), 400, "validation_failed");
+}
+
+TEST_F(AuthFlow, SignUpsAreLimitedPerAddressAndPerClient)
+{
+    hooks.authSettings(Json{{"signup_email_rate", {{"limit", 2}, {"window_seconds", 3600}}},
+                            {"signup_peer_rate", {{"limit", 3}, {"window_seconds", 3600}}}});
+    const QString repeated = StandinHooks::uniqueEmail(QStringLiteral("repeat"));
+    ASSERT_EQ(signUp(repeated, QStringLiteral("secret1")).status, 200);
+    ASSERT_EQ(signUp(repeated, QStringLiteral("secret1")).status, 200);
+    expectAuthError(signUp(repeated, QStringLiteral("secret1")), 429, "over_request_rate_limit");
+    ASSERT_EQ(signUp(StandinHooks::uniqueEmail(QStringLiteral("third")), QStringLiteral("secret1")).status, 200);
+    const QString fresh = StandinHooks::uniqueEmail(QStringLiteral("fourth"));
+    expectAuthError(signUp(fresh, QStringLiteral("secret1")), 429, "over_request_rate_limit");
+    hooks.advanceClock(3601);
+    EXPECT_EQ(signUp(fresh, QStringLiteral("secret1")).status, 200);
+}
+
 TEST_F(AuthFlow, AutoConfirmSignsTheNewUserInAtOnce)
 {
     hooks.authSettings(Json{{"autoconfirm", true}});

@@ -72,7 +72,11 @@ Json StandinHooks::authSettings(const Json &changes)
 void StandinHooks::relaxAuth()
 {
     authSettings(Json{{"defaults", true}});
-    authSettings(Json{{"email_rate", {{"limit", 0}}}, {"token_rate", {{"limit", 0}}}});
+    authSettings(Json{{"email_rate", {{"limit", 0}}},
+                      {"token_rate", {{"limit", 0}}},
+                      {"signup_email_rate", {{"limit", 0}}},
+                      {"signup_peer_rate", {{"limit", 0}}},
+                      {"signin_backoff", {{"free_failures", 0}}}});
 }
 
 Json StandinHooks::createUser(const QString &email, const QString &password, bool confirmed, const Json &extra)
