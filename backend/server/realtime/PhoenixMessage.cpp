@@ -58,6 +58,55 @@ std::optional<PhoenixMessage> PhoenixMessage::parse(const QByteArray &frame, Fra
     return message;
 }
 
+std::optional<PhoenixMessage> PhoenixMessage::parseBinary(const QByteArray &frame, QString *error)
+{
+    constexpr char userBroadcastPush = 3;
+    constexpr char jsonEncoding = 1;
+    constexpr qsizetype headerBytes = 7;
+    if (frame.isEmpty() || frame.at(0) != userBroadcastPush) {
+        *error = QStringLiteral("binary frames carry broadcasts only");
+        return std::nullopt;
+    }
+    if (frame.size() < headerBytes) {
+        *error = QStringLiteral("binary frame too short");
+        return std::nullopt;
+    }
+    const auto lengthAt = [&](int index) { return static_cast<qsizetype>(static_cast<unsigned char>(frame.at(index))); };
+    const qsizetype lengths[] = {lengthAt(1), lengthAt(2), lengthAt(3), lengthAt(4), lengthAt(5)};
+    QByteArrayView texts[5];
+    qsizetype offset = headerBytes;
+    for (int i = 0; i < 5; ++i) {
+        if (frame.size() - offset < lengths[i]) {
+            *error = QStringLiteral("binary frame too short");
+            return std::nullopt;
+        }
+        texts[i] = QByteArrayView(frame).sliced(offset, lengths[i]);
+        offset += lengths[i];
+    }
+    PhoenixMessage message;
+    message.joinRef = texts[0].isEmpty() ? Json() : Json(texts[0].toByteArray().toStdString());
+    message.ref = texts[1].isEmpty() ? Json() : Json(texts[1].toByteArray().toStdString());
+    message.topic = QString::fromUtf8(texts[2]);
+    message.event = QStringLiteral("broadcast");
+    message.payload = Json::object();
+    message.payload["type"] = "broadcast";
+    message.payload["event"] = texts[3].toByteArray().toStdString();
+    // Past the header the message can be answered, so a payload we cannot relay is an error
+    // reply rather than the end of the socket.
+    if (frame.at(6) != jsonEncoding) {
+        *error = QStringLiteral("binary broadcast payloads are not supported; send JSON");
+        return message;
+    }
+    const QByteArrayView body = QByteArrayView(frame).sliced(offset);
+    Json userPayload = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (userPayload.is_discarded()) {
+        *error = QStringLiteral("broadcast payload is not JSON");
+        return message;
+    }
+    message.payload["payload"] = std::move(userPayload);
+    return message;
+}
+
 QByteArray PhoenixMessage::serialize(Framing framing) const
 {
     Json json;

@@ -41,4 +41,13 @@ struct RealtimeChannel
     QString name() const { return topic.mid(9); } // without "realtime:"
 };
 
+// Broadcast is open on the tracking channels only, "realtime:tracking:<share token>": the token
+// is the secret that lets a viewer follow a shared vehicle. Every other topic carries database
+// changes alone.
+inline bool isBroadcastTopic(const QString &topic)
+{
+    static const QString prefix = QStringLiteral("realtime:tracking:");
+    return topic.size() > prefix.size() && topic.startsWith(prefix);
+}
+
 } // namespace quorvane::backend::realtime

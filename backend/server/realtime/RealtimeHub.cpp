@@ -249,6 +249,7 @@ void RealtimeHub::deliver(const std::vector<Change> &changes)
         QString table;
         QList<size_t> changes;
         QSet<size_t> visible; // indices into `changes`
+        QSet<size_t> oldVisible; // updates whose former row the caller could see as well
     };
     std::vector<Delivery> deliveries;
     QHash<QString, Group> groups;
@@ -316,9 +317,24 @@ void RealtimeHub::deliver(const std::vector<Change> &changes)
             if (position >= 0 && position < group.changes.size())
                 group.visible.insert(group.changes[position]);
         }
+        // An update judged by its new row may have moved the row in from where the caller could
+        // not see it: its former contents go only to those who could have read them.
+        QList<size_t> updates;
+        QList<const Json *> oldRecords;
+        for (size_t index : std::as_const(group.changes)) {
+            if (group.visible.contains(index) && changes[index].type == QLatin1String("UPDATE")) {
+                updates.append(index);
+                oldRecords.append(&changes[index].oldRecord);
+            }
+        }
+        for (int position : m_visibility->visible(group.caller, *table, oldRecords)) {
+            if (position >= 0 && position < updates.size())
+                group.oldVisible.insert(updates[position]);
+        }
     }
 
     std::vector<Json> data(changes.size());
+    std::vector<Json> dataWithKeyOnly(changes.size());
     for (const Delivery &delivery : deliveries) {
         const auto group = groups.constFind(delivery.group);
         if (group == groups.constEnd() || !group->visible.contains(delivery.change))
@@ -328,17 +344,29 @@ void RealtimeHub::deliver(const std::vector<Change> &changes)
         const auto channel = delivery.session->channels().constFind(delivery.topic);
         if (channel == delivery.session->channels().constEnd())
             continue;
-        Json &changeData = data[delivery.change];
+        const Change &change = changes[delivery.change];
+        const bool keyOnly = change.type == QLatin1String("UPDATE") && !group->oldVisible.contains(delivery.change);
+        Json &changeData = keyOnly ? dataWithKeyOnly[delivery.change] : data[delivery.change];
         if (changeData.is_null()) {
-            const Change &change = changes[delivery.change];
+            const TableInfo table = m_tables.value(change.table);
             changeData = Json::object();
             changeData["schema"] = "public";
             changeData["table"] = change.table.toStdString();
             changeData["commit_timestamp"] = change.commitTimestamp.toStdString();
             changeData["type"] = change.type.toStdString();
             changeData["record"] = change.record;
-            changeData["old_record"] = change.oldRecord;
-            changeData["columns"] = m_tables.value(change.table).columns;
+            if (keyOnly) {
+                Json key = Json::object();
+                for (const QString &column : table.primaryKey) {
+                    const std::string name = column.toStdString();
+                    if (const auto value = change.oldRecord.find(name); value != change.oldRecord.end())
+                        key[name] = *value;
+                }
+                changeData["old_record"] = std::move(key);
+            } else {
+                changeData["old_record"] = change.oldRecord;
+            }
+            changeData["columns"] = table.columns;
             changeData["errors"] = nullptr;
         }
         Json payload = Json::object();

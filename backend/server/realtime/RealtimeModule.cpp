@@ -8,6 +8,7 @@
 #include "http/RequestContext.h"
 #include "http/Router.h"
 #include "realtime/PhoenixMessage.h"
+#include "realtime/RealtimeChannel.h"
 #include "realtime/RealtimeHub.h"
 
 #include <QTcpSocket>
@@ -103,7 +104,12 @@ ApiError badRequest(const char *message)
 // "realtime:<topic>", as if one of them had broadcast it.
 HttpResponse broadcastOverHttp(RequestContext &ctx, RealtimeService &service)
 {
-    ctx.caller(); // a valid key and, when given, a valid bearer token
+    // Viewers hold the anon key and a share token; publishing takes a signed-in user.
+    if (ctx.caller().role == Caller::Role::Anon) {
+        Json refusal = Json::object();
+        refusal["message"] = "only a signed-in user may broadcast";
+        throw ApiError(HttpResponse::json(403, refusal));
+    }
     const QByteArray &raw = ctx.request().body;
     const Json body = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
     if (body.is_discarded() || !body.is_object() || !body.contains("messages") || !body["messages"].is_array())
@@ -115,12 +121,14 @@ HttpResponse broadcastOverHttp(RequestContext &ctx, RealtimeService &service)
             throw badRequest("every message needs a topic");
         if (!entry.contains("event") || !entry["event"].is_string() || entry["event"].get<std::string>().empty())
             throw badRequest("every message needs an event");
+        const QString topic = QStringLiteral("realtime:") + QString::fromStdString(entry["topic"].get<std::string>());
+        if (!realtime::isBroadcastTopic(topic))
+            throw badRequest("broadcast is only open on tracking:<share token> topics");
         Json relayed = Json::object();
         relayed["type"] = "broadcast";
         relayed["event"] = entry["event"];
         relayed["payload"] = entry.value("payload", Json::object());
-        messages.append({QStringLiteral("realtime:") + QString::fromStdString(entry["topic"].get<std::string>()),
-                         std::move(relayed)});
+        messages.append({topic, std::move(relayed)});
     }
     service.broadcast(std::move(messages));
     return HttpResponse::empty(202);

@@ -56,9 +56,7 @@ RealtimeSession::RealtimeSession(QWebSocket *socket, PhoenixMessage::Framing fra
     m_apiKey = QUrlQuery(m_socket->requestUrl()).queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
     m_lastHeard.start();
     connect(m_socket, &QWebSocket::textMessageReceived, this, &RealtimeSession::onText);
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this] {
-        m_socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, QStringLiteral("text frames only"));
-    });
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &RealtimeSession::onBinary);
     connect(m_socket, &QWebSocket::disconnected, this, [this] {
         m_channels.clear();
         emit finished(this);
@@ -131,6 +129,32 @@ void RealtimeSession::onText(const QString &text)
     }
 }
 
+void RealtimeSession::onBinary(const QByteArray &frame)
+{
+    // Serializer 2.0.0 sends broadcasts as binary frames; 1.0.0 speaks text only.
+    if (m_framing != PhoenixMessage::Framing::Array) {
+        m_socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, QStringLiteral("text frames only"));
+        return;
+    }
+    try {
+        m_lastHeard.restart();
+        QString error;
+        const auto message = PhoenixMessage::parseBinary(frame, &error);
+        if (!message) {
+            m_socket->close(QWebSocketProtocol::CloseCodeProtocolError, error);
+            return;
+        }
+        if (!error.isEmpty()) {
+            reply(*message, "error", Json{{"reason", error.toStdString()}});
+            return;
+        }
+        handle(*message);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "realtime: closing a socket after a failure:" << error.what();
+        m_socket->close(QWebSocketProtocol::CloseCodeBadOperation, QStringLiteral("internal error"));
+    }
+}
+
 void RealtimeSession::handle(const QString &text)
 {
     m_lastHeard.restart();
@@ -140,30 +164,35 @@ void RealtimeSession::handle(const QString &text)
         m_socket->close(QWebSocketProtocol::CloseCodeProtocolError, error);
         return;
     }
-    if (message->topic == QLatin1String("phoenix")) {
-        if (message->event == QLatin1String("heartbeat"))
-            reply(*message, "ok");
+    handle(*message);
+}
+
+void RealtimeSession::handle(const PhoenixMessage &message)
+{
+    if (message.topic == QLatin1String("phoenix")) {
+        if (message.event == QLatin1String("heartbeat"))
+            reply(message, "ok");
         else
-            reply(*message, "error", Json{{"reason", "unknown event"}});
+            reply(message, "error", Json{{"reason", "unknown event"}});
         return;
     }
-    if (message->event == QLatin1String("phx_join")) {
-        join(*message);
+    if (message.event == QLatin1String("phx_join")) {
+        join(message);
         return;
     }
-    const auto channel = m_channels.find(message->topic);
+    const auto channel = m_channels.find(message.topic);
     if (channel == m_channels.end()) {
-        reply(*message, "error", Json{{"reason", "unmatched topic"}});
+        reply(message, "error", Json{{"reason", "unmatched topic"}});
         return;
     }
-    if (message->event == QLatin1String("phx_leave"))
-        leave(*message);
-    else if (message->event == QLatin1String("access_token"))
-        refreshToken(*message, *channel);
-    else if (message->event == QLatin1String("broadcast"))
-        broadcast(*message, *channel);
+    if (message.event == QLatin1String("phx_leave"))
+        leave(message);
+    else if (message.event == QLatin1String("access_token"))
+        refreshToken(message, *channel);
+    else if (message.event == QLatin1String("broadcast"))
+        broadcast(message, *channel);
     else
-        reply(*message, "error", Json{{"reason", "unsupported event: " + message->event.left(100).toStdString()}});
+        reply(message, "error", Json{{"reason", "unsupported event: " + message.event.left(100).toStdString()}});
 }
 
 void RealtimeSession::join(const PhoenixMessage &message)
@@ -208,6 +237,16 @@ void RealtimeSession::join(const PhoenixMessage &message)
     const Json config = message.payload.value("config", Json::object());
     if (!config.is_object()) {
         refuse(QStringLiteral("config must be an object"));
+        return;
+    }
+    // Private channels would need authorisation rules of their own; nothing here uses them.
+    if (flagOf(config, "private")) {
+        refuse(QStringLiteral("private channels are not supported"));
+        return;
+    }
+    const Json requestedChanges = config.value("postgres_changes", Json::array());
+    if (!isBroadcastTopic(message.topic) && requestedChanges.is_array() && requestedChanges.empty()) {
+        refuse(QStringLiteral("broadcast is only open on tracking:<share token> channels"));
         return;
     }
     RealtimeChannel channel;
@@ -315,6 +354,14 @@ void RealtimeSession::refreshToken(const PhoenixMessage &message, RealtimeChanne
 void RealtimeSession::broadcast(const PhoenixMessage &message, RealtimeChannel &channel)
 {
     const Json &payload = message.payload;
+    if (!isBroadcastTopic(channel.topic)) {
+        reply(message, "error", Json{{"reason", "broadcast is only open on tracking:<share token> channels"}});
+        return;
+    }
+    if (channel.caller.role == Caller::Role::Anon) {
+        reply(message, "error", Json{{"reason", "only a signed-in user may broadcast"}});
+        return;
+    }
     if (!payload.is_object() || textOf(payload, "event").isEmpty()) {
         reply(message, "error", Json{{"reason", "a broadcast needs an event"}});
         return;

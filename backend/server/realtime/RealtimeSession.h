@@ -43,7 +43,9 @@ signals:
 
 private:
     void onText(const QString &text);
+    void onBinary(const QByteArray &frame);
     void handle(const QString &text);
+    void handle(const PhoenixMessage &message);
     void reply(const PhoenixMessage &to, const char *status, Json response = Json::object());
     void join(const PhoenixMessage &message);
     // Why a postgres_changes binding cannot be served; empty when it can.

@@ -140,7 +140,11 @@ QList<TableInfo> RowVisibility::tables(const QStringList &names)
         "SELECT c.relname,"
         " coalesce((SELECT json_agg(json_build_object('name', a.attname, 'type', t.typname) ORDER BY a.attnum)"
         "  FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid"
-        "  WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped), '[]')"
+        "  WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped), '[]'),"
+        " coalesce((SELECT json_agg(a.attname ORDER BY k.ord) FROM pg_catalog.pg_index i"
+        "  CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord)"
+        "  JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
+        "  WHERE i.indrelid = c.oid AND i.indisprimary), '[]')"
         " FROM realtime.published_tables p JOIN pg_catalog.pg_class c ON c.relname = p.table_name"
         "  AND c.relnamespace = 'public'::regnamespace AND c.relkind = 'r'"
         " WHERE p.table_name IN (SELECT jsonb_array_elements_text(" + array + "))",
@@ -153,6 +157,11 @@ QList<TableInfo> RowVisibility::tables(const QStringList &names)
             table.columns = Json::array();
         for (const Json &column : table.columns)
             table.columnNames.insert(QString::fromStdString(column.value("name", std::string())));
+        const Json key = Json::parse(result.view(row, 2), nullptr, false);
+        for (const Json &column : key.is_array() ? key : Json::array()) {
+            if (column.is_string())
+                table.primaryKey << QString::fromStdString(column.get<std::string>());
+        }
         tables << std::move(table);
     }
     return tables;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +25,7 @@ struct TableInfo
     QString name;        // in public
     Json columns;        // [{name, type}] with the type's pg_type name, as change events carry it
     QSet<QString> columnNames;
+    QStringList primaryKey; // column names; empty when the table has none
 };
 
 // Decides which changed rows a subscriber may see: the table's row-level security, evaluated in

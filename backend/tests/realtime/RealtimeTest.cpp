@@ -123,6 +123,8 @@ public:
         return ref;
     }
 
+    void sendBinary(const QByteArray &frame) { m_socket.sendBinaryMessage(frame); }
+
     // The first message that matches, waiting for it; nothing when none came in time.
     std::optional<json> waitFor(const std::function<bool(const json &)> &match)
     {
@@ -647,9 +649,9 @@ TEST_F(RealtimeTest, broadcastReachesTheOtherSubscribersOfTheTopic)
     PhoenixSocket sender, listener, echo;
     for (PhoenixSocket *socket : {&sender, &listener, &echo})
         ASSERT_TRUE(socket->open());
-    ASSERT_EQ(sender.join(topic, json::array(), backend().anonKey(), {{"ack", true}, {"self", false}}).value("status", ""), "ok");
+    ASSERT_EQ(sender.join(topic, json::array(), tokenOf(userA), {{"ack", true}, {"self", false}}).value("status", ""), "ok");
     ASSERT_EQ(listener.join(topic, json::array(), backend().anonKey()).value("status", ""), "ok");
-    ASSERT_EQ(echo.join(topic, json::array(), backend().anonKey(), {{"ack", false}, {"self", true}}).value("status", ""), "ok");
+    ASSERT_EQ(echo.join(topic, json::array(), tokenOf(userA2), {{"ack", false}, {"self", true}}).value("status", ""), "ok");
 
     const json position = {{"latitude", 42.69}, {"longitude", 23.32}, {"speed", 80}};
     const QString ref = sender.send(topic, QStringLiteral("broadcast"),
@@ -713,6 +715,188 @@ TEST_F(RealtimeTest, httpBroadcastReachesSocketSubscribersWithoutAJoin)
         http.setBearer(c.bearer);
         EXPECT_EQ(http.request("POST", "/realtime/v1/api/broadcast", {{"Content-Type", "application/json"}}, c.body).status,
                   c.status);
+    }
+}
+
+TEST_F(RealtimeTest, broadcastIsOpenOnTrackingChannelsOnlyAndOnlyToSignedInSenders)
+{
+    const QString run = newId();
+    const QString tracking = QStringLiteral("realtime:tracking:") + run;
+    const QString changesOnly = QStringLiteral("realtime:trips-") + run;
+    PhoenixSocket socket;
+    ASSERT_TRUE(socket.open());
+    const char *onlyTracking = "broadcast is only open on tracking:<share token> channels";
+
+    struct Case
+    {
+        const char *name;
+        QString topic;
+        json changes;
+        const char *reason;
+    };
+    const Case refused[] = {
+        {"broadcast-only channel elsewhere", QStringLiteral("realtime:chat-") + run, json::array(), onlyTracking},
+        {"tracking without a token", QStringLiteral("realtime:tracking:"), json::array(), onlyTracking},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.name);
+        const json reply = socket.join(c.topic, c.changes, tokenOf(userA));
+        EXPECT_EQ(reply.value("status", ""), "error");
+        EXPECT_EQ(reply.at("response").value("reason", ""), c.reason);
+    }
+    // Private channels are refused, not accepted unchecked.
+    const QString privateRef = socket.send(tracking, QStringLiteral("phx_join"),
+                                           {{"config", {{"broadcast", {{"self", false}}}, {"private", true}}},
+                                            {"access_token", tokenOf(userA).toStdString()}});
+    EXPECT_EQ(socket.reply(tracking, privateRef).at("response").value("reason", ""), "private channels are not supported");
+
+    // A channel of database changes cannot carry broadcasts.
+    ASSERT_EQ(socket.join(changesOnly, trips(), tokenOf(userA)).value("status", ""), "ok");
+    const QString ref = socket.send(changesOnly, QStringLiteral("broadcast"),
+                                    {{"type", "broadcast"}, {"event", "position_update"}, {"payload", json::object()}},
+                                    socket.joinRef(changesOnly));
+    EXPECT_EQ(socket.reply(changesOnly, ref).at("response").value("reason", ""), onlyTracking);
+
+    // A viewer with the anon key follows a tracking channel but cannot publish on it.
+    PhoenixSocket viewer;
+    ASSERT_TRUE(viewer.open());
+    ASSERT_EQ(viewer.join(tracking, json::array(), backend().anonKey()).value("status", ""), "ok");
+    const QString forged = viewer.send(tracking, QStringLiteral("broadcast"),
+                                       {{"type", "broadcast"}, {"event", "position_update"}, {"payload", json::object()}},
+                                       viewer.joinRef(tracking));
+    EXPECT_EQ(viewer.reply(tracking, forged).at("response").value("reason", ""), "only a signed-in user may broadcast");
+
+    // Over HTTP: a signed-in caller, a tracking topic.
+    const json body = {{"messages", json::array({{{"topic", "tracking:" + str(run)}, {"event", "position_update"},
+                                                  {"payload", json::object()}}})}};
+    EXPECT_EQ(hooks->client(backend().anonKey())->post("/realtime/v1/api/broadcast", body).status, 403);
+    const json elsewhere = {{"messages", json::array({{{"topic", "trips-" + str(run)}, {"event", "x"}}})}};
+    EXPECT_EQ(client(userA)->post("/realtime/v1/api/broadcast", elsewhere).status, 400);
+    EXPECT_EQ(client(userA)->post("/realtime/v1/api/broadcast", body).status, 202);
+    EXPECT_TRUE(viewer.waitFor([&](const json &m) { return isEvent(m, tracking, "broadcast"); }));
+}
+
+// A client broadcast as serializer 2.0.0 frames it: kind 3, the lengths of join_ref, ref, topic,
+// event and metadata, the payload's encoding (1: JSON), then the texts and the payload.
+QByteArray binaryBroadcast(const QByteArray &joinRef, const QByteArray &ref, const QByteArray &topic,
+                           const QByteArray &event, const QByteArray &payload, char encoding = 1)
+{
+    QByteArray frame;
+    frame.append(char(3));
+    for (const QByteArray *text : {&joinRef, &ref, &topic, &event})
+        frame.append(char(text->size()));
+    frame.append(char(0));
+    frame.append(encoding);
+    frame += joinRef + ref + topic + event + payload;
+    return frame;
+}
+
+TEST_F(RealtimeTest, versionTwoBroadcastsInBinaryFramesAreRelayedAndAnswered)
+{
+    const QString topic = QStringLiteral("realtime:tracking:") + newId();
+    PhoenixSocket listener;
+    ASSERT_TRUE(listener.open());
+    ASSERT_EQ(listener.join(topic, json::array(), backend().anonKey()).value("status", ""), "ok");
+
+    PhoenixSocket sender({}, QStringLiteral("2.0.0"));
+    ASSERT_TRUE(sender.open());
+    const json join = json::array({"1", "1", str(topic), "phx_join",
+                                   {{"config", {{"broadcast", {{"ack", true}, {"self", false}}}, {"postgres_changes", json::array()},
+                                                {"private", false}}},
+                                    {"access_token", tokenOf(userA).toStdString()}}});
+    sender.socket().sendTextMessage(QString::fromStdString(join.dump()));
+    const auto replyTo = [&](const char *ref) {
+        std::optional<json> found;
+        static_cast<void>(QTest::qWaitFor([&] {
+            for (const QString &frame : sender.frames()) {
+                const json message = json::parse(frame.toStdString(), nullptr, false);
+                if (message.is_array() && message.size() == 5 && message[1] == ref && message[3] == "phx_reply")
+                    found = message[4];
+            }
+            return found.has_value();
+        }, waitMs));
+        return found.value_or(json::object());
+    };
+    ASSERT_EQ(replyTo("1").value("status", ""), "ok");
+
+    sender.sendBinary(binaryBroadcast("1", "2", topic.toUtf8(), "position_update", R"({"latitude":42.7,"speed":80})"));
+    const auto relayed = listener.waitFor([&](const json &m) { return isEvent(m, topic, "broadcast"); });
+    ASSERT_TRUE(relayed);
+    EXPECT_EQ(relayed->at("payload"),
+              json({{"type", "broadcast"}, {"event", "position_update"}, {"payload", {{"latitude", 42.7}, {"speed", 80}}}}));
+    EXPECT_EQ(replyTo("2").value("status", ""), "ok");
+
+    // A binary payload cannot be relayed to text clients: refused, and the socket stays open.
+    sender.sendBinary(binaryBroadcast("1", "3", topic.toUtf8(), "raw", QByteArray("\x01\x02", 2), 0));
+    EXPECT_EQ(replyTo("3").value("status", ""), "error");
+    sender.sendBinary(binaryBroadcast("1", "4", topic.toUtf8(), "position_update", R"({"speed":0})"));
+    EXPECT_EQ(replyTo("4").value("status", ""), "ok");
+    EXPECT_EQ(sender.socket().state(), QAbstractSocket::ConnectedState);
+
+    // Version 1.0.0 speaks text only.
+    PhoenixSocket textOnly;
+    ASSERT_TRUE(textOnly.open());
+    textOnly.sendBinary(binaryBroadcast("1", "2", topic.toUtf8(), "position_update", "{}"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textOnly.socket().state() == QAbstractSocket::UnconnectedState; }, waitMs));
+    EXPECT_EQ(textOnly.socket().closeCode(), QWebSocketProtocol::CloseCodeDatatypeNotSupported);
+}
+
+TEST_F(RealtimeTest, anUpdateThatMovesARowInCarriesOnlyItsKeyAsTheFormerRow)
+{
+    const QString topic = QStringLiteral("realtime:moved-in-") + newId();
+    auto a = subscriber(topic, tokenOf(userA2));
+    auto b = subscriber(topic, tokenOf(userB));
+    const QByteArray trip = newId().toLatin1();
+    const QString tripId = QString::fromLatin1(trip);
+    backend().superuser()->exec("INSERT INTO public.rt_trips (id, company_id, title, notes) VALUES ('" + trip + "', '" +
+                                companyB.toLatin1() + "', 'B title', 'B secret')");
+    ASSERT_TRUE(b->waitFor([&](const json &m) { return isChange(m, topic, "INSERT", tripId); }));
+
+    // Moved into A by someone with the rights: A sees the row now, but never B's version of it.
+    backend().superuser()->exec("UPDATE public.rt_trips SET company_id = '" + companyA.toLatin1() +
+                                "', title = 'A title', notes = 'A notes' WHERE id = '" + trip + "'");
+    const auto moved = a->waitFor([&](const json &m) { return isChange(m, topic, "UPDATE", tripId); });
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->at("payload").at("data").at("record").value("notes", ""), "A notes");
+    EXPECT_EQ(moved->at("payload").at("data").at("old_record"), json({{"id", str(tripId)}}));
+
+    // Within A, the former row is A's own and comes whole.
+    ASSERT_EQ(client(userA)->patch("/rest/v1/rt_trips?id=eq." + trip, {{"title", "A again"}}).status, 204);
+    const auto edited = a->waitFor([&](const json &m) {
+        return isChange(m, topic, "UPDATE", tripId) && m.at("payload").at("data").at("record").value("title", "") == "A again";
+    });
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->at("payload").at("data").at("old_record").value("notes", ""), "A notes");
+    barrier({b.get()});
+    EXPECT_FALSE(b->hasReceived([&](const json &m) { return isChange(m, topic, "UPDATE", tripId); }));
+}
+
+TEST_F(RealtimeTest, rowVisibilityIsJudgedForEachRoleOnItsOwn)
+{
+    // The service role, an anonymous viewer and a member on one table: a decision taken for one
+    // role must never stand for another, whichever is judged first (the order varies with the
+    // subscribers' tokens, so a few rounds with fresh ones).
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const QString topic = QStringLiteral("realtime:roles-") + newId();
+        auto service = subscriber(topic, backend().serviceKey());
+        auto anonymous = subscriber(topic, backend().anonKey());
+        auto member = subscriber(topic, tokenOf(userA2));
+        const QByteArray mine = newId().toLatin1();
+        const QByteArray theirs = newId().toLatin1();
+        backend().superuser()->execScript("BEGIN;"
+                                          "INSERT INTO public.rt_trips (id, company_id, title) VALUES ('" + mine + "', '" +
+                                          companyA.toLatin1() + "', 'mine'), ('" + theirs + "', '" + companyB.toLatin1() +
+                                          "', 'theirs');"
+                                          "COMMIT;");
+        const QString mineId = QString::fromLatin1(mine);
+        const QString theirsId = QString::fromLatin1(theirs);
+        EXPECT_TRUE(service->waitFor([&](const json &m) { return isChange(m, topic, "INSERT", mineId); }));
+        EXPECT_TRUE(service->waitFor([&](const json &m) { return isChange(m, topic, "INSERT", theirsId); }));
+        EXPECT_TRUE(member->waitFor([&](const json &m) { return isChange(m, topic, "INSERT", mineId); }));
+        barrier({service.get(), anonymous.get(), member.get()});
+        EXPECT_FALSE(member->hasReceived([&](const json &m) { return isChange(m, topic, "INSERT", theirsId); }));
+        EXPECT_TRUE(anonymous->changes(topic).empty());
     }
 }
 
