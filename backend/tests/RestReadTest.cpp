@@ -3,6 +3,8 @@
 // answers, each compared with the JSON that PostgreSQL renders.
 #include "SampleBackend.h"
 
+#include <QUuid>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -294,6 +296,30 @@ TEST(RestRead, connectivityProbeAsAnonAnswersEmpty)
     const TestResponse response = client->get("/rest/v1/sample_customers?select=id&limit=1");
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, "[]");
+}
+
+TEST(RestRead, backslashesInAnInListMatchExactlyTheirOwnRows)
+{
+    // Each value becomes an element of an array literal, where a bare backslash escapes the next
+    // character: unescaped, "back\slash" would match "backslash" and a trailing one would leave
+    // the literal unterminated.
+    const QByteArray run = QUuid::createUuid().toString(QUuid::Id128).left(8).toLatin1();
+    const QByteArray c = Sample::companyC.toLatin1();
+    Sample::sql("INSERT INTO public.sample_customers (company_id, name) VALUES ('" + c + "', E'" + run + "back\\\\slash'), ('" +
+                c + "', '" + run + "backslash'), ('" + c + "', E'" + run + "ends\\\\'), ('" + c + "', '" + run + "ends')");
+    auto client = Sample::user(Sample::userC);
+    const QByteArray forms[] = {
+        "in.(" + run + "back%5Cslash," + run + "ends%5C)",                          // bare
+        "in.(%22" + run + "back%5C%5Cslash%22,%22" + run + "ends%5C%5C%22)",        // quoted, \\ for one
+    };
+    for (const QByteArray &form : forms) {
+        SCOPED_TRACE(form.toStdString());
+        const TestResponse response = client->get("/rest/v1/sample_customers?select=name&order=name&name=" + form);
+        ASSERT_EQ(response.status, 200) << response.body.toStdString();
+        EXPECT_EQ(response.json(), json::array({{{"name", run.toStdString() + "back\\slash"}},
+                                                {{"name", run.toStdString() + "ends\\"}}}));
+    }
+    Sample::sql("DELETE FROM public.sample_customers WHERE name LIKE '" + run + "%'");
 }
 
 TEST(RestRead, keepAliveServesManyRequestsOnOneConnection)
