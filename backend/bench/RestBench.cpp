@@ -4,8 +4,12 @@
 // difference is the cost of the HTTP and REST layer. Ends with the server's memory after the
 // runs (more than 10,000 requests).
 //
+// The three ways take turns, round after round, so that drift in the machine's load falls on
+// all of them alike; each figure is the median over the rounds, and the load average is printed
+// with the table.
+//
 //   backend_rest_bench [requests per client, default 2000] [only the calls whose name has this text]
-//                      [server worker threads, default 8]
+//                      [server worker threads, default 8] [rounds, default 5]
 #include "core/Caller.h"
 #include "db/CallerTransaction.h"
 #include "db/PgConnection.h"
@@ -80,6 +84,28 @@ Result measure(int clients, int perClient, const std::function<void(int)> &prepa
     return {static_cast<double>(all.size()) / seconds, all[all.size() / 2], all[all.size() * 99 / 100]};
 }
 
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    const QList<QByteArray> parts = file.readAll().split(' ');
+    return parts.size() >= 3 ? parts[0] + ' ' + parts[1] + ' ' + parts[2] : QByteArray("?");
+}
+
+// The median of each figure over the rounds.
+Result medianOf(std::vector<Result> rounds)
+{
+    const auto median = [&](double Result::*field) {
+        std::vector<double> values;
+        for (const Result &r : rounds)
+            values.push_back(r.*field);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {median(&Result::requestsPerSecond), median(&Result::medianMicros), median(&Result::p99Micros)};
+}
+
 long residentKiB(int pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -107,6 +133,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int perClient = argc > 1 ? std::max(100, std::atoi(argv[1])) : 2000;
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
 
     BackendHarness::Options options;
     options.workers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 8;
@@ -182,9 +209,10 @@ ANALYZE;
         built.push_back(std::move(b));
     }
 
-    std::printf("quorvane-backend REST layer vs libpq, %d requests per client, server with %d workers\n\n", perClient,
-                options.workers);
-    std::printf("%-32s %-28s %8s %12s %10s %10s\n", "call", "path", "clients", "requests/s", "median us", "p99 us");
+    std::printf("quorvane-backend REST layer vs libpq, %d requests per client, %d alternating rounds, server with %d "
+                "workers, load average %s\n\n",
+                perClient, rounds, options.workers, loadAverage().constData());
+    std::printf("%-32s %-32s %8s %12s %10s %10s\n", "call", "path", "clients", "requests/s", "median us", "p99 us");
     const long rssStart = residentKiB(backend->serverPid());
     int served = 0;
 
@@ -194,47 +222,64 @@ ANALYZE;
             continue;
         for (int clients : {1, 16}) {
             std::vector<std::unique_ptr<BackendClient>> http(clients);
-            const Result viaHttp = measure(
-                clients, perClient,
-                [&](int c) {
-                    http[c] = std::make_unique<BackendClient>(*backend);
-                    http[c]->setBearer(token);
-                },
-                [&](int c, int) {
-                    const TestResponse response = http[c]->request(scenario.method, scenario.target, scenario.headers, scenario.body);
-                    if (response.status >= 300) {
-                        std::fprintf(stderr, "unexpected answer %d: %s\n", response.status, response.body.constData());
-                        std::abort();
-                    }
-                });
-            served += clients * perClient;
-
             std::vector<std::unique_ptr<PgConnection>> pg(clients);
-            auto openPg = [&](int c) { pg[c] = std::make_unique<PgConnection>(backend->authenticatorConnInfo()); };
-            const Result sameSql = measure(clients, perClient, openPg, [&](int c, int) {
-                CallerTransaction transaction(*pg[c], caller, {15000, {}});
-                transaction.setCacheStatements(true);
-                transaction.execAndCommit(built[s].sql, built[s].params);
-            });
-            const Result bare = measure(clients, perClient,
-                                        [&](int c) {
-                                            pg[c] = std::make_unique<PgConnection>(backend->superuserConnInfo());
-                                        },
-                                        [&](int c, int) {
-                                            PgParams params;
-                                            if (scenario.bareSql.contains("$1"))
-                                                params.add(customer);
-                                            pg[c]->exec(scenario.bareSql, params, true);
-                                        });
-            for (const auto &[label, result] : {std::pair{"HTTP through quorvane-backend", viaHttp},
-                                                std::pair{"libpq, same SQL and transaction", sameSql},
-                                                std::pair{"libpq, bare statement", bare}})
-                std::printf("%-32s %-28s %8d %12.0f %10.0f %10.0f\n", scenario.name, label, clients, result.requestsPerSecond,
+            std::vector<std::unique_ptr<PgConnection>> superuser(clients);
+            std::vector<Result> viaHttp, sameSql, bare;
+            for (int round = 0; round < rounds; ++round) {
+                viaHttp.push_back(measure(
+                    clients, perClient,
+                    [&](int c) {
+                        if (!http[c]) {
+                            http[c] = std::make_unique<BackendClient>(*backend);
+                            http[c]->setBearer(token);
+                        }
+                    },
+                    [&](int c, int) {
+                        const TestResponse response =
+                            http[c]->request(scenario.method, scenario.target, scenario.headers, scenario.body);
+                        if (response.status >= 300) {
+                            std::fprintf(stderr, "unexpected answer %d: %s\n", response.status, response.body.constData());
+                            std::abort();
+                        }
+                    }));
+                served += clients * perClient;
+                sameSql.push_back(measure(
+                    clients, perClient,
+                    [&](int c) {
+                        if (!pg[c])
+                            pg[c] = std::make_unique<PgConnection>(backend->authenticatorConnInfo());
+                    },
+                    [&](int c, int) {
+                        CallerTransaction transaction(*pg[c], caller, {15000, {}});
+                        transaction.setCacheStatements(true);
+                        transaction.execAndCommit(built[s].sql, built[s].params);
+                    }));
+                bare.push_back(measure(
+                    clients, perClient,
+                    [&](int c) {
+                        if (!superuser[c])
+                            superuser[c] = std::make_unique<PgConnection>(backend->superuserConnInfo());
+                    },
+                    [&](int c, int) {
+                        PgParams params;
+                        if (scenario.bareSql.contains("$1"))
+                            params.add(customer);
+                        superuser[c]->exec(scenario.bareSql, params, true);
+                    }));
+            }
+            const Result http1 = medianOf(viaHttp);
+            const Result same1 = medianOf(sameSql);
+            for (const auto &[label, result] : {std::pair{"HTTP through quorvane-backend", http1},
+                                                std::pair{"libpq, same SQL and transaction", same1},
+                                                std::pair{"libpq, bare statement", medianOf(bare)}})
+                std::printf("%-32s %-32s %8d %12.0f %10.0f %10.0f\n", scenario.name, label, clients, result.requestsPerSecond,
                             result.medianMicros, result.p99Micros);
+            std::printf("%-32s %-32s %8d %11.0f%% %9.2fx\n", scenario.name, "HTTP against same SQL", clients,
+                        100.0 * http1.requestsPerSecond / same1.requestsPerSecond, http1.medianMicros / same1.medianMicros);
             std::fflush(stdout);
         }
     }
-    std::printf("\nserver memory (VmRSS): %ld KiB at start, %ld KiB after %d requests\n", rssStart,
-                residentKiB(backend->serverPid()), served);
+    std::printf("\nserver memory (VmRSS): %ld KiB at start, %ld KiB after %d requests; load average %s\n", rssStart,
+                residentKiB(backend->serverPid()), served, loadAverage().constData());
     return 0;
 }
