@@ -4,6 +4,8 @@
 #include "core/Jwt.h"
 #include "http/HttpRequest.h"
 
+#include <QHash>
+
 #include <openssl/crypto.h>
 
 #include <algorithm>
@@ -31,6 +33,33 @@ bool hasAudience(const nlohmann::json &claims, const char *audience)
             return entry.is_string() && entry.get<std::string>() == audience;
         });
     return false;
+}
+
+// Verifying a token costs an HMAC and two JSON parses, and a client sends the same token with
+// every request for as long as it lives. Each thread keeps the callers of the tokens it verified
+// lately; the times in them are checked again on every use.
+struct VerifiedToken
+{
+    QByteArray secret;
+    Caller caller;
+    std::optional<double> expiresAt;
+    std::optional<double> notBefore;
+};
+
+constexpr qsizetype verifiedTokenLimit = 256;
+
+QHash<QByteArray, VerifiedToken> &verifiedTokens()
+{
+    thread_local QHash<QByteArray, VerifiedToken> tokens;
+    return tokens;
+}
+
+std::optional<double> numberClaim(const nlohmann::json &claims, const char *name)
+{
+    const auto found = claims.find(name);
+    if (found == claims.end() || !found->is_number())
+        return std::nullopt;
+    return found->get<double>();
 }
 
 } // namespace
@@ -73,6 +102,16 @@ bool CallerResolver::hasValidApiKey(const HttpRequest &request, const Config &co
 CallerResolver::Result CallerResolver::resolveToken(const QByteArray &token, const Config &config,
                                                     qint64 nowSeconds)
 {
+    QHash<QByteArray, VerifiedToken> &cache = verifiedTokens();
+    if (const auto known = cache.constFind(token); known != cache.constEnd() && known->secret == config.jwtSecret) {
+        const double now = static_cast<double>(nowSeconds);
+        if (known->expiresAt && *known->expiresAt <= now)
+            return {std::nullopt, Failure::TokenExpired};
+        if (known->notBefore && *known->notBefore > now)
+            return {std::nullopt, Failure::TokenInvalid};
+        return {known->caller, Failure::None};
+    }
+
     Jwt::Failure why = Jwt::Failure::Malformed;
     auto verified = Jwt::verify(token, config.jwtSecret, nowSeconds, &why);
     if (!verified)
@@ -96,6 +135,10 @@ CallerResolver::Result CallerResolver::resolveToken(const QByteArray &token, con
     caller.claimsJson = std::move(verified->claimsJson);
     caller.token = token;
     caller.userId = caller.claimText("sub");
+    if (cache.size() >= verifiedTokenLimit)
+        cache.clear();
+    cache.insert(token, VerifiedToken{config.jwtSecret, caller, numberClaim(caller.claims, "exp"),
+                                      numberClaim(caller.claims, "nbf")});
     return {std::move(caller), Failure::None};
 }
 
