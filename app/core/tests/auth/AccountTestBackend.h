@@ -7,6 +7,7 @@
 #include "core/backend/BackendClient.h"
 #include "harness/BackendHarness.h"
 #include "standin/StandinHooks.h"
+#include "testing/WaitUntil.h"
 
 #include <QHash>
 #include <QString>
@@ -63,9 +64,5 @@ std::unique_ptr<BackendClient> newBackendClient(std::shared_ptr<BackendHttpClien
 QString uniqueEmail(const QString& tag);
 
 inline const QString kTestPassword = QStringLiteral("Correct-Horse-Battery-9");
-
-// Runs the event loop until `condition` holds; false after `limit` (a safety net: the condition
-// is what the test waits for).
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 } // namespace quorvane::testing

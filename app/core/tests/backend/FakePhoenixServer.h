@@ -5,10 +5,8 @@
 // push events and drop connections.
 
 #include "core/runtime/Json.h"
+#include "testing/WaitUntil.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
@@ -19,21 +17,6 @@
 #include <functional>
 
 namespace quorvane::testing {
-
-// Runs the event loop until `done` holds or `timeoutMs` of real time passed (socket I/O needs it).
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer wake; // so that the wait below never outlasts the time-out
-    wake.start(20);
-    while (!done()) {
-        if (elapsed.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 class FakePhoenixServer : public QObject {
 public:

@@ -164,7 +164,7 @@ TEST_F(CompanyDataTest, DashboardFiltersKeepTheTruckSelectionUntilTheVehiclesLoa
     container.invalidate(trucksNotifierProvider);
     ASSERT_TRUE(waitUntil([&] { return container.read(trucksNotifierProvider).hasLoadedList(); }));
     ASSERT_TRUE(waitUntil([&] { return filters->state().truckIds.size() == 1; }));
-    EXPECT_EQ(dashboardFiltersFromJson(parseJson(preferences.values.value(key).toUtf8())).truckIds,
+    EXPECT_EQ(dashboardFiltersFromJson(parseJson(preferences.values.value(key).toString().toUtf8())).truckIds,
         QSet<QString>{QString::fromStdString(kept["id"].get<std::string>())});
 }
 

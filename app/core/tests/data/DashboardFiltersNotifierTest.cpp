@@ -92,7 +92,7 @@ TEST_F(DashboardFiltersNotifierTest, UnknownCustomersAreDroppedAndWrittenOnce)
     // The selection's customers plus others: nothing to drop, nothing written.
     runTask(filters->dropUnknownCustomers({u"B"_qs, u"C"_qs, u"D"_qs}));
     EXPECT_EQ(store.writes, 1);
-    EXPECT_EQ(dashboardFiltersFromJson(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toUtf8())).customerIds,
+    EXPECT_EQ(dashboardFiltersFromJson(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toString().toUtf8())).customerIds,
         QSet<QString>{u"B"_qs});
     // An empty list removes every selected customer.
     runTask(filters->dropUnknownCustomers({}));
@@ -140,7 +140,7 @@ TEST_F(DashboardFiltersNotifierTest, UnreadableTextKeepsDefaultsAndTheNextWriteR
     auto filters = holder();
     EXPECT_EQ(filters->state(), defaultDashboardFilters(clock));
     filters->setTruckIds({u"t9"_qs});
-    EXPECT_EQ(dashboardFiltersFromJson(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toUtf8())).truckIds,
+    EXPECT_EQ(dashboardFiltersFromJson(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toString().toUtf8())).truckIds,
         QSet<QString>{u"t9"_qs});
     filters->clearAll();
     EXPECT_EQ(filters->state(), clearedDashboardFilters());
@@ -148,7 +148,7 @@ TEST_F(DashboardFiltersNotifierTest, UnreadableTextKeepsDefaultsAndTheNextWriteR
 
 TEST_F(DashboardFiltersNotifierTest, RefusedWritesKeepTheFiltersInMemory)
 {
-    store.refuseWrites = true;
+    store.failWrites = true;
     auto filters = holder();
     filters->setTruckIds({u"t1"_qs});
     EXPECT_EQ(filters->state().truckIds, QSet<QString>{u"t1"_qs});

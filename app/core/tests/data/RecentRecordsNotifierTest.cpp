@@ -74,7 +74,7 @@ TEST_F(RecentRecordsNotifierTest, UnreadableListOrRefusedWriteIsAnError)
 
     store.values.clear();
     auto recent = notifier();
-    store.refuseWrites = true;
+    store.failWrites = true;
     recent->record(HomeRecordType::invoice, u"i1"_qs);
     runTask(recent->settled());
     ASSERT_TRUE(recent->error());

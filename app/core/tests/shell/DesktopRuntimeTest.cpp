@@ -5,6 +5,7 @@
 #include "core/shell/DesktopRuntimeHost.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
 
 #include <QWidget>
 
@@ -74,9 +75,7 @@ TEST(DesktopRuntime, CallsTheHostOnItsChannel)
     EXPECT_EQ(host.readyCalls, 1);
 
     runtime.requestWindowSetup();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(host.title, "Quorvane");
+    ASSERT_TRUE(waitUntil([&] { return host.title == "Quorvane"; }));
     EXPECT_EQ(host.minimum, std::make_pair(1024.0, 768.0));
     EXPECT_EQ(host.maximum, std::make_pair(-1.0, -1.0));
 
@@ -119,8 +118,7 @@ TEST(DesktopRuntime, RecoveryRegistrationFailures)
         hostChannel.setMethodCallHandler([&](const MethodCall&, MethodResult result) { pending = result; });
         DesktopRuntime runtime(messenger.appSide(), clock);
         auto task = runtime.registerRecoveryListener();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(pending);
+        ASSERT_TRUE(waitUntil([&] { return pending.has_value(); }));
         clock.advance(2999ms);
         EXPECT_FALSE(task.isReady());
         clock.advance(1ms);

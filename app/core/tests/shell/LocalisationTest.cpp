@@ -1,11 +1,10 @@
-#include "MemoryPreferenceStore.h"
-
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/ComponentTexts.h"
 #include "core/shell/SupportedLocales.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/TempDir.h"
 
 #include <QEvent>

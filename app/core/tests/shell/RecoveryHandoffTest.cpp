@@ -3,6 +3,7 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -79,11 +80,12 @@ struct TwoStarts {
     RecoveryLinkHandoff::Outcome forward(QStringList arguments, bool alreadyRunning)
     {
         auto task = second.forward(std::move(arguments), alreadyRunning);
-        for (int step = 0; step < 200 && !task.isReady(); ++step) {
-            QCoreApplication::processEvents();
-            if (!task.isReady())
-                clock.advance(50ms);
-        }
+        waitUntil([&] {
+            if (task.isReady())
+                return true;
+            clock.advance(50ms);
+            return false;
+        });
         return runTask(std::move(task), 2s);
     }
 };

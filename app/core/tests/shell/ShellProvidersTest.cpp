@@ -1,7 +1,6 @@
-#include "MemoryPreferenceStore.h"
-
 #include "core/shell/ShellProviders.h"
 #include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
 
 #include <gtest/gtest.h>
 

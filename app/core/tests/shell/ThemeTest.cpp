@@ -1,9 +1,8 @@
-#include "MemoryPreferenceStore.h"
-
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppTheme.h"
 #include "core/shell/ThemeModeController.h"
+#include "testing/MemoryPreferenceStore.h"
 
 #include <QSignalSpy>
 #include <QWidget>

@@ -1,0 +1,25 @@
+#include "testing/WaitUntil.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace quorvane::testing {
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Wakes the blocking wait below now and then, so that it never outlasts the limit.
+    QTimer wake;
+    wake.start(20);
+    while (!condition()) {
+        if (elapsed.hasExpired(limit.count()))
+            return false;
+        QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+} // namespace quorvane::testing
