@@ -4,12 +4,16 @@
 // difference is the cost of the HTTP and REST layer. Ends with the server's memory after the
 // runs (more than 10,000 requests).
 //
+// The HTTP figure uses a plain blocking socket client, as lean as libpq is on its side, so that
+// the difference is the server's and not the test client's (the harness's Qt client costs tens
+// of microseconds a request of its own).
+//
 // The three ways take turns, round after round, so that drift in the machine's load falls on
 // all of them alike; each figure is the median over the rounds, and the load average is printed
 // with the table.
 //
 //   backend_rest_bench [requests per client, default 2000] [only the calls whose name has this text]
-//                      [server worker threads, default 8] [rounds, default 5]
+//                      [server worker threads, default 16] [rounds, default 5]
 #include "core/Caller.h"
 #include "db/CallerTransaction.h"
 #include "db/PgConnection.h"
@@ -23,6 +27,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QUuid>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -117,6 +127,79 @@ long residentKiB(int pid)
     return -1;
 }
 
+// One keep-alive HTTP/1.1 connection over a blocking socket: the request in one send, the answer
+// read until its Content-Length is complete.
+class LeanHttpClient
+{
+public:
+    LeanHttpClient(quint16 port, QByteArray fixedHeaders)
+        : m_fixedHeaders(std::move(fixedHeaders))
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            std::perror("connect");
+            std::abort();
+        }
+    }
+    ~LeanHttpClient() { ::close(m_fd); }
+
+    // The status of the answer; its body is left in body().
+    int request(const QByteArray &method, const QByteArray &target, const QList<std::pair<QByteArray, QByteArray>> &headers,
+                const QByteArray &body)
+    {
+        QByteArray out = method + ' ' + target + " HTTP/1.1\r\n" + m_fixedHeaders;
+        for (const auto &[name, value] : headers)
+            out += name + ": " + value + "\r\n";
+        if (!body.isEmpty())
+            out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        out += "\r\n" + body;
+        for (qsizetype sent = 0; sent < out.size();) {
+            const ssize_t n = ::send(m_fd, out.constData() + sent, static_cast<size_t>(out.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                fail("send");
+            sent += n;
+        }
+        m_buffer.clear();
+        qsizetype headEnd = -1;
+        qint64 length = -1;
+        for (;;) {
+            if (headEnd < 0 && (headEnd = m_buffer.indexOf("\r\n\r\n")) >= 0) {
+                const qsizetype at = m_buffer.toLower().indexOf("\r\ncontent-length:");
+                length = at >= 0 && at < headEnd ? m_buffer.mid(at + 17, m_buffer.indexOf('\r', at + 17) - at - 17).trimmed().toLongLong() : 0;
+            }
+            if (headEnd >= 0 && m_buffer.size() >= headEnd + 4 + length)
+                break;
+            char chunk[16384];
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                fail("recv");
+            m_buffer.append(chunk, n);
+        }
+        m_body = m_buffer.mid(headEnd + 4, length);
+        return m_buffer.mid(9, 3).toInt();
+    }
+
+    const QByteArray &body() const { return m_body; }
+
+private:
+    [[noreturn]] static void fail(const char *what)
+    {
+        std::perror(what);
+        std::abort();
+    }
+
+    int m_fd = -1;
+    QByteArray m_fixedHeaders;
+    QByteArray m_buffer;
+    QByteArray m_body;
+};
+
 struct Scenario
 {
     const char *name;
@@ -136,7 +219,9 @@ int main(int argc, char **argv)
     const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
 
     BackendHarness::Options options;
-    options.workers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 8;
+    // quorvane-backend's own default: with fewer workers than clients, requests queue behind a
+    // worker that waits for the database while libpq's clients each have a connection.
+    options.workers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 16;
     options.extraMigrationDirs = {QStringLiteral(QUORVANE_BACKEND_FIXTURES)};
     auto backend = BackendHarness::start(options);
     {
@@ -221,28 +306,44 @@ ANALYZE;
         if (argc > 2 && !QByteArray(scenario.name).contains(argv[2]))
             continue;
         for (int clients : {1, 16}) {
-            std::vector<std::unique_ptr<BackendClient>> http(clients);
+            std::vector<std::unique_ptr<LeanHttpClient>> http(clients);
             std::vector<std::unique_ptr<PgConnection>> pg(clients);
             std::vector<std::unique_ptr<PgConnection>> superuser(clients);
-            std::vector<Result> viaHttp, sameSql, bare;
+            std::vector<std::unique_ptr<BackendClient>> harnessClients(clients);
+            std::vector<Result> viaHttp, viaHarnessClient, sameSql, bare;
             for (int round = 0; round < rounds; ++round) {
                 viaHttp.push_back(measure(
                     clients, perClient,
                     [&](int c) {
-                        if (!http[c]) {
-                            http[c] = std::make_unique<BackendClient>(*backend);
-                            http[c]->setBearer(token);
+                        if (!http[c])
+                            http[c] = std::make_unique<LeanHttpClient>(
+                                backend->port(), "Host: 127.0.0.1\r\napikey: " + backend->anonKey() +
+                                                     "\r\nAuthorization: Bearer " + token + "\r\n");
+                    },
+                    [&](int c, int) {
+                        const int status = http[c]->request(scenario.method, scenario.target, scenario.headers, scenario.body);
+                        if (status >= 300 || status < 200) {
+                            std::fprintf(stderr, "unexpected answer %d: %s\n", status, http[c]->body().constData());
+                            std::abort();
+                        }
+                    }));
+                viaHarnessClient.push_back(measure(
+                    clients, perClient,
+                    [&](int c) {
+                        if (!harnessClients[c]) {
+                            harnessClients[c] = std::make_unique<BackendClient>(*backend);
+                            harnessClients[c]->setBearer(token);
                         }
                     },
                     [&](int c, int) {
                         const TestResponse response =
-                            http[c]->request(scenario.method, scenario.target, scenario.headers, scenario.body);
+                            harnessClients[c]->request(scenario.method, scenario.target, scenario.headers, scenario.body);
                         if (response.status >= 300) {
                             std::fprintf(stderr, "unexpected answer %d: %s\n", response.status, response.body.constData());
                             std::abort();
                         }
                     }));
-                served += clients * perClient;
+                served += 2 * clients * perClient;
                 sameSql.push_back(measure(
                     clients, perClient,
                     [&](int c) {
@@ -270,6 +371,7 @@ ANALYZE;
             const Result http1 = medianOf(viaHttp);
             const Result same1 = medianOf(sameSql);
             for (const auto &[label, result] : {std::pair{"HTTP through quorvane-backend", http1},
+                                                std::pair{"same, the harness's Qt client", medianOf(viaHarnessClient)},
                                                 std::pair{"libpq, same SQL and transaction", same1},
                                                 std::pair{"libpq, bare statement", medianOf(bare)}})
                 std::printf("%-32s %-32s %8d %12.0f %10.0f %10.0f\n", scenario.name, label, clients, result.requestsPerSecond,
