@@ -117,6 +117,8 @@ QString AppErrorReporter::categoryOf(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const TimeoutException&) {
         return QStringLiteral("timeout");
+    } catch (const TimeoutError&) {
+        return QStringLiteral("timeout");
     } catch (const BackendException& backend) {
         const QString& code = backend.code();
         if (code == QLatin1String("42501") || code == QLatin1String("PGRST301"))
@@ -127,6 +129,8 @@ QString AppErrorReporter::categoryOf(const std::exception_ptr& error)
     } catch (const AuthException&) {
         return QStringLiteral("authentication");
     } catch (const nlohmann::json::exception&) {
+        return QStringLiteral("invalid_data");
+    } catch (const FormatError&) {
         return QStringLiteral("invalid_data");
     } catch (const StateError&) {
         return QStringLiteral("invalid_state");

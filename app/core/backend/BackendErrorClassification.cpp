@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttp.h"
+#include "core/runtime/AppErrors.h"
 
 #include <stdexcept>
 
@@ -39,7 +40,8 @@ bool containsAny(const QString& text, std::initializer_list<const char*> needles
 
 bool isRetryableBackendError(const std::exception& error)
 {
-    if (dynamic_cast<const TimeoutException*>(&error))
+    // The transport's deadline and the runtime's own time limits are the same kind of failure.
+    if (dynamic_cast<const TimeoutException*>(&error) || dynamic_cast<const TimeoutError*>(&error))
         return true;
     if (const auto* http = dynamic_cast<const HttpClientException*>(&error)) {
         if (http->kind() == HttpClientException::Kind::Socket)

@@ -121,6 +121,7 @@ TEST_F(AppErrorReporterTest, CategoriesFollowTheErrorType)
         const char* category;
     } cases[] = {
         {failure(TimeoutException("late", 5s)), "timeout"},
+        {failure(TimeoutError("The host did not answer in time.", 3s)), "timeout"},
         {failure(BackendException("42501", "denied")), "permission"},
         {failure(BackendException("PGRST301", "jwt")), "permission"},
         {failure(BackendException("23505", "duplicate")), "conflict"},
@@ -128,6 +129,8 @@ TEST_F(AppErrorReporterTest, CategoriesFollowTheErrorType)
         {failure(BackendException("PGRST116", "no row")), "database"},
         {failure(AuthException("bad", 400, QString("invalid_credentials"))), "authentication"},
         {std::make_exception_ptr(Json::parse_error::create(101, 1, "unexpected end", nullptr)), "invalid_data"},
+        {failure(FormatError("Invalid recovery link")), "invalid_data"},
+        {failure(ArgumentError("Unknown theme mode")), "unexpected"},
         {failure(StateError("Owned auth-storage deletion failed.")), "invalid_state"},
         {failure(std::logic_error("bug")), "unexpected"},
         {std::make_exception_ptr(7), "unexpected"},

@@ -1,5 +1,6 @@
 #include "core/backend/BackendErrorClassification.h"
 #include "core/backend/BackendErrors.h"
+#include "core/runtime/AppErrors.h"
 
 #include "core/tests/backend/TestPrinters.h"
 
@@ -34,6 +35,7 @@ TEST(BackendErrorClassification, RetryableAndTransientTable)
     };
     const std::vector<Case> cases = {
         {"time-out", thrown(TimeoutException("Supabase request exceeded its deadline", std::chrono::seconds(10))), true, true},
+        {"time limit of the runtime", thrown(TimeoutError("The host did not answer in time.", std::chrono::seconds(3))), true, true},
         {"socket form", thrown(HttpClientException(Kind::Socket, "Connection refused")), true, true},
         {"aborted form", thrown(HttpClientException(Kind::Aborted, "Request aborted by `abortTrigger`")), true, true},
         {"client error with a refused certificate",
