@@ -314,8 +314,12 @@ QCoro::Task<void> AuthController::signOut()
 
 void AuthController::finishPasswordRecovery()
 {
+    if (m_disposed)
+        return;
     const std::uint64_t g = ++m_generation;
+    // A sign-in still in flight must not bring the recovered account back.
     m_signingOut = true;
+    m_signingIn = false;
     resetRecovery();
     handleSignOut(g);
 }

@@ -288,5 +288,28 @@ TEST_F(AuthControllerTest, RecoveryLinkIsExchangedOnceAndHoldsTheUserInRecovery)
     EXPECT_TRUE(isUnauthenticated(auth.state()));
 }
 
+TEST_F(AuthControllerTest, AFinishedRecoveryStaysSignedOutAndADisposedControllerLeavesTheIntent)
+{
+    const QString email = testing::uniqueEmail(u"finish"_qs);
+    seed.createUser(email, kTestPassword);
+    AuthController& auth = makeController();
+
+    // A sign-in still on its way when the recovery ends does not sign the user back in.
+    QCoro::Task<void> signingIn = auth.signIn(email, kTestPassword);
+    auth.finishPasswordRecovery();
+    EXPECT_TRUE(isUnauthenticated(auth.state()));
+    seen.clear();
+    runTask(std::move(signingIn));
+    ASSERT_TRUE(client->auth().currentSession());
+    EXPECT_TRUE(isUnauthenticated(auth.state()));
+    EXPECT_TRUE(seen.empty());
+
+    // Once disposed, finishing changes nothing any more.
+    ownIntent.markFailed();
+    auth.dispose();
+    auth.finishPasswordRecovery();
+    EXPECT_EQ(ownIntent.status(), AuthRecoveryIntentStatus::failed);
+}
+
 } // namespace
 } // namespace quorvane
