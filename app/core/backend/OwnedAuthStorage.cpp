@@ -162,15 +162,12 @@ QCoro::Task<std::optional<QString>> OwnedPkceVerifierStore::read(QString key)
         verified = true;
     } catch (...) {
     }
-    if (verified) {
+    // Rolled back as the session's move is: the verifier is still served from the preferences
+    // and moved again on the next read, but a copy that cannot be removed is a failure.
+    if (verified)
         co_await deleteOrFail(m_preferences, plainKey);
-    } else {
-        try {
-            co_await m_secure.remove(m_secureKey);
-        } catch (...) {
-            // The verifier is still served from the preferences; the copy is tried again next read.
-        }
-    }
+    else
+        co_await deleteOrFail(m_secure, m_secureKey);
     co_return legacy;
 }
 

@@ -165,6 +165,12 @@ TEST_F(PkceStoreTest, LegacyVerifierMovesOrStaysButIsAlwaysServed)
     preferences.values.insert(kPlainVerifierKey, "legacy-2");
     preferences.refuseDeletes = true;
     EXPECT_THROW(runTask(pkce.read(kPlainVerifierKey)), StateError);
+
+    // An unverified copy that the secure store will not remove fails the read too.
+    preferences.refuseDeletes = false;
+    secure.readBackDiffers = true;
+    secure.refuseDeletes = true;
+    EXPECT_THROW(runTask(pkce.read(kPlainVerifierKey)), StateError);
 }
 
 TEST_F(PkceStoreTest, ClearEmptiesEverythingAndSucceedsWhenEmpty)
