@@ -10,6 +10,7 @@
 #include "core/shell/LocalSocketRecoveryHandoff.h"
 #include "core/shell/RecoveryLink.h"
 #include "core/ui/AppFonts.h"
+#include "root/AppEntry.h"
 #include "root/AppServices.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
@@ -84,11 +85,10 @@ int main(int argc, char** argv)
     QElapsedTimer sinceMain;
     sinceMain.start();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
 
     using namespace quorvane;
+    prepareApplication();
     Clock& clock = SystemClock::instance();
     const QStringList arguments = QApplication::arguments().mid(1);
     LocalSocketRecoveryHandoff handoff(LocalSocketRecoveryHandoff::identityOfThisExecutable(), clock);

@@ -15,6 +15,7 @@
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 namespace quorvane {
@@ -38,10 +39,9 @@ AppServices::AppServices(StartupSettings settings, std::unique_ptr<PreferenceSto
     m_navigation = std::make_unique<NavigationState>();
     m_reporter = std::make_unique<AppErrorReporter>(m_clock);
     m_recoveryIntent = std::make_unique<AuthRecoveryIntent>();
-    const QString version = currentAppVersion();
-    const qsizetype plus = version.indexOf(u'+');
-    m_navigation->setVersionLabel(plus < 0 ? versionLabelText(version, QString())
-                                           : versionLabelText(version.left(plus), version.mid(plus + 1)));
+    const QString build =
+        QCoreApplication::instance() ? QCoreApplication::instance()->property("buildNumber").toString() : QString();
+    m_navigation->setVersionLabel(versionLabelText(currentAppVersion(), build));
 }
 
 AppServices::~AppServices() = default;

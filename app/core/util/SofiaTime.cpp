@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTimeZone>
 #include <QtDebug>
+#include <atomic>
 #include <climits>
 #include <mutex>
 #include <unordered_map>
@@ -57,9 +58,12 @@ std::int64_t sofiaOffsetAt(std::int64_t utcMicros)
     return (isSummer ? 3 : 2) * kMicrosPerHour;
 }
 
+std::atomic<bool> zonesLoaded{false};
+
 const QSet<QByteArray>& knownZoneIds()
 {
     static const QSet<QByteArray> ids = [] {
+        zonesLoaded = true;
         QSet<QByteArray> out;
         // Qt adds its own fixed-offset ids ("UTC+02:00"); they are not zones of the database.
         static const QRegularExpression qtOffsetId(QStringLiteral(R"(^UTC[+-]\d\d:\d\d$)"));
@@ -95,6 +99,11 @@ Instant sofiaWallTimeToUtc(Instant wallTime)
 void ensureTimeZonesInitialized()
 {
     knownZoneIds();
+}
+
+bool timeZonesInitialized()
+{
+    return zonesLoaded;
 }
 
 bool isKnownTimeZone(const std::optional<QString>& name)

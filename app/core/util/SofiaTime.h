@@ -23,6 +23,8 @@ Instant sofiaWallTimeToUtc(Instant wallTime);
 
 // Loads the time-zone database once per process so that zone look-ups work.
 void ensureTimeZonesInitialized();
+// True once the database has been loaded in this process.
+bool timeZonesInitialized();
 
 // Whether the time-zone database has a zone of exactly this (trimmed) name.
 bool isKnownTimeZone(const std::optional<QString>& name);

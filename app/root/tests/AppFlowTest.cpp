@@ -1,16 +1,23 @@
 // The application as a person meets it, against the real local backend: start-up with Try Again,
 // registration with the confirmation e-mail from the outbox, sign-in, and a password reset from
 // the e-mailed link.
+#include "core/auth/PasswordRecoveryListener.h"
+#include "core/backend/AppErrorReporter.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/data/DataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/ShellProviders.h"
+#include "core/ui/NavigationState.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "core/ui/auth/ResetPasswordPage.h"
+#include "core/util/SofiaTime.h"
 #include "harness/BackendClient.h"
 #include "harness/BackendHarness.h"
+#include "root/AppEntry.h"
 #include "root/AppResumeTracker.h"
 #include "root/AppRoot.h"
 #include "root/AppServices.h"
@@ -19,6 +26,7 @@
 #include "root/Bootstrap.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
+#include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -35,6 +43,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorosignal.h>
 
 using namespace quorvane;
 using quorvane::backend::testing::BackendHarness;
@@ -153,6 +163,28 @@ TEST(Appearance, TheSystemPreferenceIsNotTheThemeWeApplied)
     QWidget scope;
     applyAppearance(&scope, before ? ThemeBrightness::light : ThemeBrightness::dark, Language::english);
     EXPECT_EQ(systemPrefersDark(), before);
+}
+
+TEST(AppEntry, TheRunningReleaseIsKnownAndTheZonesAreLoaded)
+{
+    prepareApplication();
+    EXPECT_TRUE(timeZonesInitialized());
+    const QString version = QCoreApplication::applicationVersion();
+    const QString build = qApp->property("buildNumber").toString();
+    ASSERT_FALSE(version.isEmpty());
+    ASSERT_FALSE(build.isEmpty());
+
+    // The diagnostics look the release up from what the entry point set.
+    BackendClient client(BackendConfig{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon")},
+                         buildBackendHttpClient(nullptr));
+    AppErrorReporter reporter(SystemClock::instance());
+    quorvane::testing::runTask(configureDiagnostics(reporter, client));
+    EXPECT_EQ(reporter.release(), version + u'+' + build);
+
+    // So does the version label of the navigation.
+    AppServices services(StartupSettings{}, std::make_unique<quorvane::testing::MemoryPreferenceStore>(),
+                         SystemClock::instance());
+    EXPECT_EQ(services.navigation().versionLabel(), QStringLiteral("v") + version + u'+' + build);
 }
 
 TEST(AppMessenger, DoesNothingWithoutTheRoot)
