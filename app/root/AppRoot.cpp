@@ -118,7 +118,8 @@ void AppRoot::showResolution(const RouteResolution& resolution)
     if (builder) {
         next = (*builder)(resolution.state);
     } else {
-        next = new NotFoundPage(*m_result->router, resolution.state.location.toString());
+        // A route whose area has no screen yet has no router error: it names the location.
+        next = new NotFoundPage(*m_result->router, resolution.error.value_or(resolution.state.location.toString()));
         // A signed-in user keeps the navigation around the screens that are not there yet.
         if (m_result->auth->hasSession())
             next = new NavigationShell(*m_result->router, m_services.navigation(), next);

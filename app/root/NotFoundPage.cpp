@@ -9,7 +9,7 @@
 
 namespace quorvane {
 
-NotFoundPage::NotFoundPage(AppRouter& router, const QString& location, QWidget* parent) : QWidget(parent)
+NotFoundPage::NotFoundPage(AppRouter& router, const QString& errorText, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("notFoundPage"));
     auto* layout = new QVBoxLayout(this);
@@ -18,16 +18,17 @@ NotFoundPage::NotFoundPage(AppRouter& router, const QString& location, QWidget* 
     title->setObjectName(QStringLiteral("notFoundTitle"));
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     title->setAlignment(Qt::AlignCenter);
-    auto* path = new QLabel(location, this);
-    path->setObjectName(QStringLiteral("notFoundLocation"));
-    path->setAlignment(Qt::AlignCenter);
-    path->setTextFormat(Qt::PlainText);
+    auto* error = new QLabel(errorText, this);
+    error->setObjectName(QStringLiteral("notFoundError"));
+    error->setAlignment(Qt::AlignCenter);
+    error->setTextFormat(Qt::PlainText);
+    error->setWordWrap(true);
     auto* home = new QPushButton(QString::fromLatin1(routerErrorPage::homeButton), this);
     home->setObjectName(QStringLiteral("notFoundHome"));
     home->setProperty("variant", "filled");
     layout->addWidget(title);
     layout->addSpacing(8);
-    layout->addWidget(path);
+    layout->addWidget(error);
     layout->addSpacing(16);
     layout->addWidget(home, 0, Qt::AlignHCenter);
     layout->addStretch(1);

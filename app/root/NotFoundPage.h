@@ -6,11 +6,12 @@ namespace quorvane {
 
 class AppRouter;
 
-// The router's own page for a location without a screen: "Page Not Found" and the way home.
+// The router's own page for a location without a screen: "Page Not Found", what went wrong (the
+// router's error text) and the way home.
 class NotFoundPage : public QWidget {
     Q_OBJECT
 public:
-    NotFoundPage(AppRouter& router, const QString& location, QWidget* parent = nullptr);
+    NotFoundPage(AppRouter& router, const QString& errorText, QWidget* parent = nullptr);
 };
 
 } // namespace quorvane

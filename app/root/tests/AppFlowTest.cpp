@@ -317,6 +317,12 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->text(), QStringLiteral("Saved"));
 
+    // A location without a route shows the router's error.
+    app.router().go(QStringLiteral("/no/such/place"));
+    ASSERT_TRUE(eventually([&] { return find<QLabel>(w, "notFoundError") != nullptr; }));
+    auto* routerError = find<QLabel>(w, "notFoundError");
+    EXPECT_EQ(routerError->text(), QStringLiteral("no routes for location: /no/such/place"));
+
     // Password reset, from a signed-out start.
     AuthBridge& auth = *app.root()->result().auth;
     bool signedOut = false;
