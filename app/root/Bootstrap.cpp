@@ -11,6 +11,7 @@
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/backend/SessionStartupCheck.h"
 #include "core/data/DataProviders.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TimeLimit.h"
 #include "core/shell/AppRouter.h"
@@ -21,6 +22,11 @@
 #include "root/AuthBridge.h"
 
 #include <QDebug>
+
+#include <array>
+#include <cstdlib>
+
+#include <execinfo.h>
 
 namespace quorvane {
 
@@ -44,6 +50,24 @@ template<typename T>
 std::shared_ptr<T> unowned(T& value)
 {
     return std::shared_ptr<T>(&value, [](T*) {});
+}
+
+// The debug text of a time-out that start-up tolerates: the error, a line break and the stack of
+// the place that gave up waiting.
+QString timeoutLogText(const TimeoutError& error)
+{
+    QString text = QStringLiteral("TimeoutError after %1 ms: %2").arg(error.limit().count()).arg(error.message());
+    text += u'\n';
+    std::array<void*, 32> frames{};
+    const int depth = ::backtrace(frames.data(), int(frames.size()));
+    char** symbols = ::backtrace_symbols(frames.data(), depth);
+    for (int i = 0; symbols && i < depth; ++i) {
+        if (i > 0)
+            text += u'\n';
+        text += QStringLiteral("#%1 %2").arg(i).arg(QString::fromLocal8Bit(symbols[i]));
+    }
+    std::free(symbols);
+    return text;
 }
 } // namespace
 
@@ -80,10 +104,11 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     // 7. The recovery listener gets 5 s to start; after that it goes on in the background and a
     // link it handles later still counts.
     result->listener = std::make_unique<PasswordRecoveryListener>(client, services.recoveryIntent(), hooks.links);
-    const bool started = co_await waitWithin(result->listener->start(), services.clock(), std::chrono::seconds(5));
+    constexpr std::chrono::seconds listenerLimit(5);
+    const bool started = co_await waitWithin(result->listener->start(), services.clock(), listenerLimit);
     if (!started)
-        qDebug().noquote() << "TimeoutError: the password-recovery listener did not start within 5 s\n"
-                           << QStringLiteral("at bootstrapApp (recovery listener)");
+        qDebug().noquote() << timeoutLogText(TimeoutError(
+            QStringLiteral("The password-recovery listener did not start in time."), listenerLimit));
 
     // 8. Declare the recovery listener ready; a refusal fails the attempt.
     if (hooks.registerRecoveryListener)

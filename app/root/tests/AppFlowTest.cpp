@@ -244,6 +244,60 @@ TEST(Startup, ARefusedRecoveryHandshakeFailsTheAttemptAndTryAgainRecovers)
     EXPECT_EQ(quorvane::testing::runTask(openStore()), app.services->sharedPreferences());
 }
 
+namespace {
+// A start whose own link never comes until the test lets the source go.
+class SilentLinkSource : public IncomingLinkSource {
+public:
+    QCoro::Task<std::optional<QString>> initialLink() override
+    {
+        asked = true;
+        co_await qCoro(gate.get(), &QObject::destroyed);
+        co_return std::nullopt;
+    }
+    std::unique_ptr<QObject> gate = std::make_unique<QObject>();
+    bool asked = false;
+};
+
+QStringList debugLines;
+void keepDebugLines(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+}
+} // namespace
+
+TEST(Startup, AListenerThatDoesNotStartInFiveSecondsIsLoggedWithItsStackAndLeftRunning)
+{
+    BackendHarness& backend = BackendHarness::shared();
+    quorvane::testing::TempDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    quorvane::testing::ManualClock clock;
+    SilentLinkSource links;
+    HostHooks hooks;
+    hooks.links = &links;
+    StartupSettings settings{QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()), {}, {}};
+    AppServices services(settings, std::make_unique<quorvane::testing::MemoryPreferenceStore>(), clock, std::move(hooks));
+
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepDebugLines);
+    auto attempt = bootstrapApp(services);
+    ASSERT_TRUE(eventually([&] { return links.asked; }));
+    clock.advance(std::chrono::seconds(5));
+    const std::unique_ptr<BootstrapResult> result = quorvane::testing::runTask(std::move(attempt));
+    qInstallMessageHandler(previous);
+
+    ASSERT_NE(result, nullptr);
+    const auto line = std::find_if(debugLines.begin(), debugLines.end(),
+                                   [](const QString& l) { return l.startsWith(QStringLiteral("TimeoutError")); });
+    ASSERT_NE(line, debugLines.end()) << debugLines.join(u'|').toStdString();
+    const QStringList parts = line->split(u'\n');
+    EXPECT_EQ(parts.first(),
+              QStringLiteral("TimeoutError after 5000 ms: The password-recovery listener did not start in time."));
+    ASSERT_GE(parts.size(), 2);
+    EXPECT_TRUE(parts[1].startsWith(QStringLiteral("#0 "))) << parts[1].toStdString();
+    links.gate.reset();
+}
+
 TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
 {
     BackendHarness& backend = BackendHarness::shared();
