@@ -1,0 +1,52 @@
+#include "core/shell/NavigationGuardRegistry.h"
+
+#include <QSet>
+
+namespace quorvane {
+
+std::unique_ptr<NavigationGuardRegistry::Registration> NavigationGuardRegistry::add(NavigationGuard guard)
+{
+    auto entry = std::make_shared<NavigationGuard>(std::move(guard));
+    m_guards.push_back(entry);
+    return std::make_unique<Registration>(m_self, entry);
+}
+
+NavigationGuardRegistry::Registration::~Registration()
+{
+    const auto registry = m_registry.lock();
+    const auto guard = m_guard.lock();
+    if (registry && guard)
+        (*registry)->m_guards.remove(guard);
+}
+
+namespace {
+
+// One step of the chain: the newest guard not yet asked that applies, else the action itself.
+QCoro::Task<bool> guardedStep(std::weak_ptr<NavigationGuardRegistry*> registry,
+                              std::shared_ptr<QSet<const NavigationGuard*>> visited,
+                              std::shared_ptr<std::list<std::shared_ptr<NavigationGuard>>> guards,
+                              NavigationContinuation action)
+{
+    for (auto it = guards->rbegin(); it != guards->rend(); ++it) {
+        const std::shared_ptr<NavigationGuard> guard = *it;
+        if (visited->contains(guard.get()) || !guard->applies || !guard->applies())
+            continue;
+        visited->insert(guard.get());
+        co_return co_await guard->confirm([registry, visited, guards, action]() {
+            return guardedStep(registry, visited, guards, action);
+        });
+    }
+    co_return co_await action();
+}
+
+} // namespace
+
+QCoro::Task<bool> runGuardedNavigation(NavigationGuardRegistry& registry, NavigationContinuation action)
+{
+    // The guards as they stand now; a guard released during the chain is skipped by `applies`.
+    auto guards = std::make_shared<std::list<std::shared_ptr<NavigationGuard>>>(registry.m_guards);
+    co_return co_await guardedStep(registry.m_self, std::make_shared<QSet<const NavigationGuard*>>(), guards,
+                                   std::move(action));
+}
+
+} // namespace quorvane
