@@ -19,7 +19,20 @@ void AppRouter::setRefreshNotifier(RouterRefreshNotifier* notifier)
 
 void AppRouter::go(const QString& location, std::any extra)
 {
+    std::erase_if(m_leaveChecks, [](const std::weak_ptr<LeaveCheck>& check) { return check.expired(); });
+    const auto checks = m_leaveChecks;
+    for (const auto& weak : checks) {
+        if (const auto check = weak.lock(); check && !(*check)(location))
+            return;
+    }
     apply(resolve(location, std::move(extra)));
+}
+
+std::shared_ptr<void> AppRouter::addLeaveCheck(LeaveCheck check)
+{
+    auto owned = std::make_shared<LeaveCheck>(std::move(check));
+    m_leaveChecks.push_back(owned);
+    return owned;
 }
 
 void AppRouter::refresh()

@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <any>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 
 namespace quorvane {
@@ -51,8 +54,14 @@ public:
     const RouteResolution& current() const { return m_current; }
     QString currentLocation() const { return m_current.state.location.toString(); }
 
-    // Replaces the current location.
+    // Replaces the current location, unless a leave check refuses (an editor with unsaved changes
+    // asks the user first and navigates itself once they agree).
     void go(const QString& location, std::any extra = {});
+
+    // A check asked before every `go`; false keeps the current location. It stays while the
+    // returned handle lives. Redirects (refresh) are not asked: they follow the session.
+    using LeaveCheck = std::function<bool(const QString& location)>;
+    [[nodiscard]] std::shared_ptr<void> addLeaveCheck(LeaveCheck check);
     // Runs the redirects again on the current location, keeping its extra value.
     void refresh();
 
@@ -73,6 +82,7 @@ private:
     int m_redirectLimit;
     RouteResolution m_current;
     QMetaObject::Connection m_notifierConnection;
+    std::vector<std::weak_ptr<LeaveCheck>> m_leaveChecks;
 };
 
 } // namespace quorvane

@@ -32,11 +32,15 @@ QCoro::Task<bool> guardedStep(std::weak_ptr<NavigationGuardRegistry*> registry,
         if (visited->contains(guard.get()) || !guard->applies || !guard->applies())
             continue;
         visited->insert(guard.get());
-        co_return co_await guard->confirm([registry, visited, guards, action]() {
+        auto decision = guard->confirm([registry, visited, guards, action]() {
             return guardedStep(registry, visited, guards, action);
         });
+        const bool result = co_await std::move(decision);
+        co_return result;
     }
-    co_return co_await action();
+    auto navigation = action();
+    const bool result = co_await std::move(navigation);
+    co_return result;
 }
 
 } // namespace
@@ -45,8 +49,9 @@ QCoro::Task<bool> runGuardedNavigation(NavigationGuardRegistry& registry, Naviga
 {
     // The guards as they stand now; a guard released during the chain is skipped by `applies`.
     auto guards = std::make_shared<std::list<std::shared_ptr<NavigationGuard>>>(registry.m_guards);
-    co_return co_await guardedStep(registry.m_self, std::make_shared<QSet<const NavigationGuard*>>(), guards,
-                                   std::move(action));
+    auto chain = guardedStep(registry.m_self, std::make_shared<QSet<const NavigationGuard*>>(), guards, std::move(action));
+    const bool result = co_await std::move(chain);
+    co_return result;
 }
 
 } // namespace quorvane
