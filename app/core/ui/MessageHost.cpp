@@ -67,6 +67,14 @@ void MessageHost::showNext()
     m_timer = m_clock.startTimer(std::chrono::duration_cast<Clock::Duration>(displayTime), [this] { hideCurrent(); });
 }
 
+void MessageHost::dismissCurrent()
+{
+    if (!m_showing)
+        return;
+    m_timer.cancel();
+    hideCurrent();
+}
+
 void MessageHost::hideCurrent()
 {
     m_showing = false;

@@ -33,6 +33,8 @@ public:
     ~MessageHost() override;
 
     void showMessage(const QString& text, Tone tone = Tone::floating);
+    // Ends the message on screen at once; the next queued one follows.
+    void dismissCurrent();
 
     // The message on screen; empty when none.
     QString currentText() const;

@@ -1,0 +1,156 @@
+#include "core/ui/SystemOpener.h"
+
+#include "core/format/DocumentFileNames.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair linkFailed{"Could not open the link", "Връзката не може да се отвори"};
+inline constexpr TextPair linkError{"Failed to open the link: ", "Връзката не може да се отвори: "};
+inline constexpr TextPair linkRefused{"Only web links (http or https) can be opened.",
+                                      "Могат да се отварят само уеб връзки (http или https)."};
+inline constexpr TextPair documentError{"Error opening document: ", "Грешка при отваряне на документ: "};
+inline constexpr TextPair unsafeType{"This file type is not opened automatically. Save it and open it yourself.",
+                                     "Този тип файл не се отваря автоматично. Запазете го и го отворете сами."};
+inline constexpr TextPair copied{"Copied to clipboard", "Копирано в клипборда"};
+inline constexpr TextPair saveTitle{"Save document", "Запази документа"};
+} // namespace texts
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+bool DesktopSystemOpener::canOpenUrl(const QUrl& url)
+{
+    return url.isValid() && !url.scheme().isEmpty();
+}
+
+bool DesktopSystemOpener::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+SystemOpener::Result DesktopSystemOpener::openFile(const QString& localPath)
+{
+    if (!QFileInfo::exists(localPath))
+        return {false, QStringLiteral("file not found")};
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(localPath)))
+        return {true, {}};
+    return {false, QStringLiteral("no application opens this file")};
+}
+
+QCoro::Task<> DesktopSystemOpener::offerToSave(QWidget* context, const QString& localPath)
+{
+    auto* dialog = new QFileDialog(context ? context->window() : nullptr, AppStrings::of(context)(texts::saveTitle));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectFile(QFileInfo(localPath).fileName());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QFileDialog> guard(dialog);
+    const int result = co_await openAndAwait(dialog);
+    if (result == QDialog::Accepted && guard && !guard->selectedFiles().isEmpty()) {
+        const QString target = guard->selectedFiles().first();
+        QFile::remove(target);
+        QFile::copy(localPath, target);
+    }
+}
+
+QCoro::Task<bool> openExternalLink(QWidget* context, QString link, SystemOpener& opener)
+{
+    QPointer<QWidget> screen(context);
+    const AppStrings& strings = AppStrings::of(context);
+    if (!isAllowedExternalLink(link)) {
+        showFloatingSnackMessage(screen, strings(texts::linkRefused));
+        co_return false;
+    }
+    const QUrl url(link.trimmed());
+    try {
+        if (!opener.canOpenUrl(url)) {
+            showFloatingSnackMessage(screen, strings(texts::linkFailed));
+            co_return false;
+        }
+        co_return opener.openUrl(url);
+    } catch (const std::exception& e) {
+        showFloatingSnackMessage(screen, strings(texts::linkError) + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, DocumentFileSource& source,
+                                     SystemOpener& opener)
+{
+    QPointer<QWidget> screen(context);
+    const AppStrings& strings = AppStrings::of(context);
+    const std::uint64_t generation = source.cacheGeneration();
+    QPointer<QDialog> indicator = showOpeningDocumentIndicator(context);
+    const auto closeIndicator = [&indicator] {
+        if (indicator)
+            indicator->done(QDialog::Accepted);
+    };
+
+    QString localPath;
+    std::exception_ptr failure;
+    try {
+        localPath = co_await source.openDocumentFile(storedAddress, QStringLiteral("document"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool current = screen && source.cacheGeneration() == generation;
+    closeIndicator();
+    if (failure) {
+        if (current)
+            showSnackMessage(screen, strings(texts::documentError) + errorText(failure));
+        co_return;
+    }
+    if (!current)
+        co_return;
+
+    if (!isSafeToOpenWithSystem(documentExtension(documentFileName(localPath)))) {
+        showSnackMessage(screen, strings(texts::unsafeType));
+        co_await opener.offerToSave(screen, localPath);
+        co_return;
+    }
+    SystemOpener::Result result;
+    try {
+        result = opener.openFile(localPath);
+    } catch (const std::exception& e) {
+        result = {false, QString::fromUtf8(e.what())};
+    }
+    if (!result.success && screen && source.cacheGeneration() == generation)
+        showSnackMessage(screen, strings(texts::documentError) + result.message);
+}
+
+void copyTextToClipboard(QWidget* context, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    if (!context)
+        return;
+    if (MessageHost* host = MessageHost::of(context)) {
+        host->dismissCurrent();
+        host->showMessage(AppStrings::of(context)(texts::copied));
+    }
+}
+
+} // namespace quorvane

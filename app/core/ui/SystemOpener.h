@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace quorvane {
+
+// What the application hands to the operating system: web links to the browser, local files to
+// their default application. A seam, so tests never launch anything.
+class SystemOpener {
+public:
+    struct Result {
+        bool success = false;
+        QString message; // the opener's message when it failed
+    };
+
+    virtual ~SystemOpener() = default;
+    virtual bool canOpenUrl(const QUrl& url) = 0;
+    // Opens the link outside the application (the system browser).
+    virtual bool openUrl(const QUrl& url) = 0;
+    virtual Result openFile(const QString& localPath) = 0;
+    // Offers to save a file that is not opened directly (a type that could run code).
+    virtual QCoro::Task<> offerToSave(QWidget* context, const QString& localPath) = 0;
+};
+
+// QDesktopServices (xdg-open on Linux desktops) and a save dialog.
+class DesktopSystemOpener final : public SystemOpener {
+public:
+    bool canOpenUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
+    Result openFile(const QString& localPath) override;
+    QCoro::Task<> offerToSave(QWidget* context, const QString& localPath) override;
+};
+
+// The download step of a stored document, supplied by the documents area: a local copy of the
+// document (from its cache or freshly downloaded) and the cache generation that sign-out and
+// company switches advance.
+class DocumentFileSource {
+public:
+    virtual ~DocumentFileSource() = default;
+    // The local path of the document at `storedAddress`; throws on failure.
+    virtual QCoro::Task<QString> openDocumentFile(QString storedAddress, QString fallbackFileName) = 0;
+    virtual std::uint64_t cacheGeneration() const = 0;
+};
+
+// Opens an http or https link in the system browser; anything else is refused with a message.
+// False when it was not opened. Never throws.
+QCoro::Task<bool> openExternalLink(QWidget* context, QString link, SystemOpener& opener);
+
+// Fetches the stored document to a local file under the "Opening document..." indicator and opens
+// it with the system's default application when its type is safe to open; other types are offered
+// for saving. Failures are shown as a message; a result that arrives after the screen closed or the
+// account changed is dropped silently.
+QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, DocumentFileSource& source,
+                                     SystemOpener& opener);
+
+// Puts `text` on the clipboard and says "Copied to clipboard" (replacing a message on screen).
+void copyTextToClipboard(QWidget* context, const QString& text);
+
+} // namespace quorvane
