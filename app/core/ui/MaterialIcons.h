@@ -41,6 +41,34 @@ inline constexpr char16_t check = 0xe5ca;
 inline constexpr char16_t notifications = 0xe7f4;
 inline constexpr char16_t close = 0xe5cd;
 inline constexpr char16_t filterList = 0xe152;
+inline constexpr char16_t allInclusive = 0xeb3d;
+inline constexpr char16_t calendarToday = 0xe935;
+inline constexpr char16_t history = 0xe889;
+inline constexpr char16_t eventNote = 0xe616;
+inline constexpr char16_t viewWeek = 0xe8f3;
+inline constexpr char16_t dateRange = 0xe916;
+inline constexpr char16_t editCalendar = 0xe742;
+inline constexpr char16_t event = 0xe878;
+inline constexpr char16_t search = 0xe8b6;
+inline constexpr char16_t add = 0xe145;
+inline constexpr char16_t remove = 0xe15b;
+inline constexpr char16_t zoomIn = 0xe8ff;
+inline constexpr char16_t zoomOut = 0xe900;
+inline constexpr char16_t description = 0xe873;
+inline constexpr char16_t pictureAsPdf = 0xe415;
+inline constexpr char16_t image = 0xe3f4;
+inline constexpr char16_t tableChart = 0xe265;
+inline constexpr char16_t insertDriveFile = 0xe24d;
+inline constexpr char16_t openInNew = 0xe89e;
+inline constexpr char16_t deleteOutline = 0xe92e;
+inline constexpr char16_t edit = 0xe3c9;
+inline constexpr char16_t selectAll = 0xe162;
+inline constexpr char16_t clearAll = 0xe0b8;
+inline constexpr char16_t arrowUpward = 0xe5d8;
+inline constexpr char16_t arrowDownward = 0xe5db;
+inline constexpr char16_t arrowBack = 0xe5c4;
+inline constexpr char16_t infoOutline = 0xe88f;
+inline constexpr char16_t checkCircle = 0xe86c;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded ("Material Icons").

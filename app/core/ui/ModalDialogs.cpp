@@ -32,14 +32,6 @@ inline constexpr TextPair discardChanges{"Discard Changes", "Отхвърли п
 inline constexpr TextPair save{"Save", "Запази"};
 } // namespace texts
 
-QPushButton* makeButton(const QString& objectName, const QString& text, const char* variant, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(objectName);
-    button->setProperty("variant", variant);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 // A dialog that does not close on Escape: only its buttons end it.
 class UndismissibleDialog : public QDialog {
@@ -141,6 +133,30 @@ QDialog* makeProgressDialog(QWidget* context, const QString& message, const QStr
 
 } // namespace
 
+void addDialogFooter(QDialog* dialog, QBoxLayout* layout, const QString& cancelName, const QString& cancelText,
+                     const QString& acceptName, const QString& acceptText)
+{
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = variantButton(cancelName, cancelText, "text", dialog);
+    auto* accept = variantButton(acceptName, acceptText, "filled", dialog);
+    footer->addWidget(cancel);
+    footer->addWidget(accept);
+    layout->addLayout(footer);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+}
+
+QCoro::Task<int> openAndAwait(QDialog* dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    DialogFinished finished(dialog);
+    dialog->open();
+    if (!guard)
+        co_return 0;
+    co_return co_await finished;
+}
+
 QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString title, QString message,
                                                    QString confirmLabel)
 {
@@ -150,8 +166,8 @@ QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString tit
     auto* body = new QLabel(message);
     body->setObjectName(QStringLiteral("confirmSheetMessage"));
     body->setWordWrap(true);
-    auto* cancel = makeButton(QStringLiteral("confirmSheetCancel"), strings(texts::cancel), "outlined", nullptr);
-    auto* confirm = makeButton(QStringLiteral("confirmSheetConfirm"), confirmLabel, "filled", nullptr);
+    auto* cancel = variantButton(QStringLiteral("confirmSheetCancel"), strings(texts::cancel), "outlined", nullptr);
+    auto* confirm = variantButton(QStringLiteral("confirmSheetConfirm"), confirmLabel, "filled", nullptr);
     const AppTheme& theme = themeOf(context);
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
                                .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
@@ -204,7 +220,7 @@ QCoro::Task<std::optional<UnsavedChangesDecision>> showUnsavedChangesDialog(QWid
         {"unsavedSave", texts::save, "filled", UnsavedChangesDecision::save},
     };
     for (const auto& b : buttons) {
-        auto* button = makeButton(QString::fromLatin1(b.name), strings(b.text), b.variant, dialog);
+        auto* button = variantButton(QString::fromLatin1(b.name), strings(b.text), b.variant, dialog);
         const int code = 1 + static_cast<int>(enumIndex(b.decision));
         QObject::connect(button, &QPushButton::clicked, dialog, [dialog, code] {
             dialog->allowClose();

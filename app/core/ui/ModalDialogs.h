@@ -19,10 +19,19 @@
 
 #include <qcoro/qcorotask.h>
 
+class QBoxLayout;
 class QVBoxLayout;
 class QLabel;
 
 namespace quorvane {
+
+// Opens `dialog` (QDialog::open, no nested loop) and waits until it finished; gives its result
+// code. Every awaited dialog of the application goes through this.
+QCoro::Task<int> openAndAwait(QDialog* dialog);
+
+// The end-aligned footer of a dialog: a text button that rejects and a filled one that accepts.
+void addDialogFooter(QDialog* dialog, QBoxLayout* layout, const QString& cancelName, const QString& cancelText,
+                     const QString& acceptName, const QString& acceptText);
 
 // Asks with a sheet of two buttons, "Cancel" (false) and the confirm label in the error colour
 // (true). Closing the sheet any other way gives none: callers go on only on true.

@@ -1,5 +1,10 @@
 #include "core/ui/ThemeAccess.h"
 
+#include "core/ui/MaterialIcons.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -31,6 +36,26 @@ QString cssColor(const QColor& color)
     if (color.alpha() == 255)
         return color.name(QColor::HexRgb);
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+}
+
+QPushButton* variantButton(const QString& objectName, const QString& text, const char* variant, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setProperty("variant", variant);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QToolButton* iconToolButton(const QString& objectName, char16_t glyph, const QColor& color, const QString& tooltip,
+                            QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setIcon(materialIconOf(glyph, color, 20));
+    return button;
 }
 
 } // namespace quorvane

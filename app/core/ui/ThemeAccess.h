@@ -2,6 +2,8 @@
 
 #include "core/shell/AppTheme.h"
 
+class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace quorvane {
@@ -16,5 +18,11 @@ void refreshFromScope(QWidget* widget);
 
 // The colour as a style-sheet value ("#rrggbb" or "rgba(...)").
 QString cssColor(const QColor& color);
+
+// A push button drawn by the theme's style sheet; `variant` is "filled", "outlined" or "text".
+QPushButton* variantButton(const QString& objectName, const QString& text, const char* variant, QWidget* parent);
+// A flat icon button with its tooltip.
+QToolButton* iconToolButton(const QString& objectName, char16_t glyph, const QColor& color, const QString& tooltip,
+                            QWidget* parent);
 
 } // namespace quorvane

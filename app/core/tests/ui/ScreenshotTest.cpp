@@ -22,21 +22,6 @@ using namespace quorvane::testing;
 
 namespace {
 
-QString screenshotDir()
-{
-    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR", QDir::currentPath());
-    const QString dir = QDir(build).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void ensureFonts()
-{
-    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
-    if (!build.isEmpty())
-        loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
-}
-
 std::unique_ptr<QWidget> themedWindow(QSize size, bool dark, Language language)
 {
     auto window = std::make_unique<QWidget>();

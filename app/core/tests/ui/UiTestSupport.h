@@ -3,6 +3,9 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/AppFonts.h"
+
+#include <QDir>
 
 #include <QTest>
 #include <QWidget>
@@ -34,6 +37,23 @@ template<typename Predicate>
 bool eventually(Predicate predicate, int timeoutMs = 5000)
 {
     return QTest::qWaitFor(predicate, timeoutMs);
+}
+
+// Where the pictures of the screens go: <build>/screenshots.
+inline QString screenshotDir()
+{
+    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR", QDir::currentPath());
+    const QString dir = QDir(build).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The application's fonts, so that pictures look as the application does.
+inline void ensureFonts()
+{
+    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
+    if (!build.isEmpty())
+        loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
 }
 
 inline void click(QWidget* widget)

@@ -1,0 +1,477 @@
+// The shared components driven as a user drives them: the unsaved-changes guard against every way
+// of leaving, links and documents through a fake system opener, the rich-text field's load and
+// save, the column menu, the table zoom by touch and trackpad, and the pickers.
+#include "core/shell/AppRouter.h"
+#include "core/shell/RouteTable.h"
+#include "core/ui/ColumnFilterMenu.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/PickersAndTiles.h"
+#include "core/ui/RichTextField.h"
+#include "core/ui/SystemOpener.h"
+#include "core/ui/TableZoom.h"
+#include "core/ui/UnsavedChangesGuard.h"
+#include "core/util/DateRangePresets.h"
+
+#include "UiTestSupport.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <QNativeGestureEvent>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QPointingDevice>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+
+// Clicks a button of the open "Unsaved Changes" question once it is up.
+void answerUnsaved(const char* button)
+{
+    QPushButton* found = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == u"unsavedChangesDialog" && w->isVisible())
+                found = w->findChild<QPushButton*>(QString::fromLatin1(button));
+        }
+        return found != nullptr;
+    }));
+    click(found);
+}
+
+bool unsavedQuestionOpen()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"unsavedChangesDialog" && w->isVisible())
+            return true;
+    }
+    return false;
+}
+
+struct FakeAuth final : RouterAuthState {
+    std::optional<QString> currentUserId() const override { return QStringLiteral("user-1"); }
+    bool isRecoveryPending() const override { return false; }
+};
+
+// An editor page with one dirty flag, inside the guard.
+struct GuardedEditor {
+    explicit GuardedEditor(NavigationGuardRegistry* registry, AppRouter* router = nullptr, bool saveSucceeds = true)
+    {
+        window = makeWindow(QSize(800, 600));
+        auto* layout = new QVBoxLayout(window.get());
+        guard = new UnsavedChangesGuard(new QLabel(QStringLiteral("editor")),
+                                        {[this] { return dirty; },
+                                         [this, saveSucceeds]() -> QCoro::Task<bool> {
+                                             ++saves;
+                                             if (saveSucceeds)
+                                                 dirty = false;
+                                             co_return saveSucceeds;
+                                         },
+                                         [this]() -> QCoro::Task<> {
+                                             ++leaves;
+                                             co_return;
+                                         }},
+                                        registry, router, window.get());
+        layout->addWidget(guard);
+        window->show();
+    }
+    std::unique_ptr<QWidget> window;
+    UnsavedChangesGuard* guard;
+    bool dirty = true;
+    int saves = 0;
+    int leaves = 0;
+};
+
+class FakeOpener final : public SystemOpener {
+public:
+    QStringList openedUrls;
+    QStringList openedFiles;
+    QStringList offeredForSaving;
+    bool canOpen = true;
+    bool canOpenUrl(const QUrl&) override { return canOpen; }
+    bool openUrl(const QUrl& url) override
+    {
+        openedUrls << url.toString();
+        return true;
+    }
+    Result openFile(const QString& path) override
+    {
+        openedFiles << path;
+        return {true, {}};
+    }
+    QCoro::Task<> offerToSave(QWidget*, const QString& path) override
+    {
+        offeredForSaving << path;
+        co_return;
+    }
+};
+
+class FakeDocuments final : public DocumentFileSource {
+public:
+    std::uint64_t generation = 1;
+    bool fail = false;
+    bool switchAccountWhileFetching = false;
+    QCoro::Task<QString> openDocumentFile(QString address, QString) override
+    {
+        if (switchAccountWhileFetching)
+            ++generation;
+        if (fail)
+            throw std::runtime_error("download failed");
+        co_return QStringLiteral("/tmp/cache/") + address.section(u'/', -1);
+    }
+    std::uint64_t cacheGeneration() const override { return generation; }
+};
+
+// The open dialog of that name (a closed one may wait for its deferred delete).
+QDialog* visibleDialog(QWidget* window, const char* name)
+{
+    for (QDialog* dialog : window->findChildren<QDialog*>(QString::fromLatin1(name))) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+void clearMessages(MessageHost* host)
+{
+    while (!host->currentText().isEmpty())
+        host->dismissCurrent();
+}
+
+} // namespace
+
+TEST(UnsavedChangesGuard, RefusesAWindowCloseUntilDiscardOrSave)
+{
+    GuardedEditor e(nullptr);
+    EXPECT_FALSE(e.window->close());
+    EXPECT_TRUE(e.window->isVisible());
+    answerUnsaved("unsavedKeepEditing");
+    ASSERT_TRUE(eventually([&] { return !e.guard->isDeciding(); }));
+    EXPECT_EQ(e.leaves, 0);
+
+    // Back while the question is open does nothing: one question only.
+    EXPECT_FALSE(e.window->close());
+    runTask(e.guard->handleBack());
+    answerUnsaved("unsavedDiscard");
+    ASSERT_TRUE(eventually([&] { return e.leaves == 1; }));
+    EXPECT_TRUE(e.guard->leaveAllowed());
+    EXPECT_TRUE(e.window->close()); // the editor's leave closes it; now it passes
+
+    GuardedEditor saving(nullptr);
+    EXPECT_FALSE(saving.window->close());
+    answerUnsaved("unsavedSave");
+    ASSERT_TRUE(eventually([&] { return saving.leaves == 1; }));
+    EXPECT_EQ(saving.saves, 1);
+
+    // A failed save keeps the page.
+    GuardedEditor failing(nullptr, nullptr, false);
+    EXPECT_FALSE(failing.window->close());
+    answerUnsaved("unsavedSave");
+    ASSERT_TRUE(eventually([&] { return !failing.guard->isDeciding(); }));
+    EXPECT_EQ(failing.saves, 1);
+    EXPECT_EQ(failing.leaves, 0);
+
+    // A clean page closes without a question; busy refuses a dirty close without asking.
+    GuardedEditor clean(nullptr);
+    clean.dirty = false;
+    EXPECT_TRUE(clean.window->close());
+    GuardedEditor busy(nullptr);
+    busy.guard->setBusy(true);
+    EXPECT_FALSE(busy.window->close());
+    QTest::qWait(0);
+    EXPECT_FALSE(unsavedQuestionOpen());
+}
+
+TEST(UnsavedChangesGuard, RefusesARouteChangeAndGoesOnAfterTheAnswer)
+{
+    FakeAuth auth;
+    AppRouter router(RouteTable::app(), auth);
+    router.go(QStringLiteral("/dashboard"));
+    GuardedEditor e(nullptr, &router);
+    router.go(QStringLiteral("/finance"));
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/dashboard"));
+    answerUnsaved("unsavedKeepEditing");
+    ASSERT_TRUE(eventually([&] { return !e.guard->isDeciding(); }));
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/dashboard"));
+
+    router.go(QStringLiteral("/finance"));
+    answerUnsaved("unsavedDiscard");
+    ASSERT_TRUE(eventually([&] { return router.currentLocation() == u"/finance"; }));
+    EXPECT_EQ(e.leaves, 1);
+
+    // Once the editor is released its check is gone.
+    e.dirty = true;
+    delete e.guard;
+    router.go(QStringLiteral("/dashboard"));
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/dashboard"));
+}
+
+TEST(UnsavedChangesGuard, AppWideNavigationAsksAndRunsTheContinuation)
+{
+    NavigationGuardRegistry registry;
+    GuardedEditor e(&registry);
+    int navigations = 0;
+    const auto navigate = [&]() -> QCoro::Task<bool> {
+        ++navigations;
+        co_return true;
+    };
+
+    auto refused = runGuardedNavigation(registry, navigate);
+    answerUnsaved("unsavedKeepEditing");
+    EXPECT_FALSE(runTask(std::move(refused)));
+    EXPECT_EQ(navigations, 0);
+
+    auto saved = runGuardedNavigation(registry, navigate);
+    answerUnsaved("unsavedSave");
+    EXPECT_TRUE(runTask(std::move(saved)));
+    EXPECT_EQ(e.saves, 1);
+    EXPECT_EQ(e.leaves, 1);
+    EXPECT_EQ(navigations, 1);
+
+    e.dirty = true;
+    e.guard->clearBusy();
+    auto discarded = runGuardedNavigation(registry, navigate);
+    answerUnsaved("unsavedDiscard");
+    EXPECT_TRUE(runTask(std::move(discarded)));
+    EXPECT_EQ(navigations, 2);
+
+    // Busy: refused without a question. Released: no longer asked.
+    e.guard->setBusy(true);
+    EXPECT_FALSE(runTask(runGuardedNavigation(registry, navigate)));
+    EXPECT_FALSE(unsavedQuestionOpen());
+    delete e.guard;
+    EXPECT_EQ(registry.size(), 0);
+    EXPECT_TRUE(runTask(runGuardedNavigation(registry, navigate)));
+}
+
+TEST(SystemOpener, LinksOtherThanWebAreRefusedAndUnsafeDocumentsAreNotLaunched)
+{
+    auto window = makeWindow();
+    auto* host = new MessageHost(window.get());
+    window->show();
+    FakeOpener opener;
+    for (const char* refused : {"javascript:alert(1)", "file:///etc/passwd", "smb://server/share", "mailto:a@b.c"}) {
+        EXPECT_FALSE(runTask(openExternalLink(window.get(), QString::fromLatin1(refused), opener))) << refused;
+        EXPECT_EQ(host->currentText(), QStringLiteral("Only web links (http or https) can be opened."));
+        host->dismissCurrent();
+    }
+    EXPECT_TRUE(opener.openedUrls.isEmpty());
+    EXPECT_TRUE(runTask(openExternalLink(window.get(), QStringLiteral("https://example.com/bans"), opener)));
+    EXPECT_EQ(opener.openedUrls, QStringList{QStringLiteral("https://example.com/bans")});
+    opener.canOpen = false;
+    EXPECT_FALSE(runTask(openExternalLink(window.get(), QStringLiteral("https://example.com"), opener)));
+    EXPECT_EQ(host->currentText(), QStringLiteral("Could not open the link"));
+    host->dismissCurrent();
+
+    FakeDocuments documents;
+    runTask(openDocumentWithSystem(window.get(), QStringLiteral("https://h/o/payslip.pdf"), documents, opener));
+    EXPECT_EQ(opener.openedFiles, QStringList{QStringLiteral("/tmp/cache/payslip.pdf")});
+    runTask(openDocumentWithSystem(window.get(), QStringLiteral("https://h/o/invoice.exe"), documents, opener));
+    runTask(openDocumentWithSystem(window.get(), QStringLiteral("https://h/o/run.sh"), documents, opener));
+    EXPECT_EQ(opener.openedFiles.size(), 1);
+    EXPECT_EQ(opener.offeredForSaving.size(), 2);
+
+    // The account changed while downloading: nothing opened, nothing said.
+    documents.switchAccountWhileFetching = true;
+    runTask(openDocumentWithSystem(window.get(), QStringLiteral("https://h/o/other.pdf"), documents, opener));
+    EXPECT_EQ(opener.openedFiles.size(), 1);
+    documents.switchAccountWhileFetching = false;
+    clearMessages(host);
+    documents.fail = true;
+    runTask(openDocumentWithSystem(window.get(), QStringLiteral("https://h/o/x.pdf"), documents, opener));
+    EXPECT_EQ(host->currentText(), QStringLiteral("Error opening document: download failed"));
+    QTest::qWait(0);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == u"openingDocumentIndicator" && w->isVisible());
+
+    // A second copy replaces the first message.
+    clearMessages(host);
+    copyTextToClipboard(window.get(), QStringLiteral("42.697708, 23.321868"));
+    copyTextToClipboard(window.get(), QStringLiteral("42.697708, 23.321868"));
+    EXPECT_EQ(host->currentText(), QStringLiteral("Copied to clipboard"));
+    EXPECT_EQ(host->queuedCount(), 0);
+}
+
+TEST(RichTextField, LoadsAndSavesPlainTextAndTheDialect)
+{
+    RichTextField plain(QStringLiteral("weight < 5 t, width > 2 m"));
+    EXPECT_EQ(plain.editor()->toPlainText(), QStringLiteral("weight < 5 t, width > 2 m"));
+    EXPECT_EQ(plain.storedText(), QStringLiteral("weight < 5 t, width > 2 m"));
+
+    RichTextField field(QStringLiteral("<strong>Terms</strong>\n<li>one</li>\n<li>two</li>"));
+    QString reported;
+    QObject::connect(&field, &RichTextField::changed, [&](const QString& text) { reported = text; });
+    const DeltaDocument ops = deltaOfDocument(*field.editor()->document());
+    ASSERT_FALSE(ops.isEmpty());
+    EXPECT_TRUE(ops.first().attributes.value(QStringLiteral("bold")).toBool());
+    const QString stored = field.storedText();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("<strong>Terms</strong>\n"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("<li>one</li>"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("<li>two</li>"))) << stored.toStdString();
+
+    QTextCursor cursor(field.editor()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral(" & more"));
+    EXPECT_TRUE(reported.contains(QStringLiteral("two &amp; more"))) << reported.toStdString();
+
+    field.setStoredText(QString());
+    EXPECT_TRUE(field.editor()->toPlainText().isEmpty());
+    field.editor()->setPlainText(QStringLiteral("just text"));
+    EXPECT_EQ(reported, QStringLiteral("just text"));
+}
+
+TEST(ColumnFilterMenu, LoadsOptionsRetriesAfterAFailureAndAppliesNoFilterForAll)
+{
+    auto window = makeWindow();
+    int calls = 0;
+    QSet<QString> applied{QStringLiteral("unchanged")};
+    ColumnFilterMenu::Options options;
+    options.model.selectedValues = {QStringLiteral("Sofia")};
+    options.applyLabel = QStringLiteral("Apply");
+    options.onApply = [&](QSet<QString> values) { applied = values; };
+    options.optionsLoader = [&]() -> QCoro::Task<QStringList> {
+        if (++calls == 1)
+            throw std::runtime_error("offline");
+        co_return QStringList{QStringLiteral("Plovdiv"), QStringLiteral("Varna")};
+    };
+    auto* menu = new ColumnFilterMenu(options, window.get());
+    window->show();
+    ASSERT_TRUE(eventually([&] { return menu->model().loadFailed(); }));
+    EXPECT_FALSE(child<QPushButton>(menu, "columnFilterApply")->isEnabled());
+    EXPECT_TRUE(child<QWidget>(menu, "columnFilterError")->isVisible());
+    click(child<QPushButton>(menu, "columnFilterRetry"));
+    ASSERT_TRUE(eventually([&] { return menu->model().isReady(); }));
+    auto* list = child<QListWidget>(menu, "columnFilterList");
+    ASSERT_EQ(list->count(), 3); // the stale "Sofia" stays listed
+    click(child<QPushButton>(menu, "columnFilterSelectAll"));
+    click(child<QPushButton>(menu, "columnFilterApply"));
+    EXPECT_EQ(applied, QSet<QString>());
+}
+
+TEST(TableZoomGestureRegion, SyntheticTouchAndTrackpadPinches)
+{
+    auto window = makeWindow();
+    double zoom = 1.0;
+    std::vector<double> previews;
+    std::vector<double> commits;
+    auto* table = new QLabel(QStringLiteral("table"));
+    auto* region = new TableZoomGestureRegion(table, [&] { return zoom; }, [&](double z) { previews.push_back(z); },
+                                              [&](double z) {
+                                                  commits.push_back(z);
+                                                  zoom = z;
+                                              },
+                                              window.get());
+    region->resize(400, 300);
+    window->show();
+    QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    QTest::touchEvent(region, screen).press(0, QPoint(100, 100)).press(1, QPoint(200, 100));
+    QTest::touchEvent(region, screen).stationary(0).move(1, QPoint(210, 100));
+    QTest::touchEvent(region, screen).stationary(0).move(1, QPoint(300, 100));
+    QTest::touchEvent(region, screen).release(0, QPoint(100, 100)).release(1, QPoint(300, 100));
+    EXPECT_EQ(previews, (std::vector<double>{1.1, 1.2}));
+    EXPECT_EQ(commits, std::vector<double>{1.2});
+
+    // A trackpad pinch that stays inside the dead band changes nothing; a real one commits once.
+    previews.clear();
+    commits.clear();
+    const QPointingDevice* pad = QPointingDevice::primaryPointingDevice();
+    const auto send = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, pad, 0, QPointF(10, 10), QPointF(10, 10), QPointF(10, 10), value, QPointF());
+        QApplication::sendEvent(region, &event);
+    };
+    send(Qt::BeginNativeGesture, 0);
+    send(Qt::ZoomNativeGesture, 0.0005);
+    send(Qt::EndNativeGesture, 0);
+    EXPECT_TRUE(previews.empty());
+    EXPECT_TRUE(commits.empty());
+    send(Qt::BeginNativeGesture, 0);
+    send(Qt::ZoomNativeGesture, -0.25); // 1.2 * 0.75 = 0.9
+    send(Qt::EndNativeGesture, 0);
+    EXPECT_EQ(previews, std::vector<double>{0.9});
+    EXPECT_EQ(commits, std::vector<double>{0.9});
+}
+
+TEST(TableZoomControl, LimitsAndPercentage)
+{
+    auto window = makeWindow();
+    auto* bar = new TableZoomControl(0.6, {}, window.get());
+    bar->resize(400, 40);
+    window->show();
+    EXPECT_FALSE(child<QToolButton>(bar, "table_zoom_out_button")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(bar, "table_zoom_in_button")->isEnabled());
+    bar->setZoom(1.2);
+    EXPECT_FALSE(child<QToolButton>(bar, "table_zoom_in_button")->isEnabled());
+    bar->setZoom(1.0);
+    EXPECT_FALSE(child<QPushButton>(bar, "table_zoom_percentage_button")->isEnabled());
+    bar->setZoom(0.95);
+    EXPECT_EQ(child<QPushButton>(bar, "table_zoom_percentage_button")->text(), QStringLiteral("95%"));
+    EXPECT_EQ(bar->toolTip(), QStringLiteral("Zoom: 95%"));
+    EXPECT_TRUE(child<QWidget>(bar, "table_zoom_slider")->isVisible());
+    bar->resize(200, 40);
+    EXPECT_FALSE(child<QWidget>(bar, "table_zoom_slider")->isVisible());
+}
+
+TEST(TruckMultiPicker, SearchSelectAllAndEmptyApply)
+{
+    const auto truck = [](const char* id, const char* plate, std::optional<QString> make, std::optional<QString> model) {
+        Truck t;
+        t.id = QString::fromLatin1(id);
+        t.plateNumber = QString::fromLatin1(plate);
+        t.make = std::move(make);
+        t.model = std::move(model);
+        return t;
+    };
+    const QList<Truck> trucks{truck("1", "AB 1234", QStringLiteral("Volvo"), QStringLiteral("FH")),
+                              truck("2", "CB 5678", std::nullopt, QStringLiteral("Abc")),
+                              truck("3", "PB 0001", QStringLiteral("DAF"), std::nullopt)};
+    EXPECT_EQ(visibleTrucks(trucks, QStringLiteral("ab")).size(), 2);
+    EXPECT_EQ(visibleTrucks(trucks, QStringLiteral(" 0001")).size(), 1);
+    EXPECT_EQ(visibleTrucks(trucks, QStringLiteral(" ab")).size(), 0);
+
+    auto window = makeWindow();
+    window->show();
+    auto picked = showTruckMultiPickerDialog(window.get(), trucks, {QStringLiteral("gone")});
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "truckMultiPickerDialog")); }));
+    QTest::keyClicks(child<QLineEdit>(dialog, "truckPickerSearch"), QStringLiteral("ab"));
+    EXPECT_EQ(child<QListWidget>(dialog, "truckPickerList")->count(), 2);
+    click(child<QPushButton>(dialog, "truckPickerSelectAll"));
+    click(child<QPushButton>(dialog, "truckPickerApply"));
+    EXPECT_EQ(runTask(std::move(picked)), (QSet<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+
+    auto none = showTruckMultiPickerDialog(window.get(), trucks, {QStringLiteral("gone")});
+    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "truckMultiPickerDialog")); }));
+    click(child<QPushButton>(dialog, "truckPickerApply"));
+    EXPECT_EQ(runTask(std::move(none)), QSet<QString>{QStringLiteral("gone")});
+}
+
+TEST(DateRangePresetChip, ShowsThePresetOrTheRangeAndPassesTheChoice)
+{
+    ManualClock clock(*Instant::parseIso(QStringLiteral("2026-03-15T10:00:00Z")));
+    auto window = makeWindow();
+    const DateTimeRange march{localMidnight(QDate(2026, 3, 1)), localMidnight(QDate(2026, 3, 31))};
+    auto* chip = new DateRangePresetChip(march, std::nullopt, clock, window.get());
+    window->show();
+    EXPECT_EQ(chip->text(), QStringLiteral("1/3/2026 - 31/3/2026"));
+    chip->setValue(march, DateRangePreset::last30Days);
+    EXPECT_EQ(chip->text(), QStringLiteral("30 days"));
+
+    std::optional<DateRangePreset> received;
+    QObject::connect(chip, &DateRangePresetChip::changed, [&](DateTimeRange, DateRangePreset p) { received = p; });
+    click(chip);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "dateRangePresetDialog")); }));
+    click(child<QPushButton>(dialog, "preset_lastWeek"));
+    ASSERT_TRUE(eventually([&] { return received.has_value(); }));
+    EXPECT_EQ(*received, DateRangePreset::lastWeek);
+}

@@ -1,0 +1,244 @@
+#include "core/ui/ColumnFilterMenu.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <typeinfo>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair sort{"Sort", "Сортирай"};
+inline constexpr TextPair aToZ{"A to Z", "А до Я"};
+inline constexpr TextPair zToA{"Z to A", "Я до А"};
+inline constexpr TextPair oldestFirst{"Oldest first", "Най-старите първо"};
+inline constexpr TextPair newestFirst{"Newest first", "Най-новите първо"};
+inline constexpr TextPair filter{"Filter", "Филтър"};
+inline constexpr TextPair search{"Search", "Търсене"};
+inline constexpr TextPair selectAll{"Select All", "Избиране на всички"};
+inline constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
+inline constexpr TextPair loading{"Loading", "Зареждане"};
+inline constexpr TextPair loadError{"Error loading data", "Грешка при зареждане на данни"};
+inline constexpr TextPair retry{"Retry", "Опитай отново"};
+inline constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
+inline constexpr TextPair blank{"(Blank)", "(Празно)"};
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+} // namespace texts
+
+
+QLabel* boldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text + u':', parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
+
+ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(parent), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("columnFilterMenu"));
+    setProperty("card", true);
+    setFixedWidth(280);
+    m_options.model.hasCustomFilter = m_options.customFilter != nullptr;
+    m_options.model.hasOptionsLoader = static_cast<bool>(m_options.optionsLoader);
+    m_model = std::make_unique<ColumnFilterModel>(m_options.model);
+
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    if (m_options.showSort) {
+        layout->addWidget(boldLabel(strings(texts::sort), this));
+        auto* row = new QHBoxLayout;
+        const bool dates = m_options.customFilter != nullptr;
+        for (const bool ascending : {true, false}) {
+            auto* b = variantButton(ascending ? QStringLiteral("sortAscending") : QStringLiteral("sortDescending"),
+                             strings(ascending ? (dates ? texts::oldestFirst : texts::aToZ)
+                                               : (dates ? texts::newestFirst : texts::zToA)),
+                             "text", this);
+            const bool active = m_options.sortedByThisColumn && m_options.sortAscending == ascending;
+            const QColor color = active ? theme.scheme.primary : theme.scheme.onSurface;
+            b->setIcon(materialIconOf(ascending ? materialIcon::arrowUpward : materialIcon::arrowDownward, color, 16));
+            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 13px; }").arg(cssColor(color)));
+            connect(b, &QPushButton::clicked, this, [this, ascending] {
+                if (m_options.onSort)
+                    m_options.onSort(ascending);
+                emit closed();
+            });
+            row->addWidget(b, 1);
+        }
+        layout->addLayout(row);
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        layout->addWidget(line);
+    }
+    layout->addWidget(boldLabel(strings(texts::filter), this));
+    if (m_options.customFilter) {
+        m_options.customFilter->setParent(this);
+        layout->addWidget(m_options.customFilter);
+    } else {
+        m_search = new QLineEdit(this);
+        m_search->setObjectName(QStringLiteral("columnFilterSearch"));
+        m_search->setPlaceholderText(strings(texts::search));
+        m_search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+        layout->addWidget(m_search);
+        auto* row = new QHBoxLayout;
+        m_selectAll = variantButton(QStringLiteral("columnFilterSelectAll"), strings(texts::selectAll), "text", this);
+        auto* clear = variantButton(QStringLiteral("columnFilterClearAll"), strings(texts::clearAll), "text", this);
+        for (auto* b : {m_selectAll, clear})
+            b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 4px; }"));
+        row->addWidget(m_selectAll);
+        row->addWidget(new QLabel(QStringLiteral("|"), this));
+        row->addWidget(clear);
+        row->addStretch(1);
+        layout->addLayout(row);
+        auto* area = new QWidget(this);
+        area->setFixedHeight(200);
+        auto* areaLayout = new QVBoxLayout(area);
+        areaLayout->setContentsMargins(0, 0, 0, 0);
+        m_loadingBar = new QProgressBar(area);
+        m_loadingBar->setObjectName(QStringLiteral("table-filter-options-loading"));
+        m_loadingBar->setAccessibleName(strings(texts::loading));
+        m_loadingBar->setRange(0, 0);
+        m_loadingBar->setFixedHeight(3);
+        m_loadingBar->setTextVisible(false);
+        areaLayout->addWidget(m_loadingBar);
+        m_errorView = new QWidget(area);
+        m_errorView->setObjectName(QStringLiteral("columnFilterError"));
+        auto* errorLayout = new QVBoxLayout(m_errorView);
+        auto* errorText = new QLabel(strings(texts::loadError), m_errorView);
+        errorText->setAlignment(Qt::AlignCenter);
+        auto* retry = variantButton(QStringLiteral("columnFilterRetry"), strings(texts::retry), "text", m_errorView);
+        errorLayout->addStretch(1);
+        errorLayout->addWidget(errorText);
+        errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
+        errorLayout->addStretch(1);
+        areaLayout->addWidget(m_errorView);
+        m_list = new QListWidget(area);
+        m_list->setObjectName(QStringLiteral("columnFilterList"));
+        m_list->setFrameShape(QFrame::NoFrame);
+        areaLayout->addWidget(m_list, 1);
+        m_emptyText = new QLabel(area);
+        m_emptyText->setObjectName(QStringLiteral("columnFilterEmpty"));
+        m_emptyText->setAlignment(Qt::AlignCenter);
+        areaLayout->addWidget(m_emptyText, 1);
+        layout->addWidget(area);
+        connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+            m_model->setSearchText(text);
+            refreshList();
+            m_list->scrollToTop();
+        });
+        connect(m_selectAll, &QPushButton::clicked, this, [this] {
+            m_model->selectAll();
+            refreshList();
+        });
+        connect(clear, &QPushButton::clicked, this, [this] {
+            m_model->clearAll();
+            refreshList();
+        });
+        connect(retry, &QPushButton::clicked, this, [this] { loadOptions(); });
+        connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+            if (!m_filling)
+                m_model->setSelected(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
+        });
+    }
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    layout->addWidget(line);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = variantButton(QStringLiteral("columnFilterCancel"), strings(texts::cancel), "text", this);
+    m_apply = variantButton(QStringLiteral("columnFilterApply"), m_options.applyLabel, "filled", this);
+    footer->addWidget(cancel);
+    footer->addWidget(m_apply);
+    layout->addLayout(footer);
+    connect(cancel, &QPushButton::clicked, this, &ColumnFilterMenu::closed);
+    connect(m_apply, &QPushButton::clicked, this, &ColumnFilterMenu::apply);
+    refreshList();
+}
+
+void ColumnFilterMenu::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (!m_started && m_options.optionsLoader && !m_options.customFilter) {
+        m_started = true;
+        loadOptions();
+    }
+}
+
+QCoro::Task<> ColumnFilterMenu::loadOptions()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    m_model->beginLoad();
+    refreshState();
+    try {
+        QStringList values = co_await m_options.optionsLoader();
+        if (alive.expired())
+            co_return;
+        m_model->finishLoad(values);
+    } catch (const std::exception& e) {
+        if (alive.expired())
+            co_return;
+        qDebug().noquote() << "Table filter options failed: " << typeid(e).name();
+        m_model->failLoad();
+    }
+    refreshList();
+}
+
+void ColumnFilterMenu::refreshList()
+{
+    if (m_list) {
+        const AppStrings& strings = AppStrings::of(this);
+        m_filling = true;
+        m_list->clear();
+        for (const auto& option : m_model->visibleOptions()) {
+            auto* item = new QListWidgetItem(option.label.isEmpty() ? strings(texts::blank) : option.label, m_list);
+            item->setData(Qt::UserRole, option.value);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(m_model->isSelected(option.value) ? Qt::Checked : Qt::Unchecked);
+            item->setSizeHint(QSize(0, 48));
+        }
+        m_filling = false;
+    }
+    refreshState();
+}
+
+void ColumnFilterMenu::refreshState()
+{
+    const bool ready = m_model->isReady();
+    m_apply->setEnabled(ready);
+    if (!m_list)
+        return;
+    const AppStrings& strings = AppStrings::of(this);
+    m_selectAll->setEnabled(ready);
+    m_loadingBar->setVisible(m_model->isLoading());
+    m_errorView->setVisible(m_model->loadFailed());
+    const bool empty = m_model->visibleOptions().isEmpty();
+    m_list->setVisible(!m_model->loadFailed() && !empty);
+    m_emptyText->setVisible(!m_model->loadFailed() && empty);
+    m_emptyText->setText(strings(m_model->isLoading() ? texts::loading : texts::noResults));
+}
+
+void ColumnFilterMenu::apply()
+{
+    if (m_options.onApply)
+        m_options.onApply(m_model->applyResult());
+    emit closed();
+}
+
+} // namespace quorvane

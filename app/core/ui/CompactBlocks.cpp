@@ -1,0 +1,439 @@
+#include "core/ui/CompactBlocks.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair confirm{"Confirm", "Потвърди"};
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair close{"Close", "Затвори"};
+inline constexpr TextPair back{"Back", "Назад"};
+} // namespace texts
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QLabel* elided(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setText(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(1);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+} // namespace
+
+int compactControlHeight(const QWidget* context)
+{
+    const QWidget* window = context ? context->window() : nullptr;
+    return window && window->width() >= 600 ? 46 : 48;
+}
+
+QColor sectionFillColor(const QWidget* context)
+{
+    const AppTheme& theme = themeOf(context);
+    return theme.isDark() ? QColor(0x20, 0x20, 0x20) : theme.scheme.surfaceVariant;
+}
+
+QColor cardFillColor(const QWidget* context)
+{
+    return themeOf(context).isDark() ? QColor(0x14, 0x14, 0x14) : sectionFillColor(context);
+}
+
+QColor subtleBorderColor(const QWidget* context)
+{
+    const AppTheme& theme = themeOf(context);
+    return theme.isDark() ? QColor(0x3A, 0x3A, 0x3A) : withAlpha(theme.scheme.onSurface, 0.10);
+}
+
+QString editorFieldStyle(const QWidget* context, bool hasError, bool alternateFill, bool tall)
+{
+    const AppTheme& theme = themeOf(context);
+    const QColor fill = !alternateFill ? sectionFillColor(context)
+        : theme.isDark()               ? cardFillColor(context)
+                                       : withAlpha(theme.scheme.surfaceVariant, 0.18);
+    const QColor border = hasError ? theme.scheme.error : subtleBorderColor(context);
+    const QColor focus = hasError ? theme.scheme.error : theme.scheme.primary;
+    return QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 6px; "
+                          "padding: %3px 12px; min-height: %4px; } QLineEdit:focus, QTextEdit:focus, "
+                          "QPlainTextEdit:focus { border: 1.5px solid %5; }")
+        .arg(cssColor(fill), cssColor(border))
+        .arg(tall ? 12 : 8)
+        .arg(tall ? 48 - 24 : 46 - 16)
+        .arg(cssColor(focus));
+}
+
+NoticeBox::NoticeBox(char16_t icon, const QString& text, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("noticeBox"));
+    const AppTheme& theme = themeOf(parent);
+    setStyleSheet(QStringLiteral("QFrame#noticeBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                      .arg(cssColor(withAlpha(theme.scheme.primary, 0.08)), cssColor(withAlpha(theme.scheme.primary, 0.3))));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    auto* glyph = new MaterialIconLabel(icon, 20, this);
+    glyph->setColor(theme.scheme.primary);
+    layout->addWidget(glyph, 0, Qt::AlignTop);
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("noticeBoxText"));
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+}
+
+QCoro::Task<std::optional<QVariant>> showOptionPickerDialog(QWidget* context, QString title, QString notice,
+                                                            char16_t noticeIcon, QString cancelLabel,
+                                                            QList<PickerOption> options)
+{
+    if (!context)
+        co_return std::nullopt;
+    QWidget* window = context->window();
+    const bool narrow = window->width() < 600;
+    const AppTheme& theme = themeOf(context);
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("optionPickerDialog"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* outer = new QVBoxLayout(dialog);
+    auto* top = new QHBoxLayout;
+    if (narrow) {
+        auto* close = new QToolButton(dialog);
+        close->setObjectName(QStringLiteral("optionPickerClose"));
+        close->setToolTip(AppStrings::of(context)(texts::close));
+        close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
+        close->setAutoRaise(true);
+        QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+        top->addWidget(close);
+    }
+    auto* heading = new QLabel(title, dialog);
+    heading->setFont(theme.font(TextStyleRole::titleLarge));
+    top->addWidget(heading, 1);
+    outer->addLayout(top);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->addWidget(new NoticeBox(noticeIcon, notice, body));
+    auto chosen = std::make_shared<QVariant>();
+    for (int i = 0; i < options.size(); ++i) {
+        const PickerOption& option = options[i];
+        auto* card = new QPushButton(body);
+        card->setObjectName(QStringLiteral("pickerOption%1").arg(i));
+        card->setProperty("variant", "outlined");
+        card->setMinimumHeight(64);
+        auto* row = new QHBoxLayout(card);
+        auto* icon = new MaterialIconLabel(option.icon, 24, card);
+        icon->setColor(theme.scheme.primary);
+        row->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        auto* optionTitle = new QLabel(option.title, card);
+        optionTitle->setFont(theme.font(TextStyleRole::titleSmall));
+        auto* description = new QLabel(option.description, card);
+        description->setWordWrap(true);
+        texts->addWidget(optionTitle);
+        texts->addWidget(description);
+        row->addLayout(texts, 1);
+        row->addWidget(new MaterialIconLabel(materialIcon::chevronRight, 20, card));
+        const QVariant value = option.value;
+        QObject::connect(card, &QPushButton::clicked, dialog, [dialog, chosen, value] {
+            *chosen = value;
+            dialog->accept();
+        });
+        layout->addWidget(card);
+    }
+    layout->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    if (narrow) {
+        dialog->setGeometry(window->geometry());
+    } else {
+        body->setFixedWidth(620);
+        auto* footer = new QHBoxLayout;
+        footer->addStretch(1);
+        auto* cancel = new QPushButton(cancelLabel, dialog);
+        cancel->setObjectName(QStringLiteral("optionPickerCancel"));
+        cancel->setProperty("variant", "text");
+        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+        footer->addWidget(cancel);
+        outer->addLayout(footer);
+    }
+    const int result = co_await openAndAwait(dialog);
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *chosen;
+}
+
+ListCard::ListCard(Content content, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("listCard"));
+    setCursor(Qt::PointingHandCursor);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 12, 0);
+    auto* accent = new QFrame(this);
+    accent->setFixedWidth(4);
+    accent->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(content.accent)));
+    layout->addWidget(accent);
+    if (content.leading)
+        layout->addWidget(content.leading);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(4, 10, 4, 10);
+    auto* title = elided(content.title, QStringLiteral("listCardTitle"), this);
+    title->setFont(themeOf(parent).font(TextStyleRole::titleSmall));
+    texts->addWidget(title);
+    texts->addWidget(elided(content.subtitle, QStringLiteral("listCardSubtitle"), this));
+    auto* detail = new QLabel(content.detail, this);
+    detail->setObjectName(QStringLiteral("listCardDetail"));
+    detail->setWordWrap(true);
+    detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2);
+    texts->addWidget(detail);
+    layout->addLayout(texts, 1);
+    if (content.trailing)
+        layout->addWidget(content.trailing);
+    restyle();
+}
+
+void ListCard::setSelected(bool selected)
+{
+    m_selected = selected;
+    restyle();
+}
+
+void ListCard::restyle()
+{
+    const AppTheme& theme = themeOf(this);
+    const QColor fill = m_selected ? withAlpha(theme.scheme.primary, 0.08) : theme.scheme.surface;
+    const QColor border = m_selected ? theme.scheme.primary : theme.scheme.outlineVariant;
+    setStyleSheet(QStringLiteral("QFrame#listCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                      .arg(cssColor(fill), cssColor(border)));
+}
+
+void ListCard::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void ListCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
+}
+
+void ListCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    emit longPressed();
+}
+
+SwipeActions::SwipeActions(QWidget* child, Actions actions, QWidget* parent)
+    : QWidget(parent), m_child(child), m_actions(std::move(actions))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+}
+
+QCoro::Task<> SwipeActions::completeSwipe(bool towardsStart)
+{
+    QPointer<SwipeActions> self(this);
+    if (towardsStart) {
+        if (!m_actions.onDelete)
+            co_return;
+        const AppStrings& strings = AppStrings::of(this);
+        auto* dialog = new QDialog(window());
+        dialog->setObjectName(QStringLiteral("swipeConfirmDialog"));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(dialog);
+        auto* title = new QLabel(strings(texts::confirm), dialog);
+        title->setFont(themeOf(this).font(TextStyleRole::titleLarge));
+        layout->addWidget(title);
+        layout->addWidget(new QLabel(m_actions.confirmationMessage, dialog));
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        auto* no = new QPushButton(strings(texts::cancel), dialog);
+        no->setObjectName(QStringLiteral("swipeConfirmCancel"));
+        no->setProperty("variant", "text");
+        auto* yes = new QPushButton(strings(texts::confirm), dialog);
+        yes->setObjectName(QStringLiteral("swipeConfirmYes"));
+        yes->setProperty("variant", "text");
+        row->addWidget(no);
+        row->addWidget(yes);
+        layout->addLayout(row);
+        QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+        QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+        const int result = co_await openAndAwait(dialog);
+        if (!self)
+            co_return;
+        m_offset = 0;
+        m_child->move(0, 0);
+        if (result == QDialog::Accepted)
+            m_actions.onDelete();
+        co_return;
+    }
+    m_offset = 0;
+    m_child->move(0, 0);
+    if (m_actions.onStartAction)
+        m_actions.onStartAction();
+}
+
+void SwipeActions::mousePressEvent(QMouseEvent* event)
+{
+    m_pressX = qRound(event->position().x());
+    QWidget::mousePressEvent(event);
+}
+
+void SwipeActions::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressX)
+        return;
+    int offset = qRound(event->position().x()) - *m_pressX;
+    if ((offset < 0 && !canSwipeToDelete()) || (offset > 0 && !canSwipeToStart()))
+        offset = 0;
+    m_offset = offset;
+    m_child->move(offset, 0);
+}
+
+void SwipeActions::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressX.reset();
+    if (std::abs(m_offset) * 2 > width()) {
+        completeSwipe(m_offset < 0);
+    } else {
+        m_offset = 0;
+        m_child->move(0, 0);
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+StepPage::StepPage(const QString& title, const QString& subtitle, QWidget* content, int currentStep, int totalSteps,
+                   const QString& backLabel, const QString& forwardLabel, QWidget* parent)
+    : QWidget(parent), m_forwardLabel(forwardLabel)
+{
+    setObjectName(QStringLiteral("stepPage"));
+    const AppTheme& theme = themeOf(parent);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("stepPageClose"));
+    close->setToolTip(AppStrings::of(parent)(texts::close));
+    close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &StepPage::closeRequested);
+    top->addWidget(close);
+    auto* titles = new QVBoxLayout;
+    auto* heading = new QLabel(title, this);
+    heading->setFont(theme.font(TextStyleRole::titleLarge));
+    titles->addWidget(heading);
+    titles->addWidget(new QLabel(subtitle, this));
+    top->addLayout(titles, 1);
+    layout->addLayout(top);
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("stepPageProgress"));
+    progress->setRange(0, std::max(1, totalSteps));
+    progress->setValue(currentStep);
+    progress->setTextVisible(false);
+    progress->setFixedHeight(4);
+    layout->addWidget(progress);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    auto* bottom = new QHBoxLayout;
+    m_back = new QPushButton(backLabel, this);
+    m_back->setObjectName(QStringLiteral("stepPageBack"));
+    m_back->setProperty("variant", "outlined");
+    m_forward = new QPushButton(forwardLabel, this);
+    m_forward->setObjectName(QStringLiteral("stepPageForward"));
+    m_forward->setProperty("variant", "filled");
+    m_spinner = new QProgressBar(m_forward);
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(32, 4);
+    auto* forwardLayout = new QHBoxLayout(m_forward);
+    forwardLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    bottom->addWidget(m_back, 1);
+    bottom->addWidget(m_forward, 1);
+    layout->addLayout(bottom);
+    connect(m_back, &QPushButton::clicked, this, &StepPage::backRequested);
+    connect(m_forward, &QPushButton::clicked, this, &StepPage::forwardRequested);
+    refresh();
+}
+
+void StepPage::setBusy(bool busy)
+{
+    m_busy = busy;
+    refresh();
+}
+
+void StepPage::setCanGoForward(bool canGoForward)
+{
+    m_canGoForward = canGoForward;
+    refresh();
+}
+
+void StepPage::refresh()
+{
+    m_back->setEnabled(!m_busy);
+    m_forward->setEnabled(!m_busy && m_canGoForward);
+    m_forward->setText(m_busy ? QString() : m_forwardLabel);
+    m_spinner->setVisible(m_busy);
+}
+
+FormSection::FormSection(const QString& title, const QString& subtitle, QList<QWidget*> children, bool compact,
+                         QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("formSection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!title.isEmpty()) {
+        auto* heading = new QLabel(title, this);
+        heading->setObjectName(QStringLiteral("formSectionTitle"));
+        heading->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
+        layout->addWidget(heading);
+        if (!subtitle.isEmpty())
+            layout->addWidget(new QLabel(subtitle, this));
+    }
+    for (QWidget* child : children)
+        layout->addWidget(child);
+    layout->addSpacing(compact ? 8 : 16);
+}
+
+AppBackButton::AppBackButton(std::function<void()> onBack, QWidget* parent) : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("route-pop-back-button"));
+    setAutoRaise(true);
+    setToolTip(AppStrings::of(parent)(texts::back));
+    setIcon(materialIconOf(materialIcon::arrowBack, themeOf(parent).scheme.onSurface, 22));
+    connect(this, &QToolButton::clicked, this, [onBack = std::move(onBack)] {
+        if (onBack)
+            onBack();
+    });
+}
+
+} // namespace quorvane

@@ -1,0 +1,529 @@
+#include "core/ui/DateSelection.h"
+
+#include "core/format/DateTimeFormat.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/util/DateRangePresets.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTextCharFormat>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+namespace texts {
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair save{"Save", "Запази"};
+inline constexpr TextPair apply{"Apply", "Приложи"};
+inline constexpr TextPair close{"Close", "Затвори"};
+inline constexpr TextPair selectRange{"Select Date Range", "Изберете период"};
+inline constexpr TextPair customRange{"Custom Date Range", "Персонализиран период"};
+inline constexpr TextPair startDate{"Start Date", "Начална дата"};
+inline constexpr TextPair endDate{"End Date", "Крайна дата"};
+inline constexpr TextPair day{"Day", "Ден"};
+inline constexpr TextPair month{"Month", "Месец"};
+inline constexpr TextPair year{"Year", "Година"};
+inline constexpr TextPair selectYear{"Select Year", "Изберете година"};
+inline constexpr TextPair selectMonth{"Select Month", "Изберете месец"};
+inline constexpr TextPair selectDay{"Select Day", "Изберете ден"};
+inline constexpr TextPair clearDates{"Clear Dates", "Изчисти датите"};
+inline constexpr TextPair months[12] = {
+    {"Jan", "Яну"}, {"Feb", "Фев"}, {"Mar", "Мар"}, {"Apr", "Апр"}, {"May", "Май"}, {"Jun", "Юни"},
+    {"Jul", "Юли"}, {"Aug", "Авг"}, {"Sep", "Сеп"}, {"Oct", "Окт"}, {"Nov", "Ное"}, {"Dec", "Дек"},
+};
+} // namespace texts
+
+
+QDialog* makeDialog(QWidget* context, const QString& name, const QString& title)
+{
+    auto* dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog;
+}
+
+QLabel* titleLabel(QWidget* context, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(themeOf(context).font(TextStyleRole::titleLarge));
+    return label;
+}
+
+QLocale uiLocale(const QWidget* widget)
+{
+    return AppStrings::of(widget).isEnglish() ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                              : QLocale(QLocale::Bulgarian, QLocale::Bulgaria);
+}
+
+QString monthText(const AppStrings& strings, int month)
+{
+    return strings(texts::months[month - 1]);
+}
+
+} // namespace
+
+MonthCalendarPicker::MonthCalendarPicker(QDate first, QDate last, QDate selected, QDate focused, QDate today,
+                                         QWidget* parent)
+    : QWidget(parent), m_selected(selected)
+{
+    setObjectName(QStringLiteral("monthCalendarPicker"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_header = new QLabel(this);
+    m_header->setObjectName(QStringLiteral("monthCalendarHeader"));
+    m_header->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
+    layout->addWidget(m_header);
+    m_grid = new QCalendarWidget(this);
+    m_grid->setObjectName(QStringLiteral("monthCalendarGrid"));
+    m_grid->setDateRange(first, last);
+    m_grid->setFirstDayOfWeek(Qt::Monday);
+    m_grid->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_grid->setGridVisible(false);
+    m_grid->setNavigationBarVisible(true);
+    // Weekend days are drawn like the others.
+    QTextCharFormat plain;
+    plain.setForeground(palette().color(QPalette::Text));
+    m_grid->setWeekdayTextFormat(Qt::Saturday, plain);
+    m_grid->setWeekdayTextFormat(Qt::Sunday, plain);
+    const AppTheme& theme = themeOf(parent);
+    m_grid->setStyleSheet(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
+                                         "QCalendarWidget QToolButton { color: %2; background: transparent; }")
+                              .arg(cssColor(theme.scheme.surface), cssColor(theme.scheme.onSurface)));
+    QTextCharFormat todayFormat;
+    todayFormat.setForeground(theme.scheme.primary);
+    todayFormat.setFontWeight(QFont::Bold);
+    m_grid->setDateTextFormat(today, todayFormat);
+    m_grid->setSelectedDate(selected.isValid() ? selected : focused);
+    m_grid->setCurrentPage(focused.year(), focused.month());
+    layout->addWidget(m_grid);
+    connect(m_grid, &QCalendarWidget::clicked, this, [this](QDate day) {
+        m_selected = day;
+        refreshHeader();
+        emit daySelected(day, day);
+    });
+    connect(m_grid, &QCalendarWidget::currentPageChanged, this,
+            [this](int y, int m) { emit pageChanged(QDate(y, m, 1)); });
+    refreshHeader();
+}
+
+void MonthCalendarPicker::setSelectedDay(QDate day)
+{
+    m_selected = day;
+    m_grid->setSelectedDate(day);
+    refreshHeader();
+}
+
+void MonthCalendarPicker::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refreshHeader();
+    QWidget::changeEvent(event);
+}
+
+void MonthCalendarPicker::refreshHeader()
+{
+    const QLocale locale = uiLocale(this);
+    m_grid->setLocale(locale);
+    m_header->setText(m_selected.isValid() ? locale.toString(m_selected, QLocale::LongFormat) : QString());
+}
+
+QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::optional<QDate> initial, QString title,
+                                                       const Clock& clock)
+{
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    const QDate today = sofiaToday(clock.now());
+    const QDate start = clampToSingleDateBounds(initial.value_or(today));
+    auto* dialog = makeDialog(context, QStringLiteral("singleDateDialog"), title);
+    dialog->setMaximumWidth(400);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* header = new QHBoxLayout;
+    auto* icon = new MaterialIconLabel(materialIcon::event, 22, dialog);
+    header->addWidget(icon);
+    header->addWidget(titleLabel(context, title, dialog), 1);
+    auto* close = iconToolButton(QStringLiteral("singleDateClose"), materialIcon::close, themeOf(context).scheme.onSurface,
+                                 strings(texts::close), dialog);
+    header->addWidget(close);
+    layout->addLayout(header);
+    auto* picker = new MonthCalendarPicker(singleDateFirst, singleDateLast, start, start, today, dialog);
+    layout->addWidget(picker);
+    addDialogFooter(dialog, layout, QStringLiteral("singleDateCancel"), strings(texts::cancel),
+                    QStringLiteral("singleDateSave"), strings(texts::save));
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    QPointer<MonthCalendarPicker> chosen(picker);
+    const int result = co_await openAndAwait(dialog);
+    if (result != QDialog::Accepted || !chosen)
+        co_return std::nullopt;
+    co_return chosen->selectedDay();
+}
+
+DatePartBox::DatePartBox(const QString& value, const QString& label, QWidget* parent) : QFrame(parent)
+{
+    setProperty("card", true);
+    setCursor(Qt::PointingHandCursor);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+    m_value = new QLabel(value, this);
+    m_value->setObjectName(QStringLiteral("datePartValue"));
+    m_value->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
+    auto* caption = new QLabel(label, this);
+    caption->setObjectName(QStringLiteral("datePartLabel"));
+    layout->addWidget(m_value);
+    layout->addWidget(caption);
+}
+
+void DatePartBox::setValue(const QString& value)
+{
+    m_value->setText(value);
+}
+
+void DatePartBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QFrame::mouseReleaseEvent(event);
+}
+
+QCoro::Task<std::optional<int>> showDatePartGridDialog(QWidget* context, QString title, QStringList options,
+                                                       int selectedIndex, int columns)
+{
+    if (!context)
+        co_return std::nullopt;
+    auto* dialog = makeDialog(context, QStringLiteral("datePartGridDialog"), title);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(titleLabel(context, title, dialog));
+    auto* gridHost = new QWidget(dialog);
+    gridHost->setFixedWidth(300);
+    auto* grid = new QGridLayout(gridHost);
+    grid->setSpacing(6);
+    for (int i = 0; i < options.size(); ++i) {
+        auto* cell = variantButton(QStringLiteral("datePartOption%1").arg(i), options[i], i == selectedIndex ? "filled" : "outlined",
+                            gridHost);
+        grid->addWidget(cell, i / columns, i % columns);
+        QObject::connect(cell, &QPushButton::clicked, dialog, [dialog, i] { dialog->done(100 + i); });
+    }
+    layout->addWidget(gridHost);
+    const int result = co_await openAndAwait(dialog);
+    if (result < 100)
+        co_return std::nullopt;
+    co_return result - 100;
+}
+
+QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* context, DateTimeRange initial,
+                                                                     const Clock& clock)
+{
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    auto state = std::make_shared<OrderedDateRange>(OrderedDateRange{dayOf(initial.start), dayOf(initial.end)});
+    auto* dialog = makeDialog(context, QStringLiteral("customDateRangeDialog"), strings(texts::customRange));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(titleLabel(context, strings(texts::customRange), dialog));
+    auto* summary = new QLabel(dialog);
+    summary->setObjectName(QStringLiteral("customRangeSummary"));
+    struct Boxes {
+        DatePartBox* day;
+        DatePartBox* month;
+        DatePartBox* year;
+    };
+    auto boxes = std::make_shared<std::array<Boxes, 2>>();
+    const auto refresh = [state, boxes, summary, strings = &strings] {
+        for (int side = 0; side < 2; ++side) {
+            const QDate d = side == 0 ? state->start : state->end;
+            (*boxes)[side].day->setValue(QString::number(d.day()));
+            (*boxes)[side].month->setValue(monthText(*strings, d.month()));
+            (*boxes)[side].year->setValue(QString::number(d.year()));
+        }
+        summary->setText(formatShortDateRange({localMidnight(state->start), localMidnight(state->end)}));
+    };
+    for (int side = 0; side < 2; ++side) {
+        const char* prefix = side == 0 ? "start" : "end";
+        layout->addWidget(new QLabel(strings(side == 0 ? texts::startDate : texts::endDate), dialog));
+        auto* row = new QHBoxLayout;
+        Boxes b{new DatePartBox({}, strings(texts::day), dialog), new DatePartBox({}, strings(texts::month), dialog),
+                new DatePartBox({}, strings(texts::year), dialog)};
+        b.day->setObjectName(QStringLiteral("%1DayBox").arg(QLatin1String(prefix)));
+        b.month->setObjectName(QStringLiteral("%1MonthBox").arg(QLatin1String(prefix)));
+        b.year->setObjectName(QStringLiteral("%1YearBox").arg(QLatin1String(prefix)));
+        row->addWidget(b.day, 1);
+        row->addWidget(b.month, 2);
+        row->addWidget(b.year, 1);
+        layout->addLayout(row);
+        (*boxes)[side] = b;
+        const auto set = [state, side, refresh](QDate d) {
+            if (side == 0)
+                state->setStart(d);
+            else
+                state->setEnd(d);
+            refresh();
+        };
+        QPointer<QDialog> guard(dialog);
+        const auto current = [state, side] { return side == 0 ? state->start : state->end; };
+        QObject::connect(b.year, &DatePartBox::clicked, dialog, [=, &clock, strings = &strings]() {
+            [](QPointer<QDialog> guard, auto current, auto set, const Clock& clock, const AppStrings* strings) -> QCoro::Task<> {
+                const QList<int> years = customRangeYears(sofiaToday(clock.now()));
+                QStringList options;
+                for (int y : years)
+                    options << QString::number(y);
+                const QDate d = current();
+                const auto chosen = co_await showDatePartGridDialog(guard, (*strings)(texts::selectYear), options,
+                                                                    years.indexOf(d.year()), 4);
+                if (chosen && guard)
+                    set(withYear(current(), years[*chosen]));
+            }(guard, current, set, clock, strings);
+        });
+        QObject::connect(b.month, &DatePartBox::clicked, dialog, [=, strings = &strings]() {
+            [](QPointer<QDialog> guard, auto current, auto set, const AppStrings* strings) -> QCoro::Task<> {
+                QStringList options;
+                for (int m = 1; m <= 12; ++m)
+                    options << monthText(*strings, m);
+                const auto chosen = co_await showDatePartGridDialog(guard, (*strings)(texts::selectMonth), options,
+                                                                    current().month() - 1, 4);
+                if (chosen && guard)
+                    set(withMonth(current(), *chosen + 1));
+            }(guard, current, set, strings);
+        });
+        QObject::connect(b.day, &DatePartBox::clicked, dialog, [=, strings = &strings]() {
+            [](QPointer<QDialog> guard, auto current, auto set, const AppStrings* strings) -> QCoro::Task<> {
+                const QDate d = current();
+                QStringList options;
+                for (int n = 1; n <= daysInMonth(d.year(), d.month()); ++n)
+                    options << QString::number(n);
+                const auto chosen = co_await showDatePartGridDialog(guard, (*strings)(texts::selectDay), options, d.day() - 1, 7);
+                if (chosen && guard)
+                    set(withDay(current(), *chosen + 1));
+            }(guard, current, set, strings);
+        });
+    }
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->addWidget(new MaterialIconLabel(materialIcon::dateRange, 18, dialog));
+    summaryRow->addWidget(summary, 1);
+    layout->addLayout(summaryRow);
+    addDialogFooter(dialog, layout, QStringLiteral("customRangeCancel"), strings(texts::cancel),
+                    QStringLiteral("customRangeApply"), strings(texts::apply));
+    refresh();
+    const int result = co_await openAndAwait(dialog);
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return DateTimeRange{localMidnight(state->start), localMidnight(state->end)};
+}
+
+QCoro::Task<std::optional<DateRangeSelection>> showDateRangePresetDialog(QWidget* context,
+                                                                         std::optional<DateRangePreset> current,
+                                                                         DateTimeRange currentRange, const Clock& clock)
+{
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    const AppTheme& theme = themeOf(context);
+    auto* dialog = makeDialog(context, QStringLiteral("dateRangePresetDialog"), strings(texts::selectRange));
+    auto* outer = new QVBoxLayout(dialog);
+    outer->addWidget(titleLabel(context, strings(texts::selectRange), dialog));
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setSpacing(2);
+    auto chosen = std::make_shared<std::optional<DateRangeSelection>>();
+    const Instant now = clock.now();
+    const struct {
+        DateRangePreset preset;
+        char16_t icon;
+        bool dividerBefore;
+    } entries[] = {
+        {DateRangePreset::allTime, materialIcon::allInclusive, false},
+        {DateRangePreset::yearToDate, materialIcon::calendarToday, true},
+        {DateRangePreset::lastYear, materialIcon::history, false},
+        {DateRangePreset::currentMonth, materialIcon::eventNote, true},
+        {DateRangePreset::lastMonth, materialIcon::eventNote, false},
+        {DateRangePreset::currentWeek, materialIcon::viewWeek, true},
+        {DateRangePreset::lastWeek, materialIcon::viewWeek, false},
+        {DateRangePreset::last30Days, materialIcon::dateRange, true},
+        {DateRangePreset::last90Days, materialIcon::dateRange, false},
+        {DateRangePreset::custom, materialIcon::editCalendar, true},
+    };
+    for (const auto& entry : entries) {
+        if (entry.dividerBefore) {
+            auto* line = new QFrame(list);
+            line->setFrameShape(QFrame::HLine);
+            rows->addWidget(line);
+        }
+        const bool isCurrent = current == entry.preset;
+        const bool custom = entry.preset == DateRangePreset::custom;
+        const DateTimeRange range = custom ? currentRange : dateRangeForPreset(entry.preset, now);
+        QString text = dateRangePresetLabel(entry.preset, strings.language());
+        if (!custom || isCurrent)
+            text += u'\n' + formatShortDateRange(range);
+        auto* row = new QPushButton(text, list);
+        row->setObjectName(QStringLiteral("preset_") + enumName(entry.preset));
+        row->setProperty("variant", "text");
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; %1 }")
+                               .arg(isCurrent ? QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(theme.scheme.primary))
+                                              : QString()));
+        const QColor iconColor = isCurrent ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
+        row->setIcon(materialIconOf(entry.icon, iconColor, 22));
+        if (isCurrent || custom) {
+            auto* trailing = new MaterialIconLabel(isCurrent ? materialIcon::check : materialIcon::chevronRight, 20, row);
+            trailing->setColor(iconColor);
+            auto* l = new QHBoxLayout(row);
+            l->addStretch(1);
+            l->addWidget(trailing);
+        }
+        rows->addWidget(row);
+        if (!custom) {
+            const DateRangePreset preset = entry.preset;
+            QObject::connect(row, &QPushButton::clicked, dialog, [dialog, chosen, range, preset] {
+                *chosen = DateRangeSelection{range, preset};
+                dialog->accept();
+            });
+        } else {
+            QPointer<QDialog> guard(dialog);
+            QObject::connect(row, &QPushButton::clicked, dialog, [guard, chosen, currentRange, &clock] {
+                [](QPointer<QDialog> guard, auto chosen, DateTimeRange range, const Clock& clock) -> QCoro::Task<> {
+                    const auto custom = co_await showCustomDateRangeDialog(guard, range, clock);
+                    if (custom && guard) {
+                        *chosen = DateRangeSelection{*custom, DateRangePreset::custom};
+                        guard->accept();
+                    }
+                }(guard, chosen, currentRange, clock);
+            });
+        }
+    }
+    scroll->setWidget(list);
+    outer->addWidget(scroll, 1);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = variantButton(QStringLiteral("presetCancel"), strings(texts::cancel), "text", dialog);
+    footer->addWidget(cancel);
+    outer->addLayout(footer);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    dialog->resize(380, 560);
+    const int result = co_await openAndAwait(dialog);
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *chosen;
+}
+
+DateRangePresetChip::DateRangePresetChip(DateTimeRange range, std::optional<DateRangePreset> preset, const Clock& clock,
+                                         QWidget* parent)
+    : QPushButton(parent), m_clock(clock), m_range(range), m_preset(preset)
+{
+    setObjectName(QStringLiteral("dateRangePresetChip"));
+    setProperty("variant", "outlined");
+    setIcon(materialIconOf(materialIcon::dateRange, themeOf(parent).scheme.primary, 18));
+    connect(this, &QPushButton::clicked, this, [this] { choose(); });
+    refresh();
+}
+
+void DateRangePresetChip::setValue(DateTimeRange range, std::optional<DateRangePreset> preset)
+{
+    m_range = range;
+    m_preset = preset;
+    refresh();
+}
+
+QCoro::Task<> DateRangePresetChip::choose()
+{
+    QPointer<DateRangePresetChip> self(this);
+    const auto result = co_await showDateRangePresetDialog(this, m_preset, m_range, m_clock);
+    if (result && self)
+        emit self->changed(result->range, result->preset);
+}
+
+void DateRangePresetChip::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QPushButton::changeEvent(event);
+}
+
+void DateRangePresetChip::refresh()
+{
+    if (!m_preset || *m_preset == DateRangePreset::custom)
+        setText(formatShortDateRange(m_range));
+    else
+        setText(dateRangePresetLabel(*m_preset, AppStrings::of(this).language()));
+}
+
+DateRangeField::DateRangeField(std::optional<QDate> start, std::optional<QDate> end, bool clearable, const Clock& clock,
+                               QWidget* parent)
+    : QWidget(parent), m_clock(clock), m_start(start), m_end(end)
+{
+    setObjectName(QStringLiteral("dateRangeField"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_startBox = variantButton(QStringLiteral("dateRangeStart"), {}, "outlined", this);
+    m_endBox = variantButton(QStringLiteral("dateRangeEnd"), {}, "outlined", this);
+    for (auto* box : {m_startBox, m_endBox}) {
+        box->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; }"));
+        box->setIcon(materialIconOf(materialIcon::event, themeOf(parent).scheme.onSurfaceVariant, 20));
+        layout->addWidget(box);
+    }
+    m_clear = variantButton(QStringLiteral("dateRangeClear"), {}, "text", this);
+    m_clear->setEnabled(clearable);
+    layout->addWidget(m_clear, 0, Qt::AlignLeft);
+    connect(m_startBox, &QPushButton::clicked, this, [this] { pick(true); });
+    connect(m_endBox, &QPushButton::clicked, this, [this] { pick(false); });
+    connect(m_clear, &QPushButton::clicked, this, &DateRangeField::cleared);
+    refresh();
+}
+
+void DateRangeField::setDates(std::optional<QDate> start, std::optional<QDate> end)
+{
+    m_start = start;
+    m_end = end;
+    refresh();
+}
+
+QCoro::Task<> DateRangeField::pick(bool start)
+{
+    QPointer<DateRangeField> self(this);
+    const std::optional<QDate> initial = start ? (m_start ? m_start : m_end) : (m_end ? m_end : m_start);
+    const QString title = AppStrings::of(this)(start ? texts::startDate : texts::endDate);
+    const auto day = co_await showSingleDateDialog(this, initial, title, m_clock);
+    if (!day || !self)
+        co_return;
+    if (start)
+        emit self->startChanged(*day);
+    else
+        emit self->endChanged(*day);
+}
+
+void DateRangeField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
+}
+
+void DateRangeField::refresh()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const auto text = [&](const TextPair& label, const std::optional<QDate>& day) {
+        return day ? strings(label) + u'\n' + formatDateOrDash(*day) : strings(label);
+    };
+    m_startBox->setText(text(texts::startDate, m_start));
+    m_endBox->setText(text(texts::endDate, m_end));
+    m_clear->setText(strings(texts::clearDates));
+    m_clear->setVisible(m_start || m_end);
+}
+
+} // namespace quorvane

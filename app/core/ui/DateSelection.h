@@ -1,0 +1,146 @@
+#pragma once
+
+// The date pickers: the month calendar, the single-date dialog, the date-range presets dialog and
+// its preset button, the custom range dialog with its day, month and year boxes, and the start/end
+// field of list filters. None keeps a selection of its own beyond an open dialog: owners hold the
+// values and hear every change.
+
+// moc cannot expand the enumeration macros.
+#ifndef Q_MOC_RUN
+#include "core/enums/StartupEnums.h"
+#include "core/models/catalogue/FleetRecords.h"
+#endif
+#include "core/runtime/Clock.h"
+
+#include <QCalendarWidget>
+#include <QDate>
+#include <QDialog>
+#include <QFrame>
+#include <QPushButton>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+
+namespace quorvane {
+
+// A header line with the selected day in the long local form, over a Monday-first month grid of
+// six rows between `first` and `last`. The owner keeps the selected and focused days.
+class MonthCalendarPicker : public QWidget {
+    Q_OBJECT
+public:
+    MonthCalendarPicker(QDate first, QDate last, QDate selected, QDate focused, QDate today, QWidget* parent = nullptr);
+    void setSelectedDay(QDate day);
+    QDate selectedDay() const { return m_selected; }
+    QCalendarWidget* grid() const { return m_grid; }
+
+signals:
+    void daySelected(QDate selected, QDate focused);
+    void pageChanged(QDate focused);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refreshHeader();
+    QLabel* m_header;
+    QCalendarWidget* m_grid;
+    QDate m_selected;
+};
+
+// Opens the single-date dialog with `title` on `initial` (today when none), clamped to
+// 2000-01-01 ... 2100-12-31; the saved day, or none on Cancel, Close or dismissal.
+QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::optional<QDate> initial, QString title,
+                                                       const Clock& clock);
+
+// A tappable box with a value over its label (the custom range dialog's day, month and year).
+class DatePartBox : public QFrame {
+    Q_OBJECT
+public:
+    DatePartBox(const QString& value, const QString& label, QWidget* parent = nullptr);
+    void setValue(const QString& value);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* m_value;
+};
+
+// A grid of options; the index of the tapped one, or none when closed otherwise.
+QCoro::Task<std::optional<int>> showDatePartGridDialog(QWidget* context, QString title, QStringList options,
+                                                       int selectedIndex, int columns);
+
+// The custom range dialog: start and end as day, month and year boxes that are never out of order;
+// the range on Apply, none on Cancel.
+QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* context, DateTimeRange initial,
+                                                                     const Clock& clock);
+
+struct DateRangeSelection {
+    DateTimeRange range;
+    DateRangePreset preset;
+};
+
+// "Select Date Range": the presets with their ranges and the custom range; none on Cancel.
+QCoro::Task<std::optional<DateRangeSelection>> showDateRangePresetDialog(QWidget* context,
+                                                                         std::optional<DateRangePreset> current,
+                                                                         DateTimeRange currentRange, const Clock& clock);
+
+// The button that shows the current period (the preset's label, or the range for a custom one)
+// and opens the presets dialog.
+class DateRangePresetChip : public QPushButton {
+    Q_OBJECT
+public:
+    DateRangePresetChip(DateTimeRange range, std::optional<DateRangePreset> preset, const Clock& clock,
+                        QWidget* parent = nullptr);
+    void setValue(DateTimeRange range, std::optional<DateRangePreset> preset);
+    QCoro::Task<> choose();
+
+signals:
+    void changed(quorvane::DateTimeRange range, quorvane::DateRangePreset preset);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    const Clock& m_clock;
+    DateTimeRange m_range;
+    std::optional<DateRangePreset> m_preset;
+};
+
+// A start box, an end box and, while either is set, "Clear Dates". A tap opens the single-date
+// dialog on the box's date, else the other box's, else today; the owner receives the date and
+// redraws the field with setDates.
+class DateRangeField : public QWidget {
+    Q_OBJECT
+public:
+    DateRangeField(std::optional<QDate> start, std::optional<QDate> end, bool clearable, const Clock& clock,
+                   QWidget* parent = nullptr);
+    void setDates(std::optional<QDate> start, std::optional<QDate> end);
+    QCoro::Task<> pick(bool start);
+
+signals:
+    void startChanged(QDate day);
+    void endChanged(QDate day);
+    void cleared();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    const Clock& m_clock;
+    std::optional<QDate> m_start;
+    std::optional<QDate> m_end;
+    QPushButton* m_startBox;
+    QPushButton* m_endBox;
+    QPushButton* m_clear;
+};
+
+} // namespace quorvane

@@ -1,0 +1,505 @@
+#include "core/ui/PickersAndTiles.h"
+
+#include "core/format/DocumentFileNames.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/SystemOpener.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair selectTrucks{"Select Trucks", "Избор на камиони"};
+inline constexpr TextPair searchTrucks{"Search trucks...", "Търсене на камиони..."};
+inline constexpr TextPair selectAll{"Select All", "Избиране на всички"};
+inline constexpr TextPair clearSelection{"Clear Selection", "Изчисти избора"};
+inline constexpr TextPair noTrucks{"No trucks found", "Няма намерени камиони"};
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair apply{"Apply", "Приложи"};
+inline constexpr TextPair edit{"Edit", "Редактирай"};
+inline constexpr TextPair remove{"Delete", "Изтрий"};
+inline constexpr TextPair openDocument{"Open document", "Отвори документ"};
+inline constexpr TextPair deleteDocument{"Delete document", "Изтрий документ"};
+inline constexpr TextPair cropImage{"Crop Image", "Изрязване на изображение"};
+inline constexpr TextPair shape{"Shape", "Форма"};
+inline constexpr TextPair circle{"Circle", "Кръг"};
+inline constexpr TextPair square{"Square", "Квадрат"};
+inline constexpr TextPair zoomOut{"Zoom out", "Отдалечаване"};
+inline constexpr TextPair zoomIn{"Zoom in", "Приближаване"};
+inline constexpr TextPair zoom{"Zoom: ", "Мащаб: "};
+inline constexpr TextPair hint{"Pinch or scroll to zoom", "Щипнете или превъртете за увеличение"};
+inline constexpr TextPair reset{"Reset", "Нулиране"};
+inline constexpr TextPair confirm{"Confirm", "Потвърди"};
+} // namespace texts
+
+
+QColor tint(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+} // namespace
+
+QList<Truck> visibleTrucks(const QList<Truck>& trucks, const QString& search)
+{
+    if (search.isEmpty())
+        return trucks;
+    const QString q = search.toLower();
+    QList<Truck> out;
+    for (const Truck& truck : trucks) {
+        const auto matches = [&](const std::optional<QString>& v) { return v && v->toLower().contains(q); };
+        if (truck.plateNumber.toLower().contains(q) || matches(truck.make) || matches(truck.model))
+            out << truck;
+    }
+    return out;
+}
+
+QCoro::Task<std::optional<QSet<QString>>> showTruckMultiPickerDialog(QWidget* context, QList<Truck> trucks,
+                                                                     QSet<QString> selected)
+{
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    const AppTheme& theme = themeOf(context);
+    auto* dialog = new QDialog(context->window());
+    dialog->setObjectName(QStringLiteral("truckMultiPickerDialog"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* title = new QLabel(strings(texts::selectTrucks), dialog);
+    title->setFont(theme.font(TextStyleRole::titleLarge));
+    layout->addWidget(title);
+    auto* search = new QLineEdit(dialog);
+    search->setObjectName(QStringLiteral("truckPickerSearch"));
+    search->setPlaceholderText(strings(texts::searchTrucks));
+    search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    layout->addWidget(search);
+    auto* row = new QHBoxLayout;
+    auto* all = variantButton(QStringLiteral("truckPickerSelectAll"), strings(texts::selectAll), "text", dialog);
+    all->setIcon(materialIconOf(materialIcon::selectAll, theme.scheme.primary, 18));
+    auto* clear = variantButton(QStringLiteral("truckPickerClear"), strings(texts::clearSelection), "text", dialog);
+    clear->setIcon(materialIconOf(materialIcon::clearAll, theme.scheme.primary, 18));
+    row->addWidget(all);
+    row->addStretch(1);
+    row->addWidget(clear);
+    layout->addLayout(row);
+    auto* list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("truckPickerList"));
+    list->setFixedSize(350, 400);
+    auto* empty = new QLabel(strings(texts::noTrucks), dialog);
+    empty->setObjectName(QStringLiteral("truckPickerEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
+    layout->addWidget(list);
+    layout->addWidget(empty);
+    auto selection = std::make_shared<QSet<QString>>(selected);
+    auto filling = std::make_shared<bool>(false);
+    const auto refresh = [=] {
+        *filling = true;
+        list->clear();
+        const QList<Truck> shown = visibleTrucks(trucks, search->text());
+        for (const Truck& truck : shown) {
+            QStringList makeModel;
+            for (const auto& part : {truck.make, truck.model}) {
+                if (part && !part->isEmpty())
+                    makeModel << *part;
+            }
+            auto* item = new QListWidgetItem(truck.plateNumber + u'\n' + makeModel.join(u' '), list);
+            item->setData(Qt::UserRole, truck.id);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            const bool on = selection->contains(truck.id);
+            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+            item->setIcon(materialIconOf(materialIcon::localShipping, on ? theme.scheme.primary : theme.scheme.outline, 22));
+        }
+        list->setVisible(!shown.isEmpty());
+        empty->setVisible(shown.isEmpty());
+        *filling = false;
+    };
+    QObject::connect(search, &QLineEdit::textChanged, dialog, refresh);
+    QObject::connect(all, &QPushButton::clicked, dialog, [=] {
+        selection->clear();
+        for (const Truck& truck : trucks)
+            selection->insert(truck.id);
+        refresh();
+    });
+    QObject::connect(clear, &QPushButton::clicked, dialog, [=] {
+        selection->clear();
+        refresh();
+    });
+    QObject::connect(list, &QListWidget::itemChanged, dialog, [=](QListWidgetItem* item) {
+        if (*filling)
+            return;
+        const QString id = item->data(Qt::UserRole).toString();
+        if (item->checkState() == Qt::Checked)
+            selection->insert(id);
+        else
+            selection->remove(id);
+        QTimer::singleShot(0, dialog, refresh); // the icon colour follows the tick
+    });
+    addDialogFooter(dialog, layout, QStringLiteral("truckPickerCancel"), strings(texts::cancel),
+                    QStringLiteral("truckPickerApply"), strings(texts::apply));
+    refresh();
+    const int result = co_await openAndAwait(dialog);
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *selection;
+}
+
+SavedAddressRow::SavedAddressRow(const Address& address, bool selected, QWidget* parent)
+    : QFrame(parent), m_selected(selected)
+{
+    setObjectName(QStringLiteral("savedAddressRow"));
+    setCursor(Qt::PointingHandCursor);
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 8, 8, 8);
+    auto* badge = new QLabel(this);
+    badge->setFixedSize(36, 36);
+    badge->setAlignment(Qt::AlignCenter);
+    const QColor badgeFill = selected ? theme.scheme.primary : theme.scheme.primaryContainer;
+    const QColor pin = selected ? theme.scheme.onPrimary : theme.scheme.primary;
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(cssColor(badgeFill)));
+    badge->setPixmap(materialIconOf(materialIcon::locationOn, pin, 20).pixmap(20, 20));
+    layout->addWidget(badge);
+    auto* texts = new QVBoxLayout;
+    auto* name = new QLabel(address.companyName, this);
+    name->setObjectName(QStringLiteral("savedAddressName"));
+    name->setFont(theme.font(TextStyleRole::titleSmall));
+    auto* line = new QLabel(address.address, this);
+    line->setObjectName(QStringLiteral("savedAddressLine"));
+    for (auto* l : {name, line}) {
+        l->setMinimumWidth(1);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    texts->addWidget(name);
+    texts->addWidget(line);
+    layout->addLayout(texts, 1);
+    auto* count = new QLabel(QString::number(address.usageCount) + u'x', this);
+    count->setObjectName(QStringLiteral("savedAddressCount"));
+    count->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 6px;")
+                             .arg(cssColor(theme.scheme.surfaceVariant)));
+    layout->addWidget(count);
+    m_edit = iconToolButton(QStringLiteral("savedAddressEdit"), materialIcon::edit, theme.scheme.onSurfaceVariant,
+                        strings(texts::edit), this);
+    m_delete = iconToolButton(QStringLiteral("savedAddressDelete"), materialIcon::deleteOutline, theme.scheme.error,
+                          strings(texts::remove), this);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_delete);
+    connect(m_edit, &QToolButton::clicked, this, &SavedAddressRow::editRequested);
+    connect(m_delete, &QToolButton::clicked, this, &SavedAddressRow::deleteRequested);
+    refresh();
+}
+
+bool SavedAddressRow::actionsVisible() const
+{
+    return m_hovered || m_selected;
+}
+
+void SavedAddressRow::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    refresh();
+    QFrame::enterEvent(event);
+}
+
+void SavedAddressRow::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    refresh();
+    QFrame::leaveEvent(event);
+}
+
+void SavedAddressRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
+}
+
+void SavedAddressRow::refresh()
+{
+    const AppTheme& theme = themeOf(this);
+    m_edit->setVisible(actionsVisible());
+    m_delete->setVisible(actionsVisible());
+    const QString background = m_selected ? cssColor(tint(theme.scheme.primaryContainer, 0.35))
+        : m_hovered                       ? cssColor(tint(theme.scheme.surfaceVariant, 0.5))
+                                          : QStringLiteral("transparent");
+    const QString bar = m_selected ? QStringLiteral("border-left: 3px solid %1;").arg(cssColor(theme.scheme.primary))
+                                   : QStringLiteral("border-left: 3px solid transparent;");
+    setStyleSheet(QStringLiteral("QFrame#savedAddressRow { background: %1; %2 }").arg(background, bar));
+}
+
+DocumentTile::DocumentTile(const QString& address, const QString& title, DocumentFileSource& source,
+                           SystemOpener& opener, std::function<void()> onDelete, QWidget* parent)
+    : QFrame(parent), m_address(address), m_source(source), m_opener(opener)
+{
+    setObjectName(QStringLiteral("documentTile"));
+    if (address.isEmpty()) {
+        setFixedSize(0, 0);
+        return;
+    }
+    setProperty("card", true);
+    setCursor(Qt::PointingHandCursor);
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    const QString fileName = documentFileName(address);
+    char16_t glyph = materialIcon::insertDriveFile;
+    QColor color = theme.palette.neutral500;
+    switch (documentFileTypeOf(documentExtension(fileName))) {
+    case DocumentFileType::pdf: glyph = materialIcon::pictureAsPdf; color = theme.scheme.error; break;
+    case DocumentFileType::word: glyph = materialIcon::description; color = theme.scheme.primary; break;
+    case DocumentFileType::image: glyph = materialIcon::image; color = theme.scheme.tertiary; break;
+    case DocumentFileType::spreadsheet: glyph = materialIcon::tableChart; color = theme.scheme.secondary; break;
+    case DocumentFileType::other: break;
+    }
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 8, 6, 8);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("documentTileIcon"));
+    icon->setProperty("glyph", static_cast<int>(glyph));
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(cssColor(tint(color, 0.12))));
+    icon->setPixmap(materialIconOf(glyph, color, 24).pixmap(24, 24));
+    layout->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("documentTileTitle"));
+    heading->setFont(theme.font(TextStyleRole::titleSmall));
+    auto* name = new QLabel(shortDocumentName(fileName), this);
+    name->setObjectName(QStringLiteral("documentTileName"));
+    for (auto* l : {heading, name}) {
+        l->setMinimumWidth(1);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    texts->addWidget(heading);
+    texts->addWidget(name);
+    layout->addLayout(texts, 1);
+    auto* open = iconToolButton(QStringLiteral("documentTileOpen"), materialIcon::openInNew, theme.scheme.primary,
+                            strings(texts::openDocument), this);
+    layout->addWidget(open);
+    connect(open, &QToolButton::clicked, this, [this] { this->open(); });
+    if (onDelete) {
+        auto* remove = iconToolButton(QStringLiteral("documentTileDelete"), materialIcon::deleteOutline, theme.scheme.error,
+                                  strings(texts::deleteDocument), this);
+        layout->addWidget(remove);
+        connect(remove, &QToolButton::clicked, this, [onDelete] { onDelete(); });
+    }
+}
+
+QCoro::Task<> DocumentTile::open()
+{
+    co_await openDocumentWithSystem(this, m_address, m_source, m_opener);
+}
+
+void DocumentTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_address.isEmpty() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        open();
+}
+
+QImage cropImage(const QImage& source, double zoom, QPointF offset, bool circle, int size)
+{
+    QImage out(size, size, QImage::Format_ARGB32);
+    out.fill(Qt::white);
+    if (source.isNull())
+        return out;
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    if (circle)
+        clip.addEllipse(QRectF(0, 0, size, size));
+    else
+        clip.addRoundedRect(QRectF(0, 0, size, size), 8.0 * size / 280.0, 8.0 * size / 280.0);
+    painter.setClipPath(clip);
+    // The image fitted to the square, scaled by the zoom, around the centre.
+    const double fit = std::min(double(size) / source.width(), double(size) / source.height());
+    const QSizeF drawn(source.width() * fit * zoom, source.height() * fit * zoom);
+    const QPointF topLeft(size / 2.0 - drawn.width() / 2 + offset.x(), size / 2.0 - drawn.height() / 2 + offset.y());
+    painter.drawImage(QRectF(topLeft, drawn), source);
+    painter.end();
+    return out;
+}
+
+namespace {
+
+// The framed image: wheel and drag move and scale the picture, not the shown zoom.
+class CropView : public QLabel {
+public:
+    CropView(QImage image, QWidget* parent) : QLabel(parent), m_image(std::move(image))
+    {
+        setObjectName(QStringLiteral("imageCropArea"));
+        setFixedSize(280, 280);
+        setAlignment(Qt::AlignCenter);
+    }
+    double scale = 1.0;
+    QPointF offset;
+    bool circle = true;
+    void redraw() { setPixmap(QPixmap::fromImage(cropImage(m_image, scale, offset, circle, 280))); }
+    const QImage& image() const { return m_image; }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        scale = std::clamp(scale * (event->angleDelta().y() > 0 ? 1.1 : 1 / 1.1), 0.1, 4.0);
+        redraw();
+    }
+    void mousePressEvent(QMouseEvent* event) override { m_last = event->position(); }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        offset += event->position() - m_last;
+        m_last = event->position();
+        redraw();
+    }
+
+private:
+    QImage m_image;
+    QPointF m_last;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QByteArray imageBytes, bool circle)
+{
+    if (!context)
+        co_return std::nullopt;
+    const QImage image = QImage::fromData(imageBytes);
+    if (image.isNull())
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    const AppTheme& theme = themeOf(context);
+    QWidget* window = context->window();
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("imageCropDialog"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMaximumWidth(window->width() > 600 ? 500 : window->width() * 95 / 100);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(strings(texts::cropImage), dialog);
+    title->setFont(theme.font(TextStyleRole::titleLarge));
+    header->addWidget(title, 1);
+    auto* close = iconToolButton(QStringLiteral("imageCropClose"), materialIcon::close, theme.scheme.onSurface,
+                             strings(texts::cancel), dialog);
+    header->addWidget(close);
+    layout->addLayout(header);
+    auto* view = new CropView(image, dialog);
+    view->circle = circle;
+    layout->addWidget(view, 0, Qt::AlignHCenter);
+    auto* shapeRow = new QHBoxLayout;
+    shapeRow->addWidget(new QLabel(strings(texts::shape), dialog));
+    auto* circleButton = variantButton(QStringLiteral("imageCropCircle"), strings(texts::circle), "outlined", dialog);
+    auto* squareButton = variantButton(QStringLiteral("imageCropSquare"), strings(texts::square), "outlined", dialog);
+    for (auto* b : {circleButton, squareButton})
+        b->setCheckable(true);
+    shapeRow->addWidget(circleButton);
+    shapeRow->addWidget(squareButton);
+    shapeRow->addStretch(1);
+    layout->addLayout(shapeRow);
+    auto* zoomRow = new QHBoxLayout;
+    auto* out = iconToolButton(QStringLiteral("imageCropZoomOut"), materialIcon::zoomOut, theme.scheme.onSurface,
+                           strings(texts::zoomOut), dialog);
+    auto* slider = new QSlider(Qt::Horizontal, dialog);
+    slider->setObjectName(QStringLiteral("imageCropSlider"));
+    slider->setRange(10, 400);
+    auto* in = iconToolButton(QStringLiteral("imageCropZoomIn"), materialIcon::zoomIn, theme.scheme.onSurface,
+                          strings(texts::zoomIn), dialog);
+    zoomRow->addWidget(out);
+    zoomRow->addWidget(slider, 1);
+    zoomRow->addWidget(in);
+    layout->addLayout(zoomRow);
+    auto* zoomLabel = new QLabel(dialog);
+    zoomLabel->setObjectName(QStringLiteral("imageCropZoomLabel"));
+    layout->addWidget(zoomLabel, 0, Qt::AlignHCenter);
+    auto* hint = new QLabel(strings(texts::hint), dialog);
+    layout->addWidget(hint, 0, Qt::AlignHCenter);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* resetButton = variantButton(QStringLiteral("imageCropReset"), strings(texts::reset), "text", dialog);
+    resetButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
+    auto* cancel = variantButton(QStringLiteral("imageCropCancel"), strings(texts::cancel), "text", dialog);
+    auto* confirm = variantButton(QStringLiteral("imageCropConfirm"), strings(texts::confirm), "filled", dialog);
+    footer->addWidget(resetButton);
+    footer->addWidget(cancel);
+    footer->addWidget(confirm);
+    layout->addLayout(footer);
+
+    auto zoom = std::make_shared<double>(1.0);
+    auto refresh = [=] {
+        circleButton->setChecked(view->circle);
+        squareButton->setChecked(!view->circle);
+        out->setEnabled(*zoom > 0.1 + 1e-9);
+        in->setEnabled(*zoom < 4.0 - 1e-9);
+        const QSignalBlocker block(slider);
+        slider->setValue(static_cast<int>(std::lround(std::clamp(*zoom, 0.1, 4.0) * 100)));
+        zoomLabel->setText(strings(texts::zoom) + QString::number(std::lround(*zoom * 100)) + u'%');
+        view->redraw();
+    };
+    // The buttons and the slider scale the picture from where it is, also after gestures.
+    const auto scaleBy = [=](double factor, double newZoom) {
+        view->scale *= factor;
+        *zoom = newZoom;
+        refresh();
+    };
+    QObject::connect(in, &QToolButton::clicked, dialog, [=] { scaleBy(1.15, std::clamp(*zoom * 1.15, 0.1, 4.0)); });
+    QObject::connect(out, &QToolButton::clicked, dialog, [=] { scaleBy(0.85, std::clamp(*zoom * 0.85, 0.1, 4.0)); });
+    QObject::connect(slider, &QSlider::valueChanged, dialog, [=](int v) { scaleBy(v / 100.0 / *zoom, v / 100.0); });
+    QObject::connect(resetButton, &QPushButton::clicked, dialog, [=] {
+        view->scale = 1.0;
+        view->offset = {};
+        *zoom = 1.0;
+        refresh();
+    });
+    QObject::connect(circleButton, &QPushButton::clicked, dialog, [=] {
+        view->circle = true;
+        refresh();
+    });
+    QObject::connect(squareButton, &QPushButton::clicked, dialog, [=] {
+        view->circle = false;
+        refresh();
+    });
+    auto result = std::make_shared<std::optional<QByteArray>>();
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [=] {
+        for (QWidget* w : std::initializer_list<QWidget*>{close, cancel, confirm, resetButton, in, out, slider,
+                                                         circleButton, squareButton})
+            w->setEnabled(false);
+        const QImage cropped = cropImage(view->image(), view->scale, view->offset * (512.0 / 280.0), view->circle, 512);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (cropped.save(&buffer, "PNG"))
+            *result = png;
+        dialog->accept();
+    });
+    refresh();
+    const int code = co_await openAndAwait(dialog);
+    if (code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *result;
+}
+
+} // namespace quorvane

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/util/TableZoomGesture.h"
+
+#include <QFrame>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QSlider;
+class QToolButton;
+
+namespace quorvane {
+
+// The bar above a data table: zoom out, a slider on bars at least 280 px wide, zoom in, and the
+// percentage, which resets to 100 %. The zoom itself belongs to the table's owner, which the bar
+// only calls.
+class TableZoomControl : public QFrame {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(double)> onChanged; // the slider
+        std::function<void()> onZoomOut;
+        std::function<void()> onZoomIn;
+        std::function<void()> onReset;
+    };
+    TableZoomControl(double zoom, Callbacks callbacks, QWidget* parent = nullptr);
+    void setZoom(double zoom);
+    bool isWide() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    double m_zoom;
+    Callbacks m_callbacks;
+    QToolButton* m_zoomOut;
+    QToolButton* m_zoomIn;
+    QSlider* m_slider;
+    QPushButton* m_percentage;
+    bool m_updating = false;
+};
+
+// Wraps a table so that a two-finger pinch on a touch screen or a trackpad pinch previews zoom
+// values as the fingers move and commits the last one when the gesture ends. Events still reach
+// the table.
+class TableZoomGestureRegion : public QWidget {
+    Q_OBJECT
+public:
+    TableZoomGestureRegion(QWidget* child, std::function<double()> currentZoom, std::function<void(double)> onPreview,
+                           std::function<void(double)> onCommit, QWidget* parent = nullptr);
+    TableZoomGestureTracker& tracker() { return m_tracker; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool handle(QEvent* event);
+    TableZoomGestureTracker m_tracker;
+    double m_scale = 1.0;
+};
+
+// Draws everything below it with its text scaled by `zoom` on top of the screen's own scale.
+class ZoomedTextScale : public QWidget {
+    Q_OBJECT
+public:
+    ZoomedTextScale(QWidget* child, double zoom, QWidget* parent = nullptr);
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
+
+private:
+    void apply();
+    QWidget* m_child;
+    double m_zoom;
+    QFont m_baseFont;
+};
+
+} // namespace quorvane
