@@ -52,6 +52,25 @@ int compactControlHeight(const QWidget* context)
     return window && window->width() >= 600 ? 46 : 48;
 }
 
+QToolButton* compactIconButton(QWidget* context, char16_t glyph, const QString& tooltip, QWidget* parent)
+{
+    const int side = compactControlHeight(context);
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setIcon(materialIconOf(glyph, themeOf(context).scheme.onSurface, 18));
+    button->setIconSize(QSize(18, 18));
+    button->setFixedSize(side, side);
+    return button;
+}
+
+QFont labelFont(const QWidget* context)
+{
+    QFont font = themeOf(context).font(TextStyleRole::bodyMedium);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
 QColor sectionFillColor(const QWidget* context)
 {
     const AppTheme& theme = themeOf(context);

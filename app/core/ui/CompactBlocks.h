@@ -27,6 +27,10 @@ namespace quorvane {
 // Shared style values of forms and panels.
 // 46 when the window is at least 600 px wide, else 48: narrow windows get taller controls.
 int compactControlHeight(const QWidget* context);
+// A square icon button (18 px glyph) of side compactControlHeight.
+QToolButton* compactIconButton(QWidget* context, char16_t glyph, const QString& tooltip, QWidget* parent);
+// The medium body text at weight 500, for field labels.
+QFont labelFont(const QWidget* context);
 // #202020 when dark, else the low surface-container colour; cards #141414 when dark.
 QColor sectionFillColor(const QWidget* context);
 QColor cardFillColor(const QWidget* context);

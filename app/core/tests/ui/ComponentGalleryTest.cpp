@@ -13,6 +13,7 @@
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/RichTextField.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/TableZoom.h"
 #include "core/ui/ThemeAccess.h"
@@ -109,7 +110,7 @@ bool saveGrab(QWidget* widget, const QString& file)
 }
 
 // Builds the gallery page inside `window`; returns the page, whole (beyond the scrolled view).
-QWidget* buildGallery(QWidget* window, const Variant& v, const Clock& clock, DocumentFileSource& docs, SystemOpener& opener)
+QWidget* buildGallery(QWidget* window, const Variant& v, Clock& clock, DocumentFileSource& docs, SystemOpener& opener)
 {
     const bool en = v.language == Language::english;
     auto* outer = new QVBoxLayout(window);
@@ -234,6 +235,22 @@ QWidget* buildGallery(QWidget* window, const Variant& v, const Clock& clock, Doc
     stepLayout->addWidget(new AppBackButton({}, stepBox), 0, Qt::AlignLeft);
     stepLayout->addWidget(guarded);
     add(QStringLiteral("StepPage / AppBackButton / UnsavedChangesGuard"), stepBox);
+    auto* amounts = new QWidget(page);
+    auto* amountsLayout = new QVBoxLayout(amounts);
+    amountsLayout->setContentsMargins(0, 0, 0, 0);
+    amountsLayout->addWidget(new PrecisionAmountField(1234.5, amounts));
+    auto* override = new QLineEdit(amounts);
+    override->hide();
+    amountsLayout->addWidget(new SuggestedAmountField(override, 880, QStringLiteral("?"), amounts));
+    amountsLayout->addWidget(new DefaultCurrencyPicker(QStringLiteral("BGN"), amounts));
+    add(QStringLiteral("PrecisionAmountField / SuggestedAmountField / DefaultCurrencyPicker"), amounts);
+    auto* placeholders = new QWidget(page);
+    auto* placeholdersLayout = new QVBoxLayout(placeholders);
+    placeholdersLayout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        placeholdersLayout->addWidget(new ShimmerPlaceholder(placeholders));
+    placeholdersLayout->addWidget(new ElapsedSecondsCounter(clock, placeholders));
+    add(QStringLiteral("ShimmerPlaceholder / ElapsedSecondsCounter"), placeholders);
     auto* loading = new LoadingDataView(page);
     loading->setFixedHeight(140);
     add(QStringLiteral("LoadingDataView"), loading);

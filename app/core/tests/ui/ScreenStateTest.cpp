@@ -1,0 +1,136 @@
+// Set-up and update rules of the shared stateful components.
+#include "core/ui/ScreenState.h"
+
+#include "UiTestSupport.h"
+#include "testing/ManualClock.h"
+
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+TEST(PrecisionAmountField, FullPrecisionWhileFocusedTwoDecimalsAfter)
+{
+    auto window = makeWindow();
+    auto* layout = new QVBoxLayout(window.get());
+    auto* field = new PrecisionAmountField(1.005, window.get());
+    auto* other = new QLineEdit(window.get());
+    layout->addWidget(field);
+    layout->addWidget(other);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    EXPECT_EQ(field->text(), QStringLiteral("1.01"));
+    field->setFocus();
+    ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
+    EXPECT_EQ(field->text(), QStringLiteral("1.005"));
+    // The caller's new amount waits while the user edits.
+    field->setAmount(7);
+    EXPECT_EQ(field->text(), QStringLiteral("1.005"));
+
+    std::optional<double> reported;
+    QObject::connect(field, &PrecisionAmountField::amountChanged, [&](double v) { reported = v; });
+    field->clear();
+    other->setFocus();
+    ASSERT_TRUE(eventually([&] { return !field->hasFocus(); }));
+    EXPECT_EQ(field->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(reported, 0.0);
+
+    field->setAmount(12.5);
+    EXPECT_EQ(field->text(), QStringLiteral("12.50"));
+    field->setFocus();
+    ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
+    EXPECT_EQ(field->text(), QStringLiteral("12.50")); // two decimals lose nothing
+    field->setText(QStringLiteral("abc"));
+    other->setFocus();
+    ASSERT_TRUE(eventually([&] { return !field->hasFocus(); }));
+    EXPECT_EQ(field->text(), QStringLiteral("abc")); // unreadable text stays as typed
+}
+
+TEST(SuggestedAmountField, OverrideFollowsAndResetReturnsToTheSuggestion)
+{
+    auto window = makeWindow();
+    QLineEdit override;
+    auto* field = new SuggestedAmountField(&override, 250, QStringLiteral("Enter a number"), window.get());
+    window->show();
+    EXPECT_EQ(field->shownText(), QStringLiteral("250.00"));
+    QTest::keyClicks(field->edit(), QStringLiteral("9"));
+    EXPECT_EQ(override.text(), QStringLiteral("250.009"));
+    override.setText(QStringLiteral("300"));
+    EXPECT_EQ(field->shownText(), QStringLiteral("300"));
+    override.clear();
+    EXPECT_EQ(field->shownText(), QStringLiteral("250.00"));
+    field->edit()->setText(QStringLiteral("x1"));
+    EXPECT_FALSE(field->validate());
+    field->edit()->setText(QStringLiteral("  "));
+    EXPECT_TRUE(field->validate());
+    override.setText(QStringLiteral("5"));
+    click(child<QToolButton>(field, "suggestedAmountReset"));
+    EXPECT_TRUE(override.text().isEmpty());
+    EXPECT_EQ(field->shownText(), QStringLiteral("250.00"));
+}
+
+TEST(ElapsedSecondsCounter, TicksByTheClockAndRestartsAtZero)
+{
+    ManualClock clock;
+    ElapsedSecondsCounter counter(clock);
+    clock.advance(std::chrono::seconds(3));
+    EXPECT_EQ(counter.seconds(), 3);
+    counter.restart();
+    EXPECT_EQ(counter.seconds(), 0);
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(counter.text(), QStringLiteral("1s"));
+    counter.stop();
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(counter.seconds(), 0);
+}
+
+TEST(ScrollIntoView, ScrollsForTheCurrentKeyOnly)
+{
+    auto window = makeWindow(QSize(300, 200));
+    auto* layout = new QVBoxLayout(window.get());
+    auto* area = new QScrollArea(window.get());
+    area->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* rows = new QVBoxLayout(content);
+    for (int i = 0; i < 30; ++i) {
+        auto* row = new QLabel(QStringLiteral("row %1").arg(i));
+        row->setFixedHeight(30);
+        if (i == 20) {
+            auto* wrapped = new ScrollIntoView(row, QStringLiteral("a"));
+            rows->addWidget(wrapped);
+            wrapped->setObjectName(QStringLiteral("wrapped"));
+        } else {
+            rows->addWidget(row);
+        }
+    }
+    area->setWidget(content);
+    layout->addWidget(area);
+    window->show();
+    auto* wrapped = child<ScrollIntoView>(content, "wrapped");
+    ASSERT_TRUE(eventually([&] { return area->verticalScrollBar()->value() > 0; }));
+    const int expected = wrapped->mapTo(content, QPoint()).y() - static_cast<int>(area->viewport()->height() * 0.05);
+    EXPECT_EQ(area->verticalScrollBar()->value(), std::min(expected, area->verticalScrollBar()->maximum()));
+
+    // Two key changes within one frame: only the last one scrolls, once.
+    area->verticalScrollBar()->setValue(0);
+    wrapped->setKey(QStringLiteral("b"));
+    wrapped->setKey(QStringLiteral("c"));
+    ASSERT_TRUE(eventually([&] { return area->verticalScrollBar()->value() > 0; }));
+}
+
+TEST(DefaultCurrencyPicker, ShowsTheLabelOfItsValueAndFollowsUpdates)
+{
+    auto window = makeWindow();
+    auto* picker = new DefaultCurrencyPicker(QStringLiteral("BGN"), window.get());
+    EXPECT_TRUE(picker->shownLabel().startsWith(QStringLiteral("BGN"))) << picker->shownLabel().toStdString();
+    picker->setValue(QStringLiteral("EUR"));
+    EXPECT_TRUE(picker->shownLabel().startsWith(QStringLiteral("EUR")));
+    ShimmerPlaceholder shimmer;
+    EXPECT_GE(shimmer.position(), -1.0);
+    EXPECT_LE(shimmer.position(), 2.0);
+    EXPECT_EQ(shimmer.animation()->duration(), 1500);
+    EXPECT_EQ(shimmer.animation()->loopCount(), -1);
+}
