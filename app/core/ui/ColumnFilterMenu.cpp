@@ -1,5 +1,6 @@
 #include "core/ui/ColumnFilterMenu.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -151,7 +152,8 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
             m_model->clearAll();
             refreshList();
         });
-        connect(retry, &QPushButton::clicked, this, [this] { loadOptions(); });
+        connect(retry, &QPushButton::clicked, this,
+                [this] { startOwnedTask(this, QStringLiteral("columnFilter.loadOptions"), [this] { return loadOptions(); }); });
         connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
             if (!m_filling)
                 m_model->setSelected(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
@@ -177,7 +179,7 @@ void ColumnFilterMenu::showEvent(QShowEvent* event)
     QFrame::showEvent(event);
     if (!m_started && m_options.optionsLoader && !m_options.customFilter) {
         m_started = true;
-        loadOptions();
+        startOwnedTask(this, QStringLiteral("columnFilter.loadOptions"), [this] { return loadOptions(); });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/ui/CompactBlocks.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -340,7 +341,8 @@ void SwipeActions::mouseReleaseEvent(QMouseEvent* event)
 {
     m_pressX.reset();
     if (std::abs(m_offset) * 2 > width()) {
-        completeSwipe(m_offset < 0);
+        const bool towardsStart = m_offset < 0;
+        startOwnedTask(this, QStringLiteral("swipeActions.complete"), [this, towardsStart] { return completeSwipe(towardsStart); });
     } else {
         m_offset = 0;
         m_child->move(0, 0);

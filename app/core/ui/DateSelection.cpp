@@ -1,6 +1,7 @@
 #include "core/ui/DateSelection.h"
 
 #include "core/format/DateTimeFormat.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -277,7 +278,9 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
         QPointer<QDialog> guard(dialog);
         const auto current = [state, side] { return side == 0 ? state->start : state->end; };
         QObject::connect(b.year, &DatePartBox::clicked, dialog, [=, &clock, strings = &strings]() {
-            [](QPointer<QDialog> guard, auto current, auto set, const Clock& clock, const AppStrings* strings) -> QCoro::Task<> {
+            startOwnedTask(guard.data(), QStringLiteral("customDateRange.year"), [=, &clock] {
+                return [](QPointer<QDialog> guard, auto current, auto set, const Clock& clock,
+                          const AppStrings* strings) -> QCoro::Task<> {
                 const QList<int> years = customRangeYears(sofiaToday(clock.now()));
                 QStringList options;
                 for (int y : years)
@@ -288,9 +291,11 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
                 if (chosen && guard)
                     set(withYear(current(), years[*chosen]));
             }(guard, current, set, clock, strings);
+            });
         });
         QObject::connect(b.month, &DatePartBox::clicked, dialog, [=, strings = &strings]() {
-            [](QPointer<QDialog> guard, auto current, auto set, const AppStrings* strings) -> QCoro::Task<> {
+            startOwnedTask(guard.data(), QStringLiteral("customDateRange.month"), [=] {
+                return [](QPointer<QDialog> guard, auto current, auto set, const AppStrings* strings) -> QCoro::Task<> {
                 QStringList options;
                 for (int m = 1; m <= 12; ++m)
                     options << monthText(*strings, m);
@@ -299,9 +304,11 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
                 if (chosen && guard)
                     set(withMonth(current(), *chosen + 1));
             }(guard, current, set, strings);
+            });
         });
         QObject::connect(b.day, &DatePartBox::clicked, dialog, [=, strings = &strings]() {
-            [](QPointer<QDialog> guard, auto current, auto set, const AppStrings* strings) -> QCoro::Task<> {
+            startOwnedTask(guard.data(), QStringLiteral("customDateRange.day"), [=] {
+                return [](QPointer<QDialog> guard, auto current, auto set, const AppStrings* strings) -> QCoro::Task<> {
                 const QDate d = current();
                 QStringList options;
                 for (int n = 1; n <= daysInMonth(d.year(), d.month()); ++n)
@@ -310,6 +317,7 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
                 if (chosen && guard)
                     set(withDay(current(), *chosen + 1));
             }(guard, current, set, strings);
+            });
         });
     }
     auto* summaryRow = new QHBoxLayout;
@@ -397,13 +405,15 @@ QCoro::Task<std::optional<DateRangeSelection>> showDateRangePresetDialog(QWidget
         } else {
             QPointer<QDialog> guard(dialog);
             QObject::connect(row, &QPushButton::clicked, dialog, [guard, chosen, currentRange, &clock] {
-                [](QPointer<QDialog> guard, auto chosen, DateTimeRange range, const Clock& clock) -> QCoro::Task<> {
+                startOwnedTask(guard.data(), QStringLiteral("dateRangePresets.custom"), [=, &clock] {
+                    return [](QPointer<QDialog> guard, auto chosen, DateTimeRange range, const Clock& clock) -> QCoro::Task<> {
                     const auto custom = co_await showCustomDateRangeDialog(guard, range, clock);
                     if (custom && guard) {
                         *chosen = DateRangeSelection{*custom, DateRangePreset::custom};
                         guard->accept();
                     }
                 }(guard, chosen, currentRange, clock);
+                });
             });
         }
     }
@@ -429,7 +439,8 @@ DateRangePresetChip::DateRangePresetChip(DateTimeRange range, std::optional<Date
     setObjectName(QStringLiteral("dateRangePresetChip"));
     setProperty("variant", "outlined");
     setIcon(materialIconOf(materialIcon::dateRange, themeOf(parent).scheme.primary, 18));
-    connect(this, &QPushButton::clicked, this, [this] { choose(); });
+    connect(this, &QPushButton::clicked, this,
+            [this] { startOwnedTask(this, QStringLiteral("dateRangePresetChip.choose"), [this] { return choose(); }); });
     refresh();
 }
 
@@ -480,8 +491,10 @@ DateRangeField::DateRangeField(std::optional<QDate> start, std::optional<QDate> 
     m_clear = variantButton(QStringLiteral("dateRangeClear"), {}, "text", this);
     m_clear->setEnabled(clearable);
     layout->addWidget(m_clear, 0, Qt::AlignLeft);
-    connect(m_startBox, &QPushButton::clicked, this, [this] { pick(true); });
-    connect(m_endBox, &QPushButton::clicked, this, [this] { pick(false); });
+    connect(m_startBox, &QPushButton::clicked, this,
+            [this] { startOwnedTask(this, QStringLiteral("dateRangeField.start"), [this] { return pick(true); }); });
+    connect(m_endBox, &QPushButton::clicked, this,
+            [this] { startOwnedTask(this, QStringLiteral("dateRangeField.end"), [this] { return pick(false); }); });
     connect(m_clear, &QPushButton::clicked, this, &DateRangeField::cleared);
     refresh();
 }

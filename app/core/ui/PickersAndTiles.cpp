@@ -1,6 +1,7 @@
 #include "core/ui/PickersAndTiles.h"
 
 #include "core/format/DocumentFileNames.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -299,7 +300,8 @@ DocumentTile::DocumentTile(const QString& address, const QString& title, Documen
     auto* open = iconToolButton(QStringLiteral("documentTileOpen"), materialIcon::openInNew, theme.scheme.primary,
                             strings(texts::openDocument), this);
     layout->addWidget(open);
-    connect(open, &QToolButton::clicked, this, [this] { this->open(); });
+    connect(open, &QToolButton::clicked, this,
+            [this] { startOwnedTask(this, QStringLiteral("documentTile.open"), [this] { return this->open(); }); });
     if (onDelete) {
         auto* remove = iconToolButton(QStringLiteral("documentTileDelete"), materialIcon::deleteOutline, theme.scheme.error,
                                   strings(texts::deleteDocument), this);
@@ -316,7 +318,7 @@ QCoro::Task<> DocumentTile::open()
 void DocumentTile::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_address.isEmpty() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        open();
+        startOwnedTask(this, QStringLiteral("documentTile.open"), [this] { return open(); });
 }
 
 QImage cropImage(const QImage& source, double zoom, QPointF offset, bool circle, int size)

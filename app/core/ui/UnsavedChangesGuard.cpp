@@ -1,5 +1,6 @@
 #include "core/ui/UnsavedChangesGuard.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/ui/ModalDialogs.h"
 
@@ -123,17 +124,12 @@ void UnsavedChangesGuard::onRefusedClose(std::function<QCoro::Task<bool>()> retr
         return;
     if (!retry) {
         // A refused window close: decide through handleBack; the editor's leave closes it.
-        [](QPointer<UnsavedChangesGuard> self) -> QCoro::Task<> {
-            if (self)
-                co_await self->handleBack();
-        }(this);
+        startOwnedTask(this, QStringLiteral("unsavedChangesGuard.close"), [this] { return handleBack(); });
         return;
     }
     // A refused route change: the same question, then the navigation that was asked for.
-    [](QPointer<UnsavedChangesGuard> self, std::function<QCoro::Task<bool>()> next) -> QCoro::Task<> {
-        if (self)
-            co_await self->confirmNavigation(std::move(next));
-    }(this, std::move(retry));
+    startOwnedTask(this, QStringLiteral("unsavedChangesGuard.routeChange"),
+                   [this, next = std::move(retry)] { return confirmNavigation(next); });
 }
 
 bool UnsavedChangesGuard::isRouteCurrent() const

@@ -242,7 +242,7 @@ QWidget* buildGallery(QWidget* window, const Variant& v, Clock& clock, DocumentF
     auto* override = new QLineEdit(amounts);
     override->hide();
     amountsLayout->addWidget(new SuggestedAmountField(override, 880, QStringLiteral("?"), amounts));
-    amountsLayout->addWidget(new DefaultCurrencyPicker(QStringLiteral("BGN"), amounts));
+    amountsLayout->addWidget(new DefaultCurrencyPicker(QStringLiteral("GBP"), amounts));
     add(QStringLiteral("PrecisionAmountField / SuggestedAmountField / DefaultCurrencyPicker"), amounts);
     auto* placeholders = new QWidget(page);
     auto* placeholdersLayout = new QVBoxLayout(placeholders);
