@@ -69,45 +69,10 @@ inline ProviderOverride overrideCustomersRepository()
 }
 
 // The company's customers, reloaded on every change of the `customers` table and every error of
-// that subscription; a load overtaken by a newer one publishes nothing.
+// that subscription (CustomersListFeed).
+AsyncValue<QList<Customer>> startCustomersList(Ref& ref);
 inline const Provider<AsyncValue<QList<Customer>>> customersListProvider{"customersList", ProviderScope::account,
-    [](Ref& ref) {
-        CustomersRepository& repository = ref.watch(customersRepositoryProvider);
-        auto counter = std::make_shared<quint64>(0);
-        Ref self = ref;
-        auto load = [self, counter, &repository]() mutable {
-            const quint64 mine = ++*counter;
-            startOwnedTask(self.ticket(), QStringLiteral("customersLoad"), [self, counter, mine, &repository]() mutable
-                -> QCoro::Task<void> {
-                const auto ticket = self.ticket();
-                std::optional<AsyncValue<QList<Customer>>> outcome;
-                try {
-                    outcome.emplace(AsyncValue<QList<Customer>>::data(co_await repository.loadCustomers()));
-                } catch (...) {
-                    outcome.emplace(AsyncValue<QList<Customer>>::failure(std::current_exception()));
-                }
-                if (ticket && *counter == mine)
-                    self.setSelf(std::move(*outcome));
-            });
-        };
-        load();
-        BackendClient& client = repository.client();
-        RealtimeChannel* channel = client.realtime().channel(
-            QStringLiteral("customers-list-") + QString::number(reinterpret_cast<quintptr>(counter.get())));
-        channel->onPostgresChanges(QStringLiteral("*"), QStringLiteral("customers"), [load](const Json&) mutable { load(); })
-            .subscribe([load](RealtimeSubscribeStatus status, const QString&) mutable {
-                if (status == RealtimeSubscribeStatus::channelError || status == RealtimeSubscribeStatus::timedOut)
-                    load();
-            });
-        QPointer<RealtimeClient> realtime(&client.realtime());
-        QPointer<RealtimeChannel> channelGuard(channel);
-        ref.onDispose([realtime, channelGuard] {
-            if (realtime && channelGuard)
-                realtime->removeChannel(channelGuard);
-        });
-        return AsyncValue<QList<Customer>>::loading();
-    },
-    Retention::disposeImmediately()};
+    startCustomersList, Retention::disposeImmediately()};
 
 // --- maintenance ------------------------------------------------------------------------------
 
