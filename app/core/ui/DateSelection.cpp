@@ -418,7 +418,9 @@ QCoro::Task<std::optional<DateRangeSelection>> showDateRangePresetDialog(QWidget
         }
     }
     scroll->setWidget(list);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll, 1);
+    dialog->setMinimumWidth(360);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     auto* cancel = variantButton(QStringLiteral("presetCancel"), strings(texts::cancel), "text", dialog);

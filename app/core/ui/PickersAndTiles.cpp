@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -452,6 +453,12 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     auto refresh = [=] {
         circleButton->setChecked(view->circle);
         squareButton->setChecked(!view->circle);
+        // The chosen segment is drawn filled.
+        for (auto* b : {circleButton, squareButton}) {
+            b->setProperty("variant", b->isChecked() ? "filled" : "outlined");
+            b->style()->unpolish(b);
+            b->style()->polish(b);
+        }
         out->setEnabled(*zoom > 0.1 + 1e-9);
         in->setEnabled(*zoom < 4.0 - 1e-9);
         const QSignalBlocker block(slider);
