@@ -5,6 +5,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/InProcessMessenger.h"
 #include "core/runtime/PreferenceStore.h"
+#include "core/runtime/TaskOutcome.h"
 #include "core/shell/DesktopRuntime.h"
 #include "core/shell/DesktopRuntimeHost.h"
 #include "core/shell/LocalSocketRecoveryHandoff.h"
@@ -64,18 +65,16 @@ private:
     std::optional<QString> m_initial;
 };
 
+// The task's value (or its failure, rethrown) once it ended; the event loop runs meanwhile.
 template<typename T>
 T runToEnd(QCoro::Task<T> task)
 {
-    std::optional<T> value;
+    auto outcome = std::make_shared<quorvane::TaskOutcome<T>>();
     QEventLoop loop;
-    [](QCoro::Task<T> task, std::optional<T>& value, QEventLoop& loop) -> QCoro::Task<void> {
-        value.emplace(co_await task);
-        loop.quit();
-    }(std::move(task), value, loop);
-    if (!value)
+    auto driver = quorvane::settle(std::move(task), outcome, [&loop](quorvane::TaskOutcome<T>&) { loop.quit(); });
+    if (!outcome->done)
         loop.exec();
-    return std::move(*value);
+    return outcome->take();
 }
 
 } // namespace
