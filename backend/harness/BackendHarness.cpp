@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -38,12 +39,27 @@ namespace {
 // Bumped whenever the server's cluster bootstrap changes what a template holds.
 constexpr const char *templateFormat = "cluster-template-1";
 
+// The folder for this user's templates and runs: <tmp>/quorvane-backend-tests-<uid>, which must be
+// a real folder of this user's. When someone else holds that name, a fresh folder of a unique
+// name serves this process alone. Traversable but not listable by others: PostgreSQL runs as
+// "postgres" when the tests run as root and must reach its cluster inside.
 QString harnessRoot()
 {
-    const QString root = QDir(QDir::tempPath()).filePath(QStringLiteral("quorvane-backend-tests"));
-    QDir().mkpath(root);
-    // The postgres user (when tests run as root) must pass through to the clusters inside.
-    ::chmod(QFile::encodeName(root).constData(), 0711);
+    static const QString root = [] {
+        const QByteArray shared = QFile::encodeName(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("quorvane-backend-tests-%1").arg(::geteuid())));
+        ::mkdir(shared.constData(), 0711);
+        struct stat info{};
+        if (::lstat(shared.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) {
+            ::chmod(shared.constData(), 0711);
+            return QFile::decodeName(shared);
+        }
+        QByteArray unique = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("quorvane-backend-tests-XXXXXX")));
+        if (!::mkdtemp(unique.data()))
+            return QString();
+        ::chmod(unique.constData(), 0711);
+        return QFile::decodeName(unique);
+    }();
     return root;
 }
 
@@ -208,16 +224,22 @@ QString BackendHarness::launch(const Options &options)
     for (const QString &folder : options.extraMigrationDirs)
         folders.append(QDir(folder).absolutePath());
 
-    m_dataDir = QDir(root).filePath(QStringLiteral("run-%1-%2").arg(::getpid()).arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
-    QDir().mkpath(m_dataDir);
-    ::chmod(QFile::encodeName(m_dataDir).constData(), 0711);
+    if (root.isEmpty())
+        return QStringLiteral("cannot create a private folder in %1").arg(QDir::tempPath());
+    QByteArray runDir = QFile::encodeName(QDir(root).filePath(QStringLiteral("run-%1-XXXXXX").arg(::getpid())));
+    if (!::mkdtemp(runDir.data()))
+        return QStringLiteral("cannot create a folder in %1").arg(root);
+    ::chmod(runDir.constData(), 0711);
+    m_dataDir = QFile::decodeName(runDir);
     if (QString failure = copyTemplate(root, folders, m_dataDir); !failure.isEmpty())
         return failure;
 
     QStringList arguments = {QStringLiteral("--data-dir"), m_dataDir, QStringLiteral("--port"), QStringLiteral("0"),
                              QStringLiteral("--no-fsync"), QStringLiteral("--quiet"), QStringLiteral("--workers"),
                              QString::number(options.workers)};
-    arguments << migrationArguments(folders);
+    if (options.testHooks)
+        arguments << QStringLiteral("--test-hooks");
+    arguments << migrationArguments(folders) << options.serverArguments;
 
     std::vector<QByteArray> storage;
     storage.push_back(QByteArrayLiteral(QUORVANE_BACKEND_EXECUTABLE));
@@ -240,6 +262,12 @@ QString BackendHarness::launch(const Options &options)
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(1);
+        if (options.maxOpenFiles > 0) {
+            rlimit files{};
+            ::getrlimit(RLIMIT_NOFILE, &files);
+            files.rlim_cur = static_cast<rlim_t>(options.maxOpenFiles);
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
         const int log = ::open(logPath.constData(), O_CREAT | O_WRONLY | O_APPEND, 0600);
         ::dup2(pipeFds[1], STDOUT_FILENO);
         if (log >= 0)

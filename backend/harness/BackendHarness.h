@@ -17,13 +17,19 @@ struct BackendHarnessOptions
     // Extra migration folders applied after the product's (test fixtures).
     QStringList extraMigrationDirs;
     int workers = 4;
+    // More server options for this instance (smaller limits for a test of them, say).
+    QStringList serverArguments;
+    // The server's limit of open files; 0 keeps the one the test process has.
+    int maxOpenFiles = 0;
+    // The test hooks (/_standin/...) are on unless a test checks the server without them.
+    bool testHooks = true;
 };
 
 // A throw-away backend for tests: its own PostgreSQL cluster (copied from a template cached in
 // the build folder, so a start costs a copy, not an initdb) and its own quorvane-backend on a
-// free loopback port, both in a temporary folder. The server and PostgreSQL die with the test
-// process even when it crashes (PR_SET_PDEATHSIG); folders left by crashed runs are removed on
-// the next start.
+// free loopback port, both in a temporary folder that only this user can list (made with a
+// unique name), with the test hooks on. The server and PostgreSQL die with the test process even
+// when it crashes (PR_SET_PDEATHSIG); folders left by crashed runs are removed on the next start.
 class BackendHarness
 {
 public:

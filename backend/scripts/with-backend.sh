@@ -14,7 +14,8 @@ shift 2
 mkdir -p "$data_dir"
 rm -f "$data_dir/client.env"
 log="$data_dir/backend.log"
-"$backend" --data-dir "$data_dir" --port "${QUORVANE_BACKEND_PORT:-54321}" >>"$log" 2>&1 &
+# The run command is for development: the test hooks (outbox, clock, users) are part of it.
+"$backend" --data-dir "$data_dir" --port "${QUORVANE_BACKEND_PORT:-54321}" --test-hooks >>"$log" 2>&1 &
 backend_pid=$!
 
 stop_backend() {

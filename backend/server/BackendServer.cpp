@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <functional>
+#include <vector>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -78,6 +80,8 @@ ParsedOptions parseOptions(const QCoreApplication &app)
         "secret stay in <data-dir>/config.json (mode 0600). When run as root, PostgreSQL runs as the\n"
         "'postgres' user, so the data folder must be reachable by that user."));
     parser.addHelpOption();
+    ParsedOptions parsed;
+    Config &config = parsed.config;
     const QString defaultData =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("quorvane/backend"));
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Data folder (default %1).").arg(defaultData),
@@ -100,18 +104,74 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     const QCommandLineOption pgBin(QStringLiteral("pg-bin"),
                                    QStringLiteral("PostgreSQL's programs (default /usr/lib/postgresql/15/bin)."),
                                    QStringLiteral("dir"), QStringLiteral("/usr/lib/postgresql/15/bin"));
-    const QCommandLineOption timeout(QStringLiteral("statement-timeout-ms"),
-                                     QStringLiteral("Statement timeout of each request (default 15000)."),
-                                     QStringLiteral("ms"), QStringLiteral("15000"));
-    const QCommandLineOption maxBody(QStringLiteral("max-body-mb"),
-                                     QStringLiteral("Largest request body in MiB (default 128)."), QStringLiteral("mb"),
-                                     QStringLiteral("128"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log errors only."));
-    parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, timeout, maxBody, quiet});
+    const QCommandLineOption testHooks(QStringLiteral("test-hooks"),
+                                       QStringLiteral("Serve the test and admin hooks under /_standin/ (SQL, faults, clock, users,\n"
+                                                      "outbox) to the service key on loopback. Off by default; for tests and the\n"
+                                                      "run command only."));
+    parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks});
+
+    // Numeric settings: option, help, where it goes, smallest and largest value, and the unit
+    // the option is given in (the config holds bytes or milliseconds).
+    struct Limit
+    {
+        const char *name;
+        const char *help;
+        std::function<void(qint64)> set;
+        qint64 current;
+        qint64 min;
+        qint64 max;
+        qint64 unit = 1;
+    };
+    constexpr qint64 mib = 1024 * 1024;
+    const std::vector<Limit> limits = {
+        {"statement-timeout-ms", "Statement timeout of each request", [&](qint64 v) { config.statementTimeoutMs = int(v); },
+         config.statementTimeoutMs, 0, 3600000},
+        {"anon-statement-timeout-ms", "Statement timeout of requests without a signed-in user",
+         [&](qint64 v) { config.anonStatementTimeoutMs = int(v); }, config.anonStatementTimeoutMs, 1, 3600000},
+        {"work-mem-kb", "PostgreSQL work_mem of each request's statements, in KiB",
+         [&](qint64 v) { config.workMemKb = int(v); }, config.workMemKb, 64, 4 * 1024 * 1024},
+        {"max-body-mb", "Largest storage upload body in MiB", [&](qint64 v) { config.maxBodyBytes = v; },
+         config.maxBodyBytes, 1, 64 * 1024, mib},
+        {"max-api-body-mb", "Largest body of every other request (REST, RPC, auth, functions, broadcast) in MiB",
+         [&](qint64 v) { config.maxApiBodyBytes = v; }, config.maxApiBodyBytes, 1, 1024, mib},
+        {"max-bodies-in-flight-mb", "Request body bytes held at once across all connections, in MiB",
+         [&](qint64 v) { config.maxBodiesInFlightBytes = v; }, config.maxBodiesInFlightBytes, 1, 64 * 1024, mib},
+        {"max-json-depth", "Deepest nesting of arrays and objects in a JSON body or message",
+         [&](qint64 v) { config.maxJsonDepth = int(v); }, config.maxJsonDepth, 2, 10000},
+        {"max-json-elements", "Most values in one JSON body or message",
+         [&](qint64 v) { config.maxJsonElements = v; }, config.maxJsonElements, 10, 100000000},
+        {"max-embed-depth", "Deepest chain of embedded resources in a select",
+         [&](qint64 v) { config.maxEmbedDepth = int(v); }, config.maxEmbedDepth, 1, 100},
+        {"max-embeds", "Most embedded resources in one request", [&](qint64 v) { config.maxEmbeds = int(v); },
+         config.maxEmbeds, 1, 1000},
+        {"max-logic-depth", "Deepest nesting of and()/or() in a filter",
+         [&](qint64 v) { config.maxLogicDepth = int(v); }, config.maxLogicDepth, 1, 1000},
+        {"head-timeout-ms", "Time a client has to send a whole request head",
+         [&](qint64 v) { config.headTimeoutMs = int(v); }, config.headTimeoutMs, 100, 3600000},
+        {"body-timeout-ms", "Time a client has to send a whole request body",
+         [&](qint64 v) { config.bodyTimeoutMs = int(v); }, config.bodyTimeoutMs, 100, 24 * 3600000LL},
+        {"idle-timeout-ms", "Time a kept-alive connection may wait for its next request",
+         [&](qint64 v) { config.idleTimeoutMs = int(v); }, config.idleTimeoutMs, 100, 3600000},
+        {"max-connections", "Open client connections (HTTP and WebSocket) at once",
+         [&](qint64 v) { config.maxConnections = int(v); }, config.maxConnections, 1, 1000000},
+        {"max-connections-per-peer", "Open client connections from one address at once",
+         [&](qint64 v) { config.maxConnectionsPerPeer = int(v); }, config.maxConnectionsPerPeer, 1, 1000000},
+        {"realtime-max-channels", "Channels one realtime socket may join",
+         [&](qint64 v) { config.realtimeMaxChannels = int(v); }, config.realtimeMaxChannels, 1, 100000},
+        {"realtime-max-message-kb", "Largest realtime WebSocket frame and message in KiB",
+         [&](qint64 v) { config.realtimeMaxMessageBytes = v; }, config.realtimeMaxMessageBytes, 1, 1024 * 1024, 1024},
+    };
+    std::vector<QCommandLineOption> limitOptions;
+    for (const Limit &limit : limits) {
+        const QString unit = limit.unit == mib ? QStringLiteral("mb") : limit.unit == 1024 ? QStringLiteral("kb") : QStringLiteral("n");
+        limitOptions.emplace_back(QLatin1String(limit.name),
+                                  QStringLiteral("%1 (default %2).").arg(QLatin1String(limit.help)).arg(limit.current / limit.unit),
+                                  unit, QString::number(limit.current / limit.unit));
+        parser.addOption(limitOptions.back());
+    }
     parser.process(app);
 
-    ParsedOptions parsed;
-    Config &config = parsed.config;
     config.dataDir = QDir(parser.value(dataDir)).absolutePath();
     config.host = parser.value(host);
     bool ok = false;
@@ -130,13 +190,17 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     config.initOnly = parser.isSet(initOnly);
     config.noFsync = parser.isSet(noFsync);
     config.pgBinDir = parser.value(pgBin);
-    config.statementTimeoutMs = parser.value(timeout).toInt(&ok);
-    if (!ok || config.statementTimeoutMs < 0)
-        parsed.error = QStringLiteral("--statement-timeout-ms must be a number of milliseconds");
-    config.maxBodyBytes = parser.value(maxBody).toLongLong(&ok) * 1024 * 1024;
-    if (!ok || config.maxBodyBytes <= 0)
-        parsed.error = QStringLiteral("--max-body-mb must be a positive number");
     config.quiet = parser.isSet(quiet);
+    config.testHooks = parser.isSet(testHooks);
+    for (size_t i = 0; i < limits.size(); ++i) {
+        const Limit &limit = limits[i];
+        const qint64 value = parser.value(limitOptions[i]).toLongLong(&ok);
+        if (!ok || value < limit.min || value > limit.max) {
+            parsed.error = QStringLiteral("--%1 must be %2..%3").arg(QLatin1String(limit.name)).arg(limit.min).arg(limit.max);
+            continue;
+        }
+        limit.set(value * limit.unit);
+    }
     return parsed;
 }
 
@@ -215,9 +279,20 @@ int runBackendServer(int argc, char **argv)
                   true);
         return 1;
     }
-    const QString hostText = address.protocol() == QAbstractSocket::IPv6Protocol
-                                 ? QStringLiteral("[%1]").arg(address.toString())
-                                 : address.toString();
+    if (!address.isLoopback())
+        printLine(QStringLiteral("quorvane-backend: warning: listening on %1, reachable from other machines; "
+                                 "the test hooks still answer on loopback only")
+                      .arg(config.host),
+                  true);
+    // Clients and mailed links need an address to connect to; "any address" is not one.
+    QHostAddress linkAddress = address;
+    if (address == QHostAddress::AnyIPv4 || address == QHostAddress::Any)
+        linkAddress = QHostAddress::LocalHost;
+    else if (address == QHostAddress::AnyIPv6)
+        linkAddress = QHostAddress::LocalHostIPv6;
+    const QString hostText = linkAddress.protocol() == QAbstractSocket::IPv6Protocol
+                                 ? QStringLiteral("[%1]").arg(linkAddress.toString())
+                                 : linkAddress.toString();
     const QString baseUrl = QStringLiteral("http://%1:%2").arg(hostText).arg(server.serverPort());
     services.setBaseUrl(baseUrl);
     if (QString error = config.writeClientEnv(baseUrl); !error.isEmpty()) {

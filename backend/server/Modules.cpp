@@ -43,7 +43,9 @@ void registerModules(ModuleContext &module)
     registerFunctionsModule(module);
 #endif
 #ifdef QUORVANE_BACKEND_HAS_ADMIN
-    registerAdminModule(module);
+    // The hooks change what every caller sees; a server answers them only when started for tests.
+    if (module.services.config().testHooks)
+        registerAdminModule(module);
 #endif
 #ifdef QUORVANE_BACKEND_HAS_REALTIME
     registerRealtimeModule(module);

@@ -118,6 +118,16 @@ const MalformedCase malformedCases[] = {
     {"body too large", "POST /health HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n", 413},
     {"bad chunk size", "POST /health HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
     {"head too large", "GET / HTTP/1.1\r\nX-Big: " + QByteArray(70 * 1024, 'a') + "\r\n\r\n", 431},
+    {"bare LF head without a CRLF blank line", "GET /health HTTP/1.1\nHost: t\n\n", 400},
+    {"CR inside a header value", "GET /health HTTP/1.1\r\nX-A: one\rtwo\r\n\r\n", 400},
+    {"control character in the target", "GET /health\x01 HTTP/1.1\r\n\r\n", 400},
+    {"chunk size line past the limit", "POST /health HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2;" + QByteArray(2000, 'x') + "\r\nab\r\n0\r\n\r\n", 400},
+    {"chunk size with 0x", "POST /health HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0x2\r\nab\r\n0\r\n\r\n", 400},
+    {"chunk size with a sign", "POST /health HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n+2\r\nab\r\n0\r\n\r\n", 400},
+    {"chunk size with a leading blank", "POST /health HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n 2\r\nab\r\n0\r\n\r\n", 400},
+    {"chunk size line ending in bare LF", "POST /health HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\nab\r\n0\r\n\r\n", 400},
+    {"second Transfer-Encoding field", "POST /health HTTP/1.1\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n0\r\n\r\n", 400},
+    {"API body over its limit", "POST /rest/v1/rpc/sample_echo HTTP/1.1\r\nContent-Length: " + QByteArray::number(5 * 1024 * 1024) + "\r\n\r\n", 413},
 };
 
 INSTANTIATE_TEST_SUITE_P(Limits, MalformedRequestTest, ::testing::ValuesIn(malformedCases),

@@ -50,7 +50,7 @@ void requireOperator(const RequestContext &ctx)
 
 Json parseBody(const RequestContext &ctx)
 {
-    auto body = jsonObjectBody(ctx.request());
+    auto body = jsonObjectBody(ctx.request(), JsonLimits::of(ctx.services().config()));
     if (!body)
         throw hookError(400, QStringLiteral("The body must be a JSON object"));
     return std::move(*body);
@@ -200,14 +200,14 @@ HttpResponse addFault(RequestContext &ctx)
     if (rule.remaining == 0)
         throw hookError(400, QStringLiteral("times must not be 0 (negative: until cleared)"));
     OJson answer;
-    answer["id"] = FaultInjector::of(ctx.services()).add(rule);
+    answer["id"] = ctx.services().faults().add(rule);
     return HttpResponse::json(201, answer);
 }
 
 HttpResponse listFaults(RequestContext &ctx)
 {
     OJson rules = OJson::array();
-    for (const auto &rule : FaultInjector::of(ctx.services()).rules()) {
+    for (const auto &rule : ctx.services().faults().rules()) {
         OJson json;
         json["id"] = rule.id;
         json["kind"] = kindName(rule.kind);
@@ -231,7 +231,7 @@ std::optional<HttpResponse> interceptFault(RequestContext &ctx)
     const HttpRequest &request = ctx.request();
     if (request.path.startsWith(hookPrefix.toByteArray()))
         return std::nullopt;
-    auto rule = FaultInjector::of(ctx.services())
+    auto rule = ctx.services().faults()
                     .take(request.method, request.path,
                           {FaultInjector::Kind::Error, FaultInjector::Kind::Delay, FaultInjector::Kind::Drop});
     if (!rule)
@@ -445,7 +445,7 @@ void registerAdminModule(ModuleContext &module)
     hook("GET", "/_standin/faults", listFaults);
     hook("POST", "/_standin/faults", addFault);
     hook("DELETE", "/_standin/faults", [](RequestContext &ctx) {
-        FaultInjector::of(ctx.services()).clear();
+        ctx.services().faults().clear();
         ctx.services().schema().clearHidden();
         return HttpResponse::json(200, QByteArray(R"({"ok":true})"));
     });
@@ -462,13 +462,13 @@ void registerAdminModule(ModuleContext &module)
 
     hook("GET", "/_standin/jobs", [](RequestContext &ctx) {
         OJson names = OJson::array();
-        for (const QString &name : JobRegistry::of(ctx.services()).names())
+        for (const QString &name : ctx.services().jobs().names())
             names.push_back(name.toStdString());
         return HttpResponse::json(200, OJson{{"jobs", std::move(names)}});
     });
     prefixHook("POST", "/_standin/jobs/", [](RequestContext &ctx) {
         const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(ctx.pathTail()));
-        const auto job = JobRegistry::of(ctx.services()).find(name);
+        const auto job = ctx.services().jobs().find(name);
         if (!job)
             throw hookError(404, QStringLiteral("No such job: %1").arg(name.left(100)));
         JobRegistry::Context context{ctx.services(), ctx.db()};

@@ -38,7 +38,7 @@ constexpr int maxPasswordLength = 1024;
 
 Json parseBody(const RequestContext &ctx)
 {
-    auto body = jsonObjectBody(ctx.request());
+    auto body = jsonObjectBody(ctx.request(), JsonLimits::of(ctx.services().config()));
     if (!body)
         throw authError(400, "validation_failed", QStringLiteral("Could not parse request body as JSON"));
     return std::move(*body);
@@ -134,13 +134,7 @@ const char *tokenTypeOf(const QString &linkType)
 
 std::shared_ptr<AuthService> AuthService::of(ServerServices &services)
 {
-    static std::mutex mutex;
-    static std::map<ServerServices *, std::shared_ptr<AuthService>> instances;
-    std::lock_guard lock(mutex);
-    auto &instance = instances[&services];
-    if (!instance)
-        instance = std::make_shared<AuthService>(services, Settings{});
-    return instance;
+    return services.moduleObject<AuthService>(services, Settings{});
 }
 
 AuthService::AuthService(ServerServices &services, Settings settings)

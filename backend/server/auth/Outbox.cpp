@@ -48,10 +48,21 @@ std::optional<OutboxMessage> parse(const QByteArray &bytes)
 
 } // namespace
 
+namespace {
+
+// Mails carry sign-in and recovery links: only the server's user may list or read them.
+void makePrivateFolder(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
 Outbox::Outbox(QString folder)
     : m_folder(std::move(folder))
 {
-    QDir().mkpath(m_folder);
+    makePrivateFolder(m_folder);
 }
 
 QString Outbox::pathFor(const QString &id) const
@@ -87,10 +98,11 @@ OutboxMessage Outbox::send(const QString &kind, const QString &to, const QString
         json["links"].push_back(link.toStdString());
     json["created_at_ms"] = nowMs;
 
-    QDir().mkpath(m_folder);
+    makePrivateFolder(m_folder);
     QSaveFile file(pathFor(m.id));
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("the outbox folder is not writable: " + m_folder.toStdString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const std::string bytes = json.dump(2) + '\n';
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     if (!file.commit())

@@ -18,9 +18,29 @@ struct Config
     bool initOnly = false;           // create and migrate the cluster, then exit
     bool noFsync = false;            // throw-away clusters (tests) trade durability for speed
     int statementTimeoutMs = 15000;
-    qint64 maxBodyBytes = 128LL * 1024 * 1024;
-    qint64 maxHeaderBytes = 64 * 1024;
     bool quiet = false;
+    // The test and admin hooks (SQL, faults, clock, users, outbox) exist only when asked for.
+    bool testHooks = false;
+
+    // What one client may make the server hold. Every limit here is a command-line option.
+    qint64 maxBodyBytes = 128LL * 1024 * 1024;    // storage uploads
+    qint64 maxApiBodyBytes = 4LL * 1024 * 1024;   // every other body (JSON)
+    qint64 maxBodiesInFlightBytes = 256LL * 1024 * 1024; // request bodies held at once, all workers
+    qint64 maxHeaderBytes = 64 * 1024;
+    int maxJsonDepth = 512;
+    qint64 maxJsonElements = 200000;              // values in one JSON document
+    int maxEmbedDepth = 16;
+    int maxEmbeds = 20;
+    int maxLogicDepth = 32;                       // and()/or() within and()/or() in a filter
+    int anonStatementTimeoutMs = 5000;
+    int workMemKb = 4096;
+    int headTimeoutMs = 10000;                    // from a request's first byte to its blank line
+    int bodyTimeoutMs = 120000;                   // from the head to the body's last byte
+    int idleTimeoutMs = 60000;                    // keep-alive connections between requests
+    int maxConnections = 512;
+    int maxConnectionsPerPeer = 128;
+    int realtimeMaxChannels = 100;                // channels joined on one socket
+    qint64 realtimeMaxMessageBytes = 1024 * 1024; // one WebSocket frame and one message
 
     // Generated at first start (see loadOrCreateKeys); never built in.
     QByteArray jwtSecret;

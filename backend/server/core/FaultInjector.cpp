@@ -1,16 +1,6 @@
 #include "core/FaultInjector.h"
 
-#include <map>
-
 namespace quorvane::backend {
-
-FaultInjector &FaultInjector::of(const ServerServices &services)
-{
-    static std::mutex mutex;
-    static std::map<const ServerServices *, FaultInjector> instances;
-    std::lock_guard lock(mutex);
-    return instances[&services];
-}
 
 int FaultInjector::add(Rule rule)
 {

@@ -35,8 +35,6 @@ public:
         int remaining = 1;      // uses left; negative = until cleared
     };
 
-    // The injector of a server process.
-    static FaultInjector &of(const ServerServices &services);
 
     int add(Rule rule); // returns the rule's id
     bool remove(int id);

@@ -2,14 +2,6 @@
 
 namespace quorvane::backend {
 
-JobRegistry &JobRegistry::of(const ServerServices &services)
-{
-    static std::mutex mutex;
-    static std::map<const ServerServices *, JobRegistry> instances;
-    std::lock_guard lock(mutex);
-    return instances[&services];
-}
-
 void JobRegistry::add(const QString &name, Job job)
 {
     std::lock_guard lock(m_mutex);

@@ -31,7 +31,6 @@ public:
     // Returns a short report of what the job did.
     using Job = std::function<nlohmann::json(Context &)>;
 
-    static JobRegistry &of(const ServerServices &services);
 
     void add(const QString &name, Job job);
     QStringList names() const;

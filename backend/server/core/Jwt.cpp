@@ -1,5 +1,7 @@
 #include "core/Jwt.h"
 
+#include "core/JsonLimits.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -69,6 +71,10 @@ std::optional<Jwt::Verified> Jwt::verify(const QByteArray &token, const QByteArr
     const auto header = base64UrlDecode(token.left(firstDot));
     if (!header)
         return fail(Failure::Malformed);
+    // Token parts are small and flat; nothing from an unverified token is walked deeply.
+    constexpr JsonLimits tokenLimits{32, 10000};
+    if (!jsonLimitError(*header, tokenLimits).isEmpty())
+        return fail(Failure::Malformed);
     const auto headerJson = nlohmann::json::parse(header->constBegin(), header->constEnd(), nullptr, false);
     if (!headerJson.is_object() || headerJson.value("alg", std::string()) != "HS256")
         return fail(Failure::Malformed);
@@ -81,6 +87,8 @@ std::optional<Jwt::Verified> Jwt::verify(const QByteArray &token, const QByteArr
 
     auto payload = base64UrlDecode(token.mid(firstDot + 1, secondDot - firstDot - 1));
     if (!payload)
+        return fail(Failure::Malformed);
+    if (!jsonLimitError(*payload, tokenLimits).isEmpty())
         return fail(Failure::Malformed);
     auto claims = nlohmann::json::parse(payload->constBegin(), payload->constEnd(), nullptr, false);
     if (!claims.is_object())

@@ -24,7 +24,7 @@ std::unique_ptr<PgConnection> ServerServices::openAdminConnection() const
 
 CallerTransaction::Settings ServerServices::transactionSettings() const
 {
-    return {m_config.statementTimeoutMs, m_clock.databaseNow()};
+    return {m_config.statementTimeoutMs, m_clock.databaseNow(), m_config.anonStatementTimeoutMs, m_config.workMemKb};
 }
 
 QString ServerServices::baseUrl() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Config.h"
+#include "core/FaultInjector.h"
+#include "core/JobRegistry.h"
 #include "core/ServerClock.h"
 #include "db/CallerTransaction.h"
 #include "db/SchemaCache.h"
@@ -9,8 +11,10 @@
 #include <QSet>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <typeindex>
 #include <vector>
 
 namespace quorvane::backend {
@@ -28,6 +32,20 @@ public:
     ServerClock &clock() { return m_clock; }
     const ServerClock &clock() const { return m_clock; }
     SchemaCacheHolder &schema() { return m_schema; }
+    FaultInjector &faults() const { return m_faults; }
+    JobRegistry &jobs() const { return m_jobs; }
+
+    // The one object of type T that a module keeps for this server (its service, its registry),
+    // made from args on first use and destroyed with the services.
+    template <typename T, typename... Args>
+    std::shared_ptr<T> moduleObject(Args &&...args) const
+    {
+        std::lock_guard lock(m_objectsMutex);
+        std::shared_ptr<void> &slot = m_moduleObjects[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>(std::forward<Args>(args)...);
+        return std::static_pointer_cast<T>(slot);
+    }
 
     // As "authenticator", which holds no rights of its own and switches to the caller's role in
     // every transaction. This is what request handlers use (through RequestContext::db()).
@@ -67,6 +85,10 @@ private:
     QSet<QByteArray> m_clientBuilds;
     std::vector<std::function<void()>> m_startedHooks;
     std::vector<std::function<void()>> m_stoppingHooks;
+    mutable FaultInjector m_faults;
+    mutable JobRegistry m_jobs;
+    mutable std::recursive_mutex m_objectsMutex;
+    mutable std::map<std::type_index, std::shared_ptr<void>> m_moduleObjects;
 };
 
 } // namespace quorvane::backend

@@ -27,12 +27,15 @@ PgConnection::Statement CallerTransaction::setupStatement() const
     PgConnection::Statement setup;
     setup.cache = true;
     auto &p = setup.params;
+    const int timeoutMs = m_caller.isAnon() ? std::min(m_settings.anonStatementTimeoutMs, m_settings.statementTimeoutMs)
+                                            : m_settings.statementTimeoutMs;
     setup.sql = "SELECT set_config('role', " + p.add(m_caller.roleName()) + ", true), " +
                 "set_config('request.jwt.claims', " + p.add(m_caller.claimsJson) + ", true), " +
                 "set_config('request.jwt.claim.sub', " + p.add(m_caller.userId) + ", true), " +
                 "set_config('request.jwt.claim.role', " + p.add(m_caller.roleName()) + ", true), " +
-                "set_config('statement_timeout', " + p.add(QByteArray::number(m_settings.statementTimeoutMs)) +
-                ", true), set_config('app.clock_now', " + p.add(m_settings.clockNow) + ", true)";
+                "set_config('statement_timeout', " + p.add(QByteArray::number(timeoutMs)) + ", true), " +
+                "set_config('work_mem', " + p.add(QByteArray::number(m_settings.workMemKb) + "kB") + ", true), " +
+                "set_config('app.clock_now', " + p.add(m_settings.clockNow) + ", true)";
     return setup;
 }
 

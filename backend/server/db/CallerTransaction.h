@@ -9,8 +9,8 @@ namespace quorvane::backend {
 struct Caller;
 
 // One transaction run as the caller: the caller's role (SET LOCAL ROLE through set_config), JWT
-// claims in request.jwt.claims (and request.jwt.claim.sub / .role), a statement timeout and the
-// server clock for app.now(). Nothing is sent until the first statement, which travels in one
+// claims in request.jwt.claims (and request.jwt.claim.sub / .role), a statement timeout, work_mem
+// and the server clock for app.now(). Nothing is sent until the first statement, which travels in one
 // pipeline with BEGIN and the set-up; execAndCommit adds COMMIT to the same round trip.
 // Destroyed while open, it rolls back.
 class CallerTransaction
@@ -20,6 +20,10 @@ public:
     {
         int statementTimeoutMs = 15000;
         QByteArray clockNow; // ISO instant for app.now(); empty = the database's now()
+        // Callers without a signed-in user get the shorter of the two timeouts; every caller's
+        // sorts and hashes are held to work_mem.
+        int anonStatementTimeoutMs = 5000;
+        int workMemKb = 4096;
     };
 
     CallerTransaction(PgConnection &connection, const Caller &caller, Settings settings);

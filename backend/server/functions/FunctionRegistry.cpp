@@ -2,6 +2,7 @@
 
 #include "core/ApiError.h"
 #include "core/Caller.h"
+#include "core/JsonLimits.h"
 #include "core/ServerServices.h"
 #include "core/ServiceRoleCaller.h"
 #include "db/PgError.h"
@@ -41,10 +42,7 @@ std::optional<QString> FunctionContext::callerCompanyId()
 
 FunctionRegistry &FunctionRegistry::of(const ServerServices &services)
 {
-    static std::mutex mutex;
-    static std::map<const ServerServices *, FunctionRegistry> instances;
-    std::lock_guard lock(mutex);
-    return instances[&services];
+    return *services.moduleObject<FunctionRegistry>();
 }
 
 void FunctionRegistry::add(const QString &name, Access access, Handler handler)
@@ -94,9 +92,10 @@ HttpResponse FunctionRegistry::invoke(RequestContext &ctx) const
     const QByteArray &raw = ctx.request().body;
     nlohmann::json body = nlohmann::json::object();
     if (!raw.trimmed().isEmpty()) {
-        body = nlohmann::json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
-        if (body.is_discarded())
+        auto parsed = parseJsonWithin(raw, JsonLimits::of(ctx.services().config()));
+        if (!parsed)
             return errorAnswer(400, QStringLiteral("The request body must be JSON"));
+        body = std::move(*parsed);
     }
 
     FunctionContext context(ctx, caller, std::move(body));

@@ -2,6 +2,7 @@
 
 #include "core/Caller.h"
 #include "core/ServerServices.h"
+#include "http/ConnectionBudget.h"
 #include "http/HttpResponse.h"
 #include "http/HttpWorker.h"
 #include "http/RequestContext.h"
@@ -10,12 +11,18 @@
 
 #include <QTcpSocket>
 
+#include <malloc.h>
+
 namespace quorvane::backend {
 
 namespace {
 
-constexpr int idleTimeoutMs = 120 * 1000;
 constexpr qint64 maxChunkLine = 1024;
+// After a request with a body this large, the worker hands freed memory back to the system:
+// otherwise every worker thread's heap keeps the high-water mark of the largest body it saw.
+constexpr qint64 trimAfterBodyBytes = 1024 * 1024;
+// A connection that was answered with an error gets this long to read the answer.
+constexpr int lingerMs = 5000;
 
 bool isTokenChar(char c)
 {
@@ -33,12 +40,40 @@ bool isToken(QByteArrayView text)
     return true;
 }
 
+// Field values and the request target: no control characters but horizontal tab.
+bool hasControl(QByteArrayView text, bool allowTab)
+{
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && !(allowTab && c == '\t')) || u == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 bool containsToken(const QByteArray &list, QByteArrayView token)
 {
     for (const QByteArray &part : list.split(','))
         if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+// The end of the first CRLF-terminated line in data: the index of its CR, -1 when no line ends
+// yet, -2 when a line ends in a bare LF.
+qsizetype lineEnd(const QByteArray &data)
+{
+    const qsizetype lf = data.indexOf('\n');
+    if (lf < 0)
+        return -1;
+    if (lf == 0 || data[lf - 1] != '\r')
+        return -2;
+    return lf - 1;
 }
 
 } // namespace
@@ -49,28 +84,60 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpWorker &worker)
     , m_worker(worker)
 {
     m_socket->setParent(this);
+    // The socket reads no further ahead than one head (or a good slice of body) while the
+    // connection is busy: a client cannot park data in the server faster than it is consumed.
+    m_socket->setReadBufferSize(std::max<qint64>(256 * 1024, m_worker.services().config().maxHeaderBytes + 8));
     m_request.peer = m_socket->peerAddress();
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::close);
-    m_idleTimer.setSingleShot(true);
-    m_idleTimer.setInterval(idleTimeoutMs);
-    connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::close);
-    m_idleTimer.start();
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::onDeadline);
+    waitForNextRequest();
     if (m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
 
 HttpConnection::~HttpConnection()
 {
+    releaseBody();
     m_worker.connectionClosed();
+}
+
+void HttpConnection::waitForNextRequest()
+{
+    m_state = State::Head;
+    m_headStarted = false;
+    m_deadline.start(m_worker.services().config().idleTimeoutMs);
 }
 
 void HttpConnection::onReadyRead()
 {
     if (m_state == State::Waiting || m_state == State::Closed)
         return;
-    m_idleTimer.start();
     process();
+}
+
+void HttpConnection::onDeadline()
+{
+    switch (m_state) {
+    case State::Waiting:
+        return; // the answer is on its way
+    case State::Closed:
+        if (m_socket)
+            m_socket->abort(); // the client does not read its answer
+        close();
+        return;
+    case State::Head:
+        if (!m_headStarted) {
+            m_socket->abort(); // idle between requests: nothing to answer
+            close();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    fail(408, "the request did not arrive in time");
 }
 
 void HttpConnection::process()
@@ -93,116 +160,148 @@ void HttpConnection::process()
 
 bool HttpConnection::readHead()
 {
-    const qint64 limit = m_worker.services().config().maxHeaderBytes;
+    const Config &config = m_worker.services().config();
     // Blank lines before a request line are allowed (RFC 9112, 2.2).
     while (m_socket->bytesAvailable() >= 2 && m_socket->peek(2) == "\r\n")
         m_socket->skip(2);
     const qint64 available = m_socket->bytesAvailable();
     if (available == 0)
         return false;
+    if (!m_headStarted) {
+        m_headStarted = true;
+        m_deadline.start(config.headTimeoutMs);
+    }
     // Peek rather than read: an upgrade request must stay in the socket for the WebSocket
     // server, which reads the handshake itself.
-    const QByteArray data = m_socket->peek(std::min(available, limit + 4));
-    const qsizetype end = data.indexOf("\r\n\r\n");
+    const QByteArray data = m_socket->peek(std::min(available, config.maxHeaderBytes + 4));
+    const qsizetype end = findHeadEnd(data);
+    if (end == -2)
+        return false;
     if (end < 0) {
-        if (data.size() >= limit)
+        if (data.size() >= config.maxHeaderBytes)
             fail(431, "request head too large");
         return false;
     }
 
     resetRequest();
-    // Every line of the head, the last header line included, ends in CRLF.
+    // Every line of the head ends in CRLF (findHeadEnd checked).
     QList<QByteArray> lines = data.left(end + 2).split('\n');
     lines.removeLast();
-    for (QByteArray &line : lines) {
-        if (!line.endsWith('\r')) {
-            fail(400, "malformed request head");
-            return false;
-        }
+    for (QByteArray &line : lines)
         line.chop(1);
+    if (!parseRequestLine(lines.first()))
+        return false;
+    lines.removeFirst();
+    if (!parseHeaderFields(lines))
+        return false;
+
+    const QByteArray connection = m_request.header("connection");
+    m_keepAlive = m_request.version == "HTTP/1.1" ? !containsToken(connection, "close")
+                                                   : containsToken(connection, "keep-alive");
+    m_headOnly = m_request.method == "HEAD";
+
+    // A WebSocket upgrade leaves this connection with its request still unread.
+    if (containsToken(m_request.header("upgrade"), "websocket") && containsToken(connection, "upgrade") &&
+        m_worker.router().findUpgrade(m_request.path))
+        return upgrade(end + 4);
+    m_socket->skip(end + 4);
+
+    if (!startBody())
+        return false;
+    if (m_state == State::Head)
+        dispatch();
+    return true;
+}
+
+qsizetype HttpConnection::findHeadEnd(const QByteArray &data)
+{
+    // Every LF must close a CRLF pair; a head with bare LF line ends is refused as soon as one
+    // shows, rather than waited on for a CRLF CRLF that never comes.
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype lf = data.indexOf('\n', from);
+        if (lf < 0)
+            return -1;
+        if (lf == 0 || data[lf - 1] != '\r') {
+            fail(400, "malformed request head");
+            return -2;
+        }
+        if (lf >= 3 && data[lf - 2] == '\n' && data[lf - 3] == '\r')
+            return lf - 3;
+        from = lf + 1;
     }
-    const QByteArray &requestLine = lines.first();
-    const QList<QByteArray> parts = requestLine.split(' ');
-    if (parts.size() != 3 || !isToken(parts[0]) || !parts[1].startsWith('/')) {
+}
+
+bool HttpConnection::parseRequestLine(const QByteArray &line)
+{
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() != 3 || !isToken(parts[0]) || !parts[1].startsWith('/') || hasControl(parts[1], false)) {
         fail(400, "malformed request line");
         return false;
     }
-    const QByteArray &version = parts[2];
-    if (version != "HTTP/1.1" && version != "HTTP/1.0") {
+    if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0") {
         fail(505, "HTTP version not supported");
         return false;
     }
     m_request.method = parts[0];
     m_request.target = parts[1];
+    m_request.version = parts[2];
     const qsizetype question = m_request.target.indexOf('?');
     m_request.path = question < 0 ? m_request.target : m_request.target.left(question);
     m_request.rawQuery = question < 0 ? QByteArray() : m_request.target.mid(question + 1);
+    return true;
+}
 
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray &line = lines[i];
+bool HttpConnection::parseHeaderFields(QList<QByteArray> &lines)
+{
+    for (const QByteArray &line : lines) {
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || !isToken(QByteArrayView(line).first(colon))) {
-            // Also refuses obsolete line folding (a line starting with a blank).
+        // Also refuses obsolete line folding (a line starting with a blank).
+        if (colon <= 0 || !isToken(QByteArrayView(line).first(colon)) || hasControl(QByteArrayView(line).sliced(colon + 1), true)) {
             fail(400, "malformed header line");
             return false;
         }
         m_request.headers.append({line.left(colon).toLower(), line.mid(colon + 1).trimmed()});
     }
+    return true;
+}
 
-    const QByteArray connection = m_request.header("connection");
-    m_keepAlive = version == "HTTP/1.1" ? !containsToken(connection, "close") : containsToken(connection, "keep-alive");
-    m_headOnly = m_request.method == "HEAD";
-
-    // A WebSocket upgrade leaves this connection with its request still unread.
-    if (containsToken(m_request.header("upgrade"), "websocket") && containsToken(connection, "upgrade")) {
-        if (const Router::Upgrade *upgrade = m_worker.router().findUpgrade(m_request.path)) {
-            if (upgrade->options.requireApiKey &&
-                !CallerResolver::hasValidApiKey(m_request, m_worker.services().config())) {
-                m_socket->skip(end + 4);
-                m_keepAlive = false;
-                writeResponse(HttpResponse::json(401, QByteArray(R"({"message":"Invalid API key"})")));
-                m_socket->disconnectFromHost();
-                m_state = State::Closed;
+bool HttpConnection::startBody()
+{
+    const Config &config = m_worker.services().config();
+    m_bodyLimit = m_worker.router().allowsLargeBody(m_request.path) ? config.maxBodyBytes : config.maxApiBodyBytes;
+    int transferEncodings = 0;
+    QByteArray lengthText;
+    bool hasLength = false;
+    for (const auto &[name, value] : m_request.headers) {
+        if (name == "transfer-encoding") {
+            ++transferEncodings;
+        } else if (name == "content-length") {
+            if (hasLength && value != lengthText) {
+                fail(400, "conflicting Content-Length");
                 return false;
             }
-            QTcpSocket *socket = m_socket;
-            disconnect(socket, nullptr, this, nullptr);
-            socket->setParent(nullptr);
-            m_socket = nullptr;
-            m_state = State::Closed;
-            m_idleTimer.stop();
-            RequestContext context(m_request, m_worker.services(), m_worker.database());
-            upgrade->handler(socket, context);
-            m_worker.database().afterRequest();
-            deleteLater();
-            return false;
+            hasLength = true;
+            lengthText = value;
         }
     }
-    m_socket->skip(end + 4);
-
-    const QByteArray transferEncoding = m_request.header("transfer-encoding");
-    const bool hasLength = m_request.hasHeader("content-length");
-    if (!transferEncoding.isEmpty()) {
+    if (transferEncodings > 0) {
+        // One field only: a second one is how a request is smuggled past a proxy that reads
+        // the other.
+        if (transferEncodings > 1) {
+            fail(400, "repeated Transfer-Encoding");
+            return false;
+        }
         if (hasLength) {
             fail(400, "both Content-Length and Transfer-Encoding");
             return false;
         }
-        if (transferEncoding.trimmed().compare("chunked", Qt::CaseInsensitive) != 0) {
+        if (m_request.header("transfer-encoding").compare("chunked", Qt::CaseInsensitive) != 0) {
             fail(501, "unsupported transfer encoding");
             return false;
         }
         m_state = State::ChunkSize;
     } else if (hasLength) {
-        QByteArray lengthText;
-        for (const auto &[name, value] : m_request.headers) {
-            if (name != "content-length")
-                continue;
-            if (!lengthText.isEmpty() && value != lengthText) {
-                fail(400, "conflicting Content-Length");
-                return false;
-            }
-            lengthText = value;
-        }
         bool ok = !lengthText.isEmpty() && lengthText.size() <= 18;
         for (char c : lengthText)
             ok = ok && c >= '0' && c <= '9';
@@ -211,19 +310,65 @@ bool HttpConnection::readHead()
             fail(400, "malformed Content-Length");
             return false;
         }
-        if (length > m_worker.services().config().maxBodyBytes) {
+        if (length > m_bodyLimit) {
             fail(413, "request body too large");
             return false;
         }
+        // Nothing is set aside for the declared length: the body grows as its bytes arrive.
         m_remaining = length;
         m_state = length > 0 ? State::Body : State::Head;
-        if (length > 0)
-            m_request.body.reserve(length);
     }
-    if (m_state != State::Head && m_request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
-        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-    if (m_state == State::Head)
-        dispatch();
+    if (m_state != State::Head) {
+        m_deadline.start(config.bodyTimeoutMs);
+        if (m_request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    return true;
+}
+
+bool HttpConnection::upgrade(qsizetype headLength)
+{
+    const Router::Upgrade *upgrade = m_worker.router().findUpgrade(m_request.path);
+    if (upgrade->options.requireApiKey && !CallerResolver::hasValidApiKey(m_request, m_worker.services().config())) {
+        m_socket->skip(headLength);
+        m_keepAlive = false;
+        writeResponse(HttpResponse::json(401, QByteArray(R"({"message":"Invalid API key"})")));
+        m_socket->disconnectFromHost();
+        m_state = State::Closed;
+        m_deadline.start(lingerMs);
+        return false;
+    }
+    QTcpSocket *socket = m_socket;
+    disconnect(socket, nullptr, this, nullptr);
+    // The WebSocket reader waits for whole frames; its own frame and message limits bound them.
+    socket->setReadBufferSize(0);
+    socket->setParent(nullptr);
+    m_socket = nullptr;
+    m_state = State::Closed;
+    m_deadline.stop();
+    // Handed over from the event loop, not from inside the socket's own readyRead: the handler
+    // may move the socket to another thread, where it can be gone before the socket's code
+    // that emitted readyRead here has finished with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket, upgrade] {
+            RequestContext context(m_request, m_worker.services(), m_worker.database());
+            upgrade->handler(socket, context);
+            m_worker.database().afterRequest();
+            deleteLater();
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
+bool HttpConnection::takeBodyBytes(qint64 count)
+{
+    if (!m_worker.budget().tryReserveBody(count)) {
+        fail(503, "the server is busy; try again");
+        return false;
+    }
+    m_bodyReserved += count;
+    m_request.body += m_socket->read(count);
     return true;
 }
 
@@ -232,7 +377,8 @@ bool HttpConnection::readBody()
     const qint64 take = std::min(m_remaining, m_socket->bytesAvailable());
     if (take <= 0)
         return false;
-    m_request.body += m_socket->read(take);
+    if (!takeBodyBytes(take))
+        return false;
     m_remaining -= take;
     if (m_remaining == 0)
         dispatch();
@@ -242,25 +388,38 @@ bool HttpConnection::readBody()
 bool HttpConnection::readChunked()
 {
     if (m_state == State::ChunkSize) {
-        if (!m_socket->canReadLine()) {
-            if (m_socket->bytesAvailable() > maxChunkLine)
-                fail(400, "malformed chunk");
-            return false;
-        }
-        QByteArray line = m_socket->readLine(maxChunkLine).trimmed();
-        if (const qsizetype semicolon = line.indexOf(';'); semicolon >= 0)
-            line.truncate(semicolon);
-        bool ok = !line.isEmpty() && line.size() <= 15;
-        const qint64 size = ok ? line.trimmed().toLongLong(&ok, 16) : 0;
-        if (!ok || size < 0) {
+        const QByteArray peeked = m_socket->peek(std::min(m_socket->bytesAvailable(), maxChunkLine + 2));
+        const qsizetype end = lineEnd(peeked);
+        if (end == -2 || (end == -1 && peeked.size() >= maxChunkLine + 2)) {
             fail(400, "malformed chunk");
             return false;
         }
-        if (m_request.body.size() + size > m_worker.services().config().maxBodyBytes) {
+        if (end == -1)
+            return false;
+        const QByteArray line = peeked.left(end);
+        m_socket->skip(end + 2);
+        // chunk-size = 1*HEXDIG, then nothing or chunk extensions: no sign, no "0x", no blanks
+        // in front.
+        qsizetype digits = 0;
+        while (digits < line.size() && isHexDigit(line[digits]))
+            ++digits;
+        qsizetype significant = 0;
+        for (qsizetype i = 0; i < digits; ++i)
+            if (significant > 0 || line[i] != '0')
+                ++significant;
+        QByteArrayView rest = QByteArrayView(line).sliced(digits);
+        while (!rest.isEmpty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest = rest.sliced(1);
+        if (digits == 0 || significant > 15 || (!rest.isEmpty() && rest.front() != ';') || hasControl(rest, true)) {
+            fail(400, "malformed chunk");
+            return false;
+        }
+        const qint64 size = line.left(digits).toLongLong(nullptr, 16);
+        if (m_request.body.size() + size > m_bodyLimit) {
             fail(413, "request body too large");
             return false;
         }
-        m_remaining = size + 2; // the chunk and its CRLF
+        m_remaining = size == 0 ? 0 : size + 2; // the chunk and its CRLF; the trailer counts its bytes
         m_state = size == 0 ? State::ChunkTrailer : State::ChunkData;
         return true;
     }
@@ -268,7 +427,8 @@ bool HttpConnection::readChunked()
         const qint64 take = std::min(m_remaining, m_socket->bytesAvailable());
         if (take <= 0)
             return false;
-        m_request.body += m_socket->read(take);
+        if (!takeBodyBytes(take))
+            return false;
         m_remaining -= take;
         if (m_remaining == 0) {
             if (!m_request.body.endsWith("\r\n")) {
@@ -280,14 +440,23 @@ bool HttpConnection::readChunked()
         }
         return true;
     }
-    // Trailer fields are read and ignored, up to the blank line.
-    if (!m_socket->canReadLine()) {
-        if (m_socket->bytesAvailable() > m_worker.services().config().maxHeaderBytes)
+    // Trailer fields are read and ignored, up to the blank line; all of them together count
+    // against the head limit.
+    const qint64 limit = m_worker.services().config().maxHeaderBytes;
+    const QByteArray peeked = m_socket->peek(std::min(m_socket->bytesAvailable(), limit - m_remaining + 2));
+    const qsizetype end = lineEnd(peeked);
+    if (end == -2) {
+        fail(400, "malformed trailer");
+        return false;
+    }
+    if (end == -1) {
+        if (m_remaining + peeked.size() >= limit + 2)
             fail(431, "trailer too large");
         return false;
     }
-    const QByteArray line = m_socket->readLine(m_worker.services().config().maxHeaderBytes);
-    if (line == "\r\n" || line == "\n")
+    m_socket->skip(end + 2);
+    m_remaining += end + 2;
+    if (end == 0)
         dispatch();
     return true;
 }
@@ -295,13 +464,18 @@ bool HttpConnection::readChunked()
 void HttpConnection::dispatch()
 {
     m_state = State::Waiting;
-    m_idleTimer.stop();
+    m_deadline.stop();
     HttpResponse response;
     {
         RequestContext context(m_request, m_worker.services(), m_worker.database());
         response = m_worker.router().dispatch(context);
     }
     m_worker.database().afterRequest();
+    const qint64 bodySize = m_request.body.size();
+    m_request.body = QByteArray();
+    releaseBody();
+    if (bodySize >= trimAfterBodyBytes)
+        ::malloc_trim(0);
     if (response.delayMs > 0) {
         QTimer::singleShot(response.delayMs, this, [this, response = std::move(response)]() mutable {
             response.delayMs = 0;
@@ -328,57 +502,42 @@ void HttpConnection::finishAndWrite(HttpResponse response)
     if (!m_keepAlive) {
         m_state = State::Closed;
         m_socket->disconnectFromHost();
+        m_deadline.start(lingerMs);
         return;
     }
-    m_state = State::Head;
-    m_idleTimer.start();
+    waitForNextRequest();
 }
 
 void HttpConnection::writeResponse(const HttpResponse &response)
 {
-    QByteArray out;
-    out.reserve(256 + response.body.size());
-    out += "HTTP/1.1 ";
-    out += QByteArray::number(response.status);
-    out += ' ';
-    out += HttpResponse::reasonPhrase(response.status);
-    out += "\r\n";
-    for (const auto &[name, value] : response.headers) {
-        out += name;
-        out += ": ";
-        out += value;
-        out += "\r\n";
-    }
-    const bool bodyless = response.status < 200 || response.status == 204 || response.status == 304;
-    if (!bodyless) {
-        out += "Content-Length: ";
-        out += QByteArray::number(response.body.size());
-        out += "\r\n";
-    }
-    if (!m_keepAlive)
-        out += "Connection: close\r\n";
-    out += "\r\n";
-    if (!bodyless && !m_headOnly)
-        out += response.body;
-    m_socket->write(out);
+    m_socket->write(response.serialize(m_keepAlive, m_headOnly));
     // Out now rather than on the next event-loop round: the client is waiting for it.
     m_socket->flush();
 }
 
 void HttpConnection::fail(int status, const QByteArray &message)
 {
+    releaseBody();
     m_keepAlive = false;
     nlohmann::json body = {{"message", message.toStdString()}};
     writeResponse(HttpResponse::json(status, body));
     m_state = State::Closed;
     m_socket->disconnectFromHost();
+    m_deadline.start(lingerMs);
 }
 
 void HttpConnection::close()
 {
     m_state = State::Closed;
-    m_idleTimer.stop();
+    m_deadline.stop();
+    releaseBody();
     deleteLater();
+}
+
+void HttpConnection::releaseBody()
+{
+    m_worker.budget().releaseBody(m_bodyReserved);
+    m_bodyReserved = 0;
 }
 
 void HttpConnection::resetRequest()

@@ -15,6 +15,10 @@ struct HttpResponse;
 // One client connection on a worker thread: a strict HTTP/1.1 parser (request line, headers,
 // Content-Length or chunked bodies, size limits), keep-alive, pipelined requests in order, and
 // the hand-over of WebSocket upgrades.
+//
+// Time limits are per request, not per read: a connection waiting for its next request gets the
+// idle limit; from the first byte of a request its whole head must arrive within the head limit,
+// and then its whole body within the body limit. A byte now and then does not extend either.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -26,26 +30,45 @@ public:
 private:
     enum class State { Head, Body, ChunkSize, ChunkData, ChunkTrailer, Waiting, Closed };
 
+    // What the head says about the body that follows it.
+    enum class Framing { None, Length, Chunked };
+
     void onReadyRead();
+    void onDeadline();
     void process();
+
+    // The head, in three steps: find its end, then the request line, then the header fields.
     bool readHead();
+    qsizetype findHeadEnd(const QByteArray &data);
+    bool parseRequestLine(const QByteArray &line);
+    bool parseHeaderFields(QList<QByteArray> &lines);
+    // The body's framing from the header fields; false after answering an error.
+    bool startBody();
+    bool upgrade(qsizetype headLength);
+
     bool readBody();
     bool readChunked();
+    bool takeBodyBytes(qint64 count);
     void dispatch();
     void finishAndWrite(HttpResponse response);
     void writeResponse(const HttpResponse &response);
     void fail(int status, const QByteArray &message);
     void close();
     void resetRequest();
+    void releaseBody();
+    void waitForNextRequest();
 
     QTcpSocket *m_socket;
     HttpWorker &m_worker;
     State m_state = State::Head;
     HttpRequest m_request;
     qint64 m_remaining = 0;
+    qint64 m_bodyLimit = 0;
+    qint64 m_bodyReserved = 0; // bytes of this request's body counted in the shared budget
     bool m_keepAlive = true;
     bool m_headOnly = false;
-    QTimer m_idleTimer;
+    bool m_headStarted = false; // the current request's first byte has arrived
+    QTimer m_deadline;
 };
 
 } // namespace quorvane::backend

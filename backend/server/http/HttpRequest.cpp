@@ -25,6 +25,15 @@ QString HttpRequest::percentDecode(QByteArrayView raw)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(raw.toByteArray()));
 }
 
+QString HttpRequest::formDecode(QByteArrayView raw)
+{
+    if (!raw.contains('+'))
+        return percentDecode(raw);
+    QByteArray spaced = raw.toByteArray();
+    spaced.replace('+', ' ');
+    return percentDecode(spaced);
+}
+
 QList<HttpRequest::QueryItem> HttpRequest::queryItems() const
 {
     QList<QueryItem> items;
@@ -42,9 +51,9 @@ QList<HttpRequest::QueryItem> HttpRequest::queryItems() const
             continue;
         const qsizetype eq = part.indexOf('=');
         if (eq < 0)
-            items.append({percentDecode(part), QString()});
+            items.append({formDecode(part), QString()});
         else
-            items.append({percentDecode(part.first(eq)), percentDecode(part.sliced(eq + 1))});
+            items.append({formDecode(part.first(eq)), formDecode(part.sliced(eq + 1))});
     }
     return items;
 }

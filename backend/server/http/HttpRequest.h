@@ -18,6 +18,7 @@ struct HttpRequest
 
     QByteArray method;   // as sent, e.g. "GET"
     QByteArray target;   // the raw request target, e.g. "/rest/v1/trips?id=eq.1"
+    QByteArray version;  // "HTTP/1.1" or "HTTP/1.0"
     QByteArray path;     // the raw (still percent-encoded) path without the query
     QByteArray rawQuery; // the raw query without "?"
     QList<Header> headers;
@@ -28,11 +29,13 @@ struct HttpRequest
     QByteArray header(const QByteArray &name) const;
     bool hasHeader(const QByteArray &name) const;
 
-    // Query items in their order, percent-decoded as UTF-8. "+" stays "+": clients send a
-    // literal plus in timestamps, and a blank always arrives as %20.
+    // Query items in their order, decoded as the URL form encoding has it: "+" is a blank,
+    // then percent escapes as UTF-8 (so "%2B" is a plus).
     QList<QueryItem> queryItems() const;
 
     static QString percentDecode(QByteArrayView raw);
+    // One name or value of a query string: "+" as a blank, then percent escapes.
+    static QString formDecode(QByteArrayView raw);
 };
 
 } // namespace quorvane::backend

@@ -1,5 +1,7 @@
 #include "http/HttpResponse.h"
 
+#include <QDebug>
+
 namespace quorvane::backend {
 
 HttpResponse HttpResponse::json(int status, QByteArray body)
@@ -55,6 +57,51 @@ QByteArray HttpResponse::header(const QByteArray &name) const
         if (header.first.compare(name, Qt::CaseInsensitive) == 0)
             return header.second;
     return {};
+}
+
+namespace {
+
+bool breaksFraming(QByteArrayView text)
+{
+    return text.contains('\r') || text.contains('\n') || text.contains('\0');
+}
+
+} // namespace
+
+QByteArray HttpResponse::serialize(bool keepAlive, bool headOnly) const
+{
+    for (const auto &[name, value] : headers) {
+        if (name.isEmpty() || breaksFraming(name) || name.contains(':') || breaksFraming(value)) {
+            qWarning().noquote() << "refusing to send header" << QString::fromLatin1(name.left(60).toPercentEncoding())
+                                 << "with a line break in it";
+            return json(500, QByteArray(R"({"message":"Internal server error"})")).serialize(keepAlive, headOnly);
+        }
+    }
+    QByteArray out;
+    out.reserve(256 + body.size());
+    out += "HTTP/1.1 ";
+    out += QByteArray::number(status);
+    out += ' ';
+    out += reasonPhrase(status);
+    out += "\r\n";
+    for (const auto &[name, value] : headers) {
+        out += name;
+        out += ": ";
+        out += value;
+        out += "\r\n";
+    }
+    const bool bodyless = status < 200 || status == 204 || status == 304;
+    if (!bodyless) {
+        out += "Content-Length: ";
+        out += QByteArray::number(body.size());
+        out += "\r\n";
+    }
+    if (!keepAlive)
+        out += "Connection: close\r\n";
+    out += "\r\n";
+    if (!bodyless && !headOnly)
+        out += body;
+    return out;
 }
 
 QByteArray HttpResponse::reasonPhrase(int status)

@@ -33,6 +33,11 @@ struct HttpResponse
     QByteArray header(const QByteArray &name) const; // case-insensitive
 
     static QByteArray reasonPhrase(int status);
+
+    // The answer as it goes on the wire, with Content-Length and, when the connection ends
+    // after it, "Connection: close". A header name or value that would break the framing (CR,
+    // LF, NUL) never reaches the wire: the answer becomes a plain 500 instead.
+    QByteArray serialize(bool keepAlive, bool headOnly) const;
 };
 
 } // namespace quorvane::backend

@@ -1,24 +1,71 @@
 #include "http/HttpServer.h"
 
+#include "core/ServerServices.h"
 #include "http/HttpWorker.h"
 
+#include <QDebug>
 #include <QThread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace quorvane::backend {
 
+namespace {
+
+constexpr int firstBackoffMs = 20;
+constexpr int longestBackoffMs = 1000;
+
+// The peer's address bytes (without the port): what the per-address cap counts by.
+QByteArray peerKey(qintptr descriptor)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return {};
+    if (address.ss_family == AF_INET) {
+        const auto *v4 = reinterpret_cast<const sockaddr_in *>(&address);
+        return QByteArray(reinterpret_cast<const char *>(&v4->sin_addr), sizeof v4->sin_addr);
+    }
+    if (address.ss_family == AF_INET6) {
+        const auto *v6 = reinterpret_cast<const sockaddr_in6 *>(&address);
+        return QByteArray(reinterpret_cast<const char *>(&v6->sin6_addr), sizeof v6->sin6_addr);
+    }
+    return {};
+}
+
+void refuseBusy(qintptr descriptor)
+{
+    static constexpr char answer[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+                                     "Content-Length: 39\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
+                                     R"({"message":"Too many open connections"})";
+    static_assert(sizeof R"({"message":"Too many open connections"})" - 1 == 39);
+    [[maybe_unused]] const auto sent = ::send(static_cast<int>(descriptor), answer, sizeof answer - 1,
+                                              MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(static_cast<int>(descriptor));
+}
+
+} // namespace
+
 HttpServer::HttpServer(const Router &router, ServerServices &services, int workers, QObject *parent)
     : QTcpServer(parent)
+    , m_budget(services.config().maxConnections, services.config().maxConnectionsPerPeer,
+               services.config().maxBodiesInFlightBytes)
 {
     const int count = std::max(1, workers);
     for (int i = 0; i < count; ++i) {
         auto *thread = new QThread;
         thread->setObjectName(QStringLiteral("http-worker-%1").arg(i));
-        auto worker = std::make_unique<HttpWorker>(router, services);
+        auto worker = std::make_unique<HttpWorker>(router, services, m_budget);
         worker->moveToThread(thread);
         thread->start();
         m_threads.push_back(thread);
         m_workers.push_back(std::move(worker));
     }
+    m_resumeTimer.setSingleShot(true);
+    connect(&m_resumeTimer, &QTimer::timeout, this, [this] { resumeAccepting(); });
+    connect(this, &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
 }
 
 HttpServer::~HttpServer()
@@ -29,12 +76,15 @@ HttpServer::~HttpServer()
 bool HttpServer::start(const QHostAddress &address, quint16 port)
 {
     setListenBacklogSize(1024);
+    // Connections are capped by the configuration, not by what the server keeps waiting.
+    setMaxPendingConnections(1 << 20);
     return listen(address, port);
 }
 
 void HttpServer::stopWorkers()
 {
     close();
+    m_resumeTimer.stop();
     for (size_t i = 0; i < m_workers.size(); ++i) {
         HttpWorker *worker = m_workers[i].get();
         // Connections and the database link belong to the worker's thread: end them there.
@@ -54,8 +104,23 @@ void HttpServer::stopWorkers()
     m_workers.clear();
 }
 
+void HttpServer::onAcceptError()
+{
+    // Qt stops accepting after an error such as EMFILE; try again once descriptors may be free,
+    // without spinning on a listening socket that stays readable.
+    m_backoffMs = m_backoffMs == 0 ? firstBackoffMs : std::min(longestBackoffMs, m_backoffMs * 2);
+    pauseAccepting();
+    m_resumeTimer.start(m_backoffMs);
+}
+
 void HttpServer::incomingConnection(qintptr socketDescriptor)
 {
+    m_backoffMs = 0;
+    QByteArray peer = peerKey(socketDescriptor);
+    if (!m_budget.tryOpen(peer)) {
+        refuseBusy(socketDescriptor);
+        return;
+    }
     // The least busy worker, starting the search after the last choice so that ties rotate.
     size_t best = m_next % m_workers.size();
     for (size_t i = 1; i < m_workers.size(); ++i) {
@@ -64,7 +129,7 @@ void HttpServer::incomingConnection(qintptr socketDescriptor)
             best = candidate;
     }
     m_next = best + 1;
-    m_workers[best]->adopt(socketDescriptor);
+    m_workers[best]->adopt(socketDescriptor, std::move(peer));
 }
 
 } // namespace quorvane::backend

@@ -1,6 +1,7 @@
 #include "http/HttpWorker.h"
 
 #include "core/ServerServices.h"
+#include "http/ConnectionBudget.h"
 #include "http/HttpConnection.h"
 #include "http/WorkerDatabase.h"
 
@@ -10,9 +11,10 @@
 
 namespace quorvane::backend {
 
-HttpWorker::HttpWorker(const Router &router, ServerServices &services)
+HttpWorker::HttpWorker(const Router &router, ServerServices &services, ConnectionBudget &budget)
     : m_router(router)
     , m_services(services)
+    , m_budget(budget)
 {
 }
 
@@ -25,22 +27,24 @@ WorkerDatabase &HttpWorker::database()
     return *m_database;
 }
 
-void HttpWorker::adopt(qintptr socketDescriptor)
+void HttpWorker::adopt(qintptr socketDescriptor, QByteArray peer)
 {
     connectionOpened();
-    QMetaObject::invokeMethod(this, [this, socketDescriptor] { adoptOnThread(socketDescriptor); },
+    QMetaObject::invokeMethod(this, [this, socketDescriptor, peer = std::move(peer)] { adoptOnThread(socketDescriptor, peer); },
                               Qt::QueuedConnection);
 }
 
-void HttpWorker::adoptOnThread(qintptr socketDescriptor)
+void HttpWorker::adoptOnThread(qintptr socketDescriptor, const QByteArray &peer)
 {
     auto *socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         ::close(static_cast<int>(socketDescriptor));
+        m_budget.close(peer);
         connectionClosed();
         return;
     }
+    new ConnectionTicket(m_budget, peer, socket);
     // Answers are written in one piece; waiting for more data (Nagle) would only add latency.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     new HttpConnection(socket, *this);

@@ -7,6 +7,7 @@
 
 namespace quorvane::backend {
 
+class ConnectionBudget;
 class Router;
 class ServerServices;
 class WorkerDatabase;
@@ -18,15 +19,17 @@ class HttpWorker : public QObject
     Q_OBJECT
 
 public:
-    HttpWorker(const Router &router, ServerServices &services);
+    HttpWorker(const Router &router, ServerServices &services, ConnectionBudget &budget);
     ~HttpWorker() override;
 
-    // Called from the accepting thread; the socket is adopted on the worker's thread.
-    void adopt(qintptr socketDescriptor);
+    // Called from the accepting thread, with the connection already counted in the budget
+    // under `peer`; the socket is adopted on the worker's thread.
+    void adopt(qintptr socketDescriptor, QByteArray peer);
     int connectionCount() const { return m_connections.load(std::memory_order_relaxed); }
 
     const Router &router() const { return m_router; }
     ServerServices &services() const { return m_services; }
+    ConnectionBudget &budget() const { return m_budget; }
     WorkerDatabase &database();
 
     // Bookkeeping for connections, so new sockets go to the least busy worker.
@@ -34,10 +37,11 @@ public:
     void connectionClosed() { m_connections.fetch_sub(1, std::memory_order_relaxed); }
 
 private:
-    void adoptOnThread(qintptr socketDescriptor);
+    void adoptOnThread(qintptr socketDescriptor, const QByteArray &peer);
 
     const Router &m_router;
     ServerServices &m_services;
+    ConnectionBudget &m_budget;
     std::unique_ptr<WorkerDatabase> m_database;
     std::atomic<int> m_connections{0};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/JsonLimits.h"
 #include "http/HttpRequest.h"
 
 #include <nlohmann/json.hpp>
@@ -19,14 +20,15 @@ inline QString queryValue(const HttpRequest &request, QLatin1String name)
     return {};
 }
 
-// The body as a JSON object: an empty body is {}; none when the body is not a JSON object.
-inline std::optional<nlohmann::json> jsonObjectBody(const HttpRequest &request)
+// The body as a JSON object: an empty body is {}; none when the body is not a JSON object
+// within the limits.
+inline std::optional<nlohmann::json> jsonObjectBody(const HttpRequest &request, const JsonLimits &limits)
 {
     const QByteArray &raw = request.body;
     if (raw.trimmed().isEmpty())
         return nlohmann::json::object();
-    nlohmann::json body = nlohmann::json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
-    if (body.is_discarded() || !body.is_object())
+    auto body = parseJsonWithin(raw, limits);
+    if (!body || !body->is_object())
         return std::nullopt;
     return body;
 }

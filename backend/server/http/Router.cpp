@@ -38,6 +38,19 @@ void Router::intercept(Interceptor interceptor)
     m_interceptors.append(std::move(interceptor));
 }
 
+void Router::allowLargeBodies(const QByteArray &prefix)
+{
+    m_largeBodyPrefixes.append(prefix);
+}
+
+bool Router::allowsLargeBody(const QByteArray &path) const
+{
+    for (const QByteArray &prefix : m_largeBodyPrefixes)
+        if (path.startsWith(prefix))
+            return true;
+    return false;
+}
+
 const Router::Upgrade *Router::findUpgrade(const QByteArray &path) const
 {
     const auto it = m_upgrades.constFind(path);

@@ -63,6 +63,10 @@ public:
     void prefix(const QByteArray &method, const QByteArray &prefix, Handler handler, Options options = {});
     void upgrade(const QByteArray &path, UpgradeHandler handler, Options options = {});
     void intercept(Interceptor interceptor);
+    // Paths under prefix may carry bodies up to the storage limit (--max-body-mb); every other
+    // body is held to the smaller API limit (--max-api-body-mb).
+    void allowLargeBodies(const QByteArray &prefix);
+    bool allowsLargeBody(const QByteArray &path) const;
 
     // Runs the matching handler and turns every exception into an answer.
     HttpResponse dispatch(RequestContext &context) const;
@@ -93,6 +97,7 @@ private:
     QList<PrefixRoute> m_prefixes; // longest first
     QHash<QByteArray, Upgrade> m_upgrades;
     QList<Interceptor> m_interceptors;
+    QList<QByteArray> m_largeBodyPrefixes;
 };
 
 } // namespace quorvane::backend

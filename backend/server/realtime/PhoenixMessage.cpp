@@ -12,8 +12,13 @@ bool isRef(const Json &value)
 
 } // namespace
 
-std::optional<PhoenixMessage> PhoenixMessage::parse(const QByteArray &frame, Framing framing, QString *error)
+std::optional<PhoenixMessage> PhoenixMessage::parse(const QByteArray &frame, Framing framing, QString *error,
+                                                    const JsonLimits &limits)
 {
+    if (QString tooLarge = jsonLimitError(frame, limits); !tooLarge.isEmpty()) {
+        *error = std::move(tooLarge);
+        return std::nullopt;
+    }
     const Json json = Json::parse(frame.constBegin(), frame.constEnd(), nullptr, false);
     if (json.is_discarded()) {
         *error = QStringLiteral("message is not JSON");
@@ -58,7 +63,7 @@ std::optional<PhoenixMessage> PhoenixMessage::parse(const QByteArray &frame, Fra
     return message;
 }
 
-std::optional<PhoenixMessage> PhoenixMessage::parseBinary(const QByteArray &frame, QString *error)
+std::optional<PhoenixMessage> PhoenixMessage::parseBinary(const QByteArray &frame, QString *error, const JsonLimits &limits)
 {
     constexpr char userBroadcastPush = 3;
     constexpr char jsonEncoding = 1;
@@ -98,6 +103,10 @@ std::optional<PhoenixMessage> PhoenixMessage::parseBinary(const QByteArray &fram
         return message;
     }
     const QByteArrayView body = QByteArrayView(frame).sliced(offset);
+    if (QString tooLarge = jsonLimitError(body, limits); !tooLarge.isEmpty()) {
+        *error = std::move(tooLarge);
+        return std::nullopt;
+    }
     Json userPayload = Json::parse(body.begin(), body.end(), nullptr, false);
     if (userPayload.is_discarded()) {
         *error = QStringLiteral("broadcast payload is not JSON");

@@ -19,8 +19,10 @@ namespace quorvane::backend::realtime {
 
 namespace {
 
-constexpr qint64 maxMessageBytes = 1024 * 1024;
 constexpr int databaseRetryMs = 1000;
+// Joins read what they need of the catalog from this cache; it is read again at most this often,
+// so that a flood of joins costs the hub's thread one query per interval, not one per join.
+constexpr qint64 publishedTablesRefreshMs = 1000;
 
 } // namespace
 
@@ -86,7 +88,11 @@ void RealtimeHub::onNewConnection()
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
         const QString vsn = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("vsn"));
         const auto framing = PhoenixMessage::framingForVersion(vsn).value_or(PhoenixMessage::Framing::Object);
-        socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
+        // Both limits: a frame past the frame limit is refused as its length is read, before
+        // any of it is buffered.
+        const qint64 limit = m_services.config().realtimeMaxMessageBytes;
+        socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(limit));
+        socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(limit));
         auto *session = new RealtimeSession(socket, framing, *this);
         m_sessions.append(session);
         connect(session, &RealtimeSession::finished, this, [this](RealtimeSession *finished) {
@@ -160,22 +166,36 @@ void RealtimeHub::dropDatabase()
 
 std::optional<TableInfo> RealtimeHub::publishedTable(const QString &name)
 {
-    if (!database())
-        return std::nullopt;
-    try {
-        QList<TableInfo> tables = m_visibility->tables({name});
-        if (tables.size() == 1) {
-            // Each join refreshes what the fan-out knows of the table.
-            m_tables.insert(name, tables.first());
-            return std::move(tables.first());
+    const bool stale = !m_publishedRead.isValid() || m_publishedRead.elapsed() >= publishedTablesRefreshMs;
+    if (stale && database()) {
+        try {
+            PgParams none;
+            CallerTransaction transaction(*m_database, serviceRoleCaller(), m_services.transactionSettings());
+            const PgResult names = transaction.execAndCommit("SELECT table_name FROM realtime.published_tables", none);
+            QStringList published;
+            for (int row = 0; row < names.rows(); ++row)
+                published << names.text(row, 0);
+            QHash<QString, TableInfo> tables;
+            for (TableInfo &table : m_visibility->tables(published))
+                tables.insert(table.name, std::move(table));
+            // What the fan-out knows of each table follows the catalog.
+            m_published = std::move(tables);
+            for (auto it = m_published.cbegin(); it != m_published.cend(); ++it)
+                m_tables.insert(it.key(), it.value());
+            m_publishedRead.start();
+        } catch (const PgError &error) {
+            qWarning().noquote() << "realtime: cannot read the published tables:" << error.message();
+            if (error.isConnectionFailure())
+                dropDatabase();
+            return std::nullopt;
         }
-        m_tables.remove(name);
-    } catch (const PgError &error) {
-        qWarning().noquote() << "realtime: cannot read table" << name << ":" << error.message();
-        if (error.isConnectionFailure())
-            dropDatabase();
     }
-    return std::nullopt;
+    const auto found = m_published.constFind(name);
+    if (found == m_published.constEnd()) {
+        m_tables.remove(name);
+        return std::nullopt;
+    }
+    return *found;
 }
 
 void RealtimeHub::scheduleDrain(int delayMs)

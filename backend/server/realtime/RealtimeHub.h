@@ -3,6 +3,7 @@
 #include "realtime/PhoenixMessage.h"
 #include "realtime/RowVisibility.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -90,6 +91,8 @@ private:
     std::unique_ptr<PgConnection> m_database;
     std::unique_ptr<RowVisibility> m_visibility;
     QHash<QString, TableInfo> m_tables; // published tables with subscribers, by name
+    QHash<QString, TableInfo> m_published; // every published table, as joins last read them
+    QElapsedTimer m_publishedRead;
     QTimer m_sweepTimer;
     QTimer m_drainTimer;
     qint64 m_lastBindingId = 0;

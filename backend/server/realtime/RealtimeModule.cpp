@@ -4,6 +4,7 @@
 #include "core/Caller.h"
 #include "core/Config.h"
 #include "core/FaultInjector.h"
+#include "core/JsonLimits.h"
 #include "core/ServerServices.h"
 #include "http/RequestContext.h"
 #include "http/Router.h"
@@ -93,11 +94,32 @@ void refuseUpgrade(QTcpSocket *socket, const QByteArray &message)
     socket->disconnectFromHost();
 }
 
+// Why an upgrade request is not a WebSocket opening handshake (RFC 6455, 4.2.1); none when it is.
+// Checked before the socket leaves the HTTP worker, so that only a request the WebSocket server
+// can complete reaches it.
+const char *handshakeFault(const HttpRequest &request)
+{
+    if (request.method != "GET" || request.version != "HTTP/1.1")
+        return "a WebSocket handshake is a GET over HTTP/1.1";
+    if (request.header("sec-websocket-version").trimmed() != "13")
+        return "Sec-WebSocket-Version must be 13";
+    const QByteArray key = request.header("sec-websocket-key").trimmed();
+    const auto decoded = QByteArray::fromBase64Encoding(key, QByteArray::AbortOnBase64DecodingErrors);
+    if (key.size() != 24 || !decoded || decoded.decoded.size() != 16)
+        return "Sec-WebSocket-Key must be 16 bytes in base64";
+    return nullptr;
+}
+
 ApiError badRequest(const char *message)
 {
     Json body = Json::object();
     body["message"] = message;
     return ApiError(HttpResponse::json(400, body));
+}
+
+bool withinLimits(const RequestContext &ctx, const QByteArray &raw)
+{
+    return jsonLimitError(raw, JsonLimits::of(ctx.services().config())).isEmpty();
 }
 
 // {"messages":[{"topic","event","payload"}]}: each message reaches the socket subscribers of
@@ -111,8 +133,8 @@ HttpResponse broadcastOverHttp(RequestContext &ctx, RealtimeService &service)
         throw ApiError(HttpResponse::json(403, refusal));
     }
     const QByteArray &raw = ctx.request().body;
-    const Json body = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("messages") || !body["messages"].is_array())
+    const Json body = withinLimits(ctx, raw) ? Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false) : Json();
+    if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array())
         throw badRequest("the body must be {\"messages\":[{\"topic\",\"event\",\"payload\"}]}");
     QList<std::pair<QString, Json>> messages;
     for (const Json &entry : body["messages"]) {
@@ -152,7 +174,9 @@ HttpResponse dropForTests(RequestContext &ctx, RealtimeService &service)
         return HttpResponse::json(403, refusal);
     }
     const QByteArray &raw = ctx.request().body;
-    const Json body = raw.trimmed().isEmpty() ? Json::object() : Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+    const Json body = raw.trimmed().isEmpty() ? Json::object()
+                      : withinLimits(ctx, raw) ? Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false)
+                                               : Json();
     if (!body.is_object() || (body.contains("topic") && !body["topic"].is_string()) ||
         (body.contains("sockets") && !body["sockets"].is_boolean()))
         throw badRequest("the body must be {\"topic\": \"<topic prefix>\", \"sockets\": false}");
@@ -171,13 +195,17 @@ void registerRealtimeModule(ModuleContext &module)
     module.services.onStopping([service] { service->stop(); });
 
     module.router.upgrade("/realtime/v1/websocket", [service](QTcpSocket *socket, RequestContext &ctx) {
+        if (const char *fault = handshakeFault(ctx.request())) {
+            refuseUpgrade(socket, fault);
+            return;
+        }
         QString vsn;
         for (const auto &[name, value] : ctx.request().queryItems()) {
             if (name == QLatin1String("vsn"))
                 vsn = value;
         }
         // The fault hooks' "drop" on this path drops the socket before the handshake.
-        if (FaultInjector::of(ctx.services()).take("GET", ctx.request().path, {FaultInjector::Kind::Drop})) {
+        if (ctx.services().faults().take("GET", ctx.request().path, {FaultInjector::Kind::Drop})) {
             socket->abort();
             socket->deleteLater();
             return;
@@ -190,8 +218,9 @@ void registerRealtimeModule(ModuleContext &module)
     });
     module.router.route("POST", "/realtime/v1/api/broadcast",
                         [service](RequestContext &ctx) { return broadcastOverHttp(ctx, *service); });
-    module.router.route("POST", "/_standin/realtime/drop",
-                        [service](RequestContext &ctx) { return dropForTests(ctx, *service); });
+    if (module.services.config().testHooks)
+        module.router.route("POST", "/_standin/realtime/drop",
+                            [service](RequestContext &ctx) { return dropForTests(ctx, *service); });
 }
 
 } // namespace quorvane::backend

@@ -139,7 +139,7 @@ void RealtimeSession::onBinary(const QByteArray &frame)
     try {
         m_lastHeard.restart();
         QString error;
-        const auto message = PhoenixMessage::parseBinary(frame, &error);
+        const auto message = PhoenixMessage::parseBinary(frame, &error, JsonLimits::of(m_hub.services().config()));
         if (!message) {
             m_socket->close(QWebSocketProtocol::CloseCodeProtocolError, error);
             return;
@@ -159,7 +159,7 @@ void RealtimeSession::handle(const QString &text)
 {
     m_lastHeard.restart();
     QString error;
-    const auto message = PhoenixMessage::parse(text.toUtf8(), m_framing, &error);
+    const auto message = PhoenixMessage::parse(text.toUtf8(), m_framing, &error, JsonLimits::of(m_hub.services().config()));
     if (!message) {
         m_socket->close(QWebSocketProtocol::CloseCodeProtocolError, error);
         return;
@@ -208,6 +208,10 @@ void RealtimeSession::join(const PhoenixMessage &message)
         refuse(QStringLiteral("join payload must be an object"));
         return;
     }
+    if (!m_channels.contains(message.topic) && m_channels.size() >= m_hub.services().config().realtimeMaxChannels) {
+        refuse(QStringLiteral("too many channels on this socket"));
+        return;
+    }
     // A second join of a joined topic replaces the first, as Phoenix does.
     if (const auto previous = m_channels.constFind(message.topic); previous != m_channels.constEnd()) {
         const RealtimeChannel old = *previous;
@@ -225,7 +229,7 @@ void RealtimeSession::join(const PhoenixMessage &message)
         return;
     }
 
-    FaultInjector &faults = FaultInjector::of(services);
+    FaultInjector &faults = services.faults();
     auto fault = faults.take({}, message.topic.toUtf8(), {FaultInjector::Kind::RealtimeJoinError});
     if (!fault)
         fault = faults.take({}, message.topic.mid(topicPrefix.size()).toUtf8(), {FaultInjector::Kind::RealtimeJoinError});

@@ -21,11 +21,26 @@ bool isBlank(QChar c)
 class Cursor
 {
 public:
-    Cursor(const QString &text, QString what)
+    Cursor(const QString &text, QString what, QueryLimits limits = {})
         : m_text(text)
         , m_what(std::move(what))
+        , m_limits(limits)
     {
     }
+
+    // Entering one level of an embed or a logic tree; fails past the limit.
+    void enter(int maxDepth, const char *what)
+    {
+        if (++m_depth > maxDepth)
+            fail(QStringLiteral("%1 nested deeper than %2 levels").arg(QLatin1String(what)).arg(maxDepth));
+    }
+    void leave() { --m_depth; }
+    void countEmbed()
+    {
+        if (++m_embeds > m_limits.maxEmbeds)
+            fail(QStringLiteral("more than %1 embedded resources").arg(m_limits.maxEmbeds));
+    }
+    const QueryLimits &limits() const { return m_limits; }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
     QChar peek(qsizetype ahead = 0) const
@@ -140,7 +155,10 @@ public:
 private:
     const QString &m_text;
     QString m_what;
+    QueryLimits m_limits;
     qsizetype m_pos = 0;
+    int m_depth = 0;
+    int m_embeds = 0;
 };
 
 QList<SelectNode> selectList(Cursor &cursor, bool nested);
@@ -179,8 +197,11 @@ SelectNode selectItem(Cursor &cursor)
         cursor.skipBlanks();
     }
     if (cursor.accept(QLatin1Char('('))) {
+        cursor.countEmbed();
+        cursor.enter(cursor.limits().maxEmbedDepth, "embeds");
         SelectEmbed embed{alias, name, hint, inner, selectList(cursor, true)};
         cursor.expect(QLatin1Char(')'));
+        cursor.leave();
         return {std::move(embed)};
     }
     if (hinted)
@@ -313,7 +334,9 @@ std::shared_ptr<LogicTree> nestedTree(Cursor &cursor)
         tree->isOr = true;
     else if (!cursor.accept(QLatin1String("and(")))
         cursor.fail(QStringLiteral("expected and( or or("));
+    cursor.enter(cursor.limits().maxLogicDepth, "logic trees");
     logicItems(cursor, *tree);
+    cursor.leave();
     return tree;
 }
 
@@ -375,9 +398,9 @@ const ScopedConditions *ParsedQuery::findScope(const QString &path) const
     return nullptr;
 }
 
-QList<SelectNode> QueryParser::parseSelect(const QString &text)
+QList<SelectNode> QueryParser::parseSelect(const QString &text, const QueryLimits &limits)
 {
-    Cursor cursor(text, QStringLiteral("select parameter"));
+    Cursor cursor(text, QStringLiteral("select parameter"), limits);
     QList<SelectNode> nodes = selectList(cursor, false);
     cursor.skipBlanks();
     if (!cursor.atEnd())
@@ -397,9 +420,9 @@ Filter QueryParser::parseFilter(const QString &column, const QString &operatorAn
     return filter;
 }
 
-LogicTree QueryParser::parseLogic(bool isOr, bool negated, const QString &text)
+LogicTree QueryParser::parseLogic(bool isOr, bool negated, const QString &text, const QueryLimits &limits)
 {
-    Cursor cursor(text, QStringLiteral("logic tree"));
+    Cursor cursor(text, QStringLiteral("logic tree"), limits);
     LogicTree tree;
     tree.isOr = isOr;
     tree.negated = negated;
@@ -442,12 +465,12 @@ QList<OrderTerm> QueryParser::parseOrder(const QString &text)
     return terms;
 }
 
-ParsedQuery QueryParser::parse(const QList<HttpRequest::QueryItem> &items)
+ParsedQuery QueryParser::parse(const QList<HttpRequest::QueryItem> &items, const QueryLimits &limits)
 {
     ParsedQuery query;
     for (const auto &[key, value] : items) {
         if (key == QLatin1String("select")) {
-            query.select = parseSelect(value);
+            query.select = parseSelect(value, limits);
             query.hasSelect = true;
         } else if (key == QLatin1String("limit")) {
             query.limit = nonNegative(key, value);
@@ -483,7 +506,7 @@ ParsedQuery QueryParser::parse(const QList<HttpRequest::QueryItem> &items)
             if (name == QLatin1String("order"))
                 scope.order.append(parseOrder(value));
             else if (name == QLatin1String("or") || name == QLatin1String("and"))
-                scope.trees.append(parseLogic(name == QLatin1String("or"), negated, value));
+                scope.trees.append(parseLogic(name == QLatin1String("or"), negated, value, limits));
             else
                 scope.filters.append(parseFilter(name, value));
         }

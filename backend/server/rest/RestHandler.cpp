@@ -2,6 +2,8 @@
 
 #include "core/ApiError.h"
 #include "core/Caller.h"
+#include "core/JsonLimits.h"
+#include "core/ServerServices.h"
 #include "db/PgConnection.h"
 #include "db/SchemaCache.h"
 #include "http/RequestContext.h"
@@ -40,8 +42,10 @@ QByteArray singleObject(const QByteArray &array)
     return array.mid(1, array.size() - 2);
 }
 
-nlohmann::json parseBody(const QByteArray &body)
+nlohmann::json parseBody(const QByteArray &body, const JsonLimits &limits)
 {
+    if (const QString tooLarge = jsonLimitError(body, limits); !tooLarge.isEmpty())
+        invalidBody(tooLarge);
     auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (json.is_discarded())
         invalidBody(QStringLiteral("Empty or invalid json"));
@@ -49,9 +53,9 @@ nlohmann::json parseBody(const QByteArray &body)
 }
 
 // The rows of an insert: an object, or an array of objects that all carry the same keys.
-nlohmann::json insertRows(const QByteArray &body)
+nlohmann::json insertRows(const QByteArray &body, const JsonLimits &limits)
 {
-    nlohmann::json json = parseBody(body);
+    nlohmann::json json = parseBody(body, limits);
     if (json.is_object())
         return nlohmann::json::array({std::move(json)});
     if (!json.is_array())
@@ -147,10 +151,30 @@ HttpResponse jsonResponse(int status, QByteArray body)
     return HttpResponse::json(status, std::move(body));
 }
 
+QueryLimits queryLimits(const RequestContext &context)
+{
+    const Config &config = context.services().config();
+    return {config.maxEmbedDepth, config.maxEmbeds, config.maxLogicDepth};
+}
+
+// Only public is exposed. A request that names another schema gets a refusal rather than an
+// answer from public that it would take for one from the schema it asked for.
+void checkProfile(const HttpRequest &request)
+{
+    for (const char *header : {"accept-profile", "content-profile"}) {
+        if (!request.hasHeader(header))
+            continue;
+        if (request.header(header) != "public")
+            throw ApiError::rest(406, QStringLiteral("PGRST106"),
+                                 QStringLiteral("The schema must be one of the following: public"));
+    }
+}
+
 } // namespace
 
 HttpResponse RestHandler::handle(RequestContext &context)
 {
+    checkProfile(context.request());
     const QByteArray &tail = context.pathTail();
     const QString path = HttpRequest::percentDecode(tail);
     if (path.startsWith(QLatin1String("rpc/")) && path.size() > 4 && !path.mid(4).contains(QLatin1Char('/')))
@@ -166,7 +190,7 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
     const Caller &caller = context.caller();
     const auto schema = context.schema();
     const SchemaCache::Relation &relation = relationOrThrow(*schema, name);
-    const ParsedQuery query = QueryParser::parse(request.queryItems());
+    const ParsedQuery query = QueryParser::parse(request.queryItems(), queryLimits(context));
     const Preferences preferences = Preferences::parse(request.header("prefer"));
     const bool singular = wantsObject(request);
     const QByteArray &method = request.method;
@@ -203,7 +227,7 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
     QByteArray sql;
     int successStatus = 200;
     if (method == "POST") {
-        const nlohmann::json rows = insertRows(request.body);
+        const nlohmann::json rows = insertRows(request.body, JsonLimits::of(context.services().config()));
         successStatus = 201;
         if (rows.empty()) {
             if (singular && representation)
@@ -217,7 +241,7 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
             conflict = SqlBuilder::Conflict::Ignore;
         sql = builder.insert(relation, query, rows, conflict, {representation});
     } else if (method == "PATCH") {
-        const nlohmann::json body = parseBody(request.body);
+        const nlohmann::json body = parseBody(request.body, JsonLimits::of(context.services().config()));
         if (!body.is_object())
             invalidBody(QStringLiteral("The body of an update must be a JSON object"));
         refusePaging(query);
@@ -260,7 +284,7 @@ HttpResponse RestHandler::rpc(RequestContext &context, const QString &name)
     const Caller &caller = context.caller();
     const auto schema = context.schema();
 
-    nlohmann::json arguments = request.body.trimmed().isEmpty() ? nlohmann::json::object() : parseBody(request.body);
+    nlohmann::json arguments = request.body.trimmed().isEmpty() ? nlohmann::json::object() : parseBody(request.body, JsonLimits::of(context.services().config()));
     if (!arguments.is_object())
         invalidBody(QStringLiteral("The arguments of a procedure must be a JSON object"));
 
@@ -328,7 +352,7 @@ HttpResponse RestHandler::rpc(RequestContext &context, const QString &name)
     }
     call += ')';
 
-    const ParsedQuery query = QueryParser::parse(request.queryItems());
+    const ParsedQuery query = QueryParser::parse(request.queryItems(), queryLimits(context));
     SqlBuilder builder(*schema, params);
     const QByteArray sql = builder.rpc(function, call, query);
     auto transaction = context.transaction(caller);

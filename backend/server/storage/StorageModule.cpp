@@ -21,6 +21,8 @@ void registerStorageModule(ModuleContext &module)
     const std::shared_ptr<StorageService> service = StorageService::of(module.services);
     const auto resumable = std::make_shared<ResumableUploads>(module.services, service);
     Router &router = module.router;
+    router.allowLargeBodies("/storage/v1/object/");
+    router.allowLargeBodies("/storage/v1/upload/");
 
     // Public and signed reads carry no API key: they are plain links.
     router.prefix("GET", "/storage/v1/object/public/", [service](RequestContext &ctx) { return service->downloadPublic(ctx); },
@@ -41,7 +43,7 @@ void registerStorageModule(ModuleContext &module)
     router.prefix("HEAD", "/storage/v1/upload/resumable/", [resumable](RequestContext &ctx) { return resumable->head(ctx); });
     router.prefix("PATCH", "/storage/v1/upload/resumable/", [resumable](RequestContext &ctx) { return resumable->patch(ctx); });
 
-    JobRegistry::of(module.services).add(QStringLiteral("storage-expired-uploads"), [resumable, service](JobRegistry::Context &job) {
+    module.services.jobs().add(QStringLiteral("storage-expired-uploads"), [resumable, service](JobRegistry::Context &job) {
         return nlohmann::json{{"removed", resumable->removeExpired(job.connection)},
                               {"staged_removed", service->files().removeStaleStaging()}};
     });
@@ -52,7 +54,7 @@ void registerStorageModule(ModuleContext &module)
     services.onStarted([&services, timer] {
         *timer = std::make_unique<QTimer>();
         QObject::connect(timer->get(), &QTimer::timeout, [&services] {
-            const auto job = JobRegistry::of(services).find(QStringLiteral("storage-expired-uploads"));
+            const auto job = services.jobs().find(QStringLiteral("storage-expired-uploads"));
             if (!job)
                 return;
             try {

@@ -37,7 +37,7 @@ QString newUuid()
 
 Json parseJsonBody(const RequestContext &ctx)
 {
-    auto body = jsonObjectBody(ctx.request());
+    auto body = jsonObjectBody(ctx.request(), JsonLimits::of(ctx.services().config()));
     if (!body)
         throw storageError(400, "InvalidRequest", QStringLiteral("The request body must be a JSON object"));
     return std::move(*body);
@@ -98,13 +98,7 @@ HttpResponse notFound()
 
 std::shared_ptr<StorageService> StorageService::of(ServerServices &services)
 {
-    static std::mutex mutex;
-    static std::map<ServerServices *, std::shared_ptr<StorageService>> instances;
-    std::lock_guard lock(mutex);
-    auto &instance = instances[&services];
-    if (!instance)
-        instance = std::make_shared<StorageService>(services);
-    return instance;
+    return services.moduleObject<StorageService>(services);
 }
 
 StorageService::StorageService(ServerServices &services)

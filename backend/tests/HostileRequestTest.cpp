@@ -1,0 +1,619 @@
+// Requests an attacker sends with nothing but the anon key: each must be refused with a clear
+// error while the server keeps answering everyone else. The table runs against the shared
+// backend; limits that need their own settings (time limits, connection caps, file descriptors)
+// run against private instances started with small values.
+#include "SampleBackend.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace quorvane::backend::testing {
+namespace {
+
+QByteArray nested(int depth, char open, char close, const QByteArray &inner = "0")
+{
+    return QByteArray(depth, open) + inner + QByteArray(depth, close);
+}
+
+QByteArray deepJson()
+{
+    return nested(100000, '[', ']');
+}
+
+QByteArray embedsNested(int depth)
+{
+    QByteArray select = "id";
+    for (int i = 0; i < depth; ++i)
+        select = "sample_invoices(" + select + ")";
+    return "id," + select;
+}
+
+QByteArray manyEmbeds(int count)
+{
+    QByteArray select = "id";
+    for (int i = 0; i < count; ++i)
+        select += ",e" + QByteArray::number(i) + ":sample_invoices(id)";
+    return select;
+}
+
+void expectAnswering(const BackendHarness &backend)
+{
+    BackendClient probe(backend);
+    probe.setApiKey({});
+    const TestResponse health = probe.get("/health");
+    EXPECT_EQ(health.status, 200) << "the server stopped answering";
+}
+
+struct HostileCase
+{
+    const char *name;
+    QByteArray method;
+    QByteArray target;
+    QByteArray body;
+    BackendClient::Headers headers;
+    int status;
+    const char *code = nullptr; // the REST error code, when the answer carries one
+    bool signedIn = false;      // sent as a member of company A rather than with the anon key only
+};
+
+class HostileRequestTest : public ::testing::TestWithParam<HostileCase>
+{
+};
+
+TEST_P(HostileRequestTest, isRefusedAndTheServerStillAnswers)
+{
+    const HostileCase &c = GetParam();
+    BackendClient client(Sample::backend());
+    if (c.signedIn)
+        client.setBearer(Sample::backend().userToken(Sample::userA));
+    BackendClient::Headers headers = c.headers;
+    if (!c.body.isEmpty())
+        headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    const TestResponse response = client.request(c.method, c.target, headers, c.body);
+    EXPECT_EQ(response.status, c.status) << response.body.left(300).constData();
+    if (c.code) {
+        EXPECT_EQ(response.json().value("code", std::string()), c.code) << response.body.left(300).constData();
+    }
+    expectAnswering(Sample::backend());
+}
+
+const HostileCase hostileCases[] = {
+    {"deep JSON in a REST insert", "POST", "/rest/v1/sample_customers", deepJson(), {}, 400, "PGRST102"},
+    {"deep JSON in RPC arguments", "POST", "/rest/v1/rpc/sample_echo", R"({"p_payload":)" + deepJson() + "}", {}, 400,
+     "PGRST102"},
+    {"deep JSON in sign-up metadata", "POST", "/auth/v1/signup",
+     R"({"email":"deep@example.test","password":"long enough 1","data":{"a":)" + deepJson() + "}}", {}, 400},
+    {"deep JSON in an HTTP broadcast", "POST", "/realtime/v1/api/broadcast",
+     R"({"messages":[{"topic":"x","event":"e","payload":)" + deepJson() + "}]}", {}, 400, nullptr, true},
+    {"nesting just past the limit", "POST", "/rest/v1/rpc/sample_echo", R"({"p_payload":)" + nested(512, '[', ']') + "}", {},
+     400, "PGRST102"},
+    {"more JSON values than allowed", "POST", "/rest/v1/rpc/sample_echo",
+     R"({"p_payload":[)" + QByteArray("0,").repeated(250000) + "0]}", {}, 400, "PGRST102"},
+    {"embeds nested thousands deep", "GET", "/rest/v1/sample_customers?select=" + embedsNested(3000), {}, {}, 400,
+     "PGRST100"},
+    {"embeds nested past the depth limit", "GET", "/rest/v1/sample_customers?select=" + embedsNested(17), {}, {}, 400,
+     "PGRST100"},
+    {"more embeds than allowed", "GET", "/rest/v1/sample_customers?select=" + manyEmbeds(21), {}, {}, 400, "PGRST100"},
+    {"a few hundred embeds", "GET", "/rest/v1/sample_customers?select=" + manyEmbeds(300), {}, {}, 400, "PGRST100"},
+    {"logic tree nested thousands deep", "GET",
+     "/rest/v1/sample_customers?or=(" + nested(5000, '(', ')', "rank.eq.1").replace("(", "or(").mid(3) + ")", {}, {}, 400,
+     "PGRST100"},
+    {"Accept-Profile naming another schema", "GET", "/rest/v1/sample_customers?select=id", {}, {{"Accept-Profile", "auth"}},
+     406, "PGRST106"},
+    {"Content-Profile naming another schema", "POST", "/rest/v1/rpc/sample_add", R"({"p_a":1})",
+     {{"Content-Profile", "storage"}}, 406, "PGRST106"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Anonymous, HostileRequestTest, ::testing::ValuesIn(hostileCases), Sample::nameOf<HostileCase>);
+
+TEST(HostileRequestLimits, theLimitsLeaveOrdinaryRequestsAlone)
+{
+    auto client = Sample::user(Sample::userA);
+    const TestResponse within = client->request("POST", "/rest/v1/rpc/sample_echo", {{"Content-Type", "application/json"}},
+                                                R"({"p_payload":)" + nested(100, '[', ']') + "}");
+    EXPECT_EQ(within.status, 200) << within.body.constData();
+    const TestResponse embeds = client->get("/rest/v1/sample_customers?select=" + manyEmbeds(20) + "&limit=1");
+    EXPECT_EQ(embeds.status, 200) << embeds.body.left(300).constData();
+    const TestResponse publicProfile =
+        client->get("/rest/v1/sample_customers?select=id&limit=1", {{"Accept-Profile", "public"}});
+    EXPECT_EQ(publicProfile.status, 200);
+}
+
+// "+" in a query string is a blank in the URL form encoding, as standard clients send it; "%2B"
+// is a plus.
+TEST(QueryStringDecoding, plusIsABlankAndAnEscapedPlusIsAPlus)
+{
+    auto client = Sample::user(Sample::userA);
+    const TestResponse spaced = client->get("/rest/v1/sample_customers?select=name&name=eq.Beta+Trans");
+    ASSERT_EQ(spaced.status, 200);
+    EXPECT_EQ(spaced.json(), nlohmann::json::parse(R"([{"name":"Beta Trans"}])"));
+    const TestResponse plus = client->get("/rest/v1/sample_customers?select=name&name=eq.Beta%2BTrans");
+    ASSERT_EQ(plus.status, 200);
+    EXPECT_EQ(plus.json(), nlohmann::json::array());
+    // The same decoding everywhere values come from the query: the filter of an update too.
+    const TestResponse excluded = client->request("PATCH", "/rest/v1/sample_customers?name=neq.Beta+Trans&rank=eq.2",
+                                                  {{"Content-Type", "application/json"}, {"Prefer", "return=representation"}},
+                                                  R"({"usage_count":9})");
+    ASSERT_EQ(excluded.status, 200) << excluded.body.constData();
+    EXPECT_EQ(excluded.json(), nlohmann::json::array());
+}
+
+// --- memory ---
+
+qint64 kibFromProc(const QString &file, const QByteArray &field)
+{
+    QFile status(file);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// The server's resident memory, and PostgreSQL's (proportional: shared buffers count once).
+struct Memory
+{
+    qint64 serverKib = 0;
+    qint64 databaseKib = 0;
+};
+
+Memory memoryOf(const BackendHarness &backend)
+{
+    Memory memory;
+    memory.serverKib = kibFromProc(QStringLiteral("/proc/%1/status").arg(backend.serverPid()), "VmRSS:");
+    QFile pidFile(QDir(backend.dataDir()).filePath(QStringLiteral("pg/data/postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return memory;
+    const QByteArray postmaster = pidFile.readLine().trimmed();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (entry.toUtf8() == postmaster || (fields.size() > 1 && fields[1] == postmaster))
+            memory.databaseKib += kibFromProc(QStringLiteral("/proc/%1/smaps_rollup").arg(entry), "Pss:");
+    }
+    return memory;
+}
+
+// Sixteen clients at once, each with what used to cost the most memory: a JSON body of 24 MiB (a
+// few million tiny values) and a read with 300 embeds. Neither the server nor PostgreSQL may
+// grow past a fixed bound while they run, and the server gives back what it took.
+TEST(HostileRequestMemory, concurrentLargeBodiesAndEmbedsStayWithinBounds)
+{
+    constexpr qint64 boundKib = 400 * 1024;
+    BackendHarness &backend = Sample::backend();
+    const Memory before = memoryOf(backend);
+    ASSERT_GT(before.serverKib, 0);
+
+    const QByteArray body = R"({"p_payload":[)" + QByteArray("0,").repeated(12 * 1024 * 1024) + "0]}";
+    std::atomic<int> refused{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 16; ++i) {
+        clients.emplace_back([&backend, &body, &refused, i] {
+            QTcpSocket socket;
+            socket.connectToHost(QStringLiteral("127.0.0.1"), backend.port());
+            if (!socket.waitForConnected(5000))
+                return;
+            if (i % 2 == 0) {
+                socket.write("POST /rest/v1/rpc/sample_echo HTTP/1.1\r\nHost: t\r\napikey: " + backend.anonKey() +
+                             "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                             "\r\n\r\n");
+                socket.write(body);
+            } else {
+                socket.write("GET /rest/v1/sample_customers?select=" + manyEmbeds(300) + " HTTP/1.1\r\nHost: t\r\napikey: " +
+                             backend.anonKey() + "\r\n\r\n");
+            }
+            QByteArray answer;
+            while (!answer.contains("\r\n") && socket.waitForReadyRead(60000))
+                answer += socket.readAll();
+            if (answer.startsWith("HTTP/1.1 413") || answer.startsWith("HTTP/1.1 400"))
+                ++refused;
+        });
+    }
+    Memory peak = before;
+    std::thread sampler([&] {
+        while (!done) {
+            const Memory now = memoryOf(backend);
+            peak.serverKib = std::max(peak.serverKib, now.serverKib);
+            peak.databaseKib = std::max(peak.databaseKib, now.databaseKib);
+            QThread::msleep(20);
+        }
+    });
+    for (auto &client : clients)
+        client.join();
+    done = true;
+    sampler.join();
+
+    EXPECT_EQ(refused.load(), 16);
+    EXPECT_LT(peak.serverKib - before.serverKib, boundKib) << "server grew by " << peak.serverKib - before.serverKib << " KiB";
+    EXPECT_LT(peak.databaseKib - before.databaseKib, boundKib)
+        << "PostgreSQL grew by " << peak.databaseKib - before.databaseKib << " KiB";
+    expectAnswering(backend);
+}
+
+
+// --- WebSocket ---
+
+// A WebSocket client that writes frames byte for byte, so that a test can send what no
+// well-behaved client would.
+class RawWebSocket
+{
+public:
+    struct Frame
+    {
+        int opcode = -1; // -1: nothing arrived, or the socket closed
+        QByteArray payload;
+    };
+
+    // The server's answer to the upgrade request's head (status line and fields).
+    QByteArray open(const BackendHarness &backend, const QByteArray &fields)
+    {
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), backend.port());
+        if (!m_socket.waitForConnected(5000))
+            return {};
+        m_socket.write("GET /realtime/v1/websocket?apikey=" + backend.anonKey() + "&vsn=1.0.0 HTTP/1.1\r\nHost: t\r\n" +
+                       fields + "\r\n");
+        while (!m_buffer.contains("\r\n\r\n") && m_socket.waitForReadyRead(5000))
+            m_buffer += m_socket.readAll();
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        const QByteArray head = end < 0 ? m_buffer : m_buffer.left(end);
+        m_buffer = end < 0 ? QByteArray() : m_buffer.mid(end + 4);
+        return head;
+    }
+    QByteArray openValid(const BackendHarness &backend)
+    {
+        return open(backend, "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n");
+    }
+
+    static QByteArray frame(const QByteArray &payload, bool masked = true, int opcode = 1, quint64 announced = ~0ULL)
+    {
+        const quint64 length = announced == ~0ULL ? quint64(payload.size()) : announced;
+        QByteArray out(1, char(0x80 | opcode));
+        const char mask = masked ? char(0x80) : char(0);
+        if (length < 126) {
+            out += char(mask | char(length));
+        } else if (length < 65536) {
+            out += char(mask | 126);
+            out += char(length >> 8);
+            out += char(length & 0xff);
+        } else {
+            out += char(mask | 127);
+            for (int shift = 56; shift >= 0; shift -= 8)
+                out += char((length >> shift) & 0xff);
+        }
+        if (!masked)
+            return out + payload;
+        const char key[4] = {0x12, 0x34, 0x56, 0x78};
+        out += QByteArray(key, 4);
+        for (qsizetype i = 0; i < payload.size(); ++i)
+            out += char(payload[i] ^ key[i % 4]);
+        return out;
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+
+    // The next frame from the server, waiting up to timeoutMs.
+    Frame next(int timeoutMs = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            if (m_buffer.size() >= 2) {
+                const int opcode = m_buffer[0] & 0x0f;
+                quint64 length = quint8(m_buffer[1]) & 0x7f;
+                qsizetype offset = 2;
+                if (length == 126 && m_buffer.size() >= 4) {
+                    length = (quint8(m_buffer[2]) << 8) | quint8(m_buffer[3]);
+                    offset = 4;
+                } else if (length == 127 && m_buffer.size() >= 10) {
+                    length = 0;
+                    for (int i = 0; i < 8; ++i)
+                        length = (length << 8) | quint8(m_buffer[2 + i]);
+                    offset = 10;
+                }
+                if ((length < 126 || offset > 2) && quint64(m_buffer.size()) >= offset + length) {
+                    Frame frame{opcode, m_buffer.mid(offset, qsizetype(length))};
+                    m_buffer.remove(0, offset + qsizetype(length));
+                    return frame;
+                }
+            }
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0 || !m_socket.waitForReadyRead(int(left)))
+                return {};
+            m_buffer += m_socket.readAll();
+        }
+    }
+
+    // The close code of the next close frame; 0 when the socket ends without one.
+    int closeCode(int timeoutMs = 5000)
+    {
+        for (Frame frame = next(timeoutMs); frame.opcode >= 0; frame = next(timeoutMs))
+            if (frame.opcode == 8)
+                return frame.payload.size() >= 2 ? (quint8(frame.payload[0]) << 8) | quint8(frame.payload[1]) : 0;
+        return 0;
+    }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+struct HandshakeCase
+{
+    const char *name;
+    QByteArray fields;
+};
+
+class HostileHandshakeTest : public ::testing::TestWithParam<HandshakeCase>
+{
+};
+
+TEST_P(HostileHandshakeTest, isRefusedBeforeTheSocketChangesHands)
+{
+    // Many at once: a refused hand-over used to leave the worker thread with a socket that
+    // another thread had already deleted.
+    std::atomic<int> refused{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 48; ++i) {
+        clients.emplace_back([&refused] {
+            RawWebSocket socket;
+            if (socket.open(Sample::backend(), GetParam().fields).startsWith("HTTP/1.1 400"))
+                ++refused;
+        });
+    }
+    for (auto &client : clients)
+        client.join();
+    EXPECT_EQ(refused.load(), 48);
+    expectAnswering(Sample::backend());
+}
+
+const HandshakeCase handshakeCases[] = {
+    {"no key", "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"},
+    {"short key", "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: abc\r\n"},
+    {"no version", "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"},
+    {"old version",
+     "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 8\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Realtime, HostileHandshakeTest, ::testing::ValuesIn(handshakeCases), Sample::nameOf<HandshakeCase>);
+
+QByteArray heartbeat(int ref)
+{
+    return R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":")" + QByteArray::number(ref) + "\"}";
+}
+
+TEST(HostileWebSocket, aDeeplyNestedMessageClosesOnlyItsSocket)
+{
+    RawWebSocket attacker;
+    ASSERT_TRUE(attacker.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
+    attacker.send(RawWebSocket::frame(R"({"topic":"phoenix","event":"heartbeat","ref":"1","payload":)" + nested(200000, '[', ']') + "}"));
+    EXPECT_EQ(attacker.closeCode(), 1002);
+
+    RawWebSocket other;
+    ASSERT_TRUE(other.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
+    other.send(RawWebSocket::frame(heartbeat(2)));
+    EXPECT_TRUE(other.next().payload.contains("phx_reply"));
+}
+
+TEST(HostileWebSocket, anOversizedFrameIsRefusedAsItIsAnnounced)
+{
+    RawWebSocket socket;
+    ASSERT_TRUE(socket.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
+    // Only the frame's header goes out: the server must not wait for a gigabyte to refuse it.
+    socket.send(RawWebSocket::frame({}, true, 1, 1ULL << 30));
+    EXPECT_EQ(socket.closeCode(), 1009);
+    expectAnswering(Sample::backend());
+}
+
+// Joins each cost the hub a catalog look-up once; a flood of them from one client must not hold
+// up the heartbeats of another.
+TEST(HostileWebSocket, heartbeatsAreAnsweredWithinASecondDuringAJoinFlood)
+{
+    RawWebSocket flooder;
+    ASSERT_TRUE(flooder.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
+    RawWebSocket other;
+    ASSERT_TRUE(other.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
+
+    QByteArray joins;
+    for (int i = 0; i < 5000; ++i)
+        joins += RawWebSocket::frame(R"({"topic":"realtime:flood-)" + QByteArray::number(i) +
+                                     R"(","event":"phx_join","ref":"1","payload":{"config":{"postgres_changes":[{"event":"*","schema":"public","table":"no_table_)" +
+                                     QByteArray::number(i) + R"("}]}}})");
+    flooder.send(joins);
+    QElapsedTimer clock;
+    clock.start();
+    other.send(RawWebSocket::frame(heartbeat(7)));
+    const RawWebSocket::Frame reply = other.next(10000);
+    EXPECT_TRUE(reply.payload.contains("phx_reply")) << reply.payload.constData();
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST(HostileWebSocket, oneSocketJoinsNoMoreThanItsShareOfChannels)
+{
+    RawWebSocket socket;
+    ASSERT_TRUE(socket.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
+    QByteArray joins;
+    for (int i = 0; i < 101; ++i)
+        joins += RawWebSocket::frame(R"({"topic":"realtime:tracking:cap-)" + QByteArray::number(i) +
+                                     R"(","event":"phx_join","ref":")" + QByteArray::number(i) + R"(","payload":{}})");
+    socket.send(joins);
+    QByteArray last;
+    for (int i = 0; i < 101; ++i)
+        last = socket.next().payload;
+    EXPECT_TRUE(last.contains("too many channels")) << last.constData();
+}
+
+// --- private instances with small limits ---
+
+BackendHarness::Options limitedOptions()
+{
+    BackendHarness::Options options;
+    options.workers = 2;
+    options.testHooks = false;
+    options.serverArguments = {QStringLiteral("--host"),         QStringLiteral("0.0.0.0"),
+                               QStringLiteral("--head-timeout-ms"), QStringLiteral("1000"),
+                               QStringLiteral("--body-timeout-ms"), QStringLiteral("1000"),
+                               QStringLiteral("--max-connections-per-peer"), QStringLiteral("8")};
+    return options;
+}
+
+BackendHarness &limitedBackend()
+{
+    static std::unique_ptr<BackendHarness> instance = BackendHarness::start(limitedOptions());
+    return *instance;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ServerStartup, testHooksAreOffUnlessAskedForAndAnyAddressIsNeverALink)
+{
+    BackendHarness &backend = limitedBackend();
+    BackendClient service(backend);
+    service.setApiKey(backend.serviceKey());
+    EXPECT_EQ(service.get("/_standin/clock").status, 404);
+    EXPECT_EQ(service.request("POST", "/_standin/sql", {{"Content-Type", "application/json"}}, R"({"sql":"select 1"})").status,
+              404);
+    EXPECT_EQ(service.request("POST", "/_standin/realtime/drop", {{"Content-Type", "application/json"}}, "{}").status, 404);
+
+    const QByteArray clientEnv = readAll(QDir(backend.dataDir()).filePath(QStringLiteral("client.env")));
+    EXPECT_TRUE(clientEnv.contains("QUORVANE_BACKEND_URL='http://127.0.0.1:")) << clientEnv.constData();
+    EXPECT_FALSE(clientEnv.contains("0.0.0.0"));
+    EXPECT_FALSE(backend.baseUrl().contains(QStringLiteral("0.0.0.0")));
+    EXPECT_TRUE(readAll(QDir(backend.dataDir()).filePath(QStringLiteral("server.log"))).contains("warning: listening on 0.0.0.0"));
+}
+
+// Sends `head` a byte at a time, every 100 ms, until the server answers or closes; the answer.
+QByteArray trickle(const BackendHarness &backend, const QByteArray &bytes, qint64 *elapsedMs)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), backend.port());
+    if (!socket.waitForConnected(5000))
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray answer;
+    for (qsizetype i = 0; i < bytes.size() * 10 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+        socket.write(bytes.mid(i % bytes.size(), 1));
+        socket.flush();
+        if (socket.waitForReadyRead(100))
+            break;
+    }
+    socket.waitForReadyRead(1000);
+    answer += socket.readAll();
+    *elapsedMs = clock.elapsed();
+    return answer;
+}
+
+TEST(SlowClients, aRequestHeadOrBodyTrickledByteByByteMeetsItsDeadline)
+{
+    BackendHarness &backend = limitedBackend();
+    qint64 elapsed = 0;
+    const QByteArray head = "GET /health HTTP/1.1\r\nX-Slow: " + QByteArray(200, 'a');
+    const QByteArray headAnswer = trickle(backend, head, &elapsed);
+    EXPECT_TRUE(headAnswer.startsWith("HTTP/1.1 408")) << headAnswer.constData();
+    EXPECT_LT(elapsed, 5000);
+
+    // The body: its head arrives at once, the bytes behind it one by one.
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), backend.port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("POST /health HTTP/1.1\r\nContent-Length: 500\r\n\r\n");
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 500 && !socket.waitForReadyRead(100); ++i) {
+        socket.write("a");
+        socket.flush();
+    }
+    EXPECT_TRUE(socket.readAll().startsWith("HTTP/1.1 408"));
+    EXPECT_LT(clock.elapsed(), 5000);
+    expectAnswering(backend);
+}
+
+TEST(ConnectionCaps, oneAddressGetsNoMoreThanItsShareAndAClosedConnectionFreesItsPlace)
+{
+    BackendHarness &backend = limitedBackend();
+    std::vector<std::unique_ptr<BackendClient>> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(std::make_unique<BackendClient>(backend));
+        held.back()->setApiKey({});
+        ASSERT_EQ(held.back()->get("/health").status, 200);
+    }
+    {
+        BackendClient extra(backend);
+        extra.setApiKey({});
+        const TestResponse refused = extra.get("/health");
+        EXPECT_EQ(refused.status, 503);
+        EXPECT_EQ(refused.header("connection"), "close");
+    }
+    held.pop_back();
+    // The server notices the close on its own time; the place is free once it has.
+    bool answered = false;
+    for (int attempt = 0; attempt < 100 && !answered; ++attempt) {
+        BackendClient again(backend);
+        again.setApiKey({});
+        answered = again.get("/health").status == 200;
+        if (!answered)
+            QThread::msleep(20);
+    }
+    EXPECT_TRUE(answered);
+}
+
+// With its file descriptors used up, the server keeps its listening socket and takes new
+// connections again once some are closed.
+TEST(ConnectionCaps, runningOutOfFileDescriptorsPausesAcceptingOnlyForAWhile)
+{
+    BackendHarness::Options options;
+    options.workers = 2;
+    options.maxOpenFiles = 128;
+    options.serverArguments = {QStringLiteral("--max-connections"), QStringLiteral("100000"),
+                               QStringLiteral("--max-connections-per-peer"), QStringLiteral("100000")};
+    const auto backend = BackendHarness::start(options);
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < 200; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), backend->port());
+        socket->waitForConnected(2000);
+        flood.push_back(std::move(socket));
+    }
+    // Let the server run into the limit while the flood is open.
+    QThread::msleep(300);
+    flood.clear();
+
+    bool answered = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!answered && clock.elapsed() < 10000) {
+        QTcpSocket check;
+        check.connectToHost(QStringLiteral("127.0.0.1"), backend->port());
+        if (check.waitForConnected(1000)) {
+            check.write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+            answered = check.waitForReadyRead(1000) && check.readAll().startsWith("HTTP/1.1 200");
+        }
+    }
+    EXPECT_TRUE(answered) << "the server stopped accepting connections";
+}
+
+} // namespace
+} // namespace quorvane::backend::testing
