@@ -158,6 +158,7 @@ const char *kindName(FaultInjector::Kind kind)
     case FaultInjector::Kind::Error: return "error";
     case FaultInjector::Kind::Delay: return "delay";
     case FaultInjector::Kind::Drop: return "drop";
+    case FaultInjector::Kind::DropAfterCommit: return "drop_after_commit";
     case FaultInjector::Kind::RealtimeJoinError: return "realtime_join_error";
     }
     return "error";
@@ -174,10 +175,12 @@ HttpResponse addFault(RequestContext &ctx)
         rule.kind = FaultInjector::Kind::Delay;
     else if (kind == QLatin1String("drop"))
         rule.kind = FaultInjector::Kind::Drop;
+    else if (kind == QLatin1String("drop_after_commit"))
+        rule.kind = FaultInjector::Kind::DropAfterCommit;
     else if (kind == QLatin1String("realtime_join_error"))
         rule.kind = FaultInjector::Kind::RealtimeJoinError;
     else
-        throw hookError(400, QStringLiteral("kind must be error, delay, drop or realtime_join_error"));
+        throw hookError(400, QStringLiteral("kind must be error, delay, drop, drop_after_commit or realtime_join_error"));
     rule.method = text(body, "method").toUpper().toLatin1();
     rule.pathPrefix = (rule.kind == FaultInjector::Kind::RealtimeJoinError ? text(body, "topic") : text(body, "path")).toUtf8();
     if (rule.kind != FaultInjector::Kind::RealtimeJoinError && !rule.pathPrefix.startsWith('/'))
@@ -233,7 +236,8 @@ std::optional<HttpResponse> interceptFault(RequestContext &ctx)
         return std::nullopt;
     auto rule = ctx.services().faults()
                     .take(request.method, request.path,
-                          {FaultInjector::Kind::Error, FaultInjector::Kind::Delay, FaultInjector::Kind::Drop});
+                          {FaultInjector::Kind::Error, FaultInjector::Kind::Delay, FaultInjector::Kind::Drop,
+                           FaultInjector::Kind::DropAfterCommit});
     if (!rule)
         return std::nullopt;
     switch (rule->kind) {
@@ -242,6 +246,9 @@ std::optional<HttpResponse> interceptFault(RequestContext &ctx)
         dropped.dropConnection = true;
         return dropped;
     }
+    case FaultInjector::Kind::DropAfterCommit:
+        ctx.dropAnswerAfterHandling();
+        return std::nullopt;
     case FaultInjector::Kind::Delay:
         // The real answer follows the wait. This holds the worker thread, which is what a slow
         // database does too.

@@ -13,14 +13,15 @@ namespace quorvane::backend {
 class ServerServices;
 
 // Faults that the test hooks arm and the request path springs: a forced error answer, a delay,
-// a dropped socket, a refused realtime join. Each rule matches a method (empty: any) and a path
+// a dropped socket (before the request runs, or after it ran and committed), a refused realtime
+// join. Each rule matches a method (empty: any) and a path
 // prefix (for realtime joins: a topic prefix) and fires a number of times, or until cleared.
 // The admin module serves HTTP requests from it through a Router interceptor; the realtime
 // module asks it on every join. Thread-safe.
 class FaultInjector
 {
 public:
-    enum class Kind { Error, Delay, Drop, RealtimeJoinError };
+    enum class Kind { Error, Delay, Drop, DropAfterCommit, RealtimeJoinError };
 
     struct Rule
     {

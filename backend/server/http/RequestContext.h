@@ -43,12 +43,18 @@ public:
     // The schema snapshot; throws ApiError 503 PGRST002 before the first load.
     std::shared_ptr<const SchemaCache> schema();
 
+    // Runs the request to its end (its transaction committed) and then drops the socket instead
+    // of answering: the answer a client loses after the server did the work (fault injection).
+    void dropAnswerAfterHandling() { m_dropAnswer = true; }
+    bool answerDropped() const { return m_dropAnswer; }
+
 private:
     const HttpRequest &m_request;
     ServerServices &m_services;
     WorkerDatabase &m_database;
     QByteArray m_pathTail;
     std::optional<CallerResolver::Result> m_caller;
+    bool m_dropAnswer = false;
 };
 
 } // namespace quorvane::backend

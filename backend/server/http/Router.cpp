@@ -101,7 +101,10 @@ HttpResponse Router::run(const Entry &entry, RequestContext &context) const
                 return std::move(*answer);
         const auto &caller = context.callerResult();
         anonymous = !caller.caller || caller.caller->isAnon();
-        return entry.handler(context);
+        HttpResponse response = entry.handler(context);
+        if (context.answerDropped())
+            response.dropConnection = true;
+        return response;
     } catch (const ApiError &error) {
         return error.response();
     } catch (const PgError &error) {

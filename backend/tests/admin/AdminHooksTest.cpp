@@ -170,6 +170,16 @@ TEST_F(AdminHooks, FaultsDelayAndDropRequests)
     EXPECT_THROW(user->get("/rest/v1/sample_customers?select=id"), std::runtime_error);
     auto again = Sample::user(Sample::userA);
     EXPECT_EQ(again->get("/rest/v1/sample_customers?select=id").status, 200);
+
+    // The answer lost after the write committed: the client sees a dropped socket, the row stays.
+    ASSERT_EQ(hooks.service().post("/_standin/faults", Json{{"kind", "drop_after_commit"}, {"method", "POST"},
+                                                            {"path", "/rest/v1/sample_customers"}}).status, 201);
+    auto writer = Sample::user(Sample::userA);
+    EXPECT_THROW(writer->post("/rest/v1/sample_customers", Json{{"name", "Answer lost"}}), std::runtime_error);
+    auto reader = Sample::user(Sample::userA);
+    const TestResponse stored = reader->get("/rest/v1/sample_customers?select=name&name=eq.Answer%20lost");
+    ASSERT_EQ(stored.status, 200);
+    EXPECT_EQ(stored.json().size(), 1u);
 }
 
 TEST_F(AdminHooks, HiddenSchemaObjectsLookAbsentUntilRestored)
