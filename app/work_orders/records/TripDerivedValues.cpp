@@ -1,0 +1,199 @@
+#include "work_orders/records/TripDerivedValues.h"
+
+#include "core/enums/EnumSupport.h"
+#include "core/util/CurrencyConversion.h"
+
+namespace quorvane {
+
+TripStatusEnum parseTripStatus(QStringView text)
+{
+    return EnumReader<TripStatusEnum>::read(text);
+}
+
+TripStatusEnum tripStatusEnum(const Trip& trip)
+{
+    return parseTripStatus(trip.status);
+}
+
+bool isTripCompleted(const Trip& trip)
+{
+    return tripStatusEnum(trip) == TripStatusEnum::completed;
+}
+
+bool isTripCancelled(const Trip& trip)
+{
+    return tripStatusEnum(trip) == TripStatusEnum::cancelled;
+}
+
+bool isTripNotCompleted(const Trip& trip)
+{
+    return !isTripCompleted(trip);
+}
+
+bool isForwardedTrip(const Trip& trip)
+{
+    return trip.isForwarder || (trip.pricingConfiguration && trip.pricingConfiguration->isForwarder);
+}
+
+Instant tripStartDate(const Trip& trip)
+{
+    return tripEarliestActivityTime(trip);
+}
+
+Instant tripEndDate(const Trip& trip)
+{
+    if (trip.estimatedCompletion)
+        return *trip.estimatedCompletion;
+    if (trip.activities.isEmpty())
+        return trip.updatedAt;
+    Instant latest = trip.activities.first().slotEndTime.value_or(trip.activities.first().dateTime);
+    for (const TripActivity& stop : trip.activities) {
+        const Instant end = stop.slotEndTime.value_or(stop.dateTime);
+        if (end > latest)
+            latest = end;
+    }
+    return latest;
+}
+
+Instant tripEarliestActivityTime(const Trip& trip)
+{
+    if (trip.activities.isEmpty())
+        return trip.createdAt;
+    Instant earliest = trip.activities.first().dateTime;
+    for (const TripActivity& stop : trip.activities) {
+        if (stop.dateTime < earliest)
+            earliest = stop.dateTime;
+    }
+    return earliest;
+}
+
+double pricingEffectiveTotal(const PricingConfiguration& pricing)
+{
+    if (pricing.isForwarder)
+        return pricing.supplierPrice;
+    if (pricing.pricingType == PricingType::kilometerBased)
+        return pricing.totalKilometers * pricing.pricePerKilometer;
+    return pricing.ratePrice;
+}
+
+PricingConfiguration pricingRecalculated(const PricingConfiguration& pricing)
+{
+    PricingConfiguration out = pricing;
+    out.calculatedTotal = pricingEffectiveTotal(pricing);
+    out.profit = pricing.isForwarder ? pricing.supplierPrice - pricing.clientPrice : 0.0;
+    return out;
+}
+
+double computeTripRevenue(bool isForwarder, const std::optional<PricingConfiguration>& pricing,
+    std::optional<double> supplierPrice)
+{
+    if (isForwarder || (pricing && pricing->isForwarder)) {
+        if (supplierPrice)
+            return *supplierPrice;
+        return pricing ? pricing->supplierPrice : 0.0;
+    }
+    return pricing ? pricingEffectiveTotal(*pricing) : 0.0;
+}
+
+double tripRevenue(const Trip& trip)
+{
+    return computeTripRevenue(trip.isForwarder, trip.pricingConfiguration, trip.supplierPrice);
+}
+
+double tripCarrierCost(const Trip& trip)
+{
+    if (trip.clientPrice)
+        return *trip.clientPrice;
+    return trip.pricingConfiguration ? trip.pricingConfiguration->clientPrice : 0.0;
+}
+
+double tripProfit(const Trip& trip)
+{
+    if (trip.forwarderProfit)
+        return *trip.forwarderProfit;
+    if (trip.pricingConfiguration)
+        return trip.pricingConfiguration->profit;
+    return trip.supplierPrice.value_or(0.0) - tripCarrierCost(trip);
+}
+
+double tripRevenueInCurrency(const Trip& trip, QStringView targetCurrency)
+{
+    const auto& pricing = trip.pricingConfiguration;
+    const QString source = pricing && !pricing->currency.trimmed().isEmpty() ? pricing->currency : u"EUR"_qs;
+    double amount = 0;
+    if (isForwardedTrip(trip)) {
+        amount = trip.supplierPrice ? *trip.supplierPrice : (pricing ? pricing->supplierPrice : 0.0);
+        if (!(amount > 0))
+            amount = 0;
+    }
+    if (!(amount > 0) && pricing && pricingEffectiveTotal(*pricing) > 0)
+        amount = pricingEffectiveTotal(*pricing);
+    if (!(amount > 0) && tripCarrierCost(trip) > 0)
+        amount = tripCarrierCost(trip);
+    return amount > 0 ? convertCurrency(source, targetCurrency, amount) : 0.0;
+}
+
+QString firstNonBlankText(const QList<std::optional<QString>>& texts)
+{
+    for (const auto& text : texts) {
+        const QString trimmed = text.value_or(QString()).trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return u"-"_qs;
+}
+
+TripCounterpartyLabels buildCounterpartyLabels(const std::optional<QString>& customerName, bool isForwarder,
+    const std::optional<QString>& contractorName, const std::optional<QString>& fallback,
+    const std::optional<QString>& supplierName)
+{
+    if (isForwarder)
+        return {firstNonBlankText({supplierName, contractorName}), firstNonBlankText({customerName})};
+    return {firstNonBlankText({customerName}), firstNonBlankText({fallback})};
+}
+
+TripCounterpartyLabels tripCounterpartyNames(const Trip& trip, const std::optional<QString>& fallback)
+{
+    return buildCounterpartyLabels(trip.customerName, isForwardedTrip(trip), trip.contractorName, fallback,
+        trip.supplierName);
+}
+
+double tripPlannedDistanceKm(const Trip& trip)
+{
+    double metres = 0;
+    if (trip.totalDistance) {
+        metres = *trip.totalDistance;
+    } else {
+        for (const TripActivity& stop : trip.activities)
+            metres += stop.distanceToNext;
+    }
+    return metres > 0 ? metres / 1000.0 : 0.0;
+}
+
+std::optional<QList<QList<double>>> tripRoutedPolylineOrNull(const Trip& trip)
+{
+    if (trip.dispatcherRouteVersionId && !trip.dispatcherRouteVersionId->trimmed().isEmpty() &&
+        trip.dispatcherRoutePolyline && trip.dispatcherRoutePolyline->size() > 1)
+        return trip.dispatcherRoutePolyline;
+    return std::nullopt;
+}
+
+bool isLoadingStop(const TripActivity& stop)
+{
+    return stop.type == TripActivityType::loading;
+}
+
+bool isUnloadingStop(const TripActivity& stop)
+{
+    return stop.type == TripActivityType::unloading;
+}
+
+QString stopSearchText(const TripActivity& stop)
+{
+    QString text = stop.address + u' ' + enumName(stop.type);
+    if (stop.companyName)
+        text += u' ' + *stop.companyName;
+    return text;
+}
+
+} // namespace quorvane

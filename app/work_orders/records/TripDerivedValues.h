@@ -1,0 +1,70 @@
+#pragma once
+
+// What every feature derives from a work order: status, start and end, money, party names,
+// distance and the route line to draw. Pure functions with fixed fallbacks; none of them fails.
+//
+// A work order is forwarded when its own flag or its pricing block's flag is set. Money is in the
+// work order's currency (the pricing block's, "EUR" without one), except tripRevenueInCurrency.
+
+#include "core/enums/WorkOrderEnums.h"
+#include "core/models/catalogue/WorkOrderRecords.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct TripCounterpartyLabels {
+    QString primaryName;
+    QString secondaryName;
+    friend bool operator==(const TripCounterpartyLabels&, const TripCounterpartyLabels&) = default;
+};
+
+TripStatusEnum parseTripStatus(QStringView text);
+TripStatusEnum tripStatusEnum(const Trip& trip);
+bool isTripCompleted(const Trip& trip);
+bool isTripCancelled(const Trip& trip);
+bool isTripNotCompleted(const Trip& trip);
+bool isForwardedTrip(const Trip& trip);
+
+// The earliest stop time, or the creation time without stops.
+Instant tripStartDate(const Trip& trip);
+// estimatedCompletion; else the last stop end (its slot end, else its time); else updatedAt.
+Instant tripEndDate(const Trip& trip);
+// The earliest stop time (the first of equal ones), or the creation time without stops.
+Instant tripEarliestActivityTime(const Trip& trip);
+
+// The supplier price of a forwarded block, the kilometre price of a kilometre block, else the rate.
+double pricingEffectiveTotal(const PricingConfiguration& pricing);
+// A copy with calculatedTotal and profit worked out again: a forwarded block earns its supplier
+// price less the carrier's; an own one its kilometre or rate price, with no profit of its own.
+PricingConfiguration pricingRecalculated(const PricingConfiguration& pricing);
+double computeTripRevenue(bool isForwarder, const std::optional<PricingConfiguration>& pricing,
+    std::optional<double> supplierPrice);
+double tripRevenue(const Trip& trip);
+double tripCarrierCost(const Trip& trip);
+double tripProfit(const Trip& trip);
+// The order's revenue (else its pricing total, else its carrier cost) in `targetCurrency`, through
+// the fixed euro rates; 0 when nothing positive is there.
+double tripRevenueInCurrency(const Trip& trip, QStringView targetCurrency);
+
+// The first entry that is not blank once trimmed, trimmed; "-" when there is none.
+QString firstNonBlankText(const QList<std::optional<QString>>& texts);
+TripCounterpartyLabels buildCounterpartyLabels(const std::optional<QString>& customerName, bool isForwarder,
+    const std::optional<QString>& contractorName, const std::optional<QString>& fallback,
+    const std::optional<QString>& supplierName);
+TripCounterpartyLabels tripCounterpartyNames(const Trip& trip, const std::optional<QString>& fallback = std::nullopt);
+
+// totalDistance, else the sum of the stops' legs, in kilometres; 0 for nothing positive.
+double tripPlannedDistanceKm(const Trip& trip);
+// The published driver route when it has a version and more than one point; else none.
+std::optional<QList<QList<double>>> tripRoutedPolylineOrNull(const Trip& trip);
+
+bool isLoadingStop(const TripActivity& stop);
+bool isUnloadingStop(const TripActivity& stop);
+// "<address> <type>[ <company>]", what a list search matches a stop by.
+QString stopSearchText(const TripActivity& stop);
+
+} // namespace quorvane

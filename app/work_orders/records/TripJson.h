@@ -1,0 +1,60 @@
+#pragma once
+
+// The backend form of a work order and the records nested in it: a decrypted, normalised `trips`
+// row reads into a Trip, and a Trip writes the same keys back in table order.
+//
+// The keys mix spellings as the stored rows do ("dateTime", "isCompleted", "loadingMeters" beside
+// "company_name", "is_forwarder"). Reading is strict: a required key missing or null, or a value
+// of the wrong kind, fails the whole record (RecordJsonException with the field's path), an
+// unknown enumeration text fails with ArgumentError, an unreadable time with FormatError.
+// Numeric texts are not numbers here; stored rows of older shapes go through normalizeTripRow
+// first.
+//
+// Stop times ("dateTime", "slotEndTime") are wall-clock times of the stop: read as local times
+// with the clock fields of the text, written without a zone. Other instants keep their zone:
+// written with "Z" when UTC.
+
+#include "core/models/catalogue/WorkOrderRecords.h"
+#include "core/runtime/Json.h"
+
+#include <optional>
+
+namespace quorvane {
+
+Trip tripFromJson(const Json& json);
+Json tripToJson(const Trip& trip);
+
+TripActivity tripActivityFromJson(const Json& json);
+Json tripActivityToJson(const TripActivity& stop);
+
+Goods goodsFromJson(const Json& json);
+Json goodsToJson(const Goods& goods);
+
+PricingConfiguration pricingConfigurationFromJson(const Json& json);
+Json pricingConfigurationToJson(const PricingConfiguration& pricing);
+
+TripArrivalGeofenceSettings arrivalGeofenceSettingsFromJson(const Json& json);
+Json arrivalGeofenceSettingsToJson(const TripArrivalGeofenceSettings& settings);
+
+TripPredictiveEtaSettings predictiveEtaSettingsFromJson(const Json& json);
+Json predictiveEtaSettingsToJson(const TripPredictiveEtaSettings& settings);
+
+RouteManipulationPoint routeManipulationPointFromJson(const Json& json);
+Json routeManipulationPointToJson(const RouteManipulationPoint& point);
+// Finite, latitude within [-90, 90], longitude within [-180, 180], radius above 0.
+bool isValidRouteManipulationPoint(const RouteManipulationPoint& point);
+// Null gives none; a list keeps its valid points (elements that are no maps are skipped);
+// anything else fails.
+std::optional<QList<RouteManipulationPoint>> parseRouteManipulationPoints(const Json& json);
+Json writeRouteManipulationPoints(const std::optional<QList<RouteManipulationPoint>>& points);
+
+// The wall-clock stop times: the clock fields of the text (its UTC fields when it carries a zone)
+// as a local time; written as "yyyy-MM-ddTHH:mm:ss.zzz".
+Instant readWallClockDateTime(const Json& json, const char* key);
+Json writeWallClockDateTime(const std::optional<Instant>& value);
+
+// An instant as the records write it: "yyyy-MM-ddTHH:mm:ss.zzz", microseconds only when not
+// zero, "Z" only for UTC.
+QString recordIsoDateTime(Instant value);
+
+} // namespace quorvane

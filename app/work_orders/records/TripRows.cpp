@@ -1,0 +1,124 @@
+#include "work_orders/records/TripRows.h"
+
+#include "core/encryption/EncryptedFieldSchema.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
+#include "work_orders/records/TripJson.h"
+
+#include <unordered_map>
+
+namespace quorvane {
+
+namespace {
+
+double decimalOfText(const std::string& text)
+{
+    return parseRealText(QString::fromStdString(text)).value_or(0.0);
+}
+
+// Rows written before the goods line had its present shape: counts typed as texts, the old
+// "reference" and "meters" keys, numbers stored as texts, and kinds of goods that were merged.
+Json normalizeGoodsLine(Json line)
+{
+    if (const auto q = line.find("quantity"); q != line.end() && q->is_string()) {
+        const std::string& text = q->get_ref<const std::string&>();
+        const auto first = text.find_first_of("0123456789");
+        if (first == std::string::npos) {
+            *q = 1;
+        } else {
+            const auto last = text.find_first_not_of("0123456789", first);
+            const std::string digits = text.substr(first, last == std::string::npos ? std::string::npos : last - first);
+            // A run too long for an integer is no count anyone typed; keep what fits.
+            *q = static_cast<qint64>(std::min<double>(std::stod(digits), 9.0e18));
+        }
+    }
+    if (line.contains("reference") && !line.contains("additionalInfo")) {
+        line["additionalInfo"] = line["reference"];
+        line.erase("reference");
+    }
+    if (line.contains("meters") && !line.contains("loadingMeters")) {
+        const Json& meters = line["meters"];
+        double value = 0;
+        if (meters.is_number())
+            value = meters.get<double>();
+        else if (meters.is_string())
+            value = decimalOfText(meters.get_ref<const std::string&>());
+        else if (!meters.is_null())
+            value = decimalOfText(meters.dump());
+        line["loadingMeters"] = value;
+        line.erase("meters");
+    }
+    for (const char* key : {"weight", "cbm", "loadingMeters"}) {
+        if (const auto it = line.find(key); it != line.end() && it->is_string())
+            *it = decimalOfText(it->get_ref<const std::string&>());
+    }
+    for (const auto& [key, fallback] : {std::pair{"weight", 0.0}, std::pair{"length", 120.0}, std::pair{"width", 80.0},
+             std::pair{"height", 100.0}, std::pair{"cbm", 0.0}, std::pair{"loadingMeters", 0.0}}) {
+        if (const auto it = line.find(key); it == line.end() || it->is_null())
+            line[key] = fallback;
+    }
+    static const std::unordered_map<std::string, std::string> legacyTypes{{"ibc", "other"}, {"container", "other"},
+        {"bulk", "loose_cargo"}, {"temperature_controlled", "other"}, {"oversized", "other"}};
+    static const std::unordered_map<std::string, std::string> legacySubTypes{{"ibc_1000l", "other"}, {"ibc_500l", "other"},
+        {"20ft_container", "other"}, {"40ft_container", "other"}, {"45ft_container", "other"},
+        {"dry_bulk", "boxes_crates"}, {"wet_bulk", "boxes_crates"}, {"grain", "boxes_crates"},
+        {"refrigerated", "other"}, {"frozen", "other"}, {"food", "other"}, {"pharmaceutical", "other"},
+        {"medical", "other"}, {"chemicals", "other"}, {"heavy_lift", "machinery"}, {"wide_load", "machinery"},
+        {"long_load", "machinery"}, {"chep_lpr_pallets", "euro_pallet"}, {"plastic_pallets", "euro_pallet"}};
+    for (const auto& [key, table] : {std::pair{"type", &legacyTypes}, std::pair{"subType", &legacySubTypes}}) {
+        const auto it = line.find(key);
+        if (it == line.end() || it->is_null())
+            continue;
+        if (!it->is_string())
+            throw records::RecordJsonException(std::string("goods.") + key,
+                std::string("expected a text, found ") + it->type_name());
+        if (const auto replaced = table->find(it->get_ref<const std::string&>()); replaced != table->end())
+            *it = replaced->second;
+    }
+    return line;
+}
+
+} // namespace
+
+QCoro::Task<Json> decryptTripRow(Json row)
+{
+    co_return co_await FieldEncryption::decryptRecordFields(std::move(row), tripEncryptedFieldSchema());
+}
+
+Json decryptTripRowNow(Json row)
+{
+    return FieldEncryption::decryptRecordFieldsNow(std::move(row), tripEncryptedFieldSchema());
+}
+
+Json normalizeTripRow(const Json& row)
+{
+    Json copy = row;
+    if (const auto it = copy.find("activities"); it == copy.end() || !it->is_array())
+        copy["activities"] = Json::array();
+    const auto goods = copy.find("goods");
+    if (goods == copy.end() || !goods->is_array())
+        return copy;
+    for (Json& line : *goods) {
+        if (line.is_object())
+            line = normalizeGoodsLine(std::move(line));
+    }
+    return copy;
+}
+
+Trip tripFromRow(const Json& row)
+{
+    return tripFromJson(normalizeTripRow(row));
+}
+
+QList<Trip> decryptAndParseTripRows(const Json& rows)
+{
+    QList<Trip> trips;
+    if (!rows.is_array())
+        return trips;
+    trips.reserve(qsizetype(rows.size()));
+    for (const Json& row : rows)
+        trips.append(tripFromRow(decryptTripRowNow(row)));
+    return trips;
+}
+
+} // namespace quorvane

@@ -1,0 +1,32 @@
+#pragma once
+
+// From a `trips` row as the backend returns it to a Trip: the encrypted columns decrypted with
+// tripEncryptedFieldSchema, goods lines of older shapes brought into the current one, then the
+// strict reader of TripJson.
+
+#include "core/models/catalogue/WorkOrderRecords.h"
+#include "core/runtime/Json.h"
+
+#include <QList>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+// The row with its schema columns decrypted; unchanged without a company key, and a value that
+// does not decrypt stays as stored.
+QCoro::Task<Json> decryptTripRow(Json row);
+// The same without a coroutine frame, for lists.
+Json decryptTripRowNow(Json row);
+
+// A copy with "activities" always a list and every goods line in the current shape (see the
+// legacy rules in the source). Fails only on a goods "type" or "subType" that is not a text.
+Json normalizeTripRow(const Json& row);
+
+// tripFromJson of the normalised row.
+Trip tripFromRow(const Json& row);
+
+// Decrypts and reads rows in their order; one malformed row fails the whole list.
+QList<Trip> decryptAndParseTripRows(const Json& rows);
+
+} // namespace quorvane

@@ -1,0 +1,226 @@
+// The work order's backend form: the reader's rules per kind of field, the writer's keys and
+// round trip, stored goods lines of older shapes, and the values derived from a work order.
+
+#include "core/runtime/AppErrors.h"
+#include "core/models/RecordJson.h"
+#include "core/util/DateHelpers.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripRows.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+Json stop(const char* type, const char* dateTime, Json extra = Json::object())
+{
+    Json s = {{"type", type}, {"dateTime", dateTime}, {"timeType", "fixed"}, {"address", "Sofia"}};
+    s.update(extra);
+    return s;
+}
+
+Json baseRow(Json extra = Json::object())
+{
+    Json row = {{"id", "t1"}, {"trip_number", "202612-00001"}, {"truck_plate_number", "CB 1234 AB"},
+        {"activities", Json::array({stop("loading", "2026-12-17T08:00:00.000")})},
+        {"created_at", "2026-12-17T06:00:00.123456+00:00"}, {"updated_at", "2026-12-17T07:00:00Z"}};
+    row.update(extra);
+    return row;
+}
+
+TEST(TripJsonTest, ReaderDefaultsAndRoundTrip)
+{
+    const Trip trip = tripFromRow(baseRow({{"status", nullptr}, {"tags", nullptr}, {"total_duration", 3600.9},
+        {"pricing_configuration", Json::object()}, {"arrival_geofence_settings", Json::object()},
+        {"predictive_eta_settings", Json::object()}, {"planned_route_polyline", Json::array({{42.7, 23.3}, {43.2, 27.9}})}}));
+    EXPECT_EQ(trip.status, u"active"_qs);
+    EXPECT_TRUE(trip.tags.isEmpty());
+    EXPECT_EQ(trip.totalDuration, 3600);
+    EXPECT_FALSE(trip.isForwarder);
+    EXPECT_EQ(trip.pricingConfiguration->pricingType, PricingType::rateBased);
+    EXPECT_EQ(trip.pricingConfiguration->currency, u"EUR"_qs);
+    EXPECT_FALSE(trip.arrivalGeofenceSettings->enabled);
+    EXPECT_TRUE(trip.arrivalGeofenceSettings->loading && trip.arrivalGeofenceSettings->pushNotification);
+    EXPECT_EQ(trip.arrivalGeofenceSettings->radiusMeters, 2000.0);
+    EXPECT_TRUE(trip.predictiveEtaSettings->inAppNotification);
+    EXPECT_EQ(trip.predictiveEtaSettings->monitoredActivityTypes, QList<QString>{u"unloading"_qs});
+    EXPECT_TRUE(trip.createdAt.isUtc());
+    EXPECT_EQ(trip.createdAt.microsSinceEpoch() % 1000000, 123456);
+
+    const TripActivity& s = trip.activities.at(0);
+    EXPECT_FALSE(s.isCompleted);
+    EXPECT_FALSE(s.gpsCompletionPending);
+    EXPECT_TRUE(s.routeAccessToNext.isEmpty());
+    EXPECT_EQ(s.distanceToNext, 0.0);
+    EXPECT_EQ(s.timeToNext, 0);
+
+    const Json written = tripToJson(trip);
+    ASSERT_EQ(written.size(), 66u);
+    EXPECT_EQ(written.begin().key(), "id");
+    EXPECT_EQ((--written.end()).key(), "predictive_eta_settings");
+    EXPECT_EQ(written["created_at"], "2026-12-17T06:00:00.123456Z");
+    EXPECT_EQ(written["updated_at"], "2026-12-17T07:00:00.000Z");
+    EXPECT_EQ(written["activities"][0]["dateTime"], "2026-12-17T08:00:00.000");
+    EXPECT_EQ(tripFromJson(parseJson(dumpJson(written))), trip);
+}
+
+TEST(TripJsonTest, StopTimesAreWallClockWhateverTheZone)
+{
+    for (const char* text : {"2026-12-17T10:00:00Z", "2026-12-17T10:00:00", "2026-12-17T12:00:00+02:00"}) {
+        const TripActivity s = tripActivityFromJson(stop("unloading", text));
+        EXPECT_FALSE(s.dateTime.isUtc()) << text;
+        EXPECT_EQ(tripActivityToJson(s)["dateTime"], "2026-12-17T10:00:00.000") << text;
+    }
+}
+
+TEST(TripJsonTest, ReaderRefusals)
+{
+    struct Case {
+        const char* name;
+        Json row;
+        const char* message; // an ArgumentError text, or empty for a type failure
+    };
+    const Case cases[] = {
+        {"capitalised stop type", baseRow({{"activities", Json::array({stop("Loading", "2026-12-17T08:00:00")})}}),
+            "`Loading` is not one of the supported values: loading, unloading, midpoint, custom"},
+        {"stop without time type", baseRow({{"activities", Json::array({Json{{"type", "loading"}, {"dateTime", "2026-12-17T08:00:00"}, {"address", "x"}}})}}),
+            "A value must be provided. Supported values: fixed, slot, none, deadline"},
+        {"unknown pricing type", baseRow({{"pricing_configuration", {{"pricingType", "perTon"}}}}),
+            "`perTon` is not one of the supported values: rateBased, kilometerBased"},
+        {"numeric text as integer", baseRow({{"payment_term_days", "30"}}), ""},
+        {"missing number", baseRow({{"trip_number", nullptr}}), ""},
+        {"goods as a map", baseRow({{"goods", {{"id", "g"}}}}), ""},
+        {"goods weight as text without normalising", Json(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.row.is_null()) {
+            EXPECT_THROW(goodsFromJson({{"id", "g"}, {"type", "other"}, {"subType", "other"}, {"weight", "15.5"},
+                             {"weightUnit", "kg"}, {"length", 1}, {"width", 1}, {"height", 1}, {"cbm", 0}}),
+                records::RecordJsonException);
+        } else if (*c.message) {
+            try {
+                tripFromRow(c.row);
+                ADD_FAILURE() << "read";
+            } catch (const ArgumentError& e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+            }
+        } else {
+            EXPECT_THROW(tripFromRow(c.row), records::RecordJsonException);
+        }
+    }
+    EXPECT_THROW(tripFromRow(baseRow({{"updated_at", "yesterday"}})), FormatError);
+}
+
+TEST(TripJsonTest, ShapingPointsKeepOnlyValidMaps)
+{
+    const auto points = parseRouteManipulationPoints(Json::array({"text", {{"lat", 42.0}, {"lng", 23.0}, {"radius_meters", 0}},
+        {{"lat", 91.0}, {"lng", 23.0}}, {{"lat", 42.5}, {"lng", 23.5}, {"radius_meters", 250.7}, {"label", "Via"}}}));
+    ASSERT_TRUE(points);
+    ASSERT_EQ(points->size(), 2);
+    EXPECT_EQ(points->at(0).radiusMeters, 1000);
+    EXPECT_EQ(points->at(1).radiusMeters, 250);
+    EXPECT_EQ(routeManipulationPointToJson(points->at(1)).dump(), R"({"lat":42.5,"lng":23.5,"radius_meters":250,"label":"Via"})");
+    EXPECT_FALSE(parseRouteManipulationPoints(nullptr));
+}
+
+TEST(TripRowsTest, LegacyGoodsLinesTakeTheCurrentShape)
+{
+    struct Case {
+        Json line;
+        const char* key;
+        Json expected;
+    };
+    const Json base = {{"id", "g"}, {"type", "palletized"}, {"subType", "euro_pallet"}, {"weightUnit", "kg"}};
+    const auto with = [&](Json extra) {
+        Json line = base;
+        line.update(extra);
+        return line;
+    };
+    const Case cases[] = {
+        {with({{"quantity", "12 pallets"}}), "quantity", 12},
+        {with({{"quantity", "some"}}), "quantity", 1},
+        {with({{"quantity", 3}}), "quantity", 3},
+        {with({{"reference", "REF-1"}}), "additionalInfo", "REF-1"},
+        {with({{"meters", 2.4}}), "loadingMeters", 2.4},
+        {with({{"meters", "lots"}}), "loadingMeters", 0.0},
+        {with({{"weight", "15.5"}}), "weight", 15.5},
+        {with({{"weight", "heavy"}}), "weight", 0.0},
+        {with(Json::object()), "length", 120.0},
+        {with(Json::object()), "width", 80.0},
+        {with(Json::object()), "height", 100.0},
+        {with({{"subType", "grain"}}), "subType", "boxes_crates"},
+        {with({{"subType", "euro_pallet"}}), "subType", "euro_pallet"},
+        {with({{"type", "bulk"}}), "type", "loose_cargo"},
+        {with({{"subType", "plastic_pallets"}}), "subType", "euro_pallet"},
+    };
+    for (const Case& c : cases) {
+        const Json row = normalizeTripRow(baseRow({{"goods", Json::array({c.line})}}));
+        EXPECT_EQ(row["goods"][0][c.key], c.expected) << c.line.dump();
+        EXPECT_NO_THROW(tripFromRow(row)) << c.line.dump();
+    }
+    const Json moved = normalizeTripRow(baseRow({{"goods", Json::array({with({{"reference", "R"}, {"meters", 1.0}})})}}));
+    EXPECT_FALSE(moved["goods"][0].contains("reference"));
+    EXPECT_FALSE(moved["goods"][0].contains("meters"));
+    EXPECT_THROW(normalizeTripRow(baseRow({{"goods", Json::array({with({{"type", 5}})})}})), records::RecordJsonException);
+    EXPECT_EQ(normalizeTripRow(baseRow({{"activities", Json::object()}}))["activities"], Json::array());
+    EXPECT_EQ(tripFromRow(baseRow({{"activities", nullptr}})).activities.size(), 0);
+}
+
+Trip trip(Json extra = Json::object())
+{
+    return tripFromRow(baseRow(std::move(extra)));
+}
+
+TEST(TripDerivedValuesTest, StatusDatesAndDistance)
+{
+    struct StatusCase {
+        const char* text;
+        TripStatusEnum expected;
+    };
+    for (const StatusCase& c : {StatusCase{"In Progress", TripStatusEnum::inProgress}, {"in-progress", TripStatusEnum::inProgress},
+             {"INPROGRESS", TripStatusEnum::inProgress}, {"Canceled", TripStatusEnum::cancelled},
+             {" completed", TripStatusEnum::active}, {"", TripStatusEnum::active}, {"whatever", TripStatusEnum::active},
+             {"draft", TripStatusEnum::draft}})
+        EXPECT_EQ(parseTripStatus(QString::fromUtf8(c.text)), c.expected) << c.text;
+
+    const Trip empty = trip({{"activities", Json::array()}});
+    EXPECT_EQ(tripStartDate(empty), empty.createdAt);
+    EXPECT_EQ(tripEndDate(empty), empty.updatedAt);
+    const Trip slotted = trip({{"activities", Json::array({stop("loading", "2026-12-17T08:00:00", {{"slotEndTime", "2026-12-17T12:00:00"}}),
+        stop("unloading", "2026-12-17T10:00:00")})}});
+    EXPECT_EQ(formatLocalIsoDateTime(tripEndDate(slotted)), u"2026-12-17T12:00:00.000"_qs);
+    EXPECT_EQ(formatLocalIsoDateTime(tripStartDate(slotted)), u"2026-12-17T08:00:00.000"_qs);
+
+    EXPECT_EQ(tripPlannedDistanceKm(trip({{"total_distance", 0}, {"activities", Json::array({stop("loading", "2026-12-17T08:00:00", {{"distanceToNext", 5000}})})}})), 0.0);
+    EXPECT_EQ(tripPlannedDistanceKm(trip({{"activities", Json::array({stop("loading", "2026-12-17T08:00:00", {{"distanceToNext", 120000}}),
+        stop("unloading", "2026-12-17T10:00:00", {{"distanceToNext", 80000}})})}})), 200.0);
+    EXPECT_FALSE(tripRoutedPolylineOrNull(trip({{"dispatcher_route_version_id", "  "}, {"dispatcher_route_polyline", Json::array({{1, 2}, {3, 4}})}})));
+    EXPECT_FALSE(tripRoutedPolylineOrNull(trip({{"dispatcher_route_version_id", "v1"}, {"dispatcher_route_polyline", Json::array({{1, 2}})}})));
+    EXPECT_TRUE(tripRoutedPolylineOrNull(trip({{"dispatcher_route_version_id", "v1"}, {"dispatcher_route_polyline", Json::array({{1, 2}, {3, 4}})}})));
+}
+
+TEST(TripDerivedValuesTest, Money)
+{
+    const Json km = {{"pricingType", "kilometerBased"}, {"totalKilometers", 420}, {"pricePerKilometer", 1.5}, {"ratePrice", 500}};
+    EXPECT_EQ(tripRevenue(trip({{"pricing_configuration", km}})), 630.0);
+    Json forwarded = km;
+    forwarded["is_forwarder"] = true;
+    forwarded["supplier_price"] = 700;
+    EXPECT_EQ(tripRevenue(trip({{"pricing_configuration", forwarded}})), 700.0);
+    EXPECT_EQ(tripCarrierCost(trip({{"pricing_configuration", {{"client_price", 0}, {"ratePrice", 900}}}})), 0.0);
+    EXPECT_EQ(tripProfit(trip({{"supplier_price", 900}, {"client_price", 650}})), 250.0);
+    EXPECT_EQ(tripProfit(trip({{"supplier_price", 900}, {"client_price", 650}, {"pricing_configuration", Json::object()}})), 0.0);
+
+    EXPECT_NEAR(tripRevenueInCurrency(trip({{"pricing_configuration", {{"currency", "EUR"}, {"client_price", 300}}}}), u"BGN"), 300 * 1.95583, 1e-9);
+    EXPECT_NEAR(tripRevenueInCurrency(trip({{"pricing_configuration", {{"currency", "   "}, {"ratePrice", 100}}}}), u"BGN"), 195.583, 1e-9);
+    EXPECT_EQ(tripRevenueInCurrency(trip(), u"BGN"), 0.0);
+
+    const TripCounterpartyLabels labels = tripCounterpartyNames(trip({{"is_forwarder", true}, {"supplier_name", "  "},
+        {"contractor_name", "Carrier Ltd"}, {"customer_name", " "}}));
+    EXPECT_EQ(labels, (TripCounterpartyLabels{u"Carrier Ltd"_qs, u"-"_qs}));
+}
+
+} // namespace
+} // namespace quorvane
