@@ -1,0 +1,673 @@
+#include "work_orders/repository/TripsRepository.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrorClassification.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/backend/RevisionCheckedWrite.h"
+#include "core/encryption/EncryptedFieldSchema.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "core/util/PlateNumbers.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripRows.h"
+#include "work_orders/repository/TripErrorClassification.h"
+
+#include <QSet>
+#include <QUuid>
+
+namespace quorvane {
+
+namespace {
+
+// GCC 12 cannot keep an initializer list alive across co_await: lists used in awaited
+// expressions are built beforehand.
+const QString kTrips = u"trips"_qs;
+const QList<RestValue> kActiveStatuses{u"active"_qs, u"in_progress"_qs};
+
+const QString kFullColumns = u"id,trip_number,customer_id,customer_name,truck_id,truck_plate_number,vehicle_identity_id,"
+                             "is_forwarder,activities,pricing_configuration,status,total_distance,total_duration,"
+                             "arrival_geofence_settings,actual_distance,actual_distance_captured_at,"
+                             "actual_distance_source,created_at,updated_at,estimated_completion,client_price,"
+                             "supplier_price,fuel_cost"_qs;
+const QString kBaseColumns = u"id,trip_number,customer_id,customer_name,truck_id,truck_plate_number,vehicle_identity_id,"
+                             "is_forwarder,activities,pricing_configuration,status,total_distance,total_duration,"
+                             "created_at,updated_at,estimated_completion,client_price,supplier_price,fuel_cost"_qs;
+constexpr int kBatch = 100;
+
+// A work order belongs to a window when it was created before its upper bound and was created,
+// changed or is due to complete at or after its lower bound.
+bool matchesWorkOrderWindow(const Trip& trip, const DateWindow& window)
+{
+    if (window.to && !(trip.createdAt < *window.to))
+        return false;
+    if (!window.from)
+        return true;
+    return trip.createdAt >= *window.from || trip.updatedAt >= *window.from ||
+           (trip.estimatedCompletion && *trip.estimatedCompletion >= *window.from);
+}
+
+QList<Trip> decode(const Json& rows)
+{
+    return decryptAndParseTripRows(rows);
+}
+
+// The failure as a backend error, when it is one. Coroutines here catch into an exception_ptr
+// and decide outside the handler: GCC 12 frees a coroutine's arguments twice when a handler
+// rethrows.
+std::optional<BackendException> asBackendError(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendException& e) {
+        return e;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Trimmed, blank ones dropped, each once at its first place.
+QList<QString> distinctIds(const QList<QString>& ids)
+{
+    QList<QString> out;
+    QSet<QString> seen;
+    for (const QString& id : ids) {
+        const QString trimmed = id.trimmed();
+        if (!trimmed.isEmpty() && !seen.contains(trimmed)) {
+            seen.insert(trimmed);
+            out.append(trimmed);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TripsRepository::TripsRepository(BackendClient& client, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_clock(clock)
+    , m_loader(client)
+    , m_windowCache(clock, matchesWorkOrderWindow)
+    , m_byId(clock)
+{
+}
+
+TripsRepository::~TripsRepository()
+{
+    if (m_feed)
+        m_client.realtime().removeChannel(m_feed);
+}
+
+QCoro::Task<void> TripsRepository::ensureEncryptionReady()
+{
+    // Arguments of awaited calls are named throughout: GCC 12 destroys a temporary that an
+    // awaited call takes by value twice.
+    const QString failure = QString::fromLatin1(kTripEncryptionNotReady);
+    co_await quorvane::ensureEncryptionReady(m_loader, failure);
+}
+
+QCoro::Task<QString> TripsRepository::currentCompanyId()
+{
+    const QString user = requireCurrentUserId(m_client);
+    const Instant now = m_clock.now();
+    // Returned as a copy: QCoro 0.8 moves from a non-const lvalue given to co_return, which would
+    // empty the remembered id.
+    if (m_companyId && m_companyUser == user && now.microsSinceEpoch() - m_companyFetchedAt.microsSinceEpoch() <= 60'000'000)
+        co_return QString(*m_companyId);
+    const std::optional<QString> company = co_await resolveCurrentCompanyId(m_client);
+    if (!company || company->isEmpty())
+        throw StateError(u"User is not assigned to a company"_qs);
+    m_companyId = company;
+    m_companyUser = user;
+    m_companyFetchedAt = now;
+    co_return *company;
+}
+
+QString TripsRepository::scopeText(const QString& companyId) const
+{
+    return requireCurrentUserId(m_client) + u':' + companyId;
+}
+
+// --- reads ---------------------------------------------------------------------------------------
+
+QCoro::Task<Json> TripsRepository::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
+{
+    const int pageSize = m_dashboardRelation == u"trips_dashboard"_qs ? 250 : 25;
+    Json all = Json::array();
+    std::optional<QString> after;
+    for (;;) {
+        RestQuery query = m_client.from(m_dashboardRelation).select(columns).eq(u"company_id"_qs, companyId);
+        if (window.to)
+            query.lt(u"created_at"_qs, *window.to);
+        if (window.from)
+            query.anyOf({RestCondition::gte(u"created_at"_qs, *window.from), RestCondition::gte(u"updated_at"_qs, *window.from),
+                RestCondition::gte(u"estimated_completion"_qs, *window.from)});
+        if (after)
+            query.gt(u"id"_qs, *after);
+        const Json page = co_await query.order(u"id"_qs).limit(pageSize).execute();
+        if (!page.is_array() || page.empty())
+            break;
+        const QString last = QString::fromStdString(page.back().value("id", std::string()));
+        if (after && last == *after)
+            throw StateError(u"Dashboard pagination did not advance"_qs);
+        for (const Json& row : page)
+            all.push_back(row);
+        if (qsizetype(page.size()) < pageSize)
+            break;
+        after = last;
+    }
+    co_return all;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::loadWindow(QString companyId, DateWindow window)
+{
+    for (;;) {
+        std::exception_ptr failure;
+        Json rows;
+        try {
+            const QString columns = m_actualDistanceColumns ? kFullColumns : kBaseColumns;
+            rows = co_await readRowsByIdKeyset(companyId, columns, window);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            co_return decode(rows);
+        const auto error = asBackendError(failure);
+        if (error && m_dashboardRelation == u"trips_dashboard"_qs && isMissingRelationError(*error, u"trips_dashboard"_qs)) {
+            m_dashboardRelation = u"trips"_qs;
+            continue;
+        }
+        if (error && m_actualDistanceColumns && isMissingActualDistanceColumnError(*error)) {
+            m_actualDistanceColumns = false;
+            continue;
+        }
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(bool forceRefresh, std::optional<Instant> createdBefore,
+    std::optional<Instant> changedSince)
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    if (forceRefresh)
+        m_windowCache.invalidate();
+    const QString scope = scopeText(companyId);
+    if (scope != m_windowScope) {
+        m_windowCache.invalidate();
+        m_windowScope = scope;
+    }
+    // Named: GCC 12 destroys a non-trivial temporary of an awaited expression twice.
+    const WindowedListCache<Trip>::Loader loader = [this, companyId](DateWindow window) { return loadWindow(companyId, window); };
+    const DateWindow window{changedSince, createdBefore};
+    const QList<Trip> trips = co_await m_windowCache.get(window, loader);
+    co_return trips;
+}
+
+QCoro::Task<std::optional<Trip>> TripsRepository::fetchTrip(QString id, bool forceRefresh)
+{
+    std::optional<Trip> found;
+    if (id.isEmpty())
+        co_return found;
+    QList<Trip> trips;
+    QString companyId;
+    Json rows;
+    // Values awaited into variables of the function's own scope: GCC 12 loses a variable of a
+    // nested block that is initialised from co_await.
+    if (forceRefresh) {
+        co_await ensureEncryptionReady();
+        companyId = co_await currentCompanyId();
+        rows = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).eq(u"id"_qs, id).limit(1).execute();
+        trips = decode(rows);
+    } else {
+        QList<QString> one;
+        one.append(id);
+        trips = co_await fetchTripsByIds(one);
+    }
+    if (!trips.isEmpty())
+        found = trips.first();
+    co_return found;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
+{
+    const QList<QString> wanted = distinctIds(ids);
+    if (wanted.isEmpty())
+        co_return {};
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    const QString scope = scopeText(companyId);
+    if (scope != m_byIdScope) {
+        m_byId.invalidate();
+        m_byIdScope = scope;
+    }
+    const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
+        return loadTripsByIds(companyId, std::move(missing));
+    };
+    const QHash<QString, Trip> found = co_await m_byId.getMany(wanted, loader);
+    QList<Trip> out;
+    for (const QString& id : wanted) {
+        if (const auto it = found.constFind(id); it != found.constEnd())
+            out.append(*it);
+    }
+    co_return out;
+}
+
+QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids)
+{
+    QHash<QString, Trip> out;
+    for (qsizetype start = 0; start < ids.size(); start += kBatch) {
+        QList<RestValue> batch;
+        for (const QString& id : ids.mid(start, kBatch))
+            batch.append(id);
+        const Json rows =
+            co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).in(u"id"_qs, batch).execute();
+        for (const Trip& trip : decode(rows))
+            out.insert(trip.id, trip);
+    }
+    co_return out;
+}
+
+QCoro::Task<FirstTripPage> TripsRepository::fetchFirstTripPage()
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    const Json rows = co_await m_client.from(u"trips"_qs)
+                          .select(u"*"_qs)
+                          .eq(u"company_id"_qs, companyId)
+                          .order(u"created_at"_qs, RestOrder::desc().nullsLast())
+                          .order(u"id"_qs, RestOrder::desc().nullsLast())
+                          .limit(kFirstPageSize + 1)
+                          .execute();
+    FirstTripPage page;
+    Json kept = rows;
+    if (kept.is_array() && qsizetype(kept.size()) > kFirstPageSize) {
+        page.hasMore = true;
+        kept.erase(kept.begin() + kFirstPageSize, kept.end());
+    }
+    page.trips = decode(kept);
+    if (page.hasMore && !page.trips.isEmpty()) {
+        page.cursorCreatedAt = page.trips.last().createdAt;
+        page.cursorId = page.trips.last().id;
+    }
+    co_return page;
+}
+
+QCoro::Task<qint64> TripsRepository::countTrips()
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    co_return co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, companyId).count().countRows();
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchActiveTripsWithTruck()
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    QList<Trip> all;
+    for (qint64 offset = 0;; offset += 500) {
+        const Json rows = co_await m_client.from(u"trips"_qs)
+                              .select(u"id,trip_number,truck_id,truck_plate_number,activities,status,created_at,updated_at"_qs)
+                              .eq(u"company_id"_qs, companyId)
+                              .in(u"status"_qs, kActiveStatuses)
+                              .notNull(u"truck_id"_qs)
+                              .order(u"id"_qs, RestOrder::desc().nullsLast())
+                              .offset(offset)
+                              .limit(500)
+                              .execute();
+        all.append(decode(rows));
+        if (!rows.is_array() || rows.size() < 500)
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripPageFromTable(qint64 offset, qint64 limit, QString column, bool ascending)
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    const RestOrder order = ascending ? RestOrder::asc().nullsLast() : RestOrder::desc().nullsLast();
+    const Json rows = co_await m_client.from(u"trips"_qs)
+                          .select(u"*"_qs)
+                          .eq(u"company_id"_qs, companyId)
+                          .order(column, order)
+                          .order(u"id"_qs, order)
+                          .offset(offset)
+                          .limit(limit)
+                          .execute();
+    co_return decode(rows);
+}
+
+QCoro::Task<std::optional<Trip>> TripsRepository::activeTripForPlates(QList<QString> plateCandidates)
+{
+    // The stored plate is an envelope: the plain plate key beside it is what can be compared.
+    QList<QString> keys;
+    for (const QString& candidate : plateCandidates) {
+        if (const auto key = normalizePlateKey(candidate); key && !keys.contains(*key))
+            keys.append(*key);
+    }
+    if (keys.isEmpty())
+        co_return std::nullopt;
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    for (const QString& key : keys) {
+        const Json rows = co_await m_client.from(u"trips"_qs)
+                              .select(u"*"_qs)
+                              .eq(u"company_id"_qs, companyId)
+                              .eq(u"truck_plate_dashboard_key"_qs, key)
+                              .in(u"status"_qs, kActiveStatuses)
+                              .order(u"created_at"_qs, RestOrder::desc())
+                              .limit(1)
+                              .execute();
+        const QList<Trip> trips = decode(rows);
+        if (!trips.isEmpty())
+            co_return trips.first();
+    }
+    co_return std::nullopt;
+}
+
+// --- writes --------------------------------------------------------------------------------------
+
+QCoro::Task<QString> TripsRepository::resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate)
+{
+    std::optional<QString> plate = typedPlate;
+    if (truckId && !truckId->isEmpty()) {
+        const Json row = co_await m_client.from(u"trucks"_qs).select(u"plate_number"_qs).eq(u"id"_qs, *truckId).maybeSingle().execute();
+        if (row.is_object()) {
+            const auto it = row.find("plate_number");
+            plate = it != row.end() && it->is_string() ? std::optional(QString::fromStdString(it->get<std::string>())) : std::nullopt;
+        }
+    }
+    if (!plate)
+        throw std::runtime_error("Either truck ID or plate number is required");
+    co_return *plate;
+}
+
+QCoro::Task<Json> TripsRepository::encryptRow(Json row)
+{
+    const EncryptedFieldSchema& schema = tripEncryptedFieldSchema();
+    const EncryptedColumns columns = schema.topLevelFields();
+    const NestedEncryptedColumns nested = schema.nestedColumns();
+    const Json encrypted = co_await FieldEncryption::encryptRecordFields(std::move(row), columns, nested, &m_client);
+    co_return encrypted;
+}
+
+QCoro::Task<std::optional<Json>> TripsRepository::confirmTripRowExists(QString id)
+{
+    for (int attempt = 0;; ++attempt) {
+        std::exception_ptr failure;
+        Json row;
+        try {
+            row = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"id"_qs, id).maybeSingle().execute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::optional<Json> found;
+        if (!failure) {
+            if (row.is_object())
+                found = row;
+            co_return found;
+        }
+        if (attempt > 0 || !isRetryableBackendError(failure))
+            std::rethrow_exception(failure);
+        co_await m_clock.sleep(std::chrono::milliseconds(500));
+    }
+}
+
+QCoro::Task<Json> TripsRepository::insertRowOnce(Json row)
+{
+    const QString id = QString::fromStdString(row["id"].get<std::string>());
+    bool earlierMayHaveLanded = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::exception_ptr failure;
+        bool retryable = false;
+        try {
+            co_return co_await m_client.from(u"trips"_qs).insert(row).select(u"*"_qs).single().execute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        retryable = isRetryableBackendError(failure);
+        if (!retryable) {
+            // A clash after a lost answer may be our own row.
+            bool clash = false;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const BackendException& e) {
+                clash = e.code() == u"23505"_qs || e.code() == u"409"_qs;
+                // The id is chosen here at random: a clash on it is an earlier send of this very
+                // row that landed, also when the client chain repeated the request on its own.
+                if (clash && e.message().contains(u"trips_pkey"_qs))
+                    earlierMayHaveLanded = true;
+            } catch (...) {
+            }
+            if (!(clash && earlierMayHaveLanded))
+                std::rethrow_exception(failure);
+        }
+        earlierMayHaveLanded = true;
+        co_await m_clock.sleep(std::chrono::milliseconds(500 * (attempt + 1)));
+        if (const auto stored = co_await confirmTripRowExists(id)) {
+            if (rowMatchesWrite(*stored, row))
+                co_return *stored;
+            throw RevisionConflictError();
+        }
+        if (!retryable || attempt == 2)
+            std::rethrow_exception(failure);
+    }
+    throw RevisionConflictError(); // not reached
+}
+
+QCoro::Task<Json> TripsRepository::insertTripRow(Json row)
+{
+    if (!row.contains("id") || row["id"].is_null())
+        row["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    co_return co_await insertRowOnce(std::move(row));
+}
+
+QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::optional<QString> number)
+{
+    co_await ensureEncryptionReady();
+    const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
+    const RouteTotals totals = sumRouteTotals(values.stops);
+    Json activities = Json::array();
+    for (const TripActivity& stop : tripActivitiesForSave(values.stops))
+        activities.push_back(tripActivityToJson(stop));
+    Json payload = buildTripRowPayload(values, activities, number, plate, totals);
+    const Json row = co_await encryptRow(std::move(payload));
+    const Json stored = co_await insertTripRow(row);
+    const Trip trip = tripFromRow(co_await decryptTripRow(stored));
+    clearAllCaches();
+    co_return trip;
+}
+
+QCoro::Task<Trip> TripsRepository::createTripWithUniqueNumber(TripSaveValues values)
+{
+    // The server draws the number under a lock, so drawn numbers never clash with each other; a
+    // number typed by someone at the same moment still can, and then the next one is drawn.
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        Trip trip;
+        try {
+            const std::optional<QString> drawnByServer;
+            trip = co_await createTrip(values, drawnByServer);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            co_return trip;
+        const auto error = asBackendError(failure);
+        if (!error || !isTripNumberConflict(*error))
+            std::rethrow_exception(failure);
+        if (attempt == 3)
+            throw std::runtime_error("Failed to generate unique work order number after 3 attempts. Please try again.");
+        co_await m_clock.sleep(std::chrono::milliseconds(50 * attempt));
+    }
+}
+
+QCoro::Task<Trip> TripsRepository::createTripWithNumber(TripSaveValues values, QString number)
+{
+    std::exception_ptr failure;
+    Trip trip;
+    try {
+        const std::optional<QString> typed = number;
+        trip = co_await createTrip(std::move(values), typed);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return trip;
+    if (const auto error = asBackendError(failure); error && isTripNumberConflict(*error))
+        throw DuplicateTripNumberError(number);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id, QString number,
+    std::optional<Instant> expectedUpdatedAt, bool writeSupplierContractorId, bool alwaysWriteCustomerId)
+{
+    std::exception_ptr failure;
+    Trip trip;
+    try {
+        co_await ensureEncryptionReady();
+        const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
+        const RouteTotals totals = sumRouteTotals(values.stops);
+        Json activities = Json::array();
+        for (const TripActivity& stop : tripActivitiesForSave(values.stops))
+            activities.push_back(tripActivityToJson(stop));
+        Json payload = buildTripUpdatePayload(values, activities, number, plate, totals, m_clock.now(),
+            writeSupplierContractorId, alwaysWriteCustomerId);
+        const Json row = co_await encryptRow(std::move(payload));
+        const RowFilters noFilters;
+        const Json stored = co_await updateRowWithRevision(m_client, m_clock, id, kTrips, row, noFilters, expectedUpdatedAt);
+        trip = tripFromRow(co_await decryptTripRow(stored));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (const auto error = asBackendError(failure); error && isTripNumberConflict(*error))
+            throw DuplicateTripNumberError(number);
+        std::rethrow_exception(failure);
+    }
+    clearAllCaches();
+    co_return trip;
+}
+
+QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<int> stopIndex, bool completed)
+{
+    co_await ensureEncryptionReady();
+    const Json current = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"id"_qs, id).single().execute();
+    Json activities = current.value("activities", Json::array());
+    if (!activities.is_array())
+        activities = Json::array();
+    const Json stamp = completed ? Json(Instant::nowUtc().toIsoUtc().toStdString()) : Json();
+    bool allDone = !activities.empty();
+    for (qsizetype i = 0; i < qsizetype(activities.size()); ++i) {
+        Json& stop = activities[size_t(i)];
+        if (!stop.is_object())
+            continue;
+        if (!stopIndex || *stopIndex == i) {
+            stop["isCompleted"] = completed;
+            stop["completed_at"] = stamp;
+        }
+        allDone = allDone && stop.value("isCompleted", false);
+    }
+    Json row = {{"activities", activities}};
+    if (!stopIndex || allDone)
+        row["status"] = completed && allDone ? "completed" : current.value("status", "active");
+    const Instant revision = Instant::parseIso(QString::fromStdString(current.value("updated_at", std::string())))
+                                 .value_or(Instant());
+    const RowFilters noFilters;
+    const Json stored = co_await updateRowWithRevision(m_client, m_clock, id, kTrips, row, noFilters, revision);
+    const Trip trip = tripFromRow(co_await decryptTripRow(stored));
+    clearAllCaches();
+    co_return trip;
+}
+
+QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
+{
+    const QString companyId = co_await currentCompanyId();
+    const Json removed = co_await m_client.from(u"trips"_qs).remove().eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"id"_qs).execute();
+    clearAllCaches();
+    co_return removed.is_array() && !removed.empty();
+}
+
+QCoro::Task<Trip> TripsRepository::completeWorkOrderWithoutProcedure(QString id)
+{
+    co_return co_await setStopCompletion(id, std::nullopt, true);
+}
+
+QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids)
+{
+    const QList<QString> distinct = distinctIds(ids);
+    if (distinct.isEmpty())
+        co_return;
+    const QString companyId = co_await currentCompanyId();
+    for (qsizetype start = 0; start < distinct.size(); start += kBatch) {
+        const QList<QString> batch = distinct.mid(start, kBatch);
+        Json tripIds = Json::array();
+        for (const QString& id : batch)
+            tripIds.push_back(id.toStdString());
+        Json answer;
+        std::exception_ptr failure;
+        try {
+            Json arguments = Json::object();
+            arguments["p_company_id"] = companyId.toStdString();
+            arguments["p_trip_ids"] = tripIds;
+            answer = co_await m_client.rpc(u"complete_invoice_work_orders"_qs, arguments).execute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            const auto error = asBackendError(failure);
+            const bool missing = error && (error->code() == u"PGRST202"_qs || error->code() == u"42883"_qs) &&
+                                 error->message().contains(u"complete_invoice_work_orders"_qs);
+            if (!missing)
+                std::rethrow_exception(failure);
+
+            for (const QString& id : batch)
+                co_await completeWorkOrderWithoutProcedure(id);
+            continue;
+        }
+        if (!answer.is_array())
+            throw FormatError(u"complete_invoice_work_orders did not answer with a list"_qs);
+        if (!answer.empty())
+            invalidateAll();
+    }
+}
+
+// --- caches and realtime -------------------------------------------------------------------------
+
+void TripsRepository::clearAllCaches()
+{
+    m_windowCache.invalidate();
+    m_byId.invalidate();
+}
+
+void TripsRepository::invalidateTrip(const QString&)
+{
+    m_byId.invalidate();
+}
+
+void TripsRepository::openInvalidationFeed()
+{
+    if (m_feed)
+        return;
+    RealtimeChannel* channel = m_client.realtime().channel(u"work-order-list-cache-invalidation"_qs);
+    channel->onPostgresChanges(u"*"_qs, u"trips"_qs, [self = QPointer(this)](const Json&) {
+        if (!self)
+            return;
+        self->clearAllCaches();
+        emit self->workOrdersChanged();
+    });
+    channel->subscribe([self = QPointer(this)](RealtimeSubscribeStatus status, const QString&) {
+        if (self && status == RealtimeSubscribeStatus::subscribed)
+            emit self->invalidationFeedReady();
+    });
+    m_feed = channel;
+}
+
+} // namespace quorvane

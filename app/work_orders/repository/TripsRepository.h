@@ -1,0 +1,137 @@
+#pragma once
+
+// The application's one access point to the company's work orders: reads through caches shared
+// by every screen, writes that draw numbers on the server and never overwrite a newer change, and
+// a realtime feed that empties the caches when any work order of the company changes.
+
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/Json.h"
+#include "core/util/TtlLookupCache.h"
+#include "core/util/WindowedListCache.h"
+// The record macros are more than moc's preprocessor reads.
+#ifndef Q_MOC_RUN
+#include "core/models/catalogue/WorkOrderRecords.h"
+#include "work_orders/repository/TripSavePayload.h"
+#endif
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class Clock;
+class RealtimeChannel;
+
+struct FirstTripPage {
+    bool hasMore = false;
+    std::optional<Instant> cursorCreatedAt;
+    std::optional<QString> cursorId;
+    QList<Trip> trips;
+};
+
+class TripsRepository : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFirstPageSize = 50;
+
+    TripsRepository(BackendClient& client, Clock& clock, QObject* parent = nullptr);
+    ~TripsRepository() override;
+
+    BackendClient& client() const { return m_client; }
+
+    // StateError "Encryption is not initialized for trip access" when no company key can be held.
+    QCoro::Task<void> ensureEncryptionReady();
+    // The signed-in user's company, remembered for 60 s per user; StateError without one.
+    QCoro::Task<QString> currentCompanyId();
+
+    // --- reads ---
+    // The company's work orders, all of them or those created before / changed since the bounds,
+    // from the window cache when it covers the request.
+    QCoro::Task<QList<Trip>> fetchTrips(bool forceRefresh = false, std::optional<Instant> createdBefore = std::nullopt,
+        std::optional<Instant> changedSince = std::nullopt);
+    QCoro::Task<std::optional<Trip>> fetchTrip(QString id, bool forceRefresh = false);
+    // In the order asked, those that exist; absent ones are remembered as such for 300 s.
+    QCoro::Task<QList<Trip>> fetchTripsByIds(QList<QString> ids);
+    QCoro::Task<FirstTripPage> fetchFirstTripPage();
+    QCoro::Task<qint64> countTrips();
+    QCoro::Task<QList<Trip>> fetchActiveTripsWithTruck();
+    // One page of the table read straight from trips (the path used when the list procedures are
+    // not there): ordered by `column` then id, `limit` rows from `offset`.
+    QCoro::Task<QList<Trip>> fetchTripPageFromTable(qint64 offset, qint64 limit, QString column, bool ascending);
+    // The newest active work order of the company whose truck plate key is one of the candidates'
+    // keys, decrypted; none when there is none.
+    QCoro::Task<std::optional<Trip>> activeTripForPlates(QList<QString> plateCandidates);
+
+    // --- writes ---
+    // A new work order numbered by the server (the month's next number).
+    QCoro::Task<Trip> createTripWithUniqueNumber(TripSaveValues values);
+    // A new work order under a typed number; DuplicateTripNumberError when it is taken.
+    QCoro::Task<Trip> createTripWithNumber(TripSaveValues values, QString number);
+    // Updates the work order under the revision check: with `expectedUpdatedAt` (the revision the
+    // editor loaded) a colleague's save since then fails with RevisionConflictError and nothing
+    // is written. DuplicateTripNumberError when the number is taken.
+    QCoro::Task<Trip> updateTrip(TripSaveValues values, QString id, QString number,
+        std::optional<Instant> expectedUpdatedAt, bool writeSupplierContractorId = false,
+        bool alwaysWriteCustomerId = false);
+    // Marks every stop (or the one at `stopIndex`) done or not, and the work order completed when
+    // every stop is, under the revision check.
+    QCoro::Task<Trip> setStopCompletion(QString id, std::optional<int> stopIndex, bool completed);
+    // Deletes the work order; false when there was none to delete.
+    QCoro::Task<bool> deleteTrip(QString id);
+    // Completes the work orders an invoice covers, 100 at a time, through the backend procedure
+    // or, on a backend without it, one by one.
+    QCoro::Task<void> completeInvoicedWorkOrders(QList<QString> ids);
+
+    // The plate to store: the fleet truck's when a truck id is given, else the typed one;
+    // "Either truck ID or plate number is required" when neither gives a text.
+    QCoro::Task<QString> resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate);
+    // Inserts with a client-chosen id, re-reading instead of inserting twice after a lost answer.
+    QCoro::Task<Json> insertTripRow(Json row);
+
+    // --- caches ---
+    void clearAllCaches();
+    void invalidateAll() { clearAllCaches(); }
+    void invalidateTrip(const QString& id);
+
+    // Listens for changes of the company's work orders; each one empties the caches and emits
+    // workOrdersChanged. Closed with the repository.
+    void openInvalidationFeed();
+
+signals:
+    void workOrdersChanged();
+    void invalidationFeedReady();
+
+private:
+    QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
+    QCoro::Task<QList<Trip>> loadWindow(QString companyId, DateWindow window);
+    QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids);
+    QCoro::Task<Json> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
+    QCoro::Task<Json> insertRowOnce(Json row);
+    QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
+    QCoro::Task<Json> encryptRow(Json row);
+    QCoro::Task<Trip> completeWorkOrderWithoutProcedure(QString id);
+    QString scopeText(const QString& companyId) const;
+
+    BackendClient& m_client;
+    Clock& m_clock;
+    CompanyKeyLoader m_loader;
+    QString m_dashboardRelation = QStringLiteral("trips_dashboard");
+    bool m_actualDistanceColumns = true;
+    WindowedListCache<Trip> m_windowCache;
+    QString m_windowScope;
+    TtlLookupCache<QString, Trip> m_byId;
+    QString m_byIdScope;
+    std::optional<QString> m_companyId;
+    QString m_companyUser;
+    Instant m_companyFetchedAt;
+    QPointer<RealtimeChannel> m_feed;
+};
+
+} // namespace quorvane

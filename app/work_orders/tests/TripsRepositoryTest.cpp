@@ -1,0 +1,359 @@
+// The work-order repository against the real local backend: a save numbered by the server that
+// reads back field for field with its envelopes as stored, the revision check between two
+// clients, an answer lost after commit, the fallbacks for hidden columns, the missing dashboard
+// relation and the missing completion procedure, deletion, and the realtime feed of two
+// companies.
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/backend/RevisionCheckedWrite.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/runtime/Clock.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "testing/RunTask.h"
+#include "work_orders/editor/WorkOrderSave.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/repository/TripsRepository.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+using testing::waitUntil;
+
+TripActivity makeStop(TripActivityType type, const char* when, const char* address, double lat, double lng)
+{
+    TripActivity s;
+    s.stopId = QString::fromLatin1(address).toLower();
+    s.type = type;
+    s.dateTime = *Instant::parseIso(QString::fromLatin1(when));
+    s.dateTime = Instant::fromLocalMicros(s.dateTime.microsSinceEpoch());
+    s.timeType = TimeType::fixed;
+    s.address = QString::fromLatin1(address);
+    s.lat = lat;
+    s.lng = lng;
+    return s;
+}
+
+TripSaveValues filledValues()
+{
+    TripSaveValues v;
+    v.stops = {makeStop(TripActivityType::loading, "2026-12-18T08:00:00", "Sofia", 42.69, 23.32),
+        makeStop(TripActivityType::unloading, "2026-12-19T14:30:00", "Varna", 43.21, 27.91)};
+    v.stops[0].routePointsToNext = QList<QList<double>>{{42.69, 23.32}, {43.0, 25.5}, {43.21, 27.91}};
+    v.additionalComments = u"<p>Fragile, call before arrival</p>"_qs;
+    v.typedTruckPlate = u"CB 1234 AB"_qs;
+    v.trailerPlateNumber = u"CB 0001 EE"_qs;
+    v.driverName = u"Petar Petrov"_qs;
+    v.driverPhone = u"+359 888 000 111"_qs;
+    v.customerName = u"Acme Logistics"_qs;
+    v.isForwarder = true;
+    v.supplierName = u"Carrier OOD"_qs;
+    v.supplierOrderNumber = u"PO-77"_qs;
+    v.supplierPaymentTermDays = 30;
+    v.clientPaymentTermDays = 45;
+    v.supplierContractorName = u"Ivan"_qs;
+    v.supplierContractorPhone = u"+359 877 1"_qs;
+    v.supplierContractorEmail = u"ivan@carrier.bg"_qs;
+    v.contractorName = u"Maria"_qs;
+    v.contractorPhone = u"+359 877 2"_qs;
+    v.contractorEmail = u"maria@acme.bg"_qs;
+    v.supplierPrice = 1200.5;
+    v.clientPrice = 900.0;
+    v.forwarderProfit = 300.5;
+    PricingConfiguration pricing;
+    pricing.pricingType = PricingType::rateBased;
+    pricing.ratePrice = 1200.5;
+    pricing.currency = u"EUR"_qs;
+    pricing.isForwarder = true;
+    pricing.supplierPrice = 1200.5;
+    pricing.clientPrice = 900;
+    pricing.profit = 300.5;
+    v.pricingConfiguration = pricing;
+    Goods goods;
+    goods.id = u"g1"_qs;
+    goods.quantity = 33;
+    goods.type = GoodsType::palletized;
+    goods.subType = GoodsSubType::euroPallet;
+    goods.weight = 12.5;
+    goods.weightUnit = WeightUnit::t;
+    goods.length = 120;
+    goods.width = 80;
+    goods.height = 100;
+    goods.cbm = 31.7;
+    goods.loadingMeters = 13.6;
+    goods.additionalInfo = u"Keep dry"_qs;
+    v.goods = QList<Goods>{goods};
+    TripArrivalGeofenceSettings arrival;
+    arrival.enabled = true;
+    arrival.radiusMeters = 1500;
+    arrival.notifyEmails = {u"ops@acme.bg"_qs};
+    v.arrivalGeofenceSettings = arrival;
+    return v;
+}
+
+class TripsRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seed.clearFaults();
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"Repository Transport"_qs);
+        userId = signIn(*client, companyId);
+        repository = std::make_unique<TripsRepository>(*client, SystemClock::instance());
+    }
+    void TearDown() override
+    {
+        seed.clearFaults();
+        seed.hooks().service().post("/_standin/schema/hide", {{"relation", "trips_dashboard"}, {"hidden", false}});
+    }
+
+    QString signIn(BackendClient& c, const QString& company)
+    {
+        const QString email = testing::uniqueEmail(u"repo"_qs);
+        const QString id = seed.createUser(email, kTestPassword);
+        seed.addMember(company, id, u"owner"_qs);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
+            nlohmann::json::array({id.toStdString(), company.toStdString()}));
+        runTask(c.auth().signInWithPassword(email, kTestPassword));
+        // What the application's token keeper does: realtime joins as the signed-in user.
+        c.realtime().setAuth(c.auth().currentSession()->accessToken);
+        return id;
+    }
+
+    QString monthPrefix() const
+    {
+        return QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Europe/Sofia")).toString(u"yyyyMM"_qs) + u'-';
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    std::unique_ptr<TripsRepository> repository;
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(TripsRepositoryTest, SavedWorkOrderReadsBackFieldForFieldWithItsEnvelopesAsStored)
+{
+    const Trip created = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    EXPECT_EQ(created.tripNumber, monthPrefix() + u"00001"_qs);
+    EXPECT_EQ(created.createdBy, userId);
+    EXPECT_EQ(created.customerName, u"Acme Logistics"_qs);
+    EXPECT_EQ(created.supplierPrice, 1200.5);
+    EXPECT_EQ(created.goods->at(0).additionalInfo, u"Keep dry"_qs);
+    EXPECT_EQ(created.activities.size(), 2);
+    EXPECT_GT(created.activities[0].distanceToNext, 0.0) << "the drawn leg's length";
+    EXPECT_GT(*created.totalDistance, 0.0);
+    EXPECT_EQ(created.additionalComments, u"<p>Fragile, call before arrival</p>"_qs);
+    EXPECT_EQ(created.arrivalGeofenceSettings->radiusMeters, 1500.0);
+
+    // What the server holds: envelopes, and the plain plate key beside the encrypted plate.
+    const nlohmann::json stored = seed.rows(u"select customer_name, supplier_price, supplier_contractor_name, "
+                                            "truck_plate_dashboard_key from public.trips where id = $1"_qs,
+        nlohmann::json::array({created.id.toStdString()}))[0];
+    EXPECT_EQ(stored["customer_name"].get<std::string>().front(), '{');
+    EXPECT_EQ(stored["supplier_price"].get<std::string>().front(), '{');
+    EXPECT_EQ(stored["truck_plate_dashboard_key"], "CB1234AB");
+
+    // Reopened with a cold cache it has every field, and the record writes the envelopes of its
+    // unchanged encrypted contact and price fields back byte for byte.
+    CiphertextCache::instance().clear();
+    TripsRepository other(*client, SystemClock::instance());
+    const std::optional<Trip> reopened = runTask(other.fetchTrip(created.id, true));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(*reopened, created);
+    const Json written = tripToJson(*reopened);
+    EXPECT_EQ(written["supplier_contractor_name"].get<std::string>(), stored["supplier_contractor_name"].get<std::string>());
+    EXPECT_EQ(written["supplier_price"].get<std::string>(), stored["supplier_price"].get<std::string>());
+
+    // It is in the first page, the count, the window read, by id, and gone everywhere once deleted.
+    EXPECT_EQ(runTask(other.countTrips()), 1);
+    EXPECT_EQ(runTask(other.fetchFirstTripPage()).trips.value(0).id, created.id);
+    EXPECT_EQ(runTask(other.fetchTrips()).size(), 1);
+    EXPECT_EQ(runTask(other.activeTripForPlates({u"св 1234 ав"_qs})).value_or(Trip{}).id, created.id);
+    EXPECT_TRUE(runTask(other.deleteTrip(created.id)));
+    EXPECT_EQ(runTask(other.countTrips()), 0);
+    EXPECT_TRUE(runTask(other.fetchTrips(true)).isEmpty());
+    EXPECT_FALSE(runTask(other.fetchTrip(created.id, true)));
+}
+
+TEST_F(TripsRepositoryTest, TypedNumberTakenIsADuplicateAndNotReplaced)
+{
+    const QString number = monthPrefix() + u"00500"_qs;
+    runTask(repository->createTripWithNumber(filledValues(), number));
+    try {
+        runTask(repository->createTripWithNumber(filledValues(), number));
+        ADD_FAILURE() << "saved twice";
+    } catch (const DuplicateTripNumberError& e) {
+        EXPECT_EQ(e.message(), u"Work order number \""_qs + number + u"\" already exists"_qs);
+    }
+    EXPECT_EQ(runTask(repository->createTripWithUniqueNumber(filledValues())).tripNumber, monthPrefix() + u"00501"_qs);
+}
+
+TEST_F(TripsRepositoryTest, OfTwoEditorsOfOneWorkOrderTheSecondGetsARevisionConflict)
+{
+    const Trip loaded = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    auto colleagueClient = testing::newBackendClient();
+    const QString colleague = signIn(*colleagueClient, companyId);
+    TripsRepository colleagueRepository(*colleagueClient, SystemClock::instance());
+
+    TripSaveValues first = filledValues();
+    first.driverName = u"Georgi"_qs;
+    const Trip saved = runTask(colleagueRepository.updateTrip(first, loaded.id, loaded.tripNumber, loaded.updatedAt, true, true));
+    EXPECT_EQ(saved.driverName, u"Georgi"_qs);
+    EXPECT_EQ(saved.lastModifiedBy, colleague);
+
+    TripSaveValues second = filledValues();
+    second.driverName = u"Stoyan"_qs;
+    EXPECT_THROW(runTask(repository->updateTrip(second, loaded.id, loaded.tripNumber, loaded.updatedAt, true, true)),
+        RevisionConflictError);
+    EXPECT_EQ(runTask(repository->fetchTrip(loaded.id, true))->driverName, u"Georgi"_qs) << "nothing was written";
+
+    // With the revision it has now, the save goes through.
+    EXPECT_EQ(runTask(repository->updateTrip(second, loaded.id, loaded.tripNumber, saved.updatedAt, true, true)).driverName,
+        u"Stoyan"_qs);
+}
+
+TEST_F(TripsRepositoryTest, AnswerLostAfterCommitLeavesOneRow)
+{
+    seed.fault({{"kind", "drop_after_commit"}, {"method", "POST"}, {"path", "/rest/v1/trips"}});
+    const Trip created = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"1"_qs);
+    EXPECT_EQ(created.customerName, u"Acme Logistics"_qs);
+
+    // The same for an update: the re-read finds the write applied.
+    seed.fault({{"kind", "drop_after_commit"}, {"method", "PATCH"}, {"path", "/rest/v1/trips"}});
+    TripSaveValues changed = filledValues();
+    changed.driverName = u"After the drop"_qs;
+    EXPECT_EQ(runTask(repository->updateTrip(changed, created.id, created.tripNumber, created.updatedAt, true, true)).driverName,
+        u"After the drop"_qs);
+}
+
+TEST_F(TripsRepositoryTest, HiddenColumnsMissingRelationAndMissingProcedureFallBack)
+{
+    const Trip created = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    seed.hooks().service().post("/_standin/schema/hide", {{"relation", "trips_dashboard"}});
+    seed.hooks().service().post("/_standin/schema/hide", {{"column", "trips.actual_distance"}});
+    seed.hooks().service().post("/_standin/schema/hide", {{"function", "complete_invoice_work_orders"}});
+    TripsRepository fresh(*client, SystemClock::instance());
+    const QList<Trip> trips = runTask(fresh.fetchTrips());
+    ASSERT_EQ(trips.size(), 1);
+    EXPECT_FALSE(trips[0].actualDistance);
+
+    runTask(fresh.completeInvoicedWorkOrders({u" "_qs + created.id, created.id, u""_qs}));
+    const Trip completed = *runTask(fresh.fetchTrip(created.id, true));
+    EXPECT_TRUE(isTripCompleted(completed));
+    for (const TripActivity& stop : completed.activities) {
+        EXPECT_TRUE(stop.isCompleted);
+        EXPECT_TRUE(stop.completedAt);
+    }
+}
+
+TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherReadsNorHears)
+{
+    auto otherClient = testing::newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
+    signIn(*otherClient, otherCompany);
+    TripsRepository other(*otherClient, SystemClock::instance());
+    int ownEvents = 0;
+    int otherEvents = 0;
+    int ready = 0;
+    QObject::connect(repository.get(), &TripsRepository::workOrdersChanged, [&] { ++ownEvents; });
+    QObject::connect(&other, &TripsRepository::workOrdersChanged, [&] { ++otherEvents; });
+    QObject::connect(repository.get(), &TripsRepository::invalidationFeedReady, [&] { ++ready; });
+    QObject::connect(&other, &TripsRepository::invalidationFeedReady, [&] { ++ready; });
+    repository->openInvalidationFeed();
+    other.openInvalidationFeed();
+    ASSERT_TRUE(waitUntil([&] { return ready == 2; }));
+
+    const Trip created = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    ASSERT_TRUE(waitUntil([&] { return ownEvents >= 1; }));
+    runTask(repository->completeInvoicedWorkOrders({created.id}));
+    EXPECT_TRUE(isTripCompleted(*runTask(repository->fetchTrip(created.id, true))));
+
+    // A barrier: the other company's own write arrives after anything it could have heard of ours.
+    runTask(other.createTripWithUniqueNumber(filledValues()));
+    ASSERT_TRUE(waitUntil([&] { return otherEvents >= 1; }));
+    EXPECT_EQ(otherEvents, 1);
+    EXPECT_EQ(runTask(other.countTrips()), 1);
+    EXPECT_FALSE(runTask(other.fetchTrip(created.id, true)));
+    EXPECT_TRUE(runTask(other.fetchTripsByIds({created.id})).isEmpty());
+    // Another company naming our id completes nothing of ours.
+    runTask(other.completeInvoicedWorkOrders({created.id}));
+    EXPECT_EQ(seed.value(u"select last_modified_by::text from public.trips where id = $1"_qs,
+                  nlohmann::json::array({created.id.toStdString()})),
+        userId);
+}
+
+TEST_F(TripsRepositoryTest, EditorSaveDrawsTheNumberAndRefusesToOverwriteAColleaguesSave)
+{
+    WorkOrderEditorForm form;
+    form.customerName = u"  Acme  "_qs;
+    form.paymentTerms = u"custom"_qs;
+    form.customPaymentTerms = u"21"_qs;
+    form.pricing.ratePrice = 800;
+    form.arrivalNotifications.enabled = true;
+    form.arrivalNotifications.emailNotification = true;
+    form.arrivalNotifications.notifyEmails = {u" Ops@Acme.BG "_qs, u""_qs, u"ops@acme.bg"_qs};
+    WorkOrderSaveRequest request;
+    request.rows = filledValues().stops;
+    request.truckPlate = u"CB 7777 XX"_qs;
+
+    // The driver actions need a truck; the Save action keeps an empty plate.
+    WorkOrderSaveRequest noTruck = request;
+    noTruck.truckPlate.clear();
+    try {
+        runTask(saveWorkOrderFromEditor(*repository, form, noTruck, userId, Language::english));
+        ADD_FAILURE() << "saved without a truck";
+    } catch (...) {
+        EXPECT_EQ(workOrderSaveErrorMessage(std::current_exception(), Language::english),
+            u"Error saving work order: Bad state: A truck ID or truck plate number is required to save a work order"_qs);
+    }
+
+    const Trip saved = runTask(saveWorkOrderFromEditor(*repository, form, request, userId, Language::english)).trip;
+    EXPECT_EQ(saved.tripNumber, monthPrefix() + u"00001"_qs);
+    EXPECT_EQ(saved.customerName, u"Acme"_qs);
+    EXPECT_EQ(saved.paymentTermDays, 21);
+    EXPECT_EQ(saved.pricingConfiguration->calculatedTotal, 800.0);
+    EXPECT_EQ(saved.arrivalGeofenceSettings->notifyEmails, QList<QString>{u"ops@acme.bg"_qs});
+    EXPECT_EQ(saved.arrivalGeofenceSettings->emailSenderUserId, userId);
+
+    // Two editors hold the same work order; the colleague saves first.
+    auto colleagueClient = testing::newBackendClient();
+    signIn(*colleagueClient, companyId);
+    TripsRepository colleague(*colleagueClient, SystemClock::instance());
+    WorkOrderSaveRequest edit = request;
+    edit.editedTripId = saved.id;
+    edit.loadedTrip = saved;
+    edit.tripNumber = saved.tripNumber;
+    WorkOrderEditorForm theirs = form;
+    theirs.driverName = u"Colleague's driver"_qs;
+    runTask(saveWorkOrderFromEditor(colleague, theirs, edit, userId, Language::english));
+
+    WorkOrderEditorForm mine = form;
+    mine.driverName = u"My driver"_qs;
+    try {
+        runTask(saveWorkOrderFromEditor(*repository, mine, edit, userId, Language::bulgarian));
+        ADD_FAILURE() << "overwrote the colleague's save";
+    } catch (const RevisionConflictError&) {
+        EXPECT_EQ(workOrderSaveErrorMessage(std::current_exception(), Language::bulgarian),
+            u"Заявката е променена от друг потребител. Заредете я отново преди запис."_qs);
+    }
+    EXPECT_EQ(runTask(repository->fetchTrip(saved.id, true))->driverName, u"Colleague's driver"_qs);
+}
+
+} // namespace
+} // namespace quorvane
