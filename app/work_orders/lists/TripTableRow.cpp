@@ -1,0 +1,533 @@
+#include "work_orders/lists/TripTableRow.h"
+
+#include "core/enums/EnumSupport.h"
+#include "core/util/NumberText.h"
+#include "core/util/PlateNumbers.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripRows.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+QString dayMonth(Instant when)
+{
+    return QLocale().toString(when.toDateTime(), u"dd MMM"_qs);
+}
+
+struct StopDates {
+    std::optional<Instant> loading;
+    std::optional<Instant> delivery;
+};
+
+void setDates(TripTableRow& row, const StopDates& dates)
+{
+    row.loadingDateText = dates.loading ? dayMonth(*dates.loading) : u"-"_qs;
+    row.loadingDateSort = dates.loading ? recordIsoDateTime(*dates.loading) : QString();
+    row.deliveryDateText = dates.delivery ? dayMonth(*dates.delivery) : u"-"_qs;
+    row.deliveryDateSort = dates.delivery ? recordIsoDateTime(*dates.delivery) : QString();
+}
+
+std::optional<QString> jsonText(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || it->is_null())
+        return std::nullopt;
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+
+std::optional<double> looseReal(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || it->is_null())
+        return std::nullopt;
+    if (it->is_number())
+        return it->get<double>();
+    if (it->is_string())
+        return parseDecimalText(QString::fromStdString(it->get<std::string>()));
+    return std::nullopt;
+}
+
+std::optional<Instant> looseInstant(const Json& row, const char* key)
+{
+    const auto text = jsonText(row, key);
+    return text && !text->isEmpty() ? Instant::parseIso(*text) : std::nullopt;
+}
+
+bool contains(const std::optional<QString>& field, const QString& lowered)
+{
+    return field && field->toLower().contains(lowered);
+}
+
+int compareNumbers(double a, double b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+int compareTexts(const QString& a, const QString& b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+const QRegularExpression& numberPattern()
+{
+    static const QRegularExpression pattern(u"^[0-9]+(?:-[0-9]+)*$"_qs);
+    return pattern;
+}
+
+} // namespace
+
+TripTableRow TripTableRow::fromTrip(const std::optional<QString>& fallbackName, const Trip& trip)
+{
+    TripTableRow row;
+    row.id = trip.id;
+    row.tripNumber = trip.tripNumber;
+    row.status = trip.status;
+    row.truckPlate = trip.truckPlateNumber;
+    row.trailerPlate = trip.trailerPlateNumber;
+    row.createdAt = trip.createdAt;
+    row.updatedAt = trip.updatedAt;
+    row.driverId = trip.driverId;
+    row.driverName = trip.driverName;
+    row.additionalComments = trip.additionalComments;
+    row.tags = trip.tags;
+    const auto& stops = trip.activities;
+    row.route = stops.isEmpty() ? u"-"_qs : stops.first().address + u" → "_qs + stops.last().address;
+    StopDates dates;
+    QStringList searchParts;
+    for (const TripActivity& stop : stops) {
+        if (!dates.loading && isLoadingStop(stop))
+            dates.loading = stop.dateTime;
+        if (isUnloadingStop(stop))
+            dates.delivery = stop.dateTime;
+        if (stop.isCompleted)
+            ++row.completedStops;
+        searchParts.append(quorvane::stopSearchText(stop));
+    }
+    setDates(row, dates);
+    row.totalStops = int(stops.size());
+    row.distanceMeters = trip.totalDistance;
+    row.totalDuration = trip.totalDuration;
+    row.revenue = tripRevenue(trip);
+    row.profit = tripProfit(trip);
+    row.isForwarder = isForwardedTrip(trip);
+    row.carrierPrice = row.isForwarder ? tripCarrierCost(trip) : 0.0;
+    row.currency = trip.pricingConfiguration ? trip.pricingConfiguration->currency : u"EUR"_qs;
+    row.hasPdf = trip.pdfUrl && !trip.pdfUrl->isEmpty();
+    const TripCounterpartyLabels names = tripCounterpartyNames(trip, fallbackName);
+    row.customerName = names.secondaryName;
+    row.supplierName = names.primaryName;
+    row.stopSearchText = searchParts.join(u' ');
+    return row;
+}
+
+TripTableRow TripTableRow::fromListRow(const std::optional<QString>& fallbackName, const Json& stored)
+{
+    const Json row = decryptTripRowNow(stored);
+    TripTableRow out;
+    const auto stopsIt = row.find("activities");
+    const Json* stops = stopsIt != row.end() && stopsIt->is_array() ? &*stopsIt : nullptr;
+
+    StopDates dates{looseInstant(row, "first_loading_at"), looseInstant(row, "last_unloading_at")};
+    out.completedStops = row.contains("completed_activity_count") ? int(parseLooseInt(row["completed_activity_count"])) : 0;
+    if (!row.contains("completed_activity_count") || !row.contains("activity_count")) {
+        dates = {};
+        out.completedStops = 0;
+        if (stops) {
+            for (const Json& stop : *stops) {
+                if (!stop.is_object())
+                    continue;
+                const Json& completed = stop.contains("isCompleted") ? stop["isCompleted"] : stop.value("is_completed", Json());
+                if (completed.is_boolean() && completed.get<bool>())
+                    ++out.completedStops;
+                auto time = looseInstant(stop, "dateTime");
+                if (!time)
+                    time = looseInstant(stop, "date_time");
+                if (!time)
+                    continue;
+                const QString type = jsonText(stop, "type").value_or(QString());
+                if (type == u"loading"_qs && !dates.loading)
+                    dates.loading = time;
+                if (type == u"unloading"_qs)
+                    dates.delivery = time;
+            }
+        }
+    }
+    out.totalStops = row.contains("activity_count") ? int(parseLooseInt(row["activity_count"]))
+                                                    : (stops ? int(stops->size()) : 0);
+    std::optional<PricingConfiguration> pricing;
+    if (const auto it = row.find("pricing_configuration"); it != row.end() && it->is_object())
+        pricing = pricingConfigurationFromJson(*it);
+    const bool rowForwarder = row.value("is_forwarder", Json(false)).is_boolean() && row.value("is_forwarder", false);
+    out.isForwarder = rowForwarder || (pricing && pricing->isForwarder);
+    const TripCounterpartyLabels names = buildCounterpartyLabels(jsonText(row, "customer_name"), out.isForwarder,
+        jsonText(row, "contractor_name"), fallbackName, jsonText(row, "supplier_name"));
+    out.customerName = names.secondaryName;
+    out.supplierName = names.primaryName;
+
+    const std::optional<double> supplierPrice = looseReal(row, "supplier_price");
+    const double clientPrice = looseReal(row, "client_price").value_or(pricing ? pricing->clientPrice : 0.0);
+    out.profit = looseReal(row, "forwarder_profit")
+                     .value_or(pricing ? pricing->profit
+                                       : supplierPrice.value_or(pricing ? pricing->supplierPrice : 0.0) - clientPrice);
+    out.revenue = computeTripRevenue(out.isForwarder, pricing, supplierPrice);
+    out.carrierPrice = out.isForwarder ? clientPrice : 0.0;
+
+    const QString label = jsonText(row, "route_label").value_or(QString());
+    if (!label.trimmed().isEmpty()) {
+        out.route = label;
+    } else if (!stops || stops->empty()) {
+        out.route = u"-"_qs;
+    } else {
+        const auto address = [](const Json& stop) {
+            return stop.is_object() ? jsonText(stop, "address").value_or(u"-"_qs) : u"-"_qs;
+        };
+        out.route = address(stops->front()) + u" → "_qs + address(stops->back());
+    }
+    out.id = jsonText(row, "id").value_or(QString());
+    out.tripNumber = jsonText(row, "trip_number").value_or(QString());
+    out.status = jsonText(row, "status").value_or(u"active"_qs);
+    out.truckPlate = jsonText(row, "truck_plate_number").value_or(u"-"_qs);
+    out.trailerPlate = jsonText(row, "trailer_plate_number");
+    setDates(out, dates);
+    const double distance = looseReal(row, "total_distance").value_or(0.0);
+    out.distanceMeters = distance == 0 ? std::nullopt : std::optional(distance);
+    if (const auto it = row.find("total_duration"); it != row.end() && !it->is_null()) {
+        if (it->is_number())
+            out.totalDuration = static_cast<qint64>(std::trunc(it->get<double>()));
+        else if (const auto parsed = it->is_string() ? parseDecimalText(QString::fromStdString(it->get<std::string>())) : std::nullopt)
+            out.totalDuration = static_cast<qint64>(std::trunc(*parsed));
+    }
+    out.currency = pricing ? pricing->currency : u"EUR"_qs;
+    out.hasPdf = !jsonText(row, "pdf_url").value_or(QString()).isEmpty();
+    out.createdAt = looseInstant(row, "created_at").value_or(Instant());
+    out.updatedAt = looseInstant(row, "updated_at").value_or(Instant());
+    out.driverId = jsonText(row, "driver_id");
+    out.driverName = jsonText(row, "driver_name");
+    out.additionalComments = jsonText(row, "additional_comments");
+    if (const auto it = row.find("tags"); it != row.end() && it->is_array()) {
+        for (const Json& tag : *it)
+            out.tags.append(tag.is_string() ? QString::fromStdString(tag.get<std::string>()) : QString::fromStdString(tag.dump()));
+    }
+    out.stopSearchText = jsonText(row, "activity_search_text").value_or(out.route);
+    return out;
+}
+
+std::optional<QString> TripTableRow::cellText(const QString& column) const
+{
+    if (column == u"tripNumber"_qs) return tripNumber;
+    if (column == u"status"_qs) return status;
+    if (column == u"customer"_qs) return customerName;
+    if (column == u"supplier"_qs) return supplierName;
+    if (column == u"truck"_qs) return truckPlate;
+    if (column == u"trailer"_qs) return trailerPlate.value_or(u"-"_qs);
+    if (column == u"route"_qs) return route;
+    if (column == u"loadingDate"_qs) return loadingDateText;
+    if (column == u"deliveryDate"_qs) return deliveryDateText;
+    if (column == u"progress"_qs) return QString::number(completedStops) + u'/' + QString::number(totalStops);
+    if (column == u"distance"_qs)
+        return distanceMeters ? QString::number(*distanceMeters / 1000.0, 'f', 0) + u" km"_qs : u"-"_qs;
+    if (column == u"price"_qs) return formatTableMoney(currency, revenue);
+    if (column == u"carrierPrice"_qs) return formatTableMoney(currency, carrierPrice);
+    return std::nullopt;
+}
+
+std::optional<QString> TripTableRow::sortText(const QString& column) const
+{
+    if (column == u"loadingDate"_qs)
+        return loadingDateSort;
+    if (column == u"deliveryDate"_qs)
+        return deliveryDateSort;
+    return cellText(column);
+}
+
+QString formatTableMoney(const QString& currency, double amount)
+{
+    if (amount == 0)
+        return u"-"_qs;
+    if (currency.trimmed().toUpper() == u"EUR"_qs)
+        return u"€"_qs + QString::number(amount, 'f', 2);
+    return QString::number(amount, 'f', 2) + u' ' + currency;
+}
+
+bool rowMatchesSearch(const TripTableRow& row, const QString& text, const QString& lowered)
+{
+    if (row.tripNumber.toLower().contains(lowered))
+        return true;
+    if (row.truckPlate && plateMatchesSearch(*row.truckPlate, text))
+        return true;
+    if (row.trailerPlate && plateMatchesSearch(*row.trailerPlate, text))
+        return true;
+    if (row.customerName.toLower().contains(lowered) || row.supplierName.toLower().contains(lowered))
+        return true;
+    if (contains(row.driverName, lowered) || contains(row.driverId, lowered) || contains(row.additionalComments, lowered))
+        return true;
+    for (const QString& tag : row.tags) {
+        if (tag.toLower().contains(lowered))
+            return true;
+    }
+    return row.route.toLower().contains(lowered) || row.stopSearchText.toLower().contains(lowered) ||
+           row.status.toLower().contains(lowered);
+}
+
+bool rangeValueAccepts(const QString& value, Instant date)
+{
+    const QStringList parts = value.split(u':');
+    if (parts.size() != 3)
+        return true;
+    const QDate day = date.toDateTime().date();
+    QDate from; // invalid: open
+    QDate to;
+    for (int i = 1; i <= 2; ++i) {
+        if (parts[i].isEmpty())
+            continue;
+        const auto parsed = Instant::parseIso(parts[i]);
+        if (!parsed)
+            return true;
+        (i == 1 ? from : to) = parsed->toDateTime().date();
+    }
+    return !(from.isValid() && day < from) && !(to.isValid() && day > to);
+}
+
+bool rowMatchesColumnFilters(const TripTableRow& row, const QList<std::pair<QString, QSet<QString>>>& filters)
+{
+    for (const auto& [column, values] : filters) {
+        if (values.isEmpty())
+            continue;
+        const std::optional<QString> cell = row.cellText(column);
+        if (!cell)
+            continue;
+        if (column == u"loadingDate"_qs || column == u"deliveryDate"_qs) {
+            QStringList ranges;
+            for (const QString& value : values) {
+                if (value.startsWith(u"range:"_qs))
+                    ranges.append(value);
+            }
+            if (ranges.isEmpty()) {
+                if (!values.contains(*cell))
+                    return false;
+                continue;
+            }
+            const auto date = Instant::parseIso(*row.sortText(column));
+            if (!date)
+                return false;
+            if (std::none_of(ranges.begin(), ranges.end(), [&](const QString& r) { return rangeValueAccepts(r, *date); }))
+                return false;
+            continue;
+        }
+        if (!values.contains(*cell))
+            return false;
+    }
+    return true;
+}
+
+int statusSortRank(const QString& status)
+{
+    switch (parseTripStatus(status)) {
+    case TripStatusEnum::active: return 0;
+    case TripStatusEnum::inProgress: return 1;
+    case TripStatusEnum::completed: return 2;
+    case TripStatusEnum::cancelled: return 3;
+    case TripStatusEnum::draft: return 4;
+    }
+    return 0;
+}
+
+int compareTripTableRows(const TripTableRow& a, const TripTableRow& b, const WorkOrderListQuery& query)
+{
+    int result = 0;
+    const QString& column = query.table.sortColumn;
+    if (!column.isEmpty()) {
+        if (column == u"distance"_qs)
+            result = compareNumbers(a.distanceMeters.value_or(0), b.distanceMeters.value_or(0));
+        else if (column == u"price"_qs)
+            result = compareNumbers(a.revenue, b.revenue);
+        else if (column == u"carrierPrice"_qs)
+            result = compareNumbers(a.carrierPrice, b.carrierPrice);
+        else if (column == u"progress"_qs)
+            result = compareNumbers(a.totalStops ? double(a.completedStops) / a.totalStops : 0.0,
+                b.totalStops ? double(b.completedStops) / b.totalStops : 0.0);
+        else
+            result = compareTexts(a.sortText(column).value_or(QString()).toLower(), b.sortText(column).value_or(QString()).toLower());
+        if (!query.table.sortAscending)
+            result = -result;
+    } else {
+        const bool ascending = query.backendSortAscending();
+        switch (query.search.sortOption) {
+        case TripSortOption::newestFirst:
+        case TripSortOption::oldestFirst: result = compareNumbers(a.createdAt.microsSinceEpoch(), b.createdAt.microsSinceEpoch()); break;
+        case TripSortOption::modifiedNewestFirst:
+        case TripSortOption::modifiedOldestFirst: result = compareNumbers(a.updatedAt.microsSinceEpoch(), b.updatedAt.microsSinceEpoch()); break;
+        case TripSortOption::issueDateNewestFirst:
+        case TripSortOption::issueDateOldestFirst: result = compareTexts(a.loadingDateSort, b.loadingDateSort); break;
+        case TripSortOption::dueDateNewestFirst:
+        case TripSortOption::dueDateOldestFirst: result = compareTexts(a.deliveryDateSort, b.deliveryDateSort); break;
+        case TripSortOption::highestRevenue:
+        case TripSortOption::lowestRevenue: result = compareNumbers(a.revenue, b.revenue); break;
+        case TripSortOption::longestDistance:
+        case TripSortOption::shortestDistance: result = compareNumbers(a.distanceMeters.value_or(0), b.distanceMeters.value_or(0)); break;
+        case TripSortOption::longestDuration:
+        case TripSortOption::shortestDuration: result = compareNumbers(double(a.totalDuration.value_or(0)), double(b.totalDuration.value_or(0))); break;
+        case TripSortOption::tripNumberAsc:
+        case TripSortOption::tripNumberDesc: result = compareTexts(a.tripNumber, b.tripNumber); break;
+        case TripSortOption::statusPriority: result = statusSortRank(a.status) - statusSortRank(b.status); break;
+        }
+        if (!ascending && query.search.sortOption != TripSortOption::statusPriority)
+            result = -result;
+    }
+    if (result != 0)
+        return result;
+    if (a.createdAt != b.createdAt)
+        return a.createdAt.microsSinceEpoch() > b.createdAt.microsSinceEpoch() ? -1 : 1;
+    return compareTexts(a.id, b.id);
+}
+
+QList<TripTableRow> evaluateWorkOrderRows(const QList<TripTableRow>& rows, const WorkOrderListQuery& query)
+{
+    const QString text = query.search.searchQuery.trimmed();
+    const QString lowered = text.toLower();
+    QList<TripTableRow> kept;
+    kept.reserve(rows.size());
+    for (const TripTableRow& row : rows) {
+        if ((lowered.isEmpty() || rowMatchesSearch(row, text, lowered)) && rowMatchesColumnFilters(row, query.table.columnFilters))
+            kept.append(row);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+        [&](const TripTableRow& a, const TripTableRow& b) { return compareTripTableRows(a, b, query) < 0; });
+    return kept;
+}
+
+bool looksLikeWorkOrderNumber(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.size() >= 4 && numberPattern().match(trimmed).hasMatch();
+}
+
+bool tripInvoiceFilterAccepts(TripInvoiceFilter filter, const QSet<QString>& invoicedIds, const QString& id)
+{
+    switch (filter) {
+    case TripInvoiceFilter::all: return true;
+    case TripInvoiceFilter::invoiced: return invoicedIds.contains(id);
+    case TripInvoiceFilter::uninvoiced: return !invoicedIds.contains(id);
+    }
+    return true;
+}
+
+QSet<QString> collectInvoicedTripIds(const QString& companyId, const Json& invoiceRows)
+{
+    QSet<QString> ids;
+    if (!invoiceRows.is_array())
+        return ids;
+    const auto textOf = [](const Json& value) {
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+    };
+    for (const Json& row : invoiceRows) {
+        if (!row.is_object() || textOf(row.value("company_id", Json())) != companyId ||
+            textOf(row.value("payment_type", Json())) != u"debit"_qs)
+            continue;
+        const QString status = row.value("status", Json()).is_string() ? textOf(row["status"]).trimmed().toLower() : QString();
+        if (status == u"cancelled"_qs || status == u"canceled"_qs)
+            continue;
+        const auto add = [&](const Json& value) {
+            if (value.is_null())
+                return;
+            const QString id = textOf(value).trimmed();
+            if (!id.isEmpty())
+                ids.insert(id);
+        };
+        if (const auto it = row.find("trip_ids"); it != row.end() && it->is_array()) {
+            for (const Json& id : *it)
+                add(id);
+        }
+        if (const auto it = row.find("invoice_line_items"); it != row.end() && it->is_array()) {
+            for (const Json& line : *it) {
+                if (line.is_object())
+                    add(line.value("trip_id", Json()));
+            }
+        }
+    }
+    return ids;
+}
+
+bool tripMatchesSearch(const Trip& trip, const QString& text, const QString& lowered, const std::optional<QString>& fallbackName)
+{
+    if (trip.tripNumber.toLower().contains(lowered) || plateMatchesSearch(trip.truckPlateNumber, text) ||
+        (trip.trailerPlateNumber && plateMatchesSearch(*trip.trailerPlateNumber, text)))
+        return true;
+    const TripCounterpartyLabels names = tripCounterpartyNames(trip, fallbackName);
+    if (contains(trip.customerName, lowered) || names.primaryName.toLower().contains(lowered) ||
+        names.secondaryName.toLower().contains(lowered))
+        return true;
+    if (contains(trip.contractorName, lowered) || contains(trip.driverName, lowered) || contains(trip.driverId, lowered) ||
+        contains(trip.additionalComments, lowered))
+        return true;
+    for (const QString& tag : trip.tags) {
+        if (tag.toLower().contains(lowered))
+            return true;
+    }
+    for (const TripActivity& stop : trip.activities) {
+        if (stop.address.toLower().contains(lowered) || enumName(stop.type).toLower().contains(lowered) ||
+            contains(stop.companyName, lowered))
+            return true;
+    }
+    return trip.status.toLower().contains(lowered);
+}
+
+QList<Trip> filterTripsForQuery(const std::optional<QString>& fallbackName, const QList<Trip>& trips,
+    const WorkOrderListQuery& query, const std::optional<QSet<QString>>& invoicedIds)
+{
+    const WorkOrderSearchFilters& search = query.search;
+    const QString stored = search.searchQuery;
+    const QString lowered = stored.toLower();
+    const QSet<QString> invoiced = invoicedIds.value_or(QSet<QString>());
+    // An invalid date leaves that end open.
+    const QDate from = search.dateFrom ? search.dateFrom->toDateTime().date() : QDate();
+    const QDate to = search.dateTo ? search.dateTo->toDateTime().date() : QDate();
+    QList<Trip> out;
+    for (const Trip& trip : trips) {
+        if (!stored.trimmed().isEmpty() && !tripMatchesSearch(trip, stored, lowered, fallbackName))
+            continue;
+        if (!tripInvoiceFilterAccepts(search.invoiceFilter, invoiced, trip.id))
+            continue;
+        const QDate created = trip.createdAt.toDateTime().date();
+        if ((from.isValid() && created < from) || (to.isValid() && created > to))
+            continue;
+        if (search.showOnlyCompleted && !isTripCompleted(trip))
+            continue;
+        if (!query.table.columnFilters.isEmpty() &&
+            !rowMatchesColumnFilters(TripTableRow::fromTrip(fallbackName, trip), query.table.columnFilters))
+            continue;
+        out.append(trip);
+    }
+    return out;
+}
+
+QList<std::pair<QString, QStringList>> columnFilterOptions(const QList<TripTableRow>& rows)
+{
+    static const QStringList columns{u"carrierPrice"_qs, u"customer"_qs, u"distance"_qs, u"price"_qs, u"progress"_qs,
+        u"route"_qs, u"status"_qs, u"supplier"_qs, u"trailer"_qs, u"tripNumber"_qs, u"truck"_qs};
+    QList<std::pair<QString, QStringList>> out;
+    for (const QString& column : columns) {
+        QSet<QString> seen;
+        QStringList values;
+        for (const TripTableRow& row : rows) {
+            const auto cell = row.cellText(column);
+            if (cell && !seen.contains(*cell)) {
+                seen.insert(*cell);
+                values.append(*cell);
+            }
+        }
+        std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+        out.append({column, values});
+    }
+    return out;
+}
+
+} // namespace quorvane
