@@ -1,0 +1,326 @@
+// The work-order reads and writes at scale: 100,000 work orders of one company (2 to 6 stops,
+// goods, real envelopes, three years) beside 10,000 of another, read through TripsRepository and
+// through the same SQL over bare libpq (as the same user, under the same row-level security),
+// with the plans. Prints the figures; run by hand:
+//   build/app/work_orders/tests/work_orders_repository_benchmark
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/backend/ConnectionMonitor.h"
+#include "core/backend/ConnectionProbe.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptedFieldSchema.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/runtime/Clock.h"
+#include "db/PgConnection.h"
+#include "db/PgParams.h"
+#include "db/PgResult.h"
+#include "standin/StandinHooks.h"
+#include "testing/RunTask.h"
+#include "work_orders/lists/TripTableRow.h"
+#include "work_orders/repository/TripsRepository.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace quorvane;
+using backend::PgConnection;
+using backend::PgParams;
+using backend::testing::BackendHarness;
+using backend::testing::StandinHooks;
+
+namespace {
+
+const QString kPassword = u"Correct-Horse-Battery-9"_qs;
+
+double ms(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+long rssKb()
+{
+    QFile status(u"/proc/self/statm"_qs);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
+
+struct Account {
+    QString userId;
+    QString companyId;
+    std::unique_ptr<BackendClient> client;
+};
+
+Account signIn(StandinHooks& hooks, const BackendHarness& backend, ConnectionMonitor& monitor, const QString& company)
+{
+    Account a;
+    const QString email = StandinHooks::uniqueEmail(u"bench"_qs);
+    a.userId = QString::fromStdString(hooks.createUser(email, kPassword)["id"].get<std::string>());
+    a.companyId = QString::fromStdString(
+        hooks.sql(u"insert into public.companies (name) values ($1) returning id"_qs, nlohmann::json::array({company.toStdString()}))[0]["id"]
+            .get<std::string>());
+    hooks.sql(u"insert into public.company_members (company_id, user_id, role) values ($1, $2, 'owner')"_qs,
+        nlohmann::json::array({a.companyId.toStdString(), a.userId.toStdString()}));
+    hooks.sql(u"insert into public.profiles (id, name, company_id) values ($1, 'Bench', $2)"_qs,
+        nlohmann::json::array({a.userId.toStdString(), a.companyId.toStdString()}));
+    BackendConfig config{QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey())};
+    a.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor));
+    testing::runTask(a.client->auth().signInWithPassword(email, kPassword));
+    CompanyKeyLoader loader(*a.client);
+    if (!testing::runTask(ensureCompanyKeyLoaded(loader)))
+        throw std::runtime_error("no company key");
+    return a;
+}
+
+// Real envelopes of a few values per encrypted column, reused over the seeded rows.
+QStringList envelopes(const char* column, const QStringList& plaintexts)
+{
+    QStringList out;
+    for (const QString& plain : plaintexts) {
+        Json row = {{column, plain.toStdString()}};
+        row = FieldEncryption::encryptFieldsNow(row, {column});
+        out.append(QString::fromStdString(row[column].get<std::string>()));
+    }
+    return out;
+}
+
+QByteArray textArray(const QStringList& values)
+{
+    QStringList quoted;
+    for (QString v : values)
+        quoted.append(u'"' + v.replace(u"\\"_qs, u"\\\\"_qs).replace(u"\""_qs, u"\\\""_qs) + u'"');
+    return (u'{' + quoted.join(u',') + u'}').toUtf8();
+}
+
+void seed(PgConnection& db, const QString& companyId, int count)
+{
+    const QStringList customers = envelopes("customer_name", {u"Acme Logistics"_qs, u"Balkan Cargo"_qs, u"Danube Freight"_qs,
+        u"Rila Transport"_qs, u"Pirin Trade"_qs, u"Black Sea Shipping"_qs});
+    const QStringList plates = envelopes("truck_plate_number", {u"CB 1234 AB"_qs, u"CA 7777 KX"_qs, u"PB 4321 TT"_qs,
+        u"B 1010 HH"_qs, u"E 5555 MM"_qs});
+    const QStringList prices = envelopes("supplier_price", {u"1200.0"_qs, u"850.5"_qs, u"2400.0"_qs, u"640.0"_qs});
+    const QStringList infos = envelopes("additionalInfo", {u"Keep dry"_qs, u"Fragile"_qs, u"ADR class 3"_qs});
+    PgParams p;
+    const QByteArray company = p.add(companyId);
+    const QByteArray n = p.add(QByteArray::number(count));
+    const QByteArray c = p.add(textArray(customers));
+    const QByteArray pl = p.add(textArray(plates));
+    const QByteArray pr = p.add(textArray(prices));
+    const QByteArray in = p.add(textArray(infos));
+    db.exec("SET session_replication_role = replica");
+    db.exec(R"(
+INSERT INTO public.trips (id, company_id, trip_number, customer_name, truck_plate_number, truck_plate_dashboard_key,
+  supplier_price, client_price, is_forwarder, status, activities, goods, pricing_configuration, total_distance,
+  total_duration, created_at, updated_at)
+SELECT gen_random_uuid(), )" + company + R"(::uuid,
+  to_char(t.created, 'YYYYMM') || '-' || lpad(i::text, 6, '0'),
+  (()" + c + R"()::text[])[1 + i % 6], (()" + pl + R"()::text[])[1 + i % 5], 'CB' || (i % 5000)::text,
+  (()" + pr + R"()::text[])[1 + i % 4], (()" + pr + R"()::text[])[1 + (i + 1) % 4], i % 3 = 0,
+  (ARRAY['active','in_progress','completed','cancelled','draft'])[1 + i % 5],
+  (SELECT jsonb_agg(jsonb_build_object('stop_id', 's' || k, 'type', CASE WHEN k = 1 THEN 'loading' WHEN k = 2 + i % 5 THEN 'unloading' ELSE 'midpoint' END,
+      'dateTime', to_char(t.created + k * interval '9 hours', 'YYYY-MM-DD"T"HH24:MI:SS.MS'), 'timeType', 'fixed',
+      'address', 'Street ' || k || ', City ' || (i % 97), 'lat', 42 + k * 0.1, 'lng', 23 + k * 0.2,
+      'isCompleted', i % 5 = 2, 'distanceToNext', 120000.0, 'timeToNext', 5400) ORDER BY k)
+     FROM generate_series(1, 2 + i % 5) AS k),
+  jsonb_build_array(jsonb_build_object('id', 'g' || i, 'quantity', 33, 'type', 'palletized', 'subType', 'euro_pallet',
+      'weight', 12.5, 'weightUnit', 't', 'length', 120, 'width', 80, 'height', 100, 'cbm', 31.7, 'loadingMeters', 13.6,
+      'isCustomCbm', false, 'additionalInfo', (()" + in + R"()::text[])[1 + i % 3])),
+  jsonb_build_object('pricingType', 'rateBased', 'ratePrice', 1000 + i % 900, 'currency', 'EUR', 'is_forwarder', i % 3 = 0),
+  240000.0 + i % 1000, 10800 + i % 600, t.created, t.created + interval '2 days'
+FROM generate_series(1, )" + n + R"(::int) AS i,
+     LATERAL (SELECT now() - (i::double precision / )" + n + R"(::int * interval '1095 days') AS created) AS t)", p);
+    db.exec("SET session_replication_role = origin");
+    db.exec("ANALYZE public.trips");
+}
+
+// The SQL the server runs for a read, over bare libpq as the same user under row-level security.
+struct Bare {
+    PgConnection db;
+    explicit Bare(const BackendHarness& backend, const QString& userId) : db(backend.authenticatorConnInfo())
+    {
+        PgParams p;
+        db.exec("SET ROLE authenticated");
+        db.exec("SELECT set_config('request.jwt.claim.sub', " + p.add(userId) + ", false), set_config('request.jwt.claim.role', 'authenticated', false)", p);
+    }
+    double run(const QByteArray& sql)
+    {
+        return ms([&] { db.exec(sql); });
+    }
+    void explain(const char* title, const QByteArray& sql)
+    {
+        std::printf("\nEXPLAIN ANALYZE %s:\n", title);
+        const auto result = db.exec("EXPLAIN (ANALYZE, BUFFERS OFF, TIMING OFF, SUMMARY ON) " + sql);
+        for (int row = 0; row < result.rows(); ++row)
+            std::printf("  %s\n", result.text(row, 0).toUtf8().constData());
+    }
+};
+
+double median(std::vector<double> v)
+{
+    return percentile(std::move(v), 0.5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    auto backend = BackendHarness::start({});
+    StandinHooks hooks(*backend);
+    hooks.relaxAuth();
+    ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey()),
+                                  SystemClock::instance()),
+        SystemClock::instance());
+    Account other = signIn(hooks, *backend, monitor, u"Other Transport"_qs);
+    Account a = signIn(hooks, *backend, monitor, u"Bench Transport"_qs);
+    {
+        auto db = backend->superuser();
+        std::printf("seeding 100,000 + 10,000 work orders: %.0f ms\n", ms([&] {
+            seed(*db, a.companyId, 100000);
+            seed(*db, other.companyId, 10000);
+        }));
+    }
+    Bare bare(*backend, a.userId);
+    const QByteArray company = "'" + a.companyId.toLatin1() + "'";
+    const int rounds = 5;
+    auto timedRepo = [&](const char* title, const std::function<void(TripsRepository&)>& work, bool fresh = true) {
+        std::vector<double> times;
+        TripsRepository shared(*a.client, SystemClock::instance());
+        for (int r = 0; r < rounds; ++r) {
+            TripsRepository own(*a.client, SystemClock::instance());
+            times.push_back(ms([&] { work(fresh ? own : shared); }));
+        }
+        std::printf("%-58s median %7.1f ms  best %7.1f ms\n", title, median(times), *std::min_element(times.begin(), times.end()));
+    };
+    auto timedBare = [&](const char* title, const QByteArray& sql) {
+        std::vector<double> times;
+        for (int r = 0; r < rounds; ++r)
+            times.push_back(bare.run(sql));
+        std::printf("%-58s median %7.1f ms\n", title, median(times));
+    };
+
+    std::printf("\nthrough TripsRepository (each round a new repository: no cache)\n");
+    timedRepo("first page + count", [](TripsRepository& r) {
+        testing::runTask(r.fetchFirstTripPage());
+        testing::runTask(r.countTrips());
+    });
+    for (const auto& [title, column, ascending] : {std::tuple{"page of 50, first offset, by created time", "created_at", false},
+             std::tuple{"page of 50, first offset, by number", "trip_number", true}}) {
+        timedRepo(title, [&](TripsRepository& r) { testing::runTask(r.fetchTripPageFromTable(0, 50, QString::fromLatin1(column), ascending)); });
+    }
+    for (const auto& [title, column, ascending] : {std::tuple{"page of 50, last offset, by created time", "created_at", false},
+             std::tuple{"page of 50, last offset, by number", "trip_number", true}}) {
+        timedRepo(title, [&](TripsRepository& r) { testing::runTask(r.fetchTripPageFromTable(99950, 50, QString::fromLatin1(column), ascending)); });
+    }
+    QList<QString> ids;
+    {
+        auto db = backend->superuser();
+        PgParams p;
+        const auto result = db->exec("SELECT id::text FROM public.trips WHERE company_id = " + p.add(a.companyId) + "::uuid ORDER BY random() LIMIT 500", p);
+        for (int row = 0; row < result.rows(); ++row)
+            ids.append(result.text(row, 0));
+    }
+    timedRepo("500 work orders by id", [&](TripsRepository& r) { testing::runTask(r.fetchTripsByIds(ids)); });
+    const Instant monthAgo = Instant::nowUtc().addSecs(-30 * 86400);
+    timedRepo("30-day window", [&](TripsRepository& r) { testing::runTask(r.fetchTrips(false, std::nullopt, monthAgo)); });
+    long rssBefore = rssKb();
+    QList<Trip> all;
+    timedRepo("unbounded window (the dashboard snapshot read)", [&](TripsRepository& r) { all = testing::runTask(r.fetchTrips()); });
+    std::printf("  %lld work orders held, resident memory %+ld MB\n", qlonglong(all.size()), (rssKb() - rssBefore) / 1024);
+
+    WorkOrderListQuery search;
+    search.search.searchQuery = u"balkan"_qs;
+    const auto clientSearch = [&](TripsRepository& r) {
+        const QList<Trip> trips = testing::runTask(r.fetchTrips());
+        QList<TripTableRow> rows;
+        rows.reserve(trips.size());
+        for (const Trip& t : trips)
+            rows.append(TripTableRow::fromTrip(std::nullopt, t));
+        evaluateWorkOrderRows(rows, search);
+    };
+    timedRepo("search, client path, cold (read + rows + evaluate)", clientSearch);
+    timedRepo("search, client path, warm (cached window)", clientSearch, false);
+    QList<TripTableRow> rows;
+    for (const Trip& t : all)
+        rows.append(TripTableRow::fromTrip(std::nullopt, t));
+    std::vector<double> evaluations;
+    for (int r = 0; r < rounds; ++r) {
+        evaluations.push_back(ms([&] { evaluateWorkOrderRows(rows, initialWorkOrderListQuery()); }));
+    }
+    std::printf("%-58s median %7.1f ms\n", "evaluateWorkOrderRows over 100,000 rows (default sort)", median(evaluations));
+    evaluations.clear();
+    for (int r = 0; r < rounds; ++r)
+        evaluations.push_back(ms([&] { evaluateWorkOrderRows(rows, search); }));
+    std::printf("%-58s median %7.1f ms\n", "evaluateWorkOrderRows over 100,000 rows (search)", median(evaluations));
+
+    TripsRepository writer(*a.client, SystemClock::instance());
+    TripSaveValues values;
+    TripActivity load;
+    load.type = TripActivityType::loading;
+    load.dateTime = Instant::fromLocalMicros(Instant::nowUtc().microsSinceEpoch());
+    load.timeType = TimeType::fixed;
+    load.address = u"Sofia"_qs;
+    load.lat = 42.69;
+    load.lng = 23.32;
+    TripActivity unload = load;
+    unload.type = TripActivityType::unloading;
+    unload.address = u"Varna"_qs;
+    unload.lat = 43.21;
+    unload.lng = 27.91;
+    values.stops = {load, unload};
+    values.typedTruckPlate = u"CB 1234 AB"_qs;
+    values.customerName = u"Acme Logistics"_qs;
+    values.additionalComments = u"Call before arrival"_qs;
+    std::vector<double> creates;
+    std::vector<double> updates;
+    for (int i = 0; i < 60; ++i) {
+        Trip created;
+        creates.push_back(ms([&] { created = testing::runTask(writer.createTripWithUniqueNumber(values)); }));
+        values.driverName = u"Driver "_qs + QString::number(i);
+        updates.push_back(ms([&] {
+            testing::runTask(writer.updateTrip(values, created.id, created.tripNumber, created.updatedAt, true, true));
+        }));
+    }
+    std::printf("%-58s p50 %6.1f ms  p95 %6.1f ms\n", "save: create (server number)", percentile(creates, 0.5), percentile(creates, 0.95));
+    std::printf("%-58s p50 %6.1f ms  p95 %6.1f ms\n", "save: update (revision-checked)", percentile(updates, 0.5), percentile(updates, 0.95));
+
+    std::printf("\nthe same SQL over bare libpq (as the user, under row-level security)\n");
+    const QByteArray firstPage = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY created_at DESC NULLS LAST, id DESC NULLS LAST LIMIT 51";
+    const QByteArray count = "SELECT count(*) FROM public.trips WHERE company_id = " + company;
+    const QByteArray lastByCreated = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY created_at DESC NULLS LAST, id DESC NULLS LAST OFFSET 99950 LIMIT 50";
+    const QByteArray lastByNumber = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY trip_number ASC NULLS LAST, id ASC NULLS LAST OFFSET 99950 LIMIT 50";
+    QStringList quotedIds;
+    for (const QString& id : ids)
+        quotedIds.append(u'\'' + id + u'\'');
+    const QByteArray byIds = "SELECT * FROM public.trips WHERE company_id = " + company + " AND id IN (" + quotedIds.join(u',').toLatin1() + ")";
+    const QByteArray window = "SELECT id, trip_number, customer_name, truck_id, truck_plate_number, activities, pricing_configuration, status, created_at, updated_at FROM public.trips_dashboard WHERE company_id = " + company + " ORDER BY id LIMIT 250";
+    timedBare("first page", firstPage);
+    timedBare("count", count);
+    timedBare("last page by created time", lastByCreated);
+    timedBare("last page by number", lastByNumber);
+    timedBare("500 by id", byIds);
+    timedBare("one keyset page of the window read (250 rows)", window);
+    bare.explain("first page", firstPage);
+    bare.explain("count", count);
+    bare.explain("last page by created time", lastByCreated);
+    bare.explain("last page by number", lastByNumber);
+    return 0;
+}
