@@ -14,6 +14,8 @@
 #include "core/runtime/Clock.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "testing/RunTask.h"
+#include "work_orders/editor/CommentTemplateRepository.h"
+#include "work_orders/editor/RoutePriceHistoryService.h"
 #include "work_orders/editor/WorkOrderSave.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
@@ -296,6 +298,61 @@ TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherRea
     EXPECT_EQ(seed.value(u"select last_modified_by::text from public.trips where id = $1"_qs,
                   nlohmann::json::array({created.id.toStdString()})),
         userId);
+}
+
+TEST_F(TripsRepositoryTest, RoutePricesAreRecordedOncePerRouteAndSuggestedForASimilarOne)
+{
+    const Json customer = runTask(client->from(u"customers"_qs).insert(Json{{"name", "Acme"}}).select(u"id"_qs).single().execute());
+    TripSaveValues own = filledValues();
+    own.isForwarder = false;
+    own.customerId = QString::fromStdString(customer["id"].get<std::string>());
+    own.pricingConfiguration->isForwarder = false;
+    own.pricingConfiguration->calculatedTotal = 950;
+    const Trip saved = runTask(repository->createTripWithUniqueNumber(own));
+    RoutePriceHistoryService service(*client, SystemClock::instance());
+    runTask(recordRoutePriceHistoryAfterSave(service, saved));
+    runTask(recordRoutePriceHistoryAfterSave(service, saved));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.route_price_history where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"1"_qs);
+    const auto suggestion = runTask(service.findSuggestion(u"supplier"_qs, *own.customerId, u"VARNA."_qs, u"sofia"_qs,
+        {u"Sofia"_qs, u"varna"_qs}));
+    ASSERT_TRUE(suggestion);
+    EXPECT_EQ(suggestion->price, 950.0);
+    EXPECT_FALSE(runTask(service.findSuggestion(u"supplier"_qs, *own.customerId, u"Varna"_qs, u"Sofia"_qs,
+        {u"Sofia"_qs, u"Plovdiv"_qs, u"Varna"_qs})));
+}
+
+TEST_F(TripsRepositoryTest, TheDefaultCommentTemplateIsTheOneChangedLastAndUsesAreCounted)
+{
+    CommentTemplateRepository templates(*client);
+    EXPECT_FALSE(runTask(templates.fetchDefaultCommentTemplate()));
+    const auto add = [&](const char* name, bool isDefault) {
+        return runTask(client->from(u"comment_templates"_qs)
+                           .insert(Json{{"name", name}, {"content", "<p>Terms</p>"}, {"is_default", isDefault},
+                               {"company_id", companyId.toStdString()}})
+                           .select(u"*"_qs)
+                           .single()
+                           .execute());
+    };
+    add("Older default", true);
+    const Json newer = add("Newer default", true);
+    add("Not default", false);
+    const std::optional<CommentTemplate> chosen = runTask(templates.fetchDefaultCommentTemplate());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->name, u"Newer default"_qs);
+    EXPECT_EQ(chosen->usageCount, 0);
+    EXPECT_EQ(templates.companyColumnSupported(), true);
+
+    runTask(templates.incrementUsage(chosen->id));
+    seed.hooks().service().post("/_standin/schema/hide", {{"function", "increment_template_usage"}});
+    runTask(templates.incrementUsage(chosen->id)); // through the read-and-write fallback
+    seed.hooks().service().post("/_standin/schema/hide", {{"function", "increment_template_usage"}, {"hidden", false}});
+    const QList<CommentTemplate> all = runTask(templates.fetchTemplates());
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all.first().name, u"Newer default"_qs) << "the most used first";
+    EXPECT_EQ(all.first().usageCount, 2);
+    EXPECT_EQ(QString::fromStdString(newer["id"].get<std::string>()), all.first().id);
 }
 
 TEST_F(TripsRepositoryTest, EditorSaveDrawsTheNumberAndRefusesToOverwriteAColleaguesSave)

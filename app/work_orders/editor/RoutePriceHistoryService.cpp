@@ -1,0 +1,242 @@
+#include "work_orders/editor/RoutePriceHistoryService.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/enums/EnumSupport.h"
+#include "core/models/DomainErrors.h"
+#include "core/runtime/Clock.h"
+#include "core/util/TextHelpers.h"
+#include "work_orders/records/TripDerivedValues.h"
+
+namespace quorvane {
+
+namespace {
+
+bool isMissingRoleColumn(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendException& e) {
+        const QString message = e.message().toLower();
+        return e.code() == u"42703"_qs || e.code() == u"PGRST204"_qs ||
+               (message.contains(u"counterparty_role"_qs) && (message.contains(u"does not exist"_qs) || message.contains(u"could not find"_qs)));
+    } catch (...) {
+        return false;
+    }
+}
+
+QString textOf(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+} // namespace
+
+std::optional<Json> routePriceHistoryRowsFor(const QString& destination, const QString& origin,
+    const QList<QString>& routeAddresses, const Json& rows)
+{
+    if (!rows.is_array())
+        return std::nullopt;
+    for (const Json& row : rows) {
+        if (!row.is_object() || !row.value("origin_address", Json()).is_string() || !row.value("destination_address", Json()).is_string())
+            continue;
+        if (!looseNameMatch(textOf(row, "origin_address"), origin) || !looseNameMatch(textOf(row, "destination_address"), destination))
+            continue;
+        const auto it = row.find("route_addresses");
+        if (it == row.end() || !it->is_array() || qsizetype(it->size()) != routeAddresses.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; same && i < routeAddresses.size(); ++i)
+            same = (*it)[size_t(i)].is_string() && looseNameMatch(QString::fromStdString((*it)[size_t(i)].get<std::string>()), routeAddresses[i]);
+        if (same)
+            return row;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<QString> RoutePriceHistoryService::companyId()
+{
+    const QString user = requireCurrentUserId(m_client);
+    if (user != m_identityUser) {
+        m_rows.clear();
+        m_identityCompany.clear();
+        m_identityUser = user;
+    }
+    if (m_identityCompany.isEmpty()) {
+        const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, user).maybeSingle().execute();
+        const QString company = profile.is_object() ? textOf(profile, "company_id").trimmed() : QString();
+        if (company.isEmpty())
+            throw RoutePriceHistoryException(u"Cannot access route price history without a company."_qs);
+        m_identityCompany = company;
+    }
+    co_return QString(m_identityCompany);
+}
+
+QCoro::Task<Json> RoutePriceHistoryService::loadRows(QString companyId, QString role, QString counterpartyId)
+{
+    const QString key = companyId + u'|' + counterpartyId + u'|' + role;
+    const Instant now = m_clock.now();
+    if (const auto it = m_rows.constFind(key); it != m_rows.constEnd() && now.microsSinceEpoch() - it->readAt.microsSinceEpoch() <= 60'000'000)
+        co_return Json(it->rows);
+    Json rows = Json::array();
+    if (m_roleColumnSupported != false) {
+        std::exception_ptr failure;
+        try {
+            rows = co_await m_client.from(u"route_price_history"_qs)
+                       .select(u"*"_qs)
+                       .eq(u"company_id"_qs, companyId)
+                       .eq(u"customer_id"_qs, counterpartyId)
+                       .eq(u"counterparty_role"_qs, role)
+                       .order(u"updated_at"_qs, RestOrder::desc())
+                       .execute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            m_roleColumnSupported = true;
+            m_rows.insert(key, Cached{now, rows});
+            co_return rows;
+        }
+        if (!isMissingRoleColumn(failure))
+            std::rethrow_exception(failure);
+        m_roleColumnSupported = false;
+    }
+    if (role == u"supplier"_qs) {
+        rows = co_await m_client.from(u"route_price_history"_qs)
+                   .select(u"*"_qs)
+                   .eq(u"company_id"_qs, companyId)
+                   .eq(u"customer_id"_qs, counterpartyId)
+                   .order(u"updated_at"_qs, RestOrder::desc())
+                   .execute();
+    }
+    m_rows.insert(key, Cached{now, rows});
+    co_return rows;
+}
+
+QCoro::Task<void> RoutePriceHistoryService::recordPrice(QString role, QString counterpartyId, QString destination,
+    QString origin, PricingConfiguration pricing, QList<QString> routeAddresses)
+{
+    const QString company = co_await companyId();
+    const Json rows = co_await loadRows(company, role, counterpartyId);
+    if (m_roleColumnSupported == false && role == u"carrier"_qs)
+        co_return;
+    const std::optional<Json> existing = routePriceHistoryRowsFor(destination, origin, routeAddresses, rows);
+    const bool perKm = pricing.pricingType == PricingType::kilometerBased;
+    Json values = Json::object();
+    values["customer_id"] = counterpartyId.toStdString();
+    values["origin_address"] = origin.toStdString();
+    values["destination_address"] = destination.toStdString();
+    Json route = Json::array();
+    for (const QString& address : routeAddresses)
+        route.push_back(address.toStdString());
+    values["route_addresses"] = route;
+    values["price"] = pricing.calculatedTotal;
+    values["currency"] = pricing.currency.toStdString();
+    values["pricing_type"] = storedValue(pricing.pricingType).toStdString();
+    values["price_per_km"] = perKm ? Json(pricing.pricePerKilometer) : Json();
+    values["total_kilometers"] = perKm ? Json(pricing.totalKilometers) : Json();
+    values["user_id"] = requireCurrentUserId(m_client).toStdString();
+    values["company_id"] = company.toStdString();
+    values["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
+    if (m_roleColumnSupported != false)
+        values["counterparty_role"] = role.toStdString();
+    if (!existing) {
+        co_await m_client.from(u"route_price_history"_qs).insert(values).execute();
+    } else {
+        const QString id = textOf(*existing, "id");
+        if (id.isEmpty())
+            throw RoutePriceHistoryException(u"Route price history contained an entry without an id."_qs);
+        RestQuery update = m_client.from(u"route_price_history"_qs)
+                               .update(values)
+                               .eq(u"id"_qs, id)
+                               .eq(u"company_id"_qs, company)
+                               .eq(u"customer_id"_qs, counterpartyId);
+        if (m_roleColumnSupported != false)
+            update.eq(u"counterparty_role"_qs, role);
+        co_await update.execute();
+    }
+    m_rows.remove(company + u'|' + counterpartyId + u'|' + role);
+}
+
+QCoro::Task<std::optional<RoutePriceSuggestion>> RoutePriceHistoryService::findSuggestion(QString role,
+    QString counterpartyId, QString destination, QString origin, QList<QString> routeAddresses)
+{
+    const QString company = co_await companyId();
+    const Json rows = co_await loadRows(company, role, counterpartyId);
+    std::optional<RoutePriceSuggestion> out;
+    const std::optional<Json> row = routePriceHistoryRowsFor(destination, origin, routeAddresses, rows);
+    if (!row)
+        co_return out;
+    RoutePriceSuggestion s;
+    s.id = textOf(*row, "id");
+    s.customerId = textOf(*row, "customer_id");
+    s.originAddress = textOf(*row, "origin_address");
+    s.destinationAddress = textOf(*row, "destination_address");
+    s.price = row->value("price", Json(0)).is_number() ? (*row)["price"].get<double>() : 0.0;
+    s.currency = textOf(*row, "currency");
+    s.pricingType = textOf(*row, "pricing_type");
+    if (row->value("price_per_km", Json()).is_number())
+        s.pricePerKm = (*row)["price_per_km"].get<double>();
+    if (row->value("total_kilometers", Json()).is_number())
+        s.totalKilometers = (*row)["total_kilometers"].get<double>();
+    s.createdAt = Instant::parseIso(textOf(*row, "created_at")).value_or(Instant());
+    s.updatedAt = Instant::parseIso(textOf(*row, "updated_at")).value_or(Instant());
+    out = s;
+    co_return out;
+}
+
+QCoro::Task<void> recordRoutePriceHistoryAfterSave(RoutePriceHistoryService& service, Trip saved)
+{
+    const auto& stops = saved.activities;
+    if (!saved.pricingConfiguration || stops.size() < 2)
+        co_return;
+    const TripActivity* firstLoading = nullptr;
+    const TripActivity* lastUnloading = nullptr;
+    QList<QString> route;
+    for (const TripActivity& stop : stops) {
+        if (!firstLoading && isLoadingStop(stop))
+            firstLoading = &stop;
+        if (isUnloadingStop(stop))
+            lastUnloading = &stop;
+        if (!stop.address.trimmed().isEmpty())
+            route.append(stop.address.trimmed());
+    }
+    if (!firstLoading || !lastUnloading)
+        co_return;
+    const QString origin = firstLoading->address.trimmed();
+    const QString destination = lastUnloading->address.trimmed();
+    if (origin.isEmpty() || destination.isEmpty())
+        co_return;
+    const PricingConfiguration pricing = *saved.pricingConfiguration;
+    if (isForwardedTrip(saved)) {
+        const double supplierPrice = saved.supplierPrice.value_or(pricing.supplierPrice);
+        const double carrierPrice = tripCarrierCost(saved);
+        const auto flat = [&](double price) {
+            PricingConfiguration p;
+            p.pricingType = PricingType::rateBased;
+            p.ratePrice = price;
+            p.calculatedTotal = price;
+            p.currency = pricing.currency;
+            return p;
+        };
+        const QString supplierRole = u"supplier"_qs;
+        const QString carrierRole = u"carrier"_qs;
+        if (saved.supplierId && supplierPrice > 0) {
+            const PricingConfiguration p = flat(supplierPrice);
+            co_await service.recordPrice(supplierRole, *saved.supplierId, destination, origin, p, route);
+        }
+        if (saved.customerId && carrierPrice > 0) {
+            const PricingConfiguration p = flat(carrierPrice);
+            co_await service.recordPrice(carrierRole, *saved.customerId, destination, origin, p, route);
+        }
+        co_return;
+    }
+    if (!saved.customerId)
+        co_return;
+    const QString role = u"supplier"_qs;
+    co_await service.recordPrice(role, *saved.customerId, destination, origin, pricing, route);
+}
+
+} // namespace quorvane

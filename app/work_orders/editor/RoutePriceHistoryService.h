@@ -1,0 +1,62 @@
+#pragma once
+
+// What a route was sold or bought for, per counterparty and role, recorded after each save and
+// offered back as a suggestion when the same party and a similar route are entered again. A
+// backend without the role column is worked without roles, and carrier prices are then neither
+// read nor written.
+
+#include "core/models/catalogue/WorkOrderRecords.h"
+#include "core/runtime/Json.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class Clock;
+
+// The first row whose origin, destination and stop addresses match, each loosely.
+std::optional<Json> routePriceHistoryRowsFor(const QString& destination, const QString& origin,
+    const QList<QString>& routeAddresses, const Json& rows);
+
+class RoutePriceHistoryService {
+public:
+    RoutePriceHistoryService(BackendClient& client, Clock& clock) : m_client(client), m_clock(clock) {}
+
+    // role is "supplier" or "carrier"; the price is the pricing's calculated total.
+    QCoro::Task<void> recordPrice(QString role, QString counterpartyId, QString destination, QString origin,
+        PricingConfiguration pricing, QList<QString> routeAddresses);
+    QCoro::Task<std::optional<RoutePriceSuggestion>> findSuggestion(QString role, QString counterpartyId,
+        QString destination, QString origin, QList<QString> routeAddresses);
+    // The rows of a counterparty and role, newest first, kept for 60 s.
+    QCoro::Task<Json> loadRows(QString companyId, QString role, QString counterpartyId);
+
+    std::optional<bool> roleColumnSupported() const { return m_roleColumnSupported; }
+
+private:
+    QCoro::Task<QString> companyId();
+
+    BackendClient& m_client;
+    Clock& m_clock;
+    std::optional<bool> m_roleColumnSupported;
+    QString m_identityUser;
+    QString m_identityCompany;
+    struct Cached {
+        Instant readAt;
+        Json rows;
+    };
+    QHash<QString, Cached> m_rows;
+};
+
+// Records the saved work order's route price for its parties: the customer as supplier of an own
+// order; the ordering party (supplier) and the carrier (customer) of a forwarded one. Needs a
+// loading and an unloading stop with addresses. Failures pass to the caller, who only warns.
+QCoro::Task<void> recordRoutePriceHistoryAfterSave(RoutePriceHistoryService& service, Trip saved);
+
+} // namespace quorvane
