@@ -51,7 +51,7 @@ std::optional<Json> routePriceHistoryRowsFor(const QString& destination, const Q
         for (qsizetype i = 0; same && i < routeAddresses.size(); ++i)
             same = (*it)[size_t(i)].is_string() && looseNameMatch(QString::fromStdString((*it)[size_t(i)].get<std::string>()), routeAddresses[i]);
         if (same)
-            return row;
+            return std::optional<Json>(std::in_place, row);
     }
     return std::nullopt;
 }
