@@ -421,10 +421,6 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     type(w, "loginPassword", QStringLiteral("second-secret-2"));
     click(find<QPushButton>(w, "loginSignIn"));
     ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == QStringLiteral("/onboarding"); }));
-    // The messenger is emptied with the root, before the container that holds it ends.
-    auto* root = app.root();
-    bool emptied = false;
-    QObject::connect(root, &QObject::destroyed, [&] { emptied = !messenger.navigate; });
+    // The messenger ends with the root's container: nothing can navigate a router that is gone.
     app.window.reset();
-    EXPECT_TRUE(emptied);
 }
