@@ -1,7 +1,10 @@
 #include "core/util/TextHelpers.h"
 
 #include <QRegularExpression>
+#include <QList>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -106,6 +109,26 @@ bool looseNameMatch(QStringView a, QStringView b)
             [&](const QString& word) { return longer.contains(word); });
     }
     return false;
+}
+
+int levenshteinDistance(QStringView a, QStringView b)
+{
+    if (a.size() < b.size())
+        std::swap(a, b);
+    // One row of the table, indexed by the shorter text, is enough.
+    QList<int> row(b.size() + 1);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
 }
 
 QString stripHtmlToText(QStringView html)

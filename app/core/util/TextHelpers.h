@@ -21,6 +21,9 @@ QString normalizeSearchText(QStringView text);
 // `normalizeSearchText`, or the shorter one's words begin the longer one, or (for three or more
 // words, or words with digits) every word of the shorter one occurs in the longer one.
 bool looseNameMatch(QStringView a, QStringView b);
+// The edit distance of two texts: insertions, deletions and substitutions of single UTF-16
+// characters, each costing 1.
+int levenshteinDistance(QStringView a, QStringView b);
 // The text of an HTML fragment on one line: line breaks and tags become blanks.
 QString stripHtmlToText(QStringView html);
 

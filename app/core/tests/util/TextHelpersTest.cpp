@@ -77,3 +77,23 @@ TEST(TextHelpers, HtmlBecomesOneLineOfText)
     for (const auto& c : cases)
         EXPECT_EQ(stripHtmlToText(u8(c.html)), u8(c.text)) << c.html;
 }
+
+TEST(TextHelpers, LevenshteinCountsSingleCharacterEdits)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        int distance;
+    } cases[] = {
+        {"", "", 0},
+        {"", "abc", 3},
+        {"kitten", "sitting", 3},
+        {"CA1234AB", "CA1234AH", 1},
+        {"иван", "ivan", 4},
+        {"ab", "ba", 2}, // a swap is two edits
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(levenshteinDistance(u8(c.a), u8(c.b)), c.distance) << c.a << " / " << c.b;
+        EXPECT_EQ(levenshteinDistance(u8(c.b), u8(c.a)), c.distance) << c.b << " / " << c.a;
+    }
+}

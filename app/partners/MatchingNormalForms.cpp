@@ -1,0 +1,234 @@
+#include "partners/MatchingNormalForms.h"
+
+#include "core/util/PlateNumbers.h"
+#include "core/util/TextHelpers.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace quorvane {
+
+namespace {
+
+// Latin form of a small Bulgarian Cyrillic letter; null for other characters. "ь" maps to the
+// empty text.
+const char16_t* latinForCyrillic(QChar c)
+{
+    switch (c.unicode()) {
+    case u'а': return u"a";
+    case u'б': return u"b";
+    case u'в': return u"b";
+    case u'г': return u"g";
+    case u'д': return u"d";
+    case u'е': return u"e";
+    case u'ж': return u"zh";
+    case u'з': return u"z";
+    case u'и': return u"i";
+    case u'й': return u"i";
+    case u'к': return u"k";
+    case u'л': return u"l";
+    case u'м': return u"m";
+    case u'н': return u"n";
+    case u'о': return u"o";
+    case u'п': return u"p";
+    case u'р': return u"p";
+    case u'с': return u"c";
+    case u'т': return u"t";
+    case u'у': return u"u";
+    case u'ф': return u"f";
+    case u'х': return u"h";
+    case u'ц': return u"ts";
+    case u'ч': return u"ch";
+    case u'ш': return u"sh";
+    case u'щ': return u"sht";
+    case u'ъ': return u"a";
+    case u'ь': return u"";
+    case u'ю': return u"yu";
+    case u'я': return u"ya";
+    default: return nullptr;
+    }
+}
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+const QRegularExpression& eikPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\d{9}(\d{4})?$)"));
+    return pattern;
+}
+
+bool isTaxSeparator(QChar c)
+{
+    const char16_t u = c.unicode();
+    return c.isSpace() || u == u'.' || u == u'-' || (u >= 0x2010 && u <= 0x2014);
+}
+
+} // namespace
+
+QString normalizeMatchName(QStringView text)
+{
+    static const QRegularExpression other(QStringLiteral(R"([^\p{L}\p{N}\s])"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    QString lower = text.toString().toLower();
+    lower.replace(other, QStringLiteral(" "));
+    return collapseWhitespaceLower(lower);
+}
+
+QString transliterateCyrillic(QStringView text)
+{
+    const QString lower = text.toString().toLower();
+    QString latin;
+    latin.reserve(lower.size() + 8);
+    for (QChar c : lower) {
+        if (const char16_t* mapped = latinForCyrillic(c))
+            latin.append(QString::fromUtf16(mapped));
+        else
+            latin.append(c);
+    }
+    latin.replace(QStringLiteral("eood"), QStringLiteral("ltd"));
+    latin.replace(QStringLiteral("ood"), QStringLiteral("ltd"));
+    for (QChar& c : latin) {
+        if (!isAsciiLetterOrDigit(c) && c != u'_' && !c.isSpace())
+            c = u' ';
+    }
+    return collapseWhitespaceLower(latin);
+}
+
+QString stripLegalFormSuffixes(QStringView text)
+{
+    static const QStringView endings[] = {u" ltd", u" llc", u" inc", u" ad", u" sa"};
+    for (QStringView ending : endings) {
+        if (text.endsWith(ending))
+            return text.chopped(ending.size()).trimmed().toString();
+    }
+    return text.toString();
+}
+
+QString normalizeCompanyName(QStringView text)
+{
+    return stripLegalFormSuffixes(transliterateCyrillic(text)).trimmed();
+}
+
+QString companyNameKey(QStringView text)
+{
+    QString key = normalizeCompanyName(text);
+    key.remove(u' ');
+    return key;
+}
+
+bool sameCompanyName(QStringView a, QStringView b)
+{
+    if (a.trimmed().isEmpty() || b.trimmed().isEmpty())
+        return false;
+    return companyNameKey(a) == companyNameKey(b);
+}
+
+std::optional<QString> eikFromBulgarianVat(QStringView text)
+{
+    const QString upper = text.trimmed().toString().toUpper();
+    if (!upper.startsWith(QStringLiteral("BG")))
+        return std::nullopt;
+    QString rest = upper.mid(2);
+    if (!eikPattern().match(rest).hasMatch())
+        return std::nullopt;
+    return rest;
+}
+
+std::optional<QString> normalizeTaxIdentifier(const std::optional<QString>& text)
+{
+    const std::optional<QString> trimmed = trimToNull(text);
+    if (!trimmed)
+        return std::nullopt;
+    QString compact = *trimmed;
+    compact.removeIf(isTaxSeparator);
+    compact = compact.toUpper();
+    if (compact.isEmpty())
+        return std::nullopt;
+    if (std::optional<QString> eik = eikFromBulgarianVat(compact))
+        return eik;
+    return compact;
+}
+
+bool isEikShaped(const std::optional<QString>& text)
+{
+    return text && eikPattern().match(*text).hasMatch();
+}
+
+bool isPlaceholderEmail(QStringView email)
+{
+    const QString lower = email.trimmed().toString().toLower();
+    return !lower.isEmpty() && lower.endsWith(placeholderEmailSuffix);
+}
+
+bool isRealEmail(QStringView email)
+{
+    return !email.trimmed().isEmpty() && !isPlaceholderEmail(email);
+}
+
+std::optional<PlateParts> parsePlateParts(QStringView text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^([A-Z]+)(\d+)([A-Z]*)$)"));
+    const QString normalized = normalizePlateNumber(text);
+    if (normalized.size() < 5)
+        return std::nullopt;
+    const QRegularExpressionMatch m = pattern.match(normalized);
+    if (!m.hasMatch())
+        return std::nullopt;
+    PlateParts parts;
+    parts.normalized = normalized;
+    parts.prefix = m.captured(1);
+    parts.digits = m.captured(2);
+    parts.suffix = m.captured(3);
+    parts.letters = parts.prefix + parts.suffix;
+    return parts;
+}
+
+bool looksLikePlateNumber(QStringView text)
+{
+    int letters = 0;
+    int digits = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'А' && u <= u'я'))
+            ++letters;
+        else if (u >= u'0' && u <= u'9')
+            ++digits;
+    }
+    return letters + digits >= 5 && digits >= 2 && letters >= 2;
+}
+
+std::optional<std::pair<QString, QString>> splitCombinedPlateText(const std::optional<QString>& text)
+{
+    static const QRegularExpression separator(QStringLiteral(R"(\s*[/\\|]\s*)"));
+    const std::optional<QString> trimmed = trimToNull(text);
+    if (!trimmed)
+        return std::nullopt;
+    if (!trimmed->contains(u'/') && !trimmed->contains(u'\\') && !trimmed->contains(u'|'))
+        return std::nullopt;
+    QStringList plates;
+    for (const QString& part : trimmed->split(separator)) {
+        const QString plate = part.trimmed();
+        if (!plate.isEmpty() && looksLikePlateNumber(plate))
+            plates.append(plate);
+    }
+    if (plates.size() < 2)
+        return std::nullopt;
+    return std::pair{plates[0], plates[1]};
+}
+
+VehiclePlates splitVehiclePlates(const std::optional<QString>& truck,
+    const std::optional<QString>& trailer)
+{
+    const std::optional<QString> t = trimToNull(truck);
+    const std::optional<QString> r = trimToNull(trailer);
+    if (const auto split = splitCombinedPlateText(t))
+        return {split->first, r ? r : std::optional<QString>(split->second)};
+    if (const auto split = splitCombinedPlateText(r))
+        return {t ? t : std::optional<QString>(split->first), split->second};
+    return {t, r};
+}
+
+} // namespace quorvane

@@ -1,0 +1,274 @@
+#include "partners/EntityMatcher.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+QString u8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+Worker worker(const char* id, const char* name)
+{
+    Worker w;
+    w.id = u8(id);
+    w.name = u8(name);
+    return w;
+}
+
+Truck truck(const char* id, const char* plate)
+{
+    Truck t;
+    t.id = u8(id);
+    t.plateNumber = u8(plate);
+    return t;
+}
+
+Customer customer(const char* id, const char* name)
+{
+    Customer c;
+    c.id = u8(id);
+    c.name = u8(name);
+    return c;
+}
+} // namespace
+
+TEST(EntityMatcher, NameSimilarity)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        double score;
+    } cases[] = {
+        {"alpha beta", "alpha beta", 0.9},       // identical texts score 0.9, not 1
+        {"alpha beta", "alpha beta gamma", 0.9}, // containment
+        {"beta alpha", "alpha beta", 0.8},       // every token found
+        {"alpha beta gamma delta", "alpha zeta", 1.0 - 13.0 / 22.0}, // 1 of 4 tokens: edits
+        {"ivan", "иван", 0.0},                   // Latin against Cyrillic halves 0
+        {"petrov", "петров", 0.0},
+        {"ivan 2", "иван 2", 0.4},               // tokens "2" overlap: 0.8, halved
+        {"kitten", "sitting", 1.0 - 3.0 / 7.0},
+        {"", "alpha", 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(nameSimilarity(u8(c.a), u8(c.b)), c.score, 1e-9) << c.a << " / " << c.b;
+    EXPECT_TRUE(inDifferentScripts(u8("ivan 1"), u8("иван")));
+    EXPECT_FALSE(inDifferentScripts(u8("ivan иван"), u8("иван")));
+    EXPECT_FALSE(inDifferentScripts(u8("123"), u8("иван")));
+}
+
+TEST(EntityMatcher, MatchDriver)
+{
+    const QList<Worker> drivers{worker("w1", "Georgi Georgiev"), worker("w2", "Alpha Beta Gamma")};
+    const auto contained = EntityMatcher::matchDriver(u8("alpha, BETA"), drivers);
+    ASSERT_TRUE(contained);
+    EXPECT_EQ(contained->driver.id, u8("w2"));
+    EXPECT_DOUBLE_EQ(contained->score, 0.9);
+    EXPECT_FALSE(EntityMatcher::matchDriver(u8("Иван Петров"), drivers));
+    EXPECT_FALSE(EntityMatcher::matchDriver(u8(""), drivers));
+    EXPECT_FALSE(EntityMatcher::matchDriver(u8("Georgi"), {}));
+}
+
+TEST(EntityMatcher, MatchTruckIsExactOrNear)
+{
+    const struct {
+        const char* query;
+        const char* fleet;
+        std::optional<double> score;
+    } cases[] = {
+        {"ca 1234 ab", "CA1234AB", 1.0},
+        {"СА1234АВ", "CA 1234 AB", 1.0},   // look-alikes on the query side
+        {"CA1234AB", "CA1234AH", 0.85},    // one letter changed
+        {"CA1234AB", "CA1234A", 0.85},     // one letter dropped
+        {"CA1234AB", "C1234AB", 0.85},
+        {"CA1234AB", "CB1234AH", std::nullopt}, // two letter edits
+        {"CA1234AB", "CA1235AB", std::nullopt}, // other digits
+        {"1234AB", "1234AB", std::nullopt},     // no leading letters: no parts at all
+        {"CA12", "CA12", std::nullopt},         // shorter than five
+        {"CA1234AB", "not a plate", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto match = EntityMatcher::matchTruck(u8(c.query), {truck("t1", c.fleet)});
+        ASSERT_EQ(match.has_value(), c.score.has_value()) << c.query << " / " << c.fleet;
+        if (match) {
+            EXPECT_DOUBLE_EQ(match->score, *c.score) << c.query << " / " << c.fleet;
+        }
+    }
+    const auto best = EntityMatcher::matchTruck(u8("CA1234AB"),
+        {truck("near", "CA1234AH"), truck("exact", "CA-1234-AB")});
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->truck.id, u8("exact"));
+}
+
+TEST(EntityMatcher, MatchTrailer)
+{
+    const QList<VehicleRef> trailers{{u8("r1"), u8("CA1234AH"), u8("trailer")}};
+    const auto near = EntityMatcher::matchTrailer(u8("CA1234AB"), trailers);
+    ASSERT_TRUE(near);
+    EXPECT_DOUBLE_EQ(near->score, 0.875); // one edit in eight characters
+    const auto exact = EntityMatcher::matchTrailer(u8("са 1234 ан"), trailers);
+    ASSERT_TRUE(exact);
+    EXPECT_DOUBLE_EQ(exact->score, 1.0);
+    EXPECT_FALSE(EntityMatcher::matchTrailer(u8("PB9876XK"), trailers));
+    EXPECT_FALSE(EntityMatcher::matchTrailer(u8(""), trailers));
+
+    const VehicleRef ref = VehicleRef::fromTruck(truck("t9", "CB5678EH"));
+    EXPECT_EQ(ref.toJson().dump(), R"({"id":"t9","plate_number":"CB5678EH","type":null})");
+    EXPECT_EQ(VehicleRef::fromJson(Json::parse(R"({"id":"a","plate_number":"X1","type":"trailer"})")),
+        (VehicleRef{u8("a"), u8("X1"), u8("trailer")}));
+}
+
+TEST(EntityMatcher, MatchCustomerPrefersTheExactCompanyName)
+{
+    Customer nika = customer("c1", "Ника ЕООД");
+    Customer nikaTrans = customer("c2", "Nika Trans");
+    const auto exact = EntityMatcher::matchCustomer(u8("NIKA Ltd"), {nikaTrans, nika});
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->customer.id, u8("c1"));
+    EXPECT_DOUBLE_EQ(exact->similarity, 1.0);
+    EXPECT_TRUE(isExactCustomerNameMatch(u8("NIKA Ltd"), *exact));
+    EXPECT_EQ(exact->toString(),
+        u8("CompanyMatchResult(name: Ника ЕООД, similarity: 100%, source: CompanyMatchSource.customer)"));
+
+    // Deleted customers are left out of the exact step, but the name step still finds them.
+    Customer deleted = customer("c3", "Orbit Logistics");
+    deleted.isDeleted = true;
+    const auto fuzzy = EntityMatcher::matchCustomer(u8("Orbit Logistics"), {deleted});
+    ASSERT_TRUE(fuzzy);
+    EXPECT_EQ(fuzzy->customer.id, u8("c3"));
+    EXPECT_DOUBLE_EQ(fuzzy->similarity, 0.9);
+    EXPECT_FALSE(isExactCustomerNameMatch(u8("Orbit Logistics"), *fuzzy));
+
+    EXPECT_FALSE(EntityMatcher::matchCustomer(u8("Zeta Freight"), {nika, nikaTrans}));
+    EXPECT_FALSE(EntityMatcher::matchCustomer(u8(""), {nika}));
+}
+
+TEST(EntityMatcher, FuzzyMatchBreaksTiesByCompletenessThenName)
+{
+    Customer bare = customer("c1", "Alpha Cargo");
+    Customer full = customer("c2", "Alpha Cargo");
+    full.phoneNumber = u8("+359 888");
+    Customer b = customer("c3", "beta");
+    Customer a = customer("c4", "Beta");
+    EXPECT_EQ(EntityMatcher::fuzzyMatchCustomer(u8("alpha cargo"), {bare, full})->customer.id, u8("c2"));
+    const auto byName = EntityMatcher::fuzzyMatchCustomer(u8("Beta"), {b, a});
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(byName->customer.id, u8("c3")); // "beta" and "beta" tie: the first stays
+}
+
+TEST(EntityMatcher, CompletenessScore)
+{
+    Customer c = customer("c1", "Nika");
+    EXPECT_EQ(customerCompletenessScore(c), 0);
+    c.email = u8("office@nika.bg");
+    c.phoneNumber = u8("1");
+    c.responsiblePerson = u8("Ivan");
+    c.vatNumber = u8("BG123456789");
+    c.eik = u8("123456789");
+    c.address = u8("Sofia");
+    c.iban = u8("BG00");
+    EXPECT_EQ(customerCompletenessScore(c), 14);
+    c.email = u8("c1@placeholder.local");
+    c.phoneNumber = u8("   ");
+    c.iban.reset();
+    EXPECT_EQ(customerCompletenessScore(c), 4); // 2+2+2+1 minus 3 for the placeholder
+}
+
+TEST(EntityMatcher, TaxConflicts)
+{
+    Customer c = customer("c1", "Nika");
+    c.vatNumber = u8("BG123456789");
+    const struct {
+        const char* eik;
+        const char* vat;
+        bool conflict;
+    } withVat[] = {
+        {nullptr, "bg 123 456 789", false},
+        {nullptr, "BG999999999", true},  // VAT numbers differ
+        {"123456789", nullptr, false},   // the EIK equals the VAT number's digits
+        {"999999999", nullptr, true},    // EIK-shaped ids differ across the two
+        {"ABC", nullptr, false},         // not EIK-shaped: nothing to contradict
+        {nullptr, nullptr, false},
+    };
+    const auto opt = [](const char* s) { return s ? std::optional<QString>(u8(s)) : std::nullopt; };
+    for (const auto& t : withVat)
+        EXPECT_EQ(customerConflictsWithTaxIds(c, opt(t.eik), opt(t.vat)), t.conflict)
+            << (t.eik ? t.eik : "-") << " " << (t.vat ? t.vat : "-");
+
+    Customer e = customer("c2", "Orbit");
+    e.eik = u8("123456789");
+    EXPECT_TRUE(customerConflictsWithTaxIds(e, std::nullopt, u8("BG999999999")));
+    EXPECT_FALSE(customerConflictsWithTaxIds(e, std::nullopt, u8("DE999999999")));
+    EXPECT_TRUE(customerConflictsWithTaxIds(e, u8("987654321"), std::nullopt));
+
+    EXPECT_TRUE(differentEikShapedIds(u8("BG123456789"), u8("999999999")));
+    EXPECT_FALSE(differentEikShapedIds(u8("BG123456789"), u8("123 456 789")));
+    EXPECT_FALSE(differentEikShapedIds(u8("123456789"), std::nullopt));
+}
+
+TEST(EntityMatcher, FindBestCustomerMatch)
+{
+    Customer byVat = customer("vat", "Nika");
+    byVat.vatNumber = u8("BG123456789");
+    Customer byEmail = customer("mail", "Other");
+    byEmail.email = u8(" Office@Nika.bg ");
+    Customer placeholder = customer("ph", "Ghost");
+    placeholder.email = u8("ph@placeholder.local");
+    Customer wrongVat = customer("wrong", "Nika ЕООД");
+    wrongVat.vatNumber = u8("BG999999999");
+    const QList<Customer> all{byEmail, placeholder, wrongVat, byVat};
+
+    // A crossed identifier: the party's EIK is the customer's VAT digits.
+    EXPECT_EQ(findBestCustomerMatch({{}, u8("123456789"), {}, {}}, all)->id, u8("vat"));
+    // The e-mail is compared trimmed and case-blind, and credited in the rank.
+    EXPECT_EQ(findBestCustomerMatch({{}, {}, {}, u8("office@nika.bg")}, all)->id, u8("mail"));
+    EXPECT_EQ(findBestCustomerMatch({u8("Nika Ltd"), {}, {}, u8("office@nika.bg")}, all)->id,
+        u8("mail"));
+    // A placeholder e-mail alone is never compared.
+    EXPECT_FALSE(findBestCustomerMatch({{}, {}, {}, u8("ph@placeholder.local")}, all));
+    // A customer whose VAT number differs is never a candidate, even with the same name.
+    EXPECT_FALSE(findBestCustomerMatch({u8("Nika ltd"), {}, u8("BG111111111"), {}}, {wrongVat}));
+    EXPECT_FALSE(findBestCustomerMatch({u8("  "), {}, u8(" - "), u8(" ")}, all));
+
+    Customer deleted = byVat;
+    deleted.id = u8("gone");
+    deleted.isDeleted = true;
+    EXPECT_FALSE(findBestCustomerMatch({{}, {}, u8("BG123456789"), {}}, {deleted}));
+}
+
+TEST(EntityMatcher, FindBestCustomerMatchOrder)
+{
+    Customer older = customer("a", "Nika");
+    older.vatNumber = u8("BG123456789");
+    older.updatedAt = Instant::parseIso(u8("2026-01-01T00:00:00Z"));
+    Customer newer = older;
+    newer.id = u8("b");
+    newer.updatedAt = Instant::parseIso(u8("2026-06-01T00:00:00Z"));
+    Customer complete = older;
+    complete.id = u8("c");
+    complete.phoneNumber = u8("+359");
+    const CustomerMatchQuery party{{}, {}, u8("BG123456789"), {}};
+
+    EXPECT_EQ(findBestCustomerMatch(party, {older, complete, newer})->id, u8("c"));
+    EXPECT_EQ(findBestCustomerMatch(party, {older, newer})->id, u8("b"));
+    Customer created = older;
+    created.id = u8("d");
+    created.updatedAt.reset();
+    created.createdAt = Instant::parseIso(u8("2026-03-01T00:00:00Z"));
+    EXPECT_EQ(findBestCustomerMatch(party, {older, created})->id, u8("d"));
+    // Same instant: lower-cased names, then ids.
+    Customer sameTimeB = older;
+    sameTimeB.id = u8("z");
+    sameTimeB.name = u8("alpha");
+    EXPECT_EQ(findBestCustomerMatch(party, {older, sameTimeB})->id, u8("z"));
+    Customer sameName = older;
+    sameName.id = u8("0");
+    EXPECT_EQ(findBestCustomerMatch(party, {older, sameName})->id, u8("0"));
+    // A VAT match outranks an e-mail match.
+    Customer mail = customer("m", "Mail Only");
+    mail.email = u8("x@y.bg");
+    EXPECT_EQ(findBestCustomerMatch({{}, {}, u8("BG123456789"), u8("x@y.bg")}, {mail, older})->id,
+        u8("a"));
+}
