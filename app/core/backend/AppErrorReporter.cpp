@@ -9,6 +9,7 @@
 #include "core/runtime/TimeLimit.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
@@ -52,6 +53,17 @@ void reportFromHook(std::exception_ptr error, const char* operation)
     hookedReporter->report(std::move(error), QStringLiteral("framework"), QString::fromLatin1(operation),
         QStringLiteral("fatal"));
     reportingFromHook = false;
+}
+
+QString unhandledErrorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("an error that is no std::exception");
+    }
 }
 
 void messageHook(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -227,6 +239,14 @@ QCoro::Task<void> reportAppError(AppErrorReporter& reporter,
 {
     co_await reporter.report(
         std::move(error), std::move(feature), std::move(operation), enumName(severity));
+}
+
+void reportUnhandledError(std::exception_ptr error)
+{
+    if (!error)
+        return;
+    qWarning().noquote() << QStringLiteral("Unhandled error: %1").arg(unhandledErrorText(error));
+    reportFromHook(std::move(error), "qt");
 }
 
 QCoro::Task<void> recordAppDiagnostic(BackendClient& client, Json event)

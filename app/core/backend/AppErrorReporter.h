@@ -101,4 +101,9 @@ using ReleaseLookup = std::function<QCoro::Task<QString>()>;
 QCoro::Task<void> configureDiagnostics(AppErrorReporter& reporter, BackendClient& client,
     ReleaseLookup releaseLookup = {});
 
+// Where an error goes that no caller handles (Qt cannot carry an exception out of a slot): the
+// warning log, and the reporter behind the framework error hook ("framework", "qt", "fatal"),
+// without waiting, once diagnostics are set up.
+void reportUnhandledError(std::exception_ptr error);
+
 } // namespace quorvane

@@ -5,7 +5,11 @@
 
 #include "AuthFakes.h"
 #include "UiTestSupport.h"
+#include "core/backend/AppErrorReporter.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/ui/auth/AuthWidgets.h"
+#include "testing/RunTask.h"
 
 #include <QAction>
 #include <QLabel>
@@ -114,9 +118,18 @@ TEST(LoginPage, LanguageAndThemeMenusStoreTheChoice)
     EXPECT_EQ(f.preferences.values.value(QStringLiteral("app_locale")), QStringLiteral("bg"));
     EXPECT_EQ(f.locale.language(), Language::bulgarian);
 
-    f.preferences.refuse = true; // a refused write keeps the state and reaches no crash
+    // A refused write keeps the state and reaches the error hooks instead of the log alone.
+    BackendClient client(BackendConfig{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon")},
+                         buildBackendHttpClient(nullptr));
+    AppErrorReporter reporter(f.clock);
+    runTask(configureDiagnostics(reporter, client, []() -> QCoro::Task<QString> { co_return QString("1.0.0+1"); }));
+    f.preferences.refuse = true;
     page->findChild<QAction*>(QStringLiteral("languageEnglish"))->trigger();
     EXPECT_EQ(f.locale.localeName(), QStringLiteral("bg"));
+    ASSERT_EQ(reporter.recentEvents().size(), 1);
+    const Json& event = reporter.recentEvents().front();
+    EXPECT_EQ(event["feature"], "framework");
+    EXPECT_EQ(event["category"], "invalid_state");
 
     AppStrings::setScope(window.get(), Language::bulgarian);
     EXPECT_EQ(child<QLabel>(page, "loginHeading")->text(), QStringLiteral("Вход"));

@@ -1,5 +1,6 @@
 #include "core/ui/auth/LoginPage.h"
 
+#include "core/backend/AppErrorReporter.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppRouter.h"
@@ -79,13 +80,15 @@ QToolButton* menuButton(QWidget* parent, const char* name)
     return button;
 }
 
+// A refused preference write leaves the menu's state as it was; nobody here can handle it, so it
+// goes where unhandled errors go.
 template<typename Action>
-void runGuarded(Action action)
+void runReportingFailures(Action action)
 {
     try {
         action();
-    } catch (const std::exception& error) {
-        qWarning("%s", error.what());
+    } catch (...) {
+        reportUnhandledError(std::current_exception());
     }
 }
 } // namespace
@@ -239,14 +242,14 @@ void LoginPage::chooseLocale(const QString& code)
 {
     if (!isEnabled() || !m_languageMenu->isEnabled())
         return;
-    runGuarded([&] { m_context.locale.setLocale(code); });
+    runReportingFailures([&] { m_context.locale.setLocale(code); });
 }
 
 void LoginPage::chooseTheme(int mode)
 {
     if (!m_themeMenu->isEnabled())
         return;
-    runGuarded([&] { m_context.themeMode.setThemeMode(static_cast<ThemeMode>(mode)); });
+    runReportingFailures([&] { m_context.themeMode.setThemeMode(static_cast<ThemeMode>(mode)); });
 }
 
 void LoginPage::refreshState()
