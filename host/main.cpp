@@ -6,6 +6,8 @@
 #include "core/runtime/InProcessMessenger.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/TaskOutcome.h"
+#include "FreedesktopNotificationSink.h"
+#include "core/shell/DesktopNotifier.h"
 #include "core/shell/DesktopRuntime.h"
 #include "core/shell/DesktopRuntimeHost.h"
 #include "core/shell/LocalSocketRecoveryHandoff.h"
@@ -121,6 +123,8 @@ int main(int argc, char** argv)
     MainWindow window(services);
     QtDesktopRuntimeHost host(&window, &handoff);
     DesktopRuntimeChannelHandler channel(messenger.hostSide(), host);
+    FreedesktopNotificationSink notifications(QStringLiteral("Quorvane"));
+    DesktopNotifierChannelHandler notifierChannel(messenger.hostSide(), notifications);
 
     QObject::connect(&handoff, &RecoveryLinkHandoff::activationRequested, &window, [&host] { host.activateWindow(); });
 

@@ -117,6 +117,9 @@ QCoro::Task<void> DesktopRuntime::setUpDesktopNotifications()
         const auto* ready = answer.getIf<bool>();
         m_notificationsAnswer = ready && *ready;
         m_notificationsSetUp = true;
+        // Said once: the set-up is not asked again in this process.
+        if (!m_notificationsAnswer)
+            qDebug().noquote() << QStringLiteral("Desktop notifications are not supported on this system");
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Desktop notifications unavailable (%1)")
                                   .arg(channelFailureKind(std::current_exception()));

@@ -39,9 +39,13 @@ public:
 
     // Sets desktop notifications up once per process: "setup" is called again only after a
     // failed attempt, which is written to the debug log as "Desktop notifications unavailable
-    // (<kind of failure>)".
+    // (<kind of failure>)". The set-up counts as done once "setup" was answered; a host without a
+    // notification service answers false, written to the debug log once as "Desktop notifications
+    // are not supported on this system".
     QCoro::Task<void> setUpDesktopNotifications();
     bool notificationsReady() const { return m_notificationsSetUp; }
+    // The host's answer: notifications can be shown.
+    bool notificationsSupported() const { return m_notificationsAnswer; }
 
 private:
     BinaryMessenger& m_messenger;

@@ -1,6 +1,8 @@
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/ChannelErrors.h"
 #include "core/runtime/InProcessMessenger.h"
 #include "core/runtime/MethodChannel.h"
+#include "core/shell/DesktopNotifier.h"
 #include "core/shell/DesktopRuntime.h"
 #include "core/shell/DesktopRuntimeHost.h"
 #include "testing/ManualClock.h"
@@ -158,6 +160,54 @@ TEST(DesktopRuntime, NotificationsAreSetUpOncePerProcess)
     runTask(runtime.setUpDesktopNotifications());
     EXPECT_TRUE(runtime.notificationsReady());
     EXPECT_EQ(setups, 1);
+}
+
+// Stands in for the desktop's notification service.
+struct FakeNotificationSink final : DesktopNotificationSink {
+    bool available = true;
+    QStringList shown;
+    void checkAvailable(std::function<void(bool)> done) override { done(available); }
+    void show(const QString& title, const QString& body) override { shown << title + u'|' + body; }
+};
+
+TEST(DesktopNotifierChannelHandler, AnswersTheSetUpAndShowsNotifications)
+{
+    InProcessMessenger messenger;
+    ManualClock clock;
+    FakeNotificationSink sink;
+    DesktopNotifierChannelHandler handler(messenger.hostSide(), sink);
+    DesktopRuntime runtime(messenger.appSide(), clock);
+    {
+        DebugLog log;
+        runTask(runtime.setUpDesktopNotifications());
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'|').toStdString();
+    }
+    EXPECT_TRUE(runtime.notificationsReady());
+    EXPECT_TRUE(runtime.notificationsSupported());
+
+    MethodChannel channel(QString::fromLatin1(DesktopRuntime::notifierChannel), messenger.appSide());
+    runTask(channel.invokeMethod(QStringLiteral("notify"),
+                                 ChannelValue::Map{{"identifier", "n1"}, {"title", "Trip 42"}, {"body", "Arrived"}}));
+    EXPECT_EQ(sink.shown, QStringList{"Trip 42|Arrived"});
+    EXPECT_THROW(runTask(channel.invokeMethod(QStringLiteral("notify"), ChannelValue::Map{{"body", "x"}})),
+                 PlatformError);
+    EXPECT_THROW(runTask(channel.invokeMethod(QStringLiteral("destroy"), {})), MethodNotImplementedError);
+}
+
+TEST(DesktopNotifierChannelHandler, WithoutANotificationServiceTheSetUpSaysSoOnce)
+{
+    InProcessMessenger messenger;
+    ManualClock clock;
+    FakeNotificationSink sink;
+    sink.available = false;
+    DesktopNotifierChannelHandler handler(messenger.hostSide(), sink);
+    DesktopRuntime runtime(messenger.appSide(), clock);
+    DebugLog log;
+    runTask(runtime.setUpDesktopNotifications());
+    runTask(runtime.setUpDesktopNotifications());
+    EXPECT_TRUE(runtime.notificationsReady());
+    EXPECT_FALSE(runtime.notificationsSupported());
+    EXPECT_EQ(log.lines(), QStringList{"Desktop notifications are not supported on this system"});
 }
 
 TEST(QtDesktopRuntimeHost, BringsTheWindowBackAndSizesIt)
