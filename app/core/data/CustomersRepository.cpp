@@ -23,20 +23,28 @@ QCoro::Task<QList<Customer>> CustomersRepository::loadCustomers()
         if (!scope.companyId())
             throw StateError(QStringLiteral("Customer access requires a company"));
     }
-    scope.verifyUnchanged();
-    RestQuery query = m_client.from(QStringLiteral("customers"));
-    query.select(QStringLiteral("*,customer_label_assignments(label_id,customer_labels(*))"))
-        .eq(QStringLiteral("is_deleted"), false)
-        .order(QStringLiteral("name"))
-        .order(QStringLiteral("id"));
-    Json rows = co_await query.execute();
-    scope.verifyUnchanged();
+    const QString companyId = *scope.companyId();
     QList<Customer> customers;
-    if (!rows.is_array())
-        co_return customers;
-    customers.reserve(qsizetype(rows.size()));
-    for (Json& row : rows)
-        customers.append(customerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema())));
+    for (qint64 offset = 0;; offset += kCustomerPageSize) {
+        scope.verifyUnchanged();
+        RestQuery query = m_client.from(QStringLiteral("customers"));
+        query.select(QStringLiteral("*,customer_label_assignments(label_id,customer_labels(*))"))
+            .eq(QStringLiteral("is_deleted"), false)
+            .eq(QStringLiteral("company_id"), companyId)
+            .order(QStringLiteral("name"), RestOrder::desc().nullsLast())
+            .order(QStringLiteral("id"), RestOrder::desc().nullsLast())
+            .range(offset, offset + kCustomerPageSize - 1);
+        Json rows = co_await query.execute();
+        scope.verifyUnchanged();
+        if (!rows.is_array())
+            break;
+        const qint64 count = qint64(rows.size());
+        for (Json& row : rows)
+            customers.append(
+                customerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema())));
+        if (count < kCustomerPageSize)
+            break;
+    }
     co_return customers;
 }
 

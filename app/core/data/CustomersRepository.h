@@ -18,8 +18,11 @@ public:
     explicit CustomersRepository(BackendClient& client) : m_client(client), m_loader(client) {}
     BackendClient& client() const { return m_client; }
 
-    // The customers that are not deleted, with their labels, by name then id, decrypted. The
-    // account and the key are checked before and after the read (CustomerAccessScope);
+    static constexpr qint64 kCustomerPageSize = 1000;
+
+    // The company's customers that are not deleted, with their labels, by name then id (both
+    // descending, nulls last), decrypted, read in pages of 1,000 until a page comes back short.
+    // The account and the key are checked before and after every page (CustomerAccessScope);
     // StateError "Encryption is not initialized for customer access" without a key, "Customer
     // access requires a company" when the company is unknown.
     QCoro::Task<QList<Customer>> loadCustomers();

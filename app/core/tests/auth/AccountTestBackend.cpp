@@ -75,6 +75,7 @@ void AccountSeed::fault(const nlohmann::json& rule)
 QCoro::Task<BackendResponse> CountingHttpClient::send(BackendRequest request)
 {
     ++counts[request.method + ' ' + request.url.path().toUtf8()];
+    urls << request.url;
     co_return co_await m_next->send(std::move(request));
 }
 

@@ -10,6 +10,8 @@
 #include "testing/WaitUntil.h"
 
 #include <QHash>
+#include <QList>
+#include <QUrl>
 #include <QString>
 
 #include <chrono>
@@ -45,12 +47,13 @@ private:
 };
 
 // Counts the requests that pass by method and path ("GET /rest/v1/profiles"), to see loads
-// being shared.
+// being shared, and keeps their addresses, to see what they asked for.
 class CountingHttpClient final : public BackendHttpClient {
 public:
     explicit CountingHttpClient(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
     QCoro::Task<BackendResponse> send(BackendRequest request) override;
     QHash<QByteArray, int> counts;
+    QList<QUrl> urls;
 
 private:
     std::shared_ptr<BackendHttpClient> m_next;

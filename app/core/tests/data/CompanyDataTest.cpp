@@ -7,6 +7,7 @@
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/data/CustomerAccessScope.h"
 #include "core/data/HomeDashboardProviders.h"
 #include "core/encryption/CiphertextCache.h"
@@ -17,6 +18,8 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +77,9 @@ protected:
     }
 
     testing::AccountSeed seed;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    std::shared_ptr<testing::CountingHttpClient> http =
+        std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr));
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(http);
     testing::MemoryPreferenceStore preferences;
     QString companyId;
     QString userId;
@@ -135,6 +140,34 @@ TEST_F(CompanyDataTest, CustomersWithLabelsAndNothingForAnotherCompany)
     signIn(*outsider, seed.createCompany(u"Outside Transport"_qs), u"owner"_qs);
     for (const char* table : {"customers", "customer_labels", "customer_label_assignments", "trucks", "workers"})
         EXPECT_TRUE(runTask(outsider->from(QString::fromLatin1(table)).select(u"*"_qs).execute()).empty()) << table;
+}
+
+TEST_F(CompanyDataTest, CustomersComeInPagesOfAThousandOfTheScopesCompany)
+{
+    seed.exec(u"insert into public.customers (company_id, name, email) "
+              "select $1::uuid, 'Customer ' || lpad(i::text, 4, '0'), '' from generate_series(1, 1001) as i"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    http->urls.clear();
+    CustomersRepository repository(*client);
+    const QList<Customer> customers = runTask(repository.loadCustomers());
+    ASSERT_EQ(customers.size(), 1001);
+    EXPECT_EQ(customers.front().name, u"Customer 1001"_qs);
+    EXPECT_EQ(customers[1000].name, u"Customer 0001"_qs);
+
+    QList<QUrlQuery> pages;
+    for (const QUrl& url : std::as_const(http->urls)) {
+        if (url.path().endsWith(u"/rest/v1/customers"_qs))
+            pages << QUrlQuery(url);
+    }
+    ASSERT_EQ(pages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages[i].queryItemValue(u"company_id"_qs), u"eq."_qs + companyId);
+        EXPECT_EQ(pages[i].queryItemValue(u"is_deleted"_qs), u"eq.false"_qs);
+        EXPECT_EQ(pages[i].queryItemValue(u"order"_qs), u"name.desc.nullslast,id.desc.nullslast"_qs);
+        EXPECT_EQ(pages[i].queryItemValue(u"offset"_qs), QString::number(i * 1000));
+        EXPECT_EQ(pages[i].queryItemValue(u"limit"_qs), u"1000"_qs);
+    }
 }
 
 TEST_F(CompanyDataTest, DashboardFiltersKeepTheTruckSelectionUntilTheVehiclesLoad)
