@@ -3,6 +3,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/backend/ConnectionMonitor.h"
+#include "core/data/AdvancesGate.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppRouter.h"
@@ -89,6 +90,7 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
 AppRoot::~AppRoot()
 {
     m_profileSubscription.reset();
+    m_advancesSubscription.reset();
     AppMessenger& messenger = m_result->container->read(appMessengerProvider);
     messenger.navigate = nullptr;
     messenger.showMessage = nullptr;
@@ -186,14 +188,27 @@ void AppRoot::updateNavigationAccount()
 void AppRoot::followAccount()
 {
     m_profileSubscription.reset();
+    m_advancesSubscription.reset();
     if (ProviderContainer* account = m_result->account->container()) {
         try {
             m_profileSubscription = account->listen(currentProfileProvider, [this] { updateNavigationAccount(); });
         } catch (const std::exception& error) {
             qWarning("profile: %s", error.what());
         }
+        // Both menus offer Advances only while the membership opens the gate. The gate is read
+        // again once the change that invalidated it has run its course, not inside it.
+        m_advancesSubscription = account->listen(advancesMenuVisibleProvider, [this] {
+            QMetaObject::invokeMethod(this, &AppRoot::updateAdvances, Qt::QueuedConnection);
+        });
     }
     updateNavigationAccount();
+    updateAdvances();
+}
+
+void AppRoot::updateAdvances()
+{
+    ProviderContainer* account = m_result->account->container();
+    m_services.navigation().setAdvancesVisible(account && account->read(advancesMenuVisibleProvider));
 }
 
 void AppRoot::resetAccountState()

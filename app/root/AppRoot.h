@@ -65,6 +65,7 @@ private:
     void followAccount();
     void onConnectionChanged(const ConnectionSnapshot& snapshot);
     void updateNavigationAccount();
+    void updateAdvances();
 
     AppServices& m_services;
     std::unique_ptr<BootstrapResult> m_result;
@@ -80,6 +81,7 @@ private:
     bool m_firstAuthEvent = true;
     std::vector<std::function<void()>> m_resetHooks;
     std::unique_ptr<ProviderSubscription> m_profileSubscription;
+    std::unique_ptr<ProviderSubscription> m_advancesSubscription;
     int m_accountResets = 0;
     int m_reconnectRefreshes = 0;
     AppConnectionStatus m_lastConnectionStatus = AppConnectionStatus::connected;

@@ -6,6 +6,7 @@
 #include "core/auth/EncryptionProviders.h"
 #include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/AppErrorReporter.h"
+#include "core/data/AdvancesGate.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/backend/RealtimeTokenKeeper.h"
@@ -122,6 +123,7 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         authStorageProvider.overrideWithValue(services.authStorage()),
         passwordRecoveryListenerProvider.overrideWithValue(result->listener.get()),
         preferenceStoreProvider.overrideWithValue(services.sharedPreferences()),
+        advancesCompanyIdProvider.overrideWithValue(services.settings().advancesCompanyId),
         localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(
             [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
         overrideCustomersRepository(),

@@ -86,14 +86,6 @@ const std::vector<NavigationDestination>& moreMenuEntries()
     return entries;
 }
 
-bool advancesMenuVisible(const std::optional<QString>& memberCompanyId, const QString& memberRole,
-                         const QString& advancesCompanyId)
-{
-    if (!memberCompanyId || advancesCompanyId.isEmpty() || *memberCompanyId != advancesCompanyId)
-        return false;
-    return memberRole != QLatin1String("driver");
-}
-
 QString versionLabelText(const QString& version, const QString& buildNumber)
 {
     if (buildNumber.isEmpty())

@@ -41,11 +41,6 @@ const std::vector<NavigationDestination>& sideNavigationItems();
 const NavigationDestination& sideNavigationSettingsItem();
 const std::vector<NavigationDestination>& moreMenuEntries();
 
-// Whether the Advances entries are offered: only to a non-driver member of the one configured
-// company. No membership, an unset setting or another company hides them.
-bool advancesMenuVisible(const std::optional<QString>& memberCompanyId, const QString& memberRole,
-                         const QString& advancesCompanyId);
-
 // "v1.2.3+45", or "v1.2.3" without a build number.
 QString versionLabelText(const QString& version, const QString& buildNumber);
 

@@ -8,6 +8,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttpChain.h"
+#include "core/data/AdvancesGate.h"
 #include "core/data/CustomerAccessScope.h"
 #include "core/data/HomeDashboardProviders.h"
 #include "core/encryption/CiphertextCache.h"
@@ -167,6 +168,42 @@ TEST_F(CompanyDataTest, CustomersComeInPagesOfAThousandOfTheScopesCompany)
         EXPECT_EQ(pages[i].queryItemValue(u"order"_qs), u"name.desc.nullslast,id.desc.nullslast"_qs);
         EXPECT_EQ(pages[i].queryItemValue(u"offset"_qs), QString::number(i * 1000));
         EXPECT_EQ(pages[i].queryItemValue(u"limit"_qs), u"1000"_qs);
+    }
+}
+
+TEST_F(CompanyDataTest, TheAdvancesGateOpensForNonDriversOfTheConfiguredCompany)
+{
+    auto driver = testing::newBackendClient();
+    const QString driverId = signIn(*driver, companyId, u"driver"_qs);
+    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
+    const struct {
+        BackendClient* reader;
+        QString readerId;
+        QString configured;
+        bool visible;
+    } cases[] = {
+        {client.get(), userId, companyId, true},
+        {client.get(), userId, otherCompany, false},
+        {client.get(), userId, QString(), false},
+        {driver.get(), driverId, companyId, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configured.toStdString() + (c.reader == driver.get() ? " driver" : " owner"));
+        ProviderContainer application({overrideBackendClient(*c.reader), overrideCustomersRepository(),
+            localPreferenceStoreProvider.overrideWithValue(preferences.factory()),
+            advancesCompanyIdProvider.overrideWithValue(c.configured)});
+        // The scope is given, so that no sign-in handling of the account runs beside the gate.
+        ProviderContainer container(application, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(c.readerId),
+                storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, c.readerId))});
+        auto listener = container.listen(advancesMenuVisibleProvider);
+        EXPECT_FALSE(container.read(advancesMenuVisibleProvider)); // closed while the membership loads
+        ASSERT_TRUE(waitUntil([&] {
+            const auto& member = container.read(currentCompanyMemberProvider);
+            return member.hasValue() && member.value().has_value();
+        }));
+        EXPECT_EQ(container.read(currentCompanyMemberProvider).value()->companyId, companyId);
+        EXPECT_EQ(container.read(advancesMenuVisibleProvider), c.visible);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/data/AdvancesGate.h"
 #include "core/ui/NavigationModel.h"
 
 #include <gtest/gtest.h>
