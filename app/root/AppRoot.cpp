@@ -25,6 +25,7 @@
 #include "root/NotFoundPage.h"
 
 #include <QEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -63,6 +64,10 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
 
     AppRouter& router = *m_result->router;
     connect(&router, &AppRouter::navigated, this, &AppRoot::showResolution);
+    // Back (Alt+Left) returns from a pushed page.
+    auto* back = new QShortcut(QKeySequence::Back, this);
+    back->setObjectName(QStringLiteral("backShortcut"));
+    connect(back, &QShortcut::activated, &router, &AppRouter::pop);
     connect(m_result->auth.get(), &AuthPort::authViewChanged, this, &AppRoot::onAuthChanged);
     connect(m_result->themeMode, &ThemeModeController::modeChanged, this, &AppRoot::applyPreferences);
     connect(m_result->locale, &AppLocaleController::localeChanged, this, &AppRoot::applyPreferences);
@@ -94,7 +99,9 @@ AppRoot::~AppRoot()
     AppMessenger& messenger = m_result->container->read(appMessengerProvider);
     messenger.navigate = nullptr;
     messenger.showMessage = nullptr;
-    delete m_page;
+    for (const StackedPage& page : m_pageStack)
+        delete page.widget;
+    m_pageStack.clear();
     m_page = nullptr;
     if (m_result->notifier)
         m_result->notifier->dispose();
@@ -113,33 +120,61 @@ void AppRoot::applyPreferences()
 
 void AppRoot::showResolution(const RouteResolution& resolution)
 {
-    if (!resolution.isError() && resolution.state.pageKey == m_pageKey && m_page)
+    const RouteChange change = m_result->router->lastChange();
+    if (change == RouteChange::popped && m_pageStack.size() > 1) {
+        // The covered page was kept alive: it comes back as it was left.
+        QWidget* popped = m_pageStack.back().widget;
+        m_pageStack.pop_back();
+        m_pageArea->layout()->removeWidget(popped);
+        popped->hide();
+        popped->deleteLater();
+        m_page = m_pageStack.back().widget;
+        m_pageKey = m_pageStack.back().key;
+        m_page->show();
+        showOnTop(m_page);
         return;
-    QWidget* next = nullptr;
-    const PageRegistry::Builder* builder = resolution.isError() ? nullptr : m_pages.builderFor(*resolution.route);
-    if (builder) {
-        next = (*builder)(resolution.state);
-    } else {
-        // A route whose area has no screen yet has no router error: it names the location.
-        next = new NotFoundPage(*m_result->router, resolution.error.value_or(resolution.state.location.toString()));
-        // A signed-in user keeps the navigation around the screens that are not there yet.
-        if (m_result->auth->hasSession())
-            next = new NavigationShell(*m_result->router, m_services.navigation(), next);
     }
-    m_pageKey = resolution.isError() ? QString() : resolution.state.pageKey;
-    QWidget* previous = m_page;
+    if (change == RouteChange::replaced && !resolution.isError() && resolution.state.pageKey == m_pageKey && m_page
+        && m_pageStack.size() == 1)
+        return;
+    QWidget* next = buildPage(resolution);
+    if (change == RouteChange::pushed && m_page) {
+        m_page->hide();
+    } else {
+        for (const StackedPage& page : m_pageStack) {
+            m_pageArea->layout()->removeWidget(page.widget);
+            page.widget->hide();
+            page.widget->deleteLater();
+        }
+        m_pageStack.clear();
+    }
     m_page = next;
+    m_pageKey = resolution.isError() ? QString() : resolution.state.pageKey;
+    m_pageStack.push_back({next, m_pageKey});
     m_pageArea->layout()->addWidget(next);
     refreshFromScope(next);
-    if (previous) {
-        m_pageArea->layout()->removeWidget(previous);
-        previous->hide();
-        previous->deleteLater();
-    }
+    showOnTop(next);
+}
+
+QWidget* AppRoot::buildPage(const RouteResolution& resolution)
+{
+    const PageRegistry::Builder* builder = resolution.isError() ? nullptr : m_pages.builderFor(*resolution.route);
+    if (builder)
+        return (*builder)(resolution.state);
+    // A route whose area has no screen yet has no router error: it names the location.
+    QWidget* page = new NotFoundPage(*m_result->router, resolution.error.value_or(resolution.state.location.toString()));
+    // A signed-in user keeps the navigation around the screens that are not there yet.
+    if (m_result->auth->hasSession())
+        page = new NavigationShell(*m_result->router, m_services.navigation(), page);
+    return page;
+}
+
+void AppRoot::showOnTop(QWidget* page)
+{
     m_banner->raise();
     if (m_messages)
         m_messages->raise();
-    emit pageShown(next);
+    emit pageShown(page);
 }
 
 void AppRoot::onAuthChanged()

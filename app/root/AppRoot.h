@@ -60,6 +60,8 @@ signals:
 
 private:
     void showResolution(const RouteResolution& resolution);
+    QWidget* buildPage(const RouteResolution& resolution);
+    void showOnTop(QWidget* page);
     void onAuthChanged();
     void resetAccountState();
     void followAccount();
@@ -71,7 +73,13 @@ private:
     std::unique_ptr<BootstrapResult> m_result;
     PageRegistry m_pages;
     QWidget* m_pageArea;
-    QWidget* m_page = nullptr;
+    // The router's pages, bottom first; the covered ones are kept alive, hidden.
+    struct StackedPage {
+        QWidget* widget;
+        QString key;
+    };
+    std::vector<StackedPage> m_pageStack;
+    QWidget* m_page = nullptr; // the top of the stack
     QString m_pageKey;
     ConnectionBanner* m_banner;
     UpdateBannerHost* m_updateHost;

@@ -162,6 +162,7 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     result->notifier->listenTo(&bridge->recoveryIntent(), &RecoveryIntentPort::changed);
     result->router = std::make_unique<AppRouter>(RouteTable::app(), *bridge);
     result->router->setRefreshNotifier(result->notifier.get());
+    result->router->setNavigationObserver(&container.read(pageRouteObserverProvider));
     co_return result;
 }
 

@@ -7,7 +7,7 @@ namespace quorvane {
 AppRouter::AppRouter(const RouteTable& table, const RouterAuthState& auth, int redirectLimit, QObject* parent)
     : QObject(parent), m_table(table), m_auth(auth), m_redirectLimit(redirectLimit)
 {
-    m_current = resolve(QStringLiteral("/"));
+    m_stack.push_back(resolve(QStringLiteral("/")));
 }
 
 void AppRouter::setRefreshNotifier(RouterRefreshNotifier* notifier)
@@ -19,13 +19,19 @@ void AppRouter::setRefreshNotifier(RouterRefreshNotifier* notifier)
 
 void AppRouter::go(const QString& location, std::any extra)
 {
+    if (leaveAllowed(location))
+        apply(resolve(location, std::move(extra)));
+}
+
+bool AppRouter::leaveAllowed(const QString& location)
+{
     std::erase_if(m_leaveChecks, [](const std::weak_ptr<LeaveCheck>& check) { return check.expired(); });
     const auto checks = m_leaveChecks;
     for (const auto& weak : checks) {
         if (const auto check = weak.lock(); check && !(*check)(location))
-            return;
+            return false;
     }
-    apply(resolve(location, std::move(extra)));
+    return true;
 }
 
 std::shared_ptr<void> AppRouter::addLeaveCheck(LeaveCheck check)
@@ -35,11 +41,33 @@ std::shared_ptr<void> AppRouter::addLeaveCheck(LeaveCheck check)
     return owned;
 }
 
+void AppRouter::push(const QString& location, std::any extra)
+{
+    m_stack.push_back(resolve(location, std::move(extra)));
+    m_lastChange = RouteChange::pushed;
+    if (m_observer)
+        m_observer->didPush(m_stack.back(), m_stack[m_stack.size() - 2]);
+    emit navigated(m_stack.back());
+}
+
+bool AppRouter::pop()
+{
+    if (!canPop())
+        return false;
+    const RouteResolution popped = std::move(m_stack.back());
+    m_stack.pop_back();
+    m_lastChange = RouteChange::popped;
+    if (m_observer)
+        m_observer->didPop(popped, m_stack.back());
+    emit navigated(m_stack.back());
+    return true;
+}
+
 void AppRouter::refresh()
 {
-    RouteResolution next = resolve(currentLocation(), m_current.state.extra);
-    if (!next.isError() && !m_current.isError() && next.route == m_current.route
-        && next.state.location == m_current.state.location)
+    const RouteResolution& top = current();
+    RouteResolution next = resolve(currentLocation(), top.state.extra);
+    if (!next.isError() && !top.isError() && next.route == top.route && next.state.location == top.state.location)
         return;
     apply(std::move(next));
 }
@@ -111,8 +139,10 @@ RouteResolution AppRouter::resolve(const QString& location, std::any extra) cons
 
 void AppRouter::apply(RouteResolution resolution)
 {
-    m_current = std::move(resolution);
-    emit navigated(m_current);
+    m_stack.clear();
+    m_stack.push_back(std::move(resolution));
+    m_lastChange = RouteChange::replaced;
+    emit navigated(m_stack.back());
 }
 
 } // namespace quorvane

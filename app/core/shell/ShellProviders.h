@@ -10,6 +10,7 @@
 #include "core/shell/AppUpdateController.h"
 #include "core/shell/InstallerLauncher.h"
 #include "core/shell/InstallerService.h"
+#include "core/shell/PageRouteObserver.h"
 #include "core/shell/ReleaseFeedClient.h"
 #include "core/shell/ReleaseHost.h"
 #include "core/shell/ReleaseVersion.h"
@@ -37,6 +38,10 @@ inline const Provider<AppLocaleController> appLocaleProvider{"appLocale", [](Ref
 std::unique_ptr<ThemeModeController> makeThemeModeController(PreferenceStore& store);
 inline const Provider<ThemeModeController> themeModeProvider{
     "themeMode", [](Ref& ref) { return makeThemeModeController(ref.watch(preferenceStoreProvider)); }};
+
+// The router's one navigation observer, for the views that reload when their page shows again.
+inline const Provider<PageRouteObserver> pageRouteObserverProvider{
+    "pageRouteObserver", [](Ref&) { return std::make_unique<PageRouteObserver>(); }};
 
 inline const Provider<ReleaseHost> releaseHostProvider{"releaseHost",
                                                        [](Ref&) { return ReleaseHost(defaultReleaseHostOrigin()); }};

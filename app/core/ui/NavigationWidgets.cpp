@@ -197,6 +197,7 @@ void showMoreMenu(QWidget* context, AppRouter& router, const NavigationState& st
         column->addWidget(row);
         rows.push_back(row);
         row->setProperty("path", entry.path);
+        row->setProperty("push", entry.push);
     }
     auto* sheet = new AppBottomSheet(context->window(), content, options);
     sheet->setObjectName(QStringLiteral("moreMenuSheet"));
@@ -204,8 +205,13 @@ void showMoreMenu(QWidget* context, AppRouter& router, const NavigationState& st
     for (QPushButton* row : rows) {
         QObject::connect(row, &QPushButton::clicked, sheet, [sheet, row, routerGuard] {
             const QString path = row->property("path").toString();
+            const bool push = row->property("push").toBool();
             sheet->dismiss();
-            if (routerGuard)
+            if (!routerGuard)
+                return;
+            if (push)
+                routerGuard->push(path);
+            else
                 routerGuard->go(path);
         });
     }
@@ -342,7 +348,7 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     profileRow->addWidget(avatar);
     profileRow->addWidget(m_profileName, 1);
     expandedRow->addWidget(profile, 1);
-    connect(profile, &QPushButton::clicked, this, [this] { m_router.go(QStringLiteral("/settings/personal")); });
+    connect(profile, &QPushButton::clicked, this, [this] { m_router.push(QStringLiteral("/settings/personal")); });
     auto* expandedToggle = flatButton(m_headerExpanded, "sideNavToggle");
     expandedToggle->setFixedSize(40, 56);
     expandedRow->addWidget(expandedToggle);

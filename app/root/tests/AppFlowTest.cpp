@@ -377,6 +377,26 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     auto* routerError = find<QLabel>(w, "notFoundError");
     EXPECT_EQ(routerError->text(), QStringLiteral("no routes for location: /no/such/place"));
 
+    // The profile opens above the current page; Back brings that very page back, and the views
+    // that asked to hear of it are told it shows again.
+    app.router().go(QStringLiteral("/finance"));
+    QWidget* finance = app.root()->currentPage();
+    ASSERT_TRUE(eventually([&] { return finance->isVisible(); }));
+    int shownAgain = 0;
+    app.root()->result().container->read(pageRouteObserverProvider)
+        .subscribe(app.router().current().state.pageKey, finance, [&shownAgain] { ++shownAgain; });
+    click(find<QPushButton>(w, "sideNavProfile"));
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/settings/personal"));
+    EXPECT_NE(app.root()->currentPage(), finance);
+    EXPECT_EQ(shownAgain, 0);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keySequence(w, QKeySequence::Back);
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/finance"));
+    EXPECT_EQ(app.root()->currentPage(), finance);
+    EXPECT_TRUE(finance->isVisible());
+    EXPECT_EQ(shownAgain, 1);
+
     // Password reset, from a signed-out start.
     AuthBridge& auth = *app.root()->result().auth;
     bool signedOut = false;

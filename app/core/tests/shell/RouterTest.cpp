@@ -1,6 +1,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/PageRegistry.h"
+#include "core/shell/PageRouteObserver.h"
 #include "core/shell/RouteTable.h"
 #include "core/shell/RouterRefreshNotifier.h"
 
@@ -212,6 +213,72 @@ TEST(AppRouter, RefreshFollowsTheAuthStateUntilTheNotifierIsDisposed)
     notifier.notify();
     recoveryIntent.setObjectName(QStringLiteral("again"));
     EXPECT_EQ(router.currentLocation(), "/");
+}
+
+TEST(AppRouter, PushedPagesPopBackAndARedirectReplacesTheStack)
+{
+    FakeAuth auth = authFor(Who::signedIn);
+    AppRouter router(RouteTable::app(), auth);
+    EXPECT_FALSE(router.pop()); // nothing pushed
+    router.go(QStringLiteral("/dashboard"));
+    router.push(QStringLiteral("/settings/personal"));
+    EXPECT_EQ(router.lastChange(), RouteChange::pushed);
+    EXPECT_EQ(router.currentLocation(), "/settings/personal");
+    router.push(QStringLiteral("/profile?tab=company")); // redirected, then pushed
+    EXPECT_EQ(router.currentLocation(), "/settings/company");
+
+    ASSERT_TRUE(router.pop());
+    EXPECT_EQ(router.lastChange(), RouteChange::popped);
+    EXPECT_EQ(router.currentLocation(), "/settings/personal");
+    ASSERT_TRUE(router.pop());
+    EXPECT_EQ(router.currentLocation(), "/dashboard");
+    EXPECT_FALSE(router.canPop());
+
+    // Going somewhere replaces the stack, and so does a refresh that leads elsewhere.
+    router.push(QStringLiteral("/settings/personal"));
+    router.go(QStringLiteral("/finance"));
+    EXPECT_FALSE(router.canPop());
+    router.push(QStringLiteral("/gps/dashboard"));
+    auth.user.reset();
+    router.refresh();
+    EXPECT_EQ(router.currentLocation(), "/");
+    EXPECT_EQ(router.lastChange(), RouteChange::replaced);
+    EXPECT_FALSE(router.canPop());
+}
+
+TEST(PageRouteObserver, TellsAPageThatIsShownAgainAfterAPop)
+{
+    FakeAuth auth = authFor(Who::signedIn);
+    AppRouter router(RouteTable::app(), auth);
+    PageRouteObserver observer;
+    router.setNavigationObserver(&observer);
+    router.go(QStringLiteral("/dashboard"));
+    int reloads = 0;
+    auto view = std::make_unique<QObject>();
+    observer.subscribe(router.current().state.pageKey, view.get(), [&reloads] { ++reloads; });
+
+    router.push(QStringLiteral("/settings/personal")); // covering the dashboard tells nobody
+    EXPECT_EQ(reloads, 0);
+    router.pop();
+    EXPECT_EQ(reloads, 1);
+
+    // Popping the dashboard's own page does not count; neither does a pop onto another page.
+    router.go(QStringLiteral("/finance"));
+    router.push(QStringLiteral("/dashboard"));
+    observer.subscribe(router.current().state.pageKey, view.get(), [&reloads] { ++reloads; });
+    router.pop();
+    EXPECT_EQ(reloads, 1);
+
+    // A pop off the error page tells nobody; a view that is gone is not told.
+    router.go(QStringLiteral("/dashboard"));
+    router.push(QStringLiteral("/no/such/page"));
+    ASSERT_TRUE(router.current().isError());
+    router.pop();
+    EXPECT_EQ(reloads, 1);
+    router.push(QStringLiteral("/settings/personal"));
+    view.reset();
+    router.pop();
+    EXPECT_EQ(reloads, 1);
 }
 
 TEST(PageRegistry, OnlyPathsOfTheTable)

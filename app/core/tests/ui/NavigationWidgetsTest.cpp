@@ -79,7 +79,12 @@ TEST(MainNavigationBar, TabsNavigateAndFollowTheLocation)
     sheet = window->findChild<AppBottomSheet*>(QStringLiteral("moreMenuSheet"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_NE(sheet->findChild<QPushButton*>(QStringLiteral("moreMenuAdvances")), nullptr);
-    sheet->dismiss();
+
+    // Profile opens above the current screen: going back returns to it.
+    click(child<QPushButton>(sheet, "moreMenuProfile"));
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/settings/personal"));
+    ASSERT_TRUE(f.router.pop());
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/tacho"));
 }
 
 TEST(SideNavigation, CollapsesTo80KeepingIconsAndTheVersion)
@@ -95,6 +100,10 @@ TEST(SideNavigation, CollapsesTo80KeepingIconsAndTheVersion)
     EXPECT_TRUE(side->showsExpandedHeader());
     EXPECT_EQ(child<QLabel>(side, "sideNavProfileName")->text(), QStringLiteral("Ana"));
     EXPECT_TRUE(child(side, "sideNavAdvances")->isHidden());
+    // The header opens the profile above the current screen.
+    click(child<QPushButton>(side, "sideNavProfile"));
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/settings/personal"));
+    EXPECT_TRUE(f.router.canPop());
 
     click(child<QToolButton>(side, "sideNavToggle"));
     EXPECT_FALSE(f.state.sidebarExpanded());
