@@ -8,6 +8,13 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
+# Configures the one build folder that both commands use. Quiet when it works; on failure every
+# line cmake printed is shown, since its errors and the reasons behind them go to both streams.
 quorvane_configure() {
-  cmake -S "$QUORVANE_ROOT" -B "$QUORVANE_BUILD_DIR" -G Ninja "$@" >/dev/null
+  local output
+  if ! output=$(cmake -S "$QUORVANE_ROOT" -B "$QUORVANE_BUILD_DIR" -G Ninja "$@" 2>&1); then
+    printf '%s\n' "$output" >&2
+    echo "configure failed (build folder $QUORVANE_BUILD_DIR)" >&2
+    return 1
+  fi
 }

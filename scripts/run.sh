@@ -5,7 +5,8 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$QUORVANE_ROOT/scripts/setup.sh"
-quorvane_configure -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF
+# The folder is the test command's too, configured alike: only the two programs are built here.
+quorvane_configure
 cmake --build "$QUORVANE_BUILD_DIR" --target quorvane quorvane-backend
 
 app="$QUORVANE_BUILD_DIR/host/quorvane"

@@ -7,14 +7,14 @@ packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
   # Qt 6 and friends
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-websockets-dev qt6-httpserver-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-websockets-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
   # libraries
   nlohmann-json3-dev libssl-dev libpq-dev libsodium-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # local backend
-  postgresql-15 postgresql-contrib postgresql-15-pgtap
+  postgresql-15
   # virtual display for running the window headless
   xvfb xauth
   # fonts and icons shipped with the application

@@ -36,9 +36,6 @@ namespace quorvane::backend::testing {
 
 namespace {
 
-// Bumped whenever the server's cluster bootstrap changes what a template holds.
-constexpr const char *templateFormat = "cluster-template-1";
-
 // The folder for this user's templates and runs: <tmp>/quorvane-backend-tests-<uid>, which must be
 // a real folder of this user's. When someone else holds that name, a fresh folder of a unique
 // name serves this process alone. Traversable but not listable by others: PostgreSQL runs as
@@ -128,9 +125,14 @@ QString buildTemplate(const QString &root, const QStringList &folders, const QSt
 // instanceDir, building that template first when it does not exist yet.
 QString copyTemplate(const QString &root, const QStringList &folders, const QString &instanceDir)
 {
+    // Keyed by content: what a template holds follows from the server that bootstrapped it and
+    // the migrations it ran, so a rebuilt server or an edited migration gets a template of its own.
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(templateFormat);
-    hash.addData(QByteArrayLiteral(QUORVANE_BACKEND_EXECUTABLE));
+    {
+        QFile server(QStringLiteral(QUORVANE_BACKEND_EXECUTABLE));
+        if (!server.open(QIODevice::ReadOnly) || !hash.addData(&server))
+            return QStringLiteral("cannot read %1").arg(server.fileName());
+    }
     QString listError;
     for (const QString &path : Migrator::migrationFiles(folders, &listError)) {
         QFile file(path);
