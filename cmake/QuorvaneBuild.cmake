@@ -20,20 +20,121 @@ if(CMAKE_CXX_COMPILER_LAUNCHER)
   add_compile_options(-fpch-preprocess)
 endif()
 
-# Every first-party target reuses one precompiled header of the Qt, JSON and standard headers.
+# Every first-party target reuses the precompiled header of its layer. The layer is known only once
+# every target's links are, so this records the target and quorvane_finish_targets picks it.
 function(quorvane_use_pch target)
-  if(NOT target STREQUAL "quorvane_pch")
-    # Linking the carrier gives the target the very defines and flags the header was built with.
-    target_link_libraries(${target} PRIVATE quorvane_pch)
-    target_precompile_headers(${target} REUSE_FROM quorvane_pch)
-  endif()
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_PCH_TARGETS ${target})
 endfunction()
 
-# quorvane_add_library(name [STATIC|INTERFACE] SOURCES ... LIBS ...)
+# quorvane_set_layer(target logic|server): a logic target must not link QtWidgets, a server target
+# neither QtWidgets nor QtGui. quorvane_finish_targets fails the configure when one does.
+function(quorvane_set_layer target layer)
+  if(NOT layer MATCHES "^(logic|server)$")
+    message(FATAL_ERROR "quorvane_set_layer(${target}): unknown layer '${layer}'")
+  endif()
+  set_property(TARGET ${target} PROPERTY QUORVANE_LAYER ${layer})
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_LAYERED_TARGETS ${target})
+endfunction()
+
+# Every target that `target` links, directly or through others, imported ones (Qt6::Widgets, ...)
+# included. Conditions other than LINK_ONLY are taken as true: the check errs on the safe side.
+function(quorvane_link_closure target out)
+  set(seen)
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(NOT TARGET ${current} OR current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(type ${current} TYPE)
+    set(links)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(item IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+      string(REGEX REPLACE "^\\$<\\$<[^>]*>:(.*)>$" "\\1" item "${item}")
+      if(TARGET ${item})
+        get_target_property(aliased ${item} ALIASED_TARGET)
+        if(aliased)
+          set(item ${aliased})
+        endif()
+        list(APPEND queue ${item})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_ITEM seen ${target})
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Qt's own imported names for a closure's widget and GUI modules.
+function(quorvane_qt_layer target out)
+  quorvane_link_closure(${target} closure)
+  set(layer core)
+  foreach(name Qt6::Gui Qt::Gui)
+    if(name IN_LIST closure)
+      set(layer gui)
+    endif()
+  endforeach()
+  foreach(name Qt6::Widgets Qt::Widgets)
+    if(name IN_LIST closure)
+      set(layer widgets)
+    endif()
+  endforeach()
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
+# Called once, after every target exists: checks the layers, gives each test its main and each
+# first-party target its precompiled header.
+function(quorvane_finish_targets)
+  get_property(layered GLOBAL PROPERTY QUORVANE_LAYERED_TARGETS)
+  set(violations)
+  foreach(target IN LISTS layered)
+    get_target_property(wanted ${target} QUORVANE_LAYER)
+    quorvane_qt_layer(${target} qt)
+    if(qt STREQUAL "widgets" OR (wanted STREQUAL "server" AND qt STREQUAL "gui"))
+      list(APPEND violations "  ${target} (${wanted}) links Qt ${qt}")
+    endif()
+  endforeach()
+  if(violations)
+    list(JOIN violations "\n" text)
+    message(FATAL_ERROR "Logic libraries must not link QtWidgets, nor the server QtGui:\n${text}\n"
+      "Move the widget code into app/core/ui (or the area's screen code).")
+  endif()
+
+  get_property(tests GLOBAL PROPERTY QUORVANE_TESTS)
+  foreach(name IN LISTS tests)
+    quorvane_qt_layer(${name} qt)
+    target_link_libraries(${name} PRIVATE quorvane_testing_main_${qt})
+  endforeach()
+
+  get_property(pch_targets GLOBAL PROPERTY QUORVANE_PCH_TARGETS)
+  foreach(target IN LISTS pch_targets)
+    quorvane_qt_layer(${target} qt)
+    if(qt STREQUAL "widgets")
+      set(pch quorvane_pch_widgets)
+    else()
+      set(pch quorvane_pch_core)
+    endif()
+    # Linking the carrier gives the target the very defines and flags the header was built with.
+    target_link_libraries(${target} PRIVATE ${pch})
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+  endforeach()
+endfunction()
+
+# quorvane_add_library(name [LAYER logic|server] SOURCES ... LIBS ... [PUBLIC_INCLUDE ...])
 # A library without sources becomes an interface target, so that an area with no code yet still
-# has its place in the dependency graph.
+# has its place in the dependency graph. LAYER: see quorvane_set_layer.
 function(quorvane_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PUBLIC_INCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAYER" "SOURCES;LIBS;PUBLIC_INCLUDE" ${ARGN})
   if(ARG_SOURCES)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
@@ -44,10 +145,14 @@ function(quorvane_add_library name)
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
     target_include_directories(${name} INTERFACE ${ARG_PUBLIC_INCLUDE})
   endif()
+  if(ARG_LAYER)
+    quorvane_set_layer(${name} ${ARG_LAYER})
+  endif()
 endfunction()
 
 # quorvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [NO_LEAK_CHECK])
-# One test executable with the shared GoogleTest main (a QApplication on the offscreen platform).
+# One test executable with the shared GoogleTest main, over the least application object its links
+# allow: QCoreApplication, QGuiApplication or QApplication (on the offscreen platform).
 # NO_LEAK_CHECK turns off LeakSanitizer for the test in sanitizer builds (say why where it is used).
 function(quorvane_add_test name)
   if(NOT QUORVANE_BUILD_TESTS)
@@ -55,7 +160,7 @@ function(quorvane_add_test name)
   endif()
   cmake_parse_arguments(ARG "NO_LEAK_CHECK" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvane_testing_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   quorvane_use_pch(${name})
   set_property(GLOBAL APPEND PROPERTY QUORVANE_TESTS ${name})
   if(NOT ARG_TIMEOUT)
@@ -66,9 +171,10 @@ function(quorvane_add_test name)
   set_property(GLOBAL PROPERTY QUORVANE_TEST_${name}_NO_LEAK_CHECK ${ARG_NO_LEAK_CHECK})
 endfunction()
 
-# Registers every test executable with CTest. Called once the testing library exists, so that the
-# areas can declare tests before it.
+# Registers every test executable with CTest and finishes every target (quorvane_finish_targets).
+# Called once the testing library exists, so that the areas can declare tests before it.
 function(quorvane_add_collected_tests)
+  quorvane_finish_targets()
   get_property(tests GLOBAL PROPERTY QUORVANE_TESTS)
   foreach(name IN LISTS tests)
     get_property(timeout GLOBAL PROPERTY QUORVANE_TEST_${name}_TIMEOUT)

@@ -13,6 +13,7 @@
 #include "core/shell/LocalSocketRecoveryHandoff.h"
 #include "core/shell/RecoveryLink.h"
 #include "core/ui/AppFonts.h"
+#include "core/ui/QtDesktopRuntimeHost.h"
 #include "root/AppEntry.h"
 #include "root/AppServices.h"
 #include "root/BootstrapGate.h"

@@ -1,6 +1,7 @@
 #include "root/Appearance.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/ui/ThemeTransition.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language langua
         const auto change = [&theme, scope] {
             // Dialogs and menus are windows of their own: they take the application's palette.
             QApplication::setPalette(theme.qpalette());
-            theme.applyTo(scope);
+            applyTheme(theme, scope);
         };
         // The first theme is simply there; a switch fades from the old look to the new one.
         if (current.isValid())

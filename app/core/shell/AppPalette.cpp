@@ -1,7 +1,8 @@
 #include "core/shell/AppPalette.h"
 
 #include <QVariant>
-#include <QWidget>
+#include <QObject>
+#include <QVariant>
 
 #include <cmath>
 
@@ -103,14 +104,22 @@ const AppPalette& AppPalette::dark()
     return palette;
 }
 
-const AppPalette& AppPalette::of(const QWidget* widget)
+// Dynamic property on a scope: true for the dark palette.
+constexpr char kDarkThemeProperty[] = "quorvaneDarkTheme";
+
+const AppPalette& AppPalette::of(const QObject* object)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant dark = w->property("quorvaneDarkTheme");
+    for (const QObject* o = object; o; o = o->parent()) {
+        const QVariant dark = o->property(kDarkThemeProperty);
         if (dark.isValid())
             return dark.toBool() ? AppPalette::dark() : AppPalette::light();
     }
     return light();
+}
+
+void AppPalette::markScope(QObject* scope, bool dark)
+{
+    scope->setProperty(kDarkThemeProperty, dark);
 }
 
 AppPalette AppPalette::lerp(const AppPalette& from, const AppPalette& to, double t)

@@ -4,7 +4,7 @@
 
 #include <array>
 
-class QWidget;
+class QObject;
 
 namespace quorvane {
 
@@ -24,9 +24,11 @@ struct AppPalette {
     static const AppPalette& light();
     static const AppPalette& dark();
 
-    // The palette of the nearest theme scope at or above `widget` (see ThemeScope in AppTheme);
-    // the light palette outside every scope.
-    static const AppPalette& of(const QWidget* widget);
+    // The palette of the nearest theme scope at or above `object` (a widget and its parents; see
+    // markScope); the light palette outside every scope.
+    static const AppPalette& of(const QObject* object);
+    // Makes `scope` a theme scope of the dark or the light palette, for `of` below it.
+    static void markScope(QObject* scope, bool dark);
 
     // Field by field, each colour linearly from `from` (t = 0) to `to` (t = 1): the theme change
     // animation.

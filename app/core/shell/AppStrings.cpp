@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QWidget>
+#include <QObject>
+#include <QVariant>
 
 namespace quorvane {
 
@@ -13,11 +14,11 @@ constexpr char kLanguageProperty[] = "quorvaneLanguage";
 
 constexpr TextPair kCall{"Call", "Обади се"};
 
-// QWidget passes LanguageChange on to its children itself.
-void sendLanguageChange(QWidget* widget)
+// A widget passes LanguageChange on to its children itself.
+void sendLanguageChange(QObject* scope)
 {
     QEvent event(QEvent::LanguageChange);
-    QCoreApplication::sendEvent(widget, &event);
+    QCoreApplication::sendEvent(scope, &event);
 }
 
 } // namespace
@@ -39,17 +40,17 @@ const AppStrings& AppStrings::forLanguage(Language language)
     return language == Language::bulgarian ? bulgarian() : english();
 }
 
-const AppStrings& AppStrings::of(const QWidget* widget)
+const AppStrings& AppStrings::of(const QObject* object)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kLanguageProperty);
+    for (const QObject* o = object; o; o = o->parent()) {
+        const QVariant value = o->property(kLanguageProperty);
         if (value.isValid())
             return forLanguage(static_cast<Language>(value.toInt()));
     }
     return english();
 }
 
-void AppStrings::setScope(QWidget* scope, Language language)
+void AppStrings::setScope(QObject* scope, Language language)
 {
     const QVariant previous = scope->property(kLanguageProperty);
     scope->setProperty(kLanguageProperty, static_cast<int>(language));

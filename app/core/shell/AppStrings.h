@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class QWidget;
+class QObject;
 
 namespace quorvane {
 
@@ -17,12 +17,13 @@ public:
     static const AppStrings& bulgarian();
     static const AppStrings& forLanguage(Language language);
 
-    // The strings of the nearest language scope at or above `widget` (see setScope). A widget
-    // outside every scope gets English; inside the application the root is always a scope.
-    static const AppStrings& of(const QWidget* widget);
-    // Makes `scope` a language scope and sends QEvent::LanguageChange to it and to every widget
-    // below it, so each re-reads its texts in changeEvent().
-    static void setScope(QWidget* scope, Language language);
+    // The strings of the nearest language scope at or above `object` (a widget and its parents;
+    // see setScope). A widget outside every scope gets English; inside the application the root
+    // is always a scope.
+    static const AppStrings& of(const QObject* object);
+    // Makes `scope` a language scope and sends QEvent::LanguageChange to it; a widget passes the
+    // event on to every widget below it, so each re-reads its texts in changeEvent().
+    static void setScope(QObject* scope, Language language);
 
     Language language() const { return m_language; }
     bool isEnglish() const { return m_language == Language::english; }

@@ -1,7 +1,5 @@
 #include "core/shell/AppTheme.h"
 
-#include <QWidget>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -305,15 +303,6 @@ QString AppTheme::styleSheet() const
     out += QStringLiteral("QFrame[appBar=\"true\"], QToolBar { background: %1; border: none; }\n").arg(css(s.surface));
     out += QStringLiteral("QLabel[error=\"true\"] { color: %1; }\n").arg(css(s.error));
     return out;
-}
-
-void AppTheme::applyTo(QWidget* scope) const
-{
-    scope->setProperty("quorvaneDarkTheme", isDark());
-    scope->setPalette(qpalette());
-    QFont base = font(TextStyleRole::bodyMedium);
-    scope->setFont(base);
-    scope->setStyleSheet(styleSheet());
 }
 
 AppTheme buildLightTheme()

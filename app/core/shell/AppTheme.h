@@ -10,8 +10,6 @@
 
 #include <optional>
 
-class QWidget;
-
 namespace quorvane {
 
 enum class ThemeBrightness { light, dark };
@@ -80,10 +78,6 @@ struct AppTheme {
     // text; raised without one), icon buttons, segmented buttons, inputs, cards, dialogs, chips,
     // floating messages and app bars.
     QString styleSheet() const;
-
-    // Makes `scope` draw with this theme: its palette, style sheet and base font, and the mark
-    // that AppPalette::of reads below it.
-    void applyTo(QWidget* scope) const;
 };
 
 AppTheme buildLightTheme();

@@ -2,11 +2,6 @@
 
 #include "core/runtime/MethodChannel.h"
 #include "core/shell/DesktopRuntime.h"
-#include "core/shell/RecoveryLinkHandoff.h"
-
-#include <QWidget>
-
-#include <cmath>
 
 namespace quorvane {
 
@@ -33,48 +28,6 @@ std::optional<std::pair<double, double>> sizeArgument(const ChannelValue& value)
 }
 
 } // namespace
-
-QtDesktopRuntimeHost::QtDesktopRuntimeHost(QWidget* window, RecoveryLinkHandoff* handoff)
-    : m_window(window), m_handoff(handoff)
-{
-}
-
-void QtDesktopRuntimeHost::activateWindow()
-{
-    if (!m_window)
-        return;
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    else
-        m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-}
-
-bool QtDesktopRuntimeHost::markRecoveryReady()
-{
-    return m_handoff && m_handoff->startAccepting();
-}
-
-void QtDesktopRuntimeHost::setWindowTitle(const QString& title)
-{
-    if (m_window)
-        m_window->setWindowTitle(title);
-}
-
-void QtDesktopRuntimeHost::setWindowMinimumSize(double width, double height)
-{
-    if (m_window)
-        m_window->setMinimumSize(int(std::lround(width)), int(std::lround(height)));
-}
-
-void QtDesktopRuntimeHost::setWindowMaximumSize(double width, double height)
-{
-    if (!m_window)
-        return;
-    m_window->setMaximumSize(width < 0 ? QWIDGETSIZE_MAX : int(std::lround(width)),
-                             height < 0 ? QWIDGETSIZE_MAX : int(std::lround(height)));
-}
 
 DesktopRuntimeChannelHandler::DesktopRuntimeChannelHandler(BinaryMessenger& hostSide, DesktopRuntimeHost& host)
     : m_runtime(std::make_unique<MethodChannel>(QString::fromLatin1(DesktopRuntime::runtimeChannel), hostSide)),

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 
 #include <memory>
-
-class QWidget;
 
 namespace quorvane {
 
 class BinaryMessenger;
 class MethodChannel;
-class RecoveryLinkHandoff;
 
 // What the host does for the desktop runtime channel; the Windows host and the Qt host each
 // implement it for their main window.
@@ -27,22 +23,6 @@ public:
     virtual void setWindowMinimumSize(double width, double height) = 0;
     // Negative values: no maximum.
     virtual void setWindowMaximumSize(double width, double height) = 0;
-};
-
-// The host for a Qt main window, with the recovery links taken by a local-socket hand-off.
-class QtDesktopRuntimeHost final : public DesktopRuntimeHost {
-public:
-    QtDesktopRuntimeHost(QWidget* window, RecoveryLinkHandoff* handoff);
-
-    void activateWindow() override;
-    bool markRecoveryReady() override;
-    void setWindowTitle(const QString& title) override;
-    void setWindowMinimumSize(double width, double height) override;
-    void setWindowMaximumSize(double width, double height) override;
-
-private:
-    QPointer<QWidget> m_window;
-    RecoveryLinkHandoff* m_handoff;
 };
 
 // Answers the desktop runtime channel and the window-size channel on the host's messenger until

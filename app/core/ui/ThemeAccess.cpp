@@ -18,6 +18,14 @@ const AppTheme& themeOf(const QWidget* widget)
     return &AppPalette::of(widget) == &AppPalette::dark() ? dark : light;
 }
 
+void applyTheme(const AppTheme& theme, QWidget* scope)
+{
+    AppPalette::markScope(scope, theme.isDark());
+    scope->setPalette(theme.qpalette());
+    scope->setFont(theme.font(TextStyleRole::bodyMedium));
+    scope->setStyleSheet(theme.styleSheet());
+}
+
 void refreshFromScope(QWidget* widget)
 {
     if (!widget)

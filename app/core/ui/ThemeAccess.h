@@ -16,6 +16,10 @@ const AppTheme& themeOf(const QWidget* widget);
 // built outside the window and moved into it (a widget reads both from its ancestors).
 void refreshFromScope(QWidget* widget);
 
+// Makes `scope` draw with `theme`: its palette, style sheet and base font, and the mark that
+// AppPalette::of reads below it.
+void applyTheme(const AppTheme& theme, QWidget* scope);
+
 // The colour as a style-sheet value ("#rrggbb" or "rgba(...)").
 QString cssColor(const QColor& color);
 

@@ -9,8 +9,6 @@
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 
-#include <QWidget>
-
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -208,20 +206,4 @@ TEST(DesktopNotifierChannelHandler, WithoutANotificationServiceTheSetUpSaysSoOnc
     EXPECT_TRUE(runtime.notificationsReady());
     EXPECT_FALSE(runtime.notificationsSupported());
     EXPECT_EQ(log.lines(), QStringList{"Desktop notifications are not supported on this system"});
-}
-
-TEST(QtDesktopRuntimeHost, BringsTheWindowBackAndSizesIt)
-{
-    QWidget window;
-    QtDesktopRuntimeHost host(&window, nullptr);
-    window.showMinimized();
-    host.activateWindow();
-    EXPECT_FALSE(window.isMinimized());
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(host.markRecoveryReady()); // nothing to take the links
-
-    host.setWindowMinimumSize(1024, 768);
-    host.setWindowMaximumSize(-1, -1);
-    EXPECT_EQ(window.minimumSize(), QSize(1024, 768));
-    EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }

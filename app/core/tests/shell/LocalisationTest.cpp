@@ -7,9 +7,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/TempDir.h"
 
-#include <QEvent>
 #include <QSignalSpy>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -56,42 +54,6 @@ TEST(AppStrings, PicksOneFormOfEachPair)
     EXPECT_EQ(AppStrings::bulgarian().localeName(), "bg");
 }
 
-namespace {
-class LanguageProbe : public QWidget {
-public:
-    using QWidget::QWidget;
-    int changes = 0;
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::LanguageChange)
-            ++changes;
-        QWidget::changeEvent(event);
-    }
-};
-} // namespace
-
-TEST(AppStrings, ScopeReachesEveryWidgetBelowIt)
-{
-    QWidget outside;
-    LanguageProbe root;
-    auto* middle = new QWidget(&root);
-    auto* leaf = new LanguageProbe(middle);
-
-    EXPECT_TRUE(AppStrings::of(&outside).isEnglish());
-    AppStrings::setScope(&root, Language::bulgarian);
-    EXPECT_FALSE(AppStrings::of(leaf).isEnglish());
-    EXPECT_EQ(leaf->changes, 1);
-    EXPECT_EQ(root.changes, 1);
-
-    // Setting the same language again rebuilds nothing; switching does.
-    AppStrings::setScope(&root, Language::bulgarian);
-    EXPECT_EQ(leaf->changes, 1);
-    AppStrings::setScope(&root, Language::english);
-    EXPECT_TRUE(AppStrings::of(leaf).isEnglish());
-    EXPECT_EQ(leaf->changes, 2);
-}
 
 TEST(AppLocaleController, StartsEnglishAndLoadsTheStoredCode)
 {

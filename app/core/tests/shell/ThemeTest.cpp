@@ -5,7 +5,6 @@
 #include "testing/MemoryPreferenceStore.h"
 
 #include <QSignalSpy>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -54,15 +53,8 @@ TEST(AppPalette, NeutralScaleIsOrderedByContrastAgainstThePage)
     }
 }
 
-TEST(AppPalette, LookupFallsBackToLightAndInterpolatesLinearly)
+TEST(AppPalette, InterpolatesLinearly)
 {
-    QWidget outside;
-    EXPECT_EQ(AppPalette::of(&outside), AppPalette::light());
-    QWidget root;
-    auto* child = new QWidget(&root);
-    buildDarkTheme().applyTo(&root);
-    EXPECT_EQ(AppPalette::of(child), AppPalette::dark());
-
     const auto& a = AppPalette::light();
     const auto& b = AppPalette::dark();
     EXPECT_EQ(AppPalette::lerp(a, b, 0), a);

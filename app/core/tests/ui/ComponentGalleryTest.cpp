@@ -94,7 +94,7 @@ std::unique_ptr<QWidget> themedWindow(const Variant& v, int height)
     auto window = std::make_unique<QWidget>();
     const AppTheme theme = v.dark ? buildDarkTheme() : buildLightTheme();
     QApplication::setPalette(theme.qpalette());
-    theme.applyTo(window.get());
+    applyTheme(theme, window.get());
     window->setAutoFillBackground(true);
     AppStrings::setScope(window.get(), v.language);
     window->resize(v.wide ? 1024 : 420, height);

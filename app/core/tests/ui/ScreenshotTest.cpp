@@ -27,7 +27,7 @@ std::unique_ptr<QWidget> themedWindow(QSize size, bool dark, Language language)
     auto window = std::make_unique<QWidget>();
     const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
     QApplication::setPalette(theme.qpalette());
-    theme.applyTo(window.get());
+    applyTheme(theme, window.get());
     window->setAutoFillBackground(true);
     AppStrings::setScope(window.get(), language);
     window->resize(size);

@@ -40,8 +40,8 @@ struct Scene {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    void applyDark() { buildDarkTheme().applyTo(window.get()); }
-    void applyLight() { buildLightTheme().applyTo(window.get()); }
+    void applyDark() { applyTheme(buildDarkTheme(), window.get()); }
+    void applyLight() { applyTheme(buildLightTheme(), window.get()); }
     // The fade on screen (one that was replaced is hidden at once and deleted later).
     ThemeTransition* transition() const { return shownTransitions().value(0); }
     QList<ThemeTransition*> shownTransitions() const

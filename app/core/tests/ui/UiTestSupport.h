@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/AppFonts.h"
+#include "core/ui/ThemeAccess.h"
 
 #include <QDir>
 
@@ -18,7 +19,7 @@ namespace quorvane::testing {
 inline std::unique_ptr<QWidget> makeWindow(QSize size = QSize(1024, 768), Language language = Language::english)
 {
     auto window = std::make_unique<QWidget>();
-    buildLightTheme().applyTo(window.get());
+    applyTheme(buildLightTheme(), window.get());
     AppStrings::setScope(window.get(), language);
     window->resize(size);
     return window;

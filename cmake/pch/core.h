@@ -1,4 +1,5 @@
-// Heavy, stable headers only: standard library, Qt and JSON. Never a project header.
+// Heavy, stable headers only: standard library, QtCore and JSON. Never a project header, and
+// nothing from QtGui or QtWidgets: the logic libraries and the server use this one.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +32,5 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
-#include <QWidget>
 
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "core/format/TextInputFormatterValidator.h"
+#include "core/ui/TextInputFormatterValidator.h"
 
 #include "core/format/DecimalInputFormatter.h"
 #include "core/format/UpperCaseTextFormatter.h"
