@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace quorvane::enum_tests {
@@ -21,84 +24,134 @@ std::string describe(const QSet<QString>& names)
     return sorted.join(u", ").toStdString();
 }
 
+// What the checks need of one enumeration, read through its templates once. The checks themselves
+// are plain functions over these facts: expanded for each of the many enumerations, GoogleTest's
+// assertions made this file the slowest of the build to compile.
+struct MemberFacts {
+    int index = 0;
+    QString name;
+    QString stored;
+    QString textForm;
+    QString englishLabel;
+    QString bulgarianLabel;
+    std::optional<int> fromStored; // index of the member that the stored value reads back as
+    std::optional<int> fromName;
+};
+
+struct EnumFacts {
+    QString typeName;
+    std::vector<MemberFacts> members;
+    // The member index that `text` reads as, and the index read with the last member as fallback.
+    std::optional<int> (*fromStored)(QStringView text) = nullptr;
+    int (*fromStoredOrLast)(QStringView text) = nullptr;
+};
+
 template <typename E>
-QString typeNameOf()
+std::optional<int> indexFromStored(QStringView text)
+{
+    const std::optional<E> value = enumFromStored<E>(text);
+    return value ? std::optional<int>(int(enumIndex(*value))) : std::nullopt;
+}
+
+template <typename E>
+int indexFromStoredOrLast(QStringView text)
+{
+    return int(enumIndex(enumFromStoredOr<E>(text, enumValues<E>().back())));
+}
+
+template <typename E>
+EnumFacts factsOf()
 {
     const std::string_view t = EnumSpec<E>::typeName;
-    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    EnumFacts facts{QString::fromUtf8(t.data(), qsizetype(t.size())), {}, &indexFromStored<E>,
+                    &indexFromStoredOrLast<E>};
+    for (const E value : enumValues<E>()) {
+        const std::optional<E> stored = enumFromStored<E>(storedValue(value));
+        const std::optional<E> named = enumFromName<E>(enumName(value));
+        facts.members.push_back(MemberFacts{
+            int(enumIndex(value)), enumName(value), storedValue(value), enumTextForm(value),
+            enumLabel(value, Language::english), enumLabel(value, Language::bulgarian),
+            stored ? std::optional<int>(int(enumIndex(*stored))) : std::nullopt,
+            named ? std::optional<int>(int(enumIndex(*named))) : std::nullopt});
+    }
+    return facts;
+}
+
+const std::vector<EnumFacts>& allEnums()
+{
+    static const std::vector<EnumFacts> all = [] {
+        std::vector<EnumFacts> out;
+        AllEnums::forEach([&]<typename E>() { out.push_back(factsOf<E>()); });
+        return out;
+    }();
+    return all;
 }
 
 TEST(EveryEnum, RoundTripsEachMemberThroughStoredValueNameAndTextForm)
 {
-    AllEnums::forEach([]<typename E>() {
-        SCOPED_TRACE(typeNameOf<E>().toStdString());
-        ASSERT_GT(enumCount<E>(), 0u);
-        for (const E value : enumValues<E>()) {
-            const QString name = enumName(value);
-            SCOPED_TRACE(name.toStdString());
-            EXPECT_EQ(enumFromStored<E>(storedValue(value)), value);
-            EXPECT_EQ(enumFromName<E>(name), value);
-            EXPECT_EQ(enumTextForm(value), typeNameOf<E>() + u'.' + name);
+    for (const EnumFacts& e : allEnums()) {
+        SCOPED_TRACE(e.typeName.toStdString());
+        ASSERT_GT(e.members.size(), 0u);
+        for (const MemberFacts& m : e.members) {
+            SCOPED_TRACE(m.name.toStdString());
+            EXPECT_EQ(m.fromStored, m.index);
+            EXPECT_EQ(m.fromName, m.index);
+            EXPECT_EQ(m.textForm, e.typeName + u'.' + m.name);
         }
-    });
+    }
 }
 
 TEST(EveryEnum, NamesAndStoredValuesAreUniqueAndWellFormed)
 {
     static const QRegularExpression identifier(QStringLiteral("^[a-z][A-Za-z0-9]*$"));
-    AllEnums::forEach([]<typename E>() {
-        SCOPED_TRACE(typeNameOf<E>().toStdString());
+    for (const EnumFacts& e : allEnums()) {
+        SCOPED_TRACE(e.typeName.toStdString());
         QSet<QString> names;
         QSet<QString> stored;
-        for (const E value : enumValues<E>()) {
-            const QString name = enumName(value);
-            EXPECT_TRUE(identifier.match(name).hasMatch()) << name.toStdString();
-            EXPECT_FALSE(storedValue(value).isEmpty()) << name.toStdString();
-            EXPECT_FALSE(names.contains(name)) << name.toStdString();
-            EXPECT_FALSE(stored.contains(storedValue(value))) << storedValue(value).toStdString();
-            names.insert(name);
-            stored.insert(storedValue(value));
+        for (const MemberFacts& m : e.members) {
+            EXPECT_TRUE(identifier.match(m.name).hasMatch()) << m.name.toStdString();
+            EXPECT_FALSE(m.stored.isEmpty()) << m.name.toStdString();
+            EXPECT_FALSE(names.contains(m.name)) << m.name.toStdString();
+            EXPECT_FALSE(stored.contains(m.stored)) << m.stored.toStdString();
+            names.insert(m.name);
+            stored.insert(m.stored);
         }
-    });
+    }
 }
 
 TEST(EveryEnum, LabelsComeInBothLanguagesOrNotAtAll)
 {
-    AllEnums::forEach([]<typename E>() {
-        SCOPED_TRACE(typeNameOf<E>().toStdString());
-        for (const E value : enumValues<E>()) {
-            EXPECT_EQ(enumLabel(value, Language::english).isEmpty(),
-                      enumLabel(value, Language::bulgarian).isEmpty())
-                << enumName(value).toStdString();
-        }
-    });
+    for (const EnumFacts& e : allEnums()) {
+        SCOPED_TRACE(e.typeName.toStdString());
+        for (const MemberFacts& m : e.members)
+            EXPECT_EQ(m.englishLabel.isEmpty(), m.bulgarianLabel.isEmpty()) << m.name.toStdString();
+    }
 }
 
 // Stored values are read exactly: no member answers to a near miss, and the caller's
 // fallback is what comes back.
 TEST(EveryEnum, UnknownStoredValueNamesNoMember)
 {
-    AllEnums::forEach([]<typename E>() {
-        SCOPED_TRACE(typeNameOf<E>().toStdString());
-        const E first = enumValues<E>().front();
-        const E last = enumValues<E>().back();
-        for (const QString& text : {QString(), QStringLiteral("no such member"),
-                                    storedValue(first).toUpper() + u'x', storedValue(first) + u' ',
-                                    enumTextForm(first)}) {
-            EXPECT_EQ(enumFromStored<E>(text), std::nullopt) << text.toStdString();
-            EXPECT_EQ(enumFromStoredOr<E>(text, last), last) << text.toStdString();
+    for (const EnumFacts& e : allEnums()) {
+        SCOPED_TRACE(e.typeName.toStdString());
+        const MemberFacts& first = e.members.front();
+        const int last = e.members.back().index;
+        for (const QString& text : {QString(), QStringLiteral("no such member"), first.stored.toUpper() + u'x',
+                                    first.stored + u' ', first.textForm}) {
+            EXPECT_EQ(e.fromStored(text), std::nullopt) << text.toStdString();
+            EXPECT_EQ(e.fromStoredOrLast(text), last) << text.toStdString();
         }
-    });
+    }
 }
 
 // A new enumeration that is not added to AllEnums would silently escape the checks above.
 TEST(EveryEnum, ListCoversEveryDeclaredEnumeration)
 {
     QSet<QString> listed;
-    AllEnums::forEach([&]<typename E>() {
-        EXPECT_FALSE(listed.contains(typeNameOf<E>())) << "listed twice: " << typeNameOf<E>().toStdString();
-        listed.insert(typeNameOf<E>());
-    });
+    for (const EnumFacts& e : allEnums()) {
+        EXPECT_FALSE(listed.contains(e.typeName)) << "listed twice: " << e.typeName.toStdString();
+        listed.insert(e.typeName);
+    }
 
     static const QRegularExpression declaration(
         QStringLiteral(R"(^QUORVANE_ENUM(?:_TABLE)?\((\w+),)"), QRegularExpression::MultilineOption);
