@@ -1,4 +1,5 @@
-# Shared build helpers: warnings, sanitizers, precompiled headers, libraries and tests.
+# Shared build helpers: warnings, sanitizers, linker, precompiled headers, unity batches,
+# libraries and tests.
 
 if(CMAKE_CXX_COMPILER_LAUNCHER STREQUAL "")
   unset(CMAKE_CXX_COMPILER_LAUNCHER)
@@ -6,7 +7,9 @@ endif()
 if(NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(CCACHE_PROGRAM ccache)
   if(CCACHE_PROGRAM)
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/compiler-launcher.sh.in ${CMAKE_BINARY_DIR}/compiler-launcher.sh
+      @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_BINARY_DIR}/compiler-launcher.sh)
   endif()
 endif()
 
@@ -19,6 +22,31 @@ if(CMAKE_CXX_COMPILER_LAUNCHER)
   # ccache needs this to cache translation units that use the precompiled header.
   add_compile_options(-fpch-preprocess)
 endif()
+
+# LLVM's linker when it is there: the test executables and the host each link every library they
+# test, and GNU ld spent most of a one-file rebuild on those links.
+set(QUORVANE_LINKER "lld" CACHE STRING "Linker for -fuse-ld (lld, gold, bfd; empty: the compiler's default)")
+if(QUORVANE_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=${QUORVANE_LINKER}" QUORVANE_HAS_LINKER_${QUORVANE_LINKER})
+  if(QUORVANE_HAS_LINKER_${QUORVANE_LINKER})
+    add_link_options(-fuse-ld=${QUORVANE_LINKER})
+  else()
+    message(STATUS "Linker ${QUORVANE_LINKER} not found; using the compiler's default")
+  endif()
+endif()
+
+# Unity batches (off by default): each library and test compiles its .cpp files a few at a time in
+# one translation unit. With the precompiled headers most of what a batch would share is already
+# parsed once; turn it on to compare (scripts/build-times.py), and build with it off before landing,
+# since a batch hides a file's missing includes.
+option(QUORVANE_UNITY "Compile each target's sources in unity batches" OFF)
+set(QUORVANE_UNITY_BATCH 4 CACHE STRING "Sources per unity batch")
+function(quorvane_use_unity target)
+  if(QUORVANE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVANE_UNITY_BATCH})
+  endif()
+endfunction()
 
 # Every first-party target reuses the precompiled header of its layer. The layer is known only once
 # every target's links are, so this records the target and quorvane_finish_targets picks it.
@@ -140,6 +168,7 @@ function(quorvane_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
     quorvane_use_pch(${name})
+    quorvane_use_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
@@ -162,6 +191,7 @@ function(quorvane_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   quorvane_use_pch(${name})
+  quorvane_use_unity(${name})
   set_property(GLOBAL APPEND PROPERTY QUORVANE_TESTS ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)

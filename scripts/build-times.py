@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Where a build's time goes, from ninja's own records.
+
+    scripts/build-times.py [BUILD_DIR] [--top N]
+        The last build's steps from BUILD_DIR/.ninja_log: wall span, time by kind of step and by
+        target, the slowest compiles and links, and (from `ninja -t deps`) the project headers
+        that the most translation units include.
+
+    scripts/build-times.py [BUILD_DIR] --phases REGEX [--jobs N]
+        Compiles again, without writing anything, every translation unit whose source matches
+        REGEX (from compile_commands.json) with g++'s -ftime-report, and adds up its phases:
+        parsing, template instantiation, code generation. Shows what the templates of the record
+        and enumeration declarations cost, for instance: --phases 'core/(models|enums)/'.
+
+Times are wall times of each step on a loaded or idle machine alike: compare runs made under the
+same load.
+"""
+import argparse
+import collections
+import concurrent.futures
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+
+def read_log(build_dir):
+    """The newest record of each output of the last build in .ninja_log, in ms."""
+    steps = {}
+    previous_end = -1
+    with open(os.path.join(build_dir, ".ninja_log")) as log:
+        for line in log:
+            if line.startswith("#"):
+                continue
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) < 5:
+                continue
+            start, end, output = int(fields[0]), int(fields[1]), fields[3]
+            # A build that starts anew restarts the clock: keep only the last build's records.
+            if end < previous_end and start == 0:
+                steps.clear()
+            previous_end = end
+            steps[output] = (start, end)
+    # Outputs of one command share its times; count the command once.
+    commands = {}
+    for output, (start, end) in steps.items():
+        commands.setdefault((start, end), []).append(output)
+    return [(start, end, outputs) for (start, end), outputs in commands.items()]
+
+
+def kind_of(outputs):
+    name = outputs[0]
+    if name.endswith(".gch") or name.endswith(".hxx.cxx.o") or ".hxx.gch" in name:
+        return "precompiled header"
+    if any(o.endswith(".gch") for o in outputs):
+        return "precompiled header"
+    if "_autogen" in name and not name.endswith(".o"):
+        return "moc and rcc"
+    if name.endswith(".o"):
+        return "compile"
+    if name.endswith(".a"):
+        return "archive"
+    if "/" in name and "." not in os.path.basename(name) or name.endswith(".so"):
+        return "link"
+    return "other"
+
+
+def target_of(output):
+    match = re.search(r"CMakeFiles/([^/]+)\.dir/", output)
+    if match:
+        return match.group(1)
+    return os.path.basename(output)
+
+
+def report_log(build_dir, top):
+    commands = read_log(build_dir)
+    if not commands:
+        sys.exit("no steps in .ninja_log")
+    span = max(end for _, end, _ in commands) - min(start for start, _, _ in commands)
+    total = sum(end - start for start, end, _ in commands)
+    print(f"steps: {len(commands)}   wall span: {span / 1000:.1f} s   summed step time: {total / 1000:.1f} s"
+          f"   average parallelism: {total / max(span, 1):.1f}")
+
+    by_kind = collections.Counter()
+    for start, end, outputs in commands:
+        by_kind[kind_of(outputs)] += end - start
+    print("\nby kind of step (summed seconds):")
+    for kind, ms in by_kind.most_common():
+        print(f"  {ms / 1000:8.1f}  {kind}")
+
+    by_target = collections.Counter()
+    for start, end, outputs in commands:
+        if kind_of(outputs) in ("compile", "precompiled header"):
+            by_target[target_of(outputs[0])] += end - start
+    print(f"\ncompile time by target (summed seconds), top {top}:")
+    for target, ms in by_target.most_common(top):
+        print(f"  {ms / 1000:8.1f}  {target}")
+
+    compiles = sorted((c for c in commands if kind_of(c[2]) == "compile"), key=lambda c: c[0] - c[1])
+    print(f"\nslowest compiles, top {top}:")
+    for start, end, outputs in compiles[:top]:
+        print(f"  {(end - start) / 1000:8.1f}  {outputs[0]}")
+
+    links = sorted((c for c in commands if kind_of(c[2]) in ("link", "archive")), key=lambda c: c[0] - c[1])
+    link_total = sum(end - start for start, end, outputs in links if kind_of(outputs) == "link")
+    print(f"\nlinks: {sum(1 for c in links if kind_of(c[2]) == 'link')} executables, {link_total / 1000:.1f} s summed; "
+          f"slowest {top}:")
+    for start, end, outputs in links[:top]:
+        print(f"  {(end - start) / 1000:8.1f}  {outputs[0]}")
+
+
+def report_headers(build_dir, top):
+    source_dir = None
+    cache = os.path.join(build_dir, "CMakeCache.txt")
+    with open(cache) as text:
+        for line in text:
+            if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                source_dir = line.split("=", 1)[1].strip()
+    deps = subprocess.run(["ninja", "-C", build_dir, "-t", "deps"], capture_output=True, text=True).stdout
+    counts = collections.Counter()
+    units = 0
+    for line in deps.splitlines():
+        if line and not line.startswith(" "):
+            units += 1
+            continue
+        path = line.strip()
+        if not path:
+            continue
+        absolute = os.path.normpath(path if os.path.isabs(path) else os.path.join(build_dir, path))
+        if source_dir and absolute.startswith(source_dir + os.sep) and not absolute.startswith(
+                os.path.abspath(build_dir) + os.sep) and absolute.endswith(".h"):
+            counts[os.path.relpath(absolute, source_dir)] += 1
+    print(f"\nproject headers included by the most of {units} translation units, top {top}:")
+    for header, count in counts.most_common(top):
+        print(f"  {count:5d}  {header}")
+
+
+PHASES = ["phase parsing", "template instantiation", "phase lang. deferred", "phase opt and generate",
+          "phase setup", "TOTAL"]
+
+
+def time_report(entry):
+    arguments = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
+    # Drop the cache launcher and the outputs; keep the compiler and its flags.
+    if os.path.basename(arguments[0]) == "ccache":
+        arguments = arguments[1:]
+    cleaned, skip = [], False
+    for arg in arguments:
+        if skip:
+            skip = False
+            continue
+        if arg in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+            continue
+        if arg in ("-MD", "-MMD"):
+            continue
+        cleaned.append(arg)
+    cleaned += ["-o", "/dev/null", "-ftime-report"]
+    result = subprocess.run(cleaned, cwd=entry["directory"], capture_output=True, text=True)
+    phases = {}
+    for line in result.stderr.splitlines():
+        name, _, rest = line.partition(":")
+        name = name.strip()
+        if name in PHASES:
+            # usr, sys and wall columns: take usr + sys.
+            numbers = re.findall(r"(\d+\.\d+)", rest)
+            if len(numbers) >= 2:
+                phases[name] = float(numbers[0]) + float(numbers[1])
+    return entry["file"], phases
+
+
+def report_phases(build_dir, pattern, jobs, top):
+    with open(os.path.join(build_dir, "compile_commands.json")) as text:
+        entries = [e for e in json.load(text) if re.search(pattern, e["file"])]
+    if not entries:
+        sys.exit(f"no translation unit matches {pattern}")
+    totals = collections.Counter()
+    per_unit = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for name, phases in pool.map(time_report, entries):
+            totals.update(phases)
+            per_unit.append((phases.get("TOTAL", 0.0), phases.get("template instantiation", 0.0), name))
+    whole = totals.get("TOTAL", 0.0) or 1.0
+    print(f"{len(entries)} translation units matching {pattern}: {whole:.1f} s of compiler CPU")
+    for phase in PHASES[:-1]:
+        print(f"  {totals.get(phase, 0.0):8.1f} s  {100 * totals.get(phase, 0.0) / whole:5.1f} %  {phase}")
+    print(f"\nslowest {top} (total s, template instantiation s):")
+    for total, templates, name in sorted(per_unit, reverse=True)[:top]:
+        print(f"  {total:6.1f} {templates:6.1f}  {os.path.relpath(name)}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build_dir", nargs="?", default=os.environ.get("QUORVANE_BUILD_DIR", "build"))
+    parser.add_argument("--top", type=int, default=15)
+    parser.add_argument("--phases", metavar="REGEX")
+    parser.add_argument("--jobs", type=int, default=2)
+    args = parser.parse_args()
+    if args.phases:
+        report_phases(args.build_dir, args.phases, args.jobs, args.top)
+    else:
+        report_log(args.build_dir, args.top)
+        report_headers(args.build_dir, args.top)
+
+
+if __name__ == "__main__":
+    main()
