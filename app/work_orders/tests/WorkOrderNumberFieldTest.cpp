@@ -26,7 +26,7 @@ std::unique_ptr<QWidget> window(bool dark, Language language)
     auto w = std::make_unique<QWidget>();
     const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
     QApplication::setPalette(theme.qpalette());
-    theme.applyTo(w.get());
+    applyTheme(theme, w.get());
     w->setAutoFillBackground(true);
     AppStrings::setScope(w.get(), language);
     w->resize(420, 120);
