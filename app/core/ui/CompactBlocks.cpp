@@ -449,12 +449,24 @@ AppBackButton::AppBackButton(std::function<void()> onBack, QWidget* parent) : QT
 {
     setObjectName(QStringLiteral("route-pop-back-button"));
     setAutoRaise(true);
-    setToolTip(AppStrings::of(parent)(texts::back));
-    setIcon(materialIconOf(materialIcon::arrowBack, themeOf(parent).scheme.onSurface, 22));
+    restyle();
     connect(this, &QToolButton::clicked, this, [onBack = std::move(onBack)] {
         if (onBack)
             onBack();
     });
+}
+
+void AppBackButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        restyle();
+    QToolButton::changeEvent(event);
+}
+
+void AppBackButton::restyle()
+{
+    setToolTip(AppStrings::of(this)(texts::back));
+    setIcon(materialIconOf(materialIcon::arrowBack, themeOf(this).scheme.onSurface, 22));
 }
 
 } // namespace quorvane

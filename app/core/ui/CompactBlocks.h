@@ -160,6 +160,13 @@ class AppBackButton : public QToolButton {
     Q_OBJECT
 public:
     explicit AppBackButton(std::function<void()> onBack, QWidget* parent = nullptr);
+
+protected:
+    // The arrow follows the theme and the tooltip the language of wherever the button ends up.
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
 };
 
 } // namespace quorvane

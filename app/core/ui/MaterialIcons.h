@@ -69,6 +69,14 @@ inline constexpr char16_t arrowDownward = 0xe5db;
 inline constexpr char16_t arrowBack = 0xe5c4;
 inline constexpr char16_t infoOutline = 0xe88f;
 inline constexpr char16_t checkCircle = 0xe86c;
+inline constexpr char16_t searchOff = 0xea76;
+inline constexpr char16_t map = 0xe55b;
+inline constexpr char16_t place = 0xe55f;
+inline constexpr char16_t schedule = 0xe8b5;
+inline constexpr char16_t business = 0xe0af;
+inline constexpr char16_t list = 0xe896;
+inline constexpr char16_t myLocation = 0xe55c;
+inline constexpr char16_t errorOutline = 0xe001;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded ("Material Icons").

@@ -13,7 +13,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPointer>
+#include <QProcess>
+
+#include <cmath>
 
 namespace quorvane {
 
@@ -28,6 +32,9 @@ inline constexpr TextPair unsafeType{"This file type is not opened automatically
                                      "Този тип файл не се отваря автоматично. Запазете го и го отворете сами."};
 inline constexpr TextPair copied{"Copied to clipboard", "Копирано в клипборда"};
 inline constexpr TextPair saveTitle{"Save document", "Запази документа"};
+inline constexpr TextPair mapsNothing{"No address or coordinates provided", "Не са предоставени адрес или координати"};
+inline constexpr TextPair mapsFailed{"Could not open the maps app", "Приложението за карти не може да се отвори"};
+inline constexpr TextPair mapsError{"Failed to open maps: ", "Картите не могат да се отворят: "};
 } // namespace texts
 
 QString errorText(const std::exception_ptr& error)
@@ -45,7 +52,27 @@ QString errorText(const std::exception_ptr& error)
 
 bool DesktopSystemOpener::canOpenUrl(const QUrl& url)
 {
-    return url.isValid() && !url.scheme().isEmpty();
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https" || scheme == u"file")
+        return true;
+#if defined(Q_OS_LINUX)
+    // xdg-open starts for any address and fails later on its own, so an address such as "geo:"
+    // counts as openable only when the desktop names an application for its scheme.
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
+    if (!query.waitForFinished(2000)) {
+        query.kill();
+        query.waitForFinished(500);
+        return false;
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
+        && !query.readAllStandardOutput().trimmed().isEmpty();
+#else
+    return true;
+#endif
 }
 
 bool DesktopSystemOpener::openUrl(const QUrl& url)
@@ -140,6 +167,55 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
     }
     if (!result.success && screen && source.cacheGeneration() == generation)
         showSnackMessage(screen, strings(texts::documentError) + result.message);
+}
+
+QString plainNumberText(double value)
+{
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && std::isfinite(value))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+bool openInMaps(QWidget* context, SystemOpener& opener, std::optional<QString> address,
+                std::optional<double> latitude, std::optional<double> longitude, const QString& webMapBase)
+{
+    QPointer<QWidget> screen(context);
+    const AppStrings& strings = AppStrings::of(context);
+    try {
+        const bool hasPosition = latitude && longitude;
+        QString query;
+        QByteArray geo;
+        if (hasPosition) {
+            query = plainNumberText(*latitude) + u',' + plainNumberText(*longitude);
+            geo = "geo:" + query.toLatin1() + "?q=" + query.toLatin1();
+        } else {
+            if (!address || address->isEmpty()) {
+                showFloatingSnackMessage(screen, strings(texts::mapsNothing));
+                return false;
+            }
+            query = *address;
+            geo = "geo:0,0?q=" + QUrl::toPercentEncoding(*address);
+        }
+        const QUrl geoUrl = QUrl::fromEncoded(geo, QUrl::StrictMode);
+        if (opener.canOpenUrl(geoUrl))
+            return opener.openUrl(geoUrl);
+
+        // The place text goes only into the query value, encoded: it cannot change the host.
+        QUrl web(webMapBase);
+        web.setPath(QStringLiteral("/maps/search/"));
+        web.setQuery(QByteArray("api=1&query=") + QUrl::toPercentEncoding(query), QUrl::StrictMode);
+        if (web.scheme() == u"https" && web.isValid() && opener.canOpenUrl(web))
+            return opener.openUrl(web);
+        showFloatingSnackMessage(screen, strings(texts::mapsFailed));
+        return false;
+    } catch (const std::exception& e) {
+        showFloatingSnackMessage(screen, strings(texts::mapsError) + QString::fromUtf8(e.what()));
+        return false;
+    } catch (...) {
+        showFloatingSnackMessage(screen, strings(texts::mapsError) + QStringLiteral("unknown error"));
+        return false;
+    }
 }
 
 void copyTextToClipboard(QWidget* context, const QString& text)

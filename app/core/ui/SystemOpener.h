@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -59,6 +60,20 @@ QCoro::Task<bool> openExternalLink(QWidget* context, QString link, SystemOpener&
 // account changed is dropped silently.
 QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, DocumentFileSource& source,
                                      SystemOpener& opener);
+
+// The public web map whose search page `openInMaps` falls back to (path "/maps/search/").
+inline constexpr char defaultWebMapBase[] = "https://www.google.com";
+
+// Opens a place in the system's maps application ("geo:" address), or else in a web map search
+// opened outside the application. Coordinates win when both are given; with one missing the
+// address text is used. Says "No address or coordinates provided", "Could not open the maps app"
+// or "Failed to open maps: ..." (only while `context` lives) and answers false; never throws.
+bool openInMaps(QWidget* context, SystemOpener& opener, std::optional<QString> address,
+                std::optional<double> latitude, std::optional<double> longitude,
+                const QString& webMapBase = QString::fromLatin1(defaultWebMapBase));
+
+// A number as its shortest plain decimal text, a whole number with ".0" (42.0, 23.5).
+QString plainNumberText(double value);
 
 // Puts `text` on the clipboard and says "Copied to clipboard" (replacing a message on screen).
 void copyTextToClipboard(QWidget* context, const QString& text);

@@ -1,0 +1,326 @@
+// The compact page frame (back button rules, the one-line title, pull-to-refresh, the floating
+// button and the bottom bar), the no-results view and opening a place in a maps application,
+// with pictures of the frame in both themes and languages.
+#include "core/ui/CompactPageScaffold.h"
+
+#include "UiTestSupport.h"
+#include "core/shell/AppRouter.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/NavigationState.h"
+#include "core/ui/NavigationWidgets.h"
+#include "core/ui/NoSearchResultsView.h"
+#include "core/ui/SystemOpener.h"
+#include "testing/RunTask.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <QApplication>
+#include <QFuture>
+#include <QPromise>
+#include <QScrollBar>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+
+class SignedIn final : public RouterAuthState {
+public:
+    std::optional<QString> currentUserId() const override { return QStringLiteral("u1"); }
+    bool isRecoveryPending() const override { return false; }
+};
+
+struct Fixture {
+    SignedIn auth;
+    AppRouter router{RouteTable::app(), auth};
+    NavigationState state;
+};
+
+// Places the scaffold as the only content of a window of `size`.
+CompactPageScaffold* show(QWidget* window, CompactPageScaffold* page)
+{
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    window->show();
+    EXPECT_TRUE(eventually([&] { return page->isVisible() && page->width() == window->width(); }));
+    return page;
+}
+
+// The options of a page; the other fields are set by the caller.
+CompactPageScaffold::Options options(QWidget* body, const QString& title,
+                                     const std::function<void(CompactPageScaffold::Options&)>& more = {})
+{
+    CompactPageScaffold::Options o;
+    o.body = body;
+    o.title = title;
+    if (more)
+        more(o);
+    return o;
+}
+
+class RecordingOpener final : public SystemOpener {
+public:
+    QStringList opened;
+    QSet<QString> openableSchemes{QStringLiteral("geo"), QStringLiteral("https")};
+    bool throws = false;
+    bool canOpenUrl(const QUrl& url) override
+    {
+        if (throws)
+            throw std::runtime_error("launcher broken");
+        return openableSchemes.contains(url.scheme());
+    }
+    bool openUrl(const QUrl& url) override
+    {
+        opened << url.toString(QUrl::FullyEncoded);
+        return true;
+    }
+    Result openFile(const QString&) override { return {}; }
+    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+};
+
+} // namespace
+
+TEST(CompactPageScaffold, BackButtonOnlyWhenAskedForAndSomethingToGoBackTo)
+{
+    Fixture f;
+    f.router.go(QStringLiteral("/people"));
+    auto window = makeWindow(QSize(420, 700));
+    int backs = 0;
+
+    // showBackButton off wins over onBack.
+    CompactPageScaffold noBack(options(new QLabel, QStringLiteral("A"),
+                                       [&](auto& o) {
+                                           o.showBackButton = false;
+                                           o.onBack = [&] { ++backs; };
+                                       }),
+                               &f.router, &f.state);
+    EXPECT_EQ(noBack.backButton(), nullptr);
+
+    // The first page of the history cannot be left backwards.
+    CompactPageScaffold first(options(new QLabel, QStringLiteral("A")), &f.router, &f.state);
+    EXPECT_EQ(first.backButton(), nullptr);
+
+    // onBack replaces the default, whether or not the router could pop.
+    auto* custom = show(window.get(), new CompactPageScaffold(options(new QLabel, QStringLiteral("A"),
+                                                                      [&](auto& o) { o.onBack = [&] { ++backs; }; }),
+                                                              &f.router, &f.state));
+    ASSERT_NE(custom->backButton(), nullptr);
+    EXPECT_EQ(custom->backButton()->toolTip(), QStringLiteral("Back"));
+    click(custom->backButton());
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/people"));
+
+    // A pushed page: the default back button pops it.
+    f.router.push(QStringLiteral("/people/addresses"));
+    CompactPageScaffold pushed(options(new QLabel, QStringLiteral("Addresses")), &f.router, &f.state);
+    ASSERT_NE(pushed.backButton(), nullptr);
+    pushed.show();
+    click(pushed.backButton());
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/people"));
+}
+
+TEST(CompactPageScaffold, LongTitleIsCutOnOneLineAndFrameCarriesBarsAndFloatingButton)
+{
+    Fixture f;
+    auto window = makeWindow(QSize(360, 640));
+    const QString title = QStringLiteral("A very long page title that cannot possibly fit in the app bar");
+    auto* action = new QToolButton;
+    action->setObjectName(QStringLiteral("someAction"));
+    auto* fab = new QPushButton(QStringLiteral("+"));
+    fab->setObjectName(QStringLiteral("addFab"));
+    auto* page = show(window.get(), new CompactPageScaffold(options(new QListWidget, title,
+                                                                    [&](auto& o) {
+                                                                        o.showNavigation = true;
+                                                                        o.floatingButton = fab;
+                                                                        o.actions = {action};
+                                                                    }),
+                                                            &f.router, &f.state));
+    auto* label = child<QLabel>(page, "compactPageTitle");
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_EQ(label->toolTip(), title);
+    EXPECT_TRUE(action->isVisible());
+    ASSERT_NE(page->navigationBar(), nullptr);
+    EXPECT_TRUE(page->navigationBar()->isVisible());
+    // The floating button sits in the bottom-right corner of the body, above the bottom bar.
+    EXPECT_TRUE(fab->isVisible());
+    EXPECT_LE(fab->geometry().bottom(), page->navigationBar()->geometry().top());
+    EXPECT_GT(fab->geometry().left(), page->width() / 2);
+
+    CompactPageScaffold bare(options(new QLabel, QStringLiteral("Short")), &f.router, &f.state);
+    EXPECT_EQ(bare.navigationBar(), nullptr);
+}
+
+TEST(CompactPageScaffold, PullingDownAtTheTopRefreshesOnceAtATime)
+{
+    Fixture f;
+    auto window = makeWindow(QSize(420, 700));
+    int refreshes = 0;
+    QPromise<void> gate;
+    gate.start();
+    const QFuture<void> released = gate.future();
+    auto* list = new QListWidget;
+    for (int i = 0; i < 100; ++i)
+        list->addItem(QStringLiteral("row %1").arg(i));
+    auto* page = show(window.get(), new CompactPageScaffold(options(list, QStringLiteral("List"),
+                                                                    [&](auto& o) {
+                                                                        o.onRefresh = [&]() -> QCoro::Task<> {
+                                                                            ++refreshes;
+                                                                            co_await released;
+                                                                        };
+                                                                    }),
+                                                            &f.router, &f.state));
+    QWidget* viewport = list->viewport();
+    const auto pull = [&](int distance) {
+        const QPoint start(50, 20);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, distance)),
+                         QPointF(viewport->mapToGlobal(start + QPoint(0, distance))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start + QPoint(0, distance));
+    };
+
+    pull(pullToRefreshDistance - 10);
+    EXPECT_EQ(refreshes, 0);
+    // Scrolled away from the top, a pull scrolls the list and does not refresh.
+    list->verticalScrollBar()->setValue(10);
+    pull(pullToRefreshDistance + 20);
+    EXPECT_EQ(refreshes, 0);
+    list->verticalScrollBar()->setValue(0);
+    pull(pullToRefreshDistance + 20);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(page->isRefreshing());
+    EXPECT_TRUE(child(page, "pullToRefreshIndicator")->isVisible());
+    pull(pullToRefreshDistance + 20);
+    EXPECT_EQ(refreshes, 1);
+    gate.finish();
+    ASSERT_TRUE(eventually([&] { return !page->isRefreshing(); }));
+    EXPECT_FALSE(child(page, "pullToRefreshIndicator")->isVisible());
+    EXPECT_TRUE(page->triggerRefresh());
+    ASSERT_TRUE(eventually([&] { return !page->isRefreshing(); }));
+    EXPECT_EQ(refreshes, 2);
+
+    CompactPageScaffold withoutRefresh(options(new QLabel, QStringLiteral("A")), &f.router, &f.state);
+    EXPECT_FALSE(withoutRefresh.triggerRefresh());
+}
+
+TEST(NoSearchResultsView, FollowsTheLanguage)
+{
+    auto window = makeWindow(QSize(400, 300));
+    auto* layout = new QVBoxLayout(window.get());
+    layout->addWidget(buildNoSearchResultsView());
+    refreshFromScope(window.get());
+    EXPECT_EQ(child<QLabel>(window.get(), "noSearchResultsTitle")->text(), QStringLiteral("No results found"));
+    EXPECT_EQ(child<QLabel>(window.get(), "noSearchResultsHint")->text(), QStringLiteral("Try a different search term"));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(child<QLabel>(window.get(), "noSearchResultsTitle")->text(), QStringLiteral("Няма намерени резултати"));
+    EXPECT_EQ(child<QLabel>(window.get(), "noSearchResultsHint")->text(), QStringLiteral("Опитайте с различна заявка"));
+}
+
+TEST(OpenInMaps, CoordinatesFirstThenAddressThenWebMapThenMessages)
+{
+    auto window = makeWindow(QSize(600, 400));
+    auto* host = new MessageHost(window.get());
+    window->show();
+    struct Case {
+        const char* name;
+        std::optional<QString> address;
+        std::optional<double> lat, lng;
+        QSet<QString> schemes;
+        bool result;
+        QString opened;
+        QString message;
+    };
+    const QSet<QString> both{QStringLiteral("geo"), QStringLiteral("https")};
+    const QSet<QString> webOnly{QStringLiteral("https")};
+    const std::vector<Case> cases{
+        {"coordinates win over the address", QStringLiteral("Sofia"), 42.6977, 23.3219, both, true,
+         QStringLiteral("geo:42.6977,23.3219?q=42.6977,23.3219"), {}},
+        {"a whole number keeps its decimal", std::nullopt, 42.0, -8.5, both, true,
+         QStringLiteral("geo:42.0,-8.5?q=42.0,-8.5"), {}},
+        {"one coordinate missing falls back to the text", QStringLiteral("ул. Витоша 1, София & Co"), 42.6977,
+         std::nullopt, both, true,
+         QStringLiteral("geo:0,0?q=%D1%83%D0%BB.%20%D0%92%D0%B8%D1%82%D0%BE%D1%88%D0%B0%201%2C%20%D0%A1%D0%BE%D1%84%D0%B8%D1%8F%20%26%20Co"),
+         {}},
+        {"no geo handler: the web map with coordinates", std::nullopt, 42.5, 23.25, webOnly, true,
+         QStringLiteral("https://www.google.com/maps/search/?api=1&query=42.5%2C23.25"), {}},
+        {"no geo handler: the web map with the encoded text", QStringLiteral("A&B #1?x=y"), std::nullopt,
+         std::nullopt, webOnly, true, QStringLiteral("https://www.google.com/maps/search/?api=1&query=A%26B%20%231%3Fx%3Dy"),
+         {}},
+        {"nothing to show", QString(), std::nullopt, 23.0, both, false, {},
+         QStringLiteral("No address or coordinates provided")},
+        {"nothing opens", QStringLiteral("Sofia"), std::nullopt, std::nullopt, {}, false, {},
+         QStringLiteral("Could not open the maps app")},
+    };
+    for (const Case& c : cases) {
+        RecordingOpener opener;
+        opener.openableSchemes = c.schemes;
+        while (!host->currentText().isEmpty())
+            host->dismissCurrent();
+        EXPECT_EQ(openInMaps(window.get(), opener, c.address, c.lat, c.lng), c.result) << c.name;
+        EXPECT_EQ(opener.opened.value(0), c.opened) << c.name;
+        EXPECT_EQ(host->currentText(), c.message) << c.name;
+    }
+    RecordingOpener broken;
+    broken.throws = true;
+    host->dismissCurrent();
+    EXPECT_FALSE(openInMaps(window.get(), broken, QStringLiteral("Sofia"), std::nullopt, std::nullopt));
+    EXPECT_EQ(host->currentText(), QStringLiteral("Failed to open maps: launcher broken"));
+
+    // Bulgarian, and no message once the screen is gone.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    host->dismissCurrent();
+    RecordingOpener none;
+    none.openableSchemes.clear();
+    EXPECT_FALSE(openInMaps(window.get(), none, std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_EQ(host->currentText(), QStringLiteral("Не са предоставени адрес или координати"));
+    EXPECT_FALSE(openInMaps(nullptr, none, QStringLiteral("Sofia"), std::nullopt, std::nullopt));
+}
+
+TEST(Screenshots, CompactPageScaffoldWithNoResultsInBothThemesAndLanguages)
+{
+    ensureFonts();
+    Fixture f;
+    f.router.go(QStringLiteral("/people"));
+    f.router.push(QStringLiteral("/people/addresses"));
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            auto window = std::make_unique<QWidget>();
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, window.get());
+            AppStrings::setScope(window.get(), language);
+            window->resize(400, 720);
+            auto* fab = new QPushButton(QStringLiteral("+"));
+            fab->setProperty("variant", "filled");
+            fab->setFixedSize(56, 56);
+            auto* page = show(window.get(), new CompactPageScaffold(options(buildNoSearchResultsView(),
+                                                                            language == Language::english
+                                                                                ? QStringLiteral("Addresses")
+                                                                                : QStringLiteral("Адреси"),
+                                                                            [&](auto& o) {
+                                                                                o.showNavigation = true;
+                                                                                o.floatingButton = fab;
+                                                                                o.onRefresh = []() -> QCoro::Task<> {
+                                                                                    co_return;
+                                                                                };
+                                                                            }),
+                                                                    &f.router, &f.state));
+            refreshFromScope(window.get());
+            QTest::qWait(0);
+            const QString file = QStringLiteral("compact-page-scaffold-%1-%2.png")
+                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                          language == Language::english ? QStringLiteral("en") : QStringLiteral("bg"));
+            EXPECT_TRUE(page->grab().save(QDir(screenshotDir()).filePath(file)));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+}
