@@ -3,6 +3,7 @@
 // Who is offered the Advances entries of the navigation: the members of the one configured
 // company, drivers excepted.
 
+#include "core/data/CompanyMemberProviders.h"
 #include "core/data/DataProviders.h"
 #include "core/models/catalogue/CompanyRecords.h"
 
@@ -20,15 +21,6 @@ bool advancesMenuVisible(const std::optional<QString>& memberCompanyId, const QS
 // The configured company (a deployment setting); the start-up overrides it, empty hides the
 // entries.
 inline const Provider<QString> advancesCompanyIdProvider{"advancesCompanyId", [](Ref&) { return QString(); }};
-
-// The signed-in user's membership row, or none; read again whenever the storage scope (user or
-// company) changes.
-inline const FutureProvider<std::optional<CompanyMember>> currentCompanyMemberProvider{"currentCompanyMember",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<std::optional<CompanyMember>> {
-        ref.watch(storageScopeKeyProvider);
-        CompanyMembershipRepository& repository = ref.watch(companyMembershipRepositoryProvider);
-        co_return co_await repository.fetchCurrentCompanyMember();
-    }};
 
 // The gate over the membership: closed while it loads, when it fails and without one.
 inline const Provider<bool> advancesMenuVisibleProvider{"advancesMenuVisible", ProviderScope::account, [](Ref& ref) {
