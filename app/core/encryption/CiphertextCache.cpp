@@ -9,10 +9,9 @@
 namespace quorvane {
 
 namespace {
-// Twice the most entries the cache ever holds (one more than its limit, before a trim), rounded
-// up to a power of two: probes stay short.
+// Four times the most entries the cache holds, a power of two: probes stay short.
 constexpr std::size_t kBuckets = 16384;
-static_assert(kBuckets >= 2 * (CiphertextCache::kMaxEntries + 1));
+static_assert(kBuckets >= 4 * CiphertextCache::kMaxEntries && (kBuckets & (kBuckets - 1)) == 0);
 } // namespace
 
 CiphertextCache& CiphertextCache::instance()
@@ -23,60 +22,59 @@ CiphertextCache& CiphertextCache::instance()
 
 CiphertextCache::CiphertextCache()
 {
-    m_byEnvelope.m_buckets.assign(kBuckets, -1);
-    m_byPlaintext.m_buckets.assign(kBuckets, -1);
-    m_slots.reserve(kMaxEntries + 1);
+    m_byEnvelope.resize(kBuckets);
+    m_byPlaintext.resize(kBuckets);
+    m_slots.reserve(kMaxEntries);
 }
 
 // Envelopes end in Base64 of their random, nonce-dependent tag: their last characters and their
 // length spread them as well as the whole text would, for a fraction of the hashing. Equality
 // still compares the whole text.
-std::size_t CiphertextCache::envelopeHash(QByteArrayView envelope)
+std::uint32_t CiphertextCache::envelopeHash(QByteArrayView envelope)
 {
-    return qHash(envelope.last(std::min<qsizetype>(24, envelope.size())), 0) ^ std::size_t(envelope.size());
+    return std::uint32_t(qHash(envelope.last(std::min<qsizetype>(24, envelope.size())), 0) ^ std::size_t(envelope.size()));
 }
 
-std::size_t CiphertextCache::plaintextHash(QByteArrayView plaintext)
+std::uint32_t CiphertextCache::plaintextHash(QByteArrayView plaintext)
 {
-    return qHash(plaintext, 0);
+    return std::uint32_t(qHash(plaintext, 0));
 }
 
 template<typename Matches>
-int CiphertextCache::Index::find(std::size_t hash, const std::vector<Slot>& pool, Matches matches) const
+int CiphertextCache::Index::find(std::uint32_t hash, Matches matches) const
 {
     const std::size_t mask = m_buckets.size() - 1;
     for (std::size_t i = home(hash);; i = (i + 1) & mask) {
-        const int slot = m_buckets[i];
-        if (slot < 0)
+        const Bucket& bucket = m_buckets[i];
+        if (bucket.slot < 0)
             return -1;
-        if (matches(pool[std::size_t(slot)]))
-            return slot;
+        if (bucket.hash == hash && matches(bucket.slot))
+            return bucket.slot;
     }
 }
 
-void CiphertextCache::Index::insert(int slot, std::size_t hash)
+void CiphertextCache::Index::insert(int slot, std::uint32_t hash)
 {
     const std::size_t mask = m_buckets.size() - 1;
     std::size_t i = home(hash);
-    while (m_buckets[i] >= 0)
+    while (m_buckets[i].slot >= 0)
         i = (i + 1) & mask;
-    m_buckets[i] = slot;
+    m_buckets[i] = Bucket{slot, hash};
 }
 
-void CiphertextCache::Index::erase(int slot, std::size_t hash)
+void CiphertextCache::Index::erase(int slot, std::uint32_t hash)
 {
     const std::size_t mask = m_buckets.size() - 1;
     std::size_t i = home(hash);
-    while (m_buckets[i] != slot) {
-        if (m_buckets[i] < 0)
+    while (m_buckets[i].slot != slot) {
+        if (m_buckets[i].slot < 0)
             return;
         i = (i + 1) & mask;
     }
     // Backward shift: later members of the run move into the hole when their home allows it.
     std::size_t hole = i;
-    for (std::size_t j = (hole + 1) & mask; m_buckets[j] >= 0; j = (j + 1) & mask) {
-        const Slot& moving = (*m_slots)[std::size_t(m_buckets[j])];
-        const std::size_t wanted = home(m_key == Key::envelope ? moving.envelopeHash : moving.plaintextHash);
+    for (std::size_t j = (hole + 1) & mask; m_buckets[j].slot >= 0; j = (j + 1) & mask) {
+        const std::size_t wanted = home(m_buckets[j].hash);
         // Moves unless its home lies cyclically in (hole, j].
         const bool homeBetween = hole <= j ? (wanted > hole && wanted <= j) : (wanted > hole || wanted <= j);
         if (!homeBetween) {
@@ -84,19 +82,17 @@ void CiphertextCache::Index::erase(int slot, std::size_t hash)
             hole = j;
         }
     }
-    m_buckets[hole] = -1;
+    m_buckets[hole] = Bucket{};
 }
 
-int CiphertextCache::findEnvelope(QByteArrayView envelope, std::size_t hash) const
+int CiphertextCache::findEnvelope(QByteArrayView envelope, std::uint32_t hash) const
 {
-    return m_byEnvelope.find(hash, m_slots,
-        [&](const Slot& s) { return s.envelopeHash == hash && s.envelope == envelope; });
+    return m_byEnvelope.find(hash, [&](int slot) { return m_slots[std::size_t(slot)].envelope == envelope; });
 }
 
-int CiphertextCache::findPlaintext(QByteArrayView plaintext, std::size_t hash) const
+int CiphertextCache::findPlaintext(QByteArrayView plaintext, std::uint32_t hash) const
 {
-    return m_byPlaintext.find(hash, m_slots,
-        [&](const Slot& s) { return s.plaintextHash == hash && s.plaintext == plaintext; });
+    return m_byPlaintext.find(hash, [&](int slot) { return m_slots[std::size_t(slot)].plaintext == plaintext; });
 }
 
 void CiphertextCache::syncEpoch()
@@ -106,8 +102,6 @@ void CiphertextCache::syncEpoch()
         clear();
         m_cachedEpoch = epoch;
     }
-    m_byEnvelope.m_slots = &m_slots;
-    m_byPlaintext.m_slots = &m_slots;
 }
 
 void CiphertextCache::unlink(int slot)
@@ -127,10 +121,10 @@ void CiphertextCache::unlink(int slot)
 void CiphertextCache::linkNewest(int slot)
 {
     Slot& s = m_slots[std::size_t(slot)];
-    s.older = m_newest;
+    s.older = std::int16_t(m_newest);
     s.newer = -1;
     if (m_newest >= 0)
-        m_slots[std::size_t(m_newest)].newer = slot;
+        m_slots[std::size_t(m_newest)].newer = std::int16_t(slot);
     else
         m_oldest = slot;
     m_newest = slot;
@@ -169,8 +163,13 @@ void CiphertextCache::dropReverse(int slot)
 
 std::optional<QByteArray> CiphertextCache::plaintextForUtf8(QByteArrayView envelope)
 {
+    return plaintextForUtf8(EnvelopeKey(envelope));
+}
+
+std::optional<QByteArray> CiphertextCache::plaintextForUtf8(const EnvelopeKey& key)
+{
     syncEpoch();
-    const int slot = findEnvelope(envelope, envelopeHash(envelope));
+    const int slot = findEnvelope(key.m_envelope, key.m_hash);
     if (slot < 0)
         return std::nullopt;
     touch(slot);
@@ -207,8 +206,14 @@ void CiphertextCache::remember(const QString& plaintext, const QString& envelope
 
 void CiphertextCache::rememberUtf8(const QByteArray& plaintext, QByteArrayView envelope)
 {
+    rememberUtf8(plaintext, EnvelopeKey(envelope));
+}
+
+void CiphertextCache::rememberUtf8(const QByteArray& plaintext, const EnvelopeKey& key)
+{
     syncEpoch();
-    const std::size_t hash = envelopeHash(envelope);
+    const QByteArrayView envelope = key.m_envelope;
+    const std::uint32_t hash = key.m_hash;
     int slot = findEnvelope(envelope, hash);
     if (slot >= 0) {
         Slot& s = m_slots[std::size_t(slot)];
@@ -219,9 +224,9 @@ void CiphertextCache::rememberUtf8(const QByteArray& plaintext, QByteArrayView e
         }
         touch(slot);
     } else {
-        if (!m_freeSlots.empty()) {
-            slot = m_freeSlots.back();
-            m_freeSlots.pop_back();
+        // A full cache gives its least recently used slot to the new entry.
+        if (m_size == kMaxEntries) {
+            slot = evictOldest();
         } else {
             slot = int(m_slots.size());
             m_slots.emplace_back();
@@ -243,27 +248,43 @@ void CiphertextCache::rememberUtf8(const QByteArray& plaintext, QByteArrayView e
         ++m_size;
     }
     takeReverse(slot);
-    trim();
+    prefetchVictim();
 }
 
-void CiphertextCache::trim()
+int CiphertextCache::evictOldest()
 {
-    while (m_size > kMaxEntries) {
-        const int slot = m_oldest;
-        dropReverse(slot);
-        Slot& s = m_slots[std::size_t(slot)];
-        m_byEnvelope.erase(slot, s.envelopeHash);
-        unlink(slot);
-        // The texts stay until the slot is reused, so that their memory serves again.
-        m_freeSlots.push_back(slot);
-        --m_size;
+    const int slot = m_oldest;
+    dropReverse(slot);
+    Slot& s = m_slots[std::size_t(slot)];
+    m_byEnvelope.erase(slot, s.envelopeHash);
+    unlink(slot);
+    --m_size;
+    // The texts stay until the slot is filled again, so that their memory serves again.
+    return slot;
+}
+
+// A cold read misses for every field, and each miss ends in evicting the oldest entry, whose
+// memory has gone unused for a few thousand entries. Loading it while the next field is looked
+// up and deciphered keeps that eviction from waiting on it. Two steps ahead: the slot after the
+// next victim (needed to read where the next victim's texts are, one remember later).
+void CiphertextCache::prefetchVictim() const
+{
+    if (m_size != kMaxEntries)
+        return;
+    const Slot& victim = m_slots[std::size_t(m_oldest)];
+    // Each text's header (its reference count) sits just before its first byte.
+    for (const QByteArray* text : {&victim.envelope, &victim.plaintext}) {
+        const auto first = reinterpret_cast<std::uintptr_t>(text->constData());
+        __builtin_prefetch(reinterpret_cast<const void*>(first - 16), 1);
+        __builtin_prefetch(text->constData(), 1);
     }
+    if (victim.newer >= 0)
+        __builtin_prefetch(&m_slots[std::size_t(victim.newer)], 1);
 }
 
 void CiphertextCache::clear()
 {
     m_slots.clear();
-    m_freeSlots.clear();
     m_oldest = m_newest = -1;
     m_size = 0;
     m_byEnvelope.clear();

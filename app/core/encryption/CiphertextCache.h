@@ -34,6 +34,20 @@ public:
     std::optional<QByteArray> ciphertextForUtf8(QByteArrayView plaintext);
     void rememberUtf8(const QByteArray& plaintext, QByteArrayView envelope);
 
+    // An envelope with its hash, for a look-up that a decryption and a remember may follow: the
+    // envelope is hashed once. Valid while the envelope's bytes are.
+    class EnvelopeKey {
+    public:
+        explicit EnvelopeKey(QByteArrayView envelope) : m_envelope(envelope), m_hash(envelopeHash(envelope)) {}
+
+    private:
+        friend class CiphertextCache;
+        QByteArrayView m_envelope;
+        std::uint32_t m_hash;
+    };
+    std::optional<QByteArray> plaintextForUtf8(const EnvelopeKey& key);
+    void rememberUtf8(const QByteArray& plaintext, const EnvelopeKey& key);
+
     std::size_t size() const { return m_size; }
 
     CiphertextCache(const CiphertextCache&) = delete;
@@ -43,59 +57,65 @@ private:
     // One envelope and its plaintext. Slots are linked from the least to the most recently used
     // and reused once evicted; two open-addressing indexes of slot numbers find them by envelope
     // and, for the slot the reverse direction names, by plaintext. A reverse entry always names a
-    // slot whose plaintext is its key, so the reverse map needs no strings of its own.
-    struct Slot {
+    // slot whose plaintext is its key, so the reverse map needs no strings of its own. A slot
+    // fills one cache line: an eviction reads it whole at once.
+    struct alignas(64) Slot {
         QByteArray envelope;
         QByteArray plaintext;
-        std::size_t envelopeHash = 0;
-        std::size_t plaintextHash = 0;
-        int older = -1;
-        int newer = -1;
+        std::uint32_t envelopeHash = 0;
+        std::uint32_t plaintextHash = 0;
+        std::int16_t older = -1;
+        std::int16_t newer = -1;
         bool reverseTarget = false;
     };
+    static_assert(kMaxEntries < 32767, "slot numbers are 16-bit");
+    static_assert(sizeof(Slot) == 64);
 
-    // Slot numbers by hash, linear probing, deletion by backward shift; -1 is empty.
+    // Slot numbers by hash, linear probing, deletion by backward shift. Each bucket keeps its
+    // entry's hash: probing and shifting compare and place entries without reading their slots,
+    // which a long read of cold rows would otherwise fetch from memory one by one.
     class Index {
     public:
-        enum class Key { envelope, plaintext };
-        explicit Index(Key key) : m_key(key) {}
+        struct Bucket {
+            int slot = -1; // -1 is empty
+            std::uint32_t hash = 0;
+        };
         template<typename Matches>
-        int find(std::size_t hash, const std::vector<Slot>& pool, Matches matches) const;
-        void insert(int slot, std::size_t hash);
-        void erase(int slot, std::size_t hash);
-        void clear() { m_buckets.assign(m_buckets.size(), -1); }
-        void reserve(std::size_t entries);
+        int find(std::uint32_t hash, Matches matches) const;
+        void insert(int slot, std::uint32_t hash);
+        void erase(int slot, std::uint32_t hash);
+        void clear() { m_buckets.assign(m_buckets.size(), Bucket{}); }
+        void resize(std::size_t buckets) { m_buckets.assign(buckets, Bucket{}); }
 
     private:
-        std::size_t home(std::size_t hash) const { return hash & (m_buckets.size() - 1); }
-        Key m_key;
-        std::vector<int> m_buckets;
-        const std::vector<Slot>* m_slots = nullptr;
-        friend class CiphertextCache;
+        std::size_t home(std::uint32_t hash) const { return hash & (m_buckets.size() - 1); }
+        std::vector<Bucket> m_buckets;
     };
 
     CiphertextCache();
     void syncEpoch();
-    void trim();
+    // Unlinks and unindexes the least recently used entry; its slot, texts still in it, is
+    // returned for reuse.
+    int evictOldest();
+    void prefetchVictim() const;
     void unlink(int slot);
     void linkNewest(int slot);
     void touch(int slot);
-    int findEnvelope(QByteArrayView envelope, std::size_t hash) const;
-    int findPlaintext(QByteArrayView plaintext, std::size_t hash) const;
+    int findEnvelope(QByteArrayView envelope, std::uint32_t hash) const;
+    int findPlaintext(QByteArrayView plaintext, std::uint32_t hash) const;
     // Makes `slot` the one the reverse direction names for its plaintext.
     void takeReverse(int slot);
     void dropReverse(int slot);
 
-    static std::size_t envelopeHash(QByteArrayView envelope);
-    static std::size_t plaintextHash(QByteArrayView plaintext);
+    static std::uint32_t envelopeHash(QByteArrayView envelope);
+    static std::uint32_t plaintextHash(QByteArrayView plaintext);
 
     std::vector<Slot> m_slots;
-    std::vector<int> m_freeSlots;
     int m_oldest = -1;
     int m_newest = -1;
     std::size_t m_size = 0;
-    Index m_byEnvelope{Index::Key::envelope};
-    Index m_byPlaintext{Index::Key::plaintext};
+    Index m_byEnvelope;
+    Index m_byPlaintext;
     std::optional<std::int64_t> m_cachedEpoch;
 };
 

@@ -10,6 +10,7 @@
 #include <openssl/crypto.h>
 
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 namespace quorvane {
@@ -93,22 +94,26 @@ bool decodeBase64Strict(QByteArrayView text, QByteArray& out)
     return decodeBase64Into(text, reinterpret_cast<unsigned char*>(out.data()));
 }
 
-// The envelope exactly as this cipher writes it, decoded straight from its text. Anything else
-// (other member order, blanks, escapes) takes the JSON parser's way.
+// The envelope exactly as this cipher writes it, decoded straight from its text in one pass over
+// fixed places: the prefix, 16 Base64 characters of the nonce, the middle, the sealed bytes up to
+// the suffix. Anything else (other member order, blanks, escapes, another nonce length) takes the
+// JSON parser's way, which reports what is wrong with it.
 bool decodeCanonicalEnvelope(QByteArrayView text, unsigned char (&nonce)[AesGcmCipher::kNonceBytes], QByteArray& sealed)
 {
-    if (!text.startsWith(kPrefix) || !text.endsWith(kSuffix))
+    constexpr qsizetype kNonceChars = 16;
+    static_assert(kNonceChars / 4 * 3 == AesGcmCipher::kNonceBytes);
+    constexpr qsizetype ctStart = kPrefix.size() + kNonceChars + kMiddle.size();
+    if (text.size() < ctStart + kSuffix.size())
         return false;
-    const qsizetype ivEnd = text.indexOf('"', kPrefix.size());
-    if (ivEnd < 0 || !text.sliced(ivEnd).startsWith(kMiddle))
-        return false;
-    const qsizetype ctStart = ivEnd + kMiddle.size();
+    const char* data = text.data();
+    const auto matches = [data](qsizetype at, QByteArrayView part) {
+        return std::memcmp(data + at, part.data(), std::size_t(part.size())) == 0;
+    };
     const qsizetype ctEnd = text.size() - kSuffix.size();
-    if (ctEnd < ctStart || text.sliced(ctStart, ctEnd - ctStart).contains('"'))
+    if (!matches(0, kPrefix) || !matches(kPrefix.size() + kNonceChars, kMiddle) || !matches(ctEnd, kSuffix))
         return false;
-    // 12 bytes are 16 Base64 characters without padding; another length takes the general way,
-    // which reports it.
-    const QByteArrayView iv = text.sliced(kPrefix.size(), ivEnd - kPrefix.size());
+    const QByteArrayView iv(data + kPrefix.size(), kNonceChars);
+    // Padding would make it fewer than 12 bytes.
     if (base64DecodedSize(iv) != AesGcmCipher::kNonceBytes || !decodeBase64Into(iv, nonce))
         return false;
     return decodeBase64Strict(text.sliced(ctStart, ctEnd - ctStart), sealed);
@@ -175,9 +180,15 @@ QString stringFromUtf8(QByteArrayView bytes)
 
 bool isValidUtf8(QByteArrayView bytes)
 {
-    // Most fields are plain ASCII: those need no decoder.
+    // Most fields are plain ASCII: those need no decoder, and are checked eight bytes at a time.
     const char* data = bytes.data();
     qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & 0x8080808080808080u)
+            break;
+    }
     for (; i < bytes.size(); ++i) {
         if (static_cast<unsigned char>(data[i]) >= 0x80)
             break;
@@ -293,7 +304,8 @@ QByteArray EncryptionService::decryptUtf8(QByteArrayView envelope)
         throw EncryptionFormatError(QStringLiteral("Invalid ciphertext: too short"));
     const QByteArrayView body(sealed.constData(), sealed.size() - AesGcmCipher::kTagBytes);
     const QByteArrayView tag(sealed.constData() + body.size(), AesGcmCipher::kTagBytes);
-    QByteArray clear;
+    // Sized exactly: the plaintext is kept as it is by the cache and the rows.
+    QByteArray clear(body.size(), Qt::Uninitialized);
     m_cipher->decrypt(nonce, body, tag, clear);
     checkKeyEpoch(epoch);
     if (!isValidUtf8(clear))

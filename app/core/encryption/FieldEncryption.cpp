@@ -55,17 +55,67 @@ void decryptNumberField(Json& value, Parse parse, Fallback fallback)
 {
     if (!value.is_string())
         return; // numbers and null stay
-    QString text;
+    decltype(parse(QByteArrayView())) number;
     if (startsWithBrace(value)) {
         QByteArray plaintext;
         if (!tryDecrypt(value, plaintext))
             return;
-        text = stringFromUtf8(plaintext);
+        number = parse(plaintext);
     } else {
-        text = jsonText(value);
+        number = parse(jsonBytes(value));
     }
-    const auto number = parse(text);
     value = number ? Json(*number) : Json(fallback);
+}
+
+// One value that the schema says may hold an envelope, in the order in which the row is worked
+// through: text, number and integer columns, then each nested object's likewise.
+struct EncryptedValue {
+    enum class Kind { text, real, integer };
+    Json* json;
+    Kind kind;
+};
+
+void collectEncryptedValues(Json& record, const EncryptedFieldSchema& schema, std::vector<EncryptedValue>& out)
+{
+    // Each column is found by comparing names: the row's longer names, kept apart from it, are
+    // fetched together first.
+    for (const auto& member : record.items()) {
+        const std::string& name = member.key();
+        if (name.size() >= 16)
+            __builtin_prefetch(name.data());
+    }
+    const auto collect = [&](const EncryptedColumns& columns, EncryptedValue::Kind kind) {
+        for (const auto& column : columns) {
+            const auto it = record.find(column);
+            if (it != record.end())
+                out.push_back({&*it, kind});
+        }
+    };
+    collect(schema.textFields, EncryptedValue::Kind::text);
+    collect(schema.numberFields, EncryptedValue::Kind::real);
+    collect(schema.integerFields, EncryptedValue::Kind::integer);
+    for (const auto& [column, inner] : schema.nestedFields) {
+        const auto it = record.find(column);
+        if (it == record.end())
+            continue;
+        if (it->is_object()) {
+            collectEncryptedValues(*it, *inner, out);
+        } else if (it->is_array()) {
+            for (auto& element : *it) {
+                if (element.is_object())
+                    collectEncryptedValues(element, *inner, out);
+            }
+        }
+    }
+}
+
+// Asks for the first and the last bytes of a text: an envelope is read from both ends.
+void prefetchText(const std::string& text)
+{
+    if (text.empty())
+        return;
+    __builtin_prefetch(text.data());
+    __builtin_prefetch(text.data() + text.size() - 1);
 }
 
 // Replaces the object in `column`, or each object of the array in it (other elements stay, in
@@ -103,16 +153,50 @@ void requireEncryptionReady(bool checkUser, const std::optional<QString>& userId
         throw StateError(QStringLiteral("Encryption is not ready. Please retry the save."));
 }
 
+// The number of a trimmed ASCII text; none when it is no decimal real. Number texts are short:
+// one of 64 characters or more, after a leading "+", is none.
+constexpr std::size_t kMaxNumberText = 63;
+
+std::optional<double> parseTrimmedAscii(std::string_view text)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > kMaxNumberText)
+        return std::nullopt;
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+// parseRealText() of UTF-8 bytes, without a QString for the usual ASCII ones.
+std::optional<double> parseRealUtf8(QByteArrayView utf8)
+{
+    for (const char c : utf8) {
+        // Blanks outside ASCII are trimmed too: the text's characters decide.
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return parseRealText(stringFromUtf8(utf8));
+    }
+    // QChar::isSpace() of an ASCII character.
+    const auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype begin = 0, end = utf8.size();
+    while (begin < end && isBlank(utf8[begin]))
+        ++begin;
+    while (end > begin && isBlank(utf8[end - 1]))
+        --end;
+    return parseTrimmedAscii(std::string_view(utf8.data() + begin, std::size_t(end - begin)));
+}
+
 } // namespace
 
 std::optional<double> parseRealText(QStringView text)
 {
-    QStringView trimmed = text.trimmed();
-    if (trimmed.startsWith(u'+'))
-        trimmed = trimmed.mid(1);
-    // Number texts are short: anything longer or outside ASCII is no number.
-    char buffer[64];
-    if (trimmed.isEmpty() || trimmed.size() >= qsizetype(sizeof buffer))
+    const QStringView trimmed = text.trimmed();
+    // Anything longer or outside ASCII is no number.
+    char buffer[kMaxNumberText + 1];
+    if (trimmed.size() > qsizetype(sizeof buffer))
         return std::nullopt;
     for (qsizetype i = 0; i < trimmed.size(); ++i) {
         const char16_t c = trimmed[i].unicode();
@@ -120,12 +204,7 @@ std::optional<double> parseRealText(QStringView text)
             return std::nullopt;
         buffer[i] = char(c);
     }
-    double value = 0;
-    const char* end = buffer + trimmed.size();
-    const auto [stop, error] = std::from_chars(buffer, end, value);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
+    return parseTrimmedAscii(std::string_view(buffer, std::size_t(trimmed.size())));
 }
 
 QString FieldEncryption::valueText(const Json& value)
@@ -146,14 +225,15 @@ QString FieldEncryption::valueText(const Json& value)
 QByteArray FieldEncryption::decryptValueUtf8(QByteArrayView envelope)
 {
     auto& cache = CiphertextCache::instance();
-    if (auto known = cache.plaintextForUtf8(envelope))
+    const CiphertextCache::EnvelopeKey key(envelope);
+    if (auto known = cache.plaintextForUtf8(key))
         return std::move(*known);
     auto& service = EncryptionService::instance();
     const std::int64_t epoch = service.keyEpoch();
     QByteArray plaintext = service.decryptUtf8(envelope);
     if (service.keyEpoch() != epoch)
         throw StateError(QStringLiteral("Encryption key changed during decryption"));
-    cache.rememberUtf8(plaintext, envelope);
+    cache.rememberUtf8(plaintext, key);
     return plaintext;
 }
 
@@ -166,28 +246,34 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
 {
     if (!EncryptionService::instance().hasKey() || !record.is_object())
         return record;
-    Json& copy = record;
-    for (const auto& column : schema.textFields) {
-        const auto it = copy.find(column);
-        if (it == copy.end() || !startsWithBrace(*it))
-            continue;
-        QByteArray plaintext;
-        if (tryDecrypt(*it, plaintext))
-            *it = std::string(plaintext.constData(), std::size_t(plaintext.size()));
+    std::vector<EncryptedValue> values;
+    collectEncryptedValues(record, schema, values);
+    // A row read from the wire is cold: its texts are fetched together before the first is
+    // needed, not one after the other as each field's turn comes.
+    for (const EncryptedValue& value : values) {
+        if (value.json->is_string())
+            prefetchText(value.json->get_ref<const std::string&>());
     }
-    for (const auto& column : schema.numberFields) {
-        const auto it = copy.find(column);
-        if (it != copy.end())
-            decryptNumberField(*it, [](const QString& text) { return parseRealText(text); }, 0.0);
-    }
-    for (const auto& column : schema.integerFields) {
-        const auto it = copy.find(column);
-        if (it != copy.end())
-            decryptNumberField(*it, [](const QString& text) { return parseIntegerText(text); }, std::int64_t(0));
-    }
-    for (const auto& [column, inner] : schema.nestedFields) {
-        const EncryptedFieldSchema& innerSchema = *inner;
-        forEachNestedObject(copy, column, [&](Json&& object) { return decryptRecordFieldsNow(std::move(object), innerSchema); });
+    for (const EncryptedValue& value : values) {
+        Json& json = *value.json;
+        switch (value.kind) {
+        case EncryptedValue::Kind::text: {
+            if (!startsWithBrace(json))
+                break;
+            QByteArray plaintext;
+            // The envelope's string is longer than its plaintext: it takes the plaintext in place.
+            if (tryDecrypt(json, plaintext))
+                json.get_ref<std::string&>().assign(plaintext.constData(), std::size_t(plaintext.size()));
+            break;
+        }
+        case EncryptedValue::Kind::real:
+            decryptNumberField(json, [](QByteArrayView text) { return parseRealUtf8(text); }, 0.0);
+            break;
+        case EncryptedValue::Kind::integer:
+            decryptNumberField(json, [](QByteArrayView text) { return parseIntegerText(stringFromUtf8(text)); },
+                std::int64_t(0));
+            break;
+        }
     }
     return record;
 }

@@ -86,6 +86,29 @@ TEST_F(FieldEncryptionTest, NumberColumnsReadPlainTextsAndUnparsablePlaintextsAs
     EXPECT_EQ(decrypted["forwarder_profit"].get<double>(), 0.0);
 }
 
+// Number columns are read from the row's UTF-8 bytes; they must come out as the text's own
+// reading does, stored plain or encrypted alike.
+TEST_F(FieldEncryptionTest, NumberColumnsReadAsTheirTextReadsThemPlainOrEncrypted)
+{
+    install();
+    const QString nbsp(QChar(0x00A0));
+    const QString texts[] = {u"12.5"_qs, u"  \t+7 \r\n"_qs, u"-0.25"_qs, u"1e3"_qs, u"+"_qs, u""_qs, u" "_qs, u"++1"_qs,
+        u"1,5"_qs, u"12.5x"_qs, nbsp + u"42"_qs + nbsp, QChar(0xFEFF) + u"3"_qs, u"\u0661"_qs,
+        QString(62, u'1'), u"+"_qs + QString(63, u'1'), QString(64, u'1')};
+    for (const QString& text : texts) {
+        const std::optional<double> expected = parseRealText(text);
+        for (const bool encrypted : {false, true}) {
+            const std::string stored = (encrypted ? service.encryptNow(text) : text).toStdString();
+            const Json decrypted = runTask(FieldEncryption::decryptRecordFields(Json{{"client_price", stored}},
+                tripEncryptedFieldSchema()));
+            EXPECT_EQ(decrypted["client_price"], Json(expected.value_or(0.0))) << text.toStdString() << encrypted;
+        }
+    }
+    EXPECT_EQ(parseRealText(nbsp + u"42"_qs + nbsp), 42.0);
+    EXPECT_EQ(parseRealText(QString(63, u'1')), std::stod(std::string(63, '1')));
+    EXPECT_EQ(parseRealText(QString(64, u'1')), std::nullopt);
+}
+
 TEST_F(FieldEncryptionTest, UndecryptableValuesStayWhileOthersAreDecrypted)
 {
     install();
