@@ -5,6 +5,18 @@
 
 namespace quorvane {
 
+QString likeLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
 namespace {
 
 constexpr char kObjectAccept[] = "application/vnd.pgrst.object+json";

@@ -46,6 +46,10 @@ private:
     QString m_text;
 };
 
+// `text` with "%", "_" and "\" escaped, so that inside a like or ilike pattern it matches itself
+// literally: ilike("name", "%" + likeLiteral(typed) + "%").
+QString likeLiteral(const QString& text);
+
 // One condition of a logic tree (`or=(...)`, `and=(...)`), or a nested group.
 class RestCondition {
 public:

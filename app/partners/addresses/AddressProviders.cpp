@@ -1,0 +1,92 @@
+#include "partners/addresses/AddressProviders.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/runtime/BackgroundTask.h"
+
+#include <QPointer>
+
+namespace quorvane {
+
+namespace {
+
+// The loads of the list and its subscription, alive as long as the provider's instance.
+class AddressListFeed {
+public:
+    AddressListFeed(AddressRepository& repository, Ref self) : m_repository(repository), m_self(std::move(self)) {}
+    ~AddressListFeed()
+    {
+        if (m_realtime && m_channel)
+            m_realtime->removeChannel(m_channel);
+    }
+    AddressListFeed(const AddressListFeed&) = delete;
+    AddressListFeed& operator=(const AddressListFeed&) = delete;
+
+    void reload()
+    {
+        m_loads.advance();
+        const AsyncGuard::Ticket current = m_loads.ticket() & m_self.ticket();
+        startOwnedTask(current, QStringLiteral("addressListLoad"),
+                       [current, repository = &m_repository, self = m_self]() mutable -> QCoro::Task<void> {
+                           QList<Address> list;
+                           try {
+                               list = co_await repository->fetchAddressesWithUsage();
+                           } catch (...) {
+                               // An empty book, never an error: the next change loads again.
+                               list.clear();
+                           }
+                           if (current && self.isCurrent())
+                               self.setSelf(AsyncValue<QList<Address>>::data(std::move(list)));
+                       });
+    }
+
+    void follow(RealtimeClient& realtime)
+    {
+        m_realtime = &realtime;
+        m_channel = realtime.channel(QStringLiteral("address-list-") + QString::number(reinterpret_cast<quintptr>(this)));
+        m_channel->onPostgresChanges(QStringLiteral("*"), QStringLiteral("addresses"), [this](const Json&) { reload(); })
+            .subscribe([this](RealtimeSubscribeStatus status, const QString&) {
+                if (status == RealtimeSubscribeStatus::channelError || status == RealtimeSubscribeStatus::timedOut)
+                    reload();
+            });
+    }
+
+private:
+    AddressRepository& m_repository;
+    Ref m_self;
+    AsyncGuard m_loads;
+    QPointer<RealtimeClient> m_realtime;
+    QPointer<RealtimeChannel> m_channel;
+};
+
+} // namespace
+
+AsyncValue<QList<Address>> startAddressList(Ref& ref)
+{
+    AddressRepository& repository = ref.watch(addressRepositoryProvider);
+    auto feed = std::make_shared<AddressListFeed>(repository, ref);
+    feed->reload();
+    feed->follow(repository.client().realtime());
+    ref.onDispose([feed]() mutable { feed.reset(); });
+    return AsyncValue<QList<Address>>::loading();
+}
+
+AsyncValue<QList<AddressCustomerUsage>> startAddressCustomerUsages(Ref& ref, const QString& addressId)
+{
+    AddressRepository& repository = ref.watch(addressRepositoryProvider);
+    startOwnedTask(ref.ticket(), QStringLiteral("addressCustomerUsages"),
+                   [self = ref, &repository, addressId]() mutable -> QCoro::Task<void> {
+                       using Value = AsyncValue<QList<AddressCustomerUsage>>;
+                       std::optional<Value> outcome;
+                       try {
+                           outcome.emplace(Value::data(co_await repository.fetchCustomerUsages(addressId)));
+                       } catch (...) {
+                           outcome.emplace(Value::failure(std::current_exception()));
+                       }
+                       if (self.isCurrent())
+                           self.setSelf(std::move(*outcome));
+                   });
+    return AsyncValue<QList<AddressCustomerUsage>>::loading();
+}
+
+} // namespace quorvane
