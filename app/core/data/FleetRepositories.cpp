@@ -1,11 +1,16 @@
 #include "core/data/FleetRepositories.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
 #include "core/data/FleetRows.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
 
+#include "core/runtime/AppErrors.h"
+
 #include <QPointer>
+
+#include <qcoro/qcorosignal.h>
 
 namespace quorvane {
 
@@ -24,26 +29,198 @@ QCoro::Task<QList<Worker>> WorkersRepository::fetchWorkers()
     co_return workers;
 }
 
-QCoro::Task<QList<Truck>> TrucksRepository::fetchTrucks()
+QCoro::Task<std::optional<Worker>> WorkersRepository::fetchWorker(QString id)
+{
+    try {
+        Json row = co_await m_client.from(QStringLiteral("workers")).select(QStringLiteral("*")).eq(QStringLiteral("id"), id)
+                       .maybeSingle().execute();
+        if (!row.is_object())
+            co_return std::nullopt;
+        co_return workerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema()));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+namespace {
+
+const QString kVehicleWithTrailer = QStringLiteral("*,trailer:trailer_id(plate_number)");
+
+Truck vehicleFromRow(Json row)
+{
+    if (const auto trailer = row.find("trailer"); trailer != row.end() && trailer->is_object())
+        row["trailer_plate_number"] = trailer->value("plate_number", Json());
+    return truckFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), truckEncryptedFieldSchema()));
+}
+
+Json optionalJson(const std::optional<QString>& value)
+{
+    return value ? Json(value->toStdString()) : Json();
+}
+
+template<typename T>
+Json optionalJson(const std::optional<T>& value)
+{
+    return value ? Json(*value) : Json();
+}
+
+// The columns a vehicle form writes, make and model encrypted.
+Json vehicleRow(const VehicleValues& values)
+{
+    Json row = Json::object();
+    row["plate_number"] = values.plateNumber.trimmed().toStdString();
+    row["make"] = optionalJson(values.make);
+    row["model"] = optionalJson(values.model);
+    row["year"] = optionalJson(values.year);
+    row["vehicle_type"] = values.vehicleType.toStdString();
+    row["worker_id"] = optionalJson(values.workerId);
+    row["worker_name"] = optionalJson(values.workerName);
+    row["trailer_id"] = optionalJson(values.trailerId);
+    row["mileage"] = optionalJson(values.mileage);
+    row["emission_class"] = storedValue(values.emissionClass).toStdString();
+    row["axle_count"] = storedValue(values.axleCount).toStdString();
+    row["height_cm"] = optionalJson(values.heightCm);
+    row["length_cm"] = optionalJson(values.lengthCm);
+    row["width_cm"] = optionalJson(values.widthCm);
+    row["height_above_front_axle_cm"] = optionalJson(values.heightAboveFrontAxleCm);
+    row["max_axle_load_kg"] = optionalJson(values.maxAxleLoadKg);
+    row["empty_weight_kg"] = optionalJson(values.emptyWeightKg);
+    row["total_permitted_weight_kg"] = optionalJson(values.totalPermittedWeightKg);
+    row["technically_permitted_weight_kg"] = optionalJson(values.technicallyPermittedWeightKg);
+    row["vehicle_profile"] = optionalJson(values.vehicleProfile);
+    return FieldEncryption::encryptFieldsNow(std::move(row), truckEncryptedFieldSchema().topLevelFields());
+}
+
+bool isDuplicatePlate(const BackendException& error)
+{
+    return error.code() == u"23505" && error.message().contains(u"trucks_company_plate_number_key");
+}
+
+} // namespace
+
+QString duplicatePlateMessage(const QString& plate, bool creating)
+{
+    return QStringLiteral("A truck with plate number \"") + plate
+        + (creating ? QStringLiteral("\" already exists in your fleet. Please use a different plate number or check your existing trucks.")
+                    : QStringLiteral("\" already exists in your fleet. Please use a different plate number."));
+}
+
+QCoro::Task<QList<Truck>> TrucksRepository::readVehicles(const QString& select, const QList<RestCondition>& anyOf,
+    std::optional<QString> vehicleType)
 {
     co_await ensureTruckEncryptionReady(m_loader);
-    const QList<RestCondition> trucksOnly{RestCondition::eq(QStringLiteral("vehicle_type"), QStringLiteral("truck")),
-        RestCondition::isNull(QStringLiteral("vehicle_type"))};
     RestQuery query = m_client.from(QStringLiteral("trucks"));
-    query.select(QStringLiteral("*,trailer:trucks!trailer_id(plate_number)"))
-        .anyOf(trucksOnly)
-        .order(QStringLiteral("created_at"), RestOrder::desc());
+    query.select(select);
+    if (!anyOf.isEmpty())
+        query.anyOf(anyOf);
+    if (vehicleType)
+        query.eq(QStringLiteral("vehicle_type"), *vehicleType);
+    query.order(QStringLiteral("created_at"), RestOrder::desc().nullsLast());
     Json rows = co_await query.execute();
     QList<Truck> trucks;
     if (!rows.is_array())
         co_return trucks;
     trucks.reserve(qsizetype(rows.size()));
-    for (Json& row : rows) {
-        if (const auto trailer = row.find("trailer"); trailer != row.end() && trailer->is_object())
-            row["trailer_plate_number"] = trailer->value("plate_number", Json());
-        trucks.append(truckFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), truckEncryptedFieldSchema())));
-    }
+    for (Json& row : rows)
+        trucks.append(vehicleFromRow(std::move(row)));
     co_return trucks;
+}
+
+QCoro::Task<QList<Truck>> TrucksRepository::fetchTrucks()
+{
+    QList<RestCondition> trucksOnly;
+    trucksOnly.append(RestCondition::eq(QStringLiteral("vehicle_type"), QStringLiteral("truck")));
+    trucksOnly.append(RestCondition::isNull(QStringLiteral("vehicle_type")));
+    co_return co_await readVehicles(kVehicleWithTrailer, trucksOnly, std::nullopt);
+}
+
+QCoro::Task<QList<Truck>> TrucksRepository::fetchVehicles()
+{
+    co_return co_await readVehicles(kVehicleWithTrailer, QList<RestCondition>(), std::nullopt);
+}
+
+QCoro::Task<QList<Truck>> TrucksRepository::fetchTrailers()
+{
+    co_return co_await readVehicles(QStringLiteral("*"), QList<RestCondition>(), QStringLiteral("trailer"));
+}
+
+QCoro::Task<std::optional<Truck>> TrucksRepository::fetchTruck(QString id)
+{
+    try {
+        co_await ensureTruckEncryptionReady(m_loader);
+        Json row = co_await m_client.from(QStringLiteral("trucks"))
+                       .select(kVehicleWithTrailer)
+                       .eq(QStringLiteral("id"), id)
+                       .maybeSingle()
+                       .execute();
+        if (!row.is_object())
+            co_return std::nullopt;
+        co_return vehicleFromRow(std::move(row));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> TrucksRepository::plateExists(QString plate)
+{
+    const Json row = co_await m_client.from(QStringLiteral("trucks"))
+                         .select(QStringLiteral("id"))
+                         .eq(QStringLiteral("plate_number"), plate)
+                         .limit(1)
+                         .execute();
+    co_return row.is_array() && !row.empty();
+}
+
+QCoro::Task<Truck> TrucksRepository::saveVehicle(const char* procedure, std::optional<QString> id, VehicleValues values)
+{
+    const QString plate = values.plateNumber.trimmed();
+    if (plate.isEmpty())
+        throw ArgumentError(QStringLiteral("Plate number is required"));
+    co_await ensureTruckEncryptionReady(m_loader);
+    Json arguments = Json::object();
+    if (id)
+        arguments["p_truck_id"] = id->toStdString();
+    arguments["p_vehicle"] = vehicleRow(values);
+    Json row;
+    try {
+        row = co_await m_client.rpc(QString::fromLatin1(procedure), std::move(arguments)).execute();
+    } catch (const BackendException& error) {
+        if (isDuplicatePlate(error))
+            throw ArgumentError(duplicatePlateMessage(plate, !id));
+        throw;
+    }
+    if (!row.is_object()) {
+        if (id)
+            throw StateError(QStringLiteral("Failed to update truck - truck not found with ID: ") + *id);
+        throw StateError(QStringLiteral("Failed to create truck - no response from database"));
+    }
+    co_return vehicleFromRow(std::move(row));
+}
+
+QCoro::Task<Truck> TrucksRepository::createTruck(VehicleValues values)
+{
+    co_return co_await saveVehicle("create_fleet_vehicle", std::nullopt, std::move(values));
+}
+
+QCoro::Task<Truck> TrucksRepository::updateTruck(QString id, VehicleValues values)
+{
+    co_return co_await saveVehicle("update_fleet_vehicle", std::move(id), std::move(values));
+}
+
+QCoro::Task<void> TrucksRepository::deleteTruck(QString id)
+{
+    co_await m_client.from(QStringLiteral("trucks")).remove().eq(QStringLiteral("id"), id).execute();
+}
+
+QCoro::Task<void> TrucksRepository::updateTruckConnections(QString truckId, std::optional<QString> trailerId,
+    std::optional<QString> workerId)
+{
+    co_await ensureTruckEncryptionReady(m_loader);
+    Json arguments = Json::object();
+    arguments["p_truck_id"] = truckId.toStdString();
+    arguments["p_trailer_id"] = optionalJson(trailerId);
+    arguments["p_worker_id"] = optionalJson(workerId);
+    co_await m_client.rpc(QStringLiteral("update_truck_connections"), std::move(arguments)).execute();
 }
 
 TrucksNotifier::TrucksNotifier(TrucksRepository& repository, QObject* parent)
@@ -72,6 +249,19 @@ QCoro::Task<void> TrucksNotifier::loadOnce()
         m_listLoaded = true;
     }
     emit stateChanged();
+}
+
+QCoro::Task<void> TrucksNotifier::reload()
+{
+    QPointer<TrucksNotifier> self(this);
+    // A load in flight ends as it would; this read follows it.
+    while (m_loading) {
+        co_await qCoro(this, &TrucksNotifier::stateChanged);
+        if (!self)
+            co_return;
+    }
+    m_loaded = false;
+    co_await loadOnce();
 }
 
 void TrucksNotifier::setTrucks(QList<Truck> trucks)

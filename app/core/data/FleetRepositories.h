@@ -4,6 +4,7 @@
 // the list of trucks for every screen.
 
 #ifndef Q_MOC_RUN
+#include "core/backend/RestQuery.h"
 #include "core/data/Worker.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/models/catalogue/FleetRecords.h"
@@ -25,10 +26,39 @@ public:
     // Every worker the caller's company has (row-level security scopes the read), newest first,
     // decrypted.
     QCoro::Task<QList<Worker>> fetchWorkers();
+    // One worker, or none when it is missing or the read fails.
+    QCoro::Task<std::optional<Worker>> fetchWorker(QString id);
 
 private:
     BackendClient& m_client;
 };
+
+// The values a vehicle form saves. The plate is trimmed before it is sent; a blank one is refused.
+struct VehicleValues {
+    QString plateNumber;
+    std::optional<QString> make;
+    std::optional<QString> model;
+    std::optional<qint64> year;
+    QString vehicleType = QStringLiteral("truck");
+    std::optional<QString> workerId;
+    std::optional<QString> workerName;
+    std::optional<QString> trailerId;
+    std::optional<double> mileage;
+    EmissionClass emissionClass = EmissionClass::euro6;
+    AxleCount axleCount = AxleCount::five;
+    std::optional<qint64> heightCm;
+    std::optional<qint64> lengthCm;
+    std::optional<qint64> widthCm;
+    std::optional<qint64> heightAboveFrontAxleCm;
+    std::optional<qint64> maxAxleLoadKg;
+    std::optional<qint64> emptyWeightKg;
+    std::optional<qint64> totalPermittedWeightKg;
+    std::optional<qint64> technicallyPermittedWeightKg;
+    std::optional<QString> vehicleProfile;
+};
+
+// The message of a save refused because the company already has a vehicle with that plate.
+QString duplicatePlateMessage(const QString& plate, bool creating);
 
 class TrucksRepository {
 public:
@@ -39,8 +69,33 @@ public:
     // trailer's plate, decrypted. StateError "Encryption is not initialized for truck access"
     // when the company key cannot be loaded.
     QCoro::Task<QList<Truck>> fetchTrucks();
+    // Every vehicle of the company, trucks and trailers, newest first, with the trailer's plate.
+    QCoro::Task<QList<Truck>> fetchVehicles();
+    // The company's trailers, newest first.
+    QCoro::Task<QList<Truck>> fetchTrailers();
+    // One vehicle with its trailer's plate; none when it is missing or on any failure.
+    QCoro::Task<std::optional<Truck>> fetchTruck(QString id);
+    // Whether the company has a vehicle with exactly this plate. Failures propagate: a check
+    // that did not run must not read as "free".
+    QCoro::Task<bool> plateExists(QString plate);
+
+    // A new vehicle with its trailer, its driver and (for a truck) the default full-service plan,
+    // saved in one transaction. A duplicate plate fails with ArgumentError(duplicatePlateMessage).
+    QCoro::Task<Truck> createTruck(VehicleValues values);
+    // The form's edit of a vehicle, with the driver and trailer moves in the same transaction.
+    QCoro::Task<Truck> updateTruck(QString id, VehicleValues values);
+    QCoro::Task<void> deleteTruck(QString id);
+    // The driver and trailer of one truck in one transaction: the driver change is recorded in
+    // the assignment history and the trailer leaves any other truck it hung on.
+    QCoro::Task<void> updateTruckConnections(QString truckId, std::optional<QString> trailerId,
+        std::optional<QString> workerId);
 
 private:
+    QCoro::Task<QList<Truck>> readVehicles(const QString& select, const QList<RestCondition>& anyOf,
+        std::optional<QString> vehicleType);
+    QCoro::Task<Truck> saveVehicle(const char* procedure, std::optional<QString> id, VehicleValues values);
+
+
     BackendClient& m_client;
     CompanyKeyLoader m_loader;
 };
@@ -60,6 +115,8 @@ public:
 
     // Reads the list unless a read has already ended; a failure leaves the list as it was.
     QCoro::Task<void> loadOnce();
+    // Reads the list again, whatever was read before.
+    QCoro::Task<void> reload();
     // Replaces the list, as the fleet screens do after their own reads and writes.
     void setTrucks(QList<Truck> trucks);
 

@@ -1,0 +1,41 @@
+#include "core/data/FleetLiveLists.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/data/LiveListFeed.h"
+
+namespace quorvane {
+
+namespace {
+
+AsyncValue<QList<Truck>> startVehicleFeed(Ref& ref, const char* name,
+    QCoro::Task<QList<Truck>> (TrucksRepository::*read)(), const QString& filter)
+{
+    TrucksRepository& repository = ref.watch(trucksRepositoryProvider);
+    Ref self = ref;
+    auto feed = std::make_shared<LiveListFeed<Truck>>(
+        QString::fromLatin1(name), [&repository, read] { return (repository.*read)(); },
+        [self](AsyncValue<QList<Truck>> value) mutable {
+            if (self.isCurrent())
+                self.setSelf(std::move(value));
+        },
+        ref.ticket(), FirstFailure::emptyList);
+    feed->reload();
+    feed->follow(repository.client().realtime(), QStringLiteral("trucks"), filter);
+    ref.onDispose([feed]() mutable { feed.reset(); });
+    return AsyncValue<QList<Truck>>::loading();
+}
+
+} // namespace
+
+AsyncValue<QList<Truck>> startFleetVehiclesList(Ref& ref)
+{
+    return startVehicleFeed(ref, "fleetVehicles", &TrucksRepository::fetchVehicles, {});
+}
+
+AsyncValue<QList<Truck>> startFleetTrailersList(Ref& ref)
+{
+    return startVehicleFeed(ref, "fleetTrailers", &TrucksRepository::fetchTrailers,
+        QStringLiteral("vehicle_type=eq.trailer"));
+}
+
+} // namespace quorvane

@@ -1,0 +1,129 @@
+// Document references and locations, stored extensions, content types and the attachment chooser's
+// size limit.
+
+#include "core/runtime/AppErrors.h"
+#include "documents/AttachmentFiles.h"
+#include "documents/DocumentLocation.h"
+#include "documents/DocumentSession.h"
+#include "testing/RunTask.h"
+#include "testing/TempDir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+const QString kOrigin = u"http://127.0.0.1:54321"_qs;
+
+TEST(DocumentRulesTest, ReferencesResolveOrAreRefusedBeforeAnyCall)
+{
+    struct Case {
+        const char* reference;
+        const char* bucket; // nullptr: refused
+        const char* path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"storage://truck_documents/C/a.pdf", "truck_documents", "C/a.pdf", nullptr},
+        {"supabase://truck_documents/C/a%20b.pdf", "truck_documents", "C/a b.pdf", nullptr},
+        {"http://127.0.0.1:54321/storage/v1/object/sign/truck_documents/C/a.pdf?token=x.y", "truck_documents", "C/a.pdf", nullptr},
+        {"http://127.0.0.1:54321/storage/v1/object/public/invoices/C/x.pdf", "invoices", "C/x.pdf", nullptr},
+        {"storage://truck_documents/C/../D/a.pdf", nullptr, nullptr, "Unsupported document location"},
+        {"storage://truck_documents/C/%2E%2e/a.pdf", nullptr, nullptr, "Unsupported document location"},
+        {"storage://truck_documents/C/./a.pdf", nullptr, nullptr, "Unsupported document location"},
+        {"storage://truck_documents/C%2fa.pdf", nullptr, nullptr, "Unsupported document location"},
+        {"storage://truck_documents/C%5Ca.pdf", nullptr, nullptr, "Unsupported document location"},
+        {"storage://truck_documents/C//a.pdf", nullptr, nullptr, "Unsupported document location"},
+        {"storage://truck_documents/C/", nullptr, nullptr, "Unsupported document location"},
+        {"storage://truck_documents:80/C/a.pdf", nullptr, nullptr, "Unsupported document location"},
+        {"storage://truck_documents/C/a.pdf?x=1", nullptr, nullptr, "Unsupported document location"},
+        {"storage://avatars/C/a.png", nullptr, nullptr, "Unsupported document location"},
+        {"storage://user@truck_documents/C/a.pdf", nullptr, nullptr, "Unsupported document location"},
+        {"https://elsewhere.example/storage/v1/object/public/invoices/C/x.pdf", nullptr, nullptr, "Unsupported document host"},
+        {"http://127.0.0.1:54321/storage/v1/object/public/invoices", nullptr, nullptr, "Unsupported document location"},
+        {"file:///etc/passwd", nullptr, nullptr, "Unsupported document location"},
+        {"C/a.pdf", nullptr, nullptr, "Unsupported document location"},
+    };
+    for (const Case& c : cases) {
+        const QString reference = QString::fromUtf8(c.reference);
+        if (c.bucket) {
+            const DocumentLocation location = parseDocumentReference(reference, kOrigin);
+            EXPECT_EQ(location.bucket(), QString::fromUtf8(c.bucket)) << c.reference;
+            EXPECT_EQ(location.path(), QString::fromUtf8(c.path)) << c.reference;
+        } else {
+            try {
+                parseDocumentReference(reference, kOrigin);
+                ADD_FAILURE() << c.reference << " was accepted";
+            } catch (const FormatError& error) {
+                EXPECT_EQ(error.message(), QString::fromUtf8(c.error)) << c.reference;
+            }
+        }
+    }
+    EXPECT_EQ(DocumentLocation::create(u"truck_documents"_qs, u"C/a b.pdf"_qs).toReference(),
+        u"storage://truck_documents/C/a%20b.pdf"_qs);
+    EXPECT_THROW(DocumentLocation::create(u"truck_documents"_qs, u"C/a\u0001.pdf"_qs), FormatError);
+}
+
+TEST(DocumentRulesTest, StoredExtensionsAndContentTypes)
+{
+    const std::pair<const char*, const char*> extensions[] = {{"scan.PDF", "pdf"}, {"a.b.jpeg", "jpeg"},
+        {"noext", "bin"}, {"evil.p/hp", "bin"}, {"x.tar-gz", "bin"}, {"trailing.", "bin"}, {"x.Mp4", "mp4"}};
+    for (const auto& [name, extension] : extensions)
+        EXPECT_EQ(storedObjectExtension(QString::fromUtf8(name)), QString::fromUtf8(extension)) << name;
+    EXPECT_EQ(mimeTypeForFileName(u"Policy.PDF"_qs), u"application/pdf"_qs);
+    EXPECT_EQ(mimeTypeForFileName(u"jpg"_qs), u"image/jpeg"_qs);
+    EXPECT_EQ(mimeTypeForFileName(u"x.exe"_qs), u"application/octet-stream"_qs);
+}
+
+TEST(DocumentRulesTest, PickedFilesAreReadAndALargeOneFailsTheChoice)
+{
+    testing::TempDir dir;
+    const auto write = [&](const QString& name, qsizetype size) {
+        QFile file(dir.path() + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+        return file.fileName();
+    };
+    const QString small = write(u"small.pdf"_qs, 10);
+    const QString exact = write(u"exact.pdf"_qs, 10 * 1024 * 1024);
+    const QString large = write(u"large.pdf"_qs, 10 * 1024 * 1024 + 1);
+    QStringList offered;
+    const auto chooser = [&offered](QStringList chosen) {
+        return [chosen, &offered](QStringList extensions, bool) -> QCoro::Task<QStringList> {
+            offered = extensions;
+            co_return chosen;
+        };
+    };
+    const auto files = testing::runTask(pickAttachmentFiles(chooser({small, exact})));
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].name, u"small.pdf"_qs);
+    EXPECT_EQ(files[1].content.size(), 10 * 1024 * 1024);
+    EXPECT_EQ(offered.size(), 8);
+    try {
+        testing::runTask(pickAttachmentFiles(chooser({small, large})));
+        FAIL() << "the large file was accepted";
+    } catch (const ArgumentError& error) {
+        EXPECT_EQ(error.message(), u"large.pdf exceeds the 10 MB limit."_qs);
+    }
+    EXPECT_TRUE(testing::runTask(pickAttachmentFiles(chooser({}))).isEmpty());
+}
+
+TEST(DocumentRulesTest, TheSessionGenerationGrowsWhenASessionEnds)
+{
+    DocumentSession session;
+    const auto start = session.generation();
+    session.begin(u"u"_qs, u"c"_qs);
+    session.begin(u"u"_qs, u"c"_qs);
+    EXPECT_EQ(session.generation(), start);
+    session.begin(u"u"_qs, u"d"_qs);
+    EXPECT_EQ(session.generation(), start + 1);
+    session.end();
+    session.end();
+    EXPECT_EQ(session.generation(), start + 2);
+    EXPECT_FALSE(session.isCurrent(u"u"_qs, u"d"_qs));
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,92 @@
+// Company documents against the real local backend: stored under the company's folder, read,
+// signed and removed after the backend's authorisation; another company's caller is refused; an
+// operation that outlives its account session hands nothing out.
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "documents/CompanyDocumentStorage.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+
+class DocumentStorageTest : public ::testing::Test {
+protected:
+    QString signIn(BackendClient& c, const QString& company)
+    {
+        const QString email = testing::uniqueEmail(u"docs"_qs);
+        const QString id = seed.createUser(email, kTestPassword);
+        seed.addMember(company, id, u"owner"_qs);
+        runTask(c.auth().signInWithPassword(email, kTestPassword));
+        return id;
+    }
+
+    testing::AccountSeed seed;
+    DocumentSession session;
+};
+
+TEST_F(DocumentStorageTest, StoredUnderTheCompanyReadSignedAndRemoved)
+{
+    auto client = testing::newBackendClient();
+    const QString company = seed.createCompany(u"Docs Transport"_qs);
+    const QString user = signIn(*client, company);
+    session.begin(user, company);
+    CompanyDocumentStorage storage(*client, session, user, company);
+
+    StorageFileOptions options;
+    options.contentType = u"application/pdf"_qs;
+    const QString reference = runTask(storage.uploadDocument(u"truck_documents"_qs, "%PDF-1.4 test", options, u"t1/a.pdf"_qs));
+    EXPECT_EQ(reference, u"storage://truck_documents/"_qs + company + u"/t1/a.pdf"_qs);
+    EXPECT_EQ(runTask(storage.uploadDocument(u"truck_documents"_qs, "x", options, company + u"/t1/b.pdf"_qs)),
+        u"storage://truck_documents/"_qs + company + u"/t1/b.pdf"_qs) << "the company prefix is not doubled";
+    EXPECT_EQ(runTask(storage.downloadDocument(reference)), QByteArray("%PDF-1.4 test"));
+    const QUrl signedUrl = runTask(storage.createSignedUrl(reference));
+    EXPECT_TRUE(signedUrl.query().contains(u"token="_qs)) << signedUrl.toString().toStdString();
+    EXPECT_TRUE(isOpenableSignedUrl(signedUrl, client->endpoint("/")));
+    EXPECT_FALSE(isOpenableSignedUrl(QUrl(u"http://example.com/x"_qs), client->endpoint("/")));
+    EXPECT_FALSE(isOpenableSignedUrl(QUrl(u"file:///etc/passwd"_qs), client->endpoint("/")));
+
+    // Another company's member is refused by the backend before any transfer.
+    auto outsiderClient = testing::newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
+    const QString outsider = signIn(*outsiderClient, otherCompany);
+    DocumentSession otherSession;
+    otherSession.begin(outsider, company); // a client that claims the first company
+    CompanyDocumentStorage pretending(*outsiderClient, otherSession, outsider, company);
+    try {
+        runTask(pretending.downloadDocument(reference));
+        FAIL() << "another company read the document";
+    } catch (const StorageException& error) {
+        EXPECT_EQ(error.message(), u"Document access denied"_qs);
+    }
+    EXPECT_FALSE(runTask(outsiderClient->rpc(u"authorize_company_document"_qs,
+        Json{{"p_bucket", "truck_documents"}, {"p_path", (company + u"/t1/a.pdf"_qs).toStdString()}, {"p_operation", "read"},
+            {"p_company_id", company.toStdString()}}).execute()).get<bool>());
+    for (const char* path : {"/../x.pdf", "//x.pdf", "/a\\b.pdf", "/./x.pdf"}) {
+        EXPECT_FALSE(runTask(client->rpc(u"authorize_company_document"_qs,
+            Json{{"p_bucket", "truck_documents"}, {"p_path", company.toStdString() + path}, {"p_operation", "insert"},
+                {"p_company_id", company.toStdString()}}).execute()).get<bool>()) << path;
+    }
+    EXPECT_FALSE(runTask(client->rpc(u"register_company_document_upload"_qs,
+        Json{{"p_bucket", "avatars"}, {"p_path", (company + u"/x.png"_qs).toStdString()}, {"p_company_id", company.toStdString()}})
+            .execute()).get<bool>());
+
+    runTask(storage.deleteDocument(reference));
+    EXPECT_ANY_THROW(runTask(storage.downloadDocument(reference)));
+
+    // A session that ended while the download ran hands nothing out.
+    auto download = storage.downloadDocument(u"storage://truck_documents/"_qs + company + u"/t1/b.pdf"_qs);
+    session.end();
+    EXPECT_THROW(runTask(std::move(download)), DocumentStorageSessionChanged);
+}
+
+} // namespace
+} // namespace quorvane
