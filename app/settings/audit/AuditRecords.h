@@ -1,0 +1,100 @@
+#pragma once
+
+// The company audit trail as the application reads it: events with their changed fields (or, on
+// timeline pages, light previews of them), and the grouping of a loaded timeline into
+// activities (consecutive ordinary edits of one record by one user within two minutes).
+
+#include "core/runtime/Instant.h"
+#include "core/runtime/Json.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct AuditEventChange {
+    int sortOrder = 0;
+    QString fieldPath;
+    QString displayMode = QStringLiteral("raw");
+    std::optional<Json> oldValue;
+    std::optional<Json> newValue;
+    bool isSensitive = false;
+
+    // A present value of the wrong type throws FormatError.
+    static AuditEventChange fromJson(const Json& json);
+    bool operator==(const AuditEventChange&) const = default;
+};
+
+struct AuditEventChangePreview {
+    QString fieldPath;
+    bool isSensitive = false;
+    int sortOrder = 0;
+
+    static AuditEventChangePreview fromJson(const Json& json);
+    bool operator==(const AuditEventChangePreview&) const = default;
+};
+
+struct AuditEvent {
+    QString id;
+    QString companyId;
+    Instant occurredAt;
+    QString entityType;
+    QString entityId;
+    std::optional<QString> parentEntityType;
+    std::optional<QString> parentEntityId;
+    QString action;
+    QString source;
+    QString actorKind = QStringLiteral("user");
+    std::optional<QString> actorUserId;
+    std::optional<QString> actorNameSnapshot;
+    std::optional<QString> actorRoleSnapshot;
+    std::optional<QString> feature;
+    QString tableName;
+    std::optional<QString> targetLabel;
+    Json metadata = Json::object();
+    bool hasSensitiveChanges = false;
+    int changeCount = 0;
+    QList<AuditEventChange> changes;
+    std::optional<QString> correlationId;
+    QList<AuditEventChangePreview> changePreview;
+
+    // A present value of the wrong type throws FormatError; a missing or unreadable
+    // `occurred_at` is the epoch.
+    static AuditEvent fromJson(const Json& json);
+    bool operator==(const AuditEvent&) const = default;
+};
+
+struct AuditActivity {
+    QList<AuditEvent> events; // newest first, never empty
+    bool possiblyIncomplete = false;
+};
+
+// A redaction marker: an object whose `redacted` is true.
+bool isRedactedAuditValue(const std::optional<Json>& value);
+// Missing, or a text that is empty after trimming (a redaction marker is not blank).
+bool isBlankAuditValue(const std::optional<Json>& value);
+// Sensitive, redacted or masked, or either value a redaction marker.
+bool isPrivateAuditChange(const AuditEventChange& change);
+
+bool compareAuditEventsNewestFirst(const AuditEvent& a, const AuditEvent& b);
+bool compareAuditEventsOldestFirst(const AuditEvent& a, const AuditEvent& b);
+// One event per id (the last read wins, at the first one's place), newest first.
+QList<AuditEvent> dedupeAndSortAuditEvents(const QList<AuditEvent>& events);
+
+std::optional<QString> nonBlankOrNull(const std::optional<QString>& text);
+bool isNonBlankText(const std::optional<QString>& text);
+// Control characters and the pattern characters % _ * become blanks, runs of blanks one blank,
+// trimmed; empty means no search.
+QString sanitizeAuditSearchText(const QString& text);
+
+bool isMergeableAuditField(const AuditEventChangePreview& change);
+bool isMergeableAuditEdit(const AuditEvent& event);
+bool canJoinAuditActivity(const QList<AuditEvent>& activity, const AuditEvent& candidate);
+QList<AuditActivity> groupAuditActivities(const QList<AuditEvent>& events, bool groupingEnabled, bool olderEventsExist);
+
+// The backend's message for a REST error, else the failure's own text.
+QString auditErrorText(const std::exception_ptr& failure);
+
+} // namespace quorvane

@@ -1,0 +1,152 @@
+#include "settings/data/BankAccountRepository.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/auth/AccountError.h"
+#include "core/backend/BackendClient.h"
+#include "core/encryption/FieldEncryption.h"
+
+#include <QUuid>
+
+namespace quorvane {
+
+namespace {
+
+const QString kTable = QStringLiteral("bank_accounts");
+
+Json optionalText(const std::optional<QString>& value)
+{
+    return value ? Json(value->toStdString()) : Json();
+}
+
+std::optional<QString> textOf(const Json& row, const char* key, bool required)
+{
+    const auto found = row.find(key);
+    if (found == row.end() || found->is_null()) {
+        if (required)
+            throw std::runtime_error(std::string(key) + " is missing");
+        return std::nullopt;
+    }
+    if (!found->is_string())
+        throw std::runtime_error(std::string(key) + " is not text");
+    return QString::fromStdString(found->get<std::string>());
+}
+
+std::optional<Instant> instantOf(const Json& row, const char* key)
+{
+    const std::optional<QString> text = textOf(row, key, false);
+    if (!text)
+        return std::nullopt;
+    const std::optional<Instant> instant = Instant::parseIso(*text);
+    if (!instant)
+        throw std::runtime_error(std::string(key) + " is not a date and time");
+    return instant;
+}
+
+[[noreturn]] void rethrowWrapped(const QString& prefix, const std::exception_ptr& failure)
+{
+    throw AccountError(prefix + failureText(failure));
+}
+
+} // namespace
+
+BankAccount bankAccountFromRow(const Json& row)
+{
+    BankAccount account;
+    account.id = *textOf(row, "id", true);
+    account.bankName = *textOf(row, "bank_name", true);
+    account.swiftCode = textOf(row, "swift_code", false);
+    account.iban = textOf(row, "iban", false);
+    account.currency = textOf(row, "currency", false);
+    account.createdAt = instantOf(row, "created_at");
+    account.updatedAt = instantOf(row, "updated_at");
+    return account;
+}
+
+QCoro::Task<QList<BankAccount>> BankAccountRepository::getBankAccounts()
+{
+    std::exception_ptr failure;
+    try {
+        const QString userId = requireCurrentUserId(m_client);
+        Json rows = co_await m_client.from(kTable)
+                        .select(QStringLiteral("*"))
+                        .eq(QStringLiteral("user_id"), userId)
+                        .order(QStringLiteral("updated_at"), RestOrder::desc().nullsLast())
+                        .execute();
+        QList<BankAccount> accounts;
+        if (rows.is_array())
+            for (Json& row : rows)
+                accounts.append(bankAccountFromRow(
+                    co_await FieldEncryption::decryptRecordFields(std::move(row), bankAccountEncryptedFieldSchema())));
+        co_return accounts;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowWrapped(QStringLiteral("Failed to get bank accounts: "), failure);
+}
+
+QCoro::Task<Json> BankAccountRepository::encryptedPayload(const BankAccount& account)
+{
+    Json payload = {{"bank_name", account.bankName.toStdString()}, {"swift_code", optionalText(account.swiftCode)},
+        {"iban", optionalText(account.iban)}, {"currency", optionalText(account.currency)}};
+    co_return co_await FieldEncryption::encryptRecordFields(std::move(payload),
+        bankAccountEncryptedFieldSchema().topLevelFields(), {}, &m_client);
+}
+
+QCoro::Task<void> BankAccountRepository::createBankAccount(BankAccount account)
+{
+    std::exception_ptr failure;
+    try {
+        const QString userId = requireCurrentUserId(m_client);
+        Json row = co_await encryptedPayload(account);
+        row["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        row["user_id"] = userId.toStdString();
+        co_await m_client.from(kTable).insert(std::move(row)).returning(RestReturn::Minimal).execute();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowWrapped(QStringLiteral("Failed to create bank account: "), failure);
+}
+
+QCoro::Task<void> BankAccountRepository::updateBankAccount(BankAccount account)
+{
+    std::exception_ptr failure;
+    try {
+        const QString userId = requireCurrentUserId(m_client);
+        Json payload = co_await encryptedPayload(account);
+        const Json rows = co_await m_client.from(kTable)
+                              .update(std::move(payload))
+                              .eq(QStringLiteral("id"), account.id)
+                              .eq(QStringLiteral("user_id"), userId)
+                              .select(QStringLiteral("id"))
+                              .execute();
+        if (!rows.is_array() || rows.empty())
+            throw AccountError(QStringLiteral("Bank account not found"));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowWrapped(QStringLiteral("Failed to update bank account: "), failure);
+}
+
+QCoro::Task<void> BankAccountRepository::deleteBankAccount(QString accountId)
+{
+    std::exception_ptr failure;
+    try {
+        const QString userId = requireCurrentUserId(m_client);
+        const Json rows = co_await m_client.from(kTable)
+                              .remove()
+                              .eq(QStringLiteral("id"), accountId)
+                              .eq(QStringLiteral("user_id"), userId)
+                              .select(QStringLiteral("id"))
+                              .execute();
+        if (!rows.is_array() || rows.empty())
+            throw AccountError(QStringLiteral("Bank account not found"));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowWrapped(QStringLiteral("Failed to delete bank account: "), failure);
+}
+
+} // namespace quorvane

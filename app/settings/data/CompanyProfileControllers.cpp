@@ -1,0 +1,221 @@
+#include "settings/data/CompanyProfileControllers.h"
+
+#include "core/auth/AccountError.h"
+#include "core/runtime/BackgroundTask.h"
+#include "settings/data/BankAccountRepository.h"
+#include "settings/data/CompanyProfileRepository.h"
+
+namespace quorvane {
+
+CompanyProfileController::CompanyProfileController(CompanyProfileRepository& repository, QObject* parent)
+    : QObject(parent), m_repository(repository)
+{
+    startOwnedTask(this, QStringLiteral("companyProfileLoad"), [this] { return load(); });
+}
+
+std::optional<CompanyProfile> CompanyProfileController::profile() const
+{
+    if (const auto* success = std::get_if<CompanyProfileStateSuccess>(&m_state))
+        return success->profile;
+    return std::nullopt;
+}
+
+void CompanyProfileController::setState(CompanyProfileState state)
+{
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+QCoro::Task<void> CompanyProfileController::load()
+{
+    m_guard.advance();
+    const auto ticket = m_guard.ticket();
+    setState(CompanyProfileStateLoading{});
+    CompanyProfileState next = CompanyProfileStateLoading{};
+    try {
+        std::optional<CompanyProfile> profile = co_await m_repository.fetchProfile();
+        if (profile)
+            next = CompanyProfileStateSuccess{std::move(*profile)};
+        else
+            next = CompanyProfileStateEmpty{};
+    } catch (...) {
+        next = CompanyProfileStateError{failureText(std::current_exception())};
+    }
+    if (ticket)
+        setState(std::move(next));
+}
+
+bool CompanyProfileController::beginUpdate()
+{
+    if (!std::holds_alternative<CompanyProfileStateSuccess>(m_state))
+        return false;
+    // A load still running would otherwise put back the row as it was before this change.
+    m_guard.advance();
+    return true;
+}
+
+void CompanyProfileController::finishUpdate(const AsyncGuard::Ticket& ticket, const CompanyProfileState& previous,
+    std::optional<CompanyProfile> saved, std::exception_ptr failure)
+{
+    if (ticket) {
+        if (saved) {
+            setState(CompanyProfileStateSuccess{std::move(*saved)});
+        } else {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const CompanySyncError& partial) {
+                setState(CompanyProfileStateSuccess{partial.savedProfile()});
+            } catch (...) {
+                setState(previous);
+            }
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> CompanyProfileController::updateDetails(QString address, QString city, QString companyName,
+    QString countryCode, QString phoneNumber, QString postalCode, QString website)
+{
+    const CompanyProfileState previous = m_state;
+    if (!beginUpdate())
+        co_return;
+    const auto ticket = m_guard.ticket();
+    std::optional<CompanyProfile> saved;
+    std::exception_ptr failure;
+    try {
+        saved = co_await m_repository.updateDetails(std::move(address), std::move(city), std::move(companyName),
+            std::move(countryCode), std::move(phoneNumber), std::move(postalCode), std::move(website));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    finishUpdate(ticket, previous, std::move(saved), failure);
+}
+
+QCoro::Task<void> CompanyProfileController::updateMol(QString molName)
+{
+    const CompanyProfileState previous = m_state;
+    if (!beginUpdate())
+        co_return;
+    const auto ticket = m_guard.ticket();
+    std::optional<CompanyProfile> saved;
+    std::exception_ptr failure;
+    try {
+        saved = co_await m_repository.updateMol(std::move(molName));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    finishUpdate(ticket, previous, std::move(saved), failure);
+}
+
+QCoro::Task<void> CompanyProfileController::updateEmail(QString email)
+{
+    const CompanyProfileState previous = m_state;
+    if (!beginUpdate())
+        co_return;
+    const auto ticket = m_guard.ticket();
+    std::optional<CompanyProfile> saved;
+    std::exception_ptr failure;
+    try {
+        saved = co_await m_repository.updateEmail(std::move(email));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    finishUpdate(ticket, previous, std::move(saved), failure);
+}
+
+BankAccountsController::BankAccountsController(BankAccountRepository& repository, std::function<void()> changed,
+    QObject* parent)
+    : QObject(parent), m_repository(repository), m_changed(std::move(changed))
+{
+    startOwnedTask(this, QStringLiteral("bankAccountsLoad"), [this] { return load(); });
+}
+
+void BankAccountsController::setState(BankAccountsState state)
+{
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+QCoro::Task<void> BankAccountsController::load()
+{
+    m_guard.advance();
+    const auto ticket = m_guard.ticket();
+    setState(BankAccountsState{});
+    BankAccountsState next;
+    next.isLoading = false;
+    try {
+        QList<BankAccount> accounts = co_await m_repository.getBankAccounts();
+        if (accounts.isEmpty())
+            next.isEmpty = true;
+        else
+            next.accounts = std::move(accounts);
+    } catch (...) {
+        next.errorMessage = QStringLiteral("Failed to load bank accounts: ") + failureText(std::current_exception());
+    }
+    if (ticket)
+        setState(std::move(next));
+}
+
+QCoro::Task<void> BankAccountsController::afterChange(std::exception_ptr failure)
+{
+    if (!failure) {
+        if (m_changed)
+            m_changed();
+        co_await load();
+        co_return;
+    }
+    m_guard.advance();
+    BankAccountsState failed;
+    failed.isLoading = false;
+    failed.errorMessage = failureText(failure);
+    setState(std::move(failed));
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> BankAccountsController::addBankAccount(BankAccount account)
+{
+    const auto alive = AsyncGuard::ticketFor(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.createBankAccount(std::move(account));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive)
+        co_await afterChange(failure);
+    else if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> BankAccountsController::updateBankAccount(BankAccount account)
+{
+    const auto alive = AsyncGuard::ticketFor(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.updateBankAccount(std::move(account));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive)
+        co_await afterChange(failure);
+    else if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> BankAccountsController::deleteBankAccount(QString accountId)
+{
+    const auto alive = AsyncGuard::ticketFor(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_repository.deleteBankAccount(std::move(accountId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive)
+        co_await afterChange(failure);
+    else if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace quorvane

@@ -1,0 +1,33 @@
+#pragma once
+
+// The account-scoped providers of the company profile and bank accounts. They are rebuilt (and
+// load again) when the signed-in user or company changes, and end with the account.
+
+#include "core/data/DataProviders.h"
+#include "settings/data/BankAccountRepository.h"
+#include "settings/data/CompanyProfileControllers.h"
+#include "settings/data/CompanyProfileRepository.h"
+
+namespace quorvane {
+
+inline const Provider<CompanyProfileRepository> companyProfileRepositoryProvider{"companyProfileRepository",
+    ProviderScope::account, [](Ref& ref) {
+        ref.watch(storageScopeKeyProvider);
+        return std::make_unique<CompanyProfileRepository>(ref.watch(backendClientProvider));
+    }};
+
+inline const Provider<CompanyProfileController> companyProfileControllerProvider{"companyProfileController",
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<CompanyProfileController>(ref.watch(companyProfileRepositoryProvider)); }};
+
+inline const Provider<BankAccountRepository> bankAccountRepositoryProvider{"bankAccountRepository",
+    ProviderScope::account, [](Ref& ref) {
+        ref.watch(storageScopeKeyProvider);
+        return std::make_unique<BankAccountRepository>(ref.watch(backendClientProvider));
+    }};
+
+inline const Provider<BankAccountsController> bankAccountsControllerProvider{"bankAccountsController",
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<BankAccountsController>(ref.watch(bankAccountRepositoryProvider)); }};
+
+} // namespace quorvane

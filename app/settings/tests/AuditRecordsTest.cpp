@@ -1,0 +1,169 @@
+// Reading audit events and grouping a timeline into activities, as tables of cases.
+
+#include "core/runtime/AppErrors.h"
+#include "settings/audit/AuditRecords.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+Instant at(const char* iso)
+{
+    return *Instant::parseIso(QString::fromLatin1(iso));
+}
+
+// A user's edit of an invoice's notes: mergeable unless changed.
+AuditEvent edit(const char* id, Instant when, const char* field = "notes")
+{
+    AuditEvent e;
+    e.id = QString::fromLatin1(id);
+    e.companyId = u"c1"_qs;
+    e.occurredAt = when;
+    e.entityType = u"invoice"_qs;
+    e.entityId = u"inv-1"_qs;
+    e.action = u"update"_qs;
+    e.source = u"db_trigger"_qs;
+    e.actorKind = u"user"_qs;
+    e.actorUserId = u"u1"_qs;
+    e.tableName = u"invoices"_qs;
+    e.changeCount = 1;
+    e.changePreview = {AuditEventChangePreview{QString::fromLatin1(field), false, 0}};
+    return e;
+}
+
+QList<int> sizes(const QList<AuditActivity>& activities)
+{
+    QList<int> out;
+    for (const AuditActivity& a : activities)
+        out.append(int(a.events.size()));
+    return out;
+}
+
+TEST(AuditRecordsTest, EventParsingDefaultsAndTypeChecks)
+{
+    const AuditEvent empty = AuditEvent::fromJson(Json::object());
+    EXPECT_EQ(empty.occurredAt.microsSinceEpoch(), 0);
+    EXPECT_EQ(empty.actorKind, u"user"_qs);
+    EXPECT_TRUE(empty.metadata.is_object());
+
+    const AuditEvent blankKind = AuditEvent::fromJson({{"actor_kind", ""}, {"occurred_at", "not a date"}});
+    EXPECT_EQ(blankKind.actorKind, QString());
+    EXPECT_EQ(blankKind.occurredAt.microsSinceEpoch(), 0);
+
+    const AuditEvent full = AuditEvent::fromJson({{"id", "e1"}, {"occurred_at", "2026-12-17T10:00:00.5+02:00"},
+        {"change_count", 2.9}, {"summary", "ok"},
+        {"audit_event_changes", Json::array({{{"id", 7}, {"sort_order", 2}, {"field_path", "b"}},
+                                    {{"sort_order", 1}, {"field_path", "a"}, {"old_value", nullptr}, {"new_value", {{"redacted", true}}}}})}});
+    EXPECT_EQ(full.occurredAt, at("2026-12-17T08:00:00.5Z"));
+    EXPECT_EQ(full.changeCount, 2);
+    ASSERT_EQ(full.changes.size(), 2);
+    EXPECT_EQ(full.changes[0].fieldPath, u"a"_qs);
+    EXPECT_EQ(full.changes[0].displayMode, u"raw"_qs);
+    EXPECT_FALSE(full.changes[0].oldValue);
+    EXPECT_TRUE(isPrivateAuditChange(full.changes[0]));
+    EXPECT_FALSE(isBlankAuditValue(full.changes[0].newValue));
+
+    const Json wrong[] = {{{"id", 5}}, {{"metadata", Json::array()}}, {{"summary", 1}}, {{"change_count", "2"}},
+        {{"audit_event_changes", Json::array({{{"id", "x"}}})}}, {{"change_preview", Json::array({1})}}};
+    for (const Json& row : wrong)
+        EXPECT_THROW(AuditEvent::fromJson(row), FormatError) << row.dump();
+}
+
+TEST(AuditRecordsTest, MergeableFieldsAsATable)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"notes", true}, {"name", true}, {"amount", true}, {"address", true},
+        {"status", false}, {"paid_amount", false}, {"customer_id", false}, {"is_active", false},
+        {"driver_app_enabled", false}, {"", false}, {"trip_ids", false}, {"role", false}, {"api_token", false},
+        {"is_paid", false}, {"payment_date", false}, {"goods.state", false}, {"review_state", false},
+        {"estate", true}, {"unpaid_note", true}, {"prepaid", true}, {"payment_method", true},
+    };
+    for (const auto& [field, mergeable] : cases)
+        EXPECT_EQ(isMergeableAuditField({QString::fromLatin1(field), false, 0}), mergeable) << field;
+}
+
+TEST(AuditRecordsTest, GroupingWindowIsTwoMinutesFromTheNewest)
+{
+    // 10:02:10 newest; 10:01:30 joins; 10:00:00 is 130 s older than the newest: apart.
+    const QList<AuditEvent> three{edit("a", at("2026-12-17T10:00:00Z")), edit("c", at("2026-12-17T10:02:10Z")),
+        edit("b", at("2026-12-17T10:01:30Z"))};
+    EXPECT_EQ(sizes(groupAuditActivities(three, true, false)), (QList<int>{2, 1}));
+    EXPECT_EQ(sizes(groupAuditActivities(three, false, true)), (QList<int>{1, 1, 1}));
+
+    const Instant newest = at("2026-12-17T10:02:00Z");
+    EXPECT_EQ(sizes(groupAuditActivities({edit("n", newest), edit("o", newest.addSecs(-120))}, true, false)),
+        (QList<int>{2}));
+    EXPECT_EQ(sizes(groupAuditActivities({edit("n", newest), edit("o", newest.addMicros(-120'000'001))}, true, false)),
+        (QList<int>{1, 1}));
+}
+
+TEST(AuditRecordsTest, WhatKeepsEditsApart)
+{
+    const Instant t = at("2026-12-17T10:00:00Z");
+    struct Case {
+        const char* name;
+        std::function<void(AuditEvent&)> change;
+    };
+    const Case cases[] = {
+        {"status field", [](AuditEvent& e) { e.changePreview[0].fieldPath = u"status"_qs; }},
+        {"other user", [](AuditEvent& e) { e.actorUserId = u"u2"_qs; }},
+        {"other record", [](AuditEvent& e) { e.entityId = u"inv-2"_qs; }},
+        {"member entity", [](AuditEvent& e) { e.entityType = u"company_member"_qs; }},
+        {"create", [](AuditEvent& e) { e.action = u"create"_qs; }},
+        {"system actor", [](AuditEvent& e) { e.actorKind = u"system"_qs; }},
+        {"previews missing", [](AuditEvent& e) { e.changePreview.clear(); }},
+        {"other correlation", [](AuditEvent& e) { e.correlationId = u"tx:2"_qs; }},
+    };
+    for (const Case& c : cases) {
+        AuditEvent older = edit("a", t.addSecs(-30));
+        c.change(older);
+        AuditEvent newer = edit("b", t);
+        newer.correlationId = u"tx:1"_qs;
+        EXPECT_EQ(groupAuditActivities({newer, older}, true, false).size(), 2) << c.name;
+    }
+    // A blank correlation id never blocks.
+    AuditEvent older = edit("a", t.addSecs(-30));
+    older.correlationId = u"  "_qs;
+    AuditEvent newer = edit("b", t);
+    newer.correlationId = u"tx:1"_qs;
+    EXPECT_EQ(groupAuditActivities({newer, older}, true, false).size(), 1);
+}
+
+TEST(AuditRecordsTest, LocalMidnightSplitsAndTheOldestActivityMayBeIncomplete)
+{
+    const QDateTime midnight(QDate(2026, 12, 17), QTime(0, 0), Qt::LocalTime);
+    const Instant m = Instant::fromDateTime(midnight.toUTC());
+    EXPECT_EQ(groupAuditActivities({edit("a", m.addSecs(-15)), edit("b", m.addSecs(15))}, true, false).size(), 2);
+
+    const QList<AuditActivity> grouped = groupAuditActivities({edit("a", m.addSecs(100)), edit("b", m.addSecs(90))}, true, true);
+    ASSERT_EQ(grouped.size(), 1);
+    EXPECT_TRUE(grouped[0].possiblyIncomplete);
+    EXPECT_FALSE(groupAuditActivities({edit("a", m.addSecs(100))}, false, true)[0].possiblyIncomplete);
+}
+
+TEST(AuditRecordsTest, DuplicatesAndSearchText)
+{
+    const Instant t = at("2026-12-17T10:00:00Z");
+    AuditEvent first = edit("x", t);
+    AuditEvent second = edit("x", t);
+    second.targetLabel = u"later"_qs;
+    EXPECT_EQ(groupAuditActivities({first, second}, false, false)[0].events[0].targetLabel, std::nullopt);
+    const QList<AuditEvent> deduped = dedupeAndSortAuditEvents({first, edit("y", t.addSecs(5)), second});
+    ASSERT_EQ(deduped.size(), 2);
+    EXPECT_EQ(deduped[0].id, u"y"_qs);
+    EXPECT_EQ(deduped[1].targetLabel, u"later"_qs);
+
+    const std::pair<QString, QString> searches[] = {
+        {u"%%__**"_qs, QString()}, {u" \t\n "_qs, QString()}, {u"two    words"_qs, u"two words"_qs},
+        {u"50%_off*now"_qs, u"50 off now"_qs}, {u"a,b (c) \"d\" \\e"_qs, u"a,b (c) \"d\" \\e"_qs},
+    };
+    for (const auto& [input, expected] : searches)
+        EXPECT_EQ(sanitizeAuditSearchText(input), expected) << input.toStdString();
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,277 @@
+// The company profile and bank accounts against the real local backend: rows read decrypted and
+// in order, own rows only, owner-only changes refused on the server for a member and for another
+// company's user, "not found" for rows that are not the user's, the details copied to the company
+// record (and a failed copy reported), and the controllers' states.
+
+#include "core/auth/AccountError.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "settings/data/BankAccountRepository.h"
+#include "settings/data/CompanyProfileControllers.h"
+#include "settings/data/CompanyProfileRepository.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+using testing::waitUntil;
+
+class CompanyProfileDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seed.clearFaults();
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"Profile Transport"_qs);
+        userId = signIn(*client, companyId, u"owner"_qs);
+        CompanyKeyLoader loader(*client);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    }
+
+    QString signIn(BackendClient& c, const QString& company, const QString& role)
+    {
+        const QString email = testing::uniqueEmail(u"profile"_qs);
+        const QString id = seed.createUser(email, kTestPassword);
+        if (!company.isEmpty()) {
+            seed.addMember(company, id, role);
+            seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Pavel', $2)"_qs,
+                nlohmann::json::array({id.toStdString(), company.toStdString()}));
+        }
+        runTask(c.auth().signInWithPassword(email, kTestPassword));
+        return id;
+    }
+
+    // A profile row of `user` written past row-level security, identifiers encrypted.
+    void seedProfile(const QString& user, Json extra = Json::object())
+    {
+        Json row = {{"vat_number", "BG175074752"}, {"iban", "BG80BNBG96611020345678"}, {"eik", "175074752"}};
+        row = FieldEncryption::encryptFieldsNow(std::move(row), companyProfileEncryptedFieldSchema().topLevelFields());
+        seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, iban, eik) "
+                  "values ($1, $2, 'Profile Transport', 'BG', $3, $4)"_qs,
+            nlohmann::json::array({user.toStdString(), row["vat_number"], row["iban"], row["eik"]}));
+        for (auto& [key, value] : extra.items())
+            seed.exec(u"update public.company_profiles set "_qs + QString::fromStdString(key) +
+                    u" = ($2::jsonb #>> '{}')::"_qs + (value.is_boolean() ? u"boolean"_qs : u"text"_qs) + u" where id = $1"_qs,
+                nlohmann::json::array({user.toStdString(), value.dump()}));
+    }
+
+    static BankAccount account(const char* bank, const char* iban)
+    {
+        BankAccount a;
+        a.id = u"ignored"_qs;
+        a.bankName = QString::fromUtf8(bank);
+        a.iban = QString::fromUtf8(iban);
+        a.swiftCode = u"UNCRBGSF"_qs;
+        a.currency = u"EUR"_qs;
+        return a;
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(CompanyProfileDataTest, ProfileReadsDecryptedAndNullsGetTheirDefaults)
+{
+    CompanyProfileRepository repository(*client);
+    EXPECT_EQ(runTask(repository.fetchProfile()), std::nullopt);
+
+    seedProfile(userId, {{"is_valid", true}});
+    const std::optional<CompanyProfile> profile = runTask(repository.fetchProfile());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->vatNumber, u"BG175074752"_qs);
+    EXPECT_EQ(profile->iban, u"BG80BNBG96611020345678"_qs);
+    EXPECT_EQ(profile->eik, u"175074752"_qs);
+    EXPECT_TRUE(profile->isValid);
+    // Stored encrypted.
+    EXPECT_NE(seed.value(u"select iban from public.company_profiles where id = $1"_qs, Json::array({userId.toStdString()})),
+        u"BG80BNBG96611020345678"_qs);
+
+    const Instant now = Instant::fromUtcMicros(1'700'000'000'000'000);
+    Json row = {{"id", "u"}, {"vat_number", "BG1"}, {"company_name", "C"}, {"country_code", "BG"},
+        {"is_valid", nullptr}, {"updated_at", nullptr}};
+    const CompanyProfile defaults = companyProfileFromRow(row, now);
+    EXPECT_FALSE(defaults.isValid);
+    EXPECT_EQ(defaults.updatedAt, now);
+    row["company_name"] = nullptr;
+    try {
+        companyProfileFromRow(row, now);
+        FAIL() << "a null company name must not parse";
+    } catch (const AccountError& error) {
+        EXPECT_TRUE(error.message().startsWith(u"Failed to parse company profile: "_qs)) << error.message().toStdString();
+    }
+}
+
+TEST_F(CompanyProfileDataTest, DetailsSaveUpdatesProfileAndCompanyAndMembersAreRefused)
+{
+    seedProfile(userId);
+    CompanyProfileRepository repository(*client);
+    const CompanyProfile saved = runTask(repository.updateDetails(u"1 Vitosha Blvd"_qs, u"Sofia"_qs, u"Renamed Transport"_qs,
+        u"BG"_qs, u"+359 2 000 000"_qs, u"1000"_qs, u"https://renamed.example"_qs));
+    EXPECT_EQ(saved.companyName, u"Renamed Transport"_qs);
+    EXPECT_EQ(saved.iban, u"BG80BNBG96611020345678"_qs); // read back decrypted
+    EXPECT_EQ(seed.value(u"select name from public.companies where id = $1"_qs, Json::array({companyId.toStdString()})),
+        u"Renamed Transport"_qs);
+    EXPECT_EQ(runTask(repository.updateMol(u"Maria Ivanova"_qs)).molName, u"Maria Ivanova"_qs);
+
+    // A member has a profile row of their own but may not change it, nor the company.
+    auto memberClient = testing::newBackendClient();
+    const QString member = signIn(*memberClient, companyId, u"member"_qs);
+    seedProfile(member);
+    CompanyProfileRepository memberRepository(*memberClient);
+    ASSERT_TRUE(runTask(memberRepository.fetchProfile()));
+    try {
+        runTask(memberRepository.updateMol(u"Not Allowed"_qs));
+        FAIL() << "a member changed the profile";
+    } catch (const AccountError& error) {
+        EXPECT_EQ(error.message(), u"Company profile not found"_qs);
+    }
+    EXPECT_THROW(runTask(memberRepository.syncCompanyRecord(companyId, u"Hijacked"_qs, QString(), QString())), AccountError);
+    EXPECT_EQ(seed.value(u"select name from public.companies where id = $1"_qs, Json::array({companyId.toStdString()})),
+        u"Renamed Transport"_qs);
+
+    // Nobody reads another user's profile.
+    EXPECT_EQ(runTask(memberClient->from(u"company_profiles"_qs).select(u"id"_qs).eq(u"id"_qs, userId).execute()).size(), 0u);
+}
+
+TEST_F(CompanyProfileDataTest, CompanyCopyFailureIsReportedAndTheSavedProfileKept)
+{
+    seedProfile(userId);
+    seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/companies"}, {"status", 500},
+        {"code", "XX000"}, {"message", "company record down"}});
+    CompanyProfileRepository repository(*client);
+    CompanyProfileController controller(repository);
+    ASSERT_TRUE(waitUntil([&] { return controller.profile().has_value(); }));
+    try {
+        runTask(controller.updateDetails(u"Addr"_qs, u"City"_qs, u"Split Name"_qs, u"BG"_qs, QString(), QString(), QString()));
+        FAIL() << "the failed company copy was hidden";
+    } catch (const CompanySyncError& error) {
+        EXPECT_NE(std::string(error.what()).find("company record"), std::string::npos) << error.what();
+    }
+    ASSERT_TRUE(controller.profile());
+    EXPECT_EQ(controller.profile()->companyName, u"Split Name"_qs);
+}
+
+TEST_F(CompanyProfileDataTest, ControllerStatesEmptyThenSuccessAndFailedUpdateRestores)
+{
+    CompanyProfileRepository repository(*client);
+    CompanyProfileController controller(repository);
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<CompanyProfileStateEmpty>(controller.state()); }));
+    // Not in success: updates do nothing.
+    runTask(controller.updateMol(u"x"_qs));
+    EXPECT_TRUE(std::holds_alternative<CompanyProfileStateEmpty>(controller.state()));
+
+    seedProfile(userId, {{"mol_name", "Before"}});
+    runTask(controller.load());
+    ASSERT_EQ(controller.profile()->molName, u"Before"_qs);
+    seed.exec(u"delete from public.company_profiles where id = $1"_qs, Json::array({userId.toStdString()}));
+    EXPECT_THROW(runTask(controller.updateMol(u"After"_qs)), AccountError);
+    EXPECT_EQ(controller.profile()->molName, u"Before"_qs);
+}
+
+TEST_F(CompanyProfileDataTest, OverlappingLoadsKeepTheLatestAnswer)
+{
+    seedProfile(userId, {{"mol_name", "First"}});
+    CompanyProfileRepository repository(*client);
+    CompanyProfileController controller(repository);
+    // The first load (from the constructor) is still running when a second one starts after the
+    // change: only the second may land.
+    seed.exec(u"update public.company_profiles set mol_name = 'Second' where id = $1"_qs, Json::array({userId.toStdString()}));
+    runTask(controller.load());
+    ASSERT_TRUE(controller.profile());
+    EXPECT_EQ(controller.profile()->molName, u"Second"_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.profile()->molName, u"Second"_qs);
+}
+
+TEST_F(CompanyProfileDataTest, BankAccountsNewestFirstEncryptedAndOwnRowsOnly)
+{
+    BankAccountRepository repository(*client);
+    runTask(repository.createBankAccount(account("First Bank", "BG11FIRS00000000000001")));
+    runTask(repository.createBankAccount(account("Second Bank", "BG22SECO00000000000002")));
+    runTask(repository.createBankAccount(account("Third Bank", "BG33THIR00000000000003")));
+    seed.exec(u"update public.bank_accounts set updated_at = now() - interval '1 day' where bank_name = 'Third Bank' and user_id = $1"_qs,
+        Json::array({userId.toStdString()}));
+    QList<BankAccount> accounts = runTask(repository.getBankAccounts());
+    ASSERT_EQ(accounts.size(), 3);
+    EXPECT_EQ(accounts[0].bankName, u"Second Bank"_qs);
+    EXPECT_EQ(accounts[2].bankName, u"Third Bank"_qs);
+    EXPECT_EQ(accounts[0].iban, u"BG22SECO00000000000002"_qs);
+    EXPECT_NE(accounts[0].id, u"ignored"_qs);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.bank_accounts where user_id = $1 and iban like 'BG%'"_qs,
+                  Json::array({userId.toStdString()})),
+        u"0"_qs);
+
+    BankAccount changed = accounts[0];
+    changed.bankName = u"Second Bank AD"_qs;
+    runTask(repository.updateBankAccount(changed));
+    EXPECT_EQ(runTask(repository.getBankAccounts())[0].bankName, u"Second Bank AD"_qs);
+
+    // Another company's owner and a member of this one: refused, and told so.
+    auto strangerClient = testing::newBackendClient();
+    signIn(*strangerClient, seed.createCompany(u"Stranger"_qs), u"owner"_qs);
+    auto memberClient = testing::newBackendClient();
+    signIn(*memberClient, companyId, u"member"_qs);
+    for (BackendClient* other : {strangerClient.get(), memberClient.get()}) {
+        BankAccountRepository theirs(*other);
+        EXPECT_TRUE(runTask(theirs.getBankAccounts()).isEmpty());
+        try {
+            runTask(theirs.updateBankAccount(changed));
+            FAIL() << "updated someone else's account";
+        } catch (const AccountError& error) {
+            EXPECT_EQ(error.message(), u"Failed to update bank account: Exception: Bank account not found"_qs);
+        }
+        try {
+            runTask(theirs.deleteBankAccount(changed.id));
+            FAIL() << "deleted someone else's account";
+        } catch (const AccountError& error) {
+            EXPECT_EQ(error.message(), u"Failed to delete bank account: Exception: Bank account not found"_qs);
+        }
+    }
+    // A member may not add accounts inside a company either.
+    EXPECT_THROW(runTask(BankAccountRepository(*memberClient).createBankAccount(account("Member Bank", "BG44"))), AccountError);
+    EXPECT_EQ(runTask(repository.getBankAccounts()).size(), 3);
+
+    runTask(repository.deleteBankAccount(changed.id));
+    EXPECT_EQ(runTask(repository.getBankAccounts()).size(), 2);
+}
+
+TEST_F(CompanyProfileDataTest, BankAccountsControllerStatesAndChangeHook)
+{
+    BankAccountRepository repository(*client);
+    int changes = 0;
+    BankAccountsController controller(repository, [&] { ++changes; });
+    ASSERT_TRUE(waitUntil([&] { return !controller.state().isLoading; }));
+    EXPECT_TRUE(controller.state().isEmpty);
+    EXPECT_FALSE(controller.state().accounts);
+
+    runTask(controller.addBankAccount(account("Hook Bank", "BG55HOOK00000000000005")));
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(controller.state().accounts);
+    EXPECT_EQ(controller.state().accounts->size(), 1);
+
+    EXPECT_THROW(runTask(controller.deleteBankAccount(u"00000000-0000-4000-8000-000000000000"_qs)), AccountError);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(controller.state().errorMessage, u"Exception: Failed to delete bank account: Exception: Bank account not found"_qs);
+
+    auto signedOut = testing::newBackendClient();
+    BankAccountRepository nobody(*signedOut);
+    BankAccountsController failing(nobody);
+    ASSERT_TRUE(waitUntil([&] { return !failing.state().isLoading; }));
+    EXPECT_EQ(failing.state().errorMessage,
+        u"Failed to load bank accounts: Exception: Failed to get bank accounts: Exception: User not authenticated"_qs);
+}
+
+} // namespace
+} // namespace quorvane
