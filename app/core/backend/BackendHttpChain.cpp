@@ -4,8 +4,23 @@
 #include "core/backend/NetworkHttpClient.h"
 
 #include <QScopeGuard>
+#include <QUrlQuery>
 
 namespace quorvane {
+
+namespace {
+// A sign-in is a write the user waits on: a backend that takes the connection and never answers
+// must not keep the sign-in page busy for ever. The failure is a time-out, which the sign-in
+// reports as the service being unavailable.
+constexpr std::chrono::milliseconds kSignInDeadline{15000};
+
+// POST ".../auth/v1/token" with grant_type "password".
+bool isPasswordSignInRequest(const BackendRequest& request)
+{
+    return request.method.toUpper() == "POST" && request.url.path().endsWith(QLatin1String("/auth/v1/token"))
+        && QUrlQuery(request.url).queryItemValue(QStringLiteral("grant_type")) == QLatin1String("password");
+}
+} // namespace
 
 QCoro::Task<BackendResponse> withBackendDeadline(BackendHttpClient& client, BackendRequest request,
     std::chrono::milliseconds deadline, Clock& clock)
@@ -178,7 +193,12 @@ QCoro::Task<BackendResponse> BackendDeadlineClient::send(BackendRequest request)
             co_await withBackendDeadline(*m_base, std::move(request), m_refreshDeadline, m_clock);
         co_return response;
     }
-    // Writes, sign-in, sign-up and uploads: no client-side deadline.
+    if (isPasswordSignInRequest(request)) {
+        BackendResponse response =
+            co_await withBackendDeadline(*m_base, std::move(request), kSignInDeadline, m_clock);
+        co_return response;
+    }
+    // Writes, sign-up and uploads: no client-side deadline.
     BackendResponse response = co_await m_base->send(std::move(request));
     co_return response;
 }

@@ -11,8 +11,12 @@
 #include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/AuthClient.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/backend/BackendHttpChain.h"
+#include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
+#include <QTcpServer>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -168,6 +172,18 @@ TEST_F(AuthControllerTest, EveryErrorCategoryOfTheControllerWithItsTexts)
                     {"status", 400}, {"message", "mail relay refused"}});
             },
             signInWith(kTestPassword), AuthErrorCategory::confirmationResendFailed},
+        {"confirmation e-mail over its rate limit",
+            [](testing::AccountSeed& s, const QString& email) {
+                s.createUser(email, kTestPassword, false);
+                s.hooks().authSettings({{"email_rate", {{"limit", 1}, {"window_seconds", 600}}}});
+                s.hooks().client()->post("/auth/v1/resend", {{"type", "signup"}, {"email", email.toStdString()}});
+            },
+            signInWith(kTestPassword), AuthErrorCategory::rateLimited},
+        {"connection dropped by the service",
+            [](testing::AccountSeed& s, const QString&) {
+                s.fault({{"kind", "drop"}, {"method", "POST"}, {"path", "/auth/v1/token"}});
+            },
+            signInWith(kTestPassword), AuthErrorCategory::serviceUnavailable},
         {"profile link refused",
             [](testing::AccountSeed& s, const QString& email) {
                 s.createUser(email, kTestPassword);
@@ -204,6 +220,49 @@ TEST_F(AuthControllerTest, EveryErrorCategoryOfTheControllerWithItsTexts)
         runTask(client->auth().signOut());
         waitUntil([&] { return isUnauthenticated(auth.state()); });
     }
+}
+
+// A stopped backend refuses the connection; a hung one takes it and never answers. Both end the
+// sign-in as the service being unavailable, never as wrong details, and never leave it loading.
+TEST_F(AuthControllerTest, StoppedOrHungBackendEndsTheSignInAsServiceUnavailable)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    BackendClient stopped(BackendConfig{QUrl(u"http://127.0.0.1:%1"_qs.arg(closedPort)),
+                              QString::fromLatin1(testing::accountBackend().anonKey())},
+        buildBackendHttpClient(nullptr));
+    AccountRepository stoppedRepository(stopped, nullptr);
+    AuthRecoveryIntent stoppedIntent;
+    AuthController down(stoppedRepository, stoppedIntent, nullptr);
+    runTask(down.signIn(u"ana@firm.bg"_qs, kTestPassword));
+    EXPECT_EQ(errorMessage(down.state()), authErrorCanonicalMessage(AuthErrorCategory::serviceUnavailable))
+        << records::textForm(down.state()).toStdString();
+
+    testing::ManualClock clock;
+    BackendChainOptions options;
+    options.clock = &clock;
+    auto hungClient = testing::newBackendClient(buildBackendHttpClient(nullptr, options));
+    AccountRepository hungRepository(*hungClient, nullptr);
+    AuthRecoveryIntent hungIntent;
+    AuthController hung(hungRepository, hungIntent, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return isUnauthenticated(hung.state()); }));
+    seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/auth/v1/token"}, {"delay_ms", 20000}});
+    // The deadline is due once the request is on its way; the page stays loading until then.
+    bool loadingWhileWaiting = false;
+    QTimer deadlineDue;
+    QObject::connect(&deadlineDue, &QTimer::timeout, [&] {
+        if (clock.pendingTimers() == 0)
+            return;
+        loadingWhileWaiting = std::holds_alternative<AuthenticationStateLoading>(hung.state());
+        clock.advance(std::chrono::seconds(15)); // the sign-in's deadline
+    });
+    deadlineDue.start(5);
+    runTask(hung.signIn(u"ana@firm.bg"_qs, kTestPassword));
+    EXPECT_TRUE(loadingWhileWaiting);
+    EXPECT_EQ(errorMessage(hung.state()), authErrorCanonicalMessage(AuthErrorCategory::serviceUnavailable))
+        << records::textForm(hung.state()).toStdString();
 }
 
 TEST_F(AuthControllerTest, RestoredSessionStaysAuthenticatedWhenTheLinkCheckFails)

@@ -1,5 +1,6 @@
 #include "core/ui/auth/LoginPage.h"
 
+#include "core/auth/AuthErrorMapping.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
@@ -14,6 +15,7 @@
 #include "core/ui/auth/PasswordRecoveryController.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
@@ -38,8 +40,6 @@ inline constexpr TextPair confirmHint{
     "Check your inbox for the confirmation link, then return and sign in again. Check your spam folder if needed.",
     "Проверете входящата си поща за линка за потвърждение, след което се върнете и влезте отново. При нужда "
     "проверете папка „Спам“."};
-inline constexpr TextPair failed{"We couldn't sign you in. Please check your details and try again.",
-                                 "Входът не бе успешен. Проверете данните си и опитайте отново."};
 inline constexpr TextPair language{"Language", "Език"};
 inline constexpr TextPair english{"English", "Английски"};
 inline constexpr TextPair bulgarian{"Bulgarian", "Български"};
@@ -77,6 +77,12 @@ QToolButton* menuButton(QWidget* parent, const char* name)
     button->setIconSize(QSize(24, 24));
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     button->setMenu(new QMenu(button));
+    // While its menu is open the button gets no leave event; without this it would keep its hover
+    // highlight after the menu closes until the mouse passes over it again.
+    QObject::connect(button->menu(), &QMenu::aboutToHide, button, [button] {
+        button->setAttribute(Qt::WA_UnderMouse, button->rect().contains(button->mapFromGlobal(QCursor::pos())));
+        button->update();
+    });
     return button;
 }
 
@@ -234,6 +240,8 @@ void LoginPage::retranslate()
         const int modeValue = static_cast<int>(value);
         connect(action, &QAction::triggered, this, [this, modeValue] { chooseTheme(modeValue); });
     }
+    if (m_validated)
+        validate();
     m_lastKind = -1;
     refreshState();
 }
@@ -262,14 +270,17 @@ void LoginPage::refreshState()
                                                       m_themeMenu})
         w->setEnabled(!loading);
     m_signIn->setBusy(loading, strings(texts::signingIn));
-    const bool confirmation = view.is(AuthView::Kind::confirmationNeeded);
-    const bool error = view.is(AuthView::Kind::error);
+    const bool confirmation = m_attempted && view.is(AuthView::Kind::confirmationNeeded);
+    const bool error = m_attempted && view.is(AuthView::Kind::error);
     m_panel->setVisible(confirmation || error);
     if (confirmation) {
         m_panel->setContent(strings(texts::confirmTitle), strings(texts::confirmMessage), strings(texts::confirmHint),
                             theme.scheme.primary);
     } else if (error) {
-        m_panel->setContent(strings(texts::failed), strings(texts::failed), QString(), theme.scheme.error);
+        // Each cause keeps its own words: an unreachable service or a refused e-mail is not a
+        // wrong password. Only an unexplained failure gets the general text.
+        const QString text = authErrorDisplayTextForMessage(view.message, strings.language());
+        m_panel->setContent(text, text, QString(), theme.scheme.error);
     }
     m_signIn->setVisible(!error);
     m_tryAgain->setVisible(error);
@@ -278,6 +289,7 @@ void LoginPage::refreshState()
 
 bool LoginPage::validate()
 {
+    m_validated = true;
     const AppStrings& strings = AppStrings::of(this);
     const bool emailOk = isPlausibleEmail(m_email->text().trimmed());
     const bool passwordOk = !m_password->text().isEmpty();
@@ -292,6 +304,7 @@ void LoginPage::submit()
         return;
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
+    m_attempted = true;
     startOwnedTask(this, QStringLiteral("signIn"),
         [auth = &m_context.auth, email = m_email->text().trimmed(), password = m_password->text()] {
             return auth->signIn(email, password);

@@ -48,6 +48,11 @@ private:
     AuthScreenContext m_context;
     std::optional<QString> m_inviteCode;
     int m_lastKind = -1;
+    // Set by this page's own submit: the shared sign-in state may still carry the outcome of an
+    // attempt made on another page, which is not this page's to show.
+    bool m_attempted = false;
+    // The field errors follow the language, so the page remembers that it validated.
+    bool m_validated = false;
 
     QToolButton* m_languageMenu;
     QToolButton* m_themeMenu;

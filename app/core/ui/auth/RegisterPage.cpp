@@ -185,8 +185,8 @@ void RegisterPage::refreshState()
 {
     const AuthView view = m_context.auth.authView();
     const bool loading = view.is(AuthView::Kind::loading);
-    const bool confirmation = view.is(AuthView::Kind::confirmationNeeded);
-    const bool error = view.is(AuthView::Kind::error);
+    const bool confirmation = m_attempted && view.is(AuthView::Kind::confirmationNeeded);
+    const bool error = m_attempted && view.is(AuthView::Kind::error);
     const bool buttonArea = !loading && !confirmation;
     const bool match = m_password->text() == m_confirm->text();
     m_progress->setVisible(loading);
@@ -204,6 +204,7 @@ void RegisterPage::submit()
 {
     if (m_password->text() != m_confirm->text())
         return;
+    m_attempted = true;
     startOwnedTask(this, QStringLiteral("signUp"),
         [auth = &m_context.auth, email = m_email->text(), first = m_firstName->text(), last = m_lastName->text(),
             password = m_password->text()] { return auth->signUp(email, first, last, password); });

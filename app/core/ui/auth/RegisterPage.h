@@ -38,6 +38,9 @@ private:
 
     AuthScreenContext m_context;
     std::optional<QString> m_inviteCode;
+    // Set by this page's own submit: an outcome left in the shared sign-in state by the sign-in
+    // page is not this page's to show.
+    bool m_attempted = false;
     QLabel* m_heading;
     QLabel* m_inviteNote;
     LabeledField* m_firstNameField;
