@@ -4,6 +4,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/auth/AuthScreenPorts.h"
 #include "core/ui/auth/AuthWidgets.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 
@@ -101,6 +102,21 @@ void fillView(QWidget* view, std::initializer_list<Row> rows)
             v->addSpacing(row.gapBefore);
         v->addWidget(row.widget, 0, row.centred ? Qt::AlignHCenter : Qt::Alignment());
     }
+    // Room the view does not need stays below its rows, never between them.
+    v->addStretch(1);
+}
+
+// A stacked widget is as tall as its tallest view; the card should be as tall as the one shown,
+// so the hidden views give up their say in its size.
+void showView(QStackedWidget* views, QWidget* shown)
+{
+    for (int i = 0; i < views->count(); ++i) {
+        QWidget* view = views->widget(i);
+        const auto policy = view == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        view->setSizePolicy(policy, policy);
+    }
+    views->setCurrentWidget(shown);
+    views->updateGeometry();
 }
 
 } // namespace
@@ -185,7 +201,12 @@ ResetPasswordPage::ResetPasswordPage(AuthScreenContext context, QWidget* parent)
         switch (m_view) {
         case View::invalidLink: cancelRecovery(); break;
         case View::cleanup: retryFinish(); break;
-        case View::success: m_context.router.go(QStringLiteral("/login")); break;
+        // A signed-in user (a stale success seen again) goes on to the application, not to a
+        // sign-in page the router would turn away.
+        case View::success:
+            m_context.router.go(m_context.auth.authView().is(AuthView::Kind::authenticated) ? QStringLiteral("/dashboard")
+                                                                                             : QStringLiteral("/login"));
+            break;
         default: break;
         }
     });
@@ -223,6 +244,10 @@ void ResetPasswordPage::retranslate()
     auto* card = findChild<QFrame*>(QStringLiteral("resetPasswordCard"));
     card->setStyleSheet(QStringLiteral("QFrame#resetPasswordCard { border: 1px solid %1; border-radius: 12px; }")
                             .arg(cssColor(theme.scheme.outlineVariant)));
+    if (m_emailChecked)
+        checkEmail();
+    if (m_passwordsChecked)
+        checkPasswords();
     refresh();
 }
 
@@ -231,12 +256,18 @@ void ResetPasswordPage::refresh()
     const AppStrings& strings = AppStrings::of(this);
     const PasswordRecoveryState& state = m_context.recovery.state();
     const bool busy = state.isBusy();
-    if (state.status == PasswordRecoveryStatus::success)
-        m_view = View::success;
-    else if (state.status == PasswordRecoveryStatus::cleanupRequired)
+    // A link handed over after an earlier reset succeeded starts a new recovery: the intent is no
+    // longer idle, and the stale success must not hide it. A link the backend refused (invalid,
+    // expired or already used) is said so at once instead of asking for a password first.
+    const AuthRecoveryIntentStatus intent = m_context.recovery.intent().status();
+    if (state.status == PasswordRecoveryStatus::cleanupRequired)
         m_view = View::cleanup;
-    else if (!m_context.recovery.intent().isIdle())
+    else if (intent == AuthRecoveryIntentStatus::failed)
+        m_view = View::invalidLink;
+    else if (intent != AuthRecoveryIntentStatus::idle)
         m_view = state.error == PasswordRecoveryErrorCategory::invalidRecoverySession ? View::invalidLink : View::newPassword;
+    else if (state.status == PasswordRecoveryStatus::success)
+        m_view = View::success;
     else if (state.status == PasswordRecoveryStatus::sent)
         m_view = View::linkSent;
     else
@@ -245,7 +276,7 @@ void ResetPasswordPage::refresh()
     const QString errorText = passwordRecoveryErrorText(state.error, strings.language());
     switch (m_view) {
     case View::request:
-        m_views->setCurrentWidget(m_requestView);
+        showView(m_views, m_requestView);
         m_email->setEnabled(!busy);
         m_requestBack->setEnabled(!busy);
         m_send->setBusy(busy, strings(texts::sending));
@@ -253,7 +284,7 @@ void ResetPasswordPage::refresh()
         m_requestError->setVisible(!errorText.isEmpty());
         break;
     case View::linkSent:
-        m_views->setCurrentWidget(m_sentView);
+        showView(m_views, m_sentView);
         m_sentAddress->setText(maskEmailForDisplay(m_email->text()));
         m_resend->setText(m_countdown > 0
                               ? strings(texts::resendIn) + QString::number(m_countdown) + strings(texts::resendUnit)
@@ -261,7 +292,7 @@ void ResetPasswordPage::refresh()
         m_resend->setEnabled(m_countdown == 0 && !busy);
         break;
     case View::newPassword:
-        m_views->setCurrentWidget(m_newView);
+        showView(m_views, m_newView);
         m_newPassword->setEnabled(!busy);
         m_confirm->setEnabled(!busy);
         m_newBack->setEnabled(!busy);
@@ -272,7 +303,7 @@ void ResetPasswordPage::refresh()
     case View::invalidLink:
     case View::cleanup:
     case View::success:
-        m_views->setCurrentWidget(m_noticeView);
+        showView(m_views, m_noticeView);
         m_noticeTitle->setText(strings(m_view == View::invalidLink ? texts::invalidTitle : texts::updatedTitle));
         m_noticeMessage->setText(strings(m_view == View::invalidLink ? texts::invalidMessage
                                              : m_view == View::cleanup ? texts::cleanupMessage
@@ -283,17 +314,22 @@ void ResetPasswordPage::refresh()
     }
 }
 
-void ResetPasswordPage::sendResetLink()
+bool ResetPasswordPage::checkEmail()
 {
+    m_emailChecked = true;
     const AppStrings& strings = AppStrings::of(this);
     const QString trimmed = m_email->text().trimmed();
     const QString error = trimmed.isEmpty() ? strings(texts::emptyEmail)
         : !isPlausibleEmail(trimmed)        ? strings(texts::invalidEmail)
                                             : QString();
     m_emailField->setError(error);
-    if (!error.isEmpty())
-        return;
-    requestLink();
+    return error.isEmpty();
+}
+
+void ResetPasswordPage::sendResetLink()
+{
+    if (checkEmail())
+        requestLink();
 }
 
 void ResetPasswordPage::resendResetLink()
@@ -339,8 +375,9 @@ void ResetPasswordPage::tick()
     refresh();
 }
 
-void ResetPasswordPage::submitNewPassword()
+bool ResetPasswordPage::checkPasswords()
 {
+    m_passwordsChecked = true;
     const AppStrings& strings = AppStrings::of(this);
     const QString password = m_newPassword->text();
     const QString confirmation = m_confirm->text();
@@ -352,8 +389,15 @@ void ResetPasswordPage::submitNewPassword()
                                                         : QString();
     m_newPasswordField->setError(passwordError);
     m_confirmField->setError(confirmError);
-    if (!passwordError.isEmpty() || !confirmError.isEmpty())
+    return passwordError.isEmpty() && confirmError.isEmpty();
+}
+
+void ResetPasswordPage::submitNewPassword()
+{
+    if (!checkPasswords())
         return;
+    const QString password = m_newPassword->text();
+    const QString confirmation = m_confirm->text();
     startOwnedTask(this, QStringLiteral("passwordUpdate"), [controller = &m_context.recovery, confirmation, password] {
         return controller->updatePassword(confirmation, password);
     });

@@ -40,6 +40,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Shows the form's messages; true when the form may be sent.
+    bool checkEmail();
+    bool checkPasswords();
     void retranslate();
     void refresh();
     void requestLink();
@@ -50,6 +53,9 @@ private:
     AuthScreenContext m_context;
     View m_view = View::request;
     int m_countdown = 0;
+    // Which forms were checked, so that their messages follow a change of language.
+    bool m_emailChecked = false;
+    bool m_passwordsChecked = false;
     TimerHandle m_timer;
 
     QStackedWidget* m_views;
