@@ -115,6 +115,43 @@ TEST(RecoveryLinkHandoff, SecondStartHandsTheLinkToTheReadyInstance)
     EXPECT_TRUE(s.second.startAccepting());
 }
 
+// A second start that runs and exits (the application's name is not its file's name, as in the
+// product) leaves the first one's socket alone: links handed over afterwards still arrive.
+TEST(RecoveryLinkHandoff, TheFirstInstanceKeepsTheLinksAfterASecondStartExits)
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    TempDir dir;
+    ManualClock clock;
+    LocalSocketRecoveryHandoff first(QStringLiteral("77"), clock, dir.path());
+    ASSERT_FALSE(first.acquire().alreadyRunning);
+    ASSERT_TRUE(first.startAccepting());
+    QSignalSpy received(&first, &RecoveryLinkHandoff::linkReceived);
+    for (const bool withLink : {false, true}) {
+        SCOPED_TRACE(withLink);
+        auto second = std::make_unique<LocalSocketRecoveryHandoff>(QStringLiteral("77"), clock, dir.path());
+        const auto guard = second->acquire();
+        ASSERT_TRUE(guard.alreadyRunning);
+        if (withLink) {
+            auto task = second->forward({kLink}, true);
+            waitUntil([&] { return task.isReady() || (clock.advance(50ms), false); });
+            EXPECT_EQ(runTask(std::move(task), 2s).result, RecoveryLinkHandoff::Result::handedOver);
+        } else {
+            EXPECT_TRUE(second->startAccepting()); // a normal second start
+        }
+        second.reset(); // it exits
+        EXPECT_TRUE(first.isAccepting());
+
+        LocalSocketRecoveryHandoff later(QStringLiteral("77"), clock, dir.path());
+        ASSERT_TRUE(later.acquire().alreadyRunning);
+        auto task = later.forward({kLink}, true);
+        waitUntil([&] { return task.isReady() || (clock.advance(50ms), false); });
+        EXPECT_EQ(runTask(std::move(task), 2s).result, RecoveryLinkHandoff::Result::handedOver);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 3; }, 2000)) << received.count();
+    QCoreApplication::setApplicationName(name);
+}
+
 TEST(RecoveryLinkHandoff, StartsNormallyUnlessExactlyOneValidLinkIsGiven)
 {
     TwoStarts s;
