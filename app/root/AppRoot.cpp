@@ -25,10 +25,31 @@
 #include "root/NotFoundPage.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 namespace quorvane {
+
+namespace {
+// The area the pages are shown in paints the theme's surface itself: a page that draws no
+// background of its own (the not-found page, a plain form) then follows the theme like the
+// navigation beside it, whatever palette the window kept from before a switch.
+class PageArea final : public QWidget {
+public:
+    PageArea() { setObjectName(QStringLiteral("pageArea")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), themeOf(this).scheme.surface); }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::LanguageChange)
+            update();
+        QWidget::changeEvent(event);
+    }
+};
+} // namespace
 
 AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result, QWidget* parent)
     : QWidget(parent), m_services(services), m_result(std::move(result))
@@ -36,8 +57,7 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     setObjectName(QStringLiteral("appRoot"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_pageArea = new QWidget;
-    m_pageArea->setObjectName(QStringLiteral("pageArea"));
+    m_pageArea = new PageArea;
     auto* pageLayout = new QVBoxLayout(m_pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     m_updateHost = new UpdateBannerHost(m_result->update, services.selfUpdateSupported(), m_pageArea,

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStyleHints>
+#include <QToolTip>
 #include <QWidget>
 
 namespace quorvane {
@@ -39,6 +40,8 @@ void applyAppearance(QWidget* scope, ThemeBrightness brightness, Language langua
         const auto change = [&theme, scope] {
             // Dialogs and menus are windows of their own: they take the application's palette.
             QApplication::setPalette(theme.qpalette());
+            // Tooltips keep a palette of their own.
+            QToolTip::setPalette(theme.qpalette());
             applyTheme(theme, scope);
         };
         // The first theme is simply there; a switch fades from the old look to the new one.

@@ -302,6 +302,22 @@ QString AppTheme::styleSheet() const
                .arg(css(s.inverseSurface), css(s.onInverseSurface));
     out += QStringLiteral("QFrame[appBar=\"true\"], QToolBar { background: %1; border: none; }\n").arg(css(s.surface));
     out += QStringLiteral("QLabel[error=\"true\"] { color: %1; }\n").arg(css(s.error));
+    // Menus and tooltips are windows of their own; they follow the theme like the page.
+    out += QStringLiteral(
+               "QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px 0; }\n"
+               "QMenu::item { padding: 8px 24px 8px 12px; background: transparent; }\n"
+               "QMenu::item:selected { background: %4; }\n"
+               "QMenu::item:disabled { color: %5; }\n"
+               "QToolTip { background: %6; color: %7; border: none; padding: 4px 8px; }\n")
+               .arg(css(s.surface), css(s.onSurface), css(s.outlineVariant), css(withAlpha(s.onSurface, 0.08)),
+                    disabledFg, css(s.inverseSurface), css(s.onInverseSurface));
+    // Every control the keyboard can reach shows where the focus is, in both themes. The border
+    // replaces two pixels of padding so that nothing moves when the focus comes.
+    out += QStringLiteral(
+               "QPushButton:focus { border: 2px solid %1; padding: 10px 14px; }\n"
+               "QPushButton[variant=\"filled\"]:focus { border: 2px solid %2; }\n"
+               "QToolButton:focus { border: 2px solid %1; padding: 6px; }\n")
+               .arg(css(s.primary), css(s.onSurface));
     return out;
 }
 

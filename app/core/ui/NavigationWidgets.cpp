@@ -7,7 +7,10 @@
 #include "core/ui/NavigationState.h"
 #include "core/ui/ThemeAccess.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,6 +49,41 @@ QToolButton* flatButton(QWidget* parent, const char* objectName)
     return button;
 }
 
+// Enter and Return press the focused navigation item, as Space does.
+class EnterActivates final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->isEnabled()) {
+                    button->click();
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void activateOnEnter(QAbstractButton* button)
+{
+    static EnterActivates* filter = new EnterActivates(qApp);
+    button->installEventFilter(filter);
+}
+
+// The items draw no frame of their own; a focused one shows a ring in the theme's primary colour
+// (the transparent ring keeps the content still when the focus comes and goes).
+QString navigationItemStyle(const AppTheme& theme)
+{
+    return QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 6px; background: transparent; "
+                          "text-align: left; }"
+                          "QPushButton:focus { border-color: %1; }")
+        .arg(cssColor(theme.scheme.primary));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -65,7 +103,7 @@ MainNavigationBar::MainNavigationBar(AppRouter& router, NavigationState& state, 
         button->setObjectName(QString::fromLatin1(tab.objectName));
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        activateOnEnter(button);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         auto* column = new QVBoxLayout(button);
         column->setContentsMargins(2, 4, 2, 4);
@@ -114,6 +152,7 @@ void MainNavigationBar::rebuild()
         tab.label->setPalette(p);
         tab.button->setProperty("selected", selected);
         tab.button->setAccessibleName(strings(tabs[i].label));
+        tab.button->setStyleSheet(navigationItemStyle(theme));
     }
     update();
 }
@@ -332,7 +371,8 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     profile->setObjectName(QStringLiteral("sideNavProfile"));
     profile->setFlat(true);
     profile->setCursor(Qt::PointingHandCursor);
-    profile->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+    profile->setStyleSheet(navigationItemStyle(themeOf(this)));
+    activateOnEnter(profile);
     profile->setFixedHeight(56);
     auto* profileRow = new QHBoxLayout(profile);
     profileRow->setContentsMargins(16, 0, 4, 0);
@@ -387,7 +427,8 @@ QWidget* SideNavigation::makeItem(const NavigationDestination& destination)
     item->setFlat(true);
     item->setFixedHeight(48);
     item->setCursor(Qt::PointingHandCursor);
-    item->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+    item->setFocusPolicy(Qt::StrongFocus);
+    activateOnEnter(item);
     auto* row = new QHBoxLayout(item);
     row->setContentsMargins(28, 0, 0, 0);
     row->setSpacing(0);
@@ -401,6 +442,7 @@ QWidget* SideNavigation::makeItem(const NavigationDestination& destination)
     label->setGraphicsEffect(new QGraphicsOpacityEffect(label));
     row->addWidget(icon);
     row->addWidget(label, 1);
+    m_itemIcons.push_back(icon);
     m_itemLabels.push_back(label);
     m_itemWidgets.emplace_back(item, &destination);
     const QString path = destination.path;
@@ -416,7 +458,10 @@ void SideNavigation::rebuild()
         auto [widget, destination] = m_itemWidgets[i];
         m_itemLabels[i]->setText(strings(destination->label));
         m_itemLabels[i]->setFont(theme.font(TextStyleRole::bodyMedium));
-        widget->setToolTip(destination->advancesOnly ? strings(destination->label) : QString());
+        // Collapsed, the icon alone does not say where it leads: the label comes as a tooltip.
+        const bool collapsed = !m_state.sidebarExpanded();
+        widget->setToolTip(collapsed || destination->advancesOnly ? strings(destination->label) : QString());
+        widget->setStyleSheet(navigationItemStyle(theme));
         if (destination->advancesOnly)
             widget->setVisible(m_state.advancesVisible());
     }
@@ -464,6 +509,12 @@ void SideNavigation::syncWidth(bool animate)
 void SideNavigation::setLabelOpacity(double opacity)
 {
     m_labelOpacity = opacity;
+    // With the labels gone the icons stand in the middle of the narrow panel.
+    for (QWidget* icon : m_itemIcons) {
+        auto* row = static_cast<QHBoxLayout*>(icon->parentWidget()->layout());
+        row->setContentsMargins(opacity > 0 ? 28 : 0, 0, 0, 0);
+        row->setAlignment(icon, opacity > 0 ? Qt::Alignment() : Qt::AlignCenter);
+    }
     for (QLabel* label : m_itemLabels) {
         label->setVisible(opacity > 0);
         // A fully shown label draws directly; only a fading one takes the effect's extra pass.

@@ -110,6 +110,7 @@ private:
     QVBoxLayout* m_items;
     VersionTag* m_version;
     std::vector<QLabel*> m_itemLabels;
+    std::vector<QWidget*> m_itemIcons;
     std::vector<std::pair<QWidget*, const NavigationDestination*>> m_itemWidgets;
 };
 

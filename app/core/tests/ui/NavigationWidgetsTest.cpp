@@ -2,12 +2,15 @@
 
 #include "UiTestSupport.h"
 #include "core/shell/AppRouter.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/StartupStatusScreen.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -122,6 +125,65 @@ TEST(SideNavigation, CollapsesTo80KeepingIconsAndTheVersion)
 
     click(child<QPushButton>(side, "sideNavTrafficBans"));
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/traffic-bans"));
+}
+
+// Keyboard use: Enter presses the focused item; collapsed, each item names itself in a tooltip and
+// its icon stands in the middle of the panel.
+TEST(SideNavigation, KeyboardAndTheCollapsedPanel)
+{
+    Fixture f;
+    f.state.setAccount(true, QStringLiteral("Ana"));
+    auto window = makeWindow();
+    auto* side = new SideNavigation(f.router, f.state, window.get());
+    side->setGeometry(0, 0, 250, 760);
+    window->show();
+    window->activateWindow();
+    auto* finance = child<QPushButton>(side, "sideNavFinance");
+    finance->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(finance, Qt::Key_Return);
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/finance"));
+    EXPECT_TRUE(finance->toolTip().isEmpty()); // expanded, the label says it
+
+    f.state.toggleSidebar();
+    ASSERT_TRUE(eventually([&] { return side->panelWidth() == 80 && side->labelOpacity() == 0; }));
+    EXPECT_EQ(finance->toolTip(), child<QLabel>(side, "sideNavFinanceLabel")->text());
+    QWidget* icon = finance->findChild<MaterialIconLabel*>();
+    ASSERT_NE(icon, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(icon->geometry().center().x(), finance->width() / 2, 1);
+}
+
+// A focused control looks different from the same control without the focus, in both themes.
+TEST(Theme, FocusedControlsShowTheFocus)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        auto window = std::make_unique<QWidget>();
+        (dark ? buildDarkTheme() : buildLightTheme()).applyTo(window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        auto* plain = new QPushButton(QStringLiteral("Plain"));
+        auto* filled = new QPushButton(QStringLiteral("Filled"));
+        filled->setProperty("variant", "filled");
+        auto* text = new QPushButton(QStringLiteral("Text"));
+        text->setProperty("variant", "text");
+        auto* tool = new QToolButton;
+        tool->setText(QStringLiteral("T"));
+        auto* other = new QLineEdit;
+        for (QWidget* w : std::initializer_list<QWidget*>{plain, filled, text, tool, other})
+            layout->addWidget(w);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        for (QWidget* w : std::initializer_list<QWidget*>{plain, filled, text, tool}) {
+            other->setFocus();
+            QCoreApplication::processEvents();
+            const QImage before = w->grab().toImage();
+            w->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(w->hasFocus());
+            EXPECT_NE(w->grab().toImage(), before) << w->metaObject()->className() << " " << w->property("variant").toString().toStdString();
+        }
+    }
 }
 
 TEST(SideNavigation, LabelsFadeLinearlyOver200MsAsTheWidthChanges)
