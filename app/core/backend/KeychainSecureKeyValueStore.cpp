@@ -38,7 +38,11 @@ void KeychainSecureKeyValueStore::fallBackToMemory(const QString& reason)
     if (m_memoryOnly)
         return;
     m_memoryOnly = true;
-    qWarning().noquote() << "Secure storage unavailable, secrets are kept for this run only:" << reason;
+    // Expected on a machine without a secret service (a headless one): one plain line, no
+    // warning, and the library's reason only when it says more than that the service is missing.
+    const bool plain = reason.isEmpty() || reason.contains(QLatin1String("Unknown error"), Qt::CaseInsensitive);
+    qInfo().noquote() << QStringLiteral("No secret service: the session is kept for this run only%1.")
+                             .arg(plain ? QString() : QStringLiteral(" (%1)").arg(reason));
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureKeyValueStore::read(QString key)

@@ -42,23 +42,40 @@ void sendUnawaited(BinaryMessenger& messenger, const QString& channel, const QSt
     call.then([](const ChannelValue&) {}, [](const std::exception&) {});
 }
 
-} // namespace
+// A channel failure by kind: the name the diagnostics use, and the reason for a person reading
+// the console (what happened, not the class of the failure).
+struct ChannelFailure {
+    const char* kind;
+    const char* reason;
+};
 
-QString channelFailureKind(std::exception_ptr error)
+ChannelFailure describeChannelFailure(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const MethodNotImplementedError&) {
-        return QStringLiteral("MissingPluginException");
+        return {"MissingPluginException", "not offered by the desktop host of this build"};
     } catch (const PlatformError&) {
-        return QStringLiteral("PlatformException");
+        return {"PlatformException", "refused by the system"};
     } catch (const TimeoutError&) {
-        return QStringLiteral("TimeoutException");
+        return {"TimeoutException", "no answer from the desktop host in time"};
     } catch (const ChannelCodecError&) {
-        return QStringLiteral("FormatException");
+        return {"FormatException", "the desktop host's answer was not understood"};
     } catch (...) {
-        return QStringLiteral("UnknownError");
+        return {"UnknownError", "the desktop host failed"};
     }
+}
+
+QString plainChannelFailure(std::exception_ptr error)
+{
+    return QString::fromUtf8(describeChannelFailure(std::move(error)).reason);
+}
+
+} // namespace
+
+QString channelFailureKind(std::exception_ptr error)
+{
+    return QString::fromLatin1(describeChannelFailure(std::move(error)).kind);
 }
 
 DesktopRuntime::DesktopRuntime(BinaryMessenger& messenger, Clock& clock) : m_messenger(messenger), m_clock(clock) {}
@@ -72,8 +89,8 @@ QCoro::Task<void> DesktopRuntime::activateDesktopWindow()
                                m_clock, callLimit);
         co_await std::move(call);
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Desktop window activation unavailable (%1)")
-                                  .arg(channelFailureKind(std::current_exception()));
+        qDebug().noquote() << QStringLiteral("The window could not be brought to the front: %1.")
+                                  .arg(plainChannelFailure(std::current_exception()));
     }
 }
 
@@ -121,8 +138,8 @@ QCoro::Task<void> DesktopRuntime::setUpDesktopNotifications()
         if (!m_notificationsAnswer)
             qDebug().noquote() << QStringLiteral("Desktop notifications are not supported on this system");
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Desktop notifications unavailable (%1)")
-                                  .arg(channelFailureKind(std::current_exception()));
+        qDebug().noquote() << QStringLiteral("Desktop notifications are off: %1.")
+                                  .arg(plainChannelFailure(std::current_exception()));
     }
 }
 

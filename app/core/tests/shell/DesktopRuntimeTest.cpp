@@ -96,7 +96,7 @@ TEST(DesktopRuntime, RecoveryRegistrationFailures)
         EXPECT_EQ(registrationFailure(runtime), unavailable);
         DebugLog log;
         runTask(runtime.activateDesktopWindow());
-        EXPECT_EQ(log.lines(), QStringList{"Desktop window activation unavailable (MissingPluginException)"});
+        EXPECT_EQ(log.lines(), QStringList{"The window could not be brought to the front: not offered by the desktop host of this build."});
     }
     {
         // The host cannot set the ready mark.
@@ -143,7 +143,7 @@ TEST(DesktopRuntime, NotificationsAreSetUpOncePerProcess)
         DebugLog log;
         runTask(runtime.setUpDesktopNotifications());
         EXPECT_FALSE(runtime.notificationsReady());
-        EXPECT_EQ(log.lines(), QStringList{"Desktop notifications unavailable (MissingPluginException)"});
+        EXPECT_EQ(log.lines(), QStringList{"Desktop notifications are off: not offered by the desktop host of this build."});
     }
     MethodChannel notifier(QString::fromLatin1(DesktopRuntime::notifierChannel), messenger.hostSide());
     int setups = 0;
