@@ -20,6 +20,8 @@ fi
 with_backend=("$QUORVANE_ROOT/backend/scripts/with-backend.sh" "$QUORVANE_BUILD_DIR/backend/server/quorvane-backend"
               "${QUORVANE_BACKEND_DATA:-$QUORVANE_BUILD_DIR/backend-data}")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec "${with_backend[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" "$app" "$@"
+  exec "${with_backend[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" \
+    bash -c 'echo "no display here: the application runs on the virtual display $DISPLAY (see README.md); Ctrl+C stops it and the backend"; exec "$0" "$@"' \
+    "$app" "$@"
 fi
 exec "${with_backend[@]}" "$app" "$@"

@@ -17,6 +17,8 @@ packages=(
   postgresql-15
   # virtual display for running the window headless
   xvfb xauth
+  # scripts/open-link.sh: the local outbox's links
+  curl jq
   # fonts and icons shipped with the application
   fonts-inter fonts-noto-core fonts-material-design-icons-iconfont
 )
