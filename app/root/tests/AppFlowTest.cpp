@@ -142,6 +142,41 @@ QByteArray followLink(const BackendHarness& backend, const QString& link)
     return answer.header("location");
 }
 
+// Pictures of the real screens for a person to look at, in <build>/screenshots.
+void keepPicture(QWidget* window, const QString& name)
+{
+    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
+    if (build.isEmpty())
+        return;
+    QDir().mkpath(build + QStringLiteral("/screenshots"));
+    QTest::qWait(0);
+    window->grab().save(build + QStringLiteral("/screenshots/") + name + QStringLiteral(".png"));
+}
+
+void chooseMenu(QWidget* w, const char* menu, const char* action)
+{
+    auto* button = find<QToolButton>(w, menu);
+    ASSERT_NE(button, nullptr) << menu;
+    button->menu()->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+}
+
+// Waits out the fade of a theme switch, so that a picture shows the new look alone.
+void settleTheme(QWidget* w)
+{
+    ASSERT_TRUE(eventually([&] { return w->findChild<QWidget*>(QStringLiteral("themeTransition")) == nullptr; }));
+}
+
+// How far the colour of the page area is from the theme's surface colour (its background).
+int distanceFromSurface(QWidget* window, QWidget* page, bool dark)
+{
+    const QImage picture = window->grab().toImage();
+    const QPoint corner = page->mapTo(window, QPoint(4, 4));
+    const QColor shown = picture.pixelColor(corner * picture.devicePixelRatio());
+    const QColor surface = (dark ? buildDarkTheme() : buildLightTheme()).scheme.surface;
+    return std::abs(shown.red() - surface.red()) + std::abs(shown.green() - surface.green())
+        + std::abs(shown.blue() - surface.blue());
+}
+
 } // namespace
 
 TEST(AppResumeTracker, OnceForEachReturnFromTheBackground)
@@ -326,6 +361,19 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     find<QToolButton>(w, "themeMenu")->menu()->findChild<QAction*>(QStringLiteral("themeLight"))->trigger();
     EXPECT_FALSE(w->property("quorvaneDarkTheme").toBool());
 
+    // A refused sign-in says why on the sign-in page only: registration opens clean.
+    type(w, "loginEmail", QStringLiteral("nobody@firm.bg"));
+    type(w, "loginPassword", QStringLiteral("wrong-secret-1"));
+    click(find<QPushButton>(w, "loginSignIn"));
+    ASSERT_TRUE(eventually([&] { return find(w, "loginTryAgain") != nullptr; }));
+    EXPECT_EQ(find<QLabel>(w, "authStatusTitle")->text(), QStringLiteral("The email or password is incorrect."));
+    click(find<QPushButton>(w, "loginCreateAccount"));
+    ASSERT_TRUE(eventually([&] { return find(w, "registerPage") != nullptr; }));
+    EXPECT_EQ(find(w, "registerError"), nullptr);
+    click(find<QPushButton>(w, "registerLoginLink"));
+    ASSERT_TRUE(eventually([&] { return find(w, "loginPage") != nullptr; }));
+    EXPECT_EQ(find(w, "authStatusTitle"), nullptr);
+
     // Registration: the backend wants the address confirmed first.
     const QString email = QStringLiteral("ana.%1@firm.bg").arg(QDateTime::currentMSecsSinceEpoch());
     click(find<QPushButton>(w, "loginCreateAccount"));
@@ -376,6 +424,19 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     ASSERT_TRUE(eventually([&] { return find<QLabel>(w, "notFoundError") != nullptr; }));
     auto* routerError = find<QLabel>(w, "notFoundError");
     EXPECT_EQ(routerError->text(), QStringLiteral("no routes for location: /no/such/place"));
+    // The page area follows the theme like the navigation beside it.
+    for (const bool dark : {true, false}) {
+        app.root()->result().themeMode->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        settleTheme(w);
+        auto* notFound = find(w, "notFoundPage");
+        ASSERT_NE(notFound, nullptr);
+        EXPECT_LT(distanceFromSurface(w, notFound, dark), 24) << (dark ? "dark" : "light");
+        for (const char* language : {"en", "bg"}) {
+            app.root()->result().locale->setLocale(QString::fromLatin1(language));
+            keepPicture(w, QStringLiteral("not-found-%1-%2").arg(dark ? u"dark"_qs : u"light"_qs, QString::fromLatin1(language)));
+        }
+        app.root()->result().locale->setLocale(QStringLiteral("en"));
+    }
 
     // The profile opens above the current page; Back brings that very page back, and the views
     // that asked to hear of it are told it shows again.

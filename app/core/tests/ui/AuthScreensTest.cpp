@@ -5,6 +5,7 @@
 
 #include "AuthFakes.h"
 #include "UiTestSupport.h"
+#include "core/auth/AuthErrorMapping.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
@@ -12,6 +13,7 @@
 #include "testing/RunTask.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +34,13 @@ Page* showPage(QWidget* window, Args&&... args)
     layout->addWidget(page);
     window->show();
     return page;
+}
+
+void fillAndSubmitLogin(QWidget* page)
+{
+    child<QLineEdit>(page, "loginEmail")->setText(QStringLiteral("ana@firm.bg"));
+    child<QLineEdit>(page, "loginPassword")->setText(QStringLiteral("secret1"));
+    click(child<QPushButton>(page, "loginSignIn"));
 }
 
 QString errorOf(QWidget* page, const char* field)
@@ -79,12 +88,13 @@ TEST(LoginPage, PanelsForConfirmationAndErrorAndTheWayOnAfterSignIn)
     AuthScreensFixture f;
     auto window = makeWindow();
     auto* page = showPage<LoginPage>(window.get(), f.context(), QStringLiteral("  AbC-12 "));
+    fillAndSubmitLogin(page);
     f.auth.set(AuthView::Kind::confirmationNeeded);
     EXPECT_EQ(child<QLabel>(page, "authStatusTitle")->text(), QStringLiteral("Confirm your email"));
     EXPECT_TRUE(child(page, "loginSignIn")->isVisible());
     EXPECT_TRUE(child(page, "authStatusHint")->isVisible());
 
-    f.auth.set(AuthView::Kind::error, QStringLiteral("The email or password is incorrect."));
+    f.auth.set(AuthView::Kind::error, QStringLiteral("An unexpected error occurred. Please try again."));
     const QString fixed = QStringLiteral("We couldn't sign you in. Please check your details and try again.");
     EXPECT_EQ(child<QLabel>(page, "authStatusTitle")->text(), fixed);
     EXPECT_EQ(child<QLabel>(page, "authStatusMessage")->text(), fixed);
@@ -101,6 +111,90 @@ TEST(LoginPage, PanelsForConfirmationAndErrorAndTheWayOnAfterSignIn)
     EXPECT_EQ(locationAfterSignIn(QStringLiteral("  ")), QStringLiteral("/onboarding"));
 }
 
+// The service being down, the e-mail limit and wrong details are three different things to do
+// about, so the panel names each cause, in the page's language.
+TEST(LoginPage, ErrorPanelNamesTheCause)
+{
+    struct Case {
+        AuthErrorCategory category;
+        Language language;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {AuthErrorCategory::serviceUnavailable, Language::english,
+            "The service is temporarily unavailable. Your login details were not checked. Please try again."},
+        {AuthErrorCategory::serviceUnavailable, Language::bulgarian,
+            "Услугата временно не е налична. Данните за вход не са проверени. Моля, опитайте отново."},
+        {AuthErrorCategory::rateLimited, Language::english, "Too many attempts. Please try again later."},
+        {AuthErrorCategory::rateLimited, Language::bulgarian, "Твърде много опити. Моля, опитайте отново по-късно."},
+        {AuthErrorCategory::confirmationResendFailed, Language::english,
+            "We could not send the confirmation email. Please try again."},
+        {AuthErrorCategory::invalidCredentials, Language::english, "The email or password is incorrect."},
+        {AuthErrorCategory::invalidCredentials, Language::bulgarian, "Имейлът или паролата са неправилни."},
+        {AuthErrorCategory::unexpected, Language::bulgarian,
+            "Входът не бе успешен. Проверете данните си и опитайте отново."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown));
+        AuthScreensFixture f;
+        auto window = makeWindow(QSize(1024, 768), c.language);
+        auto* page = showPage<LoginPage>(window.get(), f.context(), std::nullopt);
+        fillAndSubmitLogin(page);
+        f.auth.set(AuthView::Kind::error, authErrorCanonicalMessage(c.category));
+        EXPECT_EQ(child<QLabel>(page, "authStatusTitle")->text(), QString::fromUtf8(c.shown));
+        EXPECT_TRUE(child(page, "loginTryAgain")->isVisible());
+    }
+}
+
+// The sign-in state is shared by the pages; what one page's attempt left in it is not shown by
+// the next page, which starts clean until its own attempt.
+TEST(AuthPages, EachPageStartsCleanAndShowsOnlyItsOwnAttempt)
+{
+    AuthScreensFixture f;
+    f.auth.set(AuthView::Kind::error, QStringLiteral("The email or password is incorrect."));
+    {
+        auto window = makeWindow();
+        auto* page = showPage<RegisterPage>(window.get(), f.context(), std::nullopt);
+        EXPECT_FALSE(child(page, "registerError")->isVisible());
+        EXPECT_TRUE(child(page, "registerCreateAccount")->isVisible());
+        f.auth.set(AuthView::Kind::confirmationNeeded); // another page's sign-in outcome
+        EXPECT_FALSE(child(page, "registerSuccess")->isVisible());
+    }
+    f.auth.set(AuthView::Kind::error, QStringLiteral("We could not create the account. Please try again."));
+    auto window = makeWindow();
+    auto* page = showPage<LoginPage>(window.get(), f.context(), std::nullopt);
+    EXPECT_FALSE(child(page, "loginStatusPanel")->isVisible());
+    EXPECT_TRUE(child(page, "loginSignIn")->isVisible());
+    EXPECT_FALSE(child(page, "loginTryAgain")->isVisible());
+    fillAndSubmitLogin(page);
+    f.auth.set(AuthView::Kind::error, QStringLiteral("The email or password is incorrect."));
+    EXPECT_TRUE(child(page, "loginStatusPanel")->isVisible());
+}
+
+// Texts already on screen, the field checks and the error panel, follow a language switch.
+TEST(AuthPages, MessagesOnScreenFollowTheLanguage)
+{
+    AuthScreensFixture f;
+    auto window = makeWindow();
+    auto* login = showPage<LoginPage>(window.get(), f.context(), std::nullopt);
+    click(child<QPushButton>(login, "loginSignIn"));
+    EXPECT_EQ(errorOf(login, "loginEmail"), QStringLiteral("Please enter email"));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(errorOf(login, "loginEmail"), QStringLiteral("Моля, въведете имейл"));
+    EXPECT_EQ(errorOf(login, "loginPassword"), QStringLiteral("Моля, въведете парола"));
+    fillAndSubmitLogin(login);
+    f.auth.set(AuthView::Kind::error, QStringLiteral("The email or password is incorrect."));
+    AppStrings::setScope(window.get(), Language::english);
+    EXPECT_EQ(child<QLabel>(login, "authStatusTitle")->text(), QStringLiteral("The email or password is incorrect."));
+
+    auto resetWindow = makeWindow();
+    auto* reset = showPage<ResetPasswordPage>(resetWindow.get(), f.context());
+    click(child<QPushButton>(reset, "resetSendLink"));
+    EXPECT_EQ(errorOf(reset, "resetEmail"), QStringLiteral("Enter your email address."));
+    AppStrings::setScope(resetWindow.get(), Language::bulgarian);
+    EXPECT_EQ(errorOf(reset, "resetEmail"), QStringLiteral("Въведете имейл адреса си."));
+}
+
 TEST(LoginPage, LanguageAndThemeMenusStoreTheChoice)
 {
     AuthScreensFixture f;
@@ -108,6 +202,11 @@ TEST(LoginPage, LanguageAndThemeMenusStoreTheChoice)
     auto* page = showPage<LoginPage>(window.get(), f.context(), std::nullopt);
     auto* themeMenu = child<QToolButton>(page, "themeMenu");
     EXPECT_EQ(themeMenu->toolTip(), QStringLiteral("Theme"));
+    // The pointer left while the menu was open: no hover highlight stays behind.
+    QCursor::setPos(window->mapToGlobal(QPoint(1, window->height() - 2)));
+    themeMenu->setAttribute(Qt::WA_UnderMouse, true);
+    emit themeMenu->menu()->aboutToHide();
+    EXPECT_FALSE(themeMenu->testAttribute(Qt::WA_UnderMouse));
     themeMenu->menu()->findChild<QAction*>(QStringLiteral("themeDark"))->trigger();
     EXPECT_EQ(f.preferences.values.value(QStringLiteral("theme_mode")), QStringLiteral("dark"));
     const int writes = f.preferences.writes;
@@ -242,6 +341,67 @@ TEST(ResetPasswordPage, SuccessPanelContinuesToLogin)
     EXPECT_EQ(f.finished, 1);
     click(child<QPushButton>(page, "resetNoticeAction"));
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/login"));
+}
+
+// After one reset went through, the user signs in again; a second link that the backend refuses
+// shows the invalid-link view, not the earlier "Password updated", and no view is a dead end.
+TEST(ResetPasswordPage, ALaterRefusedLinkIsNotHiddenByAnEarlierSuccess)
+{
+    AuthScreensFixture f;
+    auto window = makeWindow();
+    auto* page = showPage<ResetPasswordPage>(window.get(), f.context());
+    f.intent.set(AuthRecoveryIntentStatus::confirmed, QStringLiteral("u1"));
+    child<QLineEdit>(page, "resetNewPassword")->setText(QStringLiteral("secret1"));
+    child<QLineEdit>(page, "resetConfirmPassword")->setText(QStringLiteral("secret1"));
+    click(child<QPushButton>(page, "resetUpdatePassword"));
+    ASSERT_TRUE(eventually([&] { return page->currentView() == ResetPasswordPage::View::success; }));
+
+    f.routerAuth.user = QStringLiteral("u1");
+    f.auth.set(AuthView::Kind::authenticated);
+    f.intent.set(AuthRecoveryIntentStatus::failed, std::nullopt);
+    EXPECT_EQ(page->currentView(), ResetPasswordPage::View::invalidLink);
+    EXPECT_EQ(child<QLabel>(page, "resetNoticeTitle")->text(), QStringLiteral("Invalid or expired link"));
+
+    // The stale success seen by a signed-in user leads on to the application.
+    f.intent.set(AuthRecoveryIntentStatus::idle, std::nullopt);
+    EXPECT_EQ(page->currentView(), ResetPasswordPage::View::success);
+    click(child<QPushButton>(page, "resetNoticeAction"));
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/dashboard"));
+}
+
+// The gaps between the rows of the short views stay as designed however tall the window is.
+TEST(ResetPasswordPage, ViewsKeepTheirGapsAtEveryHeight)
+{
+    const auto gap = [](QWidget* page, const char* above, const char* below) {
+        QWidget* a = child(page, above);
+        QWidget* b = child(page, below);
+        return b->mapTo(page, QPoint(0, 0)).y() - (a->mapTo(page, QPoint(0, 0)).y() + a->height());
+    };
+    for (const int height : {600, 900, 1400}) {
+        SCOPED_TRACE(height);
+        AuthScreensFixture f;
+        auto window = makeWindow(QSize(1024, height));
+        auto* page = showPage<ResetPasswordPage>(window.get(), f.context());
+        ASSERT_TRUE(eventually([&] { return page->height() == height; }));
+        EXPECT_EQ(gap(page, "resetRequestTitle", "resetRequestText"), 8);
+        child<QLineEdit>(page, "resetEmail")->setText(QStringLiteral("ana@firm.bg"));
+        click(child<QPushButton>(page, "resetSendLink"));
+        ASSERT_TRUE(eventually([&] { return page->currentView() == ResetPasswordPage::View::linkSent; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(gap(page, "resetSentTitle", "resetSentText"), 12);
+        EXPECT_EQ(gap(page, "resetSentText", "resetSentAddress"), 16);
+        EXPECT_EQ(gap(page, "resetSentAddress", "resetResend"), 24);
+        EXPECT_EQ(gap(page, "resetResend", "resetSentBack"), 8);
+
+        f.intent.set(AuthRecoveryIntentStatus::confirmed, QStringLiteral("u1"));
+        child<QLineEdit>(page, "resetNewPassword")->setText(QStringLiteral("secret1"));
+        child<QLineEdit>(page, "resetConfirmPassword")->setText(QStringLiteral("secret1"));
+        click(child<QPushButton>(page, "resetUpdatePassword"));
+        ASSERT_TRUE(eventually([&] { return page->currentView() == ResetPasswordPage::View::success; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(gap(page, "resetNoticeTitle", "resetNoticeMessage"), 12);
+        EXPECT_EQ(gap(page, "resetNoticeMessage", "resetNoticeAction"), 24);
+    }
 }
 
 TEST(WelcomePage, GreetsWideAndMovesOnWhenNarrow)

@@ -7,6 +7,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/LoginPage.h"
 #include "core/ui/auth/RegisterPage.h"
+#include "core/ui/auth/ResetPasswordPage.h"
 
 #include "AuthFakes.h"
 #include "UiTestSupport.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace quorvane;
@@ -115,6 +118,59 @@ TEST(Screenshots, SignInRegistrationAndShellInBothThemesAndLanguages)
                 window->show();
                 EXPECT_TRUE(save(window.get(), name(width < 600 ? "shell-narrow" : "shell-wide", dark, language)));
             }
+        }
+    }
+}
+
+TEST(Screenshots, ResetViewsAndErrorPanelsInBothThemesAndLanguages)
+{
+    ensureFonts();
+    for (const bool dark : {false, true}) {
+        for (const Language language : {Language::english, Language::bulgarian}) {
+            {
+                AuthScreensFixture f;
+                auto window = themedWindow(QSize(1024, 768), dark, language);
+                auto* page = new LoginPage(f.context(), std::nullopt);
+                window->layout()->addWidget(page);
+                window->show();
+                page->findChild<QLineEdit*>(QStringLiteral("loginEmail"))->setText(QStringLiteral("ana@firm.bg"));
+                page->findChild<QLineEdit*>(QStringLiteral("loginPassword"))->setText(QStringLiteral("secret1"));
+                page->submit();
+                f.auth.set(AuthView::Kind::error,
+                           QStringLiteral("The service is temporarily unavailable. Your login details were not checked. "
+                                          "Please try again."));
+                EXPECT_TRUE(save(window.get(), name("sign-in-error", dark, language)));
+            }
+            {
+                AuthScreensFixture f;
+                auto window = themedWindow(QSize(1024, 768), dark, language);
+                auto* page = new RegisterPage(f.context(), std::nullopt);
+                window->layout()->addWidget(page);
+                window->show();
+                page->submit();
+                f.auth.set(AuthView::Kind::error, QStringLiteral("We could not create the account. Please try again."));
+                EXPECT_TRUE(save(window.get(), name("registration-error", dark, language)));
+            }
+            AuthScreensFixture f;
+            auto window = themedWindow(QSize(1024, 768), dark, language);
+            auto* page = new ResetPasswordPage(f.context());
+            window->layout()->addWidget(page);
+            window->show();
+            EXPECT_TRUE(save(window.get(), name("reset-request", dark, language)));
+            page->findChild<QLineEdit*>(QStringLiteral("resetEmail"))->setText(QStringLiteral("anastasia@firm.bg"));
+            page->findChild<QPushButton*>(QStringLiteral("resetSendLink"))->click();
+            ASSERT_TRUE(eventually([&] { return page->currentView() == ResetPasswordPage::View::linkSent; }));
+            EXPECT_TRUE(save(window.get(), name("reset-link-sent", dark, language)));
+            f.intent.set(AuthRecoveryIntentStatus::confirmed, QStringLiteral("u1"));
+            EXPECT_TRUE(save(window.get(), name("reset-new-password", dark, language)));
+            page->findChild<QLineEdit*>(QStringLiteral("resetNewPassword"))->setText(QStringLiteral("secret1"));
+            page->findChild<QLineEdit*>(QStringLiteral("resetConfirmPassword"))->setText(QStringLiteral("secret1"));
+            page->findChild<QPushButton*>(QStringLiteral("resetUpdatePassword"))->click();
+            ASSERT_TRUE(eventually([&] { return page->currentView() == ResetPasswordPage::View::success; }));
+            EXPECT_TRUE(save(window.get(), name("reset-success", dark, language)));
+            f.intent.set(AuthRecoveryIntentStatus::failed, std::nullopt);
+            ASSERT_EQ(page->currentView(), ResetPasswordPage::View::invalidLink);
+            EXPECT_TRUE(save(window.get(), name("reset-invalid-link", dark, language)));
         }
     }
 }
