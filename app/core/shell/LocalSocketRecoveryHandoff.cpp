@@ -4,21 +4,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtEndian>
 
-#include <cerrno>
 #include <coroutine>
 #include <functional>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace quorvane {
 
@@ -112,11 +107,7 @@ LocalSocketRecoveryHandoff::LocalSocketRecoveryHandoff(QString identity, Clock& 
         m_folder = QDir::tempPath();
 }
 
-LocalSocketRecoveryHandoff::~LocalSocketRecoveryHandoff()
-{
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
-}
+LocalSocketRecoveryHandoff::~LocalSocketRecoveryHandoff() = default;
 
 QString LocalSocketRecoveryHandoff::identityOfThisExecutable()
 {
@@ -131,37 +122,27 @@ QString LocalSocketRecoveryHandoff::socketPath() const
 RecoveryLinkHandoff::Guard LocalSocketRecoveryHandoff::acquire()
 {
     Guard guard;
-    if (m_lockFd >= 0) {
+    if (m_lock && m_lock->isLocked()) {
         guard.ok = true;
         return guard;
     }
-    const QString failed = QStringLiteral("Quorvane could not initialize account-recovery delivery.");
     if (!QDir().mkpath(m_folder)) {
-        guard.error = failed;
+        guard.error = QStringLiteral("Quorvane could not initialize account-recovery delivery.");
         return guard;
     }
-    // Not QLockFile: it takes a running owner's lock for stale when the application's name differs
-    // from the executable's file name (ours does), and a second start would then take over and
-    // remove the first one's socket.
-    const QByteArray path = QFile::encodeName(m_folder + QStringLiteral("/quorvane-") + m_identity + QStringLiteral(".lock"));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        guard.error = failed;
-        return guard;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        m_lockFd = fd;
+    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/quorvane-") + m_identity + QStringLiteral(".lock"));
+    // A running instance keeps its mark however long it runs; only a dead owner's lock is stale.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) {
         guard.ok = true;
         return guard;
     }
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) {
+    if (m_lock->error() == QLockFile::LockFailedError) {
         guard.ok = true;
         guard.alreadyRunning = true;
         return guard;
     }
-    guard.error = failed;
+    guard.error = QStringLiteral("Quorvane could not initialize account-recovery delivery.");
     return guard;
 }
 
@@ -219,14 +200,15 @@ bool LocalSocketRecoveryHandoff::startAccepting()
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &LocalSocketRecoveryHandoff::acceptConnection);
     }
-    const bool holdsLock = m_lockFd >= 0;
-    // Only the start that holds the installation's lock may clear a socket left by a crash.
-    if (holdsLock)
-        QLocalServer::removeServer(socketPath());
-    if (m_server->listen(socketPath()))
+    // Another start of this installation holds the lock and takes the links: this one is ready
+    // all the same, and must not listen. Qt binds a socket with access options under a temporary
+    // name and renames it over the path, so listening here would take the path from the running
+    // instance, and removing it on exit would leave that instance unreachable.
+    if (!m_lock || !m_lock->isLocked())
         return true;
-    // Another start of this installation already takes the links: this one is ready all the same.
-    return !holdsLock && m_server->serverError() == QAbstractSocket::AddressInUseError;
+    // Only the start that holds the installation's lock may clear a socket left by a crash.
+    QLocalServer::removeServer(socketPath());
+    return m_server->listen(socketPath());
 }
 
 bool LocalSocketRecoveryHandoff::isAccepting() const

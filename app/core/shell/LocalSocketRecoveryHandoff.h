@@ -7,6 +7,7 @@
 #include <memory>
 
 class QLocalServer;
+class QLockFile;
 
 namespace quorvane {
 
@@ -41,9 +42,7 @@ private:
     QString m_identity;
     Clock& m_clock;
     QString m_folder;
-    // An open descriptor holding an exclusive flock() on the installation's lock file: the system
-    // drops it when the process ends, however it ends, so no guess about staleness is needed.
-    int m_lockFd = -1;
+    std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };
 

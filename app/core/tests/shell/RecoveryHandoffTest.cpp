@@ -115,8 +115,9 @@ TEST(RecoveryLinkHandoff, SecondStartHandsTheLinkToTheReadyInstance)
     EXPECT_TRUE(s.second.startAccepting());
 }
 
-// A second start that runs and exits (the application's name is not its file's name, as in the
-// product) leaves the first one's socket alone: links handed over afterwards still arrive.
+// A second start that runs and exits, with or without a link, leaves the first one's socket
+// alone: links handed over afterwards still arrive. (The application's name is not its file's
+// name, as in the product.)
 TEST(RecoveryLinkHandoff, TheFirstInstanceKeepsTheLinksAfterASecondStartExits)
 {
     const QString name = QCoreApplication::applicationName();
