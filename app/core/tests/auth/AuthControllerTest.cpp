@@ -181,7 +181,8 @@ TEST_F(AuthControllerTest, EveryErrorCategoryOfTheControllerWithItsTexts)
             signInWith(kTestPassword), AuthErrorCategory::rateLimited},
         {"connection dropped by the service",
             [](testing::AccountSeed& s, const QString&) {
-                s.fault({{"kind", "drop"}, {"method", "POST"}, {"path", "/auth/v1/token"}});
+                // Every time: the HTTP stack sends again once on a reused connection closed early.
+                s.fault({{"kind", "drop"}, {"method", "POST"}, {"path", "/auth/v1/token"}, {"times", -1}});
             },
             signInWith(kTestPassword), AuthErrorCategory::serviceUnavailable},
         {"profile link refused",
