@@ -192,7 +192,7 @@ TEST_F(BackendHttpChainTest, DeadlinesBoundReadsListProceduresAndTheRefreshOnly)
         {"a bounded list procedure: 10 s, not retried",
             request("POST", "http://h/rest/v1/rpc/get_work_order_list_page_v3"), 10000ms, 1},
         {"the session refresh: 5 s", request("POST", "http://h/auth/v1/token?grant_type=refresh_token"), 5000ms, 1},
-        {"a password sign-in: none", request("POST", "http://h/auth/v1/token?grant_type=password"), std::nullopt, 1},
+        {"a password sign-in: 15 s, not retried", request("POST", "http://h/auth/v1/token?grant_type=password"), 15000ms, 1},
         {"another procedure: none", request("POST", "http://h/rest/v1/rpc/save_finance_document"), std::nullopt, 1},
         {"a write: none", request("PATCH", "http://h/rest/v1/trips?id=eq.1"), std::nullopt, 1},
     };

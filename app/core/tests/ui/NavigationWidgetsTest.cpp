@@ -7,6 +7,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/StartupStatusScreen.h"
+#include "core/ui/ThemeAccess.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -159,7 +160,7 @@ TEST(Theme, FocusedControlsShowTheFocus)
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark);
         auto window = std::make_unique<QWidget>();
-        (dark ? buildDarkTheme() : buildLightTheme()).applyTo(window.get());
+        applyTheme(dark ? buildDarkTheme() : buildLightTheme(), window.get());
         auto* layout = new QVBoxLayout(window.get());
         auto* plain = new QPushButton(QStringLiteral("Plain"));
         auto* filled = new QPushButton(QStringLiteral("Filled"));
