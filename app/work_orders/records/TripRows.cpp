@@ -90,24 +90,39 @@ Json decryptTripRowNow(Json row)
     return FieldEncryption::decryptRecordFieldsNow(std::move(row), tripEncryptedFieldSchema());
 }
 
-Json normalizeTripRow(const Json& row)
+namespace {
+
+void normalizeTripRowInPlace(Json& row)
 {
-    Json copy = row;
-    if (const auto it = copy.find("activities"); it == copy.end() || !it->is_array())
-        copy["activities"] = Json::array();
-    const auto goods = copy.find("goods");
-    if (goods == copy.end() || !goods->is_array())
-        return copy;
+    if (const auto it = row.find("activities"); it == row.end() || !it->is_array())
+        row["activities"] = Json::array();
+    const auto goods = row.find("goods");
+    if (goods == row.end() || !goods->is_array())
+        return;
     for (Json& line : *goods) {
         if (line.is_object())
             line = normalizeGoodsLine(std::move(line));
     }
+}
+
+} // namespace
+
+Json normalizeTripRow(const Json& row)
+{
+    Json copy = row;
+    normalizeTripRowInPlace(copy);
     return copy;
 }
 
 Trip tripFromRow(const Json& row)
 {
     return tripFromJson(normalizeTripRow(row));
+}
+
+Trip tripFromRow(Json&& row)
+{
+    normalizeTripRowInPlace(row);
+    return tripFromJson(row);
 }
 
 QList<Trip> decryptAndParseTripRows(const Json& rows)
@@ -118,6 +133,19 @@ QList<Trip> decryptAndParseTripRows(const Json& rows)
     trips.reserve(qsizetype(rows.size()));
     for (const Json& row : rows)
         trips.append(tripFromRow(decryptTripRowNow(row)));
+    return trips;
+}
+
+QList<Trip> decryptAndParseTripRows(Json&& rows)
+{
+    QList<Trip> trips;
+    if (!rows.is_array())
+        return trips;
+    trips.reserve(qsizetype(rows.size()));
+    for (Json& row : rows) {
+        trips.append(tripFromRow(decryptTripRowNow(std::move(row))));
+        row = Json();
+    }
     return trips;
 }
 

@@ -25,8 +25,12 @@ Json normalizeTripRow(const Json& row);
 
 // tripFromJson of the normalised row.
 Trip tripFromRow(const Json& row);
+// The same, normalising the row in place.
+Trip tripFromRow(Json&& row);
 
 // Decrypts and reads rows in their order; one malformed row fails the whole list.
 QList<Trip> decryptAndParseTripRows(const Json& rows);
+// The same over rows that are not needed afterwards: each is decrypted and normalised in place.
+QList<Trip> decryptAndParseTripRows(Json&& rows);
 
 } // namespace quorvane

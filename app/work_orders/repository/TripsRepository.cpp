@@ -57,6 +57,21 @@ QList<Trip> decode(const Json& rows)
     return decryptAndParseTripRows(rows);
 }
 
+// Columns the table never holds null in. Ordered with the database's own null placement, a read
+// by them follows the index instead of sorting every row of the company; nullable columns keep
+// their nulls at the end.
+bool isNonNullSortColumn(const QString& column)
+{
+    static const QSet<QString> columns{u"id"_qs, u"trip_number"_qs, u"created_at"_qs, u"updated_at"_qs, u"status"_qs};
+    return columns.contains(column);
+}
+
+RestOrder tableOrder(const QString& column, bool ascending)
+{
+    const RestOrder order = ascending ? RestOrder::asc() : RestOrder::desc();
+    return isNonNullSortColumn(column) ? order : order.nullsLast();
+}
+
 // The failure as a backend error, when it is one. Coroutines here catch into an exception_ptr
 // and decide outside the handler: GCC 12 frees a coroutine's arguments twice when a handler
 // rethrows.
@@ -136,10 +151,10 @@ QString TripsRepository::scopeText(const QString& companyId) const
 
 // --- reads ---------------------------------------------------------------------------------------
 
-QCoro::Task<Json> TripsRepository::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
+QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
 {
     const int pageSize = m_dashboardRelation == u"trips_dashboard"_qs ? 250 : 25;
-    Json all = Json::array();
+    QList<Trip> all;
     std::optional<QString> after;
     for (;;) {
         RestQuery query = m_client.from(m_dashboardRelation).select(columns).eq(u"company_id"_qs, companyId);
@@ -150,15 +165,17 @@ QCoro::Task<Json> TripsRepository::readRowsByIdKeyset(QString companyId, QString
                 RestCondition::gte(u"estimated_completion"_qs, *window.from)});
         if (after)
             query.gt(u"id"_qs, *after);
-        const Json page = co_await query.order(u"id"_qs).limit(pageSize).execute();
+        Json page = co_await query.order(u"id"_qs).limit(pageSize).execute();
         if (!page.is_array() || page.empty())
             break;
         const QString last = QString::fromStdString(page.back().value("id", std::string()));
         if (after && last == *after)
             throw StateError(u"Dashboard pagination did not advance"_qs);
-        for (const Json& row : page)
-            all.push_back(row);
-        if (qsizetype(page.size()) < pageSize)
+        const qsizetype read = qsizetype(page.size());
+        // Each page is decoded as it comes and its rows let go: the whole company's rows are
+        // never held as JSON beside the work orders made of them.
+        all.append(decryptAndParseTripRows(std::move(page)));
+        if (read < pageSize)
             break;
         after = last;
     }
@@ -169,15 +186,15 @@ QCoro::Task<QList<Trip>> TripsRepository::loadWindow(QString companyId, DateWind
 {
     for (;;) {
         std::exception_ptr failure;
-        Json rows;
+        QList<Trip> trips;
         try {
             const QString columns = m_actualDistanceColumns ? kFullColumns : kBaseColumns;
-            rows = co_await readRowsByIdKeyset(companyId, columns, window);
+            trips = co_await readRowsByIdKeyset(companyId, columns, window);
         } catch (...) {
             failure = std::current_exception();
         }
         if (!failure)
-            co_return decode(rows);
+            co_return trips;
         const auto error = asBackendError(failure);
         if (error && m_dashboardRelation == u"trips_dashboard"_qs && isMissingRelationError(*error, u"trips_dashboard"_qs)) {
             m_dashboardRelation = u"trips"_qs;
@@ -281,8 +298,8 @@ QCoro::Task<FirstTripPage> TripsRepository::fetchFirstTripPage()
     const Json rows = co_await m_client.from(u"trips"_qs)
                           .select(u"*"_qs)
                           .eq(u"company_id"_qs, companyId)
-                          .order(u"created_at"_qs, RestOrder::desc().nullsLast())
-                          .order(u"id"_qs, RestOrder::desc().nullsLast())
+                          .order(u"created_at"_qs, RestOrder::desc())
+                          .order(u"id"_qs, RestOrder::desc())
                           .limit(kFirstPageSize + 1)
                           .execute();
     FirstTripPage page;
@@ -330,18 +347,68 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchActiveTripsWithTruck()
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripPageFromTable(qint64 offset, qint64 limit, QString column, bool ascending)
 {
+    TripTablePageRequest request;
+    request.offset = offset;
+    request.limit = limit;
+    request.column = column;
+    request.ascending = ascending;
+    co_return co_await fetchTripPage(request);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripPage(TripTablePageRequest request)
+{
     co_await ensureEncryptionReady();
     const QString companyId = co_await currentCompanyId();
-    const RestOrder order = ascending ? RestOrder::asc().nullsLast() : RestOrder::desc().nullsLast();
-    const Json rows = co_await m_client.from(u"trips"_qs)
-                          .select(u"*"_qs)
-                          .eq(u"company_id"_qs, companyId)
-                          .order(column, order)
-                          .order(u"id"_qs, order)
-                          .offset(offset)
-                          .limit(limit)
-                          .execute();
-    co_return decode(rows);
+    const bool keyset = request.after && isNonNullSortColumn(request.column);
+    // A page in the back half of a known total is read from the far end: the database skips the
+    // rows after it rather than every row before it.
+    const bool fromFarEnd = !keyset && request.total && request.limit > 0 && request.offset > *request.total / 2;
+    qint64 offset = request.offset;
+    qint64 limit = request.limit;
+    bool ascending = request.ascending;
+    if (fromFarEnd) {
+        const qint64 end = std::min(request.offset + request.limit, *request.total);
+        if (end <= request.offset)
+            co_return QList<Trip>();
+        offset = *request.total - end;
+        limit = end - request.offset;
+        ascending = !ascending;
+    }
+    const RestOrder order = tableOrder(request.column, ascending);
+    RestQuery query = m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId);
+    if (keyset) {
+        // After (value, id) in the order of the page: the bound on the column alone lets the
+        // index start there; ties on the value are broken by id.
+        const QString& value = request.after->first;
+        const QString& id = request.after->second;
+        if (ascending) {
+            query.gte(request.column, value);
+            query.anyOf({RestCondition::gt(request.column, value),
+                RestCondition::all({RestCondition::eq(request.column, value), RestCondition::gt(u"id"_qs, id)})});
+        } else {
+            query.lte(request.column, value);
+            query.anyOf({RestCondition::lt(request.column, value),
+                RestCondition::all({RestCondition::eq(request.column, value), RestCondition::lt(u"id"_qs, id)})});
+        }
+        offset = 0;
+    }
+    query.order(request.column, order).order(u"id"_qs, order).offset(offset).limit(limit);
+    const Json rows = co_await query.execute();
+    QList<Trip> trips = decode(rows);
+    if (fromFarEnd)
+        std::reverse(trips.begin(), trips.end());
+    co_return trips;
+}
+
+std::optional<std::pair<QString, QString>> tripTablePageCursor(const Trip& last, const QString& column)
+{
+    if (column == u"created_at"_qs)
+        return std::pair(last.createdAt.toUtc().toIsoUtc(), last.id);
+    if (column == u"updated_at"_qs)
+        return std::pair(last.updatedAt.toUtc().toIsoUtc(), last.id);
+    if (column == u"trip_number"_qs)
+        return std::pair(last.tripNumber, last.id);
+    return std::nullopt;
 }
 
 QCoro::Task<std::optional<Trip>> TripsRepository::activeTripForPlates(QList<QString> plateCandidates)

@@ -36,6 +36,23 @@ struct FirstTripPage {
     QList<Trip> trips;
 };
 
+// One page of the table read straight from `trips`, ordered by `column` then id.
+struct TripTablePageRequest {
+    qint64 offset = 0;
+    qint64 limit = 50;
+    QString column = QStringLiteral("created_at");
+    bool ascending = false;
+    // The sort value and id of the row just before the page (see tripTablePageCursor): the page
+    // is read after it, whatever `offset` says. Used for created_at, updated_at and trip_number.
+    std::optional<std::pair<QString, QString>> after;
+    // The number of the company's work orders, when the caller knows it: a page in the back
+    // half is then read from the other end.
+    std::optional<qint64> total;
+};
+
+// The cursor after `last` for a page ordered by `column`; none where only offsets can page.
+std::optional<std::pair<QString, QString>> tripTablePageCursor(const Trip& last, const QString& column);
+
 class TripsRepository : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +82,7 @@ public:
     // One page of the table read straight from trips (the path used when the list procedures are
     // not there): ordered by `column` then id, `limit` rows from `offset`.
     QCoro::Task<QList<Trip>> fetchTripPageFromTable(qint64 offset, qint64 limit, QString column, bool ascending);
+    QCoro::Task<QList<Trip>> fetchTripPage(TripTablePageRequest request);
     // The newest active work order of the company whose truck plate key is one of the candidates'
     // keys, decrypted; none when there is none.
     QCoro::Task<std::optional<Trip>> activeTripForPlates(QList<QString> plateCandidates);
@@ -112,7 +130,7 @@ private:
     QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
     QCoro::Task<QList<Trip>> loadWindow(QString companyId, DateWindow window);
     QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids);
-    QCoro::Task<Json> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
+    QCoro::Task<QList<Trip>> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
     QCoro::Task<Json> insertRowOnce(Json row);
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
     QCoro::Task<Json> encryptRow(Json row);

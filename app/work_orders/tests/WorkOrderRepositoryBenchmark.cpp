@@ -183,6 +183,9 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The whole company's work orders take longer than a test's default wait.
+    constexpr std::chrono::milliseconds kLongRead = std::chrono::minutes(2);
     auto backend = BackendHarness::start({});
     StandinHooks hooks(*backend);
     hooks.relaxAuth();
@@ -226,9 +229,25 @@ int main(int argc, char** argv)
              std::tuple{"page of 50, first offset, by number", "trip_number", true}}) {
         timedRepo(title, [&](TripsRepository& r) { testing::runTask(r.fetchTripPageFromTable(0, 50, QString::fromLatin1(column), ascending)); });
     }
+    // The last offset as the list reads it, knowing the total from the count: from the far end.
+    const qint64 total = testing::runTask(TripsRepository(*a.client, SystemClock::instance()).countTrips());
     for (const auto& [title, column, ascending] : {std::tuple{"page of 50, last offset, by created time", "created_at", false},
              std::tuple{"page of 50, last offset, by number", "trip_number", true}}) {
-        timedRepo(title, [&](TripsRepository& r) { testing::runTask(r.fetchTripPageFromTable(99950, 50, QString::fromLatin1(column), ascending)); });
+        timedRepo(title, [&](TripsRepository& r) {
+            TripTablePageRequest request{.offset = total - 50, .limit = 50, .column = QString::fromLatin1(column), .ascending = ascending, .after = std::nullopt, .total = total};
+            testing::runTask(r.fetchTripPage(request));
+        });
+    }
+    // A deep page read after the last row of the page before it.
+    for (const auto& [title, column, ascending] : {std::tuple{"page of 50 after a cursor at 99,900, by created time", "created_at", false},
+             std::tuple{"page of 50 after a cursor at 99,900, by number", "trip_number", true}}) {
+        TripTablePageRequest before{.offset = 99850, .limit = 50, .column = QString::fromLatin1(column), .ascending = ascending, .after = std::nullopt, .total = total};
+        const QList<Trip> previous = testing::runTask(TripsRepository(*a.client, SystemClock::instance()).fetchTripPage(before));
+        timedRepo(title, [&](TripsRepository& r) {
+            TripTablePageRequest request{.offset = 99900, .limit = 50, .column = QString::fromLatin1(column), .ascending = ascending,
+                .after = tripTablePageCursor(previous.last(), QString::fromLatin1(column)), .total = std::nullopt};
+            testing::runTask(r.fetchTripPage(request));
+        });
     }
     QList<QString> ids;
     {
@@ -243,13 +262,13 @@ int main(int argc, char** argv)
     timedRepo("30-day window", [&](TripsRepository& r) { testing::runTask(r.fetchTrips(false, std::nullopt, monthAgo)); });
     long rssBefore = rssKb();
     QList<Trip> all;
-    timedRepo("unbounded window (the dashboard snapshot read)", [&](TripsRepository& r) { all = testing::runTask(r.fetchTrips()); });
+    timedRepo("unbounded window (the dashboard snapshot read)", [&](TripsRepository& r) { all = testing::runTask(r.fetchTrips(), kLongRead); });
     std::printf("  %lld work orders held, resident memory %+ld MB\n", qlonglong(all.size()), (rssKb() - rssBefore) / 1024);
 
     WorkOrderListQuery search;
     search.search.searchQuery = u"balkan"_qs;
     const auto clientSearch = [&](TripsRepository& r) {
-        const QList<Trip> trips = testing::runTask(r.fetchTrips());
+        const QList<Trip> trips = testing::runTask(r.fetchTrips(), kLongRead);
         QList<TripTableRow> rows;
         rows.reserve(trips.size());
         for (const Trip& t : trips)
@@ -303,10 +322,11 @@ int main(int argc, char** argv)
     std::printf("%-58s p50 %6.1f ms  p95 %6.1f ms\n", "save: update (revision-checked)", percentile(updates, 0.5), percentile(updates, 0.95));
 
     std::printf("\nthe same SQL over bare libpq (as the user, under row-level security)\n");
-    const QByteArray firstPage = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY created_at DESC NULLS LAST, id DESC NULLS LAST LIMIT 51";
+    const QByteArray firstPage = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY created_at DESC, id DESC LIMIT 51";
     const QByteArray count = "SELECT count(*) FROM public.trips WHERE company_id = " + company;
-    const QByteArray lastByCreated = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY created_at DESC NULLS LAST, id DESC NULLS LAST OFFSET 99950 LIMIT 50";
-    const QByteArray lastByNumber = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY trip_number ASC NULLS LAST, id ASC NULLS LAST OFFSET 99950 LIMIT 50";
+    // The last page, read from the far end.
+    const QByteArray lastByCreated = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY created_at ASC, id ASC LIMIT 50";
+    const QByteArray lastByNumber = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY trip_number DESC, id DESC LIMIT 50";
     QStringList quotedIds;
     for (const QString& id : ids)
         quotedIds.append(u'\'' + id + u'\'');
