@@ -1,5 +1,9 @@
 #include "core/models/RecordJson.h"
 
+#include "core/runtime/AppErrors.h"
+
+#include <QStringList>
+
 #include <cmath>
 #include <limits>
 
@@ -101,6 +105,57 @@ std::int64_t jsonToInteger(const Json& value)
             return std::int64_t(d);
     }
     throwJsonType(value, "an integer");
+}
+
+Instant jsonToInstant(const Json& value, const JsonRules& rules)
+{
+    if (!rules.instantFailureAsFormat)
+        return jsonToInstant(value);
+    const QString text = jsonToText(value);
+    const auto instant = Instant::parseIso(text);
+    if (!instant)
+        throw FormatError(u"Invalid date format: "_qs + text);
+    return *instant;
+}
+
+std::int64_t jsonToInteger(const Json& value, const JsonRules& rules)
+{
+    if (rules.integersTruncateReals && value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::isfinite(d) && std::abs(d) < 9.2e18)
+            return std::int64_t(std::trunc(d));
+    }
+    return jsonToInteger(value);
+}
+
+std::string instantToJsonText(const Instant& value, const JsonRules& rules)
+{
+    if (!rules.instantsAsHeld)
+        return value.toIsoUtc().toStdString();
+    QString text = value.toTextForm();
+    text[10] = u'T';
+    return text.toStdString();
+}
+
+namespace {
+QString supportedList(const std::vector<std::string_view>& supported)
+{
+    QStringList texts;
+    for (const std::string_view text : supported)
+        texts.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return texts.join(u", "_qs);
+}
+} // namespace
+
+void throwUnknownEnumText(std::string_view text, const std::vector<std::string_view>& supported)
+{
+    throw ArgumentError(u'`' + QString::fromUtf8(text.data(), qsizetype(text.size())) +
+                        u"` is not one of the supported values: "_qs + supportedList(supported));
+}
+
+void throwMissingEnumValue(const std::vector<std::string_view>& supported)
+{
+    throw ArgumentError(u"A value must be provided. Supported values: "_qs + supportedList(supported));
 }
 
 double jsonToReal(const Json& value)

@@ -19,14 +19,34 @@
 //
 //     static constexpr std::array jsonDefaultedFields{std::string_view("usageCount")};
 //     static CustomerDriver jsonDefaults() { CustomerDriver d; d.usageCount = 1; return d; }
-// Records whose backend form differs (defaults for missing keys, renamed keys,
-// encrypted columns) map those fields themselves and may use these helpers for the rest.
+//
+// A record whose stored form differs field by field says so beside its declaration, in one place:
+//
+//     template <typename Self = TripActivity>
+//     static constexpr auto jsonFields()
+//     {
+//         return std::array{
+//             QUORVANE_JSON_KEY(dateTime, "dateTime"),                  // a key of its own
+//             QUORVANE_JSON_FORM(dateTime, WallClockTimeForm),          // a form of its own
+//             QUORVANE_JSON_OMIT_NULL(label)};                          // written only with a value
+//     }
+//
+// A form is a tag type; `JsonForm<Tag, Self>` is specialised beside the code that reads and
+// writes it (a form over encrypted columns lives with the encryption), and is looked up only where
+// the record's JSON mapping is used. Rules that hold for every field of a record:
+//
+//     static constexpr records::JsonRules jsonRules{.enumFailureAsArgument = true, ...};
+//
+// and `static void jsonAfterRead(R&)` mends values after a read.
 
 #include "core/models/Record.h"
 
 #include <QStringView>
 
 #include <array>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -61,6 +81,115 @@ constexpr JsonKeyStyle jsonKeyStyleOf() noexcept
         return JsonKeyStyle::snakeCase;
 }
 
+// Reading and writing rules of a record's stored form, for all its fields.
+struct JsonRules {
+    // An unknown stored enumeration text, or a required one missing, fails with the application's
+    // ArgumentError naming the supported values.
+    bool enumFailureAsArgument = false;
+    // An unreadable date-time fails with the application's FormatError "Invalid date format: ".
+    bool instantFailureAsFormat = false;
+    // A real where an integer is held is cut to its whole part (3600.9 reads as 3600).
+    bool integersTruncateReals = false;
+    // Instants are written in the zone they are held in ("Z" only for UTC), microseconds only
+    // when there are some.
+    bool instantsAsHeld = false;
+    // The elements of a list of JSON values must be objects.
+    bool jsonListsHoldObjects = false;
+};
+
+template <Record R>
+constexpr JsonRules jsonRulesOf() noexcept
+{
+    if constexpr (requires { R::jsonRules; })
+        return R::jsonRules;
+    else
+        return JsonRules{};
+}
+
+// Tags of the forms of encrypted columns in decrypted rows: specialised in
+// core/encryption/EncryptedJsonForms.h, which a file that maps such a record includes.
+struct EncryptedTextForm;
+struct EncryptedNumberForm;
+
+// A field form defined where its code lives; see the header comment. Left undefined here.
+template <typename Tag, typename Dependent>
+struct JsonForm;
+
+// The form of one field with its type erased; empty for the generic form.
+struct JsonCodec {
+    const std::type_info* type = nullptr;
+    void (*write)(nlohmann::ordered_json& out, const void* member) = nullptr;
+    // Called with a value that is present and not null.
+    void (*read)(const nlohmann::ordered_json& value, void* member) = nullptr;
+};
+
+// What differs for one field of a record.
+struct JsonFieldOption {
+    std::string_view field;
+    std::string_view key{};
+    JsonCodec codec{};
+    bool omitWhenNull = false;
+};
+
+namespace detail {
+template <typename M> struct MemberType;
+template <typename R, typename T> struct MemberType<T R::*> { using Type = T; };
+
+template <typename Tag, typename T, typename Dependent>
+void writeThroughForm(nlohmann::ordered_json& out, const void* member)
+{
+    out = JsonForm<Tag, Dependent>::write(*static_cast<const T*>(member));
+}
+template <typename Tag, typename T, typename Dependent>
+void readThroughForm(const nlohmann::ordered_json& value, void* member)
+{
+    JsonForm<Tag, Dependent>::read(value, *static_cast<T*>(member));
+}
+} // namespace detail
+
+template <auto Member>
+constexpr JsonFieldOption jsonKeyOption(std::string_view field, std::string_view key)
+{
+    return JsonFieldOption{field, key};
+}
+template <auto Member, typename Tag, typename Dependent>
+constexpr JsonFieldOption jsonFormOption(std::string_view field)
+{
+    using T = typename detail::MemberType<decltype(Member)>::Type;
+    return JsonFieldOption{field, {},
+        JsonCodec{&typeid(T), &detail::writeThroughForm<Tag, T, Dependent>, &detail::readThroughForm<Tag, T, Dependent>}};
+}
+template <auto Member>
+constexpr JsonFieldOption jsonOmitNullOption(std::string_view field)
+{
+    return JsonFieldOption{field, {}, {}, true};
+}
+
+// Inside a record's `jsonFields<Self>()`: the field is named once, checked as a member of Self.
+#define QUORVANE_JSON_KEY(field, key) ::quorvane::records::jsonKeyOption<&Self::field>(#field, key)
+#define QUORVANE_JSON_FORM(field, Tag) ::quorvane::records::jsonFormOption<&Self::field, Tag, Self>(#field)
+#define QUORVANE_JSON_OMIT_NULL(field) ::quorvane::records::jsonOmitNullOption<&Self::field>(#field)
+
+// The options of one field, merged over all entries that name it.
+template <Record R>
+JsonFieldOption jsonFieldOptionOf(std::string_view field)
+{
+    JsonFieldOption merged{field};
+    if constexpr (requires { R::template jsonFields<R>(); }) {
+        static constexpr auto options = R::template jsonFields<R>();
+        for (const JsonFieldOption& option : options) {
+            if (option.field != field)
+                continue;
+            if (!option.key.empty())
+                merged.key = option.key;
+            if (option.codec.type)
+                merged.codec = option.codec;
+            merged.omitWhenNull = merged.omitWhenNull || option.omitWhenNull;
+        }
+    }
+    return merged;
+}
+
 // The JSON keys of R's fields, in declaration order; computed once per record type.
 template <Record R>
 const std::array<std::string, fieldCount<R>()>& jsonKeys()
@@ -69,12 +198,43 @@ const std::array<std::string, fieldCount<R>()>& jsonKeys()
         std::array<std::string, fieldCount<R>()> out;
         std::size_t i = 0;
         forEachFieldDescriptor<R>([&](const auto& field) {
-            out[i++] = jsonKeyStyleOf<R>() == JsonKeyStyle::snakeCase ? toSnakeCase(field.name)
-                                                                      : std::string(field.name);
+            const JsonFieldOption option = jsonFieldOptionOf<R>(field.name);
+            if (!option.key.empty())
+                out[i++] = std::string(option.key);
+            else
+                out[i++] = jsonKeyStyleOf<R>() == JsonKeyStyle::snakeCase ? toSnakeCase(field.name)
+                                                                          : std::string(field.name);
         });
         return out;
     }();
     return keys;
+}
+
+// The field position of each JSON key of R; computed once per record type.
+template <Record R>
+const std::unordered_map<std::string_view, std::size_t>& jsonKeyIndex()
+{
+    static const auto index = [] {
+        std::unordered_map<std::string_view, std::size_t> out;
+        const auto& keys = jsonKeys<R>();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            out.emplace(keys[i], i);
+        return out;
+    }();
+    return index;
+}
+
+// The options of R's fields, in declaration order; computed once per record type.
+template <Record R>
+const std::array<JsonFieldOption, fieldCount<R>()>& jsonFieldOptions()
+{
+    static const auto options = [] {
+        std::array<JsonFieldOption, fieldCount<R>()> out;
+        std::size_t i = 0;
+        forEachFieldDescriptor<R>([&](const auto& field) { out[i++] = jsonFieldOptionOf<R>(field.name); });
+        return out;
+    }();
+    return options;
 }
 
 namespace detail {
@@ -86,6 +246,12 @@ Instant jsonToInstant(const Json& value);
 QDate jsonToDate(const Json& value);
 std::int64_t jsonToInteger(const Json& value);
 double jsonToReal(const Json& value);
+// The same under a record's rules.
+Instant jsonToInstant(const Json& value, const JsonRules& rules);
+std::int64_t jsonToInteger(const Json& value, const JsonRules& rules);
+std::string instantToJsonText(const Instant& value, const JsonRules& rules);
+[[noreturn]] void throwUnknownEnumText(std::string_view text, const std::vector<std::string_view>& supported);
+[[noreturn]] void throwMissingEnumValue(const std::vector<std::string_view>& supported);
 
 template <typename K>
 std::string jsonKeyOf(const K& key)
@@ -100,13 +266,24 @@ std::string jsonKeyOf(const K& key)
 
 // The member whose stored value is `text` (UTF-8, as JSON holds it).
 template <DomainEnum E>
-E enumFromJsonText(std::string_view text)
+std::vector<std::string_view> enumStoredTexts()
+{
+    std::vector<std::string_view> out;
+    for (const auto& member : EnumSpec<E>::members)
+        out.push_back(member.stored);
+    return out;
+}
+
+template <DomainEnum E>
+E enumFromJsonText(std::string_view text, const JsonRules& rules = {})
 {
     const auto& members = EnumSpec<E>::members;
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (members[i].stored == text)
             return static_cast<E>(i);
     }
+    if (rules.enumFailureAsArgument)
+        throwUnknownEnumText(text, enumStoredTexts<E>());
     throw RecordJsonException({}, "unknown stored value \"" + std::string(text) + "\"");
 }
 
@@ -143,17 +320,22 @@ constexpr bool isJsonDefaulted(std::string_view field) noexcept
 }
 } // namespace detail
 
-template <typename T> nlohmann::ordered_json valueToJson(const T& v);
-template <typename T> void valueFromJson(const nlohmann::ordered_json& j, T& out);
+template <typename T> nlohmann::ordered_json valueToJson(const T& v, const JsonRules& rules);
+template <typename T> void valueFromJson(const nlohmann::ordered_json& j, T& out, const JsonRules& rules);
 template <Record R> nlohmann::ordered_json toJson(const R& r);
 template <Record R> R fromJson(const nlohmann::ordered_json& j);
 
+namespace detail {
+template <typename T> struct IsJsonList : std::false_type {};
+template <typename E> struct IsJsonList<QList<E>> : std::bool_constant<isJson<E>> {};
+} // namespace detail
+
 template <typename T>
-nlohmann::ordered_json valueToJson(const T& v)
+nlohmann::ordered_json valueToJson(const T& v, const JsonRules& rules)
 {
     using namespace detail;
     if constexpr (IsOptional<T>::value) {
-        return v.has_value() ? valueToJson(*v) : Json(nullptr);
+        return v.has_value() ? valueToJson(*v, rules) : Json(nullptr);
     } else if constexpr (std::is_same_v<T, QString>) {
         return v.toStdString();
     } else if constexpr (std::is_same_v<T, bool>) {
@@ -163,7 +345,7 @@ nlohmann::ordered_json valueToJson(const T& v)
     } else if constexpr (isReal<T>) {
         return static_cast<double>(v);
     } else if constexpr (std::is_same_v<T, Instant>) {
-        return v.toIsoUtc().toStdString();
+        return instantToJsonText(v, rules);
     } else if constexpr (std::is_same_v<T, QDate>) {
         return v.toString(Qt::ISODate).toStdString();
     } else if constexpr (DomainEnum<T>) {
@@ -175,18 +357,18 @@ nlohmann::ordered_json valueToJson(const T& v)
     } else if constexpr (IsList<T>::value) {
         Json out = Json::array();
         for (const auto& e : v)
-            out.push_back(valueToJson(e));
+            out.push_back(valueToJson(e, rules));
         return out;
     } else if constexpr (IsSet<T>::value) {
         // Sorted where the members have an order, so that equal sets write equal texts.
         QList<typename T::value_type> members(v.cbegin(), v.cend());
         if constexpr (std::totally_ordered<typename T::value_type>)
             std::sort(members.begin(), members.end());
-        return valueToJson(members);
+        return valueToJson(members, rules);
     } else if constexpr (IsMap<T>::value || IsHash<T>::value) {
         Json out = Json::object();
         for (auto it = v.cbegin(); it != v.cend(); ++it)
-            out[jsonKeyOf(it.key())] = valueToJson(it.value());
+            out[jsonKeyOf(it.key())] = valueToJson(it.value(), rules);
         return out;
     } else {
         static_assert(alwaysFalse<T>, "no JSON form for this field type");
@@ -194,7 +376,13 @@ nlohmann::ordered_json valueToJson(const T& v)
 }
 
 template <typename T>
-void valueFromJson(const nlohmann::ordered_json& j, T& out)
+nlohmann::ordered_json valueToJson(const T& v)
+{
+    return valueToJson(v, JsonRules{});
+}
+
+template <typename T>
+void valueFromJson(const nlohmann::ordered_json& j, T& out, const JsonRules& rules)
 {
     using namespace detail;
     if constexpr (IsOptional<T>::value) {
@@ -202,7 +390,7 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out)
             out.reset();
         } else {
             typename T::value_type v{};
-            valueFromJson(j, v);
+            valueFromJson(j, v, rules);
             out = std::move(v);
         }
     } else if constexpr (std::is_same_v<T, QString>) {
@@ -212,17 +400,17 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out)
             throwJsonType(j, "a truth value");
         out = j.get<bool>();
     } else if constexpr (isInteger<T>) {
-        out = static_cast<T>(jsonToInteger(j));
+        out = static_cast<T>(jsonToInteger(j, rules));
     } else if constexpr (isReal<T>) {
         out = static_cast<T>(jsonToReal(j));
     } else if constexpr (std::is_same_v<T, Instant>) {
-        out = jsonToInstant(j);
+        out = jsonToInstant(j, rules);
     } else if constexpr (std::is_same_v<T, QDate>) {
         out = jsonToDate(j);
     } else if constexpr (DomainEnum<T>) {
         if (!j.is_string())
             throwJsonType(j, "a text");
-        out = enumFromJsonText<T>(j.get_ref<const std::string&>());
+        out = enumFromJsonText<T>(j.get_ref<const std::string&>(), rules);
     } else if constexpr (isJson<T>) {
         out = j;
     } else if constexpr (Record<T>) {
@@ -235,8 +423,12 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out)
         std::size_t i = 0;
         try {
             for (; i < j.size(); ++i) {
+                if constexpr (IsJsonList<T>::value) {
+                    if (rules.jsonListsHoldObjects && !j[i].is_object())
+                        throwJsonType(j[i], "an object");
+                }
                 typename T::value_type e{};
-                valueFromJson(j[i], e);
+                valueFromJson(j[i], e, rules);
                 out.insert(out.end(), std::move(e));
             }
         } catch (const RecordJsonException& e) {
@@ -249,7 +441,7 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out)
         for (auto it = j.begin(); it != j.end(); ++it) {
             try {
                 typename T::mapped_type v{};
-                valueFromJson(it.value(), v);
+                valueFromJson(it.value(), v, rules);
                 out.insert(keyFromJson<typename T::key_type>(it.key()), std::move(v));
             } catch (const RecordJsonException& e) {
                 throw e.within(it.key());
@@ -260,6 +452,12 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out)
     }
 }
 
+template <typename T>
+void valueFromJson(const nlohmann::ordered_json& j, T& out)
+{
+    valueFromJson(j, out, JsonRules{});
+}
+
 // A record with a backend form of its own (`static R fromJson(const ordered_json&)` and
 // `ordered_json toJson() const`) is read and written through it, also where it is nested.
 template <Record R>
@@ -267,11 +465,24 @@ nlohmann::ordered_json toJson(const R& r)
 {
     if constexpr (requires { { r.toJson() } -> std::same_as<nlohmann::ordered_json>; })
         return r.toJson();
+    constexpr JsonRules rules = jsonRulesOf<R>();
     const auto& keys = jsonKeys<R>();
+    const auto& options = jsonFieldOptions<R>();
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     std::size_t i = 0;
-    forEachFieldDescriptor<R>(
-        [&](const auto& field) { out[keys[i++]] = valueToJson(r.*(field.member)); });
+    forEachFieldDescriptor<R>([&](const auto& field) {
+        const JsonFieldOption& option = options[i];
+        const std::string& key = keys[i++];
+        const auto& value = r.*(field.member);
+        if constexpr (detail::IsOptional<std::remove_cvref_t<decltype(value)>>::value) {
+            if (option.omitWhenNull && !value.has_value())
+                return;
+        }
+        if (option.codec.write)
+            option.codec.write(out[key], &value);
+        else
+            out[key] = valueToJson(value, rules);
+    });
     return out;
 }
 
@@ -282,28 +493,48 @@ R fromJson(const nlohmann::ordered_json& j)
         return R::fromJson(j);
     if (!j.is_object())
         detail::throwJsonType(j, "an object");
+    constexpr JsonRules rules = jsonRulesOf<R>();
     const auto& keys = jsonKeys<R>();
+    const auto& options = jsonFieldOptions<R>();
+    // One pass over the object's keys: an ordered object finds a key by walking its entries, which
+    // for every field of a wide record is most of the cost of a read.
+    std::array<const nlohmann::ordered_json*, fieldCount<R>()> found{};
+    const auto& index = jsonKeyIndex<R>();
+    for (auto entry = j.begin(); entry != j.end(); ++entry) {
+        const auto hit = index.find(std::string_view(entry.key()));
+        if (hit != index.end() && !found[hit->second])
+            found[hit->second] = &*entry;
+    }
     R r = detail::jsonInitial<R>();
     std::size_t i = 0;
     forEachFieldDescriptor<R>([&](const auto& field) {
+        const JsonFieldOption& option = options[i];
+        const nlohmann::ordered_json* it = found[i];
         const std::string& key = keys[i++];
         using T = typename std::remove_cvref_t<decltype(field)>::Type;
-        const auto it = j.find(key);
-        if (it == j.end() || it->is_null()) {
+        if (!it || it->is_null()) {
             if (detail::isJsonDefaulted<R>(field.name))
                 return;
-            if constexpr (detail::IsOptional<T>::value)
+            if constexpr (detail::IsOptional<T>::value) {
                 (r.*(field.member)).reset();
-            else
-                throw RecordJsonException(key, it == j.end() ? "is missing" : "is null");
-            return;
+                return;
+            } else if constexpr (DomainEnum<T>) {
+                if (rules.enumFailureAsArgument)
+                    detail::throwMissingEnumValue(detail::enumStoredTexts<T>());
+            }
+            throw RecordJsonException(key, !it ? "is missing" : "is null");
         }
         try {
-            valueFromJson(*it, r.*(field.member));
+            if (option.codec.read)
+                option.codec.read(*it, &(r.*(field.member)));
+            else
+                valueFromJson(*it, r.*(field.member), rules);
         } catch (const RecordJsonException& e) {
             throw e.within(key);
         }
     });
+    if constexpr (requires { R::jsonAfterRead(r); })
+        R::jsonAfterRead(r);
     return r;
 }
 

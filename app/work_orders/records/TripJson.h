@@ -3,6 +3,10 @@
 // The backend form of a work order and the records nested in it: a decrypted, normalised `trips`
 // row reads into a Trip, and a Trip writes the same keys back in table order.
 //
+// The mapping is the records' own (their declarations in WorkOrderRecords.h name the keys that
+// differ, the defaults, the rules and the field forms); this header adds the forms whose code
+// lives here and names the entry points.
+//
 // The keys mix spellings as the stored rows do ("dateTime", "isCompleted", "loadingMeters" beside
 // "company_name", "is_forwarder"). Reading is strict: a required key missing or null, or a value
 // of the wrong kind, fails the whole record (RecordJsonException with the field's path), an
@@ -14,6 +18,7 @@
 // with the clock fields of the text, written without a zone. Other instants keep their zone:
 // written with "Z" when UTC.
 
+#include "core/encryption/EncryptedJsonForms.h"
 #include "core/models/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
 
@@ -58,3 +63,24 @@ Json writeWallClockDateTime(const std::optional<Instant>& value);
 QString recordIsoDateTime(Instant value);
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<WallClockTimeForm, Dependent> {
+    static Json write(const Instant& value) { return writeWallClockDateTime(value); }
+    static Json write(const std::optional<Instant>& value) { return writeWallClockDateTime(value); }
+    static void read(const Json& value, Instant& out) { out = readWallClockDateTime(value, ""); }
+    static void read(const Json& value, std::optional<Instant>& out) { out = readWallClockDateTime(value, ""); }
+};
+
+template <typename Dependent>
+struct JsonForm<ShapingPointsForm, Dependent> {
+    static Json write(const std::optional<QList<RouteManipulationPoint>>& value) { return writeRouteManipulationPoints(value); }
+    static void read(const Json& value, std::optional<QList<RouteManipulationPoint>>& out)
+    {
+        out = parseRouteManipulationPoints(value);
+    }
+};
+
+} // namespace quorvane::records

@@ -16,6 +16,7 @@
 
 #include "core/enums/WorkOrderEnums.h"
 #include "core/models/Record.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/Json.h"
 
 #include <QList>
@@ -29,6 +30,17 @@
 
 namespace quorvane {
 
+// Stored forms of single fields whose code lives with the work-order records' JSON mapping
+// (work_orders/records/TripJson.h): the wall-clock time of a stop, and a stop's shaping points,
+// of which only the valid ones are kept.
+struct WallClockTimeForm;
+struct ShapingPointsForm;
+
+// The rules of the stored work order: unknown enumeration texts and unreadable times fail with
+// the application's own errors, whole numbers may arrive as reals, instants keep their zone.
+inline constexpr records::JsonRules kWorkOrderJsonRules{.enumFailureAsArgument = true,
+    .instantFailureAsFormat = true, .integersTruncateReals = true, .instantsAsHeld = true, .jsonListsHoldObjects = true};
+
 // A shaping point of the route leg after a stop. Its position is held as lat and lng, the keys it
 // is stored under. Compared with plain numeric equality (a NaN position never matches).
 struct RouteManipulationPoint {
@@ -36,8 +48,23 @@ struct RouteManipulationPoint {
         (double) lat,
         (double) lng,
         (qint64) radiusMeters,
-        (std::optional<QString>) label,
-        (std::optional<QString>) sectionId)
+        (std::optional<QString>) sectionId,
+        (std::optional<QString>) label)
+
+    static constexpr records::JsonRules jsonRules = kWorkOrderJsonRules;
+    static constexpr std::array jsonDefaultedFields{std::string_view("radiusMeters")};
+    static RouteManipulationPoint jsonDefaults() { return RouteManipulationPoint{.radiusMeters = 1000}; }
+    template <typename Self = RouteManipulationPoint>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_OMIT_NULL(sectionId), QUORVANE_JSON_OMIT_NULL(label)};
+    }
+    // A radius below one metre is no radius: the default one.
+    static void jsonAfterRead(RouteManipulationPoint& p)
+    {
+        if (p.radiusMeters < 1)
+            p.radiusMeters = 1000;
+    }
 
     // A template, so that the key's tuple type is worked out only where records are compared.
     static auto equalityKey(const std::same_as<RouteManipulationPoint> auto& p)
@@ -85,6 +112,21 @@ struct TripActivity {
         (qint64) timeToNext,
         (std::optional<QList<QString>>) assignedGoodsIds,
         (std::optional<DriverDocumentRequirement>) driverDocumentRequirement)
+
+    static constexpr records::JsonRules jsonRules = kWorkOrderJsonRules;
+    static constexpr std::array jsonDefaultedFields{std::string_view("isCityLevelLocation"),
+        std::string_view("routeAccessToNext"), std::string_view("isCompleted"), std::string_view("gpsCompletionPending"),
+        std::string_view("distanceToNext"), std::string_view("timeToNext")};
+    template <typename Self = TripActivity>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_KEY(dateTime, "dateTime"), QUORVANE_JSON_FORM(dateTime, WallClockTimeForm),
+            QUORVANE_JSON_KEY(timeType, "timeType"), QUORVANE_JSON_KEY(slotEndTime, "slotEndTime"),
+            QUORVANE_JSON_FORM(slotEndTime, WallClockTimeForm),
+            QUORVANE_JSON_FORM(routeManipulationPointsToNext, ShapingPointsForm),
+            QUORVANE_JSON_KEY(isCompleted, "isCompleted"), QUORVANE_JSON_KEY(distanceToNext, "distanceToNext"),
+            QUORVANE_JSON_KEY(timeToNext, "timeToNext"), QUORVANE_JSON_KEY(assignedGoodsIds, "assigned_goods")};
+    }
 };
 
 struct Goods {
@@ -102,6 +144,10 @@ struct Goods {
         (double) loadingMeters,
         (bool) isCustomCbm,
         (std::optional<QString>) additionalInfo)
+
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr records::JsonRules jsonRules = kWorkOrderJsonRules;
+    static constexpr std::array jsonDefaultedFields{std::string_view("loadingMeters"), std::string_view("isCustomCbm")};
 };
 
 struct PricingConfiguration {
@@ -117,6 +163,24 @@ struct PricingConfiguration {
         (double) supplierPrice,
         (double) clientPrice,
         (double) profit)
+
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr records::JsonRules jsonRules = kWorkOrderJsonRules;
+    static constexpr std::array jsonDefaultedFields{std::string_view("pricingType"), std::string_view("ratePrice"),
+        std::string_view("totalKilometers"), std::string_view("pricePerKilometer"), std::string_view("calculatedTotal"),
+        std::string_view("currency"), std::string_view("isForwarder"), std::string_view("supplierPrice"),
+        std::string_view("clientPrice"), std::string_view("profit")};
+    static PricingConfiguration jsonDefaults()
+    {
+        return PricingConfiguration{.pricingType = PricingType::rateBased, .currency = QStringLiteral("EUR")};
+    }
+    template <typename Self = PricingConfiguration>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_KEY(isForwarder, "is_forwarder"),
+            QUORVANE_JSON_KEY(supplierOrderNumber, "supplier_order_number"),
+            QUORVANE_JSON_KEY(supplierPrice, "supplier_price"), QUORVANE_JSON_KEY(clientPrice, "client_price")};
+    }
 };
 
 struct TripArrivalGeofenceSettings {
@@ -130,6 +194,16 @@ struct TripArrivalGeofenceSettings {
         (QList<QString>) notifyEmails,
         (std::optional<QString>) emailSenderUserId,
         (double) radiusMeters)
+
+    static constexpr records::JsonRules jsonRules = kWorkOrderJsonRules;
+    static constexpr std::array jsonDefaultedFields{std::string_view("enabled"), std::string_view("loading"),
+        std::string_view("midpoint"), std::string_view("unloading"), std::string_view("pushNotification"),
+        std::string_view("emailNotification"), std::string_view("notifyEmails"), std::string_view("radiusMeters")};
+    static TripArrivalGeofenceSettings jsonDefaults()
+    {
+        return TripArrivalGeofenceSettings{
+            .loading = true, .midpoint = true, .unloading = true, .pushNotification = true, .radiusMeters = 2000};
+    }
 };
 
 struct TripPredictiveEtaSettings {
@@ -140,6 +214,15 @@ struct TripPredictiveEtaSettings {
         (QList<QString>) notifyEmails,
         (std::optional<QString>) emailSenderUserId,
         (QList<QString>) monitoredActivityTypes)
+
+    static constexpr records::JsonRules jsonRules = kWorkOrderJsonRules;
+    static constexpr std::array jsonDefaultedFields{std::string_view("enabled"), std::string_view("inAppNotification"),
+        std::string_view("emailNotification"), std::string_view("notifyEmails"),
+        std::string_view("monitoredActivityTypes")};
+    static TripPredictiveEtaSettings jsonDefaults()
+    {
+        return TripPredictiveEtaSettings{.inAppNotification = true, .monitoredActivityTypes = {QStringLiteral("unloading")}};
+    }
 };
 
 struct Trip {
@@ -210,6 +293,26 @@ struct Trip {
         (std::optional<QString>) actualDistanceSource,
         (std::optional<TripArrivalGeofenceSettings>) arrivalGeofenceSettings,
         (std::optional<TripPredictiveEtaSettings>) predictiveEtaSettings)
+
+    static constexpr records::JsonRules jsonRules = kWorkOrderJsonRules;
+    static constexpr std::array jsonDefaultedFields{std::string_view("isForwarder"), std::string_view("status"),
+        std::string_view("tags"), std::string_view("assignedUsers")};
+    static Trip jsonDefaults() { return Trip{.status = QStringLiteral("active")}; }
+    // The envelope columns read and write through the ciphertext cache (see EncryptedJsonForms.h).
+    template <typename Self = Trip>
+    static constexpr auto jsonFields()
+    {
+        using records::EncryptedNumberForm;
+        using records::EncryptedTextForm;
+        return std::array{QUORVANE_JSON_FORM(supplierContractorName, EncryptedTextForm),
+            QUORVANE_JSON_FORM(supplierContractorPhone, EncryptedTextForm),
+            QUORVANE_JSON_FORM(supplierContractorEmail, EncryptedTextForm),
+            QUORVANE_JSON_FORM(supplierPrice, EncryptedNumberForm), QUORVANE_JSON_FORM(clientPrice, EncryptedNumberForm),
+            QUORVANE_JSON_FORM(forwarderProfit, EncryptedNumberForm),
+            QUORVANE_JSON_FORM(contractorPhone, EncryptedTextForm), QUORVANE_JSON_FORM(contractorEmail, EncryptedTextForm),
+            QUORVANE_JSON_FORM(driverPhone, EncryptedTextForm), QUORVANE_JSON_FORM(fuelCost, EncryptedNumberForm),
+            QUORVANE_JSON_FORM(driverEarnings, EncryptedNumberForm)};
+    }
 };
 
 struct TripCustomAttachment {

@@ -323,8 +323,11 @@ TEST(Catalogue, RecordsWithTheirOwnEqualityCompareNumbersPlainly)
 
 TEST(Catalogue, FieldListDrivesTheGenericJsonMapping)
 {
-    const Trip t = trip();
-    EXPECT_EQ(records::fromJson<Trip>(records::toJson(t)), t);
+    // (A Trip's own mapping needs the forms of its encrypted columns and stop times; its round
+    // trip is tested with the work orders.)
+    const PricingConfiguration pricing{.pricingType = PricingType::kilometerBased, .totalKilometers = 420.0,
+        .pricePerKilometer = 1.5, .currency = QStringLiteral("EUR"), .isForwarder = true, .clientPrice = 600.0};
+    EXPECT_EQ(records::fromJson<PricingConfiguration>(records::toJson(pricing)), pricing);
 
     FinanceSummary summary{.totalRevenue = 1200.0,
         .invoiceStatusCounts = {{QStringLiteral("paid"), 3}},
