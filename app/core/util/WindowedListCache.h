@@ -3,8 +3,8 @@
 // Lists of records cached per window of time, for repositories whose reads ask for "everything
 // changed since" or "created before" an instant. A cached wider window answers a narrower request
 // without a load (its items filtered by the owner's rule); equal or covered requests made while a
-// load runs join it. Expiry and size limits are applied whenever the cache is asked, so no timer
-// runs. Invalidation bumps a generation: loads under way still answer their callers but store
+// load runs join it; a window without bounds takes every item. Expiry and size limits are applied
+// whenever the cache is asked, so no timer runs. Invalidation bumps a generation: loads under way still answer their callers but store
 // nothing, and a later request that finds such a load waits for it and then loads afresh.
 //
 // Single-threaded: every call runs on the owner's event loop.
@@ -173,6 +173,9 @@ private:
 
     static QList<T> selectMatching(const State& state, const QList<T>& items, const DateWindow& window)
     {
+        // Without bounds every item belongs: the list is shared rather than copied item by item.
+        if (!window.from && !window.to)
+            return items;
         QList<T> out;
         for (const T& item : items) {
             if (state.matches(item, window))

@@ -190,6 +190,47 @@ TEST_F(TripsRepositoryTest, SavedWorkOrderReadsBackFieldForFieldWithItsEnvelopes
     EXPECT_FALSE(runTask(other.fetchTrip(created.id, true)));
 }
 
+// Pages of the table read by offset, after a cursor, and from the far end of a known total give
+// the same work orders in the same order, by created time and by number; the first page agrees.
+TEST_F(TripsRepositoryTest, TablePagesByOffsetCursorAndFarEndAgree)
+{
+    const TripSaveValues values = filledValues();
+    for (int i = 0; i < 7; ++i)
+        runTask(repository->createTripWithNumber(values, u"P-"_qs + QString::number(i)));
+    // Two sharing a created time, so that ties are broken by id.
+    seed.exec(u"update public.trips set created_at = (select min(created_at) from public.trips where company_id = $1) "
+              "where company_id = $1 and trip_number in ('P-3', 'P-4')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const qint64 total = runTask(repository->countTrips());
+    ASSERT_EQ(total, 7);
+    const auto idsOf = [](const QList<Trip>& trips) {
+        QStringList ids;
+        for (const Trip& t : trips)
+            ids.append(t.id);
+        return ids;
+    };
+    for (const auto& [column, ascending] : {std::pair{u"created_at"_qs, false}, std::pair{u"trip_number"_qs, true},
+             std::pair{u"trip_number"_qs, false}}) {
+        SCOPED_TRACE(column.toStdString() + (ascending ? " asc" : " desc"));
+        const QStringList all = idsOf(runTask(repository->fetchTripPageFromTable(0, 0 + 7, column, ascending)));
+        ASSERT_EQ(all.size(), 7);
+        QStringList byCursor;
+        std::optional<std::pair<QString, QString>> after;
+        for (qint64 offset = 0; offset < total; offset += 3) {
+            TripTablePageRequest request{.offset = offset, .limit = 3, .column = column, .ascending = ascending, .after = after, .total = std::nullopt};
+            const QList<Trip> page = runTask(repository->fetchTripPage(request));
+            byCursor += idsOf(page);
+            if (!page.isEmpty())
+                after = tripTablePageCursor(page.last(), column);
+            TripTablePageRequest fromEnd{.offset = offset, .limit = 3, .column = column, .ascending = ascending, .after = std::nullopt, .total = total};
+            EXPECT_EQ(idsOf(runTask(repository->fetchTripPage(fromEnd))), all.mid(offset, 3)) << offset;
+        }
+        EXPECT_EQ(byCursor, all);
+    }
+    const FirstTripPage first = runTask(repository->fetchFirstTripPage());
+    EXPECT_EQ(idsOf(first.trips), idsOf(runTask(repository->fetchTripPageFromTable(0, 7, u"created_at"_qs, false))));
+}
+
 TEST_F(TripsRepositoryTest, TypedNumberTakenIsADuplicateAndNotReplaced)
 {
     const QString number = monthPrefix() + u"00500"_qs;
