@@ -7,7 +7,7 @@ source "$(dirname "$0")/env.sh"
 bash "$QUORVANE_ROOT/scripts/setup.sh"
 # The folder is the test command's too, configured alike: only the two programs are built here.
 quorvane_configure
-cmake --build "$QUORVANE_BUILD_DIR" --target quorvane quorvane-backend
+cmake --build "$QUORVANE_BUILD_DIR" --target quorvane quorvane-backend quorvane-fakes
 
 app="$QUORVANE_BUILD_DIR/host/quorvane"
 # quorvane:// links (password reset) open this build when the desktop knows the scheme.
@@ -17,8 +17,12 @@ if command -v xdg-mime >/dev/null 2>&1; then
   sed "s|^Exec=.*|Exec=$app %u|" "$QUORVANE_ROOT/assets/quorvane.desktop" >"$applications/quorvane.desktop"
   xdg-mime default quorvane.desktop x-scheme-handler/quorvane || true
 fi
-with_backend=("$QUORVANE_ROOT/backend/scripts/with-backend.sh" "$QUORVANE_BUILD_DIR/backend/server/quorvane-backend"
-              "${QUORVANE_BACKEND_DATA:-$QUORVANE_BUILD_DIR/backend-data}")
+data_dir=${QUORVANE_BACKEND_DATA:-$QUORVANE_BUILD_DIR/backend-data}
+# The outside services (VIES, ...) are local fakes on 127.0.0.1, started beside the backend.
+with_backend=("$QUORVANE_ROOT/testing/fakes/with-fakes.sh" "$QUORVANE_BUILD_DIR/testing/fakes/quorvane-fakes"
+              "$data_dir/fakes"
+              "$QUORVANE_ROOT/backend/scripts/with-backend.sh" "$QUORVANE_BUILD_DIR/backend/server/quorvane-backend"
+              "$data_dir")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec "${with_backend[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" \
     bash -c 'echo "no display here: the application runs on the virtual display $DISPLAY (see README.md); Ctrl+C stops it and the backend"; exec "$0" "$@"' \

@@ -1,6 +1,8 @@
 #include "testing/FakeHttpServer.h"
 
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -236,10 +238,26 @@ struct FakeHttpServer::Connection {
     bool closing = false;
 };
 
-FakeHttpServer::FakeHttpServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+FakeHttpServer::FakeHttpServer(QObject* parent) : FakeHttpServer(FakeServerOptions{}, parent) {}
+
+FakeHttpServer::FakeHttpServer(const FakeServerOptions& options, QObject* parent)
+    : QObject(parent), m_tls(options.tls.has_value())
 {
     m_fallback.status = 404;
-    if (!m_server->listen(QHostAddress::LocalHost, 0))
+    if (options.tls) {
+        auto* server = new QSslServer(this);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificateChain(options.tls->chain);
+        tls.setPrivateKey(options.tls->key);
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        server->setSslConfiguration(tls);
+        m_server = server;
+        // A TLS connection is pending only once its handshake is done.
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeHttpServer::accept);
+    } else {
+        m_server = new QTcpServer(this);
+    }
+    if (!m_server->listen(QHostAddress::LocalHost, options.port))
         throw std::runtime_error("the fake HTTP server cannot listen: " + m_server->errorString().toStdString());
     connect(m_server, &QTcpServer::newConnection, this, &FakeHttpServer::accept);
 }
@@ -248,7 +266,7 @@ FakeHttpServer::~FakeHttpServer() = default;
 
 QUrl FakeHttpServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port()));
 }
 
 QUrl FakeHttpServer::url(const QString& pathAndQuery) const

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QTcpServer;
@@ -59,6 +62,17 @@ struct HttpAnswer {
     HttpAnswer after(std::chrono::milliseconds wait) const;
 };
 
+// How a fake server listens: on a free port unless one is given, and over TLS with this
+// certificate and key when they are given (the certificate's chain first).
+struct FakeServerOptions {
+    quint16 port = 0;
+    struct Tls {
+        QList<QSslCertificate> chain;
+        QSslKey key;
+    };
+    std::optional<Tls> tls;
+};
+
 // An HTTP/1.1 server on 127.0.0.1 with a free port, for testing clients of outside services.
 //
 //     FakeHttpServer server;
@@ -77,9 +91,10 @@ class FakeHttpServer : public QObject {
 public:
     // Listens at once; throws std::runtime_error when it cannot.
     explicit FakeHttpServer(QObject* parent = nullptr);
+    explicit FakeHttpServer(const FakeServerOptions& options, QObject* parent = nullptr);
     ~FakeHttpServer() override;
 
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://" over TLS)
     QUrl baseUrl() const;
     // The base URL with a path and an optional query: url("/auth/v1/token?grant_type=password").
     QUrl url(const QString& pathAndQuery) const;
@@ -117,6 +132,7 @@ private:
                  bool keepAlive);
 
     QTcpServer* m_server;
+    bool m_tls = false;
     QList<std::shared_ptr<Script>> m_scripts;
     HttpAnswer m_fallback;
     QList<HttpRequest> m_requests;

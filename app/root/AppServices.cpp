@@ -16,6 +16,8 @@
 #include "core/ui/NavigationState.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
 #include <QSettings>
 
 namespace quorvane {
@@ -27,6 +29,20 @@ StartupSettings StartupSettings::fromEnvironment()
     settings.anonKey = qEnvironmentVariable("QUORVANE_ANON_KEY");
     settings.advancesCompanyId = qEnvironmentVariable("QUORVANE_ADVANCES_COMPANY_ID");
     settings.releaseHost = qEnvironmentVariable("QUORVANE_RELEASE_HOST");
+    if (qEnvironmentVariableIsSet("QUORVANE_VIES_HOST"))
+        settings.vies.host = QUrl(qEnvironmentVariable("QUORVANE_VIES_HOST"));
+    if (qEnvironmentVariableIsSet("QUORVANE_VIES_ROOT_PEM")) {
+        QFile pem(qEnvironmentVariable("QUORVANE_VIES_ROOT_PEM"));
+        // An unreadable root trusts nothing: VAT checks then fail instead of trusting another root.
+        settings.vies.trustRootPem = pem.open(QIODevice::ReadOnly) ? pem.readAll() : QByteArray();
+        if (settings.vies.trustRootPem.isEmpty())
+            qWarning().noquote() << "QUORVANE_VIES_ROOT_PEM cannot be read:" << pem.fileName();
+    }
+    bool ok = false;
+    if (const int ms = qEnvironmentVariableIntValue("QUORVANE_VIES_TIMEOUT_MS", &ok); ok && ms > 0)
+        settings.vies.timeout = std::chrono::milliseconds(ms);
+    if (const int ms = qEnvironmentVariableIntValue("QUORVANE_VIES_RETRY_DELAY_MS", &ok); ok && ms >= 0)
+        settings.vies.retryDelay = std::chrono::milliseconds(ms);
     return settings;
 }
 

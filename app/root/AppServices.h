@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/runtime/Clock.h"
+#include "partners/vies/ViesClient.h"
 
 #include <QObject>
 #include <QString>
@@ -36,8 +37,12 @@ struct StartupSettings {
     // The release feed's origin; empty: this installation is not updated by itself.
     QString releaseHost;
 
-    // QUORVANE_BACKEND_URL, QUORVANE_ANON_KEY, QUORVANE_ADVANCES_COMPANY_ID and
-    // QUORVANE_RELEASE_HOST.
+    // The EU VIES service: host, trust root, time-out and retry delay.
+    ViesSettings vies = ViesSettings::defaults();
+
+    // QUORVANE_BACKEND_URL, QUORVANE_ANON_KEY, QUORVANE_ADVANCES_COMPANY_ID,
+    // QUORVANE_RELEASE_HOST, and QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM (a PEM file),
+    // QUORVANE_VIES_TIMEOUT_MS, QUORVANE_VIES_RETRY_DELAY_MS.
     static StartupSettings fromEnvironment();
 };
 

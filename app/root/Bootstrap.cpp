@@ -19,6 +19,7 @@
 #include "core/shell/RouterRefreshNotifier.h"
 #include "core/shell/ShellProviders.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
+#include "partners/vies/ViesProviders.h"
 #include "root/AppServices.h"
 #include "root/AuthBridge.h"
 
@@ -127,6 +128,7 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(
             [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
         overrideCustomersRepository(),
+        viesSettingsProvider.overrideWithValue(services.settings().vies),
     };
     if (services.selfUpdateSupported())
         overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(services.settings().releaseHost)));

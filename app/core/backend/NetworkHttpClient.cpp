@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QSslError>
 
 #include <coroutine>
@@ -82,10 +83,11 @@ bool isCertificateError(QSslError::SslError error)
 
 } // namespace
 
-NetworkHttpClient::NetworkHttpClient()
-    : m_manager(std::make_unique<QNetworkAccessManager>())
+NetworkHttpClient::NetworkHttpClient(NetworkHttpClientOptions options)
+    : m_options(std::move(options)), m_manager(std::make_unique<QNetworkAccessManager>())
 {
-    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_manager->setRedirectPolicy(m_options.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                           : QNetworkRequest::ManualRedirectPolicy);
 }
 
 NetworkHttpClient::~NetworkHttpClient() = default;
@@ -98,7 +100,13 @@ QCoro::Task<BackendResponse> NetworkHttpClient::send(BackendRequest request)
             HttpClientException::Kind::Aborted, QString::fromLatin1(kAbortedMessage), request.url);
 
     QNetworkRequest networkRequest(request.url);
-    networkRequest.setMaximumRedirectsAllowed(5);
+    networkRequest.setMaximumRedirectsAllowed(m_options.followRedirects ? 5 : 0);
+    if (m_options.trustedRoots) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        // Setting the roots also stops Qt from loading the system's roots on demand.
+        tls.setCaCertificates(*m_options.trustedRoots);
+        networkRequest.setSslConfiguration(tls);
+    }
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 

@@ -2,7 +2,11 @@
 
 #include "core/backend/BackendHttp.h"
 
+#include <QList>
+#include <QSslCertificate>
+
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -11,14 +15,22 @@ namespace quorvane {
 // The base of the chain: sends a request with QNetworkAccessManager and reads the whole answer.
 // Transport failures become HttpClientException (socket form for connection failures, aborted
 // form when the request's abort trigger fired) or TlsException.
+struct NetworkHttpClientOptions {
+    // When set, a TLS peer must chain to one of these roots; the system's roots are not used.
+    std::optional<QList<QSslCertificate>> trustedRoots;
+    // When false, a redirect comes back as the response it is and is never followed.
+    bool followRedirects = true;
+};
+
 class NetworkHttpClient final : public BackendHttpClient {
 public:
-    NetworkHttpClient();
+    explicit NetworkHttpClient(NetworkHttpClientOptions options = {});
     ~NetworkHttpClient() override;
 
     QCoro::Task<BackendResponse> send(BackendRequest request) override;
 
 private:
+    NetworkHttpClientOptions m_options;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };
 

@@ -71,8 +71,12 @@ private:
         co_await std::move(awaiter);
         if (state->error)
             std::rethrow_exception(state->error);
-        if constexpr (!std::is_void_v<T>)
-            co_return *state->value;
+        if constexpr (!std::is_void_v<T>) {
+            // Through a const reference: QCoro's return_value(U&&) would move the shared value out
+            // of the state, leaving the later waiters a moved-from copy.
+            const T& value = *state->value;
+            co_return value;
+        }
     }
 
     std::shared_ptr<State> m_state;

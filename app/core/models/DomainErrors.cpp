@@ -214,11 +214,24 @@ GmailDesktopConfigMissingException::GmailDesktopConfigMissingException(QStringLi
 
 // --- customers ------------------------------------------------------------------------------------
 
-VatCheckException::VatCheckException(QString message, std::exception_ptr cause, bool timedOut)
+VatCheckException::VatCheckException(QString message, std::exception_ptr cause, bool timedOut, bool retryable)
     : DomainException(cause ? message + QLatin1String(" (") + exceptionText(cause) + u')' : message)
     , m_message(std::move(message))
     , m_cause(std::move(cause))
     , m_timedOut(timedOut)
+    , m_retryable(retryable)
+{
+}
+
+const QString& VatServiceBusyException::busyMessage()
+{
+    static const QString text = QStringLiteral("The VAT validation service is busy. Please try again later. "
+                                               "This does not mean the VAT number is invalid or too long.");
+    return text;
+}
+
+VatServiceBusyException::VatServiceBusyException()
+    : VatCheckException(busyMessage(), nullptr, false, true)
 {
 }
 

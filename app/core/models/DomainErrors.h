@@ -229,17 +229,29 @@ private:
 
 // --- customers ----------------------------------------------------------------------------------
 
+// A failed EU VIES check. `message()` is the text shown to users; `isRetryable()` says whether
+// asking again later may succeed (the service was busy or unavailable, not the number wrong).
 class VatCheckException : public DomainException {
 public:
-    explicit VatCheckException(QString message, std::exception_ptr cause = nullptr, bool timedOut = false);
+    explicit VatCheckException(QString message, std::exception_ptr cause = nullptr, bool timedOut = false,
+                               bool retryable = false);
     const QString& message() const { return m_message; }
     const std::exception_ptr& cause() const { return m_cause; }
     bool isTimeout() const { return m_timedOut; }
+    bool isRetryable() const { return m_retryable; }
 
 private:
     QString m_message;
     std::exception_ptr m_cause;
     bool m_timedOut;
+    bool m_retryable;
+};
+
+// VIES is overloaded (HTTP 429 or one of its concurrency error codes); always retryable.
+class VatServiceBusyException : public VatCheckException {
+public:
+    VatServiceBusyException();
+    static const QString& busyMessage();
 };
 
 // --- GPS providers and credentials --------------------------------------------------------------

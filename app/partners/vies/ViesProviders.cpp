@@ -1,0 +1,20 @@
+#include "partners/vies/ViesProviders.h"
+
+#include "core/runtime/BackgroundTask.h"
+
+namespace quorvane {
+
+std::unique_ptr<ViesClient> makeViesClient(Ref& ref)
+{
+    const ViesSettings& settings = ref.watch(viesSettingsProvider);
+    std::shared_ptr<VatValidationAuditSink> audit = ref.watch(vatValidationAuditSinkProvider);
+    const AsyncGuard::Ticket owner = ref.ticket();
+    auto client = std::make_unique<ViesClient>(settings, ref.clock(), [audit, owner](const VatCheckResult& result) {
+        startOwnedTask(owner, QStringLiteral("vatValidationAudit"),
+                       [audit, result] { return recordVatValidationEvent(audit, result); });
+    });
+    // Disposal destroys the client, which closes it: checks in flight end with "VAT service closed".
+    return client;
+}
+
+} // namespace quorvane

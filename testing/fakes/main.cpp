@@ -1,0 +1,78 @@
+// quorvane-fakes: the outside services on one HTTPS server on 127.0.0.1, for running the
+// application on one machine. Each service is a module under its own path prefix.
+//
+//   quorvane-fakes [--port N] [--env-file FILE]
+//
+// Writes the test root certificate beside the env file and, once it listens, the env file with the
+// settings that point the application's clients here (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM).
+
+#include "testing/FakeHttpServer.h"
+#include "testing/fakes/FakeTls.h"
+#include "testing/fakes/ViesFake.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace quorvane::testing;
+
+namespace {
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(data);
+    return file.commit();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free one)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    QCommandLineOption envOption(QStringLiteral("env-file"), QStringLiteral("Where to write the client settings."),
+                                 QStringLiteral("file"));
+    parser.addOption(portOption);
+    parser.addOption(envOption);
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "quorvane-fakes: invalid port\n");
+        return 2;
+    }
+    FakeServerOptions options;
+    options.port = quint16(port);
+    options.tls = fakeServerTls();
+    FakeHttpServer server(options);
+    ViesFake vies(server);
+
+    const QString base = server.baseUrl().toString();
+    QByteArray env = "QUORVANE_VIES_HOST=" + base.toUtf8() + '\n';
+    if (parser.isSet(envOption)) {
+        const QString envPath = QFileInfo(parser.value(envOption)).absoluteFilePath();
+        const QString caPath = QFileInfo(envPath).dir().filePath(QStringLiteral("fakes-ca.pem"));
+        if (!writeFile(caPath, fakeCaPem())) {
+            std::fprintf(stderr, "quorvane-fakes: cannot write %s\n", qPrintable(caPath));
+            return 1;
+        }
+        env += "QUORVANE_VIES_ROOT_PEM=" + caPath.toUtf8() + '\n';
+        if (!writeFile(envPath, env)) {
+            std::fprintf(stderr, "quorvane-fakes: cannot write %s\n", qPrintable(envPath));
+            return 1;
+        }
+    }
+    std::printf("quorvane-fakes listening at %s\n", qPrintable(base));
+    std::fflush(stdout);
+    return app.exec();
+}
