@@ -1,13 +1,19 @@
 #include "partners/vies/VatValidationAudit.h"
 
+#include "core/data/VatValidationAuditWriter.h"
+
 #include <QDebug>
 
 namespace quorvane {
 
-QCoro::Task<void> NoVatValidationAudit::recordVatValidation(std::optional<QString>, QString, QString, Json, QString,
-                                                            QString)
+QCoro::Task<void> BackendVatValidationAudit::recordVatValidation(std::optional<QString> companyId, QString dedupeKey,
+                                                                 QString entityId, Json metadata, QString summary,
+                                                                 QString targetLabel)
 {
-    co_return;
+    VatValidationAuditWriter writer(m_client);
+    auto write = writer.recordVatValidation(std::move(companyId), std::move(dedupeKey), std::move(entityId),
+                                            std::move(metadata), std::move(summary), std::move(targetLabel));
+    co_await std::move(write);
 }
 
 QCoro::Task<void> recordVatValidationEvent(std::shared_ptr<VatValidationAuditSink> writer, VatCheckResult result,

@@ -14,8 +14,10 @@
 
 namespace quorvane {
 
-// What the VIES check needs of the audit trail's writer of VAT validations (the settings area's
-// VatValidationAuditWriter). A writer ignores its own failures.
+class BackendClient;
+
+// What the VIES check needs of the audit trail's writer of VAT validations, so that tests can
+// stand in for it. A writer ignores its own failures.
 class VatValidationAuditSink {
 public:
     virtual ~VatValidationAuditSink() = default;
@@ -25,10 +27,15 @@ public:
                                                   QString targetLabel) = 0;
 };
 
-// Writes nothing; stands in until an audit writer is provided.
-class NoVatValidationAudit final : public VatValidationAuditSink {
+// The audit trail itself, through VatValidationAuditWriter (procedure `audit_write_event`).
+class BackendVatValidationAudit final : public VatValidationAuditSink {
 public:
-    QCoro::Task<void> recordVatValidation(std::optional<QString>, QString, QString, Json, QString, QString) override;
+    explicit BackendVatValidationAudit(BackendClient& client) : m_client(client) {}
+    QCoro::Task<void> recordVatValidation(std::optional<QString> companyId, QString dedupeKey, QString entityId,
+                                          Json metadata, QString summary, QString targetLabel) override;
+
+private:
+    BackendClient& m_client;
 };
 
 // Records one check: entity id and target label = country code + VAT number ("BG123456789"),
