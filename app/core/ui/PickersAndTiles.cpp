@@ -239,6 +239,16 @@ void SavedAddressRow::mouseReleaseEvent(QMouseEvent* event)
         emit tapped();
 }
 
+void SavedAddressRow::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_edit)
+        return;
+    const AppStrings& strings = AppStrings::of(this);
+    m_edit->setToolTip(strings(texts::edit));
+    m_delete->setToolTip(strings(texts::remove));
+}
+
 void SavedAddressRow::refresh()
 {
     const AppTheme& theme = themeOf(this);
@@ -298,17 +308,28 @@ DocumentTile::DocumentTile(const QString& address, const QString& title, Documen
     texts->addWidget(heading);
     texts->addWidget(name);
     layout->addLayout(texts, 1);
-    auto* open = iconToolButton(QStringLiteral("documentTileOpen"), materialIcon::openInNew, theme.scheme.primary,
+    m_open = iconToolButton(QStringLiteral("documentTileOpen"), materialIcon::openInNew, theme.scheme.primary,
                             strings(texts::openDocument), this);
-    layout->addWidget(open);
-    connect(open, &QToolButton::clicked, this,
+    layout->addWidget(m_open);
+    connect(m_open, &QToolButton::clicked, this,
             [this] { startOwnedTask(this, QStringLiteral("documentTile.open"), [this] { return this->open(); }); });
     if (onDelete) {
-        auto* remove = iconToolButton(QStringLiteral("documentTileDelete"), materialIcon::deleteOutline, theme.scheme.error,
-                                  strings(texts::deleteDocument), this);
-        layout->addWidget(remove);
-        connect(remove, &QToolButton::clicked, this, [onDelete] { onDelete(); });
+        m_remove = iconToolButton(QStringLiteral("documentTileDelete"), materialIcon::deleteOutline,
+                                  theme.scheme.error, strings(texts::deleteDocument), this);
+        layout->addWidget(m_remove);
+        connect(m_remove, &QToolButton::clicked, this, [onDelete] { onDelete(); });
     }
+}
+
+void DocumentTile::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_open)
+        return;
+    const AppStrings& strings = AppStrings::of(this);
+    m_open->setToolTip(strings(texts::openDocument));
+    if (m_remove)
+        m_remove->setToolTip(strings(texts::deleteDocument));
 }
 
 QCoro::Task<> DocumentTile::open()

@@ -53,13 +53,15 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The buttons' tooltips follow a language switch.
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
     bool m_selected;
     bool m_hovered = false;
-    QToolButton* m_edit;
-    QToolButton* m_delete;
+    QToolButton* m_edit = nullptr;
+    QToolButton* m_delete = nullptr;
 };
 
 // A stored document as a card: type icon and colour, title, short file name, Open and (when a
@@ -74,9 +76,13 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The buttons' tooltips follow a language switch.
+    void changeEvent(QEvent* event) override;
 
 private:
     QString m_address;
+    QToolButton* m_open = nullptr;
+    QToolButton* m_remove = nullptr;
     DocumentFileSource& m_source;
     SystemOpener& m_opener;
 };

@@ -1,10 +1,11 @@
 // The compact page frame (back button rules, the one-line title, pull-to-refresh, the floating
-// button and the bottom bar), the no-results view and opening a place in a maps application,
-// with pictures of the frame in both themes and languages.
+// button and the bottom bar), the detail page built on it, the no-results view and opening a place
+// in a maps application, with pictures of the frames in both themes and languages.
 #include "core/ui/CompactPageScaffold.h"
 
 #include "UiTestSupport.h"
 #include "core/shell/AppRouter.h"
+#include "core/ui/DetailPage.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
@@ -319,6 +320,74 @@ TEST(Screenshots, CompactPageScaffoldWithNoResultsInBothThemesAndLanguages)
             const QString file = QStringLiteral("compact-page-scaffold-%1-%2.png")
                                      .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                           language == Language::english ? QStringLiteral("en") : QStringLiteral("bg"));
+            EXPECT_TRUE(page->grab().save(QDir(screenshotDir()).filePath(file)));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+}
+
+TEST(DetailPage, ShowsTitleContentAndActionsWithABackArrowAndNoMainPageExtras)
+{
+    Fixture f;
+    f.router.go(QStringLiteral("/people"));
+    auto window = makeWindow(QSize(420, 700));
+    auto* content = new QLabel(QStringLiteral("Body"));
+    auto* edit = new QToolButton;
+    edit->setObjectName(QStringLiteral("editAction"));
+    int backs = 0;
+    auto* page = show(window.get(), new DetailPage(QStringLiteral("Truck CA 1234 AB"), content, {edit},
+                                                    [&] { ++backs; }, &f.router));
+    EXPECT_EQ(page->title(), QStringLiteral("Truck CA 1234 AB"));
+    EXPECT_EQ(page->body(), content);
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(page->navigationBar(), nullptr);
+    EXPECT_EQ(page->floatingButton(), nullptr);
+    EXPECT_FALSE(page->triggerRefresh());
+
+    // The back arrow is there even on the first page of the history, and runs the page's action.
+    ASSERT_NE(page->backButton(), nullptr);
+    click(page->backButton());
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/people"));
+}
+
+TEST(DetailPage, WithoutItsOwnBackActionTheArrowPopsAPushedPage)
+{
+    Fixture f;
+    f.router.go(QStringLiteral("/people"));
+    f.router.push(QStringLiteral("/people/addresses"));
+    auto window = makeWindow(QSize(420, 700));
+    auto* page = show(window.get(), new DetailPage(QStringLiteral("Address"), new QLabel, {}, {}, &f.router));
+    ASSERT_NE(page->backButton(), nullptr);
+    click(page->backButton());
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/people"));
+}
+
+TEST(Screenshots, DetailPageInBothThemesAndLanguages)
+{
+    ensureFonts();
+    Fixture f;
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            const bool english = language == Language::english;
+            auto window = std::make_unique<QWidget>();
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, window.get());
+            AppStrings::setScope(window.get(), language);
+            window->resize(400, 600);
+            auto* content = new QLabel(english ? QStringLiteral("Registration: CA 1234 AB\nMake: Volvo FH")
+                                               : QStringLiteral("Регистрация: CA 1234 AB\nМарка: Volvo FH"));
+            content->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+            content->setContentsMargins(16, 16, 16, 16);
+            auto* page = show(window.get(), new DetailPage(english ? QStringLiteral("Truck") : QStringLiteral("Камион"),
+                                                            content, {}, [] {}, &f.router));
+            refreshFromScope(window.get());
+            QTest::qWait(0);
+            const QString file = QStringLiteral("detail-page-%1-%2.png")
+                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                          english ? QStringLiteral("en") : QStringLiteral("bg"));
             EXPECT_TRUE(page->grab().save(QDir(screenshotDir()).filePath(file)));
         }
     }

@@ -455,6 +455,26 @@ TEST(TruckMultiPicker, SearchSelectAllAndEmptyApply)
     EXPECT_EQ(runTask(std::move(none)), QSet<QString>{QStringLiteral("gone")});
 }
 
+TEST(PersistentTiles, ButtonTooltipsFollowALanguageSwitch)
+{
+    auto window = makeWindow();
+    FakeOpener opener;
+    FakeDocuments documents;
+    Address address;
+    address.companyName = QStringLiteral("Depot");
+    address.address = QStringLiteral("Sofia");
+    auto* row = new SavedAddressRow(address, true, window.get());
+    auto* tile = new DocumentTile(QStringLiteral("https://h/docs/cmr.pdf"), QStringLiteral("CMR"), documents, opener,
+                                  [] {}, window.get());
+    EXPECT_EQ(child<QToolButton>(row, "savedAddressEdit")->toolTip(), QStringLiteral("Edit"));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    refreshFromScope(window.get());
+    EXPECT_EQ(child<QToolButton>(row, "savedAddressEdit")->toolTip(), QStringLiteral("Редактирай"));
+    EXPECT_EQ(child<QToolButton>(row, "savedAddressDelete")->toolTip(), QStringLiteral("Изтрий"));
+    EXPECT_EQ(child<QToolButton>(tile, "documentTileOpen")->toolTip(), QStringLiteral("Отвори документ"));
+    EXPECT_EQ(child<QToolButton>(tile, "documentTileDelete")->toolTip(), QStringLiteral("Изтрий документ"));
+}
+
 TEST(DateRangePresetChip, ShowsThePresetOrTheRangeAndPassesTheChoice)
 {
     ManualClock clock(*Instant::parseIso(QStringLiteral("2026-03-15T10:00:00Z")));
