@@ -294,5 +294,53 @@ TEST_F(WorkOrderTablesTest, CommentTemplatesServerFieldsOwnersAndAtomicUse)
     EXPECT_EQ(colleague.client->get("/rest/v1/comment_templates?select=name&order=name").json().size(), 2u);
 }
 
+// Work orders, route prices and templates leave a trail in their company only; an envelope and
+// the plain plate key never reach it, a use of a template is no event, an own template none.
+TEST_F(WorkOrderTablesTest, WorkOrdersRoutePricesAndTemplatesJoinTheAuditTrail)
+{
+    const char* envelope = R"({"v":1,"iv":"AAAAAAAAAAAAAAAA","ct":"c2VjcmV0"})";
+    const json trip = insertTrip(*a.client, {{"trip_number", "AUD-1"}, {"customer_name", envelope},
+        {"truck_plate_number", envelope}, {"truck_plate_dashboard_key", "CB1234AB"}, {"status", "active"}});
+    ASSERT_TRUE(trip.is_object());
+    ASSERT_EQ(a.client->patch(("/rest/v1/trips?id=eq." + trip["id"].get<std::string>()).c_str(), {{"status", "completed"}}).status / 100, 2);
+    const json customer = a.client->post("/rest/v1/customers?select=id", {{"name", "Acme"}}, kReturnRow).json()[0];
+    a.client->post("/rest/v1/route_price_history", {{"customer_id", customer["id"]}, {"origin_address", "Sofia"},
+        {"destination_address", "Varna"}, {"price", 450.5}});
+    const json tpl = a.client->post("/rest/v1/comment_templates?select=id", {{"name", "ADR"}, {"content", "x"},
+        {"company_id", a.companyId.toStdString()}}, kReturnRow).json()[0];
+    a.client->post("/rest/v1/rpc/increment_template_usage", {{"template_id", tpl["id"]}});
+    a.client->post("/rest/v1/comment_templates", {{"name", "Mine"}, {"content", "x"}});
+
+    json events = seed.rows(u"select entity_type, action, target_label, parent_entity_type, "
+                                  "(select json_agg(json_build_array(c.field_path, c.new_value) order by c.sort_order) "
+                                  " from public.audit_event_changes c where c.event_id = e.id) as changes "
+                                  "from public.audit_events e where e.company_id = $1 and e.feature = 'work_orders' "
+                                  "order by e.occurred_at, e.entity_type"_qs,
+        json::array({a.companyId.toStdString()}));
+    ASSERT_EQ(events.size(), 4u) << events.dump();
+    for (json& event : events) {
+        if (event["changes"].is_string())
+            event["changes"] = json::parse(event["changes"].get<std::string>());
+    }
+    EXPECT_EQ(events[0]["entity_type"], "trip");
+    EXPECT_EQ(events[0]["action"], "create");
+    EXPECT_EQ(events[0]["target_label"], "AUD-1");
+    for (const json& change : events[0]["changes"]) {
+        const std::string field = change[0];
+        if (field == "customer_name" || field == "truck_plate_number" || field == "truck_plate_dashboard_key")
+            EXPECT_EQ(change[1], json({{"redacted", true}})) << field;
+    }
+    EXPECT_NE(events[0]["changes"].dump().find("truck_plate_dashboard_key"), std::string::npos);
+    EXPECT_EQ(events[0]["changes"].dump().find("CB1234AB"), std::string::npos);
+    EXPECT_EQ(events[1]["action"], "update");
+    EXPECT_EQ(events[1]["changes"], json::array({json::array({"status", "completed"})}));
+    EXPECT_EQ(events[2]["entity_type"], "route_price");
+    EXPECT_EQ(events[2]["parent_entity_type"], "customer");
+    EXPECT_EQ(events[3]["entity_type"], "comment_template");
+    EXPECT_EQ(events[3]["target_label"], "ADR");
+    const auto trailOf = u"select count(*)::text from public.audit_events where company_id = $1 and feature = 'work_orders'"_qs;
+    EXPECT_EQ(seed.value(trailOf, json::array({b.companyId.toStdString()})), u"0"_qs);
+}
+
 } // namespace
 } // namespace quorvane
