@@ -1,0 +1,176 @@
+#pragma once
+
+// The work-order editor's form: one provider per form value (so that the editor's sections,
+// pickers and later features read and write the same values without passing them around), and
+// TripEditorState, the editor's own state: load generations, the unsaved-changes baseline, the
+// reset, and the hand-over of a saved work order. Screens, the route draft, pricing and the
+// vehicle profile enter through TripEditorHooks, whose defaults do nothing.
+//
+// The form providers live in the account's container. The screen-bound ones are dropped as soon
+// as nothing listens to them; a TripEditorState listens to all of them while it lives, so the
+// form lasts exactly as long as its editor.
+
+#include "core/data/Worker.h"
+#include "core/models/CustomerRecords.h"
+#include "core/models/catalogue/FleetRecords.h"
+#include "core/models/catalogue/WorkOrderRecords.h"
+#include "core/runtime/ProviderContainer.h"
+#include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/editor/WorkOrderSave.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorvane {
+
+inline constexpr Retention kEditorScreen = Retention::disposeImmediately();
+
+template <typename T>
+using EditorValueProvider = Provider<T>;
+
+#define QUORVANE_EDITOR_VALUE(name, Type, initial, retention) \
+    inline const EditorValueProvider<Type> name{#name, ProviderScope::account, [](Ref&) { return Type(initial); }, retention}
+
+QUORVANE_EDITOR_VALUE(editorCustomerProvider, std::optional<Customer>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorCustomerNameProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorSupplierProvider, std::optional<Customer>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorSupplierNameProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorContractorProvider, std::optional<CustomerContractor>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorContractorIdProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorContractorNameProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorContractorPhoneProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorContractorEmailProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorSupplierContractorProvider, std::optional<CustomerContractor>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorSupplierContractorSelectionIdProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorSupplierContractorNameProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorSupplierContractorPhoneProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorSupplierContractorEmailProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorTruckProvider, std::optional<Truck>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorTruckPlateProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorTrailerProvider, std::optional<Truck>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorTrailerPlateProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorDriverProvider, std::optional<Worker>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorDriverNameProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorDriverPhoneProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorCustomerDriverProvider, std::optional<CustomerDriver>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorPaymentTermsProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorCustomPaymentTermsProvider, std::optional<qint64>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorSupplierPaymentTermsProvider, std::optional<QString>, u"30"_qs, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorCustomSupplierPaymentTermsProvider, std::optional<qint64>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorClientPaymentTermsProvider, std::optional<QString>, u"30"_qs, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorCustomClientPaymentTermsProvider, std::optional<qint64>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorIsForwarderProvider, bool, false, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorSupplierOrderNumberProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorCommentsProvider, std::optional<QString>, std::nullopt, kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorArrivalNotificationsProvider, TripArrivalGeofenceSettings,
+    TripArrivalGeofenceSettings::jsonDefaults(), kEditorScreen);
+QUORVANE_EDITOR_VALUE(editorPredictiveEtaProvider, TripPredictiveEtaSettings, TripPredictiveEtaSettings::jsonDefaults(),
+    kEditorScreen);
+// Kept until the editor resets them.
+QUORVANE_EDITOR_VALUE(editorPricingProvider, PricingConfiguration, PricingConfiguration::jsonDefaults(),
+    Retention::untilContainerEnds());
+QUORVANE_EDITOR_VALUE(editorGoodsProvider, QList<Goods>, QList<Goods>(), Retention::untilContainerEnds());
+QUORVANE_EDITOR_VALUE(editorLoadedForEditProvider, bool, false, Retention::untilContainerEnds());
+QUORVANE_EDITOR_VALUE(editorSupplierContactUnresolvedProvider, bool, false, Retention::untilContainerEnds());
+QUORVANE_EDITOR_VALUE(editorImportBusyProvider, bool, false, Retention::untilContainerEnds());
+
+#undef QUORVANE_EDITOR_VALUE
+
+void clearGoods(ProviderContainer& container);
+void clearComments(ProviderContainer& container);
+
+// Where features built elsewhere enter the editor. Each default leaves the form as it is.
+struct TripEditorHooks {
+    // The rows of the route draft, in order.
+    std::function<QList<ActivityFormRow>()> routeDraftRows = [] { return QList<ActivityFormRow>(); };
+    std::function<void(bool)> setRouteRecalculationPending = [](bool) {};
+    std::function<void()> dropRouteLegs = [] {};
+    std::function<void()> resetVehicleProfile = [] {};
+    std::function<void()> resetRouteDraft = [] {};
+    // The signed-in user's default currency, when the profile has one.
+    std::function<std::optional<QString>()> profileDefaultCurrency = [] { return std::optional<QString>(); };
+    // Puts a saved work order into the app-wide list when that list exists.
+    std::function<void(const Trip&)> replaceCachedTrip = [](const Trip&) {};
+    // Asks the screen to show the state again.
+    std::function<void()> requestRebuild = [] {};
+};
+
+class TripEditorState {
+public:
+    TripEditorState(ProviderContainer& container, std::optional<QString> routeTripId, TripEditorHooks hooks = {});
+    ~TripEditorState();
+    TripEditorState(const TripEditorState&) = delete;
+    TripEditorState& operator=(const TripEditorState&) = delete;
+
+    ProviderContainer& container() const { return m_container; }
+
+    // --- loads ---
+    // A new load or preparation of the form; its steps go on while isCurrentLoad(generation).
+    int beginLoad() { return ++m_loadGeneration; }
+    int loadGeneration() const { return m_loadGeneration; }
+    bool isCurrentLoad(int generation) const { return m_mounted && generation == m_loadGeneration; }
+    // The screen went away: every pending step stops at its next check.
+    void unmount() { m_mounted = false; }
+    bool mounted() const { return m_mounted; }
+
+    // --- unsaved changes ---
+    QString buildDraftSnapshot() const;
+    void markPristine(bool clearInitializing = true);
+    void captureBaseline();
+    bool hasUnsavedChanges() const;
+
+    void resetForm();
+    void applySavedTrip(const Trip& trip);
+    // The per-stop texts of the address and company fields, from the route draft's rows.
+    void rebuildStopFieldControllers();
+    void setLoadingStage(std::optional<QString> detail, QString title);
+
+    // The values a save reads.
+    WorkOrderEditorForm formValues() const;
+
+    // --- fields of the screen ---
+    QString tripNumberText;
+    QStringList stopAddressTexts{QString(), QString()};
+    QStringList stopCompanyNameTexts{QString(), QString()};
+    QStringList selectedFiles;
+    std::optional<Trip> keptTrip;
+    std::optional<QString> tripId;
+    std::optional<QString> primaryFile;
+    std::optional<QString> loadErrorMessage;
+    bool isSaving = false;
+    bool isInitializing = true;
+    std::optional<QString> loadFailureText;
+    bool importApplied = false;
+    std::optional<QString> baselineSnapshot;
+    bool saveSucceeded = false;
+    QString loadingStageTitle;
+    std::optional<QString> loadingStageDetail;
+
+private:
+    template <typename T>
+    T value(const Provider<T>& provider) const
+    {
+        return m_container.read(provider);
+    }
+    template <typename T>
+    void setValue(const Provider<T>& provider, T value)
+    {
+        m_container.set(provider, std::move(value));
+    }
+    void bindCustomerDriverClearing();
+
+    ProviderContainer& m_container;
+    TripEditorHooks m_hooks;
+    int m_loadGeneration = 0;
+    bool m_mounted = true;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+    std::optional<QString> m_lastCustomerId;
+};
+
+} // namespace quorvane

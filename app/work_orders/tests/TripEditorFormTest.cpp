@@ -1,0 +1,247 @@
+// The editor's stop rows (stored form, merge with the saved stops, conversion to stops, address
+// readiness), the route-map gate, and the form model: unsaved changes, reset, the chosen saved
+// driver, load generations and the hand-over of a saved work order.
+
+#include "core/runtime/ProviderContainer.h"
+#include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/lists/RouteMapGate.h"
+#include "work_orders/records/TripJson.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+QString fixedId()
+{
+    return u"fresh"_qs;
+}
+
+ActivityFormRow row(const char* stopId, ActivityType type, const char* address = "Sofia")
+{
+    ActivityFormRow r;
+    r.stopId = QString::fromLatin1(stopId);
+    r.activity = type;
+    r.dateTime = Instant::fromLocalMicros(Instant::parseIso(u"2026-03-05T08:00:00Z"_qs)->microsSinceEpoch());
+    r.address = QString::fromLatin1(address);
+    r.location = LatLng{42.7, 23.3};
+    r.addressResolutionState = ActivityAddressResolutionState::resolved;
+    return r;
+}
+
+TEST(ActivityFormRowTest, StoredRowsReadWithTheirDefaults)
+{
+    const ActivityFormRow noId = activityFormRowFromJson(Json{{"address", "Varna"}}, fixedId);
+    EXPECT_EQ(noId.stopId, u"fresh"_qs);
+    EXPECT_EQ(activityFormRowFromJson(Json{{"type", "midpoint"}}, fixedId).driverDocumentRequirement, DriverDocumentRequirement::none);
+    EXPECT_EQ(activityFormRowFromJson(Json{{"type", "loading"}}, fixedId).driverDocumentRequirement, DriverDocumentRequirement::cmr);
+    EXPECT_EQ(activityFormRowFromJson(Json{{"type", "whatever"}, {"date_time", "soon"}}, fixedId).activity, std::nullopt);
+    const ActivityFormRow resolved = activityFormRowFromJson(Json{{"address", "Ruse"}, {"address_resolution_state", "resolved"}}, fixedId);
+    EXPECT_EQ(resolved.addressResolutionState, ActivityAddressResolutionState::reviewRequired);
+    EXPECT_EQ(resolved.addressResolutionIssue, u"invalid-coordinates"_qs);
+    EXPECT_THROW(activityFormRowFromJson(Json{{"address", 5}}, fixedId), records::RecordJsonException);
+
+    ActivityFormRow slot = row("s1", ActivityType::loading);
+    slot.timeType = ActivityTimeType::slot;
+    slot.slotEnd = QTime(10, 30);
+    const Json stored = activityFormRowToJson(slot);
+    EXPECT_EQ(stored.size(), 23u);
+    EXPECT_EQ(stored["date_time"], "2026-03-05T08:00:00.000");
+    EXPECT_EQ(activityFormRowFromJson(stored, fixedId), slot);
+
+    const TripActivity stop = activityFormRowToTripActivity(slot);
+    EXPECT_EQ(stop.timeType, TimeType::slot);
+    EXPECT_EQ(writeWallClockDateTime(stop.slotEndTime), Json("2026-03-05T10:30:00.000"));
+    EXPECT_EQ(stop.distanceToNext, 0.0);
+    EXPECT_EQ(stop.timeToNext, 0);
+    EXPECT_EQ(stop.lat, 42.7);
+    ActivityFormRow untimed = slot;
+    untimed.dateTime.reset();
+    EXPECT_THROW(activityFormRowToTripActivity(untimed), StateError);
+}
+
+TEST(ActivityFormRowTest, StoredRowsMergeWithTheSavedStops)
+{
+    const QList<ActivityFormRow> saved{row("A", ActivityType::loading, "Rebuilt A"), row("B", ActivityType::midpoint, "Rebuilt B"),
+        row("C", ActivityType::unloading, "Rebuilt C")};
+    const QList<Json> stored{Json{{"stop_id", "A"}, {"address", "Stored A"}}, Json{{"stop_id", "D"}, {"address", "Draft D"}},
+        Json{{"stop_id", "C"}, {"address", "Stored C"}}};
+    QStringList order;
+    for (const ActivityFormRow& r : parseActivityFormRows(stored, saved, fixedId))
+        order.append(r.address);
+    EXPECT_EQ(order, (QStringList{u"Rebuilt A"_qs, u"Draft D"_qs, u"Rebuilt C"_qs, u"Rebuilt B"_qs}));
+}
+
+TEST(ActivityFormRowTest, AddressReadinessAndTheRouteMapGate)
+{
+    struct Case {
+        const char* name;
+        ActivityFormRow row;
+        bool needs;
+    };
+    ActivityFormRow blank = row("x", ActivityType::loading, "  ");
+    blank.location.reset();
+    ActivityFormRow offMap = row("x", ActivityType::loading);
+    offMap.location = LatLng{91, 23};
+    ActivityFormRow review = row("x", ActivityType::loading);
+    review.addressResolutionState = ActivityAddressResolutionState::reviewRequired;
+    ActivityFormRow legacy = row("x", ActivityType::loading);
+    legacy.addressResolutionState = ActivityAddressResolutionState::legacy;
+    for (const Case& c : {Case{"blank", blank, false}, Case{"latitude 91", offMap, true}, Case{"review", review, true},
+             Case{"legacy placed", legacy, false}})
+        EXPECT_EQ(activityNeedsAddressResolution(c.row), c.needs) << c.name;
+
+    QList<std::function<void()>> frame;
+    bool alive = true;
+    RouteMapGate gate([&](std::function<void()> f) { frame.append(std::move(f)); }, [&] { return alive; });
+    RouteMapData data;
+    data.rows = {row("a", ActivityType::loading)};
+    gate.update(data);
+    EXPECT_TRUE(frame.isEmpty());
+    data.rows[0].routePointsToNext = QList<QList<double>>{{42.7, 23.3}, {43.2, 27.9}};
+    gate.update(data);
+    gate.update(data);
+    ASSERT_EQ(frame.size(), 2);
+    frame.takeFirst()();
+    EXPECT_TRUE(gate.mapShown());
+    data.rows.append(offMap);
+    gate.update(data);
+    frame.takeFirst()();
+    EXPECT_TRUE(gate.mapShown());
+
+    RouteMapGate gone([&](std::function<void()> f) { frame.append(std::move(f)); }, [&] { return alive; });
+    data.rows.removeLast();
+    gone.update(data);
+    alive = false;
+    frame.takeFirst()();
+    EXPECT_FALSE(gone.mapShown());
+}
+
+class TripEditorFormTest : public ::testing::Test {
+protected:
+    ProviderContainer app;
+    ProviderContainer account{app, ProviderScope::account};
+    QList<ActivityFormRow> rows{row("s1", ActivityType::loading), row("s2", ActivityType::unloading, "Varna")};
+    QList<Trip> replaced;
+    TripEditorHooks hooks()
+    {
+        TripEditorHooks h;
+        h.routeDraftRows = [this] { return rows; };
+        h.replaceCachedTrip = [this](const Trip& t) { replaced.append(t); };
+        h.profileDefaultCurrency = [] { return std::optional<QString>(u"BGN"_qs); };
+        return h;
+    }
+};
+
+TEST_F(TripEditorFormTest, UnsavedChangesFollowTheBaseline)
+{
+    TripEditorState editor(account, std::nullopt, hooks());
+    EXPECT_TRUE(editor.hasUnsavedChanges()); // still initializing
+    editor.resetForm();
+    editor.markPristine();
+    EXPECT_FALSE(editor.hasUnsavedChanges());
+    editor.tripNumberText = u"1"_qs;
+    EXPECT_TRUE(editor.hasUnsavedChanges());
+    editor.tripNumberText.clear();
+    EXPECT_FALSE(editor.hasUnsavedChanges());
+    account.set(editorCustomerNameProvider, std::optional<QString>(u"Acme"_qs));
+    EXPECT_TRUE(editor.hasUnsavedChanges());
+    editor.captureBaseline();
+    EXPECT_FALSE(editor.hasUnsavedChanges());
+    rows[0].timeType = ActivityTimeType::slot;
+    rows[0].slotEnd = QTime(9, 5);
+    EXPECT_NE(editor.buildDraftSnapshot().indexOf(u"\"slotEndTime\":\"9:5\""_qs), -1);
+    editor.importApplied = true;
+    editor.captureBaseline();
+    EXPECT_FALSE(editor.importApplied);
+    editor.loadFailureText = u"Work order could not be loaded"_qs;
+    editor.tripNumberText = u"changed"_qs;
+    EXPECT_FALSE(editor.hasUnsavedChanges());
+}
+
+TEST_F(TripEditorFormTest, ResetGivesTheDefaultsAndKeepsTheTypedDriver)
+{
+    TripEditorState editor(account, std::nullopt, hooks());
+    EXPECT_EQ(account.read(editorPaymentTermsProvider), std::nullopt);
+    account.set(editorDriverNameProvider, std::optional<QString>(u"Petar"_qs));
+    account.set(editorIsForwarderProvider, true);
+    account.set(editorGoodsProvider, QList<Goods>{Goods{}});
+    editor.resetForm();
+    EXPECT_EQ(account.read(editorPaymentTermsProvider), u"30"_qs);
+    EXPECT_EQ(account.read(editorSupplierPaymentTermsProvider), u"30"_qs);
+    EXPECT_FALSE(account.read(editorIsForwarderProvider));
+    EXPECT_TRUE(account.read(editorGoodsProvider).isEmpty());
+    EXPECT_EQ(account.read(editorPricingProvider).currency, u"BGN"_qs);
+    EXPECT_EQ(account.read(editorDriverNameProvider), u"Petar"_qs);
+    EXPECT_TRUE(account.read(editorArrivalNotificationsProvider).pushNotification);
+    const WorkOrderEditorForm form = editor.formValues();
+    EXPECT_EQ(form.paymentTerms, u"30"_qs);
+    EXPECT_EQ(form.driverName, u"Petar"_qs);
+}
+
+TEST_F(TripEditorFormTest, TheChosenSavedDriverGoesWithTheCustomerOrAnotherDriver)
+{
+    TripEditorState editor(account, std::nullopt, hooks());
+    Customer acme;
+    acme.id = u"c1"_qs;
+    CustomerDriver saved;
+    saved.name = u"Ivan Ivanov"_qs;
+    const auto choose = [&] { account.set(editorCustomerDriverProvider, std::optional<CustomerDriver>(saved)); };
+    account.set(editorCustomerProvider, std::optional<Customer>(acme));
+    choose();
+    account.set(editorCustomerProvider, std::optional<Customer>(acme));
+    EXPECT_TRUE(account.read(editorCustomerDriverProvider));
+    account.set(editorDriverNameProvider, std::optional<QString>(u" Ivan Ivanov "_qs));
+    EXPECT_TRUE(account.read(editorCustomerDriverProvider));
+    account.set(editorDriverProvider, std::optional<Worker>());
+    EXPECT_TRUE(account.read(editorCustomerDriverProvider));
+    account.set(editorDriverNameProvider, std::optional<QString>(u"Georgi"_qs));
+    EXPECT_FALSE(account.read(editorCustomerDriverProvider));
+    choose();
+    Customer other = acme;
+    other.id = u"c2"_qs;
+    account.set(editorCustomerProvider, std::optional<Customer>(other));
+    EXPECT_FALSE(account.read(editorCustomerDriverProvider));
+    choose();
+    account.set(editorDriverProvider, std::optional<Worker>(Worker{}));
+    EXPECT_FALSE(account.read(editorCustomerDriverProvider));
+}
+
+TEST_F(TripEditorFormTest, LoadsAndSavedWorkOrders)
+{
+    TripEditorState editor(account, u"t1"_qs, hooks());
+    const int first = editor.beginLoad();
+    const int second = editor.beginLoad();
+    EXPECT_FALSE(editor.isCurrentLoad(first));
+    EXPECT_TRUE(editor.isCurrentLoad(second));
+
+    editor.tripNumberText = u"202612-00001"_qs;
+    Trip unnumbered;
+    unnumbered.id = u"t1"_qs;
+    editor.applySavedTrip(unnumbered);
+    EXPECT_EQ(editor.tripNumberText, u"202612-00001"_qs);
+    Trip draft;
+    draft.id = u"temp-1"_qs;
+    draft.tripNumber = u"X"_qs;
+    editor.applySavedTrip(draft);
+    EXPECT_EQ(editor.tripId, u"t1"_qs);
+    EXPECT_EQ(editor.keptTrip->id, u"temp-1"_qs);
+    EXPECT_EQ(replaced.size(), 1);
+    Trip saved = unnumbered;
+    saved.id = u"t2"_qs;
+    saved.tripNumber = u"202612-00002"_qs;
+    editor.applySavedTrip(saved);
+    EXPECT_EQ(editor.tripId, u"t2"_qs);
+    EXPECT_EQ(editor.tripNumberText, u"202612-00002"_qs);
+
+    editor.rebuildStopFieldControllers();
+    EXPECT_EQ(editor.stopAddressTexts, (QStringList{u"Sofia"_qs, u"Varna"_qs}));
+    editor.unmount();
+    EXPECT_FALSE(editor.isCurrentLoad(second));
+    editor.markPristine();
+    EXPECT_FALSE(editor.baselineSnapshot);
+}
+
+} // namespace
+} // namespace quorvane
