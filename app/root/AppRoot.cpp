@@ -14,9 +14,11 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
+#include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/UpdateBannerHost.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
+#include "partners/ui/AddressBookScreen.h"
 #include "root/AppServices.h"
 #include "root/Appearance.h"
 #include "root/AuthBridge.h"
@@ -68,6 +70,14 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     registerCoreScreens(m_pages,
                         AuthScreenContext{*m_result->router, *m_result->auth, *m_result->themeMode, *m_result->locale,
                                           *m_result->recovery, services.navigation(), services.clock()});
+    m_opener = std::make_unique<DesktopSystemOpener>();
+    // The address book reads the signed-in account's container when the page is built.
+    m_pages.registerPage(QStringLiteral("/people/addresses"), [this](const RouterState& state) -> QWidget* {
+        ProviderContainer* signedIn = m_result->account->container();
+        if (!signedIn)
+            return new NotFoundPage(*m_result->router, state.location.toString());
+        return new AddressBookScreen({signedIn, m_opener.get(), m_result->router.get(), &m_services.navigation()});
+    });
     ProviderContainer* container = m_result->container.get();
     AccountSession* account = m_result->account.get();
     // The account session replaces the account's container when the signed-in user changes (the

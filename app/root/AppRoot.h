@@ -22,6 +22,7 @@ class ConnectionBanner;
 class MessageHost;
 class UpdateBannerHost;
 class ProviderSubscription;
+class SystemOpener;
 struct BootstrapResult;
 struct ConnectionSnapshot;
 struct RouteResolution;
@@ -72,6 +73,8 @@ private:
     AppServices& m_services;
     std::unique_ptr<BootstrapResult> m_result;
     PageRegistry m_pages;
+    // What the screens hand to the operating system (maps, links, documents).
+    std::unique_ptr<SystemOpener> m_opener;
     QWidget* m_pageArea;
     // The router's pages, bottom first; the covered ones are kept alive, hidden.
     struct StackedPage {

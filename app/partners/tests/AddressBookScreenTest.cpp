@@ -1,0 +1,315 @@
+// The address book pages against the local backend, driven by object name: the layouts chosen
+// by width, search, selection and the detail panel with its customers, the editor's checks,
+// duplicate question, save and delete with their messages, and the compact card list; pictures
+// of the pages in both themes and languages.
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/runtime/PreferenceStore.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/PickersAndTiles.h"
+#include "core/ui/SystemOpener.h"
+#include "partners/addresses/AddressProviders.h"
+#include "partners/ui/AddressBookScreen.h"
+#include "partners/ui/AddressEditorDialog.h"
+#include "testing/RunTask.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::child;
+using testing::click;
+using testing::eventually;
+using testing::kTestPassword;
+using testing::runTask;
+using Json = nlohmann::json;
+
+class NoOpener final : public SystemOpener {
+public:
+    QStringList opened;
+    bool canOpenUrl(const QUrl&) override { return true; }
+    bool openUrl(const QUrl& url) override
+    {
+        opened << url.toString();
+        return true;
+    }
+    Result openFile(const QString&) override { return {}; }
+    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+};
+
+class AddressBookScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureFonts();
+        companyId = seed.createCompany(u"Address Book Screens"_qs);
+        const QString email = testing::uniqueEmail(u"book"_qs);
+        userId = seed.createUser(email, kTestPassword);
+        seed.addMember(companyId, userId, u"owner"_qs);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
+                  Json::array({userId.toStdString(), companyId.toStdString()}));
+        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{overrideBackendClient(*client)});
+        account = std::make_unique<ProviderContainer>(
+            *app, ProviderScope::account, std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+    }
+
+    QString addEntry(const char* company, const char* address, const char* extra = "")
+    {
+        return *seed.value(QStringLiteral("insert into public.addresses (company_id, company_name, address, lat, lng, "
+                                          "preferred_loading_time, preferred_loading_time_type, last_used_comment) "
+                                          "values ($1, $2, $3, 42.697708, 23.321868, '08:00', 'deadline', $4) returning id"),
+                           Json::array({companyId.toStdString(), company, address, extra}));
+    }
+
+    // A window of `width` with the page in it and a message host over it.
+    AddressBookScreen* open(QWidget* window, int width)
+    {
+        window->resize(width, 760);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* screen = new AddressBookScreen({account.get(), &opener, nullptr, nullptr}, window);
+        layout->addWidget(screen);
+        host = new MessageHost(window);
+        window->setAutoFillBackground(true);
+        window->show();
+        // The page reloads its list after its first frame; let that start before anything waits.
+        QCoreApplication::processEvents();
+        return screen;
+    }
+
+    static QList<SavedAddressRow*> rows(QWidget* screen)
+    {
+        QList<SavedAddressRow*> out;
+        for (SavedAddressRow* row : screen->findChildren<SavedAddressRow*>())
+            if (row->isVisible())
+                out << row;
+        return out;
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    NoOpener opener;
+    MessageHost* host = nullptr;
+    QString companyId;
+    QString userId;
+};
+
+TEST(AddressBookLayout, WidthsChooseTheLayout)
+{
+    const std::pair<int, AddressBookLayout> cases[] = {{599, AddressBookLayout::compact},
+                                                       {600, AddressBookLayout::list},
+                                                       {900, AddressBookLayout::list},
+                                                       {901, AddressBookLayout::masterDetail}};
+    for (const auto& [width, layout] : cases)
+        EXPECT_EQ(addressBookLayoutForWidth(width), layout) << width;
+}
+
+TEST_F(AddressBookScreenTest, SearchSelectEditAndDeleteInTheWideLayout)
+{
+    const QString acme = addEntry("Acme Depot", "Sofia, Iskar 1", "Ramp 3");
+    addEntry("Beta Port", "Varna, Port 2");
+    const QString customer = *seed.value(u"insert into public.customers (company_id, name) values ($1, 'Globex') returning id"_qs,
+                                         Json::array({companyId.toStdString()}));
+    for (const char* type : {"loading", "loading", "unloading"})
+        seed.exec(u"insert into public.address_customer_usages (address_id, customer_id, activity_type, trip_id) "
+                  "values ($1, $2, $3, gen_random_uuid()::text)"_qs,
+                  Json::array({acme.toStdString(), customer.toStdString(), type}));
+
+    auto window = testing::makeWindow(QSize(1200, 760));
+    AddressBookScreen* screen = open(window.get(), 1200);
+    ASSERT_TRUE(eventually([&] { return rows(screen).size() == 2; }));
+    EXPECT_EQ(screen->currentLayout(), AddressBookLayout::masterDetail);
+    EXPECT_EQ(child<QLabel>(screen, "addressListCount")->text(), u"2 total"_qs);
+    EXPECT_TRUE(child(screen, "addressDetailPlaceholder")->isVisible());
+
+    // A comment-only match, then no match keeps the panels with no rows.
+    auto* search = child<QLineEdit>(screen, "addressSearchField");
+    ASSERT_TRUE(eventually([&] { return account->read(addressListProvider).hasValue() && rows(screen).size() == 2; }));
+    QTest::keyClicks(search, u"ramp"_qs);
+    ASSERT_TRUE(eventually([&] { return rows(screen).size() == 1; }));
+    QTest::keyClicks(search, u"zzz"_qs);
+    ASSERT_TRUE(eventually([&] { return rows(screen).isEmpty(); }));
+    EXPECT_EQ(child<QLabel>(screen, "addressListCount")->text(), u"0 total"_qs);
+    search->clear();
+    ASSERT_TRUE(eventually([&] { return rows(screen).size() == 2; }));
+
+    // Selecting a row shows its details with the customer's uses grouped.
+    SavedAddressRow* first = nullptr;
+    for (SavedAddressRow* row : rows(screen))
+        if (row->findChild<QLabel*>(u"savedAddressName"_qs)->text() == u"Acme Depot"_qs)
+            first = row;
+    ASSERT_NE(first, nullptr);
+    click(first);
+    ASSERT_TRUE(eventually([&] { return screen->findChild<QWidget*>(u"addressDetailPanel"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return screen->findChild<QLabel*>(u"loadingChip"_qs) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(screen, "loadingChip")->text(), u"Loading (2x)"_qs);
+    EXPECT_EQ(child<QLabel>(screen, "unloadingChip")->text(), u"Unloading (1x)"_qs);
+    EXPECT_EQ(child<QLabel>(screen, "customerUsageName")->text(), u"Globex"_qs);
+    EXPECT_EQ(child<QLabel>(screen, "detailTimeChip")->text(), u"Preferred: Before 08:00"_qs);
+    EXPECT_EQ(child<QLabel>(screen->findChild<QWidget*>(u"locationCard"_qs), "detailCoordinates")->text(),
+              u"42.697708, 23.321868"_qs);
+
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, window.get());
+            AppStrings::setScope(window.get(), language);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(eventually([&] {
+                auto* chip = screen->findChild<QLabel*>(u"loadingChip"_qs);
+                return account->read(addressListProvider).hasValue() && chip && chip->isVisible();
+            }));
+            EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir())
+                                                .filePath(QStringLiteral("address-book-wide-%1-%2.png")
+                                                              .arg(dark ? u"dark"_qs : u"light"_qs,
+                                                                   language == Language::english ? u"en"_qs : u"bg"_qs))));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+    applyTheme(buildLightTheme(), window.get());
+    AppStrings::setScope(window.get(), Language::english);
+
+    // Edit the selected entry: the panel shows what was stored.
+    click(child<QPushButton>(screen, "detailEdit"));
+    AddressEditorDialog* editor = nullptr;
+    ASSERT_TRUE(eventually([&] { return (editor = window->findChild<AddressEditorDialog*>()) && editor->isVisible(); }));
+    auto* company = child<QLineEdit>(editor, "addressEditorCompany");
+    company->clear();
+    QTest::keyClicks(company, u"Acme Central"_qs);
+    click(child<QPushButton>(editor, "addressEditorSave"));
+    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Address saved successfully"_qs; }));
+    ASSERT_TRUE(screen->selection());
+    EXPECT_EQ(screen->selection()->companyName, u"Acme Central"_qs);
+    ASSERT_TRUE(eventually([&] {
+        auto* name = screen->findChild<QLabel*>(u"detailCompanyName"_qs);
+        return name && name->isVisible() && name->text() == u"Acme Central"_qs;
+    }));
+    host->dismissCurrent();
+
+    // Delete it through the confirmation: the selection is cleared and the list reloads.
+    click(child<QPushButton>(screen, "detailDelete"));
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(eventually([&] { return (confirm = window->findChild<QPushButton*>(u"confirmSheetConfirm"_qs)); }));
+    EXPECT_TRUE(window->findChild<QLabel*>(u"confirmSheetMessage"_qs)->text().startsWith(
+        u"Are you sure you want to delete \"Acme Central\"?"_qs));
+    click(confirm);
+    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Address deleted successfully"_qs; }));
+    EXPECT_FALSE(screen->selection());
+    ASSERT_TRUE(eventually([&] { return rows(screen).size() == 1; }));
+}
+
+TEST_F(AddressBookScreenTest, EditorChecksFieldsAsksAboutDuplicatesAndSavesOnce)
+{
+    addEntry("Acme Depot", "Sofia, ul. Vitosha 1");
+    auto window = testing::makeWindow(QSize(1000, 760));
+    AddressBookScreen* screen = open(window.get(), 1000);
+    ASSERT_TRUE(eventually([&] { return rows(screen).size() == 1; }));
+
+    click(child<QPushButton>(screen, "addressBookAdd"));
+    AddressEditorDialog* editor = nullptr;
+    ASSERT_TRUE(eventually([&] { return (editor = window->findChild<AddressEditorDialog*>()) && editor->isVisible(); }));
+    int asked = 0;
+    bool answer = false;
+    editor->setDuplicateQuestion([&](QWidget*, Address duplicate, bool editing) -> QCoro::Task<bool> {
+        ++asked;
+        EXPECT_EQ(duplicate.companyName, u"Acme Depot"_qs);
+        EXPECT_FALSE(editing);
+        co_return answer;
+    });
+    click(child<QPushButton>(editor, "addressEditorSave"));
+    QTest::qWait(0);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(asked, 0);
+
+    QTest::keyClicks(child<QLineEdit>(editor, "addressEditorAddress"), u"sofia ul vitosha 1"_qs);
+    QTest::keyClicks(child<QLineEdit>(editor, "addressEditorCompany"), u"   "_qs);
+    click(child<QPushButton>(editor, "addressEditorSave"));
+    ASSERT_TRUE(eventually([&] { return asked == 1; }));
+    EXPECT_TRUE(editor->isVisible()) << "answered no: nothing stored";
+    EXPECT_TRUE(child<QPushButton>(editor, "addressEditorSave")->isEnabled());
+
+    editor->setPreferredTime(ActivityTimeType::slot, QTime(7, 5), QTime(16, 0));
+    EXPECT_EQ(child<QLabel>(editor, "addressEditorTimeLabel")->text(), u"07:05 - 16:00"_qs);
+    answer = true;
+    click(child<QPushButton>(editor, "addressEditorSave"));
+    EXPECT_FALSE(child<QPushButton>(editor, "addressEditorSave")->isEnabled()) << "disabled while saving";
+    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Address saved successfully"_qs; }));
+    const Json stored = seed.rows(u"select company_name, preferred_loading_time, preferred_loading_slot_end_time, "
+                                  "preferred_loading_time_type, last_used_comment from public.addresses "
+                                  "where company_id = $1 and company_name = '   '"_qs,
+                                  Json::array({companyId.toStdString()}));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["preferred_loading_time"], "07:05:00");
+    EXPECT_EQ(stored[0]["preferred_loading_slot_end_time"], "16:00:00");
+    EXPECT_EQ(stored[0]["preferred_loading_time_type"], "slot");
+    EXPECT_TRUE(stored[0]["last_used_comment"].is_null()) << "an empty comment is stored as nothing";
+}
+
+TEST_F(AddressBookScreenTest, CompactPageListsCardsByUseAndShowsNoResults)
+{
+    addEntry("Beta", "Varna 2");
+    const QString alpha = addEntry("Alpha", "Sofia 1");
+    seed.exec(u"update public.addresses set usage_count = 5 where id = $1"_qs, Json::array({alpha.toStdString()}));
+    seed.exec(u"insert into public.customers (company_id, name) values ($1, 'C')"_qs, Json::array({companyId.toStdString()}));
+
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            auto window = testing::makeWindow(QSize(420, 760), language);
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, window.get());
+            AddressBookScreen* screen = open(window.get(), 420);
+            ASSERT_TRUE(eventually([&] { return screen->currentLayout() == AddressBookLayout::compact; }));
+            const auto visibleCards = [&] {
+                int n = 0;
+                for (QWidget* card : window->findChildren<QWidget*>(u"addressCard"_qs))
+                    n += card->isVisible() ? 1 : 0;
+                return n;
+            };
+            // The first frame's reload passes through loading; wait for the cards after it.
+            ASSERT_TRUE(eventually([&] {
+                auto* list = window->findChild<QWidget*>(u"addressCardList"_qs);
+                return list && list->isVisible() && visibleCards() == 2
+                    && account->read(addressListProvider).hasValue();
+            }));
+            refreshFromScope(window.get());
+            QTest::qWait(0);
+            EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir())
+                                                .filePath(QStringLiteral("address-book-compact-%1-%2.png")
+                                                              .arg(dark ? u"dark"_qs : u"light"_qs,
+                                                                   language == Language::english ? u"en"_qs : u"bg"_qs))));
+            if (dark || language != Language::english)
+                continue;
+            auto* search = child<QLineEdit>(screen, "addressSearchField");
+            QTest::keyClicks(search, u"nothing like it"_qs);
+            ASSERT_TRUE(eventually([&] {
+                auto* view = screen->findChild<QWidget*>(u"noSearchResultsView"_qs);
+                return view && view->isVisible();
+            }));
+            // Open in Maps from a card uses the coordinates.
+            search->clear();
+            ASSERT_TRUE(eventually([&] { return window->findChildren<QWidget*>(u"addressCardMaps"_qs).size() == 2; }));
+            click(window->findChildren<QWidget*>(u"addressCardMaps"_qs).first());
+            EXPECT_EQ(opener.opened.value(0), u"geo:42.697708,23.321868?q=42.697708,23.321868"_qs);
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+}
+
+} // namespace
+} // namespace quorvane

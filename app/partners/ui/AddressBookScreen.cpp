@@ -1,0 +1,623 @@
+#include "partners/ui/AddressBookScreen.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/NavigationWidgets.h"
+#include "core/ui/NoSearchResultsView.h"
+#include "core/ui/PickersAndTiles.h"
+#include "core/ui/ScreenState.h"
+#include "core/ui/SystemOpener.h"
+#include "core/ui/ThemeAccess.h"
+#include "partners/addresses/AddressBookRules.h"
+#include "partners/addresses/AddressProviders.h"
+#include "partners/ui/AddressBookWidgets.h"
+#include "partners/ui/AddressEditorDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair title{"Addresses", "Адреси"};
+inline constexpr TextPair refresh{"Refresh", "Обнови"};
+inline constexpr TextPair addAddress{"Add Address", "Добави адрес"};
+inline constexpr TextPair emptyTitle{"No addresses yet", "Все още няма адреси"};
+inline constexpr TextPair emptyHint{"Add your first address using the button above",
+                                    "Добавете първия си адрес с бутона по-горе"};
+inline constexpr TextPair saved{"Address saved successfully", "Адресът е запазен успешно"};
+inline constexpr TextPair deleted{"Address deleted successfully", "Адресът е изтрит успешно"};
+inline constexpr TextPair allAddresses{"All Addresses", "Всички адреси"};
+inline constexpr TextPair total{" total", " общо"};
+inline constexpr TextPair details{"Address Details", "Детайли на адреса"};
+inline constexpr TextPair viewDetails{"View Details", "Виж детайли"};
+inline constexpr TextPair edit{"Edit", "Редактирай"};
+inline constexpr TextPair remove{"Delete", "Изтрий"};
+inline constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
+} // namespace texts
+
+constexpr int compactBreakpoint = 600;
+constexpr int masterDetailAbove = 900;
+
+QWidget* centredSpinner(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("addressesLoading"));
+    auto* layout = new QVBoxLayout(page);
+    auto* bar = new QProgressBar(page);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(48, 6);
+    layout->addWidget(bar, 0, Qt::AlignCenter);
+    return page;
+}
+
+// "No addresses yet" with an Add Address button.
+QWidget* emptyBookView(const std::function<void()>& onAdd, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("addressesEmpty"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    auto* icon = new MaterialIconLabel(materialIcon::locationOn, 64, page);
+    icon->setColor(themeOf(parent).scheme.outline);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* heading = new QLabel(strings(texts::emptyTitle), page);
+    heading->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
+    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    layout->addWidget(new QLabel(strings(texts::emptyHint), page), 0, Qt::AlignHCenter);
+    QPushButton* add = variantButton(QStringLiteral("addressesEmptyAdd"), strings(texts::addAddress), "filled", page);
+    add->setIcon(materialIconOf(materialIcon::add, themeOf(parent).scheme.onPrimary, 18));
+    QObject::connect(add, &QPushButton::clicked, page, onAdd);
+    layout->addWidget(add, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+void clearLayout(QVBoxLayout* layout, int keep = 0)
+{
+    while (layout->count() > keep) {
+        QLayoutItem* item = layout->takeAt(keep);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// Asks, then deletes through the address book's controller; the page hears the outcome from it.
+void confirmAndDeleteAddress(QWidget* context, ProviderContainer* account, const Address& address)
+{
+    QPointer<QWidget> screen(context);
+    startOwnedTask(context, QStringLiteral("addressDelete"), [screen, account, address]() -> QCoro::Task<void> {
+        if (!co_await confirmAddressDeletion(screen, address) || !screen)
+            co_return;
+        co_await account->read(addressBookControllerProvider).deleteAddress(address.id);
+    });
+}
+
+void editAddressFrom(QWidget* context, ProviderContainer* account, std::optional<Address> address)
+{
+    startOwnedTask(context, QStringLiteral("addressEditor"),
+                   [context, account, address] { return openAddressEditor(context, *account, address); });
+}
+
+} // namespace
+
+AddressBookLayout addressBookLayoutForWidth(int width)
+{
+    if (width < compactBreakpoint)
+        return AddressBookLayout::compact;
+    return width <= masterDetailAbove ? AddressBookLayout::list : AddressBookLayout::masterDetail;
+}
+
+// ---------------------------------------------------------------------------------------------
+AddressBookScreen::AddressBookScreen(AddressBookServices services, QWidget* parent)
+    : QWidget(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("addressBookScreen"));
+    ProviderContainer& account = *m_services.account;
+    m_pages = new QStackedLayout(this);
+    buildWidePage();
+
+    m_listSubscription = account.listen(addressListProvider, [this] { rebuild(); });
+    m_searchSubscription = account.listen(addressSearchQueryProvider, [this] { rebuild(); });
+    AddressBookController& controller = account.read(addressBookControllerProvider);
+    connect(&controller, &AddressBookController::stateChanged, this, &AddressBookScreen::onActionState);
+    // Every opening of the address book starts with a fresh load.
+    afterFirstFrame(this, [this] { refreshList(); });
+    rebuild();
+}
+
+AddressBookScreen::~AddressBookScreen() = default;
+
+void AddressBookScreen::buildWidePage()
+{
+    ProviderContainer& account = *m_services.account;
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+
+    m_widePage = new QWidget(this);
+    auto* row = new QHBoxLayout(m_widePage);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (m_services.router && m_services.navigation)
+        row->addWidget(new SideNavigation(*m_services.router, *m_services.navigation, m_widePage));
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(16, 8, 16, 16);
+    row->addLayout(column, 1);
+
+    auto* appBar = new QHBoxLayout;
+    if (m_services.router && m_services.router->canPop()) {
+        QPointer<AppRouter> router = m_services.router;
+        appBar->addWidget(new AppBackButton(
+            [router] {
+                if (router)
+                    router->pop();
+            },
+            m_widePage));
+    }
+    auto* heading = new QLabel(strings(texts::title), m_widePage);
+    heading->setObjectName(QStringLiteral("addressBookTitle"));
+    heading->setFont(theme.font(TextStyleRole::titleLarge));
+    appBar->addWidget(heading, 1);
+    QToolButton* refreshButton = iconToolButton(QStringLiteral("addressBookRefresh"), materialIcon::refresh,
+                                                theme.scheme.onSurface, strings(texts::refresh), m_widePage);
+    connect(refreshButton, &QToolButton::clicked, this, &AddressBookScreen::refreshList);
+    appBar->addWidget(refreshButton);
+    QPushButton* addButton = variantButton(QStringLiteral("addressBookAdd"), strings(texts::addAddress), "filled", m_widePage);
+    addButton->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
+    connect(addButton, &QPushButton::clicked, this, [this] { editAddress(std::nullopt); });
+    appBar->addWidget(addButton);
+    column->addLayout(appBar);
+
+    m_body = new QStackedWidget(m_widePage);
+    m_loading = centredSpinner(m_body);
+    m_empty = emptyBookView([this] { editAddress(std::nullopt); }, m_body);
+    m_content = new QWidget(m_body);
+    auto* panels = new QHBoxLayout(m_content);
+    panels->setContentsMargins(0, 0, 0, 0);
+    panels->setSpacing(16);
+
+    m_listPanel = new QFrame(m_content);
+    m_listPanel->setObjectName(QStringLiteral("addressListPanel"));
+    m_listPanel->setStyleSheet(QStringLiteral("QFrame#addressListPanel, QFrame#addressDetailFrame { border: 1px solid %1; "
+                                              "border-radius: 12px; }")
+                                   .arg(cssColor(theme.scheme.outlineVariant)));
+    auto* listColumn = new QVBoxLayout(m_listPanel);
+    auto* listHeader = new QHBoxLayout;
+    auto* allLabel = new QLabel(strings(texts::allAddresses), m_listPanel);
+    allLabel->setFont(theme.font(TextStyleRole::titleSmall));
+    allLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    listHeader->addWidget(allLabel, 1);
+    m_count = new QLabel(m_listPanel);
+    m_count->setObjectName(QStringLiteral("addressListCount"));
+    listHeader->addWidget(m_count);
+    listColumn->addLayout(listHeader);
+    listColumn->addWidget(new AddressBookSearchField(account, false, m_listPanel));
+    auto* scroll = new QScrollArea(m_listPanel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rowsHost = new QWidget(scroll);
+    m_rows = new QVBoxLayout(rowsHost);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(1);
+    m_rows->addStretch(1);
+    scroll->setWidget(rowsHost);
+    listColumn->addWidget(scroll, 1);
+    panels->addWidget(m_listPanel, 3);
+
+    m_detailFrame = new QFrame(m_content);
+    m_detailFrame->setObjectName(QStringLiteral("addressDetailFrame"));
+    m_detailFrame->setStyleSheet(m_listPanel->styleSheet());
+    m_detailLayout = new QVBoxLayout(m_detailFrame);
+    m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    panels->addWidget(m_detailFrame, 7);
+
+    for (QWidget* page : {m_loading, m_empty, m_content})
+        m_body->addWidget(page);
+    column->addWidget(m_body, 1);
+    m_pages->insertWidget(0, m_widePage);
+
+}
+
+void AddressBookScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), themeOf(this).scheme.surface);
+}
+
+void AddressBookScreen::changeEvent(QEvent* event)
+{
+    // The frame's texts and colours are read when it is built: a new language or theme builds it
+    // again, once for a burst of such events.
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_frameRebuildPending) {
+        m_frameRebuildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_frameRebuildPending = false;
+            QWidget* old = m_widePage;
+            const bool wideShown = m_pages->currentWidget() == old;
+            m_detail = nullptr;
+            buildWidePage();
+            m_pages->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+            if (wideShown)
+                m_pages->setCurrentWidget(m_widePage);
+            rebuild();
+        });
+    }
+    QWidget::changeEvent(event);
+}
+
+
+
+void AddressBookScreen::refreshList()
+{
+    m_services.account->invalidate(addressListProvider);
+}
+
+void AddressBookScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout(addressBookLayoutForWidth(event->size().width()));
+}
+
+void AddressBookScreen::applyLayout(AddressBookLayout layout)
+{
+    if (layout == m_layout && (layout != AddressBookLayout::compact || m_compact))
+        return;
+    m_layout = layout;
+    if (layout == AddressBookLayout::compact) {
+        // A new compact page each time the window narrows: list mode and an empty search field.
+        m_compact = new CompactAddressBookScreen(m_services, this);
+        m_pages->addWidget(m_compact);
+        m_pages->setCurrentWidget(m_compact);
+        return;
+    }
+    if (m_compact) {
+        m_pages->removeWidget(m_compact);
+        m_compact->deleteLater();
+        m_compact = nullptr;
+    }
+    m_pages->setCurrentWidget(m_widePage);
+    rebuild();
+}
+
+void AddressBookScreen::rebuild()
+{
+    ProviderContainer& account = *m_services.account;
+    const AsyncValue<QList<Address>>& state = account.read(addressListProvider);
+    if (!state.hasValue()) {
+        // A failed load never reaches here as an error: the list shows an empty book instead.
+        m_body->setCurrentWidget(m_loading);
+        return;
+    }
+    if (state.value().isEmpty()) {
+        m_body->setCurrentWidget(m_empty);
+        return;
+    }
+    m_body->setCurrentWidget(m_content);
+    const QList<Address> shown = filterAddressesByQuery(state.value(), account.read(addressSearchQueryProvider));
+    const bool masterDetail = m_layout == AddressBookLayout::masterDetail;
+    m_detailFrame->setVisible(masterDetail);
+    rebuildRows(shown);
+    if (masterDetail)
+        rebuildDetail();
+}
+
+void AddressBookScreen::rebuildRows(const QList<Address>& shown)
+{
+    m_count->setText(QString::number(shown.size()) + AppStrings::of(this)(texts::total));
+    clearLayout(m_rows);
+    const bool masterDetail = m_layout == AddressBookLayout::masterDetail;
+    QWidget* host = m_rows->parentWidget();
+    for (const Address& address : shown) {
+        const bool selected = masterDetail && m_selection && m_selection->id == address.id;
+        auto* row = new SavedAddressRow(address, selected, host);
+        connect(row, &SavedAddressRow::tapped, this, [this, address, masterDetail] {
+            if (masterDetail) {
+                m_selection = address;
+                rebuild();
+            } else {
+                showDetailsSheet(address);
+            }
+        });
+        connect(row, &SavedAddressRow::editRequested, this, [this, address] { editAddress(address); });
+        connect(row, &SavedAddressRow::deleteRequested, this, [this, address] { deleteAddress(address); });
+        m_rows->addWidget(row);
+    }
+    m_rows->addStretch(1);
+}
+
+void AddressBookScreen::rebuildDetail()
+{
+    if (m_detail) {
+        m_detailLayout->removeWidget(m_detail);
+        m_detail->hide();
+        m_detail->deleteLater();
+    }
+    if (m_selection) {
+        const Address selected = *m_selection;
+        QPointer<AppRouter> router = m_services.router;
+        m_detail = new AddressDetailPanel(
+            *m_services.account, selected, [this, selected] { editAddress(selected); },
+            [this, selected] { deleteAddress(selected); },
+            [router] {
+                if (router)
+                    router->push(QStringLiteral("/people/customers"));
+            },
+            m_detailFrame);
+    } else {
+        m_detail = new AddressDetailPlaceholder([this] { editAddress(std::nullopt); }, m_detailFrame);
+    }
+    m_detailLayout->addWidget(m_detail);
+}
+
+void AddressBookScreen::onActionState(const AddressBookOperationState& state)
+{
+    QPointer<QWidget> screen(this);
+    const AppStrings& strings = AppStrings::of(this);
+    dispatchAddressActionState(
+        state,
+        [&](const Address& saved) {
+            showSnackMessage(screen, strings(texts::saved));
+            if (m_selection && m_selection->id == saved.id)
+                m_selection = saved;
+            refreshList();
+        },
+        [&] {
+            showSnackMessage(screen, strings(texts::deleted));
+            m_selection.reset();
+            refreshList();
+        },
+        [&](const QString& error) {
+            showErrorSnackMessage(screen, error);
+            // A card swiped away on the compact page whose delete failed must come back.
+            if (m_compact && m_compact->swipeDeletePending()) {
+                m_compact->clearSwipeDeletePending();
+                refreshList();
+            }
+        });
+}
+
+void AddressBookScreen::editAddress(std::optional<Address> address)
+{
+    editAddressFrom(this, m_services.account, std::move(address));
+}
+
+void AddressBookScreen::deleteAddress(Address address)
+{
+    confirmAndDeleteAddress(this, m_services.account, address);
+}
+
+void AddressBookScreen::showDetailsSheet(const Address& address)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* content = buildAddressDetailRows(address, true, nullptr);
+    QPushButton* edit = variantButton(QStringLiteral("addressSheetEdit"), strings(texts::edit), "filled", nullptr);
+    QPushButton* remove = variantButton(QStringLiteral("addressSheetDelete"), strings(texts::remove), "outlined", nullptr);
+    AppBottomSheet::Options options;
+    options.title = address.companyName;
+    auto* sheet = new AppBottomSheet(window(), content, options, {remove, edit});
+    sheet->setObjectName(QStringLiteral("addressDetailsSheet"));
+    connect(edit, &QPushButton::clicked, sheet, [this, sheet, address] {
+        sheet->dismiss();
+        editAddress(address);
+    });
+    connect(remove, &QPushButton::clicked, sheet, [this, sheet, address] {
+        sheet->dismiss();
+        deleteAddress(address);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services, QWidget* parent)
+    : QWidget(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("compactAddressBookScreen"));
+    ProviderContainer& account = *m_services.account;
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QWidget(body);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(12, 8, 12, 8);
+    headerLayout->addWidget(new AddressBookSearchField(account, true, header));
+    column->addWidget(header);
+    auto* line = new QFrame(body);
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+    m_content = new QStackedWidget(body);
+    m_content->addWidget(centredSpinner(m_content));
+    m_content->addWidget(emptyBookView(
+        [this] {
+            editAddressFrom(this, m_services.account, std::nullopt);
+        },
+        m_content));
+    m_content->addWidget(buildNoSearchResultsView(m_content));
+    auto* scroll = new QScrollArea(m_content);
+    scroll->setObjectName(QStringLiteral("addressCardList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* cardsHost = new QWidget(scroll);
+    m_cards = new QVBoxLayout(cardsHost);
+    m_cards->setContentsMargins(12, 8, 12, 80);
+    m_cards->setSpacing(8);
+    scroll->setWidget(cardsHost);
+    m_content->addWidget(scroll);
+    column->addWidget(m_content, 1);
+
+    auto* fab = new QPushButton;
+    fab->setObjectName(QStringLiteral("addressBookFab"));
+    fab->setProperty("variant", "filled");
+    fab->setFixedSize(56, 56);
+    fab->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 24));
+    fab->setIconSize(QSize(24, 24));
+    fab->setToolTip(strings(texts::addAddress));
+    connect(fab, &QPushButton::clicked, this, [this] {
+        editAddressFrom(this, m_services.account, std::nullopt);
+    });
+
+    CompactPageScaffold::Options options;
+    options.body = body;
+    options.showNavigation = true;
+    options.title = strings(texts::title);
+    options.floatingButton = fab;
+    ProviderContainer* accountPtr = m_services.account;
+    options.onRefresh = [accountPtr]() -> QCoro::Task<> {
+        accountPtr->invalidate(addressListProvider);
+        co_return;
+    };
+    auto* scaffold = new CompactPageScaffold(std::move(options), m_services.router, m_services.navigation, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scaffold);
+
+    m_listSubscription = account.listen(addressListProvider, [this] { rebuild(); });
+    m_searchSubscription = account.listen(addressSearchQueryProvider, [this] { rebuild(); });
+    rebuild();
+}
+
+CompactAddressBookScreen::~CompactAddressBookScreen() = default;
+
+void CompactAddressBookScreen::rebuild()
+{
+    ProviderContainer& account = *m_services.account;
+    const AsyncValue<QList<Address>>& state = account.read(addressListProvider);
+    if (!state.hasValue()) {
+        m_content->setCurrentIndex(0);
+        return;
+    }
+    if (state.value().isEmpty()) {
+        m_content->setCurrentIndex(1);
+        return;
+    }
+    const QList<Address> shown =
+        sortAddressesByUsage(filterAddressesByQuery(state.value(), account.read(addressSearchQueryProvider)));
+    if (shown.isEmpty()) {
+        m_content->setCurrentIndex(2);
+        return;
+    }
+    m_content->setCurrentIndex(3);
+    clearLayout(m_cards);
+    QWidget* host = m_cards->parentWidget();
+    const AppStrings& strings = AppStrings::of(this);
+    for (const Address& address : shown) {
+        auto* card = new AddressCard(address, host);
+        SwipeActions::Actions actions;
+        actions.confirmationMessage = addressDeletionMessage(strings, address);
+        QPointer<CompactAddressBookScreen> self(this);
+        ProviderContainer* accountPtr = m_services.account;
+        actions.onDelete = [self, accountPtr, address] {
+            if (!self)
+                return;
+            self->m_swipeDeletePending = true;
+            startOwnedTask(self.data(), QStringLiteral("addressSwipeDelete"), [accountPtr, address] {
+                return accountPtr->read(addressBookControllerProvider).deleteAddress(address.id);
+            });
+        };
+        auto* swipe = new SwipeActions(card, std::move(actions), host);
+        connect(card, &AddressCard::tapped, this, [this, address] { showDetails(address); });
+        connect(card, &AddressCard::longPressed, this, [this, address] { showActions(address); });
+        connect(card, &AddressCard::openInMapsRequested, this, [this, address] { openAddressInMaps(address); });
+        m_cards->addWidget(swipe);
+    }
+    m_cards->addStretch(1);
+    refreshFromScope(host);
+}
+
+void CompactAddressBookScreen::openAddressInMaps(const Address& address)
+{
+    if (!m_services.opener)
+        return;
+    if (address.lat && address.lng)
+        openInMaps(this, *m_services.opener, address.address, address.lat, address.lng);
+    else
+        openInMaps(this, *m_services.opener, address.address, std::nullopt, std::nullopt);
+}
+
+void CompactAddressBookScreen::showDetails(const Address& address)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* content = buildAddressDetailRows(address, true, this);
+    content->setParent(nullptr);
+    QPushButton* maps = variantButton(QStringLiteral("addressSheetMaps"), strings(texts::openInMaps), "filled", nullptr);
+    QPushButton* remove = variantButton(QStringLiteral("addressSheetDelete"), strings(texts::remove), "outlined", nullptr);
+    QPushButton* edit = variantButton(QStringLiteral("addressSheetEdit"), strings(texts::edit), "outlined", nullptr);
+    AppBottomSheet::Options options;
+    options.title = strings(texts::details);
+    auto* sheet = new AppBottomSheet(window(), content, options, {maps, remove, edit});
+    sheet->setObjectName(QStringLiteral("addressDetailsSheet"));
+    connect(maps, &QPushButton::clicked, this, [this, address] { openAddressInMaps(address); });
+    connect(edit, &QPushButton::clicked, sheet, [this, sheet, address] {
+        sheet->dismiss();
+        editAddressFrom(this, m_services.account, address);
+    });
+    connect(remove, &QPushButton::clicked, sheet, [this, sheet, address] {
+        sheet->dismiss();
+        confirmAndDeleteAddress(this, m_services.account, address);
+    });
+}
+
+void CompactAddressBookScreen::showActions(const Address& address)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    AppBottomSheet::Options options;
+    options.title = address.companyName;
+    auto* sheet = new AppBottomSheet(window(), content, options);
+    sheet->setObjectName(QStringLiteral("addressActionsSheet"));
+    const auto tile = [&](const char* name, char16_t icon, const TextPair& label, bool destructive,
+                          std::function<void()> action) {
+        auto* button = new QPushButton(strings(label), content);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFlat(true);
+        button->setMinimumHeight(56);
+        const QColor color = destructive ? theme.scheme.error : theme.scheme.onSurface;
+        button->setIcon(materialIconOf(icon, color, 20));
+        button->setStyleSheet(QStringLiteral("text-align: left; color: %1;").arg(cssColor(color)));
+        connect(button, &QPushButton::clicked, sheet, [sheet, action = std::move(action)] {
+            sheet->dismiss();
+            action();
+        });
+        layout->addWidget(button);
+    };
+    tile("addressActionView", materialIcon::visibility, texts::viewDetails, false, [this, address] { showDetails(address); });
+    tile("addressActionEdit", materialIcon::edit, texts::edit, false, [this, address] {
+        editAddressFrom(this, m_services.account, address);
+    });
+    tile("addressActionMaps", materialIcon::map, texts::openInMaps, false, [this, address] { openAddressInMaps(address); });
+    tile("addressActionDelete", materialIcon::deleteOutline, texts::remove, true, [this, address] {
+        confirmAndDeleteAddress(this, m_services.account, address);
+    });
+}
+
+} // namespace quorvane

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/models/AddressRecords.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class AppRouter;
+class CompactAddressBookScreen;
+class NavigationState;
+class ProviderContainer;
+class ProviderSubscription;
+class SystemOpener;
+struct AddressBookOperationState;
+
+// What the address book pages use: the signed-in account's container, the system opener for the
+// maps, and (when the page runs inside the application) the router and the navigation.
+struct AddressBookServices {
+    ProviderContainer* account = nullptr;
+    SystemOpener* opener = nullptr;
+    AppRouter* router = nullptr;
+    NavigationState* navigation = nullptr;
+};
+
+enum class AddressBookLayout { compact, list, masterDetail };
+// Below 600 px the compact page, up to and including 900 the list, above it list and details.
+AddressBookLayout addressBookLayoutForWidth(int width);
+
+// The page of "/people/addresses": the company's address book, searched, opened, added to,
+// edited and deleted, in the layout the window's width chooses.
+class AddressBookScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AddressBookScreen(AddressBookServices services, QWidget* parent = nullptr);
+    ~AddressBookScreen() override;
+
+    AddressBookLayout currentLayout() const { return m_layout; }
+    const std::optional<Address>& selection() const { return m_selection; }
+
+    // Throws the list away: it loads again and subscribes anew.
+    void refreshList();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildWidePage();
+    void applyLayout(AddressBookLayout layout);
+    void rebuild();
+    void rebuildRows(const QList<Address>& shown);
+    void rebuildDetail();
+    void onActionState(const AddressBookOperationState& state);
+    void editAddress(std::optional<Address> address);
+    void deleteAddress(Address address);
+    void showDetailsSheet(const Address& address);
+
+    AddressBookServices m_services;
+    AddressBookLayout m_layout = AddressBookLayout::masterDetail;
+    std::optional<Address> m_selection;
+    std::unique_ptr<ProviderSubscription> m_listSubscription;
+    std::unique_ptr<ProviderSubscription> m_searchSubscription;
+    QStackedLayout* m_pages;
+    QWidget* m_widePage;
+    QPointer<CompactAddressBookScreen> m_compact;
+    QStackedWidget* m_body;
+    QWidget* m_loading;
+    QWidget* m_empty;
+    QWidget* m_content;
+    QWidget* m_listPanel;
+    QLabel* m_count;
+    QVBoxLayout* m_rows;
+    QWidget* m_detailFrame;
+    QVBoxLayout* m_detailLayout;
+    QPointer<QWidget> m_detail;
+    bool m_frameRebuildPending = false;
+};
+
+// The address book below 600 px: a searched card list, sorted by use, inside the compact page
+// frame with a floating add button and pull-to-refresh.
+class CompactAddressBookScreen : public QWidget {
+    Q_OBJECT
+public:
+    CompactAddressBookScreen(AddressBookServices services, QWidget* parent = nullptr);
+    ~CompactAddressBookScreen() override;
+
+    // A swipe's delete that failed: the card left the list, so the list loads again.
+    bool swipeDeletePending() const { return m_swipeDeletePending; }
+    void clearSwipeDeletePending() { m_swipeDeletePending = false; }
+
+private:
+    void rebuild();
+    void showActions(const Address& address);
+    void showDetails(const Address& address);
+    void openAddressInMaps(const Address& address);
+
+    AddressBookServices m_services;
+    std::unique_ptr<ProviderSubscription> m_listSubscription;
+    std::unique_ptr<ProviderSubscription> m_searchSubscription;
+    QStackedWidget* m_content;
+    QVBoxLayout* m_cards;
+    bool m_swipeDeletePending = false;
+};
+
+} // namespace quorvane

@@ -1,0 +1,495 @@
+#include "partners/ui/AddressBookWidgets.h"
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "partners/addresses/AddressBookRules.h"
+#include "partners/addresses/AddressProviders.h"
+
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair searchHint{"Search addresses (company name, address)", "Търсене на адреси (име на фирма, адрес)"};
+inline constexpr TextPair compactSearchHint{"Search addresses...", "Търсене на адреси..."};
+inline constexpr TextPair selectAddress{"Select an address", "Изберете адрес"};
+inline constexpr TextPair chooseAddress{"Choose an address from the list to view details",
+                                        "Изберете адрес от списъка, за да видите детайли"};
+inline constexpr TextPair addNew{"Add New Address", "Добави нов адрес"};
+inline constexpr TextPair locationDetails{"Location Details", "Детайли за локацията"};
+inline constexpr TextPair address{"Address", "Адрес"};
+inline constexpr TextPair coordinates{"Coordinates", "Координати"};
+inline constexpr TextPair placeId{"Place ID", "ID на местоположение"};
+inline constexpr TextPair preferences{"Preferences", "Предпочитания"};
+inline constexpr TextPair preferredTime{"Preferred Loading Time", "Предпочитано време за товарене"};
+inline constexpr TextPair lastComment{"Last Used Comment", "Последен използван коментар"};
+inline constexpr TextPair noComment{"No comment", "Няма коментар"};
+inline constexpr TextPair usageCount{"Usage Count", "Брой използвания"};
+inline constexpr TextPair times{" times", " пъти"};
+inline constexpr TextPair preferredPrefix{"Preferred: ", "Предпочитано: "};
+inline constexpr TextPair edit{"Edit", "Редактирай"};
+inline constexpr TextPair remove{"Delete", "Изтрий"};
+inline constexpr TextPair customersTitle{"Customers Who Used This Address", "Клиенти, използвали този адрес"};
+inline constexpr TextPair customersError{"Error loading customers", "Грешка при зареждане на клиенти"};
+inline constexpr TextPair customersEmpty{"No customers have used this address yet",
+                                         "Все още няма клиенти, използвали този адрес"};
+inline constexpr TextPair unknownCustomer{"Unknown Customer", "Непознат клиент"};
+inline constexpr TextPair loadingChip{"Loading (", "Товарене ("};
+inline constexpr TextPair unloadingChip{"Unloading (", "Разтоварване ("};
+inline constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
+inline constexpr TextPair deleteTitle{"Delete Address", "Изтрий адрес"};
+inline constexpr TextPair deleteQuestion{"Are you sure you want to delete", "Сигурни ли сте, че искате да изтриете"};
+inline constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
+} // namespace texts
+
+QLabel* plainLabel(const QString& text, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLabel* mutedLabel(const QString& text, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, nullptr, parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, themeOf(parent).scheme.onSurfaceVariant);
+    label->setPalette(palette);
+    return label;
+}
+
+// A small rounded chip: the text in `color` on the same colour at 10 %.
+QLabel* chip(const QString& text, const QColor& color, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, nullptr, parent);
+    QColor fill = color;
+    fill.setAlphaF(0.1);
+    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 6px;")
+                             .arg(cssColor(color), cssColor(fill)));
+    return label;
+}
+
+// An icon, a small label and the value under it.
+QWidget* detailRow(char16_t icon, const QString& label, const QString& value, const char* name, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto* glyph = new MaterialIconLabel(icon, 18, row);
+    glyph->setColor(themeOf(parent).scheme.primary);
+    layout->addWidget(glyph, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel* small = mutedLabel(label, row);
+    small->setFont(themeOf(parent).font(TextStyleRole::labelSmall));
+    QLabel* text = plainLabel(value, name, row);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(small);
+    texts->addWidget(text);
+    layout->addLayout(texts, 1);
+    return row;
+}
+
+QFrame* card(char16_t icon, const QString& title, const char* name, QWidget* parent, QVBoxLayout** body)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    const AppTheme& theme = themeOf(parent);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
+                             .arg(QString::fromLatin1(name), cssColor(theme.scheme.outlineVariant)));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 12, 16, 12);
+    auto* header = new QHBoxLayout;
+    auto* glyph = new MaterialIconLabel(icon, 20, frame);
+    glyph->setColor(theme.scheme.primary);
+    header->addWidget(glyph);
+    QLabel* caption = plainLabel(title, nullptr, frame);
+    caption->setFont(theme.font(TextStyleRole::titleSmall));
+    header->addWidget(caption, 1);
+    layout->addLayout(header);
+    auto* divider = new QFrame(frame);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.outlineVariant)));
+    layout->addWidget(divider);
+    *body = layout;
+    return frame;
+}
+
+QString coordinatesText(const Address& a)
+{
+    return QString::number(*a.lat, 'f', 6) + QStringLiteral(", ") + QString::number(*a.lng, 'f', 6);
+}
+
+QLabel* pinBadge(int size, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* badge = new QLabel(parent);
+    badge->setFixedSize(size, size);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: %2px;").arg(cssColor(theme.scheme.primaryContainer)).arg(size / 2));
+    badge->setPixmap(materialIconOf(materialIcon::locationOn, theme.scheme.primary, size / 2).pixmap(size / 2, size / 2));
+    return badge;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+AddressBookSearchField::AddressBookSearchField(ProviderContainer& account, bool compact, QWidget* parent)
+    : QLineEdit(parent), m_account(account), m_compact(compact)
+{
+    setObjectName(QStringLiteral("addressSearchField"));
+    setClearButtonEnabled(true);
+    // The compact page starts with an empty field; the wide pages show the shared text.
+    if (!compact)
+        setText(m_account.read(addressSearchQueryProvider));
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { m_account.set(addressSearchQueryProvider, text); });
+    // The clear button empties the text without an edit signal.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty() && !m_account.read(addressSearchQueryProvider).isEmpty())
+            m_account.set(addressSearchQueryProvider, QString());
+    });
+    m_subscription = m_account.listen(addressSearchQueryProvider, [this] {
+        const QString shared = m_account.read(addressSearchQueryProvider);
+        if (!m_compact && shared != text())
+            setText(shared);
+    });
+    retranslate();
+}
+
+AddressBookSearchField::~AddressBookSearchField() = default;
+
+void AddressBookSearchField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QLineEdit::changeEvent(event);
+}
+
+void AddressBookSearchField::retranslate()
+{
+    setPlaceholderText(AppStrings::of(this)(m_compact ? texts::compactSearchHint : texts::searchHint));
+}
+
+// ---------------------------------------------------------------------------------------------
+AddressDetailPlaceholder::AddressDetailPlaceholder(std::function<void()> onAdd, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("addressDetailPlaceholder"));
+    const AppStrings& strings = AppStrings::of(parent);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    auto* icon = new MaterialIconLabel(materialIcon::locationOn, 64, this);
+    icon->setColor(themeOf(parent).scheme.outline);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* title = plainLabel(strings(texts::selectAddress), "addressPlaceholderTitle", this);
+    title->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(mutedLabel(strings(texts::chooseAddress), this), 0, Qt::AlignHCenter);
+    QPushButton* add = variantButton(QStringLiteral("addressPlaceholderAdd"), strings(texts::addNew), "filled", this);
+    add->setIcon(materialIconOf(materialIcon::add, themeOf(parent).scheme.onPrimary, 18));
+    connect(add, &QPushButton::clicked, this, [onAdd = std::move(onAdd)] {
+        if (onAdd)
+            onAdd();
+    });
+    layout->addWidget(add, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+QWidget* buildAddressDetailRows(const Address& a, bool withUsageCount, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const Language language = strings.language();
+    auto* rows = new QWidget(parent);
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(detailRow(materialIcon::locationOn, strings(texts::address), a.address, "detailAddress", rows));
+    if (a.lat && a.lng)
+        layout->addWidget(detailRow(materialIcon::myLocation, strings(texts::coordinates), coordinatesText(a),
+                                    "detailCoordinates", rows));
+    if (a.preferredLoadingTime || a.preferredLoadingTimeType)
+        layout->addWidget(detailRow(materialIcon::schedule, strings(texts::preferredTime),
+                                    preferredLoadingTimeLabel(a, language), "detailPreferredTime", rows));
+    if (a.lastUsedComment)
+        layout->addWidget(detailRow(materialIcon::description, strings(texts::lastComment), *a.lastUsedComment,
+                                    "detailComment", rows));
+    if (withUsageCount)
+        layout->addWidget(detailRow(materialIcon::history, strings(texts::usageCount),
+                                    QString::number(a.usageCount) + strings(texts::times), "detailUsageCount", rows));
+    return rows;
+}
+
+AddressDetailPanel::AddressDetailPanel(ProviderContainer& account, const Address& a, std::function<void()> onEdit,
+                                       std::function<void()> onDelete, std::function<void()> onOpenCustomers,
+                                       QWidget* parent)
+    : QWidget(parent), m_account(account), m_onOpenCustomers(std::move(onOpenCustomers)), m_addressId(a.id)
+{
+    setObjectName(QStringLiteral("addressDetailPanel"));
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    const Language language = strings.language();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+
+    // Header.
+    auto* header = new QHBoxLayout;
+    header->addWidget(pinBadge(72, content), 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    QLabel* name = plainLabel(a.companyName, "detailCompanyName", content);
+    name->setFont(theme.font(TextStyleRole::headlineSmall));
+    name->setWordWrap(true);
+    titles->addWidget(name);
+    QLabel* line = mutedLabel(a.address, content);
+    line->setWordWrap(true);
+    titles->addWidget(line);
+    if (showsPreferredTimeChip(a)) {
+        QLabel* timeChip = chip(strings(texts::preferredPrefix) + preferredLoadingTimeLabel(a, language),
+                                theme.scheme.primary, content);
+        timeChip->setObjectName(QStringLiteral("detailTimeChip"));
+        titles->addWidget(timeChip, 0, Qt::AlignLeft);
+    }
+    header->addLayout(titles, 1);
+    auto* buttons = new QVBoxLayout;
+    QPushButton* editButton = variantButton(QStringLiteral("detailEdit"), strings(texts::edit), "outlined", content);
+    editButton->setIcon(materialIconOf(materialIcon::edit, theme.scheme.primary, 18));
+    editButton->setEnabled(static_cast<bool>(onEdit));
+    QPushButton* deleteButton = variantButton(QStringLiteral("detailDelete"), strings(texts::remove), "outlined", content);
+    deleteButton->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
+    deleteButton->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+    deleteButton->setEnabled(static_cast<bool>(onDelete));
+    connect(editButton, &QPushButton::clicked, this, [onEdit] { onEdit(); });
+    connect(deleteButton, &QPushButton::clicked, this, [onDelete] { onDelete(); });
+    buttons->addWidget(editButton);
+    buttons->addWidget(deleteButton);
+    buttons->addStretch(1);
+    header->addLayout(buttons);
+    column->addLayout(header);
+
+    // Location details and preferences side by side.
+    auto* cards = new QHBoxLayout;
+    QVBoxLayout* body = nullptr;
+    QFrame* location = card(materialIcon::place, strings(texts::locationDetails), "locationCard", content, &body);
+    body->addWidget(detailRow(materialIcon::locationOn, strings(texts::address), a.address, nullptr, location));
+    if (a.lat && a.lng)
+        body->addWidget(detailRow(materialIcon::myLocation, strings(texts::coordinates), coordinatesText(a),
+                                  "detailCoordinates", location));
+    if (a.placeId)
+        body->addWidget(detailRow(materialIcon::infoOutline, strings(texts::placeId), *a.placeId, "detailPlaceId", location));
+    body->addStretch(1);
+    QFrame* prefs = card(materialIcon::settings, strings(texts::preferences), "preferencesCard", content, &body);
+    body->addWidget(detailRow(materialIcon::schedule, strings(texts::preferredTime), preferredLoadingTimeLabel(a, language),
+                              "detailPreferredTime", prefs));
+    body->addWidget(detailRow(materialIcon::description, strings(texts::lastComment),
+                              a.lastUsedComment ? *a.lastUsedComment : strings(texts::noComment), "detailComment", prefs));
+    body->addStretch(1);
+    cards->addWidget(location, 1);
+    cards->addWidget(prefs, 1);
+    column->addLayout(cards);
+
+    card(materialIcon::people, strings(texts::customersTitle), "customersCard", content, &body);
+    m_usages = body;
+    column->addWidget(body->parentWidget());
+    column->addStretch(1);
+
+    m_subscription = m_account.listen(addressCustomerUsagesProvider(m_addressId), [this] { showUsages(); });
+    showUsages();
+}
+
+AddressDetailPanel::~AddressDetailPanel() = default;
+
+void AddressDetailPanel::showUsages()
+{
+    // Keep the title row and the divider; replace what follows.
+    while (m_usages->count() > 2) {
+        QLayoutItem* item = m_usages->takeAt(2);
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    QWidget* host = m_usages->parentWidget();
+    const AppStrings& strings = AppStrings::of(host);
+    const AppTheme& theme = themeOf(host);
+    const AsyncValue<QList<AddressCustomerUsage>>& state = m_account.read(addressCustomerUsagesProvider(m_addressId));
+    if (state.isLoading()) {
+        auto* ring = new QProgressBar(host);
+        ring->setObjectName(QStringLiteral("customersLoading"));
+        ring->setRange(0, 0);
+        ring->setTextVisible(false);
+        ring->setFixedSize(48, 6);
+        m_usages->addWidget(ring, 0, Qt::AlignHCenter);
+        return;
+    }
+    if (state.hasError()) {
+        QLabel* error = plainLabel(strings(texts::customersError), "customersError", host);
+        error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+        m_usages->addWidget(error);
+        return;
+    }
+    const QList<AddressCustomerUsage>& rows = state.value();
+    if (rows.isEmpty()) {
+        m_usages->addWidget(plainLabel(strings(texts::customersEmpty), "customersEmpty", host));
+        return;
+    }
+    // Groups by customer, in the order of their first row.
+    QList<QString> order;
+    QHash<QString, QList<AddressCustomerUsage>> groups;
+    for (const AddressCustomerUsage& row : rows) {
+        if (!groups.contains(row.customerId))
+            order.append(row.customerId);
+        groups[row.customerId].append(row);
+    }
+    for (const QString& customerId : order) {
+        const QList<AddressCustomerUsage>& group = groups[customerId];
+        const QString name = group.first().customerName.value_or(QString());
+        auto* line = new QPushButton(host);
+        line->setObjectName(QStringLiteral("customerUsageRow"));
+        line->setFlat(true);
+        line->setCursor(Qt::PointingHandCursor);
+        line->setMinimumHeight(56);
+        auto* layout = new QHBoxLayout(line);
+        QLabel* initial = plainLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), nullptr, line);
+        initial->setFixedSize(32, 32);
+        initial->setAlignment(Qt::AlignCenter);
+        initial->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 16px;")
+                                   .arg(cssColor(theme.scheme.primaryContainer), cssColor(theme.scheme.onPrimaryContainer)));
+        layout->addWidget(initial);
+        auto* texts = new QVBoxLayout;
+        QLabel* nameLabel = plainLabel(name.isEmpty() ? strings(texts::unknownCustomer) : name, "customerUsageName", line);
+        nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(nameLabel);
+        auto* chips = new QHBoxLayout;
+        const auto count = [&group](const char* type) {
+            return std::count_if(group.begin(), group.end(),
+                                 [type](const AddressCustomerUsage& u) { return u.activityType == QLatin1String(type); });
+        };
+        if (const auto n = count("loading"); n > 0) {
+            QLabel* c = chip(strings(texts::loadingChip) + QString::number(n) + QStringLiteral("x)"), QColor(0x21, 0x96, 0xF3), line);
+            c->setObjectName(QStringLiteral("loadingChip"));
+            chips->addWidget(c);
+        }
+        if (const auto m = count("unloading"); m > 0) {
+            QLabel* c = chip(strings(texts::unloadingChip) + QString::number(m) + QStringLiteral("x)"), QColor(0xFF, 0x98, 0x00), line);
+            c->setObjectName(QStringLiteral("unloadingChip"));
+            chips->addWidget(c);
+        }
+        chips->addStretch(1);
+        texts->addLayout(chips);
+        layout->addLayout(texts, 1);
+        auto* chevron = new MaterialIconLabel(materialIcon::chevronRight, 20, line);
+        layout->addWidget(chevron);
+        connect(line, &QPushButton::clicked, this, [this] {
+            if (m_onOpenCustomers)
+                m_onOpenCustomers();
+        });
+        m_usages->addWidget(line);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+AddressCard::AddressCard(const Address& a, QWidget* parent) : QFrame(parent), m_address(a)
+{
+    setObjectName(QStringLiteral("addressCard"));
+    setCursor(Qt::PointingHandCursor);
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    setStyleSheet(QStringLiteral("QFrame#addressCard { border: 1px solid %1; border-radius: 12px; background: %2; }")
+                      .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 10, 8, 10);
+    layout->addWidget(pinBadge(40, this), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    QLabel* name = plainLabel(a.companyName, "addressCardName", this);
+    QFont bold = theme.font(TextStyleRole::titleSmall);
+    bold.setWeight(QFont::DemiBold);
+    name->setFont(bold);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(name);
+    QLabel* line = plainLabel(a.address, "addressCardLine", this);
+    line->setWordWrap(true);
+    line->setMaximumHeight(line->fontMetrics().lineSpacing() * 2 + 2);
+    line->setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(cssColor(theme.scheme.primary)));
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(line);
+    auto* chips = new QHBoxLayout;
+    QLabel* uses = chip(QString::number(a.usageCount) + u'x', theme.scheme.onSurfaceVariant, this);
+    uses->setObjectName(QStringLiteral("addressCardUses"));
+    chips->addWidget(uses);
+    if (showsPreferredTimeChip(a)) {
+        QLabel* time = chip(preferredLoadingTimeLabel(a, strings.language()), QColor(0x21, 0x96, 0xF3), this);
+        time->setObjectName(QStringLiteral("addressCardTime"));
+        chips->addWidget(time);
+    }
+    chips->addStretch(1);
+    texts->addLayout(chips);
+    layout->addLayout(texts, 1);
+    QToolButton* maps = iconToolButton(QStringLiteral("addressCardMaps"), materialIcon::map, theme.scheme.primary,
+                                       strings(texts::openInMaps), this);
+    connect(maps, &QToolButton::clicked, this, &AddressCard::openInMapsRequested);
+    layout->addWidget(maps, 0, Qt::AlignVCenter);
+}
+
+void AddressCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        // The address line is a link to the maps.
+        QWidget* hit = childAt(event->position().toPoint());
+        if (hit && hit->objectName() == u"addressCardLine")
+            emit openInMapsRequested();
+        else
+            emit tapped();
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void AddressCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    emit longPressed();
+}
+
+// ---------------------------------------------------------------------------------------------
+QString addressDeletionMessage(const AppStrings& strings, const Address& address)
+{
+    return strings(texts::deleteQuestion) + QStringLiteral(" \"") + address.companyName + QStringLiteral("\"?\n\n")
+        + strings(texts::cannotUndo);
+}
+
+QCoro::Task<bool> confirmAddressDeletion(QWidget* context, Address address)
+{
+    if (!context)
+        co_return false;
+    const AppStrings& strings = AppStrings::of(context);
+    const QString message = addressDeletionMessage(strings, address);
+    const std::optional<bool> answer = co_await showConfirmDialog(context, strings(texts::deleteTitle), message,
+                                                                 strings(texts::remove));
+    co_return answer.value_or(false);
+}
+
+} // namespace quorvane

@@ -1,0 +1,305 @@
+#include "partners/ui/AddressEditorDialog.h"
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "partners/addresses/AddressBookRules.h"
+#include "partners/addresses/AddressProviders.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair addTitle{"Add Address", "Добави адрес"};
+inline constexpr TextPair editTitle{"Edit Address", "Редактирай адрес"};
+inline constexpr TextPair companyLabel{"Company Name", "Име на компанията"};
+inline constexpr TextPair companyHint{"Enter company or location name", "Въведете име на фирма или локация"};
+inline constexpr TextPair companyMissing{"Please enter a company name", "Моля, въведете име на фирма"};
+inline constexpr TextPair addressLabel{"Address", "Адрес"};
+inline constexpr TextPair addressHint{"Search for an address", "Търсете адрес"};
+inline constexpr TextPair addressMissing{"Please enter an address", "Моля, въведете адрес"};
+inline constexpr TextPair verified{"Location verified", "Местоположението е потвърдено"};
+inline constexpr TextPair timeLabel{"Preferred Loading Time", "Предпочитано време за товарене"};
+inline constexpr TextPair commentLabel{"Default Comment (Optional)", "Коментар по подразбиране (незадължително)"};
+inline constexpr TextPair commentHint{"Enter default comment for this location",
+                                      "Въведете коментар по подразбиране за тази локация"};
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair save{"Save", "Запази"};
+inline constexpr TextPair add{"Add", "Добави"};
+inline constexpr TextPair duplicateTitle{"Possible duplicate address", "Възможен дублиран адрес"};
+inline constexpr TextPair duplicateLead{"This looks like the saved address for \u201C",
+                                        "Това прилича на запазения адрес за \u201E"};
+inline constexpr TextPair duplicateClose{"\u201D: ", "\u201C: "};
+inline constexpr TextPair createAnyway{"Create anyway", "Създай въпреки това"};
+inline constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
+} // namespace texts
+
+QLabel* fieldError(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
+    label->hide();
+    return label;
+}
+
+} // namespace
+
+AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::optional<Address> editing, QWidget* parent)
+    : QDialog(parent), m_account(account), m_editing(std::move(editing)), m_askDuplicate(showDuplicateAddressWarning)
+{
+    setObjectName(QStringLiteral("addressEditorDialog"));
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    setWindowTitle(strings(isEditingExistingItem() ? texts::editTitle : texts::addTitle));
+    setMinimumWidth(500);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(windowTitle(), this);
+    title->setFont(theme.font(TextStyleRole::titleLarge));
+    layout->addWidget(title);
+
+    const auto labelled = [&](const TextPair& label, QWidget* field, char16_t icon) {
+        layout->addWidget(new QLabel(strings(label), this));
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            edit->addAction(materialIconOf(icon, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+        layout->addWidget(field);
+    };
+    m_company = new QLineEdit(this);
+    m_company->setObjectName(QStringLiteral("addressEditorCompany"));
+    m_company->setPlaceholderText(strings(texts::companyHint));
+    labelled(texts::companyLabel, m_company, materialIcon::business);
+    m_companyError = fieldError(this);
+    layout->addWidget(m_companyError);
+
+    m_address = new QLineEdit(this);
+    m_address->setObjectName(QStringLiteral("addressEditorAddress"));
+    m_address->setPlaceholderText(strings(texts::addressHint));
+    labelled(texts::addressLabel, m_address, materialIcon::locationOn);
+    m_addressError = fieldError(this);
+    layout->addWidget(m_addressError);
+    m_verified = new QLabel(strings(texts::verified), this);
+    m_verified->setObjectName(QStringLiteral("addressEditorVerified"));
+    m_verified->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
+    layout->addWidget(m_verified);
+    // A typed change of the text leaves the verified place behind.
+    connect(m_address, &QLineEdit::textEdited, this, [this] { setPlace(std::nullopt, std::nullopt, std::nullopt); });
+
+    layout->addWidget(new QLabel(strings(texts::timeLabel), this));
+    auto* timeRow = new QHBoxLayout;
+    m_timeKind = new QComboBox(this);
+    m_timeKind->setObjectName(QStringLiteral("addressEditorTimeType"));
+    m_timeKind->addItem(QStringLiteral("—"));
+    for (ActivityTimeType t : {ActivityTimeType::fixed, ActivityTimeType::slot, ActivityTimeType::none,
+                               ActivityTimeType::deadline})
+        m_timeKind->addItem(enumLabel(t, strings.language()), QVariant::fromValue(static_cast<int>(t)));
+    m_time = new QTimeEdit(QTime(8, 0), this);
+    m_time->setObjectName(QStringLiteral("addressEditorTime"));
+    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_slotEnd = new QTimeEdit(QTime(17, 0), this);
+    m_slotEnd->setObjectName(QStringLiteral("addressEditorSlotEnd"));
+    m_slotEnd->setDisplayFormat(QStringLiteral("HH:mm"));
+    timeRow->addWidget(m_timeKind, 1);
+    timeRow->addWidget(m_time);
+    timeRow->addWidget(m_slotEnd);
+    layout->addLayout(timeRow);
+    m_timeLabel = new QLabel(this);
+    m_timeLabel->setObjectName(QStringLiteral("addressEditorTimeLabel"));
+    layout->addWidget(m_timeLabel);
+    connect(m_timeKind, &QComboBox::activated, this, [this](int index) {
+        if (index <= 0) {
+            setPreferredTime(std::nullopt, std::nullopt, std::nullopt);
+            return;
+        }
+        const auto type = static_cast<ActivityTimeType>(m_timeKind->itemData(index).toInt());
+        if (type == ActivityTimeType::none)
+            setPreferredTime(type, std::nullopt, std::nullopt);
+        else if (type == ActivityTimeType::slot)
+            setPreferredTime(type, m_loadingTime.value_or(QTime(8, 0)), m_slotEndTime.value_or(QTime(17, 0)));
+        else
+            setPreferredTime(type, m_loadingTime.value_or(QTime(8, 0)), std::nullopt);
+    });
+    connect(m_time, &QTimeEdit::timeChanged, this, [this](QTime t) {
+        if (m_timeType && *m_timeType != ActivityTimeType::none)
+            setPreferredTime(m_timeType, t, m_slotEndTime);
+    });
+    connect(m_slotEnd, &QTimeEdit::timeChanged, this, [this](QTime t) {
+        if (m_timeType == ActivityTimeType::slot)
+            setPreferredTime(m_timeType, m_loadingTime, t);
+    });
+
+    m_comment = new QLineEdit(this);
+    m_comment->setObjectName(QStringLiteral("addressEditorComment"));
+    m_comment->setPlaceholderText(strings(texts::commentHint));
+    labelled(texts::commentLabel, m_comment, materialIcon::description);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    QPushButton* cancelButton = variantButton(QStringLiteral("addressEditorCancel"), strings(texts::cancel), "text", this);
+    m_save = variantButton(QStringLiteral("addressEditorSave"),
+                           strings(isEditingExistingItem() ? texts::save : texts::add), "filled", this);
+    footer->addWidget(cancelButton);
+    footer->addWidget(m_save);
+    layout->addLayout(footer);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+
+    if (m_editing) {
+        m_company->setText(m_editing->companyName);
+        m_address->setText(m_editing->address);
+        m_comment->setText(m_editing->lastUsedComment.value_or(QString()));
+        m_lat = m_editing->lat;
+        m_lng = m_editing->lng;
+        m_placeId = m_editing->placeId;
+        m_timeType = storedActivityTimeType(m_editing->preferredLoadingTimeType);
+        m_loadingTime = parseHourMinute(m_editing->preferredLoadingTime);
+        m_slotEndTime = parseHourMinute(m_editing->preferredLoadingSlotEndTime);
+    }
+    refreshTimeControls();
+    m_verified->setVisible(m_lat.has_value());
+}
+
+void AddressEditorDialog::setPlace(std::optional<double> lat, std::optional<double> lng, std::optional<QString> placeId)
+{
+    m_lat = lat;
+    m_lng = lng;
+    m_placeId = std::move(placeId);
+    m_verified->setVisible(m_lat.has_value());
+}
+
+void AddressEditorDialog::setPreferredTime(std::optional<ActivityTimeType> type, std::optional<QTime> time,
+                                           std::optional<QTime> slotEnd)
+{
+    m_timeType = type;
+    m_loadingTime = type == ActivityTimeType::none ? std::nullopt : time;
+    m_slotEndTime = type == ActivityTimeType::slot ? slotEnd : std::nullopt;
+    refreshTimeControls();
+}
+
+void AddressEditorDialog::refreshTimeControls()
+{
+    const QSignalBlocker blockKind(m_timeKind);
+    const QSignalBlocker blockTime(m_time);
+    const QSignalBlocker blockEnd(m_slotEnd);
+    m_timeKind->setCurrentIndex(m_timeType ? m_timeKind->findData(static_cast<int>(*m_timeType)) : 0);
+    if (m_loadingTime)
+        m_time->setTime(*m_loadingTime);
+    if (m_slotEndTime)
+        m_slotEnd->setTime(*m_slotEndTime);
+    m_time->setVisible(m_timeType && *m_timeType != ActivityTimeType::none);
+    m_slotEnd->setVisible(m_timeType == ActivityTimeType::slot);
+    m_timeLabel->setText(formatLoadingTimeLabel(m_timeType, m_loadingTime, m_slotEndTime, AppStrings::of(this).language()));
+}
+
+bool AddressEditorDialog::validate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    // Blanks only pass: the texts are stored as typed.
+    const bool companyOk = !m_company->text().isEmpty();
+    const bool addressOk = !m_address->text().isEmpty();
+    m_companyError->setText(strings(texts::companyMissing));
+    m_companyError->setVisible(!companyOk);
+    m_addressError->setText(strings(texts::addressMissing));
+    m_addressError->setVisible(!addressOk);
+    return companyOk && addressOk;
+}
+
+QCoro::Task<bool> AddressEditorDialog::confirmNotDuplicate()
+{
+    QPointer<AddressEditorDialog> self(this);
+    std::optional<Address> duplicate;
+    try {
+        QList<Address> saved;
+        const AsyncValue<QList<Address>>& list = m_account.read(addressListProvider);
+        if (const QList<Address>* loaded = list.valueOrNull())
+            saved = *loaded;
+        else
+            saved = co_await m_account.read(addressRepositoryProvider).fetchAddressesWithUsage();
+        if (!self)
+            co_return false;
+        duplicate = findDuplicateAddress(m_address->text(), saved, m_company->text(),
+                                         m_editing ? std::optional<QString>(m_editing->id) : std::nullopt, m_placeId);
+    } catch (...) {
+        // A failed test counts as no duplicate: the save goes on.
+        co_return true;
+    }
+    if (!duplicate)
+        co_return true;
+    if (!self || !isVisible())
+        co_return false;
+    co_return co_await m_askDuplicate(this, *duplicate, isEditingExistingItem());
+}
+
+QCoro::Task<void> AddressEditorDialog::save()
+{
+    // One save at a time: a second click while storing would store the entry twice.
+    if (m_saving || !validate())
+        co_return;
+    QPointer<AddressEditorDialog> self(this);
+    m_saving = true;
+    m_save->setEnabled(false);
+    const bool goOn = co_await confirmNotDuplicate();
+    if (!self)
+        co_return;
+    if (!goOn || !isVisible()) {
+        m_saving = false;
+        m_save->setEnabled(true);
+        co_return;
+    }
+    AddressFields fields;
+    fields.companyName = m_company->text();
+    fields.address = m_address->text();
+    if (!m_comment->text().isEmpty())
+        fields.comment = m_comment->text();
+    fields.lat = m_lat;
+    fields.lng = m_lng;
+    fields.placeId = m_placeId;
+    fields.preferredTime = formatTimeForStorage(m_loadingTime);
+    fields.slotEndTime = formatTimeForStorage(m_slotEndTime);
+    if (m_timeType)
+        fields.preferredTimeType = storedValue(*m_timeType);
+    AddressBookController& controller = m_account.read(addressBookControllerProvider);
+    if (m_editing)
+        co_await controller.updateAddress(m_editing->id, fields);
+    else
+        co_await controller.createAddress(fields);
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_save->setEnabled(true);
+    if (isVisible() && !controller.state().errorMessage)
+        accept();
+}
+
+QCoro::Task<bool> showDuplicateAddressWarning(QWidget* context, Address duplicate, bool editing)
+{
+    if (!context)
+        co_return false;
+    const AppStrings& strings = AppStrings::of(context);
+    const QString message = strings(texts::duplicateLead) + duplicate.companyName + strings(texts::duplicateClose)
+        + duplicate.address;
+    const std::optional<bool> answer = co_await showConfirmDialog(context, strings(texts::duplicateTitle), message,
+                                                                 strings(editing ? texts::saveAnyway : texts::createAnyway));
+    co_return answer.value_or(false);
+}
+
+QCoro::Task<void> openAddressEditor(QWidget* context, ProviderContainer& account, std::optional<Address> address)
+{
+    auto* dialog = new AddressEditorDialog(account, std::move(address), context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    co_await openAndAwait(dialog);
+}
+
+} // namespace quorvane

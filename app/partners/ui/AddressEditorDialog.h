@@ -1,0 +1,82 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "core/enums/WorkOrderEnums.h"
+#endif
+#include "core/models/AddressRecords.h"
+
+#include <QDialog>
+#include <QTime>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+
+namespace quorvane {
+
+class ProviderContainer;
+
+// Creates an address-book entry, or edits the one it is given: company name, address, optional
+// preferred loading time and default comment. Save checks the fields, asks before storing what
+// looks like a saved place, stores through the address book's controller and closes unless that
+// failed (the page shows the failure).
+class AddressEditorDialog : public QDialog {
+    Q_OBJECT
+public:
+    AddressEditorDialog(ProviderContainer& account, std::optional<Address> editing, QWidget* parent = nullptr);
+
+    bool isEditingExistingItem() const { return m_editing.has_value(); }
+    // The time control's state.
+    std::optional<ActivityTimeType> timeType() const { return m_timeType; }
+    void setPreferredTime(std::optional<ActivityTimeType> type, std::optional<QTime> time, std::optional<QTime> slotEnd);
+    // The address field's place: the position and place id found for the text.
+    void setPlace(std::optional<double> lat, std::optional<double> lng, std::optional<QString> placeId);
+
+    QCoro::Task<void> save();
+
+    // Asked before a possible duplicate is stored; the default shows the warning dialog.
+    using DuplicateQuestion = std::function<QCoro::Task<bool>(QWidget* context, Address duplicate, bool editing)>;
+    void setDuplicateQuestion(DuplicateQuestion question) { m_askDuplicate = std::move(question); }
+
+private:
+    bool validate();
+    QCoro::Task<bool> confirmNotDuplicate();
+    void refreshTimeControls();
+
+    ProviderContainer& m_account;
+    std::optional<Address> m_editing;
+    QLineEdit* m_company;
+    QLabel* m_companyError;
+    QLineEdit* m_address;
+    QLabel* m_addressError;
+    QLabel* m_verified;
+    QComboBox* m_timeKind;
+    QTimeEdit* m_time;
+    QTimeEdit* m_slotEnd;
+    QLabel* m_timeLabel;
+    QLineEdit* m_comment;
+    QPushButton* m_save;
+    std::optional<double> m_lat;
+    std::optional<double> m_lng;
+    std::optional<QString> m_placeId;
+    std::optional<ActivityTimeType> m_timeType;
+    std::optional<QTime> m_loadingTime;
+    std::optional<QTime> m_slotEndTime;
+    DuplicateQuestion m_askDuplicate;
+    bool m_saving = false;
+};
+
+// "Possible duplicate address": yes to store anyway.
+QCoro::Task<bool> showDuplicateAddressWarning(QWidget* context, Address duplicate, bool editing);
+
+// Opens the editor as a modal dialog and returns when it closed.
+QCoro::Task<void> openAddressEditor(QWidget* context, ProviderContainer& account, std::optional<Address> address);
+
+} // namespace quorvane
