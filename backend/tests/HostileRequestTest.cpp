@@ -281,8 +281,14 @@ public:
 
     static QByteArray frame(const QByteArray &payload, bool masked = true, int opcode = 1, quint64 announced = ~0ULL)
     {
+        return rawFrame(quint8(0x80 | opcode), payload, masked, announced);
+    }
+
+    // A frame whose first byte (FIN, RSV1-3, opcode) is given as is.
+    static QByteArray rawFrame(quint8 head, const QByteArray &payload, bool masked = true, quint64 announced = ~0ULL)
+    {
         const quint64 length = announced == ~0ULL ? quint64(payload.size()) : announced;
-        QByteArray out(1, char(0x80 | opcode));
+        QByteArray out(1, char(head));
         const char mask = masked ? char(0x80) : char(0);
         if (length < 126) {
             out += char(mask | char(length));
@@ -317,6 +323,9 @@ public:
         clock.start();
         for (;;) {
             if (m_buffer.size() >= 2) {
+                // Server frames are never masked; one that is would not be read as a frame.
+                if ((m_buffer[1] & 0x80) != 0)
+                    return {};
                 const int opcode = m_buffer[0] & 0x0f;
                 quint64 length = quint8(m_buffer[1]) & 0x7f;
                 qsizetype offset = 2;
@@ -349,6 +358,18 @@ public:
             if (frame.opcode == 8)
                 return frame.payload.size() >= 2 ? (quint8(frame.payload[0]) << 8) | quint8(frame.payload[1]) : 0;
         return 0;
+    }
+
+    // Whether the server has closed the connection, waiting up to timeoutMs for it.
+    bool closedByServer(int timeoutMs = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < timeoutMs) {
+            if (m_socket.waitForReadyRead(int(timeoutMs - clock.elapsed())))
+                m_buffer += m_socket.readAll();
+        }
+        return m_socket.state() != QAbstractSocket::ConnectedState;
     }
 
 private:
@@ -421,6 +442,133 @@ TEST(HostileWebSocket, anOversizedFrameIsRefusedAsItIsAnnounced)
     socket.send(RawWebSocket::frame({}, true, 1, 1ULL << 30));
     EXPECT_EQ(socket.closeCode(), 1009);
     expectAnswering(Sample::backend());
+}
+
+QByteArray closeFrame(quint16 code, const QByteArray &reason = {})
+{
+    QByteArray payload(2, '\0');
+    payload[0] = char(code >> 8);
+    payload[1] = char(code & 0xff);
+    return RawWebSocket::rawFrame(0x88, payload + reason);
+}
+
+struct BadFrameCase
+{
+    const char *name;
+    QByteArray bytes;
+    int closeCode;
+};
+
+class HostileFrameTest : public ::testing::TestWithParam<BadFrameCase>
+{
+};
+
+// A frame that breaks the protocol ends its connection: a close frame with the reason's code,
+// then the server closes the socket itself, whatever the client does next.
+TEST_P(HostileFrameTest, closesTheConnectionWithItsCode)
+{
+    RawWebSocket socket;
+    ASSERT_TRUE(socket.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
+    socket.send(GetParam().bytes);
+    EXPECT_EQ(socket.closeCode(), GetParam().closeCode);
+    EXPECT_TRUE(socket.closedByServer());
+}
+
+const QByteArray oneMiB(1024 * 1024, 'a');
+
+const BadFrameCase badFrameCases[] = {
+    {"unmasked text frame", RawWebSocket::frame(heartbeat(1), false), 1002},
+    {"unmasked ping", RawWebSocket::frame("x", false, 9), 1002},
+    {"rsv1 without extension", RawWebSocket::rawFrame(0xc1, heartbeat(1)), 1002},
+    {"rsv3 without extension", RawWebSocket::rawFrame(0x91, heartbeat(1)), 1002},
+    {"reserved data opcode", RawWebSocket::rawFrame(0x83, "x"), 1002},
+    {"reserved control opcode", RawWebSocket::rawFrame(0x8b, "x"), 1002},
+    {"fragmented ping", RawWebSocket::rawFrame(0x09, "x"), 1002},
+    {"ping over 125 bytes", RawWebSocket::frame(QByteArray(126, 'p'), true, 9), 1002},
+    {"close with a one-byte payload", RawWebSocket::rawFrame(0x88, "x"), 1002},
+    {"frame announced past the limit", RawWebSocket::frame({}, true, 1, 1024 * 1024 + 1), 1009},
+    {"message past the limit across fragments",
+     RawWebSocket::rawFrame(0x01, oneMiB.left(700 * 1024)) + RawWebSocket::rawFrame(0x80, {}, true, 400 * 1024), 1009},
+    {"invalid utf-8 byte", RawWebSocket::frame("{\"topic\":\"\xff\"}"), 1007},
+    {"utf-8 surrogate", RawWebSocket::frame("{\"topic\":\"\xed\xa0\x80\"}"), 1007},
+    {"utf-8 overlong slash", RawWebSocket::frame("{\"topic\":\"\xc0\xaf\"}"), 1007},
+    {"utf-8 cut short", RawWebSocket::frame("{\"topic\":\"\xe2\x82"), 1007},
+    {"continuation without a start", RawWebSocket::rawFrame(0x80, heartbeat(1)), 1002},
+    {"new message inside a fragmented one",
+     RawWebSocket::rawFrame(0x01, heartbeat(1).left(5)) + RawWebSocket::frame(heartbeat(2)), 1002},
+};
+
+INSTANTIATE_TEST_SUITE_P(Realtime, HostileFrameTest, ::testing::ValuesIn(badFrameCases), Sample::nameOf<BadFrameCase>);
+
+TEST(WebSocketFrames, fragmentsInterleavedWithPingsMakeOneMessage)
+{
+    RawWebSocket socket;
+    ASSERT_TRUE(socket.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
+    const QByteArray text = heartbeat(41);
+    // The code point é split across two fragments, and a ping between them.
+    const QByteArray message = text.left(text.size() - 1) + ",\"x\":\"\xc3\xa9\"}";
+    const qsizetype cut = message.indexOf("\xc3") + 1;
+    socket.send(RawWebSocket::rawFrame(0x01, message.left(10)) + RawWebSocket::rawFrame(0x00, message.mid(10, cut - 10)) +
+                RawWebSocket::frame("are you there", true, 9) + RawWebSocket::rawFrame(0x80, message.mid(cut)));
+    const RawWebSocket::Frame pong = socket.next();
+    EXPECT_EQ(pong.opcode, 10);
+    EXPECT_EQ(pong.payload, "are you there");
+    const RawWebSocket::Frame reply = socket.next();
+    EXPECT_EQ(reply.opcode, 1);
+    EXPECT_TRUE(reply.payload.contains(R"("ref":"41")")) << reply.payload.constData();
+
+    // An empty ping is answered too, and frames of 16-bit and 64-bit length are read whole, the
+    // latter just under the limit and far past what the socket reads ahead.
+    const auto padded = [&](qsizetype size) {
+        const QByteArray head = text.left(text.size() - 1) + ",\"pad\":\"";
+        return head + QByteArray(size - head.size() - 2, 'p') + "\"}";
+    };
+    socket.send(RawWebSocket::frame({}, true, 9) + RawWebSocket::frame(padded(1000)) +
+                RawWebSocket::frame(padded(1024 * 1024)));
+    EXPECT_EQ(socket.next().opcode, 10);
+    EXPECT_TRUE(socket.next().payload.contains(R"("ref":"41")"));
+    EXPECT_TRUE(socket.next().payload.contains(R"("ref":"41")"));
+}
+
+TEST(WebSocketFrames, aSubscriberReceivesWhatIsPublishedOnItsTopic)
+{
+    RawWebSocket socket;
+    ASSERT_TRUE(socket.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
+    socket.send(RawWebSocket::frame(R"({"topic":"realtime:tracking:raw-frames","event":"phx_join","ref":"1","payload":{}})"));
+    const RawWebSocket::Frame joined = socket.next();
+    EXPECT_EQ(joined.opcode, 1);
+    EXPECT_TRUE(joined.payload.contains(R"("status":"ok")")) << joined.payload.constData();
+
+    // Large enough for the server's frame to need a 64-bit length.
+    const std::string position(70000, 'x');
+    BackendClient publisher(Sample::backend());
+    publisher.setBearer(Sample::backend().userToken(QStringLiteral("33333333-0000-4000-8000-000000000003")));
+    const TestResponse published = publisher.post(
+        "/realtime/v1/api/broadcast",
+        {{"messages", {{{"topic", "tracking:raw-frames"}, {"event", "position"}, {"payload", {{"at", position}}}}}}});
+    EXPECT_EQ(published.status, 202) << published.body.constData();
+    const RawWebSocket::Frame pushed = socket.next();
+    EXPECT_EQ(pushed.opcode, 1);
+    EXPECT_TRUE(pushed.payload.contains(R"("event":"position")"));
+    EXPECT_TRUE(pushed.payload.contains(QByteArray::fromStdString(position)));
+}
+
+TEST(WebSocketFrames, aCloseIsEchoedAndTheServerEndsTheConnection)
+{
+    RawWebSocket socket;
+    ASSERT_TRUE(socket.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
+    socket.send(closeFrame(1000, "bye"));
+    EXPECT_EQ(socket.closeCode(), 1000);
+    EXPECT_TRUE(socket.closedByServer());
+}
+
+TEST(WebSocketFrames, aServerCloseEndsTheConnectionEvenIfTheClientNeverAnswers)
+{
+    RawWebSocket socket;
+    ASSERT_TRUE(socket.openValid(Sample::backend()).startsWith("HTTP/1.1 101"));
+    socket.send(RawWebSocket::frame("{not json"));
+    EXPECT_EQ(socket.closeCode(), 1002);
+    EXPECT_TRUE(socket.closedByServer(15000));
 }
 
 // Joins each cost the hub a catalog look-up once; a flood of them from one client must not hold

@@ -171,8 +171,7 @@ bool HttpConnection::readHead()
         m_headStarted = true;
         m_deadline.start(config.headTimeoutMs);
     }
-    // Peek rather than read: an upgrade request must stay in the socket for the WebSocket
-    // server, which reads the handshake itself.
+    // Peek rather than read: a head that has not fully arrived stays in the socket.
     const QByteArray data = m_socket->peek(std::min(available, config.maxHeaderBytes + 4));
     const qsizetype end = findHeadEnd(data);
     if (end == -2)
@@ -200,11 +199,12 @@ bool HttpConnection::readHead()
                                                    : containsToken(connection, "keep-alive");
     m_headOnly = m_request.method == "HEAD";
 
-    // A WebSocket upgrade leaves this connection with its request still unread.
+    m_socket->skip(end + 4);
+    // A WebSocket upgrade leaves this connection, its request read and answered by the
+    // handler; frames the client sent behind it stay in the socket.
     if (containsToken(m_request.header("upgrade"), "websocket") && containsToken(connection, "upgrade") &&
         m_worker.router().findUpgrade(m_request.path))
-        return upgrade(end + 4);
-    m_socket->skip(end + 4);
+        return upgrade();
 
     if (!startBody())
         return false;
@@ -326,11 +326,10 @@ bool HttpConnection::startBody()
     return true;
 }
 
-bool HttpConnection::upgrade(qsizetype headLength)
+bool HttpConnection::upgrade()
 {
     const Router::Upgrade *upgrade = m_worker.router().findUpgrade(m_request.path);
     if (upgrade->options.requireApiKey && !CallerResolver::hasValidApiKey(m_request, m_worker.services().config())) {
-        m_socket->skip(headLength);
         m_keepAlive = false;
         writeResponse(HttpResponse::json(401, QByteArray(R"({"message":"Invalid API key"})")));
         m_socket->disconnectFromHost();
@@ -340,8 +339,6 @@ bool HttpConnection::upgrade(qsizetype headLength)
     }
     QTcpSocket *socket = m_socket;
     disconnect(socket, nullptr, this, nullptr);
-    // The WebSocket reader waits for whole frames; its own frame and message limits bound them.
-    socket->setReadBufferSize(0);
     socket->setParent(nullptr);
     m_socket = nullptr;
     m_state = State::Closed;

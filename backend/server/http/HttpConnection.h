@@ -44,7 +44,7 @@ private:
     bool parseHeaderFields(QList<QByteArray> &lines);
     // The body's framing from the header fields; false after answering an error.
     bool startBody();
-    bool upgrade(qsizetype headLength);
+    bool upgrade();
 
     bool readBody();
     bool readChunked();

@@ -46,8 +46,8 @@ class Router
 {
 public:
     using Handler = std::function<HttpResponse(RequestContext &)>;
-    // Takes over a socket whose upgrade request is still unread in its buffer, so that
-    // QWebSocketServer::handleConnection() can read the handshake itself. The socket has no
+    // Takes over a socket whose upgrade request (ctx.request()) has been read but not answered;
+    // whatever the client sent behind it is still in the socket's buffer. The socket has no
     // parent and lives on the calling worker thread.
     using UpgradeHandler = std::function<void(QTcpSocket *socket, RequestContext &)>;
     // Runs before every handler, in registration order; an answer ends the request there

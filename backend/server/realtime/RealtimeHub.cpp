@@ -5,15 +5,13 @@
 #include "db/CallerTransaction.h"
 #include "db/PgConnection.h"
 #include "db/PgError.h"
+#include "http/WebSocketConnection.h"
 #include "realtime/ChangeListener.h"
 #include "realtime/RealtimeSession.h"
 
 #include <QDebug>
 #include <QHash>
 #include <QTcpSocket>
-#include <QUrlQuery>
-#include <QWebSocket>
-#include <QWebSocketServer>
 
 namespace quorvane::backend::realtime {
 
@@ -43,8 +41,7 @@ RealtimeHub::~RealtimeHub()
 void RealtimeHub::start()
 {
     // Never listens: the HTTP server hands over upgraded sockets (see adopt()).
-    m_server = new QWebSocketServer(QStringLiteral("quorvane-backend"), QWebSocketServer::NonSecureMode, this);
-    connect(m_server, &QWebSocketServer::newConnection, this, &RealtimeHub::onNewConnection);
+    m_running = true;
     m_listener = new ChangeListener(m_services.appConnInfo(), this);
     connect(m_listener, &ChangeListener::changesPending, this, [this] { scheduleDrain(); });
     m_listener->start();
@@ -53,6 +50,7 @@ void RealtimeHub::start()
 
 void RealtimeHub::stop()
 {
+    m_running = false;
     m_sweepTimer.stop();
     m_drainTimer.stop();
     const QList<RealtimeSession *> sessions = m_sessions;
@@ -67,39 +65,28 @@ void RealtimeHub::stop()
         delete m_listener;
         m_listener = nullptr;
     }
-    delete m_server;
-    m_server = nullptr;
     m_visibility.reset();
     m_database.reset();
 }
 
-void RealtimeHub::adopt(QTcpSocket *socket)
+void RealtimeHub::adopt(QTcpSocket *socket, const Opening &opening)
 {
-    if (!m_server) {
+    // A client gone before the hand-over reached this thread has no session to end.
+    if (!m_running || socket->state() != QAbstractSocket::ConnectedState) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    m_server->handleConnection(socket);
-}
-
-void RealtimeHub::onNewConnection()
-{
-    while (QWebSocket *socket = m_server->nextPendingConnection()) {
-        const QString vsn = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("vsn"));
-        const auto framing = PhoenixMessage::framingForVersion(vsn).value_or(PhoenixMessage::Framing::Object);
-        // Both limits: a frame past the frame limit is refused as its length is read, before
-        // any of it is buffered.
-        const qint64 limit = m_services.config().realtimeMaxMessageBytes;
-        socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(limit));
-        socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(limit));
-        auto *session = new RealtimeSession(socket, framing, *this);
-        m_sessions.append(session);
-        connect(session, &RealtimeSession::finished, this, [this](RealtimeSession *finished) {
-            m_sessions.removeOne(finished);
-            finished->deleteLater();
-        });
-    }
+    // One limit for both: a frame or message past it is refused as its length is read, before
+    // any of it is buffered.
+    const qint64 limit = m_services.config().realtimeMaxMessageBytes;
+    auto *connection = new WebSocketConnection(socket, opening.key, {limit, limit});
+    auto *session = new RealtimeSession(connection, opening.framing, opening.apiKey, *this);
+    m_sessions.append(session);
+    connect(session, &RealtimeSession::finished, this, [this](RealtimeSession *finished) {
+        m_sessions.removeOne(finished);
+        finished->deleteLater();
+    });
 }
 
 void RealtimeHub::relay(const QString &topic, const Json &message, const RealtimeSession *sender)

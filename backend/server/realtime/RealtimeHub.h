@@ -14,7 +14,6 @@
 #include <vector>
 
 class QTcpSocket;
-class QWebSocketServer;
 
 namespace quorvane::backend {
 class PgConnection;
@@ -44,8 +43,16 @@ public:
     // The rest runs on the hub's thread.
     void start();
     void stop();
-    // Takes over a socket whose WebSocket upgrade request is still unread.
-    void adopt(QTcpSocket *socket);
+    // What a socket's opening handshake said, checked on the HTTP worker that read it.
+    struct Opening
+    {
+        QByteArray key; // Sec-WebSocket-Key
+        PhoenixMessage::Framing framing = PhoenixMessage::Framing::Object;
+        QByteArray apiKey; // the apikey of the request's query
+    };
+
+    // Takes over a socket whose WebSocket upgrade request has been read but not answered.
+    void adopt(QTcpSocket *socket, const Opening &opening);
     // Relays a broadcast to every channel joined on `topic` ("realtime:<name>"), except the
     // sender's own channel unless it asked for its own messages.
     void relay(const QString &topic, const Json &message, const RealtimeSession *sender = nullptr);
@@ -76,7 +83,6 @@ private:
         const Json &row() const { return type == QLatin1String("DELETE") ? oldRecord : record; }
     };
 
-    void onNewConnection();
     void drainChanges();
     void scheduleDrain(int delayMs = 0);
     void deliver(const std::vector<Change> &changes);
@@ -85,7 +91,7 @@ private:
     void dropDatabase();
 
     ServerServices &m_services;
-    QWebSocketServer *m_server = nullptr;
+    bool m_running = false;
     ChangeListener *m_listener = nullptr;
     QList<RealtimeSession *> m_sessions;
     std::unique_ptr<PgConnection> m_database;

@@ -8,6 +8,7 @@
 #include "core/ServerServices.h"
 #include "http/RequestContext.h"
 #include "http/Router.h"
+#include "http/WebSocketConnection.h"
 #include "realtime/PhoenixMessage.h"
 #include "realtime/RealtimeChannel.h"
 #include "realtime/RealtimeHub.h"
@@ -18,6 +19,7 @@
 #include <openssl/crypto.h>
 
 #include <memory>
+#include <optional>
 
 namespace quorvane::backend {
 
@@ -58,10 +60,12 @@ public:
     }
 
     // Called on the worker thread that owns the socket.
-    void adopt(QTcpSocket *socket)
+    void adopt(QTcpSocket *socket, RealtimeHub::Opening opening)
     {
         socket->moveToThread(&m_thread);
-        QMetaObject::invokeMethod(m_hub, [hub = m_hub, socket] { hub->adopt(socket); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_hub, [hub = m_hub, socket, opening = std::move(opening)] { hub->adopt(socket, opening); },
+            Qt::QueuedConnection);
     }
 
     int drop(const QString &topicPrefix, bool sockets)
@@ -92,22 +96,6 @@ void refuseUpgrade(QTcpSocket *socket, const QByteArray &message)
                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->disconnectFromHost();
-}
-
-// Why an upgrade request is not a WebSocket opening handshake (RFC 6455, 4.2.1); none when it is.
-// Checked before the socket leaves the HTTP worker, so that only a request the WebSocket server
-// can complete reaches it.
-const char *handshakeFault(const HttpRequest &request)
-{
-    if (request.method != "GET" || request.version != "HTTP/1.1")
-        return "a WebSocket handshake is a GET over HTTP/1.1";
-    if (request.header("sec-websocket-version").trimmed() != "13")
-        return "Sec-WebSocket-Version must be 13";
-    const QByteArray key = request.header("sec-websocket-key").trimmed();
-    const auto decoded = QByteArray::fromBase64Encoding(key, QByteArray::AbortOnBase64DecodingErrors);
-    if (key.size() != 24 || !decoded || decoded.decoded.size() != 16)
-        return "Sec-WebSocket-Key must be 16 bytes in base64";
-    return nullptr;
 }
 
 ApiError badRequest(const char *message)
@@ -195,14 +183,19 @@ void registerRealtimeModule(ModuleContext &module)
     module.services.onStopping([service] { service->stop(); });
 
     module.router.upgrade("/realtime/v1/websocket", [service](QTcpSocket *socket, RequestContext &ctx) {
-        if (const char *fault = handshakeFault(ctx.request())) {
+        // Checked before the socket leaves the HTTP worker, so that only a request the hub can
+        // answer reaches it.
+        if (const char *fault = WebSocketConnection::handshakeFault(ctx.request())) {
             refuseUpgrade(socket, fault);
             return;
         }
         QString vsn;
+        std::optional<QString> apiKey;
         for (const auto &[name, value] : ctx.request().queryItems()) {
             if (name == QLatin1String("vsn"))
                 vsn = value;
+            else if (name == QLatin1String("apikey") && !apiKey)
+                apiKey = value;
         }
         // The fault hooks' "drop" on this path drops the socket before the handshake.
         if (ctx.services().faults().take("GET", ctx.request().path, {FaultInjector::Kind::Drop})) {
@@ -210,11 +203,16 @@ void registerRealtimeModule(ModuleContext &module)
             socket->deleteLater();
             return;
         }
-        if (!realtime::PhoenixMessage::framingForVersion(vsn)) {
+        const auto framing = realtime::PhoenixMessage::framingForVersion(vsn);
+        if (!framing) {
             refuseUpgrade(socket, "unsupported vsn: use 1.0.0 or 2.0.0");
             return;
         }
-        service->adopt(socket);
+        RealtimeHub::Opening opening;
+        opening.key = ctx.request().header("sec-websocket-key").trimmed();
+        opening.framing = *framing;
+        opening.apiKey = apiKey.value_or(QString()).toUtf8();
+        service->adopt(socket, std::move(opening));
     });
     module.router.route("POST", "/realtime/v1/api/broadcast",
                         [service](RequestContext &ctx) { return broadcastOverHttp(ctx, *service); });

@@ -3,11 +3,10 @@
 #include "core/Config.h"
 #include "core/FaultInjector.h"
 #include "core/ServerServices.h"
+#include "http/WebSocketConnection.h"
 #include "realtime/RealtimeHub.h"
 
 #include <QDebug>
-#include <QUrlQuery>
-#include <QWebSocket>
 
 namespace quorvane::backend::realtime {
 
@@ -49,15 +48,15 @@ qint64 expiryOf(const Caller &caller)
 
 } // namespace
 
-RealtimeSession::RealtimeSession(QWebSocket *socket, PhoenixMessage::Framing framing, RealtimeHub &hub)
-    : m_socket(socket), m_framing(framing), m_hub(hub)
+RealtimeSession::RealtimeSession(WebSocketConnection *socket, PhoenixMessage::Framing framing, QByteArray apiKey,
+                                 RealtimeHub &hub)
+    : m_socket(socket), m_framing(framing), m_hub(hub), m_apiKey(std::move(apiKey))
 {
     m_socket->setParent(this);
-    m_apiKey = QUrlQuery(m_socket->requestUrl()).queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
     m_lastHeard.start();
-    connect(m_socket, &QWebSocket::textMessageReceived, this, &RealtimeSession::onText);
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &RealtimeSession::onBinary);
-    connect(m_socket, &QWebSocket::disconnected, this, [this] {
+    connect(m_socket, &WebSocketConnection::textReceived, this, &RealtimeSession::onText);
+    connect(m_socket, &WebSocketConnection::binaryReceived, this, &RealtimeSession::onBinary);
+    connect(m_socket, &WebSocketConnection::disconnected, this, [this] {
         m_channels.clear();
         emit finished(this);
     });
@@ -73,14 +72,14 @@ void RealtimeSession::disconnectSocket()
 
 void RealtimeSession::send(const PhoenixMessage &message)
 {
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!m_socket->isOpen())
         return;
     if (m_socket->bytesToWrite() > maxBacklogBytes) {
         qWarning().noquote() << "realtime: dropping a client that does not read its messages";
         disconnectSocket();
         return;
     }
-    m_socket->sendTextMessage(QString::fromUtf8(message.serialize(m_framing)));
+    m_socket->sendText(message.serialize(m_framing));
 }
 
 void RealtimeSession::push(const RealtimeChannel &channel, const QString &event, Json payload)
@@ -117,7 +116,7 @@ void RealtimeSession::systemMessage(const RealtimeChannel &channel, const char *
     push(channel, QStringLiteral("system"), std::move(payload));
 }
 
-void RealtimeSession::onText(const QString &text)
+void RealtimeSession::onText(const QByteArray &text)
 {
     // Nothing a client sends may take the server down: a fault in handling one message ends that
     // client's socket only.
@@ -125,7 +124,7 @@ void RealtimeSession::onText(const QString &text)
         handle(text);
     } catch (const std::exception &error) {
         qWarning().noquote() << "realtime: closing a socket after a failure:" << error.what();
-        m_socket->close(QWebSocketProtocol::CloseCodeBadOperation, QStringLiteral("internal error"));
+        m_socket->close(WebSocketConnection::InternalError, QStringLiteral("internal error"));
     }
 }
 
@@ -133,7 +132,7 @@ void RealtimeSession::onBinary(const QByteArray &frame)
 {
     // Serializer 2.0.0 sends broadcasts as binary frames; 1.0.0 speaks text only.
     if (m_framing != PhoenixMessage::Framing::Array) {
-        m_socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, QStringLiteral("text frames only"));
+        m_socket->close(WebSocketConnection::UnsupportedData, QStringLiteral("text frames only"));
         return;
     }
     try {
@@ -141,7 +140,7 @@ void RealtimeSession::onBinary(const QByteArray &frame)
         QString error;
         const auto message = PhoenixMessage::parseBinary(frame, &error, JsonLimits::of(m_hub.services().config()));
         if (!message) {
-            m_socket->close(QWebSocketProtocol::CloseCodeProtocolError, error);
+            m_socket->close(WebSocketConnection::ProtocolError, error);
             return;
         }
         if (!error.isEmpty()) {
@@ -151,17 +150,17 @@ void RealtimeSession::onBinary(const QByteArray &frame)
         handle(*message);
     } catch (const std::exception &error) {
         qWarning().noquote() << "realtime: closing a socket after a failure:" << error.what();
-        m_socket->close(QWebSocketProtocol::CloseCodeBadOperation, QStringLiteral("internal error"));
+        m_socket->close(WebSocketConnection::InternalError, QStringLiteral("internal error"));
     }
 }
 
-void RealtimeSession::handle(const QString &text)
+void RealtimeSession::handle(const QByteArray &text)
 {
     m_lastHeard.restart();
     QString error;
-    const auto message = PhoenixMessage::parse(text.toUtf8(), m_framing, &error, JsonLimits::of(m_hub.services().config()));
+    const auto message = PhoenixMessage::parse(text, m_framing, &error, JsonLimits::of(m_hub.services().config()));
     if (!message) {
-        m_socket->close(QWebSocketProtocol::CloseCodeProtocolError, error);
+        m_socket->close(WebSocketConnection::ProtocolError, error);
         return;
     }
     handle(*message);
@@ -404,7 +403,7 @@ void RealtimeSession::failChannel(const QString &topic)
 void RealtimeSession::sweep(qint64 nowSeconds, qint64 idleLimitMs)
 {
     if (m_lastHeard.elapsed() > idleLimitMs) {
-        m_socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("heartbeat timeout"));
+        m_socket->close(WebSocketConnection::GoingAway, QStringLiteral("heartbeat timeout"));
         return;
     }
     QStringList expired;

@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QObject>
 
-class QWebSocket;
+namespace quorvane::backend {
+class WebSocketConnection;
+} // namespace quorvane::backend
 
 namespace quorvane::backend::realtime {
 
@@ -20,7 +22,8 @@ class RealtimeSession : public QObject
     Q_OBJECT
 
 public:
-    RealtimeSession(QWebSocket *socket, PhoenixMessage::Framing framing, RealtimeHub &hub);
+    // Takes the connection; apiKey is the identity of joins without an access token.
+    RealtimeSession(WebSocketConnection *socket, PhoenixMessage::Framing framing, QByteArray apiKey, RealtimeHub &hub);
     ~RealtimeSession() override;
 
     QHash<QString, RealtimeChannel> &channels() { return m_channels; }
@@ -42,9 +45,9 @@ signals:
     void finished(RealtimeSession *session);
 
 private:
-    void onText(const QString &text);
+    void onText(const QByteArray &text);
     void onBinary(const QByteArray &frame);
-    void handle(const QString &text);
+    void handle(const QByteArray &text);
     void handle(const PhoenixMessage &message);
     void reply(const PhoenixMessage &to, const char *status, Json response = Json::object());
     void join(const PhoenixMessage &message);
@@ -55,7 +58,7 @@ private:
     void broadcast(const PhoenixMessage &message, RealtimeChannel &channel);
     void systemMessage(const RealtimeChannel &channel, const char *status, const char *extension, const QString &text);
 
-    QWebSocket *m_socket;
+    WebSocketConnection *m_socket;
     PhoenixMessage::Framing m_framing;
     RealtimeHub &m_hub;
     QByteArray m_apiKey; // the socket's apikey: the identity of joins without an access_token
