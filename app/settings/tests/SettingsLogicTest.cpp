@@ -1,0 +1,196 @@
+// The settings screen's rules without a window: locations and sections, who sees what, the
+// search index and its matching, the card summaries, and the save status on a manual clock.
+
+#include "core/auth/AccountError.h"
+#include "settings/shell/SettingsSaveStatusNotifier.h"
+#include "settings/shell/SettingsSections.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+
+#include <QCoreApplication>
+
+#include <coroutine>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+QStringList titlesMatching(Language language, const QString& query, bool admin = false,
+    std::optional<QString> role = QStringLiteral("owner"))
+{
+    QStringList out;
+    for (const SettingsSearchEntry& e : buildSettingsSearchIndex(language, buildSettingsDestinations(language, admin, role)))
+        if (settingsSearchMatches(e, query))
+            out.append(e.title);
+    return out;
+}
+
+TEST(SettingsLogicTest, LocationsAndSections)
+{
+    const std::tuple<SettingsSection, std::optional<QString>, QString> cases[] = {
+        {SettingsSection::overview, std::nullopt, u"/settings"_qs},
+        {SettingsSection::operations, u"routing"_qs, u"/settings/operations?anchor=routing"_qs},
+        {SettingsSection::companyVerification, std::nullopt, u"/settings/company-verification"_qs},
+        {SettingsSection::invoicing, u""_qs, u"/settings/invoicing"_qs},
+        {SettingsSection::general, u"a b&c"_qs, u"/settings/general?anchor=a%20b%26c"_qs},
+    };
+    for (const auto& [section, anchor, location] : cases) {
+        EXPECT_EQ(settingsLocation(section, anchor), location);
+        EXPECT_EQ(settingsSectionFromPath(location.section(QLatin1Char('?'), 0, 0)), section);
+    }
+    EXPECT_EQ(settingsSectionFromPath(u"/settings/nowhere"_qs), std::nullopt);
+}
+
+TEST(SettingsLogicTest, VisibilityByRoleAndAdministrator)
+{
+    const auto sections = [](bool admin, std::optional<QString> role) {
+        QList<SettingsSection> out;
+        for (const SettingsDestination& d : buildSettingsDestinations(Language::english, admin, role))
+            out.append(d.section);
+        return out;
+    };
+    EXPECT_EQ(sections(false, u"driver"_qs).size(), 8);
+    EXPECT_FALSE(sections(false, u"driver"_qs).contains(SettingsSection::audit));
+    EXPECT_FALSE(sections(false, std::nullopt).contains(SettingsSection::audit));
+    const QList<SettingsSection> admin = sections(true, u"member"_qs);
+    ASSERT_EQ(admin.size(), 10);
+    EXPECT_EQ(admin[8], SettingsSection::audit);
+    EXPECT_EQ(admin[9], SettingsSection::companyVerification);
+}
+
+TEST(SettingsLogicTest, SearchIndexAndMatching)
+{
+    EXPECT_EQ(titlesMatching(Language::english, u"iban"_qs), (QStringList{u"Billing & banks"_qs}));
+    EXPECT_EQ(titlesMatching(Language::english, u"  PDF "_qs),
+        (QStringList{u"Invoicing"_qs, u"Invoice / Credit / Debit Note language"_qs, u"Show amount in words"_qs}));
+    EXPECT_EQ(titlesMatching(Language::english, u"ptv"_qs), (QStringList{u"Routing provider"_qs}));
+    EXPECT_EQ(titlesMatching(Language::bulgarian, u"TomTom"_qs).size(), 1);
+    EXPECT_EQ(titlesMatching(Language::bulgarian, u"swift"_qs), (QStringList{u"Плащания и банки"_qs}));
+    EXPECT_EQ(titlesMatching(Language::english, u"settings"_qs).size(), 8); // every destination, no row
+    EXPECT_EQ(titlesMatching(Language::english, QString(), false, u"driver"_qs).size(), 7 + 14);
+    EXPECT_EQ(titlesMatching(Language::english, QString(), true, u"member"_qs).size(), 9 + 14);
+
+    const auto index = buildSettingsSearchIndex(Language::english, buildSettingsDestinations(Language::english, false, u"owner"_qs));
+    const auto routing = std::find_if(index.cbegin(), index.cend(), [](const auto& e) { return e.title == u"Routing provider"_qs; });
+    ASSERT_NE(routing, index.cend());
+    EXPECT_EQ(routing->anchor, u"routing"_qs);
+    EXPECT_EQ(routing->sectionTitle, u"Operations"_qs);
+}
+
+TEST(SettingsLogicTest, CardSummaries)
+{
+    BankAccountsState loading;
+    BankAccountsState empty{false, std::nullopt, std::nullopt, true};
+    BankAccountsState one{false, std::nullopt, QList<BankAccount>{BankAccount{}}, false};
+    BankAccountsState failed{false, u"boom"_qs, std::nullopt, false};
+    EXPECT_EQ(bankAccountsSummary(loading, Language::english), u"Loading"_qs);
+    EXPECT_EQ(bankAccountsSummary(empty, Language::english), u"No bank accounts"_qs);
+    EXPECT_EQ(bankAccountsSummary(one, Language::english), u"1 bank account(s)"_qs);
+    EXPECT_EQ(bankAccountsSummary(one, Language::bulgarian), u"Банкови сметки: 1"_qs);
+    EXPECT_EQ(bankAccountsSummary(failed, Language::english), u"Unavailable"_qs);
+
+    CompanyProfile profile;
+    profile.companyName = u"Trans BG"_qs;
+    EXPECT_EQ(companySummary(CompanyProfileStateSuccess{profile}, Language::english), u"Trans BG · Pending"_qs);
+    profile.isValid = true;
+    EXPECT_EQ(companySummary(CompanyProfileStateSuccess{profile}, Language::bulgarian), u"Trans BG · Одобрена"_qs);
+    EXPECT_EQ(companySummary(CompanyProfileStateEmpty{}, Language::english), u"Not configured"_qs);
+
+    EXPECT_EQ(generalSettingsSummary(u"system"_qs, u"bg"_qs, Language::bulgarian), u"Системна · Български"_qs);
+    EXPECT_EQ(generalSettingsSummary(u"dark"_qs, u"en"_qs, Language::english), u"Dark · English"_qs);
+    EXPECT_EQ(generalSettingsSummary(u"light"_qs, u"de"_qs, Language::english), u"Light · English"_qs);
+}
+
+// An action that ends when the test says so.
+struct Gate {
+    bool done = false;
+    bool fail = false;
+    std::coroutine_handle<> waiting;
+
+    struct Awaiter {
+        Gate& gate;
+        bool await_ready() const noexcept { return gate.done; }
+        void await_suspend(std::coroutine_handle<> handle) { gate.waiting = handle; }
+        void await_resume() const noexcept {}
+    };
+    QCoro::Task<void> wait()
+    {
+        co_await Awaiter{*this};
+        if (fail)
+            throw AccountError(u"disk full"_qs);
+    }
+    void release(bool failing = false)
+    {
+        fail = failing;
+        done = true;
+        if (auto handle = std::exchange(waiting, {}))
+            handle.resume();
+    }
+};
+
+class SaveStatusTest : public ::testing::Test {
+protected:
+    testing::ManualClock clock;
+    SettingsSaveStatusNotifier notifier{clock};
+};
+
+TEST_F(SaveStatusTest, NewestRunOwnsTheStatusAndSavedTurnsIdleAfterTwoSeconds)
+{
+    Gate a, b;
+    auto runA = notifier.run([&] { return a.wait(); });
+    auto runB = notifier.run([&] { return b.wait(); });
+    EXPECT_EQ(notifier.state().phase, SettingsSavePhase::saving);
+    a.release(true);
+    EXPECT_FALSE(testing::runTask(std::move(runA)));
+    EXPECT_EQ(notifier.state().phase, SettingsSavePhase::saving);
+    b.release();
+    EXPECT_TRUE(testing::runTask(std::move(runB)));
+    EXPECT_EQ(notifier.state().phase, SettingsSavePhase::saved);
+    clock.advance(1999ms);
+    EXPECT_EQ(notifier.state().phase, SettingsSavePhase::saved);
+    clock.advance(1ms);
+    EXPECT_EQ(notifier.state().phase, SettingsSavePhase::idle);
+}
+
+TEST_F(SaveStatusTest, NewRunCancelsTheEarlierResetAndErrorsStayWithTheirRetry)
+{
+    Gate first;
+    first.release();
+    EXPECT_TRUE(testing::runTask(notifier.run([&] { return first.wait(); })));
+    clock.advance(1500ms);
+    int attempts = 0;
+    Gate failing;
+    failing.release(true);
+    EXPECT_FALSE(testing::runTask(notifier.run([&]() {
+        ++attempts;
+        return failing.wait();
+    })));
+    clock.advance(5s);
+    EXPECT_EQ(notifier.state(), (SettingsSaveState{SettingsSavePhase::error, u"disk full"_qs}));
+    failing.fail = false;
+    testing::runTask(notifier.retry());
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(notifier.state().phase, SettingsSavePhase::saved);
+
+    SettingsSaveStatusNotifier fresh(clock);
+    testing::runTask(fresh.retry());
+    EXPECT_EQ(fresh.state().phase, SettingsSavePhase::idle);
+}
+
+TEST_F(SaveStatusTest, OlderSuccessAfterNewerFailureLeavesTheError)
+{
+    Gate a, b;
+    auto runA = notifier.run([&] { return a.wait(); });
+    auto runB = notifier.run([&] { return b.wait(); });
+    b.release(true);
+    EXPECT_FALSE(testing::runTask(std::move(runB)));
+    a.release();
+    EXPECT_TRUE(testing::runTask(std::move(runA)));
+    EXPECT_EQ(notifier.state().phase, SettingsSavePhase::error);
+}
+
+} // namespace
+} // namespace quorvane
