@@ -25,6 +25,7 @@
 #include "root/Bootstrap.h"
 #include "root/CoreScreens.h"
 #include "root/NotFoundPage.h"
+#include "settings/ui/SettingsPages.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -80,6 +81,24 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     });
     ProviderContainer* container = m_result->container.get();
     AccountSession* account = m_result->account.get();
+    registerSettingsPages(m_pages, [this, account] {
+        SettingsScreenContext context;
+        context.account = account->container();
+        context.themeMode = m_result->themeMode;
+        context.locale = m_result->locale;
+        QPointer<AppRouter> router(m_result->router.get());
+        context.navigate = [router](const QString& location, bool push) {
+            if (!router)
+                return;
+            if (push)
+                router->push(location);
+            else
+                router->go(location);
+        };
+        AuthBridge* auth = m_result->auth.get();
+        context.signOut = [this, auth] { startOwnedTask(this, QStringLiteral("settingsSignOut"), [auth] { return auth->signOut(); }); };
+        return context;
+    });
     // The account session replaces the account's container when the signed-in user changes (the
     // key and the caches end with it); a reset for the same user (a recovery) starts that user's
     // account afresh as well.
@@ -189,8 +208,13 @@ void AppRoot::showResolution(const RouteResolution& resolution)
 QWidget* AppRoot::buildPage(const RouteResolution& resolution)
 {
     const PageRegistry::Builder* builder = resolution.isError() ? nullptr : m_pages.builderFor(*resolution.route);
-    if (builder)
-        return (*builder)(resolution.state);
+    if (builder) {
+        QWidget* built = (*builder)(resolution.state);
+        // The settings screen sits inside the signed-in navigation, as the area screens do.
+        if (resolution.state.location.toString().startsWith(QLatin1String("/settings")) && m_result->auth->hasSession())
+            built = new NavigationShell(*m_result->router, m_services.navigation(), built);
+        return built;
+    }
     // A route whose area has no screen yet has no router error: it names the location.
     QWidget* page = new NotFoundPage(*m_result->router, resolution.error.value_or(resolution.state.location.toString()));
     // A signed-in user keeps the navigation around the screens that are not there yet.

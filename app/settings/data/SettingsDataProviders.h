@@ -7,6 +7,9 @@
 #include "settings/data/BankAccountRepository.h"
 #include "settings/data/CompanyProfileControllers.h"
 #include "settings/data/CompanyProfileRepository.h"
+#include "settings/audit/AuditRepository.h"
+#include "settings/shell/SettingsSaveStatusNotifier.h"
+#include "core/backend/BackendClient.h"
 
 namespace quorvane {
 
@@ -29,5 +32,12 @@ inline const Provider<BankAccountRepository> bankAccountRepositoryProvider{"bank
 inline const Provider<BankAccountsController> bankAccountsControllerProvider{"bankAccountsController",
     ProviderScope::account,
     [](Ref& ref) { return std::make_unique<BankAccountsController>(ref.watch(bankAccountRepositoryProvider)); }};
+
+inline const Provider<AuditRepository> auditRepositoryProvider{"auditRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<AuditRepository>(ref.watch(backendClientProvider)); }};
+
+// The one save status of all preference rows (the most recent save owns it).
+inline const Provider<SettingsSaveStatusNotifier> settingsSaveStatusNotifierProvider{"settingsSaveStatusNotifier",
+    [](Ref& ref) { return std::make_unique<SettingsSaveStatusNotifier>(ref.watch(backendClientProvider).clock()); }};
 
 } // namespace quorvane

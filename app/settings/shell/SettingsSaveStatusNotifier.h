@@ -4,6 +4,7 @@
 // (saving, saved for two seconds, or the failure with a retry of the very same attempt).
 
 #ifndef Q_MOC_RUN
+#include "core/enums/AuthEnums.h"
 #include "core/runtime/Clock.h"
 #endif
 
@@ -19,7 +20,6 @@
 
 namespace quorvane {
 
-enum class SettingsSavePhase { idle, saving, saved, error };
 
 struct SettingsSaveState {
     SettingsSavePhase phase = SettingsSavePhase::idle;

@@ -12,41 +12,40 @@ namespace {
 
 struct SectionInfo {
     SettingsSection section;
-    const char* segment;
     SettingsDestinationGroup group;
     TextPair title;
     TextPair subtitle;
 };
 
 const std::array<SectionInfo, 10> kSections{{
-    {SettingsSection::overview, "", SettingsDestinationGroup::workspace, {"Overview", "Преглед"},
+    {SettingsSection::overview, SettingsDestinationGroup::workspace, {"Overview", "Преглед"},
         {"Manage your workspace, preferences, and company administration from one place.",
             "Управлявайте работното пространство, предпочитанията и фирмената администрация на едно място."}},
-    {SettingsSection::personal, "personal", SettingsDestinationGroup::workspace,
+    {SettingsSection::personal, SettingsDestinationGroup::workspace,
         {"Personal profile", "Личен профил"},
         {"Your identity, contact details, email, signature, and stamp", "Вашата самоличност, контакти, имейл, подпис и печат"}},
-    {SettingsSection::company, "company", SettingsDestinationGroup::workspace,
+    {SettingsSection::company, SettingsDestinationGroup::workspace,
         {"Company details", "Данни за фирмата"},
         {"Company identity, VAT verification, contacts, and defaults",
             "Фирмена идентичност, ДДС проверка, контакти и стойности по подразбиране"}},
-    {SettingsSection::billing, "billing", SettingsDestinationGroup::workspace,
+    {SettingsSection::billing, SettingsDestinationGroup::workspace,
         {"Billing & banks", "Плащания и банки"},
         {"Bank accounts used on financial documents", "Банкови сметки за финансовите документи"}},
-    {SettingsSection::team, "team", SettingsDestinationGroup::workspace,
+    {SettingsSection::team, SettingsDestinationGroup::workspace,
         {"Team Management", "Управление на екипа"},
         {"Manage team members and invitations", "Управлявайте членовете на екипа и поканите"}},
-    {SettingsSection::general, "general", SettingsDestinationGroup::preferences, {"General", "Общи"},
+    {SettingsSection::general, SettingsDestinationGroup::preferences, {"General", "Общи"},
         {"App appearance and interface language", "Изглед на приложението и език на интерфейса"}},
-    {SettingsSection::invoicing, "invoicing", SettingsDestinationGroup::preferences,
+    {SettingsSection::invoicing, SettingsDestinationGroup::preferences,
         {"Invoicing", "Фактуриране"},
         {"Invoice defaults, numbering, PDF output, and reminders", "Настройки на фактури, номерация, PDF и напомняния"}},
-    {SettingsSection::operations, "operations", SettingsDestinationGroup::preferences,
+    {SettingsSection::operations, SettingsDestinationGroup::preferences,
         {"Operations", "Операции"},
         {"Work-order documents, maps, and scanner integration", "Документи за заявки, карти и интеграция със скенер"}},
-    {SettingsSection::audit, "audit", SettingsDestinationGroup::governance,
+    {SettingsSection::audit, SettingsDestinationGroup::governance,
         {"Audit Trail", "Одитна следа"},
         {"Review company changes and actor history", "Преглед на промените във фирмата и извършителите"}},
-    {SettingsSection::companyVerification, "company-verification", SettingsDestinationGroup::governance,
+    {SettingsSection::companyVerification, SettingsDestinationGroup::governance,
         {"Company Verification", "Проверка на фирми"},
         {"Approve pending VAT company claims", "Одобряване на чакащи фирмени заявки по ДДС"}},
 }};
@@ -133,11 +132,6 @@ constexpr TextPair kUnavailable{"Unavailable", "Недостъпно"};
 
 } // namespace
 
-QString settingsRouteSegment(SettingsSection section)
-{
-    return QString::fromLatin1(info(section).segment);
-}
-
 std::optional<SettingsSection> settingsSectionFromPath(const QString& path)
 {
     QString trimmed = path;
@@ -149,7 +143,7 @@ std::optional<SettingsSection> settingsSectionFromPath(const QString& path)
         return std::nullopt;
     const QString segment = trimmed.mid(10);
     for (const SectionInfo& s : kSections)
-        if (s.section != SettingsSection::overview && segment == QLatin1String(s.segment))
+        if (s.section != SettingsSection::overview && segment == settingsSectionSegment(s.section))
             return s.section;
     return std::nullopt;
 }
@@ -157,7 +151,7 @@ std::optional<SettingsSection> settingsSectionFromPath(const QString& path)
 QString settingsLocation(SettingsSection section, const std::optional<QString>& anchor)
 {
     QString location = section == SettingsSection::overview ? QStringLiteral("/settings")
-                                                             : QStringLiteral("/settings/") + settingsRouteSegment(section);
+                                                             : QStringLiteral("/settings/") + settingsSectionSegment(section);
     if (anchor && !anchor->isEmpty()) {
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("anchor"), QString::fromUtf8(QUrl::toPercentEncoding(*anchor)));
@@ -168,15 +162,7 @@ QString settingsLocation(SettingsSection section, const std::optional<QString>& 
 
 QString settingsGroupLabel(SettingsDestinationGroup group, Language language)
 {
-    switch (group) {
-    case SettingsDestinationGroup::workspace:
-        return TextPair{"Workspace", "Работно пространство"}.pick(language);
-    case SettingsDestinationGroup::preferences:
-        return TextPair{"Preferences", "Предпочитания"}.pick(language);
-    case SettingsDestinationGroup::governance:
-        return TextPair{"Governance", "Контрол"}.pick(language);
-    }
-    return QString();
+    return enumLabel(group, language);
 }
 
 QString settingsScreenTitle(Language language)

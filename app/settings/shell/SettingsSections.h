@@ -4,6 +4,7 @@
 // with an optional "anchor"), the hub's card summaries, and the search index over sections and
 // individual rows.
 
+#include "core/enums/AuthEnums.h"
 #include "core/models/CompanyStates.h"
 #include "core/runtime/TextPair.h"
 #include "settings/data/CompanyProfileControllers.h"
@@ -15,8 +16,6 @@
 
 namespace quorvane {
 
-enum class SettingsSection { overview, personal, company, billing, team, general, invoicing, operations, audit, companyVerification };
-enum class SettingsDestinationGroup { workspace, preferences, governance };
 
 struct SettingsDestination {
     SettingsSection section;
@@ -34,8 +33,6 @@ struct SettingsSearchEntry {
     std::optional<QString> anchor;
 };
 
-// "" for the overview, "company-verification" and the like for the others.
-QString settingsRouteSegment(SettingsSection section);
 // The section of a location's path ("/settings/billing"); none for a path that names none.
 std::optional<SettingsSection> settingsSectionFromPath(const QString& path);
 // "/settings" or "/settings/<segment>", with "?anchor=<anchor>" when an anchor is given.

@@ -1,0 +1,259 @@
+// The settings screen against the real local backend: the sections a user may see, navigation
+// from the sidebar, the hub and search, the anchors, the company and bank-account views with
+// their live data, the audit trail showing what the database recorded for this screen's edits,
+// and pictures of every section in both themes and both languages.
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/data/CompanyMemberProviders.h"
+#include "core/data/DataProviders.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/shell/AppLocaleController.h"
+#include "core/shell/ThemeModeController.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "settings/data/SettingsDataProviders.h"
+#include "settings/ui/AuditTrailView.h"
+#include "settings/ui/SettingsScreen.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+
+class SettingsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureFonts();
+        seed.clearFaults();
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"Balkan Freight"_qs);
+        userId = signIn(*client, u"owner"_qs, u"Olga Petrova"_qs);
+        CompanyKeyLoader loader(*client);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    }
+
+    QString signIn(BackendClient& c, const QString& role, const QString& name)
+    {
+        const QString email = testing::uniqueEmail(u"screen"_qs);
+        const QString id = seed.createUser(email, kTestPassword);
+        seed.addMember(companyId, id, role);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, $2, $3)"_qs,
+            nlohmann::json::array({id.toStdString(), name.toStdString(), companyId.toStdString()}));
+        runTask(c.auth().signInWithPassword(email, kTestPassword));
+        return id;
+    }
+
+    void seedCompanyData()
+    {
+        seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, address, city, "
+                  "postal_code, mol_name, is_valid) values ($1, 'BG175074752', 'Balkan Freight', 'BG', '1 Vitosha Blvd', "
+                  "'Sofia', '1000', 'Maria Ivanova', true)"_qs,
+            Json::array({userId.toStdString()}));
+        BankAccount account;
+        account.bankName = u"First Investment Bank"_qs;
+        account.iban = u"BG80BNBG96611020345678"_qs;
+        account.swiftCode = u"FINVBGSF"_qs;
+        account.currency = u"EUR"_qs;
+        runTask(BankAccountRepository(*client).createBankAccount(account));
+    }
+
+    ProviderContainer& openAccount(BackendClient& c, const QString& user)
+    {
+        account.reset();
+        app.reset();
+        std::vector<ProviderOverride> list;
+        list.push_back(overrideBackendClient(c));
+        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        app = std::make_unique<ProviderContainer>(std::move(list));
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(user),
+                storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, user))});
+        return *account;
+    }
+
+    SettingsScreenContext context(ProviderContainer& container)
+    {
+        SettingsScreenContext c;
+        c.account = &container;
+        c.themeMode = &themeMode;
+        c.locale = &locale;
+        c.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
+        return c;
+    }
+
+    // Waits until the account's company profile and bank accounts have loaded.
+    void waitForData(ProviderContainer& container)
+    {
+        CompanyProfileController& profile = container.read(companyProfileControllerProvider);
+        BankAccountsController& banks = container.read(bankAccountsControllerProvider);
+        ASSERT_TRUE(testing::eventually([&] {
+            return !std::holds_alternative<CompanyProfileStateLoading>(profile.state()) && !banks.state().isLoading &&
+                container.read(currentCompanyMemberProvider).hasValue();
+        }));
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    testing::MemoryPreferenceStore preferences;
+    ThemeModeController themeMode{preferences};
+    AppLocaleController locale{preferences};
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    QList<std::pair<QString, bool>> navigations;
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(SettingsScreenTest, SidebarHubAndSearchNavigate)
+{
+    seedCompanyData();
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 760));
+    auto* screen = new SettingsScreen(context(container), SettingsSection::overview, std::nullopt, std::nullopt,
+        std::nullopt, window.get());
+    screen->resize(window->size());
+    window->show();
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"settingsSidebarItem-audit"_qs) != nullptr; }));
+
+    testing::click(testing::child(screen, "settingsSidebarItem-billing"));
+    ASSERT_EQ(navigations.size(), 1);
+    EXPECT_EQ(navigations.last(), std::make_pair(u"/settings/billing"_qs, false));
+
+    // Card summaries follow the loaded data.
+    QStringList summaries;
+    for (auto* label : screen->findChildren<QLabel*>(u"settingsCardSummary"_qs))
+        summaries << label->text();
+    EXPECT_TRUE(summaries.contains(u"Balkan Freight · Approved"_qs)) << summaries.join(u" | "_qs).toStdString();
+    EXPECT_TRUE(summaries.contains(u"1 bank account(s)"_qs));
+
+    // A search result of another section goes there with its anchor.
+    screen->navigateTo(SettingsSection::operations, false, u"routing"_qs);
+    EXPECT_EQ(navigations.last(), std::make_pair(u"/settings/operations?anchor=routing"_qs, false));
+
+    // Compact: a card opened from the overview is pushed.
+    auto compactWindow = testing::makeWindow(QSize(420, 760));
+    auto* compact = new SettingsScreen(context(container), SettingsSection::overview, std::nullopt, std::nullopt,
+        std::nullopt, compactWindow.get());
+    compact->resize(compactWindow->size());
+    compactWindow->show();
+    ASSERT_TRUE(testing::eventually([&] { return compact->findChild<QWidget*>(u"settingsCard-general"_qs) != nullptr; }));
+    testing::click(testing::child(compact, "settingsCard-general"));
+    EXPECT_EQ(navigations.last(), std::make_pair(u"/settings/general"_qs, true));
+}
+
+TEST_F(SettingsScreenTest, DriverSeesNoAuditTrailAndAnchorsScroll)
+{
+    auto driverClient = testing::newBackendClient();
+    const QString driver = signIn(*driverClient, u"driver"_qs, u"Dimitar"_qs);
+    ProviderContainer& container = openAccount(*driverClient, driver);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 500));
+    auto* screen = new SettingsScreen(context(container), SettingsSection::audit, std::nullopt, std::nullopt,
+        std::nullopt, window.get());
+    screen->resize(window->size());
+    window->show();
+    EXPECT_EQ(screen->currentSection(), SettingsSection::overview);
+    EXPECT_EQ(screen->findChild<QWidget*>(u"settingsSidebarItem-audit"_qs), nullptr);
+
+    auto* general = new SettingsScreen(context(container), SettingsSection::general, u"language"_qs, std::nullopt,
+        std::nullopt, window.get());
+    general->resize(1100, 300);
+    general->show();
+    EXPECT_TRUE(general->scrollToAnchor(u"language"_qs));
+    EXPECT_FALSE(general->scrollToAnchor(u"no-such-group"_qs));
+}
+
+TEST_F(SettingsScreenTest, AuditTrailShowsWhatTheDatabaseRecordedForThisScreensEdits)
+{
+    seedCompanyData();
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    runTask(container.read(companyProfileControllerProvider).updateMol(u"Georgi Georgiev"_qs));
+    auto window = testing::makeWindow(QSize(1100, 700));
+    auto* view = new AuditTrailView(container, std::nullopt, std::nullopt, window.get());
+    view->resize(window->size());
+    window->show();
+    auto* list = testing::child<QListWidget>(view, "auditTimeline");
+    ASSERT_TRUE(testing::eventually([&] { return list->count() >= 2; }));
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    const QString all = rows.join(u"\n"_qs);
+    EXPECT_TRUE(all.contains(u"Updated: Company profile"_qs)) << all.toStdString();
+    EXPECT_TRUE(all.contains(u"Created: Bank account"_qs)) << all.toStdString();
+
+    list->setCurrentRow(0);
+    auto* detail = testing::child<QLabel>(view, "auditDetail");
+    ASSERT_TRUE(testing::eventually([&] { return detail->text().contains(u"Georgi Georgiev"_qs); })) << detail->text().toStdString();
+    EXPECT_TRUE(detail->text().contains(u"Maria Ivanova"_qs));
+}
+
+TEST_F(SettingsScreenTest, Screenshots)
+{
+    seedCompanyData();
+    runTask(client->from(u"customers"_qs).insert({{"name", "Danube Logistics"}}).execute());
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    struct Shot {
+        SettingsSection section;
+        const char* name;
+        bool wide;
+    };
+    const Shot shots[] = {
+        {SettingsSection::overview, "overview", true}, {SettingsSection::company, "company", true},
+        {SettingsSection::billing, "billing", true}, {SettingsSection::general, "general", true},
+        {SettingsSection::audit, "audit", true}, {SettingsSection::team, "team", true},
+        {SettingsSection::overview, "overview", false}, {SettingsSection::billing, "billing", false},
+    };
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            for (const Shot& shot : shots) {
+                auto window = std::make_unique<QWidget>();
+                const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+                QApplication::setPalette(theme.qpalette());
+                applyTheme(theme, window.get());
+                window->setAutoFillBackground(true);
+                AppStrings::setScope(window.get(), language);
+                window->resize(shot.wide ? QSize(1200, 800) : QSize(420, 800));
+                auto* layout = new QVBoxLayout(window.get());
+                layout->setContentsMargins(0, 0, 0, 0);
+                auto* screen = new SettingsScreen(context(container), shot.section, std::nullopt, std::nullopt,
+                    std::nullopt, window.get());
+                layout->addWidget(screen);
+                window->show();
+                if (shot.section == SettingsSection::audit) {
+                    ASSERT_TRUE(testing::eventually([&] {
+                        auto* list = screen->findChild<QListWidget*>(u"auditTimeline"_qs);
+                        return list && list->count() > 0;
+                    }));
+                }
+                QTest::qWait(50);
+                refreshFromScope(window.get());
+                const QString file = QStringLiteral("settings-%1-%2-%3-%4.png")
+                                         .arg(QString::fromLatin1(shot.name), shot.wide ? u"wide"_qs : u"compact"_qs,
+                                             dark ? u"dark"_qs : u"light"_qs,
+                                             language == Language::english ? u"en"_qs : u"bg"_qs);
+                EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,40 @@
+#pragma once
+
+// The settings overview: one card per section with a live summary, the search button and, in
+// the compact form, the groups, Sign Out and the version.
+
+#include "settings/shell/SettingsSections.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quorvane {
+
+class ProviderContainer;
+
+class SettingsHub : public QWidget {
+public:
+    SettingsHub(QList<SettingsDestination> destinations, bool compact, QWidget* parent = nullptr);
+
+    std::function<QString(SettingsSection)> summary;
+    std::function<void(SettingsSection)> openSection;
+    std::function<void()> openSearch;
+    std::function<void()> signOut;
+
+    // Lays the cards out; with an account, their summaries follow its profile and bank accounts.
+    void build(ProviderContainer* account);
+
+private:
+    void refreshSummaries();
+
+    QList<SettingsDestination> m_destinations;
+    bool m_compact;
+    std::vector<std::pair<SettingsSection, QPointer<QLabel>>> m_summaries;
+};
+
+} // namespace quorvane

@@ -1,0 +1,537 @@
+#include "settings/ui/SettingsScreen.h"
+
+#include "core/auth/AccountProviders.h"
+#include "core/data/CompanyMemberProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppLocaleController.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/ThemeModeController.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "settings/data/SettingsDataProviders.h"
+#include "settings/ui/AuditTrailView.h"
+#include "settings/ui/CompanyViews.h"
+#include "settings/ui/SettingsHub.h"
+#include "settings/ui/SettingsWidgets.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kSearchSettings{"Search settings", "Търсене в настройките"};
+constexpr TextPair kSignOut{"Sign Out", "Изход"};
+constexpr TextPair kVersion{"Version 1.0.0", "Версия 1.0.0"};
+
+QPushButton* searchButton(QWidget* parent, const AppStrings& strings, bool fullWidth)
+{
+    auto* button = new QPushButton(strings(kSearchSettings), parent);
+    button->setIcon(materialIconOf(materialIcon::search, themeOf(parent).scheme.onSurfaceVariant, 19));
+    button->setObjectName(QStringLiteral("settingsSearchButton"));
+    button->setProperty("variant", "outlined");
+    button->setMinimumHeight(42);
+    button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
+    if (!fullWidth)
+        button->setFixedWidth(300);
+    return button;
+}
+
+QScrollArea* scrolling(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// The summary line of a hub card, from the account's loaded data.
+QString summaryOf(SettingsSection section, ProviderContainer* account, const SettingsScreenContext& context,
+    Language language)
+{
+    switch (section) {
+    case SettingsSection::general:
+        return generalSettingsSummary(context.themeMode ? themeModeName(context.themeMode->mode()) : QStringLiteral("system"),
+            context.locale ? context.locale->localeName() : QStringLiteral("en"), language);
+    case SettingsSection::personal:
+        return account ? personalSummary(account->read(profileControllerProvider).state(), language) : QString();
+    case SettingsSection::company:
+        return account ? companySummary(account->read(companyProfileControllerProvider).state(), language) : QString();
+    case SettingsSection::billing:
+        return account ? bankAccountsSummary(account->read(bankAccountsControllerProvider).state(), language) : QString();
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(SettingsScreenContext context, SettingsSection section, std::optional<QString> anchor,
+    std::optional<QString> entityType, std::optional<QString> entityId, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_asked(section), m_anchor(std::move(anchor)),
+      m_entityType(std::move(entityType)), m_entityId(std::move(entityId))
+{
+    setObjectName(QStringLiteral("settingsScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (m_context.account) {
+        // The sections a user sees follow the membership (audit trail closed to drivers).
+        m_subscriptions.push_back(m_context.account->listen(currentCompanyMemberProvider, [this] {
+            QTimer::singleShot(0, this, [this] { rebuild(); });
+        }));
+    }
+    m_wide = width() >= kWideBreakpoint;
+    rebuild();
+    if (m_anchor && !m_anchor->isEmpty())
+        QTimer::singleShot(0, this, [this] { scrollToAnchor(*m_anchor); });
+}
+
+SettingsScreen::~SettingsScreen() = default;
+
+QList<SettingsDestination> SettingsScreen::destinations() const
+{
+    std::optional<QString> role;
+    if (m_context.account) {
+        const auto& member = m_context.account->read(currentCompanyMemberProvider);
+        if (member.hasValue() && member.value())
+            role = member.value()->role;
+    }
+    // The platform administrators' review is not offered in this build.
+    return buildSettingsDestinations(AppStrings::of(this).language(), false, role);
+}
+
+void SettingsScreen::rebuild()
+{
+    if (m_building)
+        return;
+    m_building = true;
+    const QList<SettingsDestination> visible = destinations();
+    m_current = std::any_of(visible.cbegin(), visible.cend(), [&](const auto& d) { return d.section == m_asked; })
+        ? m_asked
+        : SettingsSection::overview;
+    if (m_body)
+        m_body->deleteLater();
+    m_body = m_wide ? buildWide() : buildCompact();
+    layout()->addWidget(m_body);
+    m_building = false;
+}
+
+void SettingsScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+}
+
+void SettingsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= kWideBreakpoint;
+    if (wide != m_wide) {
+        m_wide = wide;
+        rebuild();
+    }
+}
+
+QWidget* SettingsScreen::buildWide()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("settingsWide"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QFrame(page);
+    bar->setProperty("appBar", true);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(24, 10, 16, 10);
+    barLayout->addWidget(settingsTitleLabel(settingsScreenTitle(strings.language()), 22, bar), 1);
+    QPushButton* search = searchButton(bar, strings, false);
+    connect(search, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("settingsSearch"), [this] { return openSearch(); }); });
+    barLayout->addWidget(search);
+    column->addWidget(bar);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(buildSidebar());
+    auto* divider = new QFrame(page);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.outlineVariant)));
+    body->addWidget(divider);
+    body->addWidget(buildContent(false), 1);
+    column->addLayout(body, 1);
+    return page;
+}
+
+QWidget* SettingsScreen::buildSidebar()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* sidebar = new QFrame(this);
+    sidebar->setObjectName(QStringLiteral("settingsSidebar"));
+    sidebar->setFixedWidth(236);
+    auto* layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(2);
+    const QList<SettingsDestination> visible = destinations();
+    for (SettingsDestinationGroup group :
+         {SettingsDestinationGroup::workspace, SettingsDestinationGroup::preferences, SettingsDestinationGroup::governance}) {
+        bool any = false;
+        for (const SettingsDestination& d : visible) {
+            if (d.group != group)
+                continue;
+            if (!any) {
+                QLabel* label = settingsMutedLabel(settingsGroupLabel(group, strings.language()).toUpper(), sidebar);
+                QFont f = label->font();
+                f.setBold(true);
+                f.setPixelSize(12);
+                label->setFont(f);
+                layout->addWidget(label);
+                any = true;
+            }
+            const bool selected = d.section == m_current;
+            QString title = d.title;
+            auto* item = new QPushButton(title.replace(QLatin1Char('&'), QStringLiteral("&&")), sidebar);
+            item->setIcon(materialIconOf(settingsSectionIcon(d.section),
+                selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20));
+            item->setObjectName(QStringLiteral("settingsSidebarItem-") +
+                (d.section == SettingsSection::overview ? QStringLiteral("overview") : settingsSectionSegment(d.section)));
+            item->setFlat(true);
+            item->setMinimumHeight(42);
+            QFont f = item->font();
+            f.setWeight(selected ? QFont::Bold : QFont::Medium);
+            item->setFont(f);
+            QColor tint = theme.scheme.primary;
+            tint.setAlpha(30);
+            item->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 10px; border: none; border-radius: 8px; color: %1; %2 }")
+                                    .arg(cssColor(selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant),
+                                        selected ? QStringLiteral("background: rgba(%1,%2,%3,30);")
+                                                       .arg(tint.red()).arg(tint.green()).arg(tint.blue())
+                                                 : QStringLiteral("background: transparent;")));
+            const SettingsSection section = d.section;
+            connect(item, &QPushButton::clicked, this, [this, section] { navigateTo(section, false); });
+            layout->addWidget(item);
+        }
+        if (any)
+            layout->addSpacing(12);
+    }
+    layout->addStretch(1);
+    auto* signOutButton = new QPushButton(strings(kSignOut), sidebar);
+    signOutButton->setObjectName(QStringLiteral("settingsSignOut"));
+    signOutButton->setProperty("variant", "text");
+    signOutButton->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+    connect(signOutButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("settingsSignOut"), [this] { return signOut(); }); });
+    layout->addWidget(signOutButton);
+    layout->addWidget(settingsMutedLabel(strings(kVersion), sidebar));
+    return sidebar;
+}
+
+QWidget* SettingsScreen::buildCompact()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("settingsCompact"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QFrame(page);
+    bar->setProperty("appBar", true);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 6, 8, 6);
+    if (m_current != SettingsSection::overview) {
+        auto* back = iconToolButton(QStringLiteral("settingsBack"), materialIcon::arrowBack, themeOf(this).scheme.onSurface,
+            strings({"Back", "Назад"}), bar);
+        connect(back, &QToolButton::clicked, this, [this] { navigateTo(SettingsSection::overview, false); });
+        barLayout->addWidget(back);
+    }
+    QString title = settingsScreenTitle(strings.language());
+    for (const SettingsDestination& d : destinations())
+        if (d.section == m_current && m_current != SettingsSection::overview)
+            title = d.title;
+    barLayout->addWidget(settingsTitleLabel(title, 20, bar), 1);
+    auto* search = iconToolButton(QStringLiteral("settingsSearchIcon"), materialIcon::search, themeOf(this).scheme.onSurface,
+        strings(kSearchSettings), bar);
+    connect(search, &QToolButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("settingsSearch"), [this] { return openSearch(); }); });
+    barLayout->addWidget(search);
+    column->addWidget(bar);
+    column->addWidget(buildContent(true), 1);
+    return page;
+}
+
+QWidget* SettingsScreen::buildContent(bool compact)
+{
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("settingsContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QList<SettingsDestination> visible = destinations();
+    const auto destination = std::find_if(visible.cbegin(), visible.cend(), [&](const auto& d) { return d.section == m_current; });
+    const bool showStatus = m_current == SettingsSection::general || m_current == SettingsSection::invoicing ||
+        m_current == SettingsSection::operations;
+    SettingsSaveStatusNotifier* status = nullptr;
+    if (showStatus && m_context.account)
+        status = &m_context.account->read(settingsSaveStatusNotifierProvider);
+    if (destination != visible.cend() && !(compact && m_current == SettingsSection::overview))
+        layout->addWidget(new SettingsSectionHeader(compact ? QString() : destination->title, destination->subtitle, status, content));
+    layout->addWidget(buildSectionBody(compact), 1);
+    return content;
+}
+
+QWidget* SettingsScreen::buildSectionBody(bool compact)
+{
+    switch (m_current) {
+    case SettingsSection::overview: {
+        auto* hub = new SettingsHub(destinations(), compact, this);
+        hub->summary = [this](SettingsSection section) {
+            return summaryOf(section, m_context.account, m_context, AppStrings::of(this).language());
+        };
+        hub->openSection = [this, compact](SettingsSection section) { navigateTo(section, compact); };
+        hub->openSearch = [this] { startOwnedTask(this, QStringLiteral("settingsSearch"), [this] { return openSearch(); }); };
+        hub->signOut = [this] { startOwnedTask(this, QStringLiteral("settingsSignOut"), [this] { return signOut(); }); };
+        hub->build(m_context.account);
+        return scrolling(hub, this);
+    }
+    case SettingsSection::company:
+        if (m_context.account)
+            return scrolling(new CompanySectionView(*m_context.account, this), this);
+        break;
+    case SettingsSection::billing:
+        if (m_context.account)
+            return scrolling(new BankAccountsView(*m_context.account, this), this);
+        break;
+    case SettingsSection::audit:
+        if (m_context.account)
+            return new AuditTrailView(*m_context.account, m_entityType, m_entityId, this);
+        break;
+    case SettingsSection::general:
+        return scrolling(buildGeneralSection(), this);
+    default:
+        break;
+    }
+    return buildPlaceholderSection();
+}
+
+QWidget* SettingsScreen::buildGeneralSection()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 24, 24, 32);
+    layout->setSpacing(24);
+
+    auto* display = new SettingsGroupBlock(strings({"Display", "Изглед"}), QStringLiteral("display"), body);
+    const ThemeMode mode = m_context.themeMode ? m_context.themeMode->mode() : ThemeMode::system;
+    auto* segments = new QWidget;
+    auto* segmentLayout = new QHBoxLayout(segments);
+    segmentLayout->setContentsMargins(0, 0, 0, 0);
+    segmentLayout->setSpacing(0);
+    auto* group = new QButtonGroup(segments);
+    const std::tuple<ThemeMode, TextPair, const char*> modes[] = {
+        {ThemeMode::system, {"System", "Системна"}, "themeSystem"},
+        {ThemeMode::light, {"Light", "Светла"}, "themeLight"},
+        {ThemeMode::dark, {"Dark", "Тъмна"}, "themeDark"},
+    };
+    for (const auto& [value, label, name] : modes) {
+        auto* button = new QPushButton(strings(label), segments);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setCheckable(true);
+        button->setChecked(value == mode);
+        button->setProperty("segment", true);
+        group->addButton(button);
+        segmentLayout->addWidget(button);
+        const ThemeMode chosen = value;
+        connect(button, &QPushButton::clicked, this, [this, chosen] {
+            if (!m_context.themeMode || !m_context.account || m_context.themeMode->mode() == chosen)
+                return;
+            ThemeModeController* controller = m_context.themeMode;
+            SettingsSaveStatusNotifier& notifier = m_context.account->read(settingsSaveStatusNotifierProvider);
+            startOwnedTask(this, QStringLiteral("themeSave"), [&notifier, controller, chosen]() -> QCoro::Task<void> {
+                co_await notifier.run([controller, chosen]() -> QCoro::Task<void> {
+                    controller->setThemeMode(chosen);
+                    co_return;
+                });
+            });
+        });
+    }
+    const char16_t icon = mode == ThemeMode::dark ? materialIcon::darkMode
+        : mode == ThemeMode::light                 ? materialIcon::lightMode
+                                                   : materialIcon::brightnessAuto;
+    const TextPair description = mode == ThemeMode::dark ? TextPair{"Currently using dark theme", "В момента използвате тъмна тема"}
+        : mode == ThemeMode::light ? TextPair{"Currently using light theme", "В момента използвате светла тема"}
+                                   : TextPair{"Follows your device appearance setting", "Следва настройката за изглед на устройството"};
+    display->rows()->addWidget(settingsRow(icon, strings({"Theme", "Тема"}), strings(description), segments, display));
+    layout->addWidget(display);
+
+    auto* language = new SettingsGroupBlock(strings({"Language", "Език"}), QStringLiteral("language"), body);
+    auto* languages = new QWidget;
+    auto* languageLayout = new QHBoxLayout(languages);
+    languageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* languageGroup = new QButtonGroup(languages);
+    for (const auto& [code, name] : {std::pair{"en", "English"}, std::pair{"bg", "Български"}}) {
+        auto* button = new QPushButton(QString::fromUtf8(name), languages);
+        button->setObjectName(QStringLiteral("language-") + QLatin1String(code));
+        button->setCheckable(true);
+        button->setChecked(strings.localeName() == QLatin1String(code));
+        languageGroup->addButton(button);
+        languageLayout->addWidget(button);
+        const QString chosen = QString::fromLatin1(code);
+        connect(button, &QPushButton::clicked, this, [this, chosen] {
+            if (!m_context.locale || !m_context.account || m_context.locale->localeName() == chosen)
+                return;
+            AppLocaleController* controller = m_context.locale;
+            SettingsSaveStatusNotifier& notifier = m_context.account->read(settingsSaveStatusNotifierProvider);
+            startOwnedTask(this, QStringLiteral("localeSave"), [&notifier, controller, chosen]() -> QCoro::Task<void> {
+                co_await notifier.run([controller, chosen]() -> QCoro::Task<void> {
+                    controller->setLocale(chosen);
+                    co_return;
+                });
+            });
+        });
+    }
+    language->rows()->addWidget(settingsRow(materialIcon::language, strings({"Language", "Език"}),
+        strings({"Interface language", "Език на интерфейса"}), languages, language));
+    layout->addWidget(language);
+    layout->addStretch(1);
+    return body;
+}
+
+QWidget* SettingsScreen::buildPlaceholderSection()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("settingsUnavailableSection"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(settingsMutedLabel(
+        strings({"This section is not available in this version yet.", "Този раздел още не е наличен в тази версия."}), body));
+    layout->addStretch(1);
+    return body;
+}
+
+void SettingsScreen::navigateTo(SettingsSection section, bool pushFromOverview, std::optional<QString> anchor)
+{
+    const QString location = settingsLocation(section, anchor);
+    if (section == m_current && anchor && !anchor->isEmpty()) {
+        // Only the anchor changes: no new page.
+        scrollToAnchor(*anchor);
+        return;
+    }
+    if (m_context.navigate)
+        m_context.navigate(location, pushFromOverview && m_current == SettingsSection::overview);
+}
+
+QCoro::Task<void> SettingsScreen::openSearch()
+{
+    const QList<SettingsSearchEntry> entries = buildSettingsSearchIndex(AppStrings::of(this).language(), destinations());
+    QPointer<SettingsScreen> self(this);
+    const std::optional<SettingsSearchEntry> chosen = co_await showSettingsSearch(this, entries);
+    if (!self || !chosen)
+        co_return;
+    navigateTo(chosen->section, width() < kWideBreakpoint, chosen->anchor);
+}
+
+QCoro::Task<void> SettingsScreen::signOut()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    QPointer<SettingsScreen> self(this);
+    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(kSignOut),
+        strings({"Are you sure you want to sign out of your account?", "Сигурни ли сте, че искате да излезете от акаунта си?"}),
+        strings(kSignOut));
+    if (!self || confirmed != true)
+        co_return;
+    if (m_context.navigate)
+        m_context.navigate(QStringLiteral("/login"), false);
+    if (m_context.signOut)
+        m_context.signOut();
+}
+
+bool SettingsScreen::scrollToAnchor(const QString& anchor)
+{
+    auto* block = findChild<QWidget*>(QStringLiteral("anchor-") + anchor);
+    if (!block)
+        return false;
+    for (QWidget* w = block->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            const QPoint at = block->mapTo(scroll->widget(), QPoint(0, 0));
+            // The group lands at 8 % of the view from the top.
+            const int target = std::max(0, at.y() - int(scroll->viewport()->height() * 0.08));
+            scroll->verticalScrollBar()->setValue(target);
+            return true;
+        }
+    }
+    return true;
+}
+
+QCoro::Task<std::optional<SettingsSearchEntry>> showSettingsSearch(QWidget* context, QList<SettingsSearchEntry> entries)
+{
+    const AppStrings& strings = AppStrings::of(context);
+    auto* dialog = new QDialog(context->window());
+    dialog->setObjectName(QStringLiteral("settingsSearchPage"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(strings(kSearchSettings));
+    dialog->resize(context->window()->size());
+    auto* layout = new QVBoxLayout(dialog);
+    auto* top = new QHBoxLayout;
+    auto* back = iconToolButton(QStringLiteral("settingsSearchBack"), materialIcon::arrowBack,
+        themeOf(context).scheme.onSurface, strings({"Back", "Назад"}), dialog);
+    QObject::connect(back, &QToolButton::clicked, dialog, &QDialog::reject);
+    top->addWidget(back);
+    auto* field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("settingsSearchField"));
+    field->setPlaceholderText(strings(kSearchSettings));
+    field->setClearButtonEnabled(true);
+    top->addWidget(field, 1);
+    layout->addLayout(top);
+    auto* list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("settingsSearchResults"));
+    layout->addWidget(list, 1);
+    auto* none = settingsMutedLabel(strings({"No matching settings found", "Няма намерени настройки"}), dialog);
+    none->setObjectName(QStringLiteral("settingsSearchEmpty"));
+    none->setAlignment(Qt::AlignCenter);
+    layout->addWidget(none);
+    auto shown = std::make_shared<QList<SettingsSearchEntry>>();
+    const auto refresh = [=] {
+        list->clear();
+        shown->clear();
+        for (const SettingsSearchEntry& entry : entries) {
+            if (!settingsSearchMatches(entry, field->text()))
+                continue;
+            shown->append(entry);
+            list->addItem(entry.title + QLatin1Char('\n') + entry.sectionTitle + QStringLiteral(" • ") + entry.description);
+        }
+        none->setVisible(shown->isEmpty());
+        list->setVisible(!shown->isEmpty());
+    };
+    QObject::connect(field, &QLineEdit::textChanged, dialog, refresh);
+    auto chosenIndex = std::make_shared<int>(-1);
+    QObject::connect(list, &QListWidget::itemActivated, dialog, [=](QListWidgetItem* item) {
+        *chosenIndex = list->row(item);
+        dialog->accept();
+    });
+    QObject::connect(list, &QListWidget::itemClicked, dialog, [=](QListWidgetItem* item) {
+        *chosenIndex = list->row(item);
+        dialog->accept();
+    });
+    refresh();
+    field->setFocus();
+    const int result = co_await openAndAwait(dialog);
+    if (result != QDialog::Accepted || *chosenIndex < 0 || *chosenIndex >= shown->size())
+        co_return std::nullopt;
+    co_return shown->at(*chosenIndex);
+}
+
+} // namespace quorvane

@@ -1,0 +1,84 @@
+#pragma once
+
+// The settings screen ("/settings" and "/settings/<segment>?anchor=…"): the sections of the
+// signed-in user, wide with a sidebar or compact with one page per section, the hub, the search
+// over sections and rows, and sign-out.
+
+#include "settings/shell/SettingsSections.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class AppLocaleController;
+class ProviderContainer;
+class ProviderSubscription;
+class ThemeModeController;
+
+struct SettingsScreenContext {
+    // The signed-in account's container; none shows the sections without account data.
+    ProviderContainer* account = nullptr;
+    ThemeModeController* themeMode = nullptr;
+    AppLocaleController* locale = nullptr;
+    // Goes to a location; `push` keeps the current page under it (Back returns).
+    std::function<void(const QString& location, bool push)> navigate;
+    std::function<void()> signOut;
+};
+
+class SettingsScreen : public QWidget {
+public:
+    static constexpr int kWideBreakpoint = 600;
+
+    SettingsScreen(SettingsScreenContext context, SettingsSection section, std::optional<QString> anchor = std::nullopt,
+        std::optional<QString> entityType = std::nullopt, std::optional<QString> entityId = std::nullopt,
+        QWidget* parent = nullptr);
+    ~SettingsScreen() override;
+
+    // The section shown: the asked one when this user may see it, else the overview.
+    SettingsSection currentSection() const { return m_current; }
+    QList<SettingsDestination> destinations() const;
+
+    void navigateTo(SettingsSection section, bool pushFromOverview, std::optional<QString> anchor = std::nullopt);
+    QCoro::Task<void> openSearch();
+    QCoro::Task<void> signOut();
+    // Scrolls the group of `anchor` into view (no effect for an anchor no group carries).
+    bool scrollToAnchor(const QString& anchor);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* buildWide();
+    QWidget* buildCompact();
+    QWidget* buildSidebar();
+    QWidget* buildContent(bool compact);
+    QWidget* buildSectionBody(bool compact);
+    QWidget* buildGeneralSection();
+    QWidget* buildPlaceholderSection();
+
+    SettingsScreenContext m_context;
+    SettingsSection m_asked;
+    SettingsSection m_current = SettingsSection::overview;
+    std::optional<QString> m_anchor;
+    std::optional<QString> m_entityType;
+    std::optional<QString> m_entityId;
+    bool m_wide = true;
+    bool m_building = false;
+    QPointer<QWidget> m_body;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+};
+
+// The full-screen search over the index; the chosen entry, or none.
+QCoro::Task<std::optional<SettingsSearchEntry>> showSettingsSearch(QWidget* context, QList<SettingsSearchEntry> entries);
+
+} // namespace quorvane

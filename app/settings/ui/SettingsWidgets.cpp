@@ -1,0 +1,163 @@
+#include "settings/ui/SettingsWidgets.h"
+
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "settings/shell/SettingsSaveStatusNotifier.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+char16_t settingsSectionIcon(SettingsSection section)
+{
+    switch (section) {
+    case SettingsSection::overview: return materialIcon::dashboard;
+    case SettingsSection::personal: return materialIcon::personOutline;
+    case SettingsSection::company: return materialIcon::business;
+    case SettingsSection::billing: return materialIcon::payments;
+    case SettingsSection::team: return materialIcon::people;
+    case SettingsSection::general: return materialIcon::settings;
+    case SettingsSection::invoicing: return materialIcon::receiptLong;
+    case SettingsSection::operations: return materialIcon::localShipping;
+    case SettingsSection::audit: return materialIcon::history;
+    case SettingsSection::companyVerification: return materialIcon::checkCircle;
+    }
+    return materialIcon::settings;
+}
+
+QFrame* settingsCard(QWidget* parent, const QString& objectName)
+{
+    auto* card = new QFrame(parent);
+    card->setProperty("card", true);
+    if (!objectName.isEmpty())
+        card->setObjectName(objectName);
+    return card;
+}
+
+QLabel* settingsTitleLabel(const QString& text, int pixelSize, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(true);
+    label->setFont(f);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* settingsMutedLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.onSurfaceVariant)));
+    return label;
+}
+
+QLabel* settingsIconLabel(char16_t glyph, int size, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(QString(QChar(glyph)), parent);
+    label->setFont(materialIconFont(size));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
+    label->setFixedSize(size + 8, size + 8);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+SettingsSaveStatusChip::SettingsSaveStatusChip(SettingsSaveStatusNotifier& notifier, QWidget* parent)
+    : QFrame(parent), m_notifier(notifier)
+{
+    setObjectName(QStringLiteral("settingsSaveStatusChip"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("settingsSaveStatusLabel"));
+    m_label->setTextInteractionFlags(Qt::NoTextInteraction);
+    layout->addWidget(m_label);
+    auto* retry = new QPushButton(this);
+    retry->setObjectName(QStringLiteral("settingsSaveRetry"));
+    retry->setProperty("variant", "text");
+    layout->addWidget(retry);
+    connect(retry, &QPushButton::clicked, this, [this] { m_notifier.retry(); });
+    connect(&notifier, &SettingsSaveStatusNotifier::stateChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void SettingsSaveStatusChip::refresh()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* retry = findChild<QPushButton*>(QStringLiteral("settingsSaveRetry"));
+    const SettingsSavePhase phase = m_notifier.state().phase;
+    m_label->setVisible(phase == SettingsSavePhase::saving || phase == SettingsSavePhase::saved);
+    retry->setVisible(phase == SettingsSavePhase::error);
+    m_label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(theme.scheme.primary)));
+    if (phase == SettingsSavePhase::saving)
+        m_label->setText(strings({"Saving", "Запазване"}));
+    else if (phase == SettingsSavePhase::saved)
+        m_label->setText(QString(QChar(0x2713)) + QLatin1Char(' ') + strings({"Saved", "Запазено"}));
+    retry->setText(strings({"Couldn't save · Retry", "Неуспешно запазване · Опитай пак"}));
+    retry->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+}
+
+SettingsSectionHeader::SettingsSectionHeader(const QString& title, const QString& description,
+    SettingsSaveStatusNotifier* status, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("settingsSectionHeader"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 16, 24, 12);
+    auto* line = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    if (!title.isEmpty())
+        texts->addWidget(settingsTitleLabel(title, 20, this));
+    texts->addWidget(settingsMutedLabel(description, this));
+    line->addLayout(texts, 1);
+    if (status)
+        line->addWidget(new SettingsSaveStatusChip(*status, this), 0, Qt::AlignTop);
+    outer->addLayout(line);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.outlineVariant)));
+    outer->addWidget(divider);
+}
+
+SettingsGroupBlock::SettingsGroupBlock(const QString& title, const QString& anchor, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("anchor-") + anchor);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(settingsTitleLabel(title.toUpper(), 13, this));
+    QFrame* card = settingsCard(this);
+    m_rows = new QVBoxLayout(card);
+    m_rows->setContentsMargins(0, 4, 0, 4);
+    layout->addWidget(card);
+}
+
+QWidget* settingsRow(char16_t icon, const QString& title, const QString& description, QWidget* trailing, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addWidget(settingsIconLabel(icon, 22, themeOf(parent).scheme.primary, row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleLabel = new QLabel(title, row);
+    QFont f = titleLabel->font();
+    f.setWeight(QFont::Medium);
+    titleLabel->setFont(f);
+    texts->addWidget(titleLabel);
+    if (!description.isEmpty())
+        texts->addWidget(settingsMutedLabel(description, row));
+    layout->addLayout(texts, 1);
+    if (trailing) {
+        trailing->setParent(row);
+        layout->addWidget(trailing);
+    }
+    return row;
+}
+
+} // namespace quorvane

@@ -1,0 +1,60 @@
+#pragma once
+
+// Small building blocks shared by the settings sections: cards, section header with the save
+// status chip, group blocks, labelled rows and the sections' icons.
+
+#include "core/runtime/TextPair.h"
+#include "settings/shell/SettingsSections.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+
+class QVBoxLayout;
+
+namespace quorvane {
+
+class SettingsSaveStatusNotifier;
+
+char16_t settingsSectionIcon(SettingsSection section);
+
+// A rounded bordered card (the theme's card style).
+QFrame* settingsCard(QWidget* parent, const QString& objectName = QString());
+QLabel* settingsTitleLabel(const QString& text, int pixelSize, QWidget* parent);
+QLabel* settingsMutedLabel(const QString& text, QWidget* parent);
+QLabel* settingsIconLabel(char16_t glyph, int size, const QColor& color, QWidget* parent);
+
+// Title, description and (for preference sections) the save status chip above a thin line.
+class SettingsSectionHeader : public QFrame {
+public:
+    SettingsSectionHeader(const QString& title, const QString& description, SettingsSaveStatusNotifier* status,
+        QWidget* parent = nullptr);
+};
+
+// "Saving", "Saved" or "Couldn't save · Retry" (which retries); nothing while idle.
+class SettingsSaveStatusChip : public QFrame {
+public:
+    SettingsSaveStatusChip(SettingsSaveStatusNotifier& notifier, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+    SettingsSaveStatusNotifier& m_notifier;
+    QLabel* m_label;
+};
+
+// A titled group (title in capitals above a card) that an anchor can scroll to; the rows go into
+// rows().
+class SettingsGroupBlock : public QWidget {
+public:
+    SettingsGroupBlock(const QString& title, const QString& anchor, QWidget* parent = nullptr);
+    QVBoxLayout* rows() const { return m_rows; }
+
+private:
+    QVBoxLayout* m_rows;
+};
+
+// Icon tile, title over description, and a trailing control (may be null).
+QWidget* settingsRow(char16_t icon, const QString& title, const QString& description, QWidget* trailing,
+    QWidget* parent);
+
+} // namespace quorvane
