@@ -3,6 +3,7 @@
 // Recognising a typed stop address as a place the company already knows: every saved place is
 // scored against the text, and the best one may be taken without asking when it is clearly ahead.
 
+#include "core/enums/WorkOrderEnums.h"
 #include "core/models/AddressRecords.h"
 
 #include <QList>
@@ -12,8 +13,6 @@
 #include <optional>
 
 namespace quorvane {
-
-enum class OcrAddressCandidateSource { customerSavedAddress, globalAddress };
 
 struct ScoringAddressParts {
     QString normalizedText;

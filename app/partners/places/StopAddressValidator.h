@@ -4,6 +4,7 @@
 // company's saved places, then place search, accepting a search result only when it does not
 // contradict the postal code, city, street or house number written in the text.
 
+#include "core/enums/WorkOrderEnums.h"
 #include "core/models/AddressRecords.h"
 #include "partners/places/AddressCandidateScoring.h"
 
@@ -16,8 +17,6 @@
 namespace quorvane {
 
 class PlacesClient;
-
-enum class SafeAddressResolutionStatus { resolved, unresolved, ambiguous, conflict };
 
 struct AddressResolution {
     SafeAddressResolutionStatus status = SafeAddressResolutionStatus::unresolved;

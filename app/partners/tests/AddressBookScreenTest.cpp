@@ -12,6 +12,9 @@
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/SystemOpener.h"
 #include "partners/addresses/AddressProviders.h"
+#include "partners/places/PlacesProviders.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/fakes/PlacesFake.h"
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/AddressEditorDialog.h"
 #include "testing/RunTask.h"
@@ -20,6 +23,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,7 +64,9 @@ protected:
         seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
                   Json::array({userId.toStdString(), companyId.toStdString()}));
         runTask(client->auth().signInWithPassword(email, kTestPassword));
-        app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{overrideBackendClient(*client)});
+        app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            overrideBackendClient(*client),
+            placesSettingsProvider.overrideWithValue(PlacesSettings{places.baseUrl(), QString::fromLatin1(testing::PlacesFake::kKey)})});
         account = std::make_unique<ProviderContainer>(
             *app, ProviderScope::account, std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
     }
@@ -99,6 +105,8 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::FakeHttpServer places;
+    testing::PlacesFake placesFake{places};
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
@@ -258,6 +266,50 @@ TEST_F(AddressBookScreenTest, EditorChecksFieldsAsksAboutDuplicatesAndSavesOnce)
     EXPECT_EQ(stored[0]["preferred_loading_slot_end_time"], "16:00:00");
     EXPECT_EQ(stored[0]["preferred_loading_time_type"], "slot");
     EXPECT_TRUE(stored[0]["last_used_comment"].is_null()) << "an empty comment is stored as nothing";
+}
+
+TEST_F(AddressBookScreenTest, EditorPlaceSearchSuggestsChoosesAndDropsStaleAnswers)
+{
+    auto window = testing::makeWindow(QSize(1000, 760));
+    AddressBookScreen* screen = open(window.get(), 1000);
+    ASSERT_TRUE(eventually([&] { return account->read(addressListProvider).hasValue(); }));
+    click(child<QPushButton>(screen, "addressBookAdd"));
+    AddressEditorDialog* editor = nullptr;
+    ASSERT_TRUE(eventually([&] { return (editor = window->findChild<AddressEditorDialog*>()) && editor->isVisible(); }));
+    auto* address = child<QLineEdit>(editor, "addressEditorAddress");
+    auto* list = child<QListWidget>(editor, "addressSuggestions");
+    const QString autocomplete = QString::fromLatin1(testing::PlacesFake::kAutocompletePath);
+
+    // One character asks nothing; quick typing asks once, for the final text, in English.
+    QTest::keyClicks(address, u"b"_qs);
+    ASSERT_TRUE(eventually([&] { return editor->searchesFinished() == 1; }));
+    EXPECT_TRUE(places.requestsTo("GET", autocomplete).isEmpty());
+    QTest::keyClicks(address, u"ul. vitosha"_qs);
+    ASSERT_TRUE(eventually([&] { return list->isVisible() && list->count() == 1; }));
+    ASSERT_EQ(places.requestsTo("GET", autocomplete).size(), 1);
+    EXPECT_EQ(places.requestsTo("GET", autocomplete)[0].queryValue(u"input"_qs), u"bul. vitosha"_qs);
+    EXPECT_EQ(places.requestsTo("GET", autocomplete)[0].queryValue(u"language"_qs), u"en"_qs);
+
+    // Choosing it fills the text and the verified position.
+    runTask(editor->selectSuggestion(0));
+    EXPECT_EQ(address->text(), u"bul. Vitosha 1, Sofia, Bulgaria"_qs);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(child(editor, "addressEditorVerified")->isVisible());
+    // One typed character drops it again.
+    QTest::keyClicks(address, u"x"_qs);
+    EXPECT_FALSE(child(editor, "addressEditorVerified")->isVisible());
+    ASSERT_TRUE(eventually([&] { return editor->searchesFinished() == 3; })) << "the search for the changed text";
+
+    // A slow first search overtaken by a newer one: its late answer is dropped.
+    placesFake.setStallDelay(std::chrono::milliseconds(400));
+    placesFake.queue({testing::PlacesFake::Scenario::stalled});
+    const int before = editor->searchesFinished();
+    editor->searchPlaces(u"Sofia"_qs);
+    editor->searchPlaces(u"Berlin"_qs);
+    ASSERT_TRUE(eventually([&] { return editor->searchesFinished() == before + 2; }));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), u"Lagerstrasse 5, Berlin, Germany"_qs);
+    editor->reject();
 }
 
 TEST_F(AddressBookScreenTest, CompactPageListsCardsByUseAndShowsNoResults)

@@ -8,11 +8,14 @@
 #include "core/ui/ThemeAccess.h"
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/addresses/AddressProviders.h"
+#include "partners/places/PlacesProviders.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -93,8 +96,27 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_verified->setObjectName(QStringLiteral("addressEditorVerified"));
     m_verified->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
     layout->addWidget(m_verified);
-    // A typed change of the text leaves the verified place behind.
-    connect(m_address, &QLineEdit::textEdited, this, [this] { setPlace(std::nullopt, std::nullopt, std::nullopt); });
+    m_verifiedMark = m_address->addAction(materialIconOf(materialIcon::checkCircle, theme.scheme.primary, 18),
+                                          QLineEdit::TrailingPosition);
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(300);
+    connect(m_searchTimer, &QTimer::timeout, this, [this] { searchPlaces(m_address->text()); });
+    m_suggestions = new QListWidget(this);
+    m_suggestions->setObjectName(QStringLiteral("addressSuggestions"));
+    m_suggestions->setWordWrap(true);
+    m_suggestions->setMouseTracking(true);
+    m_suggestions->hide();
+    connect(m_suggestions, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { selectSuggestion(m_suggestions->row(item)); });
+    // A typed change leaves a chosen place behind (only one with a known position: a place id
+    // without a position stays with the new text) and searches again once typing pauses.
+    connect(m_address, &QLineEdit::textEdited, this, [this] {
+        if (m_lat)
+            setPlace(std::nullopt, std::nullopt, std::nullopt);
+        m_searchTimer->start();
+    });
+    m_address->installEventFilter(this);
 
     layout->addWidget(new QLabel(strings(texts::timeLabel), this));
     auto* timeRow = new QHBoxLayout;
@@ -168,6 +190,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     }
     refreshTimeControls();
     m_verified->setVisible(m_lat.has_value());
+    m_verifiedMark->setVisible(m_lat.has_value());
 }
 
 void AddressEditorDialog::setPlace(std::optional<double> lat, std::optional<double> lng, std::optional<QString> placeId)
@@ -176,6 +199,104 @@ void AddressEditorDialog::setPlace(std::optional<double> lat, std::optional<doub
     m_lng = lng;
     m_placeId = std::move(placeId);
     m_verified->setVisible(m_lat.has_value());
+    m_verifiedMark->setVisible(m_lat.has_value());
+}
+
+bool AddressEditorDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_address && event->type() == QEvent::FocusOut) {
+        // A click on a suggestion takes the focus first: the list goes a moment later.
+        QTimer::singleShot(200, this, [this] {
+            if (!m_address->hasFocus() && !m_suggestions->hasFocus())
+                hideSuggestions();
+        });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AddressEditorDialog::hideSuggestions()
+{
+    m_suggestions->hide();
+}
+
+void AddressEditorDialog::placeSuggestions()
+{
+    const QPoint topLeft = m_address->mapTo(this, QPoint(0, 0)) + QPoint(0, 56 - 16);
+    const int height = std::min(300, m_suggestions->sizeHintForRow(0) * m_suggestions->count() + 8);
+    m_suggestions->setGeometry(topLeft.x(), topLeft.y(), std::min(468, width() - topLeft.x()), std::max(height, 40));
+    m_suggestions->raise();
+    m_suggestions->show();
+}
+
+QCoro::Task<void> AddressEditorDialog::searchPlaces(QString text)
+{
+    const int generation = ++m_searchGeneration;
+    QPointer<AddressEditorDialog> self(this);
+    if (text.size() < 2) {
+        m_suggestionItems.clear();
+        m_suggestions->clear();
+        hideSuggestions();
+        ++m_searchesFinished;
+        co_return;
+    }
+    QList<std::pair<QString, QString>> found;
+    try {
+        const QList<GooglePlacePrediction> predictions = co_await m_account.read(placesClientProvider)
+                                                             .autocomplete(text, placeSearchLanguage(text), 6,
+                                                                           kDefaultPlaceBias);
+        for (const GooglePlacePrediction& p : predictions)
+            found.append({p.description, p.placeId});
+    } catch (...) {
+        // A failed search shows nothing: the list goes.
+    }
+    if (!self)
+        co_return;
+    ++m_searchesFinished;
+    // An older search that answers late must not replace a newer one's suggestions.
+    if (generation != m_searchGeneration)
+        co_return;
+    m_suggestionItems = found;
+    m_suggestions->clear();
+    for (const auto& [description, placeId] : found) {
+        auto* item = new QListWidgetItem(materialIconOf(materialIcon::locationOn, themeOf(this).scheme.primary, 18),
+                                         description, m_suggestions);
+        item->setData(Qt::UserRole, placeId);
+    }
+    if (found.isEmpty())
+        hideSuggestions();
+    else
+        placeSuggestions();
+}
+
+QCoro::Task<void> AddressEditorDialog::selectSuggestion(int row)
+{
+    if (row < 0 || row >= m_suggestionItems.size())
+        co_return;
+    const auto [description, placeId] = m_suggestionItems[row];
+    QPointer<AddressEditorDialog> self(this);
+    // Not a user's change: no new search starts.
+    m_address->setText(description);
+    ++m_searchGeneration;
+    m_searchTimer->stop();
+    std::optional<double> lat;
+    std::optional<double> lng;
+    try {
+        const std::optional<GooglePlaceDetails> details =
+            co_await m_account.read(placesClientProvider).placeDetails(placeId, placeSearchLanguage(description));
+        if (details && details->geometry) {
+            lat = details->geometry->location.lat;
+            lng = details->geometry->location.lng;
+        }
+    } catch (...) {
+        // Without details the place id stays and the entry is saved without a position.
+    }
+    if (!self)
+        co_return;
+    setPlace(lat, lng, placeId);
+    m_suggestionItems.clear();
+    m_suggestions->clear();
+    hideSuggestions();
+    m_address->clearFocus();
 }
 
 void AddressEditorDialog::setPreferredTime(std::optional<ActivityTimeType> type, std::optional<QTime> time,

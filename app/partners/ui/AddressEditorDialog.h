@@ -13,7 +13,10 @@
 
 #include <qcoro/qcorotask.h>
 
+class QAction;
 class QComboBox;
+class QListWidget;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,12 +44,25 @@ public:
 
     QCoro::Task<void> save();
 
+    // The place search of the address field: at most 6 suggestions for a text of 2 or more
+    // characters (an answer overtaken by a newer search is dropped), and the choice of one, whose
+    // position is looked up.
+    QCoro::Task<void> searchPlaces(QString text);
+    QCoro::Task<void> selectSuggestion(int row);
+    // Searches that ended (answered, failed or dropped).
+    int searchesFinished() const { return m_searchesFinished; }
+
     // Asked before a possible duplicate is stored; the default shows the warning dialog.
     using DuplicateQuestion = std::function<QCoro::Task<bool>(QWidget* context, Address duplicate, bool editing)>;
     void setDuplicateQuestion(DuplicateQuestion question) { m_askDuplicate = std::move(question); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool validate();
+    void hideSuggestions();
+    void placeSuggestions();
     QCoro::Task<bool> confirmNotDuplicate();
     void refreshTimeControls();
 
@@ -70,6 +86,12 @@ private:
     std::optional<QTime> m_loadingTime;
     std::optional<QTime> m_slotEndTime;
     DuplicateQuestion m_askDuplicate;
+    QTimer* m_searchTimer;
+    QListWidget* m_suggestions;
+    QList<std::pair<QString, QString>> m_suggestionItems; // description, place id
+    int m_searchGeneration = 0;
+    int m_searchesFinished = 0;
+    QAction* m_verifiedMark = nullptr;
     bool m_saving = false;
 };
 
