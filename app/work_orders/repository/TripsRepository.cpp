@@ -16,6 +16,7 @@
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
+#include "work_orders/lists/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
 
 #include <QSet>
@@ -626,32 +627,73 @@ QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id,
 QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<int> stopIndex, bool completed)
 {
     co_await ensureEncryptionReady();
-    const Json current = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"id"_qs, id).single().execute();
-    Json activities = current.value("activities", Json::array());
-    if (!activities.is_array())
-        activities = Json::array();
-    const Json stamp = completed ? Json(Instant::nowUtc().toIsoUtc().toStdString()) : Json();
-    bool allDone = !activities.empty();
-    for (qsizetype i = 0; i < qsizetype(activities.size()); ++i) {
-        Json& stop = activities[size_t(i)];
-        if (!stop.is_object())
-            continue;
-        if (!stopIndex || *stopIndex == i) {
-            stop["isCompleted"] = completed;
-            stop["completed_at"] = stamp;
+    // Another write to the work order between the read and the write (a driver's arrival, a
+    // colleague) is met by reading again: up to four attempts, 500 ms longer apart each time.
+    constexpr int kAttempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        Trip trip;
+        try {
+            const Json current = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"id"_qs, id).single().execute();
+            Json activities = current.value("activities", Json::array());
+            if (!activities.is_array())
+                activities = Json::array();
+            if (stopIndex && (*stopIndex < 0 || *stopIndex >= qsizetype(activities.size()) || !activities[size_t(*stopIndex)].is_object()))
+                throw StateError(u"This activity no longer exists. Please reload the work order."_qs);
+            const Json stamp = completed ? Json(m_clock.now().toUtc().toIsoUtc().toStdString()) : Json();
+            int done = 0;
+            int stops = 0;
+            for (qsizetype i = 0; i < qsizetype(activities.size()); ++i) {
+                Json& stop = activities[size_t(i)];
+                if (!stop.is_object())
+                    continue;
+                ++stops;
+                if (!stopIndex || *stopIndex == i) {
+                    stop["isCompleted"] = completed;
+                    stop["completed_at"] = stamp;
+                }
+                if (stop.value("isCompleted", false))
+                    ++done;
+            }
+            Json row = {{"activities", activities}, {"status", tripStatusForCompletedStops(done, stops, stopIndex, completed).toStdString()}};
+            const Instant revision = Instant::parseIso(QString::fromStdString(current.value("updated_at", std::string())))
+                                         .value_or(Instant());
+            const RowFilters noFilters;
+            const Json stored = co_await updateRowWithRevision(m_client, m_clock, id, kTrips, row, noFilters, revision);
+            trip = tripFromRow(co_await decryptTripRow(stored));
+        } catch (...) {
+            failure = std::current_exception();
         }
-        allDone = allDone && stop.value("isCompleted", false);
+        if (!failure) {
+            invalidateAll();
+            co_return trip;
+        }
+        bool conflict = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const RevisionConflictError&) {
+            conflict = true;
+        } catch (...) {
+        }
+        if (!conflict && !isRetryableBackendError(failure))
+            std::rethrow_exception(failure);
+        if (attempt == kAttempts) {
+            if (conflict)
+                throw StateError(u"The activities changed. Please reload the work order."_qs);
+            std::rethrow_exception(failure);
+        }
+        co_await m_clock.sleep(std::chrono::milliseconds(500 * attempt));
     }
-    Json row = {{"activities", activities}};
-    if (!stopIndex || allDone)
-        row["status"] = completed && allDone ? "completed" : current.value("status", "active");
-    const Instant revision = Instant::parseIso(QString::fromStdString(current.value("updated_at", std::string())))
-                                 .value_or(Instant());
-    const RowFilters noFilters;
-    const Json stored = co_await updateRowWithRevision(m_client, m_clock, id, kTrips, row, noFilters, revision);
-    const Trip trip = tripFromRow(co_await decryptTripRow(stored));
-    clearAllCaches();
-    co_return trip;
+}
+
+QString tripStatusForCompletedStops(int completedStops, int stops, std::optional<int> stopIndex, bool completed)
+{
+    // Without a stop index every stop took the same flag.
+    if (!stopIndex)
+        return completed && stops > 0 ? u"completed"_qs : u"active"_qs;
+    if (stops > 0 && completedStops == stops)
+        return u"completed"_qs;
+    return completedStops > 0 ? u"in_progress"_qs : u"active"_qs;
 }
 
 QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
@@ -708,10 +750,53 @@ QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids
 
 // --- caches and realtime -------------------------------------------------------------------------
 
+QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumnFilterOptions(WorkOrderListQuery query)
+{
+    const QString key = columnFilterOptionsKey(query);
+    pruneColumnFilterOptionsCache();
+    if (const auto it = m_columnValues.constFind(key); it != m_columnValues.constEnd())
+        co_return it->options;
+    const int generation = m_columnValuesGeneration;
+    const QList<Trip> trips = co_await fetchTrips();
+    QList<TripTableRow> rows;
+    rows.reserve(trips.size());
+    for (const Trip& trip : trips)
+        rows.append(TripTableRow::fromTrip(std::nullopt, trip));
+    const WorkOrderListQuery wanted = query.withoutTableAndPaging();
+    const QList<std::pair<QString, QStringList>> options = columnFilterOptions(evaluateWorkOrderRows(rows, wanted));
+    // A reset since the load started means the values may be stale: they answer this caller only.
+    if (generation == m_columnValuesGeneration) {
+        m_columnValues.insert(key, ColumnValues{options, m_clock.now()});
+        pruneColumnFilterOptionsCache();
+    }
+    co_return options;
+}
+
+void TripsRepository::pruneColumnFilterOptionsCache()
+{
+    const qint64 now = m_clock.now().microsSinceEpoch();
+    m_columnValues.removeIf([&](const auto& entry) { return now - entry.value().storedAt.microsSinceEpoch() > 600'000'000; });
+    while (m_columnValues.size() > 16) {
+        auto oldest = m_columnValues.begin();
+        for (auto it = m_columnValues.begin(); it != m_columnValues.end(); ++it) {
+            if (it->storedAt < oldest->storedAt)
+                oldest = it;
+        }
+        m_columnValues.erase(oldest);
+    }
+}
+
+void TripsRepository::clearColumnValuesCache()
+{
+    m_columnValues.clear();
+    ++m_columnValuesGeneration;
+}
+
 void TripsRepository::clearAllCaches()
 {
     m_windowCache.invalidate();
     m_byId.invalidate();
+    clearColumnValuesCache();
 }
 
 void TripsRepository::invalidateTrip(const QString&)

@@ -11,10 +11,13 @@
 // The record macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
 #include "core/models/catalogue/WorkOrderRecords.h"
+#include "work_orders/lists/WorkOrderListQuery.h"
 #include "work_orders/repository/TripSavePayload.h"
 #endif
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -52,6 +55,10 @@ struct TripTablePageRequest {
 
 // The cursor after `last` for a page ordered by `column`; none where only offsets can page.
 std::optional<std::pair<QString, QString>> tripTablePageCursor(const Trip& last, const QString& column);
+
+// The status after a change of stop completion: "completed" when every stop is done (or all were
+// completed at once), "in_progress" when some are, "active" otherwise.
+QString tripStatusForCompletedStops(int completedStops, int stops, std::optional<int> stopIndex, bool completed);
 
 class TripsRepository : public QObject {
     Q_OBJECT
@@ -98,8 +105,9 @@ public:
     QCoro::Task<Trip> updateTrip(TripSaveValues values, QString id, QString number,
         std::optional<Instant> expectedUpdatedAt, bool writeSupplierContractorId = false,
         bool alwaysWriteCustomerId = false);
-    // Marks every stop (or the one at `stopIndex`) done or not, and the work order completed when
-    // every stop is, under the revision check.
+    // Marks every stop (or the one at `stopIndex`) done or not, under the revision check, and the
+    // status with it (tripStatusForCompletedStops); read again and retried when another write
+    // came between. "This activity no longer exists…" for an index without a stop.
     QCoro::Task<Trip> setStopCompletion(QString id, std::optional<int> stopIndex, bool completed);
     // Deletes the work order; false when there was none to delete.
     QCoro::Task<bool> deleteTrip(QString id);
@@ -113,8 +121,14 @@ public:
     // Inserts with a client-chosen id, re-reading instead of inserting twice after a lost answer.
     QCoro::Task<Json> insertTripRow(Json row);
 
+    // The option values of the table's column filters for the query's search part; kept 600 s,
+    // at most 16 queries.
+    QCoro::Task<QList<std::pair<QString, QStringList>>> fetchColumnFilterOptions(WorkOrderListQuery query);
+
     // --- caches ---
     void clearAllCaches();
+    void clearColumnValuesCache();
+    void pruneColumnFilterOptionsCache();
     void invalidateAll() { clearAllCaches(); }
     void invalidateTrip(const QString& id);
 
@@ -150,6 +164,12 @@ private:
     QString m_companyUser;
     Instant m_companyFetchedAt;
     QPointer<RealtimeChannel> m_feed;
+    struct ColumnValues {
+        QList<std::pair<QString, QStringList>> options;
+        Instant storedAt;
+    };
+    QHash<QString, ColumnValues> m_columnValues;
+    int m_columnValuesGeneration = 0;
 };
 
 } // namespace quorvane

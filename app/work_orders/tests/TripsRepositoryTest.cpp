@@ -11,6 +11,7 @@
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "testing/RunTask.h"
@@ -19,6 +20,8 @@
 #include "work_orders/editor/WorkOrderSave.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/repository/DashboardTripSnapshotFeed.h"
 #include "work_orders/repository/TripsRepository.h"
 
 #include <QDateTime>
@@ -229,6 +232,51 @@ TEST_F(TripsRepositoryTest, TablePagesByOffsetCursorAndFarEndAgree)
     }
     const FirstTripPage first = runTask(repository->fetchFirstTripPage());
     EXPECT_EQ(idsOf(first.trips), idsOf(runTask(repository->fetchTripPageFromTable(0, 7, u"created_at"_qs, false))));
+}
+
+// One stop completed moves the work order to in progress, all of them complete it; a stop that
+// is not there is refused. The paged list and the dashboard feed follow the changes.
+TEST_F(TripsRepositoryTest, StopCompletionListStateAndDashboardFeed)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    const Trip one = runTask(repository->setStopCompletion(trip.id, 0, true));
+    EXPECT_EQ(one.status, u"in_progress"_qs);
+    EXPECT_TRUE(one.activities[0].isCompleted);
+    EXPECT_FALSE(one.activities[1].isCompleted);
+    EXPECT_TRUE(one.activities[0].completedAt);
+    EXPECT_EQ(runTask(repository->setStopCompletion(trip.id, 1, true)).status, u"completed"_qs);
+    EXPECT_EQ(runTask(repository->setStopCompletion(trip.id, std::nullopt, false)).status, u"active"_qs);
+    try {
+        runTask(repository->setStopCompletion(trip.id, 5, true));
+        ADD_FAILURE() << "completed a stop that is not there";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), u"This activity no longer exists. Please reload the work order."_qs);
+    }
+
+    TripListController list(*repository);
+    runTask(list.refresh());
+    EXPECT_EQ(list.state().items.size(), 1);
+    EXPECT_EQ(list.state().totalCount, 1);
+    EXPECT_FALSE(list.state().hasMore);
+    EXPECT_FALSE(list.state().isLoading);
+    list.removeWorkOrder(trip.id);
+    list.removeWorkOrder(trip.id);
+    EXPECT_TRUE(list.state().items.isEmpty());
+    EXPECT_EQ(list.state().totalCount, 0);
+
+    const auto options = runTask(repository->fetchColumnFilterOptions(initialWorkOrderListQuery()));
+    EXPECT_FALSE(options.isEmpty());
+
+    DashboardTripSnapshotFeed feed(*repository, SystemClock::instance());
+    QList<qsizetype> sizes;
+    int subscribed = 0;
+    QObject::connect(&feed, &DashboardTripSnapshotFeed::snapshot, [&](const QList<Trip>& trips) { sizes.append(trips.size()); });
+    QObject::connect(&feed, &DashboardTripSnapshotFeed::subscribed, [&] { ++subscribed; });
+    feed.open();
+    ASSERT_TRUE(waitUntil([&] { return !sizes.isEmpty() && subscribed == 1; }));
+    EXPECT_EQ(sizes.first(), 1);
+    runTask(repository->createTripWithUniqueNumber(filledValues()));
+    ASSERT_TRUE(waitUntil([&] { return sizes.last() == 2; }));
 }
 
 TEST_F(TripsRepositoryTest, TypedNumberTakenIsADuplicateAndNotReplaced)

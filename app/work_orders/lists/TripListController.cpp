@@ -1,0 +1,98 @@
+#include "work_orders/lists/TripListController.h"
+
+#include "work_orders/repository/TripsRepository.h"
+
+namespace quorvane {
+
+TripListState TripListState::copyWith(const Changes& c) const
+{
+    TripListState next = *this;
+    if (c.items)
+        next.items = *c.items;
+    if (c.isLoading)
+        next.isLoading = *c.isLoading;
+    if (c.hasMore)
+        next.hasMore = *c.hasMore;
+    next.error = c.error;
+    if (c.totalCount)
+        next.totalCount = *c.totalCount;
+    if (c.cursorCreatedAt)
+        next.cursorCreatedAt = c.cursorCreatedAt;
+    if (c.cursorId)
+        next.cursorId = c.cursorId;
+    if (c.clearCursor) {
+        next.cursorCreatedAt.reset();
+        next.cursorId.reset();
+    }
+    return next;
+}
+
+TripListController::TripListController(TripsRepository& repository, QObject* parent)
+    : QObject(parent)
+    , m_repository(repository)
+{
+}
+
+void TripListController::publish(TripListState state)
+{
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+QCoro::Task<void> TripListController::refresh()
+{
+    publish(m_state.copyWith({.isLoading = true}));
+    std::optional<QString> failure;
+    try {
+        const FirstTripPage page = co_await m_repository.fetchFirstTripPage();
+        TripListState::Changes loaded{.items = page.trips, .isLoading = false, .hasMore = page.hasMore,
+            .cursorCreatedAt = page.cursorCreatedAt, .cursorId = page.cursorId, .clearCursor = !page.cursorCreatedAt};
+        publish(m_state.copyWith(loaded));
+        co_await refreshTotalCount();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure)
+        publish(m_state.copyWith({.isLoading = false, .error = failure}));
+}
+
+QCoro::Task<void> TripListController::refreshTotalCount()
+{
+    std::optional<qint64> count;
+    try {
+        count = co_await m_repository.countTrips();
+    } catch (...) {
+    }
+    if (count)
+        publish(m_state.copyWith({.totalCount = count}));
+}
+
+void TripListController::replaceTrip(const Trip& trip)
+{
+    for (qsizetype i = 0; i < m_state.items.size(); ++i) {
+        if (m_state.items.at(i).id == trip.id) {
+            TripListState next = m_state;
+            next.items[i] = trip;
+            publish(std::move(next));
+            return;
+        }
+    }
+}
+
+void TripListController::addTrip(const Trip& trip)
+{
+    TripListState next = m_state;
+    next.items.prepend(trip);
+    next.totalCount += 1;
+    publish(std::move(next));
+}
+
+void TripListController::removeWorkOrder(const QString& id)
+{
+    TripListState next = m_state;
+    next.items.removeIf([&](const Trip& t) { return t.id == id; });
+    next.totalCount = std::max<qint64>(0, next.totalCount - 1);
+    publish(std::move(next));
+}
+
+} // namespace quorvane

@@ -1,0 +1,72 @@
+#pragma once
+
+// The newest work orders of the company with the total count: the first page, reloaded on every
+// refresh of the work-order caches, changed in place when a work order is saved, added or
+// deleted elsewhere. A failed load keeps what was loaded and shows the failure's text.
+
+// The record macros are more than moc's preprocessor reads.
+#ifndef Q_MOC_RUN
+#include "core/models/catalogue/WorkOrderRecords.h"
+#endif
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class TripsRepository;
+
+struct TripListState {
+    QList<Trip> items;
+    bool isLoading = false;
+    bool hasMore = true;
+    std::optional<QString> error;
+    qint64 totalCount = 0;
+    std::optional<Instant> cursorCreatedAt;
+    std::optional<QString> cursorId;
+
+    // Every field not given keeps its value, except the error, which is the given one or none.
+    struct Changes {
+        std::optional<QList<Trip>> items{};
+        std::optional<bool> isLoading{};
+        std::optional<bool> hasMore{};
+        std::optional<QString> error{};
+        std::optional<qint64> totalCount{};
+        std::optional<Instant> cursorCreatedAt{};
+        std::optional<QString> cursorId{};
+        bool clearCursor = false;
+    };
+    TripListState copyWith(const Changes& changes) const;
+};
+
+class TripListController : public QObject {
+    Q_OBJECT
+public:
+    explicit TripListController(TripsRepository& repository, QObject* parent = nullptr);
+
+    const TripListState& state() const { return m_state; }
+
+    QCoro::Task<void> refresh();
+    // A failure leaves the count as it was.
+    QCoro::Task<void> refreshTotalCount();
+
+    void replaceTrip(const Trip& trip);
+    void addTrip(const Trip& trip);
+    void removeWorkOrder(const QString& id);
+
+signals:
+    void stateChanged();
+
+private:
+    void publish(TripListState state);
+
+    TripsRepository& m_repository;
+    TripListState m_state;
+};
+
+} // namespace quorvane

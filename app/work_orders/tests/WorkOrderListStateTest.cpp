@@ -1,0 +1,82 @@
+// The paged list's state copies, the status after a change of stop completion, and the linked
+// work orders of an invoice, resolved completely or not at all.
+
+#include "testing/RunTask.h"
+#include "work_orders/lists/LinkedWorkOrders.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/repository/TripsRepository.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+TEST(TripListStateTest, CopiesClearTheErrorAndTheCursorWhenAsked)
+{
+    TripListState state;
+    state.error = u"offline"_qs;
+    state.cursorId = u"t1"_qs;
+    state.cursorCreatedAt = Instant::nowUtc();
+    const TripListState loading = state.copyWith({.isLoading = true});
+    EXPECT_TRUE(loading.isLoading);
+    EXPECT_FALSE(loading.error);
+    EXPECT_EQ(loading.cursorId, u"t1"_qs);
+    const TripListState cleared = state.copyWith({.cursorId = u"t9"_qs, .clearCursor = true});
+    EXPECT_FALSE(cleared.cursorId);
+    EXPECT_FALSE(cleared.cursorCreatedAt);
+}
+
+TEST(TripStatusTest, StatusFollowsTheCompletedStops)
+{
+    struct Case {
+        int done;
+        int stops;
+        std::optional<int> index;
+        bool completed;
+        const char* status;
+    };
+    for (const Case& c : {Case{2, 2, 1, true, "completed"}, Case{1, 2, 0, true, "in_progress"}, Case{0, 2, 0, false, "active"},
+             Case{1, 2, 1, false, "in_progress"}, Case{2, 2, std::nullopt, true, "completed"},
+             Case{0, 2, std::nullopt, false, "active"}, Case{0, 0, std::nullopt, true, "active"}})
+        EXPECT_EQ(tripStatusForCompletedStops(c.done, c.stops, c.index, c.completed), QString::fromLatin1(c.status))
+            << c.done << "/" << c.stops;
+}
+
+Trip tripWithId(const char* id)
+{
+    Trip t;
+    t.id = QString::fromLatin1(id);
+    return t;
+}
+
+TEST(LinkedWorkOrdersTest, ResolvedCompletelyInTheirOrderOrNotAtAll)
+{
+    QStringList reads;
+    QHash<QString, std::optional<Trip>> stored{{u"a"_qs, tripWithId("a")}, {u"b"_qs, tripWithId("b")},
+        {u"x"_qs, tripWithId("y")}, {u"gone"_qs, std::nullopt}};
+    const WorkOrderLookup lookup = [&](QString id) -> QCoro::Task<std::optional<Trip>> {
+        reads.append(id);
+        if (id == u"broken"_qs)
+            throw std::runtime_error("offline");
+        co_return stored.value(id);
+    };
+    const QList<Trip> both = runTask(fetchLinkedWorkOrders({u"b"_qs, u"a"_qs}, lookup, {tripWithId("a")}));
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[0].id, u"b"_qs);
+    EXPECT_EQ(both[1].id, u"a"_qs);
+    EXPECT_EQ(reads, QStringList{u"b"_qs});
+    reads.clear();
+    EXPECT_TRUE(runTask(fetchLinkedWorkOrders({u"a"_qs}, lookup, {tripWithId("a")})).size() == 1);
+    EXPECT_TRUE(reads.isEmpty());
+    for (const char* bad : {"gone", "broken", "x"})
+        EXPECT_THROW(runTask(fetchLinkedWorkOrders({u"a"_qs, QString::fromLatin1(bad)}, lookup, {})), LinkedWorkOrdersUnavailable)
+            << bad;
+    const LinkedWorkOrderLookup other = runTask(lookupLinkedWorkOrder(u"x"_qs, lookup));
+    EXPECT_TRUE(other.error);
+    EXPECT_FALSE(other.trip);
+}
+
+} // namespace
+} // namespace quorvane
