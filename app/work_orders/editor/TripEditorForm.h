@@ -117,6 +117,8 @@ public:
     bool isCurrentLoad(int generation) const { return m_mounted && generation == m_loadGeneration; }
     // The screen went away: every pending step stops at its next check.
     void unmount() { m_mounted = false; }
+    // Valid while this editor exists: a step that waited checks it before touching the editor.
+    AsyncGuard::Ticket ticket() const { return m_guard.ticket(); }
     bool mounted() const { return m_mounted; }
 
     // --- unsaved changes ---
@@ -171,6 +173,7 @@ private:
     bool m_mounted = true;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
     std::optional<QString> m_lastCustomerId;
+    AsyncGuard m_guard;
 };
 
 } // namespace quorvane

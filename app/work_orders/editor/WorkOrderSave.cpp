@@ -74,6 +74,38 @@ QCoro::Task<WorkOrderSaveOutcome> saveWorkOrderFromEditor(TripsRepository& repos
         throw StateError(u"A truck ID or truck plate number is required to save a work order"_qs);
 
     const bool forwarder = form.isForwarder;
+
+    // Typed parties become customers, and their contact persons are stored, before the write.
+    if (!trimmed(form.customerId) && trimmed(form.customerName)) {
+        QCoro::Task<std::optional<ResolvedParty>> resolving = hooks.resolveTypedParty(*trimmed(form.customerName), false);
+        if (const std::optional<ResolvedParty> party = co_await resolving) {
+            form.customerId = party->id;
+            form.customerName = party->name;
+        }
+    }
+    if (forwarder && !trimmed(form.supplierId) && trimmed(form.supplierName)) {
+        QCoro::Task<std::optional<ResolvedParty>> resolving = hooks.resolveTypedParty(*trimmed(form.supplierName), true);
+        if (const std::optional<ResolvedParty> party = co_await resolving) {
+            form.supplierId = party->id;
+            form.supplierName = party->name;
+        }
+    }
+    if (const auto customerId = trimmed(form.customerId); customerId && (trimmed(form.contractorName) || trimmed(form.contractorId))) {
+        const ContactToStore contact{*customerId, trimmed(form.contractorId), trimmed(form.contractorName),
+            trimmed(form.contractorPhone), trimmed(form.contractorEmail)};
+        QCoro::Task<std::optional<QString>> storing = hooks.saveContractorContact(contact, false);
+        if (const std::optional<QString> stored = co_await storing)
+            form.contractorId = stored;
+    }
+    if (const auto supplierId = trimmed(form.supplierId);
+        forwarder && supplierId && (trimmed(form.supplierContractorName) || trimmed(form.supplierContractorId))) {
+        const ContactToStore contact{*supplierId, trimmed(form.supplierContractorId), trimmed(form.supplierContractorName),
+            trimmed(form.supplierContractorPhone), trimmed(form.supplierContractorEmail)};
+        QCoro::Task<std::optional<QString>> storing = hooks.saveContractorContact(contact, true);
+        if (const std::optional<QString> stored = co_await storing)
+            form.supplierContractorId = stored;
+    }
+
     PricingConfiguration pricing = form.pricing;
     pricing.isForwarder = forwarder;
     pricing.supplierOrderNumber = trimmed(form.supplierOrderNumber);
@@ -149,6 +181,11 @@ QCoro::Task<WorkOrderSaveOutcome> saveWorkOrderFromEditor(TripsRepository& repos
     } catch (...) {
         outcome.routeSettingsSaveFailed = true;
     }
+    if (saved.isForwarder && saved.customerId)
+        hooks.startCarrierHistorySync(saved, request.loadedTrip);
+    hooks.updateLoadedLists(saved);
+    if (request.editedTripId || (saved.arrivalGeofenceSettings && saved.arrivalGeofenceSettings->enabled))
+        co_await hooks.syncArrivalGeofences(saved);
     co_return outcome;
 }
 

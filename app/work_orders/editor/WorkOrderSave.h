@@ -74,6 +74,21 @@ struct WorkOrderSaveRequest {
     std::optional<QList<Json>> activityFormRowsJson;
 };
 
+// A typed party name resolved to a customer of the company.
+struct ResolvedParty {
+    QString id;
+    QString name;
+};
+
+// The contact person of a customer as the form holds it, to store.
+struct ContactToStore {
+    QString customerId;
+    std::optional<QString> contactId;
+    std::optional<QString> name;
+    std::optional<QString> phone;
+    std::optional<QString> email;
+};
+
 struct WorkOrderSaveHooks {
     // False while a tariff price is being worked out or failed.
     std::function<bool()> tariffPricingSettled = [] { return true; };
@@ -83,6 +98,21 @@ struct WorkOrderSaveHooks {
     std::function<QCoro::Task<void>(const Trip&)> saveRouteSettings = [](const Trip&) -> QCoro::Task<void> { co_return; };
     // Refreshes the GPS snapshot of a completed work order whose route changed.
     std::function<QCoro::Task<void>(const Trip&)> refreshGpsSnapshot = [](const Trip&) -> QCoro::Task<void> { co_return; };
+    // A typed customer (or, in forwarder mode, supplier) name: the best existing customer, else a
+    // new one. None keeps the typed name without a customer.
+    std::function<QCoro::Task<std::optional<ResolvedParty>>(QString typedName, bool supplier)> resolveTypedParty =
+        [](QString, bool) -> QCoro::Task<std::optional<ResolvedParty>> { co_return std::nullopt; };
+    // Stores a contact person; its id, or none when nothing was stored.
+    std::function<QCoro::Task<std::optional<QString>>(ContactToStore contact, bool supplier)> saveContractorContact =
+        [](ContactToStore, bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    // Starts the update of a forwarded order's carrier history (trucks, trailer, driver) without
+    // waiting; it reports its own failure.
+    std::function<void(const Trip& saved, const std::optional<Trip>& loaded)> startCarrierHistorySync =
+        [](const Trip&, const std::optional<Trip>&) {};
+    // Puts the saved work order into the loaded lists.
+    std::function<void(const Trip&)> updateLoadedLists = [](const Trip&) {};
+    // Synchronises the arrival geofences of the saved work order; reports its own outcome.
+    std::function<QCoro::Task<void>(const Trip&)> syncArrivalGeofences = [](const Trip&) -> QCoro::Task<void> { co_return; };
 };
 
 struct WorkOrderSaveOutcome {

@@ -2,6 +2,8 @@
 
 #include "work_orders/repository/TripsRepository.h"
 
+#include <QPointer>
+
 namespace quorvane {
 
 TripListState TripListState::copyWith(const Changes& c) const
@@ -41,10 +43,14 @@ void TripListController::publish(TripListState state)
 
 QCoro::Task<void> TripListController::refresh()
 {
+    // Checked after every wait: the list may be gone with its account.
+    const QPointer<TripListController> self(this);
     publish(m_state.copyWith({.isLoading = true}));
     std::optional<QString> failure;
     try {
         const FirstTripPage page = co_await m_repository.fetchFirstTripPage();
+        if (!self)
+            co_return;
         TripListState::Changes loaded{.items = page.trips, .isLoading = false, .hasMore = page.hasMore,
             .cursorCreatedAt = page.cursorCreatedAt, .cursorId = page.cursorId, .clearCursor = !page.cursorCreatedAt};
         publish(m_state.copyWith(loaded));
@@ -52,18 +58,19 @@ QCoro::Task<void> TripListController::refresh()
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (failure)
+    if (self && failure)
         publish(m_state.copyWith({.isLoading = false, .error = failure}));
 }
 
 QCoro::Task<void> TripListController::refreshTotalCount()
 {
+    const QPointer<TripListController> self(this);
     std::optional<qint64> count;
     try {
         count = co_await m_repository.countTrips();
     } catch (...) {
     }
-    if (count)
+    if (self && count)
         publish(m_state.copyWith({.totalCount = count}));
 }
 

@@ -550,6 +550,7 @@ QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::option
     const Json stored = co_await insertTripRow(row);
     const Trip trip = tripFromRow(co_await decryptTripRow(stored));
     clearAllCaches();
+    m_afterSave(trip);
     co_return trip;
 }
 
@@ -621,6 +622,7 @@ QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id,
         std::rethrow_exception(failure);
     }
     clearAllCaches();
+    m_afterSave(trip);
     co_return trip;
 }
 
@@ -699,8 +701,15 @@ QString tripStatusForCompletedStops(int completedStops, int stops, std::optional
 QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
 {
     const QString companyId = co_await currentCompanyId();
+    // Made apart from the wait: GCC 12 destroys a by-value argument of an awaited call twice.
+    QCoro::Task<void> release = m_beforeDelete(id);
+    co_await release;
     const Json removed = co_await m_client.from(u"trips"_qs).remove().eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"id"_qs).execute();
-    clearAllCaches();
+    // A row the policies kept (or a trigger put back) must not look deleted.
+    const Json still = co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"id"_qs, id).maybeSingle().execute();
+    if (still.is_object())
+        throw StateError(u"Failed to delete trip: Record still exists"_qs);
+    invalidateAll();
     co_return removed.is_array() && !removed.empty();
 }
 

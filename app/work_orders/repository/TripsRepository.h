@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -109,7 +110,8 @@ public:
     // status with it (tripStatusForCompletedStops); read again and retried when another write
     // came between. "This activity no longer exists…" for an index without a stop.
     QCoro::Task<Trip> setStopCompletion(QString id, std::optional<int> stopIndex, bool completed);
-    // Deletes the work order; false when there was none to delete.
+    // Releases what hangs on the work order (beforeDelete), deletes it and reads it back: "Failed
+    // to delete trip: Record still exists" when it is still there. False when there was none.
     QCoro::Task<bool> deleteTrip(QString id);
     // Completes the work orders an invoice covers, 100 at a time, through the backend procedure
     // or, on a backend without it, one by one.
@@ -124,6 +126,12 @@ public:
     // The option values of the table's column filters for the query's search part; kept 600 s,
     // at most 16 queries.
     QCoro::Task<QList<std::pair<QString, QStringList>>> fetchColumnFilterOptions(WorkOrderListQuery query);
+
+    // --- where other features enter ---
+    // After every stored create or update (the address book learns the stops); must not block.
+    void setAfterSave(std::function<void(const Trip&)> afterSave) { m_afterSave = std::move(afterSave); }
+    // Before a delete (the arrival geofences and their links are released); its failure stops it.
+    void setBeforeDelete(std::function<QCoro::Task<void>(QString id)> beforeDelete) { m_beforeDelete = std::move(beforeDelete); }
 
     // --- caches ---
     void clearAllCaches();
@@ -169,6 +177,8 @@ private:
         Instant storedAt;
     };
     QHash<QString, ColumnValues> m_columnValues;
+    std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
+    std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
     int m_columnValuesGeneration = 0;
 };
 

@@ -3,7 +3,9 @@
 // driver, load generations and the hand-over of a saved work order.
 
 #include "core/runtime/ProviderContainer.h"
+#include "testing/RunTask.h"
 #include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/editor/ForwarderDefault.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/lists/RouteMapGate.h"
 #include "work_orders/records/TripJson.h"
@@ -241,6 +243,41 @@ TEST_F(TripEditorFormTest, LoadsAndSavedWorkOrders)
     EXPECT_FALSE(editor.isCurrentLoad(second));
     editor.markPristine();
     EXPECT_FALSE(editor.baselineSnapshot);
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+class FixedPreferences final : public PreferenceStore {
+public:
+    std::optional<bool> forwarder;
+    std::optional<QString> readString(const QString&) const override { return std::nullopt; }
+    std::optional<bool> readBool(const QString& key) const override
+    {
+        return key == QString::fromLatin1(kForwarderDefaultPreference) ? forwarder : std::nullopt;
+    }
+    bool writeString(const QString&, const QString&) override { return false; }
+};
+
+TEST_F(TripEditorFormTest, ANewFormStartsInTheForwarderModeOfTheDevice)
+{
+    auto preferences = std::make_shared<FixedPreferences>();
+    ForwarderDefaultNotifier forwarderDefault([preferences]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> { co_return preferences; });
+    TripEditorState editor(account, std::nullopt, hooks());
+    editor.tripNumberText = u"typed"_qs;
+    EXPECT_TRUE(testing::runTask(prepareNewWorkOrderForm(editor, forwarderDefault)));
+    EXPECT_FALSE(account.read(editorIsForwarderProvider));
+    EXPECT_TRUE(editor.tripNumberText.isEmpty());
+    preferences->forwarder = true;
+    EXPECT_TRUE(testing::runTask(prepareNewWorkOrderForm(editor, forwarderDefault)));
+    EXPECT_TRUE(account.read(editorIsForwarderProvider));
+    EXPECT_TRUE(account.read(editorPricingProvider).isForwarder);
+    EXPECT_TRUE(forwarderDefault.state());
+    editor.unmount();
+    EXPECT_FALSE(testing::runTask(prepareNewWorkOrderForm(editor, forwarderDefault)));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "work_orders/records/TripJson.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
+#include "work_orders/repository/TripController.h"
 #include "work_orders/repository/TripsRepository.h"
 
 #include <QDateTime>
@@ -277,6 +278,71 @@ TEST_F(TripsRepositoryTest, StopCompletionListStateAndDashboardFeed)
     EXPECT_EQ(sizes.first(), 1);
     runTask(repository->createTripWithUniqueNumber(filledValues()));
     ASSERT_TRUE(waitUntil([&] { return sizes.last() == 2; }));
+}
+
+// A typed customer becomes the company's customer and its contact is stored before the write;
+// afterwards the lists, the carrier history and the geofences are told. A deleted work order
+// leaves the lists through its controller; a failed delete leaves them alone.
+TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheController)
+{
+    const QString customerId = *seed.value(u"insert into public.customers (company_id, name) values ($1, 'Acme Ltd') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    WorkOrderEditorForm form;
+    form.customerName = u"acme"_qs;
+    form.contractorName = u"Maria"_qs;
+    form.isForwarder = true;
+    WorkOrderSaveRequest request;
+    request.rows = filledValues().stops;
+    request.truckPlate = u"CB 1111 AA"_qs;
+    QStringList steps;
+    WorkOrderSaveHooks hooks;
+    hooks.resolveTypedParty = [&](QString typed, bool supplier) -> QCoro::Task<std::optional<ResolvedParty>> {
+        steps.append(u"party:"_qs + typed + (supplier ? u":supplier"_qs : QString()));
+        co_return ResolvedParty{customerId, u"Acme Ltd"_qs};
+    };
+    hooks.saveContractorContact = [&](ContactToStore contact, bool) -> QCoro::Task<std::optional<QString>> {
+        steps.append(u"contact:"_qs + contact.customerId + u':' + contact.name.value_or(QString()));
+        co_return std::nullopt;
+    };
+    hooks.startCarrierHistorySync = [&](const Trip&, const std::optional<Trip>&) { steps.append(u"carrier"_qs); };
+    hooks.updateLoadedLists = [&](const Trip&) { steps.append(u"lists"_qs); };
+    hooks.syncArrivalGeofences = [&](const Trip&) -> QCoro::Task<void> {
+        steps.append(u"geofences"_qs);
+        co_return;
+    };
+    const Trip saved = runTask(saveWorkOrderFromEditor(*repository, form, request, userId, Language::english, hooks)).trip;
+    EXPECT_EQ(saved.customerId, customerId);
+    EXPECT_EQ(saved.customerName, u"Acme Ltd"_qs);
+    EXPECT_EQ(steps, (QStringList{u"party:acme"_qs, u"contact:"_qs + customerId + u":Maria"_qs, u"carrier"_qs, u"lists"_qs}));
+    steps.clear();
+    WorkOrderSaveRequest edit = request;
+    edit.editedTripId = saved.id;
+    edit.loadedTrip = saved;
+    edit.tripNumber = saved.tripNumber;
+    form.customerId = customerId;
+    form.customerName = u"Acme Ltd"_qs;
+    runTask(saveWorkOrderFromEditor(*repository, form, edit, userId, Language::english, hooks));
+    EXPECT_EQ(steps.last(), u"geofences"_qs);
+    EXPECT_FALSE(steps.contains(u"party:acme"_qs));
+
+    QStringList removed;
+    QStringList released;
+    repository->setBeforeDelete([&](QString id) -> QCoro::Task<void> {
+        released.append(id);
+        if (id == u"keep"_qs)
+            throw std::runtime_error("geofence service unavailable");
+        co_return;
+    });
+    TripController controller(*repository, [&](const QString& id) { removed.append(id); }, [](const Trip&) {});
+    runTask(controller.deleteTrip(u"keep"_qs));
+    ASSERT_TRUE(std::holds_alternative<TripStateError>(controller.state()));
+    EXPECT_EQ(std::get<TripStateError>(controller.state()).message, u"geofence service unavailable"_qs);
+    EXPECT_TRUE(removed.isEmpty());
+    runTask(controller.deleteTrip(saved.id));
+    EXPECT_TRUE(std::holds_alternative<TripStateDeleted>(controller.state()));
+    EXPECT_EQ(removed, QStringList{saved.id});
+    EXPECT_EQ(released, (QStringList{u"keep"_qs, saved.id}));
+    EXPECT_FALSE(runTask(repository->fetchTrip(saved.id, true)));
 }
 
 TEST_F(TripsRepositoryTest, TypedNumberTakenIsADuplicateAndNotReplaced)
