@@ -199,10 +199,11 @@ TEST(HostileRequestMemory, concurrentLargeBodiesAndEmbedsStayWithinBounds)
 
     const QByteArray body = R"({"p_payload":[)" + QByteArray("0,").repeated(12 * 1024 * 1024) + "0]}";
     std::atomic<int> refused{0};
+    std::atomic<int> refusedAsAnnounced{0};
     std::atomic<bool> done{false};
     std::vector<std::thread> clients;
     for (int i = 0; i < 16; ++i) {
-        clients.emplace_back([&backend, &body, &refused, i] {
+        clients.emplace_back([&backend, &body, &refused, &refusedAsAnnounced, i] {
             QTcpSocket socket;
             socket.connectToHost(QStringLiteral("127.0.0.1"), backend.port());
             if (!socket.waitForConnected(5000))
@@ -221,6 +222,9 @@ TEST(HostileRequestMemory, concurrentLargeBodiesAndEmbedsStayWithinBounds)
                 answer += socket.readAll();
             if (answer.startsWith("HTTP/1.1 413") || answer.startsWith("HTTP/1.1 400"))
                 ++refused;
+            // An API body past its limit is refused from its announced length, before it is read.
+            if (i % 2 == 0 && answer.startsWith("HTTP/1.1 413"))
+                ++refusedAsAnnounced;
         });
     }
     Memory peak = before;
@@ -238,6 +242,7 @@ TEST(HostileRequestMemory, concurrentLargeBodiesAndEmbedsStayWithinBounds)
     sampler.join();
 
     EXPECT_EQ(refused.load(), 16);
+    EXPECT_EQ(refusedAsAnnounced.load(), 8);
     EXPECT_LT(peak.serverKib - before.serverKib, boundKib) << "server grew by " << peak.serverKib - before.serverKib << " KiB";
     EXPECT_LT(peak.databaseKib - before.databaseKib, boundKib)
         << "PostgreSQL grew by " << peak.databaseKib - before.databaseKib << " KiB";
@@ -619,7 +624,8 @@ BackendHarness::Options limitedOptions()
     options.serverArguments = {QStringLiteral("--host"),         QStringLiteral("0.0.0.0"),
                                QStringLiteral("--head-timeout-ms"), QStringLiteral("1000"),
                                QStringLiteral("--body-timeout-ms"), QStringLiteral("1000"),
-                               QStringLiteral("--max-connections-per-peer"), QStringLiteral("8")};
+                               QStringLiteral("--max-connections-per-peer"), QStringLiteral("8"),
+                               QStringLiteral("--max-bodies-in-flight-mb"), QStringLiteral("8")};
     return options;
 }
 
@@ -697,6 +703,48 @@ TEST(SlowClients, aRequestHeadOrBodyTrickledByteByByteMeetsItsDeadline)
     EXPECT_TRUE(socket.readAll().startsWith("HTTP/1.1 408"));
     EXPECT_LT(clock.elapsed(), 5000);
     expectAnswering(backend);
+}
+
+TEST(BodyBudget, bodiesPastTheBytesInFlightAreRefusedAndTheirBytesComeBack)
+{
+    BackendHarness &backend = limitedBackend();
+    // Three bodies just under the API limit, each sent three quarters of the way: together they
+    // pass the 8 MiB the instance may hold at once.
+    const QByteArray head = "POST /rest/v1/rpc/sample_echo HTTP/1.1\r\nHost: t\r\napikey: " + backend.anonKey() +
+                            "\r\nContent-Type: application/json\r\nContent-Length: " +
+                            QByteArray::number(4 * 1024 * 1024 - 1) + "\r\n\r\n";
+    const QByteArray part(3 * 1024 * 1024, 'a');
+    std::vector<std::unique_ptr<QTcpSocket>> senders;
+    for (int i = 0; i < 3; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), backend.port());
+        ASSERT_TRUE(socket->waitForConnected(5000));
+        socket->write(head + part);
+        while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(2000)) {
+        }
+        senders.push_back(std::move(socket));
+    }
+    int busy = 0;
+    for (auto &socket : senders) {
+        QByteArray answer = socket->readAll();
+        while (!answer.contains("\r\n") && socket->waitForReadyRead(3000))
+            answer += socket->readAll();
+        busy += answer.startsWith("HTTP/1.1 503") ? 1 : 0;
+    }
+    EXPECT_GE(busy, 1) << "no body was refused past the budget";
+    senders.clear();
+
+    // The refused and the timed-out bodies gave their bytes back: a body of the same size is read.
+    bool read = false;
+    for (int attempt = 0; attempt < 100 && !read; ++attempt) {
+        BackendClient client(backend);
+        const TestResponse response = client.request("POST", "/rest/v1/rpc/sample_echo",
+                                                     {{"Content-Type", "application/json"}}, part);
+        read = response.status != 503 && response.status != 0;
+        if (!read)
+            QThread::msleep(20);
+    }
+    EXPECT_TRUE(read);
 }
 
 TEST(ConnectionCaps, oneAddressGetsNoMoreThanItsShareAndAClosedConnectionFreesItsPlace)
