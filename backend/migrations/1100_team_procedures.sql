@@ -67,6 +67,20 @@ END
 $$;
 REVOKE ALL ON FUNCTION app.link_profile_to_company(uuid, uuid) FROM PUBLIC;
 
+-- One company per user: takes the user's lock for the rest of the transaction, so that a second
+-- join or creation of the same user waits for the first, and tells whether the user is still
+-- without a company.
+CREATE OR REPLACE FUNCTION app.lock_user_without_company(target uuid) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = ''
+AS $$
+BEGIN
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('company_members:' || target::text, 0));
+  RETURN NOT EXISTS (SELECT 1 FROM public.company_members m WHERE m.user_id = target);
+END
+$$;
+REVOKE ALL ON FUNCTION app.lock_user_without_company(uuid) FROM PUBLIC;
+
 CREATE OR REPLACE FUNCTION public.is_platform_admin() RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = ''
@@ -94,9 +108,7 @@ BEGIN
   IF v_name = '' THEN
     RETURN jsonb_build_object('success', false, 'error', 'Company name is required');
   END IF;
-  -- One company per user: a second attempt of the same user waits here for the first.
-  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('company_members:' || caller::text, 0));
-  IF EXISTS (SELECT 1 FROM public.company_members m WHERE m.user_id = caller) THEN
+  IF NOT app.lock_user_without_company(caller) THEN
     RETURN jsonb_build_object('success', false, 'error', 'You already belong to a company');
   END IF;
 
@@ -139,8 +151,7 @@ BEGIN
   IF coalesce(v_email, '') = '' OR lower(btrim(invitation.invited_email)) <> lower(btrim(v_email)) THEN
     RETURN jsonb_build_object('success', false, 'error', 'This invitation was sent to a different email address');
   END IF;
-  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended('company_members:' || caller::text, 0));
-  IF EXISTS (SELECT 1 FROM public.company_members m WHERE m.user_id = caller) THEN
+  IF NOT app.lock_user_without_company(caller) THEN
     RETURN jsonb_build_object('success', false, 'error', 'You already belong to a company');
   END IF;
 

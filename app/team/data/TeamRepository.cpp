@@ -1,0 +1,209 @@
+#include "team/data/TeamRepository.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/auth/AccountError.h"
+#include "core/auth/AccountRows.h"
+#include "core/backend/BackendClient.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace quorvane {
+
+namespace {
+
+std::optional<QString> textMember(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+QHash<QString, Json> profilesById(const Json& profileRows)
+{
+    QHash<QString, Json> byId;
+    if (profileRows.is_array())
+        for (const Json& profile : profileRows)
+            if (const auto id = textMember(profile, "id"))
+                byId.insert(*id, profile);
+    return byId;
+}
+
+Json valueOr(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    return it == row.end() ? Json(nullptr) : *it;
+}
+
+// The distinct non-empty texts under `key`, for one `in` filter.
+QList<RestValue> distinctIds(const Json& rows, const char* key)
+{
+    QList<RestValue> ids;
+    QSet<QString> seen;
+    for (const Json& row : rows)
+        if (const auto id = textMember(row, key); id && !id->isEmpty() && !seen.contains(*id)) {
+            seen.insert(*id);
+            ids << *id;
+        }
+    return ids;
+}
+
+} // namespace
+
+QList<CompanyMember> teamMembersFromRows(const Json& memberRows, const Json& profileRows)
+{
+    const QHash<QString, Json> profiles = profilesById(profileRows);
+    QList<CompanyMember> members;
+    for (Json row : memberRows) {
+        const std::optional<QString> userId = textMember(row, "user_id");
+        if (!userId)
+            continue;
+        const Json profile = profiles.value(*userId, Json::object());
+        row["name"] = valueOr(profile, "name");
+        row["avatar_url"] = valueOr(profile, "avatar_url");
+        members << companyMemberFromRow(row);
+    }
+    return members;
+}
+
+QList<CompanyInvitation> pendingInvitationsFromRows(const Json& invitationRows, const Json& profileRows)
+{
+    const QHash<QString, Json> profiles = profilesById(profileRows);
+    QList<CompanyInvitation> invitations;
+    for (Json row : invitationRows) {
+        const std::optional<QString> inviter = textMember(row, "invited_by");
+        row["inviter_name"] = inviter ? valueOr(profiles.value(*inviter, Json::object()), "name") : Json(nullptr);
+        invitations << companyInvitationFromRow(row);
+    }
+    return invitations;
+}
+
+InvitationResult invitationResultFromReply(const Json& reply)
+{
+    if (!reply.is_object())
+        throw AccountError(QStringLiteral("Unexpected reply of create_company_invitation"));
+    if (reply.value("success", Json()) == Json(true)) {
+        const auto id = textMember(reply, "invitation_id");
+        const auto code = textMember(reply, "invite_code");
+        const auto expires = textMember(reply, "expires_at");
+        const std::optional<Instant> expiresAt = expires ? Instant::parseIso(*expires) : std::nullopt;
+        if (!id || !code || !expiresAt)
+            throw AccountError(QStringLiteral("Malformed reply of create_company_invitation"));
+        return InvitationResultSuccess{*id, *code, *expiresAt};
+    }
+    return InvitationResultError{textMember(reply, "error").value_or(QStringLiteral("Unknown error"))};
+}
+
+AcceptInvitationResult acceptInvitationResultFromReply(const Json& reply)
+{
+    if (!reply.is_object())
+        throw AccountError(QStringLiteral("Unexpected reply of accept_invitation"));
+    if (reply.value("success", Json()) == Json(true)) {
+        const auto companyId = textMember(reply, "company_id");
+        const auto role = textMember(reply, "role");
+        if (!companyId || !role)
+            throw AccountError(QStringLiteral("Malformed reply of accept_invitation"));
+        return AcceptInvitationResultSuccess{*companyId, *role};
+    }
+    return AcceptInvitationResultError{textMember(reply, "error").value_or(QStringLiteral("Unknown error"))};
+}
+
+QCoro::Task<QList<CompanyMember>> TeamRepository::fetchTeamMembers()
+{
+    requireCurrentUserId(m_client);
+    // Which rows come back is the backend's access rules' choice (the caller's company).
+    const Json rows = co_await m_client.from(QStringLiteral("company_members"))
+                          .select(QStringLiteral("*"))
+                          .order(QStringLiteral("joined_at"), RestOrder::asc().nullsLast())
+                          .execute();
+    Json profiles = Json::array();
+    if (const QList<RestValue> ids = distinctIds(rows, "user_id"); !ids.isEmpty())
+        profiles = co_await m_client.from(QStringLiteral("profiles"))
+                       .select(QStringLiteral("id,name,avatar_url"))
+                       .in(QStringLiteral("id"), ids)
+                       .execute();
+    co_return teamMembersFromRows(rows, profiles);
+}
+
+QCoro::Task<QList<CompanyInvitation>> TeamRepository::fetchPendingInvitations(QString companyId, Instant cutOff)
+{
+    const Json rows = co_await m_client.from(QStringLiteral("company_invitations"))
+                          .select(QStringLiteral("*"))
+                          .eq(QStringLiteral("company_id"), companyId)
+                          .eq(QStringLiteral("status"), QStringLiteral("pending"))
+                          .gt(QStringLiteral("expires_at"), cutOff.toUtc())
+                          .order(QStringLiteral("created_at"), RestOrder::desc().nullsLast())
+                          .execute();
+    Json profiles = Json::array();
+    if (const QList<RestValue> ids = distinctIds(rows, "invited_by"); !ids.isEmpty())
+        profiles = co_await m_client.from(QStringLiteral("profiles"))
+                       .select(QStringLiteral("id,name"))
+                       .in(QStringLiteral("id"), ids)
+                       .execute();
+    co_return pendingInvitationsFromRows(rows, profiles);
+}
+
+QCoro::Task<InvitationResult> TeamRepository::createInvitation(QString email, QString role)
+{
+    Json arguments = Json::object();
+    arguments["p_email"] = email.toStdString();
+    arguments["p_role"] = role.toStdString();
+    arguments["p_expires_in_days"] = 7;
+    const Json reply = co_await m_client.rpc(QStringLiteral("create_company_invitation"), std::move(arguments)).execute();
+    co_return invitationResultFromReply(reply);
+}
+
+QCoro::Task<void> TeamRepository::revokeInvitation(QString invitationId)
+{
+    Json arguments = Json::object();
+    arguments["p_invitation_id"] = invitationId.toStdString();
+    co_await m_client.rpc(QStringLiteral("revoke_company_invitation"), std::move(arguments)).execute();
+}
+
+QCoro::Task<void> TeamRepository::removeMember(QString memberId)
+{
+    Json arguments = Json::object();
+    arguments["p_member_id"] = memberId.toStdString();
+    co_await m_client.rpc(QStringLiteral("remove_company_member"), std::move(arguments)).execute();
+}
+
+QCoro::Task<void> TeamRepository::updateMemberRole(QString memberId, QString role)
+{
+    Json arguments = Json::object();
+    arguments["p_member_id"] = memberId.toStdString();
+    arguments["p_role"] = role.toStdString();
+    co_await m_client.rpc(QStringLiteral("update_company_member_role"), std::move(arguments)).execute();
+}
+
+QCoro::Task<AcceptInvitationResult> TeamRepository::acceptInvitation(QString code)
+{
+    Json arguments = Json::object();
+    arguments["p_invite_code"] = code.toUpper().toStdString();
+    const Json reply = co_await m_client.rpc(QStringLiteral("accept_invitation"), std::move(arguments)).execute();
+    co_return acceptInvitationResultFromReply(reply);
+}
+
+QCoro::Task<QString> TeamRepository::createCompanyFromVat(QString address, QString companyName, QString vatNumber)
+{
+    const QString vat = vatNumber.trimmed().toUpper();
+    const QString name = companyName.trimmed();
+    if (vat.size() < 3)
+        throw AccountError(QStringLiteral("VAT number is required"));
+    if (name.isEmpty())
+        throw AccountError(QStringLiteral("Company name could not be resolved from VAT"));
+    Json arguments = Json::object();
+    arguments["p_vat_number"] = vat.toStdString();
+    arguments["p_company_name"] = name.toStdString();
+    arguments["p_address"] = address.toStdString();
+    const Json reply = co_await m_client.rpc(QStringLiteral("create_company_with_owner_from_vat"), std::move(arguments)).execute();
+    if (reply.is_object() && reply.value("success", Json()) == Json(true)) {
+        if (const auto id = textMember(reply, "company_id"))
+            co_return *id;
+        throw AccountError(QStringLiteral("Malformed reply of create_company_with_owner_from_vat"));
+    }
+    throw AccountError(reply.is_object() ? textMember(reply, "error").value_or(QStringLiteral("Failed to create company"))
+                                         : QStringLiteral("Failed to create company"));
+}
+
+} // namespace quorvane
