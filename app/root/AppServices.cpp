@@ -38,6 +38,9 @@ StartupSettings StartupSettings::fromEnvironment()
         if (settings.vies.trustRootPem.isEmpty())
             qWarning().noquote() << "QUORVANE_VIES_ROOT_PEM cannot be read:" << pem.fileName();
     }
+    if (qEnvironmentVariableIsSet("QUORVANE_PLACES_HOST"))
+        settings.places.host = QUrl(qEnvironmentVariable("QUORVANE_PLACES_HOST"));
+    settings.places.key = qEnvironmentVariable("QUORVANE_PLACES_KEY");
     bool ok = false;
     if (const int ms = qEnvironmentVariableIntValue("QUORVANE_VIES_TIMEOUT_MS", &ok); ok && ms > 0)
         settings.vies.timeout = std::chrono::milliseconds(ms);

@@ -19,6 +19,7 @@
 #include "core/shell/RouterRefreshNotifier.h"
 #include "core/shell/ShellProviders.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
+#include "partners/places/PlacesProviders.h"
 #include "partners/vies/ViesProviders.h"
 #include "root/AppServices.h"
 #include "root/AuthBridge.h"
@@ -129,6 +130,7 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
             [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
         overrideCustomersRepository(),
         viesSettingsProvider.overrideWithValue(services.settings().vies),
+        placesSettingsProvider.overrideWithValue(services.settings().places),
     };
     if (services.selfUpdateSupported())
         overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(services.settings().releaseHost)));

@@ -4,10 +4,12 @@
 //   quorvane-fakes [--port N] [--env-file FILE]
 //
 // Writes the test root certificate beside the env file and, once it listens, the env file with the
-// settings that point the application's clients here (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM).
+// settings that point the application's clients here (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM,
+// QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY).
 
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/FakeTls.h"
+#include "testing/fakes/PlacesFake.h"
 #include "testing/fakes/ViesFake.h"
 
 #include <QCommandLineParser>
@@ -56,9 +58,15 @@ int main(int argc, char** argv)
     options.tls = fakeServerTls();
     FakeHttpServer server(options);
     ViesFake vies(server);
+    // The place search answers plain HTTP on a port of its own: its client trusts only the
+    // system's roots, never the fakes' test root.
+    FakeHttpServer placesServer;
+    PlacesFake places(placesServer);
 
     const QString base = server.baseUrl().toString();
     QByteArray env = "QUORVANE_VIES_HOST=" + base.toUtf8() + '\n';
+    env += "QUORVANE_PLACES_HOST=" + placesServer.baseUrl().toString().toUtf8() + '\n';
+    env += QByteArray("QUORVANE_PLACES_KEY=") + PlacesFake::kKey + '\n';
     if (parser.isSet(envOption)) {
         const QString envPath = QFileInfo(parser.value(envOption)).absoluteFilePath();
         const QString caPath = QFileInfo(envPath).dir().filePath(QStringLiteral("fakes-ca.pem"));
@@ -72,7 +80,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("quorvane-fakes listening at %s\n", qPrintable(base));
+    std::printf("quorvane-fakes listening at %s (place search at %s)\n", qPrintable(base),
+                qPrintable(placesServer.baseUrl().toString()));
     std::fflush(stdout);
     return app.exec();
 }

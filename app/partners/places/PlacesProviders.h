@@ -6,6 +6,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "partners/places/OfflinePlaceGeocoder.h"
 #include "partners/places/PlacesClient.h"
+#include "partners/places/PlacesSettings.h"
 #include "partners/places/StopAddressValidator.h"
 
 #include <QString>
@@ -13,12 +14,7 @@
 
 namespace quorvane {
 
-// Where the place-search service answers and its key; the start-up overrides them from its
-// settings (the key is a secret: never logged).
-struct PlacesSettings {
-    QUrl host{QStringLiteral("https://maps.googleapis.com")};
-    QString key;
-};
+// Overridden by the start-up from its settings.
 inline const Provider<PlacesSettings> placesSettingsProvider{"placesSettings", [](Ref&) { return PlacesSettings{}; }};
 
 std::unique_ptr<PlacesClient> makePlacesClient(Ref& ref);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace quorvane {
+
+// Where the place-search service answers and its key; the start-up sets them from its settings
+// (the key is a secret: never logged).
+struct PlacesSettings {
+    QUrl host{QStringLiteral("https://maps.googleapis.com")};
+    QString key;
+};
+
+} // namespace quorvane
