@@ -2,6 +2,8 @@
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
+#include "core/models/RecordJson.h"
 #include "core/data/CustomerAccessScope.h"
 #include "core/data/CustomerRows.h"
 #include "core/encryption/EncryptionGuards.h"
@@ -46,6 +48,34 @@ QCoro::Task<QList<Customer>> CustomersRepository::loadCustomers()
             break;
     }
     co_return customers;
+}
+
+QCoro::Task<QList<CustomerSavedAddress>> CustomersRepository::searchSavedAddresses(std::optional<QString> customerId,
+                                                                                 QString text,
+                                                                                 std::optional<QString> companyId)
+{
+    RestQuery query = m_client.from(QStringLiteral("customer_saved_addresses"));
+    query.select();
+    const bool forCustomer = customerId && !customerId->isEmpty();
+    if (forCustomer)
+        query.eq(QStringLiteral("customer_id"), *customerId);
+    else if (companyId && !companyId->isEmpty())
+        query.eq(QStringLiteral("company_id"), *companyId);
+    query.order(QStringLiteral("usage_count"), RestOrder::desc());
+    if (!text.isEmpty()) {
+        query.ilike(QStringLiteral("address"), u'%' + likeLiteral(text) + u'%').limit(10);
+    } else {
+        query.order(QStringLiteral("last_used_at"), RestOrder::desc());
+        if (!forCustomer)
+            query.limit(20);
+    }
+    const Json rows = co_await query.execute();
+    QList<CustomerSavedAddress> out;
+    if (rows.is_array()) {
+        for (const Json& row : rows)
+            out.append(records::fromJson<CustomerSavedAddress>(row));
+    }
+    co_return out;
 }
 
 } // namespace quorvane

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/encryption/CompanyKeyLoader.h"
+#include "core/models/AddressRecords.h"
 #include "core/models/CustomerRecords.h"
 
 #include <QList>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -26,6 +29,14 @@ public:
     // StateError "Encryption is not initialized for customer access" without a key, "Customer
     // access requires a company" when the company is unknown.
     QCoro::Task<QList<Customer>> loadCustomers();
+
+    // The places a customer's work orders stopped at (table `customer_saved_addresses`, kept by
+    // the backend): with a customer, those whose address contains `text` (most used first, at
+    // most 10), or all of them (most used, then most recently used) for an empty text; without a
+    // customer, the company's in the same way (at most 10, or 20 for an empty text). The text is
+    // matched literally and without regard to case.
+    QCoro::Task<QList<CustomerSavedAddress>> searchSavedAddresses(std::optional<QString> customerId, QString text,
+                                                                  std::optional<QString> companyId);
 
 private:
     BackendClient& m_client;

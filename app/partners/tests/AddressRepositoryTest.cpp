@@ -6,6 +6,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RestQuery.h"
+#include "core/data/CustomersRepository.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "partners/addresses/AddressBookController.h"
 #include "partners/addresses/AddressRepository.h"
@@ -313,6 +314,17 @@ TEST_F(AddressRepositoryTest, CustomerSavedAddressesFollowTheWorkOrdersAndAreRea
     EXPECT_EQ(rows[0]["lat"], 42.1) << "the latest stop that had a position";
     EXPECT_EQ(rows[1]["usage_count"], 1);
     EXPECT_TRUE(saved(*b.client).empty());
+
+    // The suggestions' reads: per customer with a literal text, or the company's.
+    CustomersRepository customers(*a.client);
+    const QList<CustomerSavedAddress> iskar = runTask(customers.searchSavedAddresses(customerA, u"ISKAR"_qs, std::nullopt));
+    ASSERT_EQ(iskar.size(), 1);
+    EXPECT_EQ(iskar[0].usageCount, 2);
+    EXPECT_TRUE(runTask(customers.searchSavedAddresses(customerA, u"%"_qs, std::nullopt)).isEmpty());
+    EXPECT_EQ(runTask(customers.searchSavedAddresses(customerA, QString(), std::nullopt)).size(), 2);
+    EXPECT_EQ(runTask(customers.searchSavedAddresses(std::nullopt, QString(), a.companyId)).size(), 2);
+    CustomersRepository ofB(*b.client);
+    EXPECT_TRUE(runTask(ofB.searchSavedAddresses(customerA, QString(), std::nullopt)).isEmpty());
 
     // The work order moves to another customer: its places leave the first customer.
     const QString other = customer(a.companyId, u"Other"_qs);
