@@ -5,7 +5,9 @@
 #include "core/runtime/ProviderContainer.h"
 #include "testing/RunTask.h"
 #include "work_orders/editor/ActivityFormRow.h"
+#include "testing/ManualClock.h"
 #include "work_orders/editor/ForwarderDefault.h"
+#include "work_orders/editor/LoadedWorkOrder.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/lists/RouteMapGate.h"
 #include "work_orders/records/TripJson.h"
@@ -278,6 +280,89 @@ TEST_F(TripEditorFormTest, ANewFormStartsInTheForwarderModeOfTheDevice)
     EXPECT_TRUE(forwarderDefault.state());
     editor.unmount();
     EXPECT_FALSE(testing::runTask(prepareNewWorkOrderForm(editor, forwarderDefault)));
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+using testing::ManualClock;
+
+TEST(LoadedWorkOrderTest, PaymentTermsAndRestoredStops)
+{
+    EXPECT_EQ(paymentTermsOfDays(45), (std::pair<QString, std::optional<qint64>>{u"45"_qs, std::nullopt}));
+    EXPECT_EQ(paymentTermsOfDays(60), (std::pair<QString, std::optional<qint64>>{u"custom"_qs, 60}));
+
+    QList<TripActivity> stops;
+    for (const auto& [id, lat] : {std::pair{"A", 42.7}, std::pair{"B", 43.2}}) {
+        TripActivity s;
+        s.stopId = QString::fromLatin1(id);
+        s.type = TripActivityType::loading;
+        s.address = u"x"_qs;
+        s.lat = lat;
+        s.lng = 23.3;
+        s.distanceToNext = 1000;
+        stops.append(s);
+    }
+    stops[0].routePointsToNext = QList<QList<double>>{{42.7, 23.3}, {43.2, 23.3}};
+    const RestoredRoute usable = restoreFromSavedStops(stops, std::nullopt, fixedId);
+    EXPECT_TRUE(usable.routeUsable);
+    EXPECT_EQ(usable.markers.size(), 2);
+    EXPECT_EQ(usable.legs.size(), 1);
+    EXPECT_EQ(usable.rows[0].distanceToNext, 1000.0);
+
+    stops[0].routePointsToNext = QList<QList<double>>{{42.7, 23.3}, {95.0, 23.3}};
+    const RestoredRoute broken = restoreFromSavedStops(stops, QList<Json>{Json{{"stop_id", "B"}}, Json{{"stop_id", "D"}, {"address", "Draft"}}}, fixedId);
+    EXPECT_FALSE(broken.routeUsable);
+    EXPECT_TRUE(broken.legs.isEmpty());
+    QStringList ids;
+    for (const ActivityFormRow& r : broken.rows) {
+        ids.append(r.stopId);
+        EXPECT_FALSE(r.distanceToNext);
+    }
+    EXPECT_EQ(ids, (QStringList{u"B"_qs, u"D"_qs, u"A"_qs}));
+}
+
+TEST_F(TripEditorFormTest, ASavedWorkOrderFillsTheFormAndALaterLoadWins)
+{
+    ManualClock clock;
+    TripEditorState editor(account, u"t1"_qs, hooks());
+    Trip trip;
+    trip.id = u"t1"_qs;
+    trip.truckId = u"gone"_qs;
+    trip.truckPlateNumber = u"CB 1234 AB"_qs;
+    trip.driverName = u"Petar"_qs;
+    trip.customerName = u"Acme"_qs;
+    trip.paymentTermDays = 60;
+    trip.pricingConfiguration = PricingConfiguration{.isForwarder = true};
+    trip.contractorName = u"Maria"_qs;
+    LoadedRecordLookups lookups;
+    lookups.truck = [&](QString) -> QCoro::Task<std::optional<Truck>> {
+        co_await clock.sleep(std::chrono::seconds(1));
+        co_return std::nullopt;
+    };
+    const int first = editor.beginLoad();
+    QCoro::Task<void> slow = applyLoadedPartiesAndTerms(editor, trip, first, lookups);
+    Trip second = trip;
+    second.truckId.reset();
+    second.truckPlateNumber = u"PB 0000 TT"_qs;
+    second.paymentTermDays = 45;
+    testing::runTask(applyLoadedPartiesAndTerms(editor, second, editor.beginLoad(), LoadedRecordLookups{}));
+    clock.advance(std::chrono::seconds(1));
+    testing::runTask(std::move(slow));
+    EXPECT_EQ(account.read(editorTruckPlateProvider), u"PB 0000 TT"_qs);
+    EXPECT_FALSE(account.read(editorTruckProvider));
+    EXPECT_EQ(account.read(editorPaymentTermsProvider), u"45"_qs);
+    EXPECT_TRUE(account.read(editorIsForwarderProvider));
+    EXPECT_EQ(account.read(editorDriverNameProvider), u"Petar"_qs);
+    EXPECT_EQ(account.read(editorContractorNameProvider), u"Maria"_qs);
+
+    testing::runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), LoadedRecordLookups{}));
+    EXPECT_EQ(account.read(editorTruckPlateProvider), u"CB 1234 AB"_qs);
+    EXPECT_EQ(account.read(editorPaymentTermsProvider), u"custom"_qs);
+    EXPECT_EQ(account.read(editorCustomPaymentTermsProvider), 60);
 }
 
 } // namespace

@@ -1,0 +1,299 @@
+#include "work_orders/editor/LoadedWorkOrder.h"
+
+#include "core/runtime/AppErrors.h"
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+std::optional<QString> nonEmpty(const std::optional<QString>& text)
+{
+    return text && !text->trimmed().isEmpty() ? text : std::nullopt;
+}
+
+bool validPoint(const QList<double>& point)
+{
+    return point.size() == 2 && LatLng{point[0], point[1]}.isValid();
+}
+
+// A lookup's answer, none when it failed: a failed lookup shows the stored text instead.
+// Made apart from its wait (`auto x = quietly(...); co_await x;`): GCC 12 destroys a by-value
+// argument of an awaited call twice.
+template <typename T>
+QCoro::Task<std::optional<T>> quietly(QCoro::Task<std::optional<T>> lookup)
+{
+    std::optional<T> found;
+    try {
+        found = co_await lookup;
+    } catch (...) {
+    }
+    co_return found;
+}
+
+// A truck or trailer: the picked record when it was found, and the stored plate as typed text.
+void applyLoadedVehicle(ProviderContainer& c, bool looked, const std::optional<Truck>& found, const std::optional<QString>& plate,
+    const Provider<std::optional<Truck>>& picker, const Provider<std::optional<QString>>& plateField)
+{
+    if (looked) {
+        if (found)
+            c.set(picker, found);
+        c.set(plateField, plate);
+    } else if (plate) {
+        c.set(picker, std::optional<Truck>());
+        c.set(plateField, plate);
+    }
+}
+
+void clearRouteFields(ActivityFormRow& row)
+{
+    row.routeAccessToNext.clear();
+    row.routingProviderToNext.reset();
+    row.tollSourceToNext.reset();
+    row.tollErrorToNext.reset();
+    row.tollCostToNext.reset();
+    row.tollsByCountry.reset();
+    row.routePointsToNext.reset();
+    row.routeManipulationPointsToNext.reset();
+    row.trafficDelayToNext.reset();
+    row.routeViolationsToNext.reset();
+    row.distanceToNext.reset();
+    row.timeToNext.reset();
+}
+
+} // namespace
+
+std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days)
+{
+    if (days == 30 || days == 45 || days == 90)
+        return {QString::number(days), std::nullopt};
+    return {u"custom"_qs, days};
+}
+
+QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip, int generation, LoadedRecordLookups lookups)
+{
+    const AsyncGuard::Ticket alive = editor.ticket();
+    ProviderContainer& c = editor.container();
+    const auto current = [&] { return alive && editor.isCurrentLoad(generation); };
+    c.set(editorContractorIdProvider, nonEmpty(trip.contractorId));
+    const bool supplierContact = nonEmpty(trip.supplierId) && nonEmpty(trip.supplierContractorId);
+    c.set(editorSupplierContractorSelectionIdProvider, supplierContact ? trip.supplierContractorId : std::nullopt);
+
+    // Started together (a task runs until its first wait when it is made), awaited in turn.
+    std::optional<QCoro::Task<std::optional<Truck>>> truck;
+    std::optional<QCoro::Task<std::optional<Truck>>> trailer;
+    std::optional<QCoro::Task<std::optional<Worker>>> driver;
+    std::optional<QCoro::Task<std::optional<Customer>>> customer;
+    if (const auto id = nonEmpty(trip.truckId))
+        truck = lookups.truck(*id);
+    if (const auto id = nonEmpty(trip.trailerId))
+        trailer = lookups.trailer(*id);
+    if (const auto id = nonEmpty(trip.driverId))
+        driver = lookups.driver(*id);
+    if (const auto id = nonEmpty(trip.customerId))
+        customer = lookups.customer(*id);
+
+    std::optional<Truck> truckFound;
+    if (truck) {
+        auto truckFoundLookup = quietly(std::move(*truck));
+        truckFound = co_await truckFoundLookup;
+        if (!current())
+            co_return;
+    }
+    applyLoadedVehicle(c, truck.has_value(), truckFound, nonEmpty(trip.truckPlateNumber), editorTruckProvider, editorTruckPlateProvider);
+    std::optional<Truck> trailerFound;
+    if (trailer) {
+        auto trailerFoundLookup = quietly(std::move(*trailer));
+        trailerFound = co_await trailerFoundLookup;
+        if (!current())
+            co_return;
+    }
+    applyLoadedVehicle(c, trailer.has_value(), trailerFound, nonEmpty(trip.trailerPlateNumber), editorTrailerProvider,
+        editorTrailerPlateProvider);
+    if (driver) {
+        auto foundLookup = quietly(std::move(*driver));
+        const std::optional<Worker> found = co_await foundLookup;
+        if (!current())
+            co_return;
+        if (found)
+            c.set(editorDriverProvider, found);
+        else
+            c.set(editorDriverNameProvider, nonEmpty(trip.driverName));
+    } else if (const auto name = nonEmpty(trip.driverName)) {
+        c.set(editorDriverNameProvider, name);
+    }
+    if (const auto name = nonEmpty(trip.customerName))
+        c.set(editorCustomerNameProvider, name);
+    if (customer) {
+        auto foundLookup = quietly(std::move(*customer));
+        const std::optional<Customer> found = co_await foundLookup;
+        if (!current())
+            co_return;
+        if (found)
+            c.set(editorCustomerProvider, found);
+    }
+
+    if (trip.paymentTermDays) {
+        const auto [preset, custom] = paymentTermsOfDays(*trip.paymentTermDays);
+        c.set(editorPaymentTermsProvider, std::optional<QString>(preset));
+        c.set(editorCustomPaymentTermsProvider, custom);
+    }
+    const bool forwarder = trip.isForwarder || (trip.pricingConfiguration && trip.pricingConfiguration->isForwarder);
+    c.set(editorIsForwarderProvider, forwarder);
+    if (forwarder) {
+        const auto apply = [&](const std::optional<qint64>& days, const auto& presetProvider, const auto& customProvider) {
+            if (!days)
+                return;
+            const auto [preset, custom] = paymentTermsOfDays(*days);
+            c.set(presetProvider, std::optional<QString>(preset));
+            c.set(customProvider, custom);
+        };
+        apply(trip.clientPaymentTermDays ? trip.clientPaymentTermDays : trip.paymentTermDays, editorClientPaymentTermsProvider,
+            editorCustomClientPaymentTermsProvider);
+        apply(trip.supplierPaymentTermDays ? trip.supplierPaymentTermDays : trip.paymentTermDays,
+            editorSupplierPaymentTermsProvider, editorCustomSupplierPaymentTermsProvider);
+        if (const auto supplierId = nonEmpty(trip.supplierId)) {
+            QCoro::Task<std::optional<Customer>> resolving = lookups.customer(*supplierId);
+            auto foundLookup = quietly(std::move(resolving));
+            const std::optional<Customer> found = co_await foundLookup;
+            if (!current())
+                co_return;
+            if (found)
+                c.set(editorSupplierProvider, found);
+            else
+                c.set(editorSupplierNameProvider, nonEmpty(trip.supplierName));
+            if (supplierContact) {
+                QCoro::Task<std::optional<CustomerContractor>> matching = lookups.contact(*supplierId, *trip.supplierContractorId);
+                auto contactLookup = quietly(std::move(matching));
+                const std::optional<CustomerContractor> contact = co_await contactLookup;
+                if (!current())
+                    co_return;
+                if (contact)
+                    c.set(editorSupplierContractorProvider, contact);
+                else
+                    c.set(editorSupplierContactUnresolvedProvider, true);
+            }
+        } else if (const auto name = nonEmpty(trip.supplierName)) {
+            c.set(editorSupplierNameProvider, name);
+        }
+        if (trip.supplierContractorName)
+            c.set(editorSupplierContractorNameProvider, trip.supplierContractorName);
+        if (trip.supplierContractorPhone)
+            c.set(editorSupplierContractorPhoneProvider, trip.supplierContractorPhone);
+        if (trip.supplierContractorEmail)
+            c.set(editorSupplierContractorEmailProvider, trip.supplierContractorEmail);
+    }
+    if (trip.contractorName)
+        c.set(editorContractorNameProvider, trip.contractorName);
+    if (trip.contractorPhone)
+        c.set(editorContractorPhoneProvider, trip.contractorPhone);
+    if (trip.contractorEmail)
+        c.set(editorContractorEmailProvider, trip.contractorEmail);
+    if (const auto contactId = nonEmpty(trip.contractorId); contactId && nonEmpty(trip.customerId)) {
+        QCoro::Task<std::optional<CustomerContractor>> matching = lookups.contact(*trip.customerId, *contactId);
+        auto contactLookup = quietly(std::move(matching));
+        const std::optional<CustomerContractor> contact = co_await contactLookup;
+        if (!current())
+            co_return;
+        if (contact)
+            c.set(editorContractorProvider, contact);
+    }
+    if (c.read(editorSupplierContactUnresolvedProvider))
+        throw StateError(u"Supplier contact could not be resolved. Retry loading before saving."_qs);
+}
+
+ActivityFormRow activityFormRowFromTripActivity(const TripActivity& stop)
+{
+    ActivityFormRow row;
+    row.stopId = stop.stopId.value_or(QString());
+    row.activity = enumFromStored<ActivityType>(storedValue(stop.type));
+    row.dateTime = stop.dateTime;
+    switch (stop.timeType) {
+    case TimeType::fixed:
+        row.timeType = ActivityTimeType::fixed;
+        break;
+    case TimeType::slot:
+        row.timeType = ActivityTimeType::slot;
+        break;
+    case TimeType::none:
+        row.timeType = ActivityTimeType::none;
+        break;
+    case TimeType::deadline:
+        row.timeType = ActivityTimeType::deadline;
+        break;
+    }
+    if (stop.slotEndTime) {
+        const qint64 ofDay = ((stop.slotEndTime->microsSinceEpoch() % 86'400'000'000LL) + 86'400'000'000LL) % 86'400'000'000LL;
+        row.slotEnd = QTime::fromMSecsSinceStartOfDay(int(ofDay / 1000));
+    }
+    row.address = stop.address;
+    row.reference = stop.reference;
+    row.comment = stop.comment;
+    row.companyName = stop.companyName;
+    row.isCityLevelLocation = stop.isCityLevelLocation;
+    if (stop.lat && stop.lng)
+        row.location = LatLng{*stop.lat, *stop.lng};
+    row.countryCode = stop.countryCode;
+    row.timeZone = stop.timeZone;
+    row.timeZoneSource = stop.timeZoneSource;
+    row.isCompleted = stop.isCompleted;
+    row.completedAt = stop.completedAt;
+    row.assignedGoodsIds = stop.assignedGoodsIds;
+    row.driverDocumentRequirement = stop.driverDocumentRequirement.value_or(defaultDocumentRequirement(row.activity));
+    row.addressResolutionState = row.location && row.location->isValid() ? ActivityAddressResolutionState::resolved
+                                                                          : ActivityAddressResolutionState::legacy;
+    row.routeAccessToNext = stop.routeAccessToNext;
+    row.routingProviderToNext = stop.routingProviderToNext;
+    row.tollSourceToNext = stop.tollSourceToNext;
+    row.tollErrorToNext = stop.tollErrorToNext;
+    row.tollCostToNext = stop.tollCostToNext;
+    row.tollsByCountry = stop.tollsByCountry;
+    row.routePointsToNext = stop.routePointsToNext;
+    row.routeManipulationPointsToNext = stop.routeManipulationPointsToNext;
+    row.trafficDelayToNext = stop.trafficDelayToNext;
+    row.routeViolationsToNext = stop.routeViolationsToNext;
+    row.distanceToNext = stop.distanceToNext;
+    row.timeToNext = stop.timeToNext;
+    return row;
+}
+
+RestoredRoute restoreFromSavedStops(const QList<TripActivity>& stops, const std::optional<QList<Json>>& storedRows,
+    const std::function<QString()>& newStopId)
+{
+    RestoredRoute out;
+    bool incomplete = false;
+    for (const TripActivity& stop : stops) {
+        ActivityFormRow row = activityFormRowFromTripActivity(stop);
+        if (row.routePointsToNext && !std::all_of(row.routePointsToNext->cbegin(), row.routePointsToNext->cend(), validPoint)) {
+            row.routePointsToNext.reset();
+            incomplete = true;
+        }
+        out.rows.append(std::move(row));
+    }
+    QList<qsizetype> located;
+    for (qsizetype i = 0; i < out.rows.size(); ++i) {
+        if (out.rows[i].location && out.rows[i].location->isValid())
+            located.append(i);
+    }
+    bool usable = !incomplete && located.size() >= 2;
+    for (qsizetype k = 0; usable && k + 1 < located.size(); ++k) {
+        const auto& points = out.rows[located[k]].routePointsToNext;
+        usable = points && points->size() >= 2;
+    }
+    out.routeUsable = usable;
+    if (usable) {
+        for (const qsizetype i : located)
+            out.markers.append(*out.rows[i].location);
+        for (qsizetype k = 0; k + 1 < located.size(); ++k)
+            out.legs.append(*out.rows[located[k]].routePointsToNext);
+    } else {
+        for (ActivityFormRow& row : out.rows)
+            clearRouteFields(row);
+    }
+    if (storedRows)
+        out.rows = parseActivityFormRows(*storedRows, out.rows, newStopId);
+    return out;
+}
+
+} // namespace quorvane

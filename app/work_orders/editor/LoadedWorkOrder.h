@@ -1,0 +1,61 @@
+#pragma once
+
+// Filling the editor from a saved work order: its parties, vehicles, driver, contacts, payment
+// terms and forwarder mode into the form (pickers resolved from the company's records through
+// lookups that later features supply), and its stops back into editor rows. A lookup that ends
+// after a newer load started writes nothing.
+
+#include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/editor/TripEditorForm.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+// How the editor finds the records a saved work order names. Each default finds nothing, so the
+// stored names and plates show as typed text.
+struct LoadedRecordLookups {
+    std::function<QCoro::Task<std::optional<Truck>>(QString truckId)> truck =
+        [](QString) -> QCoro::Task<std::optional<Truck>> { co_return std::nullopt; };
+    std::function<QCoro::Task<std::optional<Truck>>(QString trailerId)> trailer =
+        [](QString) -> QCoro::Task<std::optional<Truck>> { co_return std::nullopt; };
+    std::function<QCoro::Task<std::optional<Worker>>(QString workerId)> driver =
+        [](QString) -> QCoro::Task<std::optional<Worker>> { co_return std::nullopt; };
+    std::function<QCoro::Task<std::optional<Customer>>(QString customerId)> customer =
+        [](QString) -> QCoro::Task<std::optional<Customer>> { co_return std::nullopt; };
+    // The contact person of a customer by id; none leaves the typed contact values.
+    std::function<QCoro::Task<std::optional<CustomerContractor>>(QString customerId, QString contactId)> contact =
+        [](QString, QString) -> QCoro::Task<std::optional<CustomerContractor>> { co_return std::nullopt; };
+};
+
+// The preset ("30", "45", "90") or "custom" with the day count.
+std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days);
+
+// Fills the form from `trip` while `generation` is the editor's current load. Fails with
+// "Supplier contact could not be resolved. Retry loading before saving." when the stored supplier
+// contact cannot be matched (the fields already filled stay).
+QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip, int generation, LoadedRecordLookups lookups);
+
+// The editor row of a saved stop, with its leg.
+ActivityFormRow activityFormRowFromTripActivity(const TripActivity& stop);
+
+struct RestoredRoute {
+    QList<ActivityFormRow> rows;
+    // Whether the stored legs can be drawn as they are; when not, the rows carry no route fields.
+    bool routeUsable = false;
+    QList<LatLng> markers;
+    QList<QList<QList<double>>> legs;
+};
+
+// The rows of a saved work order: its stops as rows, merged by stop id with the stored editor
+// rows when there are some. Stored route points that are not valid positions make the route
+// unusable.
+RestoredRoute restoreFromSavedStops(const QList<TripActivity>& stops, const std::optional<QList<Json>>& storedRows,
+    const std::function<QString()>& newStopId);
+
+} // namespace quorvane
