@@ -23,6 +23,7 @@
 #include "root/Appearance.h"
 #include "root/AuthBridge.h"
 #include "root/Bootstrap.h"
+#include "fleet/ui/FleetScreens.h"
 #include "root/CoreScreens.h"
 #include "root/NotFoundPage.h"
 #include "settings/ui/SettingsPages.h"
@@ -99,6 +100,7 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
         context.signOut = [this, auth] { startOwnedTask(this, QStringLiteral("settingsSignOut"), [auth] { return auth->signOut(); }); };
         return context;
     });
+    registerFleetScreens(m_pages, FleetScreenContext{account, m_result->router.get()});
     // The account session replaces the account's container when the signed-in user changes (the
     // key and the caches end with it); a reset for the same user (a recovery) starts that user's
     // account afresh as well.

@@ -209,7 +209,15 @@ QCoro::Task<Truck> TrucksRepository::updateTruck(QString id, VehicleValues value
 
 QCoro::Task<void> TrucksRepository::deleteTruck(QString id)
 {
-    co_await m_client.from(QStringLiteral("trucks")).remove().eq(QStringLiteral("id"), id).execute();
+    const Json removed = co_await m_client.from(QStringLiteral("trucks"))
+                             .remove()
+                             .eq(QStringLiteral("id"), id)
+                             .select(QStringLiteral("id"))
+                             .execute();
+    // Row-level security hides other companies' rows, so "nothing removed" is the only sign that
+    // the vehicle was not deleted.
+    if (!removed.is_array() || removed.empty())
+        throw StateError(QStringLiteral("Failed to delete truck - truck not found with ID: ") + id);
 }
 
 QCoro::Task<void> TrucksRepository::updateTruckConnections(QString truckId, std::optional<QString> trailerId,

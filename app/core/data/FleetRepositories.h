@@ -84,6 +84,7 @@ public:
     QCoro::Task<Truck> createTruck(VehicleValues values);
     // The form's edit of a vehicle, with the driver and trailer moves in the same transaction.
     QCoro::Task<Truck> updateTruck(QString id, VehicleValues values);
+    // StateError when no vehicle of the company had that id.
     QCoro::Task<void> deleteTruck(QString id);
     // The driver and trailer of one truck in one transaction: the driver change is recorded in
     // the assignment history and the trailer leaves any other truck it hung on.

@@ -4,7 +4,9 @@
 // search text, which both start again when the account or company changes.
 
 #include "core/data/FleetLiveLists.h"
+#include "documents/DocumentProviders.h"
 #include "fleet/logic/FleetFiltersController.h"
+#include "fleet/logic/TruckDocuments.h"
 
 namespace quorvane {
 
@@ -28,6 +30,27 @@ inline const Provider<FleetFiltersController> fleetFiltersProvider{"fleetFilters
 inline const Provider<QString> fleetSearchQueryProvider{"fleetSearchQuery", ProviderScope::account, [](Ref& ref) {
     ref.watch(fleetAccountKeyProvider);
     return QString();
+}};
+
+// Counts saved changes of vehicle documents; document lists watch it to read again.
+inline const Provider<qint64> truckDocumentsRevisionProvider{"truckDocumentsRevision", ProviderScope::account,
+    [](Ref&) { return qint64(0); }};
+
+inline const Provider<TruckDocumentsRepository> truckDocumentsRepositoryProvider{"truckDocumentsRepository",
+    ProviderScope::account, [](Ref& ref) {
+    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
+    return std::make_unique<TruckDocumentsRepository>(ref.watch(backendClientProvider), [company] { return company; });
+}};
+
+inline const Provider<TruckDocumentStorage> truckDocumentStorageProvider{"truckDocumentStorage", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<TruckDocumentStorage>(ref.watch(companyDocumentStorageProvider)); }};
+
+inline const Provider<TruckDocumentEditor> truckDocumentEditorProvider{"truckDocumentEditor", ProviderScope::account,
+    [](Ref& ref) {
+    ProviderContainer& container = ref.container();
+    return std::make_unique<TruckDocumentEditor>(ref.watch(truckDocumentsRepositoryProvider),
+        ref.watch(truckDocumentStorageProvider),
+        [&container](const QString&) { bumpRevision(container, truckDocumentsRevisionProvider); });
 }};
 
 } // namespace quorvane

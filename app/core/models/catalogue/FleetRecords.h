@@ -3,9 +3,9 @@
 // Trucks and trailers, their documents, maintenance and fixed costs, fuel prices, and the
 // dashboard's document and filter records.
 //
-// Days (TruckDocument.expirationDate, the service dates, ExpiringDocument.expirationDate) are
-// instants as the backend's ISO-8601 texts give them, so they compare and print like every other
-// time. Readers default: TruckDocument.reminderDaysBefore 30 and isActive true;
+// TruckDocument.expirationDate is a calendar day (the column is a date), so that its expiry does
+// not move with the zone or a daylight-saving change. The service dates and
+// ExpiringDocument.expirationDate are instants as the backend's ISO-8601 texts give them. Readers default: TruckDocument.reminderDaysBefore 30 and isActive true;
 // MaintenanceRecord.currency "EUR"; MaintenanceSchedule.isActive true; FuelPrice.currency "EUR"
 // and fuelType diesel; DashboardFilters.datePreset last30Days. Truck.vehicleType stays the stored
 // text ("truck", "trailer").
@@ -64,7 +64,7 @@ struct TruckDocument {
         (TruckDocumentType) documentType,
         (std::optional<QString>) customTypeName,
         (QString) title,
-        (std::optional<Instant>) expirationDate,
+        (std::optional<QDate>) expirationDate,
         (std::optional<QString>) notes,
         (std::optional<QString>) fileUrl,
         (std::optional<QString>) fileName,

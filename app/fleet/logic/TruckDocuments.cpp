@@ -1,0 +1,290 @@
+#include "fleet/logic/TruckDocuments.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
+#include "documents/AttachmentFiles.h"
+
+#include <QUuid>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace quorvane {
+
+std::optional<qint64> daysUntilExpiry(const TruckDocument& document, const QDate& today)
+{
+    if (!document.expirationDate)
+        return std::nullopt;
+    return today.daysTo(*document.expirationDate);
+}
+
+DocumentExpirationStatus expirationStatus(const TruckDocument& document, const QDate& today)
+{
+    const std::optional<qint64> days = daysUntilExpiry(document, today);
+    if (!days)
+        return DocumentExpirationStatus::noExpiration;
+    if (*days < 0)
+        return DocumentExpirationStatus::expired;
+    if (document.reminderDaysBefore >= *days)
+        return DocumentExpirationStatus::expiringSoon;
+    return DocumentExpirationStatus::valid;
+}
+
+QString truckDocumentTypeLabel(const TruckDocument& document, bool bulgarian)
+{
+    if (document.documentType == TruckDocumentType::custom && document.customTypeName && !document.customTypeName->isEmpty())
+        return *document.customTypeName;
+    return enumLabel(document.documentType, bulgarian ? Language::bulgarian : Language::english);
+}
+
+QString expiryBadgeText(const TruckDocument& document, const QDate& today, bool bulgarian)
+{
+    const QString days = QString::number(daysUntilExpiry(document, today).value_or(0));
+    switch (expirationStatus(document, today)) {
+    case DocumentExpirationStatus::valid:
+        return bulgarian ? QStringLiteral("Валиден още %1 дни").arg(days) : QStringLiteral("Valid for %1 days").arg(days);
+    case DocumentExpirationStatus::expiringSoon:
+        return bulgarian ? days + QStringLiteral(" дни") : days + QStringLiteral(" days");
+    case DocumentExpirationStatus::expired:
+        return bulgarian ? QStringLiteral("ИЗТЕКЪЛ") : QStringLiteral("EXPIRED");
+    case DocumentExpirationStatus::noExpiration:
+        return bulgarian ? QStringLiteral("Не е зададена дата на изтичане") : QStringLiteral("No expiry date set");
+    }
+    return {};
+}
+
+TruckDocument truckDocumentFromRow(const Json& row)
+{
+    Json copy = row;
+    for (const char* key : {"file_size", "reminder_days_before"}) {
+        const auto it = copy.find(key);
+        if (it != copy.end() && it->is_number_float() && std::isfinite(it->get<double>()))
+            *it = static_cast<std::int64_t>(std::trunc(it->get<double>()));
+    }
+    if (const auto it = copy.find("reminder_days_before"); it == copy.end() || it->is_null())
+        copy["reminder_days_before"] = 30;
+    if (const auto it = copy.find("is_active"); it == copy.end() || it->is_null())
+        copy["is_active"] = true;
+    const auto type = copy.find("document_type");
+    if (type == copy.end() || !type->is_string() || !enumFromStored<TruckDocumentType>(QString::fromStdString(type->get<std::string>())))
+        throw std::invalid_argument("`document_type` is not one of the supported values: insurance, technical_inspection, custom");
+    return records::fromJson<TruckDocument>(copy);
+}
+
+namespace {
+
+Json optionalText(const std::optional<QString>& value)
+{
+    return value ? Json(value->toStdString()) : Json();
+}
+
+Json documentRow(const TruckDocumentValues& values)
+{
+    Json row = Json::object();
+    row["document_type"] = storedValue(values.documentType).toStdString();
+    row["custom_type_name"] = optionalText(values.customTypeName);
+    row["title"] = values.title.trimmed().toStdString();
+    row["expiration_date"] = values.expirationDate ? Json(values.expirationDate->toString(Qt::ISODate).toStdString()) : Json();
+    row["notes"] = optionalText(values.notes);
+    row["reminder_days_before"] = values.reminderDaysBefore;
+    return row;
+}
+
+void addFile(Json& row, const StoredFile& file)
+{
+    row["file_url"] = file.reference.toStdString();
+    row["file_name"] = file.fileName.toStdString();
+    row["file_type"] = file.fileType.toStdString();
+    row["file_size"] = file.fileSize;
+}
+
+} // namespace
+
+QString TruckDocumentsRepository::companyOrThrow() const
+{
+    const std::optional<QString> company = m_companyId ? m_companyId() : std::nullopt;
+    if (!company || company->isEmpty())
+        throw StateError(QStringLiteral("User company not found"));
+    return *company;
+}
+
+QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchForTruck(QString truckId)
+{
+    const QString company = companyOrThrow();
+    const Json rows = co_await m_client.from(QStringLiteral("truck_documents"))
+                          .select(QStringLiteral("*"))
+                          .eq(QStringLiteral("company_id"), company)
+                          .eq(QStringLiteral("truck_id"), truckId)
+                          .eq(QStringLiteral("is_active"), true)
+                          .order(QStringLiteral("expiration_date"), RestOrder::asc())
+                          .execute();
+    QList<TruckDocument> documents;
+    for (const Json& row : rows)
+        documents.append(truckDocumentFromRow(row));
+    co_return documents;
+}
+
+QCoro::Task<TruckDocument> TruckDocumentsRepository::insert(QString truckId, TruckDocumentValues values,
+    std::optional<StoredFile> file)
+{
+    const QString company = companyOrThrow();
+    Json row = documentRow(values);
+    row["truck_id"] = truckId.toStdString();
+    row["company_id"] = company.toStdString();
+    row["is_active"] = true;
+    if (file)
+        addFile(row, *file);
+    const QString now = Instant::nowUtc().toIsoUtc();
+    row["created_at"] = now.toStdString();
+    row["updated_at"] = now.toStdString();
+    const Json written = co_await m_client.from(QStringLiteral("truck_documents")).insert(std::move(row)).select(QStringLiteral("*")).single().execute();
+    co_return truckDocumentFromRow(written);
+}
+
+QCoro::Task<TruckDocument> TruckDocumentsRepository::update(QString id, TruckDocumentValues values, std::optional<StoredFile> file)
+{
+    const QString company = companyOrThrow();
+    Json row = documentRow(values);
+    if (file)
+        addFile(row, *file);
+    row["updated_at"] = Instant::nowUtc().toIsoUtc().toStdString();
+    const Json written = co_await m_client.from(QStringLiteral("truck_documents"))
+                             .update(std::move(row))
+                             .eq(QStringLiteral("company_id"), company)
+                             .eq(QStringLiteral("id"), id)
+                             .select(QStringLiteral("*"))
+                             .single()
+                             .execute();
+    co_return truckDocumentFromRow(written);
+}
+
+QCoro::Task<void> TruckDocumentsRepository::deactivate(QString id)
+{
+    const QString company = companyOrThrow();
+    Json row = Json::object();
+    row["is_active"] = false;
+    row["updated_at"] = Instant::nowUtc().toIsoUtc().toStdString();
+    co_await m_client.from(QStringLiteral("truck_documents"))
+        .update(std::move(row))
+        .eq(QStringLiteral("company_id"), company)
+        .eq(QStringLiteral("id"), id)
+        .execute();
+}
+
+QCoro::Task<StoredFile> TruckDocumentStorage::store(QByteArray content, QString fileName, QString truckId)
+{
+    if (content.isEmpty())
+        throw ArgumentError(fileName + QStringLiteral(" is empty."));
+    QString safeTruck = truckId;
+    for (QChar& c : safeTruck) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'-')
+            c = u'_';
+    }
+    const QString extension = storedObjectExtension(fileName);
+    const QString path = safeTruck + u'_' + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'.' + extension;
+    StorageFileOptions options;
+    options.cacheControlSeconds = 31536000;
+    options.upsert = true;
+    options.contentType = mimeTypeForFileName(extension);
+    StoredFile stored;
+    stored.fileSize = content.size();
+    stored.reference = co_await m_storage.uploadDocument(QStringLiteral("truck_documents"), std::move(content), options, path);
+    stored.fileName = fileName;
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    stored.fileType = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
+    co_return stored;
+}
+
+QCoro::Task<TruckDocument> TruckDocumentEditor::create(QString truckId, TruckDocumentValues values,
+    std::optional<PickedDocumentFile> file)
+{
+    std::optional<StoredFile> stored;
+    if (file)
+        stored = co_await m_storage.store(file->content, file->name, truckId);
+    TruckDocument document;
+    std::exception_ptr failure;
+    try {
+        document = co_await m_repository.insert(truckId, std::move(values), stored);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The row was not written: the file it would have carried goes too.
+        if (stored) {
+            try {
+                co_await m_storage.remove(stored->reference);
+            } catch (...) {
+            }
+        }
+        std::rethrow_exception(failure);
+    }
+    m_lastSaved = document;
+    if (m_onChanged)
+        m_onChanged(truckId);
+    co_return document;
+}
+
+QCoro::Task<TruckDocument> TruckDocumentEditor::update(TruckDocument document, TruckDocumentValues values,
+    std::optional<PickedDocumentFile> file)
+{
+    std::optional<StoredFile> stored;
+    if (file)
+        stored = co_await m_storage.store(file->content, file->name.isEmpty() ? document.fileName.value_or(QString()) : file->name,
+            document.truckId);
+    const TruckDocument updated = co_await m_repository.update(document.id, std::move(values), stored);
+    if (stored && hasFile(document)) {
+        try {
+            co_await m_storage.remove(*document.fileUrl);
+        } catch (...) {
+            // The old file stays behind; the row already names the new one.
+        }
+    }
+    if (m_onChanged)
+        m_onChanged(document.truckId);
+    co_return updated;
+}
+
+QCoro::Task<void> TruckDocumentEditor::remove(TruckDocument document)
+{
+    co_await m_repository.deactivate(document.id);
+    if (hasFile(document))
+        co_await m_storage.remove(*document.fileUrl);
+    if (m_onChanged)
+        m_onChanged(document.truckId);
+}
+
+QCoro::Task<void> TruckDocumentEditor::createForFiles(QString truckId, TruckDocumentValues values,
+    QList<PickedDocumentFile> files, std::function<void(const PickedDocumentFile&)> saved)
+{
+    if (files.isEmpty()) {
+        co_await create(truckId, values, std::nullopt);
+        co_return;
+    }
+    const int count = int(files.size());
+    for (const PickedDocumentFile& file : files) {
+        TruckDocumentValues one = values;
+        one.title = titleForFile(values.title, file.name, count);
+        try {
+            co_await create(truckId, one, file);
+        } catch (const AppError& error) {
+            throw StateError(file.name + QStringLiteral(": ") + error.message());
+        } catch (const std::exception& error) {
+            throw StateError(file.name + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        }
+        if (saved)
+            saved(file);
+    }
+}
+
+QString titleForFile(const QString& title, const QString& fileName, int fileCount)
+{
+    const QString trimmed = title.trimmed();
+    if (fileCount <= 1)
+        return trimmed;
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString base = dot <= 0 ? fileName : fileName.left(dot);
+    return trimmed.isEmpty() ? base : trimmed + QStringLiteral(" - ") + base;
+}
+
+} // namespace quorvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/enums/RoutingEnums.h"
+#include "core/runtime/TextPair.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct TruckPreset {
+    const char* key;
+    int heightCm, lengthCm, widthCm, heightAboveFrontAxleCm;
+    int maxAxleLoadKg, emptyWeightKg, totalPermittedWeightKg, technicallyPermittedWeightKg;
+    AxleCount axles;
+    TextPair name;
+};
+
+struct TrailerPreset {
+    const char* key;
+    int heightCm, lengthCm, widthCm;
+    int maxAxleLoadKg, emptyWeightKg, totalPermittedWeightKg;
+    TextPair name;
+};
+
+// The truck presets in declaration order (the chooser offers all but EUR_TRAILER_TRUCK).
+const QList<TruckPreset>& truckPresets();
+const QList<TrailerPreset>& trailerPresets();
+std::optional<TruckPreset> truckPreset(const QString& key);
+std::optional<TrailerPreset> trailerPreset(const QString& key);
+
+// The eight number fields of a vehicle form, as their texts.
+struct VehicleDimensions {
+    QString heightCm, lengthCm, widthCm, heightAboveFrontAxleCm;
+    QString maxAxleLoadKg, emptyWeightKg, totalPermittedWeightKg, technicallyPermittedWeightKg;
+    EmissionClass emissionClass = EmissionClass::euro6;
+    AxleCount axleCount = AxleCount::two;
+    bool operator==(const VehicleDimensions&) const = default;
+};
+
+// Applies a preset to the fields: a truck preset sets all eight, Euro 6 and its axles; a
+// trailer preset sets its six, height above front axle "0", the technically permitted weight to
+// the total, three axles, and keeps the emission class. An unknown key changes nothing.
+VehicleDimensions applyVehiclePreset(VehicleDimensions fields, const QString& key, bool trailer);
+
+// A whole number in base 10 from a field's text; none when empty or not a number.
+std::optional<qint64> parseWholeNumber(const QString& text);
+
+} // namespace quorvane

@@ -1,0 +1,117 @@
+// Vehicle presets, document expiry (counted in calendar days, across a daylight-saving change),
+// document rows and the titles of several files saved together.
+
+#include "fleet/logic/TruckDocuments.h"
+#include "fleet/logic/VehiclePresets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace quorvane {
+namespace {
+
+TEST(VehiclePresetsTest, PresetCases)
+{
+    VehicleDimensions start;
+    start.emissionClass = EmissionClass::euro4;
+    struct Case {
+        const char* key;
+        bool trailer;
+        QStringList fields; // height, length, width, above axle, axle load, empty, total, technical
+        AxleCount axles;
+        EmissionClass emission;
+    };
+    const Case cases[] = {
+        {"EUR_TRUCK_40T", false, {u"400"_qs, u"1650"_qs, u"255"_qs, u"400"_qs, u"11500"_qs, u"15000"_qs, u"40000"_qs, u"40000"_qs},
+            AxleCount::five, EmissionClass::euro6},
+        {"EUR_TRUCK_11_99T", false, {u"350"_qs, u"1200"_qs, u"255"_qs, u"350"_qs, u"7000"_qs, u"12000"_qs, u"12000"_qs, u"12000"_qs},
+            AxleCount::two, EmissionClass::euro6},
+        {"EUR_TANKER_TRAILER", true, {u"400"_qs, u"1360"_qs, u"255"_qs, u"0"_qs, u"9000"_qs, u"8500"_qs, u"30000"_qs, u"30000"_qs},
+            AxleCount::three, EmissionClass::euro4},
+        {"EUR_TANKER_TRAILER", false, {}, AxleCount::two, EmissionClass::euro4}, // not a truck preset: nothing changes
+        {"NOPE", true, {}, AxleCount::two, EmissionClass::euro4},
+    };
+    for (const Case& c : cases) {
+        const VehicleDimensions result = applyVehiclePreset(start, QString::fromLatin1(c.key), c.trailer);
+        const QStringList fields{result.heightCm, result.lengthCm, result.widthCm, result.heightAboveFrontAxleCm,
+            result.maxAxleLoadKg, result.emptyWeightKg, result.totalPermittedWeightKg, result.technicallyPermittedWeightKg};
+        EXPECT_EQ(fields, c.fields.isEmpty() ? QStringList(8, QString()) : c.fields) << c.key;
+        EXPECT_EQ(result.axleCount, c.axles) << c.key;
+        EXPECT_EQ(result.emissionClass, c.emission) << c.key;
+    }
+    EXPECT_EQ(parseWholeNumber(u"320"_qs), 320);
+    EXPECT_FALSE(parseWholeNumber(u"32.5"_qs));
+    EXPECT_FALSE(parseWholeNumber(QString()));
+}
+
+TEST(TruckDocumentsTest, ExpiryCasesInSofiaAcrossTheSpringChange)
+{
+    // Days are calendar days of the local calendar, whatever the zone does in between.
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous ? previous : "";
+    setenv("TZ", "Europe/Sofia", 1);
+    tzset();
+    TruckDocument document;
+    document.reminderDaysBefore = 30;
+    struct Case {
+        QDate today;
+        std::optional<QDate> expiry;
+        qint64 window;
+        std::optional<qint64> days;
+        DocumentExpirationStatus status;
+    };
+    const QDate springEve(2026, 3, 28); // clocks go forward in Sofia on 29 March 2026
+    const Case cases[] = {
+        {springEve, QDate(2026, 3, 30), 30, 2, DocumentExpirationStatus::expiringSoon},
+        {springEve, QDate(2026, 5, 1), 30, 34, DocumentExpirationStatus::valid},
+        {springEve, springEve, 0, 0, DocumentExpirationStatus::expiringSoon},
+        {springEve, springEve.addDays(-1), 30, -1, DocumentExpirationStatus::expired},
+        {springEve, springEve.addDays(30), 30, 30, DocumentExpirationStatus::expiringSoon},
+        {springEve, springEve.addDays(31), 30, 31, DocumentExpirationStatus::valid},
+        {springEve, springEve.addDays(1), -1, 1, DocumentExpirationStatus::valid},
+        {springEve, std::nullopt, 30, std::nullopt, DocumentExpirationStatus::noExpiration},
+    };
+    for (const Case& c : cases) {
+        document.expirationDate = c.expiry;
+        document.reminderDaysBefore = c.window;
+        EXPECT_EQ(daysUntilExpiry(document, c.today), c.days);
+        EXPECT_EQ(expirationStatus(document, c.today), c.status) << c.expiry.value_or(QDate()).toString(Qt::ISODate).toStdString();
+    }
+    document.expirationDate = springEve.addDays(-1);
+    EXPECT_EQ(expiryBadgeText(document, springEve, false), u"EXPIRED"_qs);
+    EXPECT_EQ(expiryBadgeText(document, springEve, true), u"ИЗТЕКЪЛ"_qs);
+    if (previous)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+TEST(TruckDocumentsTest, RowsLabelsAndFileTitles)
+{
+    const TruckDocument read = truckDocumentFromRow(Json::parse(
+        R"({"id":"d","truck_id":"t","document_type":"technical_inspection","title":"Talon","expiration_date":"2027-01-31","file_size":1024.0})"));
+    EXPECT_EQ(read.documentType, TruckDocumentType::technicalInspection);
+    EXPECT_EQ(read.expirationDate, QDate(2027, 1, 31));
+    EXPECT_EQ(read.fileSize, 1024);
+    EXPECT_EQ(read.reminderDaysBefore, 30);
+    EXPECT_TRUE(read.isActive);
+    EXPECT_THROW(truckDocumentFromRow(Json::parse(R"({"id":"d","truck_id":"t","document_type":"passport","title":"x"})")),
+        std::invalid_argument);
+
+    TruckDocument custom = read;
+    custom.documentType = TruckDocumentType::custom;
+    EXPECT_EQ(truckDocumentTypeLabel(custom, false), u"Custom"_qs);
+    EXPECT_EQ(truckDocumentTypeLabel(custom, true), u"Други"_qs);
+    custom.customTypeName = u"Photos and documents"_qs;
+    EXPECT_EQ(truckDocumentTypeLabel(custom, true), u"Photos and documents"_qs);
+
+    EXPECT_EQ(titleForFile(u" Policy "_qs, u"scan.pdf"_qs, 1), u"Policy"_qs);
+    EXPECT_EQ(titleForFile(u"Policy"_qs, u"scan.2026.pdf"_qs, 2), u"Policy - scan.2026"_qs);
+    EXPECT_EQ(titleForFile(QString(), u"scan.pdf"_qs, 2), u"scan"_qs);
+}
+
+} // namespace
+} // namespace quorvane

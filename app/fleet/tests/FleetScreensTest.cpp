@@ -1,0 +1,381 @@
+// The fleet screens on the offscreen platform against the real local backend, driven by object
+// name: the list with search, selection and bulk delete; the vehicle form with a trimmed plate, a
+// refused blank one and a refused duplicate; the assignment panel writing the driver history; the
+// truck page adding, listing and deleting documents with their files. Each screen is pictured in
+// both themes and both languages.
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/ui/AppFonts.h"
+#include "core/ui/GenericTable.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/AttachmentChooserProvider.h"
+#include "fleet/ui/FleetManagementScreen.h"
+#include "fleet/ui/TruckAssignmentPanel.h"
+#include "fleet/ui/TruckDetailsScreen.h"
+#include "fleet/ui/TruckDocumentDialog.h"
+#include "fleet/ui/VehicleFormPage.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+#include "testing/TempDir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+using testing::waitUntil;
+
+template<typename T = QWidget>
+T* child(const QObject* root, const char* name)
+{
+    T* found = root->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << "no child named " << name;
+    return found;
+}
+
+bool eventually(const std::function<bool()>& predicate)
+{
+    return QTest::qWaitFor(predicate, 10000);
+}
+
+QString screenshotDir()
+{
+    const QString dir = QDir(qEnvironmentVariable("QUORVANE_BINARY_DIR", QDir::currentPath())).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+class RecordingOpener final : public SystemOpener {
+public:
+    bool canOpenUrl(const QUrl&) override { return true; }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    Result openFile(const QString&) override { return {true, {}}; }
+    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+    QList<QUrl> opened;
+};
+
+class SignedIn final : public RouterAuthState {
+public:
+    std::optional<QString> currentUserId() const override { return QStringLiteral("u1"); }
+    bool isRecoveryPending() const override { return false; }
+};
+
+class FleetScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
+        if (!build.isEmpty())
+            loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"Screens Transport"_qs);
+        const QString email = testing::uniqueEmail(u"fleet-ui"_qs);
+        userId = seed.createUser(email, kTestPassword);
+        seed.addMember(companyId, userId, u"owner"_qs);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Fleet', $2)"_qs,
+            nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
+        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        CompanyKeyLoader loader(*client);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        keeper.start(*client);
+
+        std::vector<ProviderOverride> list{overrideBackendClient(*client), overrideCustomersRepository(),
+            localPreferenceStoreProvider.overrideWithValue(preferences.factory()),
+            attachmentChooserProvider.overrideWithValue(AttachmentChooser(
+                [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosenFiles; })),
+            fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); })};
+        application = std::make_unique<ProviderContainer>(std::move(list));
+        session = std::make_unique<AccountSession>(*application);
+        session->followAuthentication(application->read(authControllerProvider));
+        ASSERT_TRUE(waitUntil([&] { return session->container() != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return account().read(profileCompanyIdProvider) == companyId; }));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        session.reset();
+        application.reset();
+        QApplication::setPalette(buildLightTheme().qpalette());
+    }
+
+    ProviderContainer& account() { return *session->container(); }
+    TrucksRepository& trucks() { return account().read(trucksRepositoryProvider); }
+    FleetScreenContext context() { return FleetScreenContext{session.get(), &router}; }
+
+    VehicleValues vehicle(const QString& plate, const QString& type = u"truck"_qs)
+    {
+        VehicleValues values;
+        values.plateNumber = plate;
+        values.vehicleType = type;
+        values.make = u"Volvo"_qs;
+        values.model = u"FH"_qs;
+        values.year = 2020;
+        return values;
+    }
+
+    // Shows `page` alone in a fresh window of the theme and language.
+    template<typename W>
+    W* show(W* page, bool dark = false, Language language = Language::english, QSize size = QSize(1100, 720))
+    {
+        window = std::make_unique<QWidget>();
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        QApplication::setPalette(theme.qpalette());
+        applyTheme(theme, window.get());
+        AppStrings::setScope(window.get(), language);
+        window->resize(size);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        messages = new MessageHost(window.get());
+        window->show();
+        refreshFromScope(window.get());
+        return page;
+    }
+
+    // One picture per theme and language of the screen `make` builds, after `ready` holds.
+    void picture(const QString& name, const std::function<QWidget*()>& make, const std::function<bool(QWidget*)>& ready,
+        QSize size = QSize(1100, 720))
+    {
+        for (bool dark : {false, true}) {
+            for (Language language : {Language::english, Language::bulgarian}) {
+                QWidget* page = show(make(), dark, language, size);
+                EXPECT_TRUE(eventually([&] { return ready(page); })) << name.toStdString();
+                QTest::qWait(50);
+                const QString file = QStringLiteral("%1-%2-%3.png")
+                                         .arg(name, dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs);
+                EXPECT_TRUE(window->grab().save(QDir(screenshotDir()).filePath(file)));
+            }
+        }
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    RealtimeTokenKeeper keeper;
+    testing::MemoryPreferenceStore preferences;
+    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+    QStringList chosenFiles;
+    SignedIn auth;
+    AppRouter router{RouteTable::app(), auth};
+    std::unique_ptr<ProviderContainer> application;
+    std::unique_ptr<AccountSession> session;
+    std::unique_ptr<QWidget> window;
+    QPointer<MessageHost> messages; // a child of the window
+    QString companyId;
+    QString userId;
+};
+
+int shownRows(QWidget* page, const char* table)
+{
+    auto* view = page->findChild<QTableView*>(QString::fromLatin1(table) + u"View"_qs);
+    return view ? view->model()->rowCount() : -1;
+}
+
+TEST_F(FleetScreensTest, TheListSearchesSelectsAndDeletesInBulk)
+{
+    runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
+    runTask(trucks().createTruck(vehicle(u"CB 2000 KX"_qs)));
+    runTask(trucks().createTruck(vehicle(u"PB 3000 AA"_qs, u"trailer"_qs)));
+
+    picture(u"fleet-management"_qs, [&] { return new FleetManagementScreen(context()); },
+        [](QWidget* page) { return shownRows(page, "truck_table") == 3; });
+
+    auto* screen = show(new FleetManagementScreen(context()));
+    ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 3; }));
+    QTest::keyClicks(child<QLineEdit>(screen, "fleetSearchField"), u"cb"_qs);
+    ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));
+    EXPECT_EQ(child<QLabel>(screen, "fleetVehicleCount")->text(), u"2 vehicles"_qs);
+
+    auto* table = screen->findChild<GenericTable*>(u"truck_table"_qs);
+    const QStringList shown = table->shownIds();
+    table->setSelectedIds(QSet<QString>(shown.begin(), shown.end()));
+    emit table->selectionChanged(table->selectedIds());
+    ASSERT_TRUE(child(screen, "fleetSelectionBar")->isVisible());
+    EXPECT_EQ(child<QLabel>(screen, "fleetSelectionCount")->text(), u"2 selected"_qs);
+    // One of the two is gone already: only the other counts as deleted.
+    const QString goneId = table->shownIds().first();
+    seed.exec(u"delete from public.trucks where id = $1"_qs, nlohmann::json::array({goneId.toStdString()}));
+    auto done = std::make_shared<bool>(false);
+    startOwnedTask(screen, u"bulk"_qs, [screen, done]() -> QCoro::Task<void> {
+        co_await screen->deleteSelected();
+        *done = true;
+    });
+    ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));
+    QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return *done; }));
+    EXPECT_EQ(messages->currentText(), u"Deleted 1 truck(s)"_qs) << "deleting a missing row changes nothing, so it is not counted";
+    EXPECT_EQ(seed.value(u"select count(*) from public.trucks where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"1"_qs);
+    EXPECT_FALSE(child(screen, "fleetSelectionBar")->isVisible());
+}
+
+TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePlates)
+{
+    runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
+    picture(u"vehicle-form"_qs, [&] { return new VehicleFormPage(context(), std::nullopt); },
+        [](QWidget* page) { return page->findChild<QComboBox*>(u"vehicleTrailerField"_qs)->count() >= 1; });
+
+    auto* form = show(new VehicleFormPage(context(), std::nullopt));
+    QTest::keyClicks(child<QLineEdit>(form, "vehiclePlateField"), u"   "_qs);
+    runTask(form->save());
+    EXPECT_TRUE(child(form, "vehiclePlateError")->isVisible());
+
+    child<QLineEdit>(form, "vehiclePlateField")->setText(u"CB 1000 KX"_qs);
+    runTask(form->save());
+    EXPECT_TRUE(messages->currentText().contains(u"already exists in your fleet"_qs)) << messages->currentText().toStdString();
+    messages->dismissCurrent();
+
+    child<QLineEdit>(form, "vehiclePlateField")->setText(u"  CB 7777 AA  "_qs);
+    child<QLineEdit>(form, "vehicleMakeField")->setText(u"DAF"_qs);
+    auto* preset = child<QComboBox>(form, "vehiclePresetField");
+    preset->setCurrentIndex(preset->findData(u"EUR_TRUCK_40T"_qs));
+    emit preset->activated(preset->currentIndex());
+    EXPECT_EQ(child<QLineEdit>(form, "vehicleTotalWeightField")->text(), u"40000"_qs);
+    runTask(form->save());
+    const auto row = seed.rows(u"select plate_number, total_permitted_weight_kg, axle_count, vehicle_profile from public.trucks "
+                               "where company_id = $1 and plate_number like 'CB 7777%'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0]["plate_number"], "CB 7777 AA");
+    EXPECT_EQ(row[0]["total_permitted_weight_kg"], "40000");
+    EXPECT_EQ(row[0]["axle_count"], "five");
+    EXPECT_EQ(row[0]["vehicle_profile"], "EUR_TRUCK_40T");
+}
+
+TEST_F(FleetScreensTest, TheAssignmentPanelSavesTrailerAndDriverTogether)
+{
+    const Truck trailer = runTask(trucks().createTruck(vehicle(u"TR 1"_qs, u"trailer"_qs)));
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"T 1"_qs)));
+    const Json worker = runTask(client->from(u"workers"_qs).insert(Json{{"name", "Ivan Petrov"}}).select(u"id"_qs).single().execute());
+    const QString workerId = worker["id"].get<QString>();
+
+    auto ready = [](QWidget* page) {
+        auto* save = page->findChild<QAbstractButton*>(u"assignmentSave"_qs);
+        return save && save->isEnabled();
+    };
+    picture(u"truck-assignment-panel"_qs, [&] {
+        auto* panel = new TruckAssignmentPanel(account(), truck.id, truck.plateNumber);
+        panel->setWindowFlags(Qt::Widget);
+        return panel;
+    }, ready, QSize(480, 420));
+
+    auto* panel = new TruckAssignmentPanel(account(), truck.id, truck.plateNumber);
+    panel->setWindowFlags(Qt::Widget);
+    show(panel);
+    ASSERT_TRUE(eventually([&] { return ready(panel); }));
+    auto* trailers = child<QComboBox>(panel, "assignmentTrailer");
+    trailers->setCurrentIndex(trailers->findData(trailer.id));
+    emit trailers->activated(trailers->currentIndex());
+    auto* drivers = child<QComboBox>(panel, "assignmentDriver");
+    drivers->setCurrentIndex(drivers->findData(workerId));
+    emit drivers->activated(drivers->currentIndex());
+    runTask(panel->saveChanges());
+    EXPECT_EQ(panel->result(), QDialog::Accepted);
+    const std::optional<Truck> saved = runTask(trucks().fetchTruck(truck.id));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->trailerPlateNumber, u"TR 1"_qs);
+    EXPECT_EQ(saved->workerName, u"Ivan Petrov"_qs);
+    EXPECT_EQ(seed.value(u"select count(*) from public.worker_truck_assignments where truck_id = $1 and effective_until is null"_qs,
+                  nlohmann::json::array({truck.id.toStdString()})),
+        u"1"_qs);
+}
+
+TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4242 AB"_qs)));
+    testing::TempDir dir;
+    const QString policy = dir.write(u"policy.pdf"_qs, "%PDF-1.4 policy");
+    const QString photo = dir.write(u"photo.JPG"_qs, "\xff\xd8\xff photo");
+    const QString empty = dir.write(u"empty.pdf"_qs, "");
+
+    auto* page = show(new TruckDetailsScreen(context(), truck.id));
+    ASSERT_TRUE(eventually([&] { return child<QLabel>(page, "truckDetailsTitle")->text() == u"CB 4242 AB"_qs; }));
+
+    auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
+    chosenFiles = {policy, empty};
+    runTask(dialog->pickFiles());
+    child<QLineEdit>(dialog, "documentTitle")->setText(u"Insurance"_qs);
+    runTask(dialog->save());
+    EXPECT_TRUE(child<QLabel>(dialog, "documentError")->text().contains(u"empty.pdf"_qs)) << "an empty file is refused";
+    EXPECT_EQ(seed.value(u"select count(*) from public.truck_documents where truck_id = $1"_qs, nlohmann::json::array({truck.id.toStdString()})),
+        u"0"_qs);
+
+    chosenFiles = {policy, photo};
+    runTask(dialog->pickFiles());
+    child<QAbstractButton>(dialog, "documentHasExpiry")->click();
+    runTask(dialog->save());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    delete dialog;
+    ASSERT_TRUE(eventually([&] { return shownRows(page, "truck_documents_table") == 2; }));
+    const auto rows = seed.rows(u"select title, file_url, file_type from public.truck_documents where truck_id = $1 order by title"_qs,
+        nlohmann::json::array({truck.id.toStdString()}));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["title"], "Insurance - photo");
+    EXPECT_EQ(rows[0]["file_type"], "jpg");
+    EXPECT_EQ(rows[1]["title"], "Insurance - policy");
+    const QString reference = QString::fromStdString(rows[1]["file_url"].get<std::string>());
+    EXPECT_TRUE(reference.startsWith(u"storage://truck_documents/"_qs + companyId + u'/' + truck.id + u'_'));
+    EXPECT_TRUE(reference.endsWith(u".pdf"_qs));
+    EXPECT_EQ(runTask(account().read(truckDocumentStorageProvider).download(reference)), QByteArray("%PDF-1.4 policy"));
+
+    auto* table = page->findChild<GenericTable*>(u"truck_documents_table"_qs);
+    const QString firstId = table->shownIds().first();
+    runTask(page->openDocument(firstId));
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened[0].query().contains(u"token="_qs));
+
+    picture(u"truck-details"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
+        [](QWidget* p) { return shownRows(p, "truck_documents_table") == 2; });
+    picture(u"truck-document-dialog"_qs, [&] {
+        auto* d = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt);
+        d->setWindowFlags(Qt::Widget);
+        return d;
+    }, [](QWidget*) { return true; }, QSize(520, 460));
+
+    page = show(new TruckDetailsScreen(context(), truck.id));
+    ASSERT_TRUE(eventually([&] { return shownRows(page, "truck_documents_table") == 2; }));
+    auto done = std::make_shared<bool>(false);
+    startOwnedTask(page, u"delete"_qs, [page, firstId, done]() -> QCoro::Task<void> {
+        co_await page->deleteDocument(firstId);
+        *done = true;
+    });
+    ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));
+    QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return *done; }));
+    ASSERT_TRUE(eventually([&] { return shownRows(page, "truck_documents_table") == 1; }));
+}
+
+} // namespace
+} // namespace quorvane

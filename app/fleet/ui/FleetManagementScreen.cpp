@@ -1,0 +1,540 @@
+#include "fleet/ui/FleetManagementScreen.h"
+
+#include "core/auth/AccountSession.h"
+#include "core/data/FleetRows.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/GenericTable.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetListQuery.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/FleetTexts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+const AsyncValue<QList<Truck>>& vehicleState(ProviderContainer& account)
+{
+    return account.read(fleetTrucksStreamProvider);
+}
+
+QString vehicleTypeLabel(const Truck& truck, const AppStrings& strings)
+{
+    return strings(isTruck(truck) ? fleetTexts::truckWord : fleetTexts::trailerWord);
+}
+
+// Shortcuts of the list screens do nothing while a text field has the focus (Ctrl+N would
+// otherwise leave a half-typed search).
+bool focusInTextInput()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (qobject_cast<const QLineEdit*>(focus) || focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit")
+                        || focus->inherits("QAbstractSpinBox"));
+}
+
+} // namespace
+
+FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr)
+{
+    setObjectName(QStringLiteral("fleetManagementScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(12);
+
+    auto* bar = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("fleetTitle"));
+    m_title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600;"));
+    m_subtitle = new QLabel;
+    m_subtitle->setObjectName(QStringLiteral("fleetSubtitle"));
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    bar->addLayout(titles, 1);
+    m_add = variantButton(QStringLiteral("fleetAddVehicle"), QString(), "filled", this);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (m_context.router)
+            m_context.router->go(QStringLiteral("/transport/fleet/add"));
+    });
+    bar->addWidget(m_add);
+    layout->addLayout(bar);
+
+    auto* tabs = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        auto* tab = variantButton(QStringLiteral("fleetSection%1").arg(i), QString(), "text", this);
+        tab->setCheckable(true);
+        connect(tab, &QPushButton::clicked, this, [this, i] { showSection(i); });
+        tabs->addWidget(tab);
+        m_tabs.append(tab);
+    }
+    tabs->addStretch(1);
+    layout->addLayout(tabs);
+
+    m_sections = new QStackedWidget;
+    m_sections->setObjectName(QStringLiteral("fleetSections"));
+    layout->addWidget(m_sections, 1);
+
+    // Overview: the summary of the fleet until the fleet dashboard exists.
+    m_overview = new QWidget;
+    auto* overviewLayout = new QVBoxLayout(m_overview);
+    m_overviewText = new QLabel;
+    m_overviewText->setObjectName(QStringLiteral("fleetOverviewSummary"));
+    m_overviewText->setTextFormat(Qt::RichText);
+    m_overviewText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    overviewLayout->addWidget(m_overviewText);
+    overviewLayout->addStretch(1);
+    m_sections->addWidget(m_overview);
+
+    // Vehicles.
+    auto* vehiclesPage = new QWidget;
+    auto* vehiclesLayout = new QVBoxLayout(vehiclesPage);
+    vehiclesLayout->setContentsMargins(0, 0, 0, 0);
+    auto* searchRow = new QHBoxLayout;
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("fleetSearchField"));
+    m_search->setClearButtonEnabled(true);
+    searchRow->addWidget(m_search, 1);
+    m_filter = new QToolButton;
+    m_filter->setObjectName(QStringLiteral("fleetFilterButton"));
+    connect(m_filter, &QToolButton::clicked, this, &FleetManagementScreen::openFilters);
+    searchRow->addWidget(m_filter);
+    vehiclesLayout->addLayout(searchRow);
+    m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("fleetVehicleCount"));
+    vehiclesLayout->addWidget(m_count);
+
+    m_selectionBar = new QWidget;
+    m_selectionBar->setObjectName(QStringLiteral("fleetSelectionBar"));
+    auto* selectionLayout = new QHBoxLayout(m_selectionBar);
+    selectionLayout->setContentsMargins(0, 0, 0, 0);
+    m_selectionText = new QLabel;
+    m_selectionText->setObjectName(QStringLiteral("fleetSelectionCount"));
+    selectionLayout->addWidget(m_selectionText, 1);
+    m_clearSelection = variantButton(QStringLiteral("fleetClearSelection"), QString(), "text", this);
+    m_deleteSelected = variantButton(QStringLiteral("fleetDeleteSelected"), QString(), "outlined", this);
+    selectionLayout->addWidget(m_clearSelection);
+    selectionLayout->addWidget(m_deleteSelected);
+    connect(m_clearSelection, &QPushButton::clicked, this, [this] {
+        m_selection.clear();
+        m_table->setSelectedIds({});
+        refresh();
+    });
+    connect(m_deleteSelected, &QPushButton::clicked, this,
+        [this] { startOwnedTask(this, QStringLiteral("fleetBulkDelete"), [this] { return deleteSelected(); }); });
+    vehiclesLayout->addWidget(m_selectionBar);
+
+    m_listStates = new QStackedWidget;
+    auto* statePage = new QWidget;
+    auto* stateLayout = new QVBoxLayout(statePage);
+    stateLayout->addStretch(1);
+    m_stateText = new QLabel;
+    m_stateText->setObjectName(QStringLiteral("fleetListState"));
+    m_stateText->setAlignment(Qt::AlignCenter);
+    m_stateText->setWordWrap(true);
+    stateLayout->addWidget(m_stateText);
+    m_retry = variantButton(QStringLiteral("fleetRetry"), QString(), "outlined", this);
+    stateLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    stateLayout->addStretch(1);
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_account)
+            m_account->invalidate(fleetTrucksStreamProvider);
+    });
+    m_listStates->addWidget(statePage);
+
+    GenericTable::Options options;
+    options.tableId = QStringLiteral("truck_table");
+    options.columns = {{u"plate"_qs, fleetTexts::plate}, {u"type"_qs, fleetTexts::type}, {u"make"_qs, fleetTexts::make},
+        {u"model"_qs, fleetTexts::model}, {u"year"_qs, fleetTexts::year, Qt::AlignRight},
+        {u"operator"_qs, fleetTexts::operatorName}, {u"trailer"_qs, fleetTexts::trailer},
+        {u"mileage"_qs, fleetTexts::mileage, Qt::AlignRight}, {u"emission"_qs, fleetTexts::emission}};
+    options.defaultColumnWidths = {{u"plate"_qs, 130}, {u"type"_qs, 90}, {u"year"_qs, 70}, {u"mileage"_qs, 110}};
+    options.defaultHiddenColumns = {u"emission"_qs};
+    options.sortable = false; // the list query orders the rows
+    if (m_account)
+        options.preferences = m_account->read(localPreferenceStoreProvider);
+    m_table = new GenericTable(options);
+    m_listStates->addWidget(m_table);
+    vehiclesLayout->addWidget(m_listStates, 1);
+    connect(m_table, &GenericTable::selectionChanged, this, [this](const QSet<QString>& ids) {
+        m_selection = ids;
+        refresh();
+    });
+    connect(m_table, &GenericTable::rowViewRequested, this, [this](const QString& id) {
+        if (m_context.router)
+            m_context.router->push(QStringLiteral("/transport/fleet/trucks/") + id);
+    });
+    connect(m_table, &GenericTable::rowEditRequested, this, [this](const QString& id) {
+        if (m_context.router)
+            m_context.router->go(QStringLiteral("/transport/fleet/edit/") + id);
+    });
+    connect(m_table, &GenericTable::rowDeleteRequested, this,
+        [this](const QString& id) { startOwnedTask(this, QStringLiteral("fleetDelete"), [this, id] { return deleteOne(id); }); });
+    m_sections->addWidget(vehiclesPage);
+
+    // Assignments: the truck-trailer pairs of the visible list.
+    auto* pairsPage = new QWidget;
+    auto* pairsLayout = new QVBoxLayout(pairsPage);
+    m_pairs = new QLabel;
+    m_pairs->setObjectName(QStringLiteral("fleetPairs"));
+    m_pairs->setTextFormat(Qt::RichText);
+    m_pairs->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    pairsLayout->addWidget(m_pairs);
+    pairsLayout->addStretch(1);
+    m_sections->addWidget(pairsPage);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_account || m_account->read(fleetSearchQueryProvider) == text)
+            return;
+        m_account->set(fleetSearchQueryProvider, text);
+    });
+    const std::pair<QKeySequence, int> shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_N), 0},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), 1}, {QKeySequence(Qt::Key_F5), 2}};
+    for (const auto& [keys, which] : shortcuts) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, which] { handleShortcut(which); });
+    }
+
+    if (m_account) {
+        m_search->setText(m_account->read(fleetSearchQueryProvider));
+        m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
+        m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] {
+            const QString text = m_account->read(fleetSearchQueryProvider);
+            if (m_search->text() != text)
+                m_search->setText(text);
+            m_selection.clear();
+            m_table->setSelectedIds({});
+            refresh();
+        }));
+        FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
+        m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));
+        connect(&filters, &FleetFiltersController::filtersChanged, this, [this] {
+            m_selection.clear();
+            m_table->setSelectedIds({});
+            refresh();
+        });
+        GenericTable* table = m_table;
+        startOwnedTask(table, QStringLiteral("truckTableSettings"), [table] { return table->loadSettings(); });
+    }
+    retranslate();
+    showSection(1);
+}
+
+FleetManagementScreen::~FleetManagementScreen() = default;
+
+QList<Truck> FleetManagementScreen::visibleVehicles() const
+{
+    if (!m_account)
+        return {};
+    const QList<Truck>* vehicles = vehicleState(*m_account).valueOrNull();
+    if (!vehicles)
+        return {};
+    FleetListContext context;
+    context.deriveAttention();
+    return filterAndSortFleetVehicles(m_account->read(fleetFiltersProvider).filters(),
+        searchFleetVehicles(*vehicles, m_account->read(fleetSearchQueryProvider)), context);
+}
+
+void FleetManagementScreen::showSection(int section)
+{
+    m_section = section;
+    for (int i = 0; i < m_tabs.size(); ++i)
+        m_tabs[i]->setChecked(i == section);
+    m_sections->setCurrentIndex(section);
+    m_selection.clear();
+    m_table->setSelectedIds({});
+    refresh();
+}
+
+void FleetManagementScreen::refresh()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    if (!m_account)
+        return;
+    const AsyncValue<QList<Truck>>& state = vehicleState(*m_account);
+    const QList<Truck> all = state.valueOrNull() ? *state.valueOrNull() : QList<Truck>();
+    const QList<Truck> visible = visibleVehicles();
+
+    // Overview.
+    int trucks = 0;
+    int withDriver = 0;
+    for (const Truck& truck : all) {
+        if (isTruck(truck)) {
+            ++trucks;
+            withDriver += truck.workerId ? 1 : 0;
+        }
+    }
+    m_overviewText->setText(QStringLiteral("<table cellpadding='6'>"
+                                           "<tr><td>%1</td><td><b>%2</b></td></tr><tr><td>%3</td><td><b>%4</b></td></tr>"
+                                           "<tr><td>%5</td><td><b>%6</b></td></tr><tr><td>%7</td><td><b>%8</b></td></tr>"
+                                           "<tr><td>%9</td><td><b>%10</b></td></tr></table>")
+                                .arg(strings(fleetTexts::totalVehicles))
+                                .arg(all.size())
+                                .arg(strings(fleetTexts::trucks))
+                                .arg(trucks)
+                                .arg(strings(fleetTexts::trailers))
+                                .arg(all.size() - trucks)
+                                .arg(strings(fleetTexts::withDriver))
+                                .arg(withDriver)
+                                .arg(strings(fleetTexts::withoutDriver))
+                                .arg(trucks - withDriver));
+
+    // List states.
+    if (state.isLoading() && all.isEmpty()) {
+        m_stateText->setText(QStringLiteral("…"));
+        m_retry->hide();
+        m_listStates->setCurrentIndex(0);
+    } else if (state.hasError()) {
+        QString message;
+        try {
+            std::rethrow_exception(state.error());
+        } catch (const std::exception& error) {
+            message = QString::fromUtf8(error.what());
+        }
+        m_stateText->setText(strings(fleetTexts::loadError) + u'\n' + strings(fleetTexts::errorPrefix) + message);
+        m_retry->show();
+        m_listStates->setCurrentIndex(0);
+    } else if (all.isEmpty()) {
+        m_stateText->setText(QStringLiteral("<b>%1</b><br>%2").arg(strings(fleetTexts::noTrucks), strings(fleetTexts::addFirst)));
+        m_retry->hide();
+        m_listStates->setCurrentIndex(0);
+    } else {
+        m_listStates->setCurrentIndex(1);
+    }
+
+    auto rows = std::make_shared<QList<Truck>>(visible);
+    const Language language = strings.language();
+    GenericTableRows table;
+    table.count = int(rows->size());
+    table.id = [rows](int row) { return (*rows)[row].id; };
+    table.text = [rows, language](int row, const QString& column) -> QString {
+        const Truck& truck = (*rows)[row];
+        const AppStrings& s = AppStrings::forLanguage(language);
+        if (column == u"plate")
+            return truck.plateNumber;
+        if (column == u"type")
+            return vehicleTypeLabel(truck, s);
+        if (column == u"make")
+            return truck.make.value_or(QString());
+        if (column == u"model")
+            return truck.model.value_or(QString());
+        if (column == u"year")
+            return truck.year ? QString::number(*truck.year) : QString();
+        if (column == u"operator")
+            return truck.workerName.value_or(s(fleetTexts::unassigned));
+        if (column == u"trailer")
+            return truck.trailerPlateNumber.value_or(QString());
+        if (column == u"mileage")
+            return truck.mileage ? QString::number(qint64(*truck.mileage)) + QStringLiteral(" km") : QStringLiteral("—");
+        if (column == u"emission")
+            return truck.emissionClass ? QStringLiteral("Euro ") + QString::number(int(*truck.emissionClass) + 1) : QString();
+        return {};
+    };
+    m_table->setRows(std::move(table));
+    m_table->setSelectedIds(m_selection);
+
+    m_count->setText(QString::number(visible.size()) + strings(fleetTexts::vehiclesCount));
+    m_selectionBar->setVisible(!m_selection.isEmpty());
+    m_selectionText->setText(QString::number(m_selection.size()) + strings(fleetTexts::selected));
+    const int active = m_account->read(fleetFiltersProvider).filters().activeFilterCount();
+    m_filter->setText(active > 0 ? QStringLiteral("⚲ %1").arg(active) : QStringLiteral("⚲"));
+
+    QString pairs = QStringLiteral("<table cellpadding='6'>");
+    for (const Truck& truck : visible) {
+        if (!isTruck(truck))
+            continue;
+        pairs += QStringLiteral("<tr><td><b>%1</b></td><td>→ %2</td><td>%3</td></tr>")
+                     .arg(truck.plateNumber.toHtmlEscaped(),
+                         truck.trailerPlateNumber.value_or(strings(fleetTexts::noTrailer)).toHtmlEscaped(),
+                         truck.workerName.value_or(strings(fleetTexts::unassigned)).toHtmlEscaped());
+    }
+    m_pairs->setText(pairs + QStringLiteral("</table>"));
+}
+
+void FleetManagementScreen::openFilters()
+{
+    if (!m_account)
+        return;
+    const AppStrings& strings = AppStrings::of(this);
+    FleetFilters working = m_account->read(fleetFiltersProvider).filters();
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("fleetFilterDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(strings(fleetTexts::filterVehicles));
+    auto* form = new QFormLayout(dialog);
+    auto* type = new QComboBox;
+    type->setObjectName(QStringLiteral("fleetFilterType"));
+    for (const auto& [value, label] : {std::pair{FleetVehicleFilter::all, TextPair{"All", "Всички"}},
+             std::pair{FleetVehicleFilter::trucks, fleetTexts::trucks}, std::pair{FleetVehicleFilter::trailers, fleetTexts::trailers}})
+        type->addItem(strings(label), int(value));
+    type->setCurrentIndex(type->findData(int(working.vehicleType)));
+    form->addRow(strings(fleetTexts::type), type);
+    auto* assignment = new QComboBox;
+    assignment->setObjectName(QStringLiteral("fleetFilterAssignment"));
+    for (const auto& [value, label] : {std::pair{FleetAssignmentFilter::all, TextPair{"All", "Всички"}},
+             std::pair{FleetAssignmentFilter::assigned, TextPair{"Assigned", "Назначени"}},
+             std::pair{FleetAssignmentFilter::unassigned, fleetTexts::unassigned}})
+        assignment->addItem(strings(label), int(value));
+    assignment->setCurrentIndex(assignment->findData(int(working.assignment)));
+    form->addRow(strings(TextPair{"Assignment", "Назначение"}), assignment);
+    auto* sort = new QComboBox;
+    sort->setObjectName(QStringLiteral("fleetFilterSort"));
+    for (FleetMobileSort value : enumValues<FleetMobileSort>())
+        sort->addItem(fleetSortLabel(value, !strings.isEnglish()), int(value));
+    sort->setCurrentIndex(sort->findData(int(working.sort)));
+    form->addRow(strings(TextPair{"Sort", "Подреждане"}), sort);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* clearAll = buttons->addButton(strings(fleetTexts::clearAll), QDialogButtonBox::ResetRole);
+    clearAll->setObjectName(QStringLiteral("fleetFilterClear"));
+    QPushButton* apply = buttons->addButton(strings(fleetTexts::apply), QDialogButtonBox::AcceptRole);
+    apply->setObjectName(QStringLiteral("fleetFilterApply"));
+    form->addRow(buttons);
+    connect(clearAll, &QPushButton::clicked, dialog, [type, assignment, sort] {
+        type->setCurrentIndex(0);
+        assignment->setCurrentIndex(0);
+        sort->setCurrentIndex(0);
+    });
+    QPointer<FleetManagementScreen> self(this);
+    connect(apply, &QPushButton::clicked, dialog, [self, dialog, type, assignment, sort, working]() mutable {
+        if (self && self->m_account) {
+            working.vehicleType = FleetVehicleFilter(type->currentData().toInt());
+            working.assignment = FleetAssignmentFilter(assignment->currentData().toInt());
+            working.sort = FleetMobileSort(sort->currentData().toInt());
+            FleetFiltersController& controller = self->m_account->read(fleetFiltersProvider);
+            startOwnedTask(&controller, QStringLiteral("fleetFiltersSave"),
+                [&controller, working] { return controller.save(working); });
+        }
+        dialog->accept();
+    });
+    dialog->open();
+}
+
+void FleetManagementScreen::handleShortcut(int which)
+{
+    if (focusInTextInput())
+        return;
+    if (which == 0 && m_context.router)
+        m_context.router->go(QStringLiteral("/transport/fleet/add"));
+    else if (which == 1) {
+        showSection(1);
+        m_search->setFocus(Qt::ShortcutFocusReason);
+    } else if (which == 2 && m_account)
+        m_account->invalidate(fleetTrucksStreamProvider);
+}
+
+QCoro::Task<void> FleetManagementScreen::deleteOne(QString id)
+{
+    if (!m_account)
+        co_return;
+    const AppStrings& strings = AppStrings::of(this);
+    QString plate = id;
+    for (const Truck& truck : visibleVehicles()) {
+        if (truck.id == id)
+            plate = truck.plateNumber;
+    }
+    QPointer<FleetManagementScreen> self(this);
+    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(fleetTexts::deleteTruck),
+        strings(TextPair{"Are you sure you want to delete the truck with plate number ",
+            "Сигурни ли сте, че искате да изтриете камиона с рег. номер "})
+            + plate + u'?',
+        strings(fleetTexts::deleteWord));
+    if (!self || confirmed != true || !m_account)
+        co_return;
+    TrucksRepository& repository = m_account->read(trucksRepositoryProvider);
+    try {
+        co_await repository.deleteTruck(id);
+    } catch (const std::exception& error) {
+        if (self)
+            showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<void> FleetManagementScreen::deleteSelected()
+{
+    if (!m_account)
+        co_return;
+    const AppStrings& strings = AppStrings::of(this);
+    QList<Truck> targets;
+    for (const Truck& truck : visibleVehicles()) {
+        if (m_selection.contains(truck.id))
+            targets.append(truck);
+    }
+    if (targets.isEmpty())
+        co_return;
+    QPointer<FleetManagementScreen> self(this);
+    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(fleetTexts::deleteTrucks),
+        strings(TextPair{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "})
+            + QString::number(targets.size()) + strings(TextPair{" truck(s)?", " камион(а)?"}),
+        strings(fleetTexts::deleteWord));
+    if (!self || confirmed != true || !m_account)
+        co_return;
+    TrucksRepository& repository = m_account->read(trucksRepositoryProvider);
+    int deleted = 0;
+    QStringList failed;
+    for (const Truck& truck : targets) {
+        try {
+            co_await repository.deleteTruck(truck.id);
+            ++deleted;
+        } catch (...) {
+            failed.append(truck.plateNumber);
+        }
+        if (!self)
+            co_return;
+    }
+    m_selection.clear();
+    m_table->setSelectedIds({});
+    refresh();
+    if (deleted > 0)
+        showSnackMessage(this, strings(TextPair{"Deleted ", "Изтрити "}) + QString::number(deleted)
+                                   + strings(TextPair{" truck(s)", " камион(а)"}));
+    if (!failed.isEmpty())
+        showErrorSnackMessage(this, strings(TextPair{"Could not delete: ", "Не можаха да се изтрият: "}) + failed.join(u", "));
+    // The live list follows the deletions through realtime; a re-read now shows them at once.
+    m_account->invalidate(fleetTrucksStreamProvider);
+}
+
+void FleetManagementScreen::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_title->setText(strings(fleetTexts::title));
+    m_subtitle->setText(strings(fleetTexts::subtitle));
+    m_add->setText(u"+ "_qs + strings(fleetTexts::addVehicle));
+    const TextPair tabs[] = {fleetTexts::overview, fleetTexts::vehicles, fleetTexts::assignments};
+    for (int i = 0; i < m_tabs.size(); ++i)
+        m_tabs[i]->setText(strings(tabs[i]));
+    m_search->setPlaceholderText(strings(fleetTexts::searchHint));
+    m_filter->setToolTip(strings(fleetTexts::filterVehicles));
+    m_clearSelection->setText(strings(fleetTexts::clearSelection));
+    m_deleteSelected->setText(strings(fleetTexts::deleteSelected));
+    m_retry->setText(strings(fleetTexts::tryAgain));
+    refresh();
+}
+
+void FleetManagementScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane

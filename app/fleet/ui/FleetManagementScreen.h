@@ -1,0 +1,76 @@
+#pragma once
+
+#include "fleet/ui/FleetScreenContext.h"
+
+#include <QSet>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace quorvane {
+
+class GenericTable;
+class ProviderContainer;
+class ProviderSubscription;
+struct Truck;
+
+// The page of "/transport/fleet": an overview, the vehicles as a table with search, filters,
+// selection and bulk delete, and the truck-trailer pairs.
+class FleetManagementScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit FleetManagementScreen(FleetScreenContext context, QWidget* parent = nullptr);
+    ~FleetManagementScreen() override;
+
+    // Deletes the selected visible vehicles one after the other; the message counts only the
+    // deletions that succeeded and names the plates that could not be deleted.
+    QCoro::Task<void> deleteSelected();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void refresh();
+    void showSection(int section);
+    void openFilters();
+    void handleShortcut(int which);
+    QCoro::Task<void> deleteOne(QString id);
+    QList<Truck> visibleVehicles() const;
+
+    FleetScreenContext m_context;
+    ProviderContainer* m_account = nullptr;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QPushButton* m_add = nullptr;
+    QList<QPushButton*> m_tabs;
+    QStackedWidget* m_sections = nullptr;
+    QWidget* m_overview = nullptr;
+    QLabel* m_overviewText = nullptr;
+    QLineEdit* m_search = nullptr;
+    QToolButton* m_filter = nullptr;
+    QLabel* m_count = nullptr;
+    QWidget* m_selectionBar = nullptr;
+    QLabel* m_selectionText = nullptr;
+    QPushButton* m_clearSelection = nullptr;
+    QPushButton* m_deleteSelected = nullptr;
+    QStackedWidget* m_listStates = nullptr;
+    QLabel* m_stateText = nullptr;
+    QPushButton* m_retry = nullptr;
+    GenericTable* m_table = nullptr;
+    QLabel* m_pairs = nullptr;
+    QSet<QString> m_selection;
+    int m_section = 1;
+};
+
+} // namespace quorvane

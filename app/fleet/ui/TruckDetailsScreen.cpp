@@ -1,0 +1,332 @@
+#include "fleet/ui/TruckDetailsScreen.h"
+
+#include "core/auth/AccountSession.h"
+#include "core/backend/BackendClient.h"
+#include "core/data/FleetRows.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/GenericTable.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/AttachmentChooserProvider.h"
+#include "fleet/ui/FleetTexts.h"
+#include "fleet/ui/TruckAssignmentPanel.h"
+#include "fleet/ui/TruckDocumentDialog.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kBack{"Back", "Назад"};
+constexpr TextPair kEdit{"Edit", "Редактирай"};
+constexpr TextPair kConnections{"Manage Connections", "Управление на връзки"};
+constexpr TextPair kNotFound{"Truck not found", "Камионът не е намерен"};
+constexpr TextPair kDocuments{"Documents", "Документи"};
+constexpr TextPair kAddDocument{"Add Document", "Добави документ"};
+constexpr TextPair kNoDocuments{"No documents yet", "Все още няма документи"};
+constexpr TextPair kDeleteTitle{"Delete Document", "Изтрий документ"};
+constexpr TextPair kDeleteMessage{"Are you sure you want to delete this document?", "Сигурни ли сте, че искате да изтриете този документ?"};
+constexpr TextPair kDeleted{"Document deleted", "Документът е изтрит"};
+constexpr TextPair kOpenFailed{"The document could not be opened.", "Документът не можа да се отвори."};
+constexpr TextPair kLoadFailed{"Documents could not be loaded: ", "Документите не можаха да се заредят: "};
+constexpr TextPair kColumnsType{"Type", "Тип"};
+constexpr TextPair kColumnsTitle{"Title", "Заглавие"};
+constexpr TextPair kColumnsExpiry{"Expires", "Изтича"};
+constexpr TextPair kColumnsStatus{"Status", "Състояние"};
+constexpr TextPair kColumnsFile{"File", "Файл"};
+
+QString message(const std::exception& error)
+{
+    if (const auto* app = dynamic_cast<const AppError*>(&error))
+        return app->message();
+    return QString::fromUtf8(error.what());
+}
+} // namespace
+
+TruckDetailsScreen::TruckDetailsScreen(FleetScreenContext context, QString truckId, QWidget* parent)
+    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
+      m_truckId(std::move(truckId)), m_documents(std::make_shared<QList<TruckDocument>>())
+{
+    setObjectName(QStringLiteral("truckDetailsScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    auto* top = new QHBoxLayout;
+    m_back = variantButton(QStringLiteral("truckDetailsBack"), QString(), "text", this);
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("truckDetailsTitle"));
+    m_title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600;"));
+    m_edit = variantButton(QStringLiteral("truckDetailsEdit"), QString(), "outlined", this);
+    m_connections = variantButton(QStringLiteral("truckDetailsConnections"), QString(), "filled", this);
+    top->addWidget(m_back);
+    top->addWidget(m_title, 1);
+    top->addWidget(m_edit);
+    top->addWidget(m_connections);
+    layout->addLayout(top);
+    m_facts = new QLabel;
+    m_facts->setObjectName(QStringLiteral("truckDetailsFacts"));
+    m_facts->setTextFormat(Qt::RichText);
+    layout->addWidget(m_facts);
+
+    auto* docsHeader = new QHBoxLayout;
+    m_documentsTitle = new QLabel;
+    m_documentsTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    m_addDocument = variantButton(QStringLiteral("truckAddDocument"), QString(), "outlined", this);
+    docsHeader->addWidget(m_documentsTitle, 1);
+    docsHeader->addWidget(m_addDocument);
+    layout->addLayout(docsHeader);
+    m_documentsState = new QLabel;
+    m_documentsState->setObjectName(QStringLiteral("truckDocumentsState"));
+    layout->addWidget(m_documentsState);
+    GenericTable::Options options;
+    options.tableId = QStringLiteral("truck_documents_table");
+    options.columns = {{u"type"_qs, kColumnsType}, {u"title"_qs, kColumnsTitle}, {u"expiry"_qs, kColumnsExpiry},
+        {u"status"_qs, kColumnsStatus}, {u"file"_qs, kColumnsFile}};
+    options.sortable = false;
+    m_table = new GenericTable(options);
+    layout->addWidget(m_table, 1);
+
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        if (!m_context.router)
+            return;
+        if (m_context.router->canPop())
+            m_context.router->pop();
+        else
+            m_context.router->go(QStringLiteral("/transport/fleet"));
+    });
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        if (m_context.router)
+            m_context.router->go(QStringLiteral("/transport/fleet/edit/") + m_truckId);
+    });
+    connect(m_connections, &QPushButton::clicked, this, [this] {
+        const Truck* current = truck();
+        if (!m_account || !current)
+            return;
+        ProviderContainer& account = *m_account;
+        startOwnedTask(this, QStringLiteral("truckConnections"),
+            [&account, id = m_truckId, plate = current->plateNumber, self = QPointer<TruckDetailsScreen>(this)]() -> QCoro::Task<void> {
+                co_await TruckAssignmentPanel::open(account, id, plate, self.data());
+            });
+    });
+    connect(m_addDocument, &QPushButton::clicked, this,
+        [this] { startOwnedTask(this, QStringLiteral("truckDocumentAdd"), [this] { return editDocument(std::nullopt); }); });
+    connect(m_table, &GenericTable::rowViewRequested, this,
+        [this](const QString& id) { startOwnedTask(this, QStringLiteral("truckDocumentOpen"), [this, id] { return openDocument(id); }); });
+    connect(m_table, &GenericTable::rowEditRequested, this,
+        [this](const QString& id) { startOwnedTask(this, QStringLiteral("truckDocumentEdit"), [this, id] { return editDocument(id); }); });
+    connect(m_table, &GenericTable::rowDeleteRequested, this,
+        [this](const QString& id) { startOwnedTask(this, QStringLiteral("truckDocumentDelete"), [this, id] { return deleteDocument(id); }); });
+
+    if (m_account) {
+        m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
+        m_subscriptions.push_back(m_account->listen(truckDocumentsRevisionProvider, [this] {
+            startOwnedTask(this, QStringLiteral("truckDocumentsLoad"), [this] { return reloadDocuments(); });
+        }));
+        startOwnedTask(this, QStringLiteral("truckDocumentsLoad"), [this] { return reloadDocuments(); });
+    }
+    refresh();
+}
+
+TruckDetailsScreen::~TruckDetailsScreen() = default;
+
+const Truck* TruckDetailsScreen::truck() const
+{
+    if (!m_account)
+        return nullptr;
+    const QList<Truck>* vehicles = m_account->read(fleetTrucksStreamProvider).valueOrNull();
+    if (!vehicles)
+        return nullptr;
+    for (const Truck& vehicle : *vehicles) {
+        if (vehicle.id == m_truckId)
+            return &vehicle;
+    }
+    return nullptr;
+}
+
+std::optional<TruckDocument> TruckDetailsScreen::documentById(const QString& id) const
+{
+    for (const TruckDocument& document : *m_documents) {
+        if (document.id == id)
+            return document;
+    }
+    return std::nullopt;
+}
+
+void TruckDetailsScreen::refresh()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_back->setText(u"← "_qs + strings(kBack));
+    m_edit->setText(strings(kEdit));
+    m_connections->setText(strings(kConnections));
+    m_documentsTitle->setText(strings(kDocuments));
+    m_addDocument->setText(u"+ "_qs + strings(kAddDocument));
+    const Truck* current = truck();
+    m_connections->setEnabled(current && isTruck(*current));
+    m_edit->setEnabled(current != nullptr);
+    if (!current) {
+        const bool loading = m_account && m_account->read(fleetTrucksStreamProvider).isLoading();
+        m_title->setText(loading ? QStringLiteral("…") : strings(kNotFound));
+        m_facts->clear();
+        return;
+    }
+    m_title->setText(current->plateNumber);
+    const auto row = [](const QString& label, const QString& value) {
+        return QStringLiteral("<tr><td style='padding-right:16px'>%1</td><td><b>%2</b></td></tr>")
+            .arg(label.toHtmlEscaped(), value.toHtmlEscaped());
+    };
+    const QString dash = QStringLiteral("—");
+    QString facts = QStringLiteral("<table cellpadding='3'>");
+    facts += row(strings(fleetTexts::type), strings(isTruck(*current) ? fleetTexts::truckWord : fleetTexts::trailerWord));
+    facts += row(strings(fleetTexts::make), current->make.value_or(dash));
+    facts += row(strings(fleetTexts::model), current->model.value_or(dash));
+    facts += row(strings(fleetTexts::year), current->year ? QString::number(*current->year) : dash);
+    if (isTruck(*current)) {
+        facts += row(strings(fleetTexts::operatorName), current->workerName.value_or(strings(fleetTexts::unassigned)));
+        facts += row(strings(fleetTexts::trailer), current->trailerPlateNumber.value_or(strings(fleetTexts::noTrailer)));
+    }
+    const std::optional<double> odometer = current->lastOdometer ? current->lastOdometer : current->mileage;
+    facts += row(strings(fleetTexts::mileage), odometer ? QString::number(qint64(*odometer)) + QStringLiteral(" km") : dash);
+    facts += row(strings(fleetTexts::emission),
+        current->emissionClass ? QStringLiteral("Euro ") + QString::number(int(*current->emissionClass) + 1) : dash);
+    facts += QStringLiteral("</table>");
+    m_facts->setText(facts);
+}
+
+void TruckDetailsScreen::showDocuments()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const QDate today = m_account ? m_account->clock().now().toLocal().toDateTime().date() : QDate::currentDate();
+    const Language language = strings.language();
+    auto documents = m_documents;
+    GenericTableRows rows;
+    rows.count = int(documents->size());
+    rows.id = [documents](int row) { return (*documents)[row].id; };
+    rows.text = [documents, today, language](int row, const QString& column) -> QString {
+        const TruckDocument& document = (*documents)[row];
+        const bool bulgarian = language == Language::bulgarian;
+        if (column == u"type")
+            return truckDocumentTypeLabel(document, bulgarian);
+        if (column == u"title")
+            return document.title;
+        if (column == u"expiry")
+            return document.expirationDate ? document.expirationDate->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("—");
+        if (column == u"status")
+            return expiryBadgeText(document, today, bulgarian);
+        if (column == u"file")
+            return document.fileName.value_or(QString());
+        return {};
+    };
+    const AppPalette& palette = AppPalette::of(this);
+    const QColor error = themeOf(this).scheme.error;
+    rows.textColor = [documents, today, palette, error](int row, const QString& column) -> QColor {
+        if (column != u"status")
+            return {};
+        switch (expirationStatus((*documents)[row], today)) {
+        case DocumentExpirationStatus::expired:
+            return error;
+        case DocumentExpirationStatus::expiringSoon:
+            return palette.warning;
+        default:
+            return palette.neutral600;
+        }
+    };
+    m_table->setRows(std::move(rows));
+    m_documentsState->setVisible(documents->isEmpty());
+    if (documents->isEmpty())
+        m_documentsState->setText(strings(kNoDocuments));
+}
+
+QCoro::Task<void> TruckDetailsScreen::reloadDocuments()
+{
+    if (!m_account)
+        co_return;
+    QPointer<TruckDetailsScreen> self(this);
+    try {
+        QList<TruckDocument> documents = co_await m_account->read(truckDocumentsRepositoryProvider).fetchForTruck(m_truckId);
+        if (!self)
+            co_return;
+        *m_documents = std::move(documents);
+        showDocuments();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        m_documentsState->setText(AppStrings::of(this)(kLoadFailed) + message(error));
+        m_documentsState->show();
+    }
+}
+
+QCoro::Task<void> TruckDetailsScreen::editDocument(std::optional<QString> documentId)
+{
+    if (!m_account)
+        co_return;
+    std::optional<TruckDocument> document = documentId ? documentById(*documentId) : std::nullopt;
+    auto* dialog = new TruckDocumentDialog(*m_account, m_truckId, document, std::nullopt, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await openAndAwait(dialog);
+}
+
+QCoro::Task<void> TruckDetailsScreen::deleteDocument(QString documentId)
+{
+    const std::optional<TruckDocument> document = documentById(documentId);
+    if (!m_account || !document)
+        co_return;
+    const AppStrings& strings = AppStrings::of(this);
+    QPointer<TruckDetailsScreen> self(this);
+    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(kDeleteTitle), strings(kDeleteMessage),
+        strings(fleetTexts::deleteWord));
+    if (!self || confirmed != true)
+        co_return;
+    try {
+        co_await m_account->read(truckDocumentEditorProvider).remove(*document);
+        if (self)
+            showSnackMessage(self.data(), strings(kDeleted));
+    } catch (const std::exception& error) {
+        if (self)
+            showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + message(error));
+    }
+}
+
+QCoro::Task<void> TruckDetailsScreen::openDocument(QString documentId)
+{
+    const std::optional<TruckDocument> document = documentById(documentId);
+    if (!m_account || !document)
+        co_return;
+    const AppStrings& strings = AppStrings::of(this);
+    QPointer<TruckDetailsScreen> self(this);
+    if (!hasFile(*document)) {
+        co_await editDocument(documentId);
+        co_return;
+    }
+    ProviderContainer& account = *m_account;
+    try {
+        // The storage checks its session after the request: nothing opens after a sign-out or a
+        // company switch.
+        const QUrl url = co_await account.read(truckDocumentStorageProvider).createSignedUrl(*document->fileUrl);
+        if (!self)
+            co_return;
+        const QUrl backend = account.read(backendClientProvider).endpoint("/");
+        if (!isOpenableSignedUrl(url, backend) || !account.read(fleetSystemOpenerProvider).openUrl(url))
+            showErrorSnackMessage(self.data(), strings(kOpenFailed));
+    } catch (const std::exception&) {
+        if (self)
+            showErrorSnackMessage(self.data(), strings(kOpenFailed));
+    }
+}
+
+void TruckDetailsScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        refresh();
+        showDocuments();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane
