@@ -3,47 +3,113 @@
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
-#include "core/models/RecordJson.h"
+#include "core/backend/RevisionCheckedWrite.h"
 #include "core/data/CustomerAccessScope.h"
 #include "core/data/CustomerRows.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+
+#include <QHash>
 
 namespace quorvane {
 
-QCoro::Task<QList<Customer>> CustomersRepository::loadCustomers()
+namespace {
+
+const QString kCustomers = QStringLiteral("customers");
+const QString kContractors = QStringLiteral("customer_contractors");
+const QString kMols = QStringLiteral("customer_mols");
+const QString kVehicles = QStringLiteral("customer_vehicles");
+const QString kCustomerSelect = QStringLiteral("*,customer_label_assignments(label_id,customer_labels(*))");
+
+// The eight columns that a create or update writes as the record holds them.
+Json editableColumns(const Customer& customer)
+{
+    Json row;
+    row["name"] = customer.name.toStdString();
+    row["email"] = customer.email.toStdString();
+    row["phone_number"] = Json(customer.phoneNumber);
+    row["vat_number"] = Json(customer.vatNumber);
+    row["eik"] = Json(customer.eik);
+    row["responsible_person"] = Json(customer.responsiblePerson);
+    row["address"] = Json(customer.address);
+    row["iban"] = Json(customer.iban);
+    return row;
+}
+
+QString text(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+} // namespace
+
+Customer CustomersRepository::decryptCustomer(Json row) const
+{
+    return customerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema()));
+}
+
+QCoro::Task<CustomerAccessScope> CustomersRepository::customerAccessContext()
 {
     const CustomerAccessScope keyScope = CustomerAccessScope::capture(m_client);
     co_await ensureCustomerEncryptionReady(m_loader);
     keyScope.verifyUnchanged(true);
 
     CustomerAccessScope scope = CustomerAccessScope::capture(m_client);
-    if (!scope.companyId()) {
+    if (!scope.companyId() && scope.userId()) {
         scope.setCompanyId(co_await resolveCurrentCompanyId(m_client));
         scope.verifyUnchanged();
         if (!scope.companyId())
             throw StateError(QStringLiteral("Customer access requires a company"));
     }
+    co_return scope;
+}
+
+QCoro::Task<QList<Customer>> CustomersRepository::loadCustomers(bool includeMerged)
+{
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    if (!scope.companyId())
+        throw StateError(QStringLiteral("Customer access requires a company"));
     const QString companyId = *scope.companyId();
     QList<Customer> customers;
+    QHash<QString, qsizetype> positions;
+    std::optional<QString> lastId;
     for (qint64 offset = 0;; offset += kCustomerPageSize) {
         scope.verifyUnchanged();
-        RestQuery query = m_client.from(QStringLiteral("customers"));
-        query.select(QStringLiteral("*,customer_label_assignments(label_id,customer_labels(*))"))
-            .eq(QStringLiteral("is_deleted"), false)
-            .eq(QStringLiteral("company_id"), companyId)
-            .order(QStringLiteral("name"), RestOrder::desc().nullsLast())
-            .order(QStringLiteral("id"), RestOrder::desc().nullsLast())
-            .range(offset, offset + kCustomerPageSize - 1);
-        Json rows = co_await query.execute();
+        RestQuery query = m_client.from(kCustomers);
+        query.select(kCustomerSelect).eq(QStringLiteral("company_id"), companyId);
+        if (!includeMerged) {
+            query.eq(QStringLiteral("is_deleted"), false)
+                .order(QStringLiteral("name"), RestOrder::desc().nullsLast())
+                .order(QStringLiteral("id"), RestOrder::desc().nullsLast())
+                .range(offset, offset + kCustomerPageSize - 1);
+        } else {
+            query.anyOf({RestCondition::eq(QStringLiteral("is_deleted"), false),
+                         RestCondition::notNull(QStringLiteral("merged_into_customer_id"))});
+            if (lastId)
+                query.gt(QStringLiteral("id"), *lastId);
+            query.order(QStringLiteral("id"), RestOrder::asc().nullsLast()).limit(kCustomerPageSize);
+        }
+        auto pageTask = query.execute();
+        Json rows = co_await std::move(pageTask);
         scope.verifyUnchanged();
         if (!rows.is_array())
             break;
         const qint64 count = qint64(rows.size());
-        for (Json& row : rows)
-            customers.append(
-                customerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema())));
+        for (Json& row : rows) {
+            Customer customer = decryptCustomer(std::move(row));
+            lastId = customer.id;
+            if (const auto it = positions.constFind(customer.id); it != positions.cend()) {
+                customers[*it] = std::move(customer);
+            } else {
+                positions.insert(customer.id, customers.size());
+                customers.append(std::move(customer));
+            }
+        }
+        scope.verifyUnchanged();
         if (count < kCustomerPageSize)
             break;
     }
@@ -76,6 +142,282 @@ QCoro::Task<QList<CustomerSavedAddress>> CustomersRepository::searchSavedAddress
             out.append(records::fromJson<CustomerSavedAddress>(row));
     }
     co_return out;
+}
+
+QCoro::Task<Customer> CustomersRepository::getCustomer(QString id)
+{
+    co_await ensureCustomerEncryptionReady(m_loader);
+    auto read = m_client.from(kCustomers)
+                    .select(kCustomerSelect)
+                    .eq(QStringLiteral("id"), id)
+                    .eq(QStringLiteral("is_deleted"), false)
+                    .single()
+                    .execute();
+    Json row = co_await std::move(read);
+    co_return decryptCustomer(std::move(row));
+}
+
+QCoro::Task<std::optional<Customer>> CustomersRepository::findCustomerByVatNumber(QString vatNumber)
+{
+    co_await ensureCustomerEncryptionReady(m_loader);
+    auto read = m_client.from(kCustomers)
+                    .select(kCustomerSelect)
+                    .eq(QStringLiteral("vat_number"), vatNumber)
+                    .eq(QStringLiteral("is_deleted"), false)
+                    .limit(1)
+                    .execute();
+    Json rows = co_await std::move(read);
+    if (!rows.is_array() || rows.empty())
+        co_return std::nullopt;
+    co_return decryptCustomer(std::move(rows[0]));
+}
+
+QCoro::Task<Customer> CustomersRepository::createCustomer(Customer customer)
+{
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    scope.ensureSameCompany(customer.companyId);
+    Json row = editableColumns(customer);
+    const std::string now = m_clock.now().toUtc().toIsoUtc().toStdString();
+    row["created_at"] = now;
+    row["updated_at"] = now;
+    row["is_deleted"] = false;
+    if (scope.companyId())
+        row["company_id"] = scope.companyId()->toStdString();
+    auto encrypt = FieldEncryption::encryptRecordFields(std::move(row),
+        customerEncryptedFieldSchema().topLevelFields(), {}, &m_client);
+    Json encrypted = co_await std::move(encrypt);
+    scope.verifyUnchanged();
+    auto insert = m_client.from(kCustomers).insert(std::move(encrypted)).select(kCustomerSelect).single().execute();
+    Json stored = co_await std::move(insert);
+    scope.verifyUnchanged();
+    Customer result = decryptCustomer(std::move(stored));
+    scope.verifyUnchanged();
+    co_return result;
+}
+
+QCoro::Task<Customer> CustomersRepository::updateCustomer(Customer customer)
+{
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    scope.ensureSameCompany(customer.companyId);
+    Json row = editableColumns(customer);
+    row["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
+    row["is_deleted"] = customer.isDeleted;
+    if (customer.currentMol)
+        row["current_mol"] = customer.currentMol->toStdString();
+    auto encrypt = FieldEncryption::encryptRecordFields(std::move(row),
+        customerEncryptedFieldSchema().topLevelFields(), {}, &m_client);
+    Json encrypted = co_await std::move(encrypt);
+    scope.verifyUnchanged();
+    RestQuery query = m_client.from(kCustomers);
+    query.update(std::move(encrypted)).eq(QStringLiteral("id"), customer.id);
+    if (scope.companyId())
+        query.eq(QStringLiteral("company_id"), *scope.companyId());
+    query.select(kCustomerSelect).single();
+    auto write = query.execute();
+    Json stored = co_await std::move(write);
+    scope.verifyUnchanged();
+    Customer result = decryptCustomer(std::move(stored));
+    scope.verifyUnchanged();
+    co_return result;
+}
+
+QCoro::Task<void> CustomersRepository::deleteCustomer(QString id)
+{
+    auto write = m_client.from(kCustomers)
+                     .update(Json{{"is_deleted", true},
+                                  {"updated_at", m_clock.now().toUtc().toIsoUtc().toStdString()}})
+                     .eq(QStringLiteral("id"), id)
+                     .execute();
+    co_await std::move(write);
+}
+
+// --- contact persons and MOLs -------------------------------------------------------------------
+
+QCoro::Task<QList<CustomerContractor>> CustomersRepository::loadContractors(QString customerId)
+{
+    auto read = m_client.from(kContractors)
+                    .select()
+                    .eq(QStringLiteral("customer_id"), customerId)
+                    .eq(QStringLiteral("is_deleted"), false)
+                    .order(QStringLiteral("last_used_at"), RestOrder::desc().nullsLast())
+                    .execute();
+    const Json rows = co_await std::move(read);
+    QList<CustomerContractor> contacts;
+    for (const Json& row : rows)
+        contacts.append(customerContractorFromRow(row));
+    co_return contacts;
+}
+
+QCoro::Task<QString> CustomersRepository::resolveCompanyId(std::optional<QString> companyId, QString customerId)
+{
+    if (companyId && !companyId->trimmed().isEmpty())
+        co_return companyId->trimmed();
+    auto read = m_client.from(kCustomers)
+                    .select(QStringLiteral("company_id"))
+                    .eq(QStringLiteral("id"), customerId)
+                    .maybeSingle()
+                    .execute();
+    const Json row = co_await std::move(read);
+    if (row.is_object()) {
+        if (const QString company = text(row, "company_id"); !company.isEmpty())
+            co_return company;
+    }
+    auto resolve = resolveCurrentCompanyId(m_client);
+    const std::optional<QString> own = co_await std::move(resolve);
+    co_return own.value_or(QString());
+}
+
+QCoro::Task<CustomerContractor> CustomersRepository::saveContractor(std::optional<QString> companyId,
+    std::optional<QString> contactId, QString name, QString customerId, std::optional<QString> email,
+    std::optional<QString> phone)
+{
+    customerId = customerId.trimmed();
+    if (customerId.isEmpty())
+        throw ArgumentError(QStringLiteral("customerId: A customer is required for a contractor contact"));
+    auto resolve = resolveCompanyId(companyId, customerId);
+    const QString company = co_await std::move(resolve);
+    if (company.isEmpty())
+        throw StateError(QStringLiteral("A company context is required to save a contractor contact"));
+    const std::string now = m_clock.now().toUtc().toIsoUtc().toStdString();
+    Json row;
+    row["contractor_name"] = name.toStdString();
+    row["phone_number"] = Json(phone);
+    row["email"] = Json(email);
+    row["last_used_at"] = now;
+    row["updated_at"] = now;
+    if (contactId && !contactId->trimmed().isEmpty()) {
+        auto update = updateRowWithRevision(m_client, m_clock, contactId->trimmed(), kContractors, std::move(row),
+            {{QStringLiteral("customer_id"), customerId}, {QStringLiteral("company_id"), company}});
+        const Json stored = co_await std::move(update);
+        co_return customerContractorFromRow(stored);
+    }
+    Json insert;
+    insert["customer_id"] = customerId.toStdString();
+    insert["company_id"] = company.toStdString();
+    insert["contractor_name"] = row["contractor_name"];
+    insert["phone_number"] = row["phone_number"];
+    insert["email"] = row["email"];
+    insert["is_deleted"] = false;
+    insert["last_used_at"] = now;
+    insert["created_at"] = now;
+    insert["updated_at"] = now;
+    auto write = m_client.from(kContractors).insert(std::move(insert)).select().single().execute();
+    const Json stored = co_await std::move(write);
+    co_return customerContractorFromRow(stored);
+}
+
+QCoro::Task<void> CustomersRepository::deleteContractor(QString contactId)
+{
+    auto write = m_client.from(kContractors)
+                     .update(Json{{"is_deleted", true},
+                                  {"updated_at", m_clock.now().toUtc().toIsoUtc().toStdString()}})
+                     .eq(QStringLiteral("id"), contactId)
+                     .execute();
+    co_await std::move(write);
+}
+
+QCoro::Task<QList<CustomerMol>> CustomersRepository::loadMols(QString customerId)
+{
+    auto read = m_client.from(kMols)
+                    .select()
+                    .eq(QStringLiteral("customer_id"), customerId)
+                    .order(QStringLiteral("last_used_at"), RestOrder::desc().nullsLast())
+                    .execute();
+    const Json rows = co_await std::move(read);
+    QList<CustomerMol> mols;
+    for (const Json& row : rows)
+        mols.append(customerMolFromRow(row));
+    co_return mols;
+}
+
+QCoro::Task<CustomerMol> CustomersRepository::saveCustomerMol(QString customerId, QString mol)
+{
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    scope.verifyUnchanged();
+    RestQuery owner = m_client.from(kCustomers);
+    owner.select(QStringLiteral("company_id")).eq(QStringLiteral("id"), customerId).eq(QStringLiteral("is_deleted"), false);
+    if (scope.companyId())
+        owner.eq(QStringLiteral("company_id"), *scope.companyId());
+    owner.single();
+    auto ownerTask = owner.execute();
+    const Json customerRow = co_await std::move(ownerTask);
+    const QString ownerCompany = text(customerRow, "company_id");
+    scope.ensureSameCompany(ownerCompany.isEmpty() ? std::nullopt : std::optional<QString>(ownerCompany));
+
+    auto existingTask = m_client.from(kMols)
+                            .select()
+                            .eq(QStringLiteral("customer_id"), customerId)
+                            .eq(QStringLiteral("mol"), mol)
+                            .execute();
+    const Json existing = co_await std::move(existingTask);
+    scope.verifyUnchanged();
+    const std::string now = m_clock.now().toUtc().toIsoUtc().toStdString();
+    Json stored;
+    if (!existing.is_array() || existing.empty()) {
+        auto insert = m_client.from(kMols)
+                          .insert(Json{{"customer_id", customerId.toStdString()}, {"mol", mol.toStdString()},
+                                       {"last_used_at", now}, {"created_at", now}, {"updated_at", now}})
+                          .select()
+                          .single()
+                          .execute();
+        stored = co_await std::move(insert);
+    } else {
+        auto update = m_client.from(kMols)
+                          .update(Json{{"last_used_at", now}, {"updated_at", now}})
+                          .eq(QStringLiteral("id"), text(existing[0], "id"))
+                          .eq(QStringLiteral("customer_id"), customerId)
+                          .select()
+                          .single()
+                          .execute();
+        stored = co_await std::move(update);
+    }
+    scope.verifyUnchanged();
+
+    RestQuery current = m_client.from(kCustomers);
+    current.update(Json{{"current_mol", mol.toStdString()}})
+        .eq(QStringLiteral("id"), customerId)
+        .eq(QStringLiteral("is_deleted"), false);
+    if (scope.companyId())
+        current.eq(QStringLiteral("company_id"), *scope.companyId());
+    current.select(QStringLiteral("id")).single();
+    auto currentTask = current.execute();
+    co_await std::move(currentTask);
+    scope.verifyUnchanged();
+    co_return customerMolFromRow(stored);
+}
+
+// --- remembered combinations ----------------------------------------------------------------------
+
+QCoro::Task<QList<CustomerVehicle>> CustomersRepository::loadCustomerVehicles(QString customerId)
+{
+    auto read = m_client.from(kVehicles)
+                    .select()
+                    .eq(QStringLiteral("customer_id"), customerId)
+                    .order(QStringLiteral("usage_count"), RestOrder::desc())
+                    .order(QStringLiteral("last_used_at"), RestOrder::desc())
+                    .execute();
+    const Json rows = co_await std::move(read);
+    QList<CustomerVehicle> vehicles;
+    for (const Json& row : rows)
+        vehicles.append(records::fromJson<CustomerVehicle>(row));
+    co_return vehicles;
+}
+
+QCoro::Task<std::optional<CustomerVehicle>> CustomersRepository::latestCustomerVehicle(QString customerId)
+{
+    auto read = m_client.from(kVehicles)
+                    .select()
+                    .eq(QStringLiteral("customer_id"), customerId)
+                    .order(QStringLiteral("last_used_at"), RestOrder::desc())
+                    .limit(1)
+                    .execute();
+    const Json rows = co_await std::move(read);
+    if (!rows.is_array() || rows.empty())
+        co_return std::nullopt;
+    co_return records::fromJson<CustomerVehicle>(rows[0]);
 }
 
 } // namespace quorvane

@@ -65,7 +65,7 @@ inline const Provider<CustomersRepository> customersRepositoryProvider{"customer
 inline ProviderOverride overrideCustomersRepository()
 {
     return customersRepositoryProvider.overrideWith(
-        [](Ref& ref) { return std::make_unique<CustomersRepository>(ref.watch(backendClientProvider)); });
+        [](Ref& ref) { return std::make_unique<CustomersRepository>(ref.watch(backendClientProvider), ref.clock()); });
 }
 
 // The company's customers, reloaded on every change of the `customers` table and every error of

@@ -41,9 +41,6 @@ bool VatCheckResult::hasCompanyDetails() const
 
 Json VatCheckResult::toAuditJson() const
 {
-    const auto optionalText = [](const std::optional<QString>& value) {
-        return value ? Json(value->toStdString()) : Json(nullptr);
-    };
     Json json;
     json["provider"] = "EU VIES REST";
     json["valid"] = valid;
@@ -51,9 +48,9 @@ Json VatCheckResult::toAuditJson() const
     json["vat_number"] = vatNumber.toStdString();
     json["request_date"] = requestDate ? Json(requestDate->toUtc().toIsoUtc().toStdString()) : Json(nullptr);
     json["checked_at"] = checkedAt.toUtc().toIsoUtc().toStdString();
-    json["request_identifier"] = optionalText(requestIdentifier);
-    json["requester_country_code"] = optionalText(requesterCountryCode);
-    json["requester_vat_number"] = optionalText(requesterVatNumber);
+    json["request_identifier"] = Json(requestIdentifier);
+    json["requester_country_code"] = Json(requesterCountryCode);
+    json["requester_vat_number"] = Json(requesterVatNumber);
     json["company_details_available"] = hasCompanyDetails();
     return json;
 }

@@ -1,0 +1,113 @@
+#include "partners/customers/CustomerLabelsRepository.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/data/CustomerRows.h"
+
+#include <QDebug>
+
+namespace quorvane {
+
+namespace {
+const QString kLabels = QStringLiteral("customer_labels");
+const QString kAssignments = QStringLiteral("customer_label_assignments");
+} // namespace
+
+QCoro::Task<QList<CustomerLabel>> CustomerLabelsRepository::loadLabels()
+{
+    auto read = m_client.from(kLabels).select().order(QStringLiteral("name"), RestOrder::desc().nullsLast()).execute();
+    const Json rows = co_await std::move(read);
+    QList<CustomerLabel> labels;
+    for (const Json& row : rows)
+        labels.append(customerLabelFromRow(row));
+    co_return labels;
+}
+
+QCoro::Task<CustomerLabel> CustomerLabelsRepository::createLabel(CustomerLabel label)
+{
+    const std::string now = m_clock.now().toUtc().toIsoUtc().toStdString();
+    auto insert = m_client.from(kLabels)
+                      .insert(Json{{"name", label.name.toStdString()}, {"color", label.color.toStdString()},
+                                   {"is_system", false}, {"created_at", now}, {"updated_at", now}})
+                      .select()
+                      .single()
+                      .execute();
+    const Json row = co_await std::move(insert);
+    co_return customerLabelFromRow(row);
+}
+
+QCoro::Task<void> CustomerLabelsRepository::assignLabel(QString customerId, QString labelId)
+{
+    auto insert = m_client.from(kAssignments)
+                      .insert(Json{{"customer_id", customerId.toStdString()}, {"label_id", labelId.toStdString()}})
+                      .execute();
+    co_await std::move(insert);
+}
+
+QCoro::Task<void> CustomerLabelsRepository::unassignLabel(QString customerId, QString labelId)
+{
+    auto remove = m_client.from(kAssignments)
+                      .remove()
+                      .eq(QStringLiteral("customer_id"), customerId)
+                      .eq(QStringLiteral("label_id"), labelId)
+                      .execute();
+    co_await std::move(remove);
+}
+
+QString labelColorText(quint32 argb)
+{
+    return QStringLiteral("#%1").arg(argb & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+}
+
+LabelChanges labelChanges(const QList<CustomerLabel>& before, const QList<CustomerLabel>& selected)
+{
+    QStringList oldIds;
+    for (const CustomerLabel& label : before)
+        oldIds.append(label.id);
+    QStringList newIds;
+    for (const CustomerLabel& label : selected)
+        newIds.append(label.id);
+    LabelChanges changes;
+    for (const QString& id : std::as_const(oldIds)) {
+        if (!newIds.contains(id) && !changes.removals.contains(id))
+            changes.removals.append(id);
+    }
+    for (const QString& id : std::as_const(newIds)) {
+        if (!oldIds.contains(id) && !changes.additions.contains(id))
+            changes.additions.append(id);
+    }
+    return changes;
+}
+
+QCoro::Task<void> syncCustomerLabels(CustomerLabelsRepository& repository, QString customerId,
+    QList<CustomerLabel> before, QList<CustomerLabel> selected, std::function<void(std::exception_ptr)> onFailure)
+{
+    const LabelChanges changes = labelChanges(before, selected);
+    const auto failed = [&onFailure](std::exception_ptr error) {
+        if (onFailure)
+            onFailure(error);
+    };
+    for (const QString& id : changes.removals) {
+        std::exception_ptr error;
+        try {
+            auto remove = repository.unassignLabel(customerId, id);
+            co_await std::move(remove);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error)
+            failed(error);
+    }
+    for (const QString& id : changes.additions) {
+        std::exception_ptr error;
+        try {
+            auto add = repository.assignLabel(customerId, id);
+            co_await std::move(add);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error)
+            failed(error);
+    }
+}
+
+} // namespace quorvane

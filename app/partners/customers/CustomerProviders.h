@@ -1,0 +1,118 @@
+#pragma once
+
+// The customer register's data in the account's container: carrier assets, labels, contact
+// persons, MOLs, combinations and statistics. Keyed providers take the customer id; an empty id
+// gives an empty list or nothing without asking the backend.
+
+#include "core/auth/AuthProviders.h"
+#include "core/data/DataProviders.h"
+#include "core/runtime/FutureProvider.h"
+#include "partners/customers/CarrierAssetsRepository.h"
+#include "partners/customers/CustomerLabelsRepository.h"
+#include "partners/customers/CustomerStats.h"
+
+namespace quorvane {
+
+inline const Provider<CarrierAssetsRepository> carrierAssetsRepositoryProvider{"carrierAssetsRepository",
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<CarrierAssetsRepository>(ref.watch(backendClientProvider)); }};
+
+inline const Provider<CustomerLabelsRepository> customerLabelsRepositoryProvider{"customerLabelsRepository",
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<CustomerLabelsRepository>(ref.watch(backendClientProvider), ref.clock()); }};
+
+namespace customer_providers_detail {
+// A keyed load that answers `empty` for an empty key without a backend call.
+template<typename T, typename Load>
+auto keyed(T empty, Load load)
+{
+    return [empty = std::move(empty), load = std::move(load)](Ref ref, const QString& customerId) -> QCoro::Task<T> {
+        if (customerId.isEmpty())
+            co_return empty;
+        auto task = load(ref, customerId);
+        co_return co_await std::move(task);
+    };
+}
+} // namespace customer_providers_detail
+
+inline const FutureProviderFamily<QList<CustomerDriver>, QString> customerDriversProvider{"customerDrivers",
+    ProviderScope::account, customer_providers_detail::keyed(QList<CustomerDriver>(), [](Ref& ref, const QString& id) {
+        return ref.watch(carrierAssetsRepositoryProvider).loadDrivers(id);
+    })};
+inline const FutureProviderFamily<QList<CustomerTrailer>, QString> customerTrailersProvider{"customerTrailers",
+    ProviderScope::account, customer_providers_detail::keyed(QList<CustomerTrailer>(), [](Ref& ref, const QString& id) {
+        return ref.watch(carrierAssetsRepositoryProvider).loadTrailers(id);
+    })};
+inline const FutureProviderFamily<QList<CustomerTruck>, QString> customerTrucksProvider{"customerTrucks",
+    ProviderScope::account, customer_providers_detail::keyed(QList<CustomerTruck>(), [](Ref& ref, const QString& id) {
+        return ref.watch(carrierAssetsRepositoryProvider).loadTrucks(id);
+    })};
+
+inline const FutureProviderFamily<std::optional<CustomerDriver>, QString> customerDefaultDriverProvider{
+    "customerDefaultDriver", ProviderScope::account,
+    customer_providers_detail::keyed(std::optional<CustomerDriver>(), [](Ref& ref, const QString& id) {
+        return ref.watch(carrierAssetsRepositoryProvider).loadDefaultDriver(id);
+    })};
+inline const FutureProviderFamily<std::optional<CustomerTrailer>, QString> customerDefaultTrailerProvider{
+    "customerDefaultTrailer", ProviderScope::account,
+    customer_providers_detail::keyed(std::optional<CustomerTrailer>(), [](Ref& ref, const QString& id) {
+        return ref.watch(carrierAssetsRepositoryProvider).loadDefaultTrailer(id);
+    })};
+inline const FutureProviderFamily<std::optional<CustomerTruck>, QString> customerDefaultTruckProvider{
+    "customerDefaultTruck", ProviderScope::account,
+    customer_providers_detail::keyed(std::optional<CustomerTruck>(), [](Ref& ref, const QString& id) {
+        return ref.watch(carrierAssetsRepositoryProvider).loadDefaultTruck(id);
+    })};
+
+// The company-wide lists live in the account's container, which ends at every sign-in change;
+// the trailer and truck lists stay 120 s after their last listener.
+inline const FutureProvider<QList<CustomerDriver>> companyCustomerDriversProvider{"companyCustomerDrivers",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CustomerDriver>> {
+        auto load = ref.watch(carrierAssetsRepositoryProvider).loadCompanyDrivers();
+        co_return co_await std::move(load);
+    }};
+inline const FutureProvider<QList<CustomerTrailer>> companyCustomerTrailersProvider{"companyCustomerTrailers",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CustomerTrailer>> {
+        auto load = ref.watch(carrierAssetsRepositoryProvider).loadCompanyTrailers();
+        co_return co_await std::move(load);
+    }, Retention::keepFor(std::chrono::seconds(120))};
+inline const FutureProvider<QList<CustomerTruck>> companyCustomerTrucksProvider{"companyCustomerTrucks",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CustomerTruck>> {
+        auto load = ref.watch(carrierAssetsRepositoryProvider).loadCompanyTrucks();
+        co_return co_await std::move(load);
+    }, Retention::keepFor(std::chrono::seconds(120))};
+
+inline const FutureProviderFamily<QList<CustomerVehicle>, QString> customerVehiclesProvider{"customerVehicles",
+    ProviderScope::account, customer_providers_detail::keyed(QList<CustomerVehicle>(), [](Ref& ref, const QString& id) {
+        return ref.watch(customersRepositoryProvider).loadCustomerVehicles(id);
+    })};
+inline const FutureProviderFamily<std::optional<CustomerVehicle>, QString> customerLatestVehicleProvider{
+    "customerLatestVehicle", ProviderScope::account,
+    customer_providers_detail::keyed(std::optional<CustomerVehicle>(), [](Ref& ref, const QString& id) {
+        return ref.watch(customersRepositoryProvider).latestCustomerVehicle(id);
+    })};
+
+inline const FutureProviderFamily<QList<CustomerContractor>, QString> customerContractorsProvider{
+    "customerContractors", ProviderScope::account,
+    customer_providers_detail::keyed(QList<CustomerContractor>(), [](Ref& ref, const QString& id) {
+        return ref.watch(customersRepositoryProvider).loadContractors(id);
+    })};
+inline const FutureProviderFamily<QList<CustomerMol>, QString> customerMolsProvider{"customerMols",
+    ProviderScope::account, customer_providers_detail::keyed(QList<CustomerMol>(), [](Ref& ref, const QString& id) {
+        return ref.watch(customersRepositoryProvider).loadMols(id);
+    })};
+
+inline const FutureProviderFamily<std::optional<CustomerStats>, QString> customerStatsProvider{"customerStats",
+    ProviderScope::account,
+    customer_providers_detail::keyed(std::optional<CustomerStats>(), [](Ref& ref, const QString& id) {
+        return loadCustomerStats(ref.watch(backendClientProvider), id);
+    })};
+
+// The company's labels; invalidate it after a label is created.
+inline const FutureProvider<QList<CustomerLabel>> customerLabelsProvider{"customerLabels", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<QList<CustomerLabel>> {
+        auto load = ref.watch(customerLabelsRepositoryProvider).loadLabels();
+        co_return co_await std::move(load);
+    }};
+
+} // namespace quorvane

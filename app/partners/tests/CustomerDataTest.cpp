@@ -1,0 +1,288 @@
+// The customer register against the real local backend: customers written and read through the
+// repository with their encrypted columns, contacts under their revision, MOLs, labels, the
+// carrier assets with their one default and their plate keys, the statistics view, and nothing of
+// it reachable from another company.
+
+#include "core/auth/AccountSession.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/backend/RevisionCheckedWrite.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "partners/customers/CustomerProviders.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+
+class CustomerDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"Register Transport"_qs);
+        userId = signIn(*client, companyId);
+        CompanyKeyLoader loader(*client);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    }
+
+    QString signIn(BackendClient& c, const QString& company)
+    {
+        const QString email = testing::uniqueEmail(u"register"_qs);
+        const QString id = seed.createUser(email, kTestPassword);
+        seed.addMember(company, id, u"owner"_qs);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Register', $2)"_qs,
+            nlohmann::json::array({id.toStdString(), company.toStdString()}));
+        runTask(c.auth().signInWithPassword(email, kTestPassword));
+        return id;
+    }
+
+    Json insert(BackendClient& c, const QString& table, Json row)
+    {
+        return runTask(c.from(table).insert(std::move(row)).select(u"*"_qs).single().execute());
+    }
+    QString insertId(const QString& table, Json row)
+    {
+        return QString::fromStdString(insert(*client, table, std::move(row))["id"].get<std::string>());
+    }
+
+    Customer customer(const QString& name)
+    {
+        Customer c;
+        c.id = u"temp"_qs;
+        c.name = name;
+        c.email = u"office@example.bg"_qs;
+        c.vatNumber = u"BG123456789"_qs;
+        c.eik = u"123456789"_qs;
+        c.address = u"ул. Шипка 12, София"_qs;
+        c.iban = u"BG80BNBG96611020345678"_qs;
+        return c;
+    }
+
+    // A backend failure's text, or empty when the call succeeded.
+    template<typename Call>
+    std::string failure(Call&& call)
+    {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(CustomerDataTest, CustomersAreWrittenEncryptedAndReadBack)
+{
+    CustomersRepository repository(*client);
+    Customer created = runTask(repository.createCustomer(customer(u"Acme"_qs)));
+    EXPECT_NE(created.id, u"temp"_qs);
+    EXPECT_EQ(created.companyId, companyId);
+    EXPECT_EQ(created.address, u"ул. Шипка 12, София"_qs);
+    for (const char* column : {"iban", "eik", "address", "email"}) {
+        const auto stored = seed.value(u"select %1 from public.customers where id = $1"_qs.arg(QLatin1String(column)),
+            nlohmann::json::array({created.id.toStdString()}));
+        EXPECT_TRUE(stored && stored->startsWith(u'{')) << column;
+    }
+    EXPECT_EQ(seed.value(u"select vat_number from public.customers where id = $1"_qs,
+                  nlohmann::json::array({created.id.toStdString()})), u"BG123456789"_qs);
+
+    // An update with no MOL keeps the stored one; a null EIK clears it.
+    runTask(repository.saveCustomerMol(created.id, u"Иван Петров"_qs));
+    Customer changed = runTask(repository.getCustomer(created.id));
+    EXPECT_EQ(changed.currentMol, u"Иван Петров"_qs);
+    changed.currentMol.reset();
+    changed.eik.reset();
+    changed.name = u"Acme Ltd"_qs;
+    const Customer updated = runTask(repository.updateCustomer(changed));
+    EXPECT_EQ(updated.name, u"Acme Ltd"_qs);
+    EXPECT_EQ(updated.currentMol, u"Иван Петров"_qs);
+    EXPECT_FALSE(updated.eik);
+    runTask(repository.saveCustomerMol(created.id, u"Иван Петров"_qs));
+    EXPECT_EQ(runTask(repository.loadMols(created.id)).size(), 1);
+
+    // The VAT search is exact; a deleted customer is gone from every read.
+    EXPECT_TRUE(runTask(repository.findCustomerByVatNumber(u"BG123456789"_qs)));
+    EXPECT_FALSE(runTask(repository.findCustomerByVatNumber(u"bg123456789"_qs)));
+    runTask(repository.deleteCustomer(created.id));
+    EXPECT_FALSE(runTask(repository.findCustomerByVatNumber(u"BG123456789"_qs)));
+    EXPECT_TRUE(runTask(repository.loadCustomers()).isEmpty());
+    EXPECT_FALSE(failure([&] { runTask(repository.getCustomer(created.id)); }).empty());
+
+    // A record of another company is refused before any write.
+    Customer foreign = customer(u"Foreign"_qs);
+    foreign.companyId = seed.createCompany(u"Elsewhere"_qs);
+    EXPECT_EQ(failure([&] { runTask(repository.createCustomer(foreign)); }), "Customer belongs to another company");
+}
+
+TEST_F(CustomerDataTest, MergedCustomersOnlyWithIncludeMerged)
+{
+    CustomersRepository repository(*client);
+    const Customer target = runTask(repository.createCustomer(customer(u"Target"_qs)));
+    const Customer merged = runTask(repository.createCustomer(customer(u"Merged"_qs)));
+    const Customer deleted = runTask(repository.createCustomer(customer(u"Deleted"_qs)));
+    seed.exec(u"update public.customers set is_deleted = true, merged_into_customer_id = $1 where id = $2"_qs,
+        nlohmann::json::array({target.id.toStdString(), merged.id.toStdString()}));
+    runTask(repository.deleteCustomer(deleted.id));
+
+    QStringList names;
+    for (const Customer& c : runTask(repository.loadCustomers()))
+        names << c.name;
+    EXPECT_EQ(names, QStringList{u"Target"_qs});
+    QStringList withMerged;
+    for (const Customer& c : runTask(repository.loadCustomers(true)))
+        withMerged << c.id;
+    QStringList expected{target.id, merged.id};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(withMerged, expected);
+}
+
+TEST_F(CustomerDataTest, ContactsUnderTheirRevision)
+{
+    CustomersRepository repository(*client);
+    const Customer owner = runTask(repository.createCustomer(customer(u"Owner"_qs)));
+    const CustomerContractor contact = runTask(repository.saveContractor(std::nullopt, std::nullopt,
+        u"Maria"_qs, owner.id, u"maria@example.bg"_qs, u"+359 88 123"_qs));
+    EXPECT_EQ(contact.companyId, companyId);
+    const CustomerContractor renamed = runTask(repository.saveContractor(std::nullopt, contact.id,
+        u"Maria Ivanova"_qs, owner.id, std::nullopt, u"+359 88 123"_qs));
+    EXPECT_EQ(renamed.contractorName, u"Maria Ivanova"_qs);
+    EXPECT_FALSE(renamed.email);
+
+    EXPECT_EQ(failure([&] { runTask(repository.saveContractor(std::nullopt, std::nullopt, u"X"_qs, u"  "_qs,
+                  std::nullopt, std::nullopt)); }),
+        "customerId: A customer is required for a contractor contact");
+
+    runTask(repository.deleteContractor(contact.id));
+    EXPECT_TRUE(runTask(repository.loadContractors(owner.id)).isEmpty());
+}
+
+TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
+{
+    const QString carrier = insertId(u"customers"_qs, {{"name", "Carrier"}});
+    // The company is filled from the caller.
+    const Json first = insert(*client, u"customer_trucks"_qs,
+        {{"customer_id", carrier.toStdString()}, {"plate_number", "CB 1234 AB"}, {"usage_count", 2},
+         {"last_used_at", "2026-01-01T00:00:00Z"}});
+    EXPECT_EQ(QString::fromStdString(first["company_id"].get<std::string>()), companyId);
+    const QString second = insertId(u"customer_trucks"_qs,
+        {{"customer_id", carrier.toStdString()}, {"plate_number", "PB 0001 XX"}, {"usage_count", 5},
+         {"last_used_at", "2025-01-01T00:00:00Z"}});
+    insertId(u"customer_trucks"_qs, {{"customer_id", carrier.toStdString()}, {"plate_number", "E 0002 XX"},
+        {"usage_count", 2}, {"last_used_at", "2026-06-01T00:00:00Z"}});
+
+    // The same plate in Cyrillic look-alikes, spaced otherwise, is the same truck.
+    EXPECT_NE(failure([&] {
+        insert(*client, u"customer_trucks"_qs, {{"customer_id", carrier.toStdString()}, {"plate_number", "св-1234 ав"}});
+    }), "");
+
+    CarrierAssetsRepository assets(*client);
+    QStringList plates;
+    for (const CustomerTruck& t : runTask(assets.loadTrucks(carrier)))
+        plates << t.plateNumber;
+    EXPECT_EQ(plates, (QStringList{u"PB 0001 XX"_qs, u"E 0002 XX"_qs, u"CB 1234 AB"_qs}));
+    EXPECT_EQ(runTask(assets.loadDefaultTruck(carrier))->plateNumber, u"E 0002 XX"_qs);
+
+    runTask(assets.setDefaultTruck(carrier, second));
+    EXPECT_EQ(runTask(assets.loadDefaultTruck(carrier))->id, second);
+    const QString firstId = QString::fromStdString(first["id"].get<std::string>());
+    runTask(assets.setDefaultTruck(carrier, firstId));
+    EXPECT_EQ(runTask(assets.loadDefaultTruck(carrier))->id, firstId);
+    // A second flag, as a racing change would set it, is refused.
+    EXPECT_NE(failure([&] {
+        runTask(client->from(u"customer_trucks"_qs).update({{"is_default", true}}).eq(u"id"_qs, second).execute());
+    }), "");
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_trucks where is_default"_qs), u"1"_qs);
+
+    runTask(assets.deleteTruck(firstId));
+    EXPECT_EQ(runTask(assets.loadDefaultTruck(carrier))->plateNumber, u"E 0002 XX"_qs);
+    EXPECT_EQ(runTask(assets.loadCompanyTrucks()).size(), 2);
+
+    // Combinations: one row per truck and trailer plate pair.
+    const Json combo = {{"customer_id", carrier.toStdString()}, {"truck_plate_number", "CB 1234 AB"},
+                        {"trailer_plate_number", "CB 0001 EE"}};
+    insert(*client, u"customer_vehicles"_qs, combo);
+    EXPECT_NE(failure([&] { insert(*client, u"customer_vehicles"_qs, combo); }), "");
+    CustomersRepository repository(*client);
+    ASSERT_EQ(runTask(repository.loadCustomerVehicles(carrier)).size(), 1);
+    EXPECT_EQ(runTask(repository.latestCustomerVehicle(carrier))->usageCount, 1);
+
+    // Another company reads nothing and cannot attach rows to this customer.
+    auto outsider = testing::newBackendClient();
+    signIn(*outsider, seed.createCompany(u"Outside Transport"_qs));
+    for (const char* table : {"customer_drivers", "customer_trailers", "customer_trucks", "customer_vehicles", "customer_stats"})
+        EXPECT_TRUE(runTask(outsider->from(QString::fromLatin1(table)).select(u"*"_qs).execute()).empty()) << table;
+    EXPECT_NE(failure([&] {
+        insert(*outsider, u"customer_drivers"_qs, {{"customer_id", carrier.toStdString()}, {"name", "Intruder"}});
+    }), "");
+    EXPECT_TRUE(runTask(outsider->from(u"customer_trucks"_qs).remove().eq(u"id"_qs, second).select(u"id"_qs).execute()).empty());
+}
+
+TEST_F(CustomerDataTest, StatisticsCountTheCustomersWorkOrders)
+{
+    const QString customerId = insertId(u"customers"_qs, {{"name", "Stats Customer"}});
+    const auto trip = [&](const char* status, Json pricing, double distance, const char* created) {
+        seed.exec(u"insert into public.trips (company_id, customer_id, status, pricing_configuration, total_distance, "
+                  "total_duration, created_at) values ($1, $2, $3, $4::jsonb, $5, 3600, $6)"_qs,
+            nlohmann::json::array({companyId.toStdString(), customerId.toStdString(), status,
+                                   pricing.dump(), distance, created}));
+    };
+    trip("completed", {{"calculatedTotal", 1000.5}}, 120000, "2026-01-05T10:00:00Z");
+    trip("active", {{"calculatedTotal", 500}}, 80000, "2026-03-05T10:00:00Z");
+    trip("in_progress", {{"calculatedTotal", "{\"v\":\"v1\",\"iv\":\"x\",\"ct\":\"y\"}"}}, 0, "2026-04-05T10:00:00Z");
+
+    const auto stats = runTask(loadCustomerStats(*client, customerId));
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->totalTrips, 3);
+    EXPECT_EQ(stats->completedTrips, 1);
+    EXPECT_EQ(stats->activeTrips, 2);
+    EXPECT_DOUBLE_EQ(stats->totalRevenue, 1500.5);
+    EXPECT_DOUBLE_EQ(stats->averageTripValue, 750.25);
+    EXPECT_DOUBLE_EQ(stats->totalDistanceKm, 200.0);
+    EXPECT_EQ(stats->firstTripDate, Instant::parseIso(u"2026-01-05T10:00:00Z"));
+    EXPECT_FALSE(runTask(loadCustomerStats(*client, insertId(u"customers"_qs, {{"name", "New"}}))));
+}
+
+TEST_F(CustomerDataTest, LabelsAreSynchronisedRemovalsFirst)
+{
+    CustomerLabelsRepository labels(*client, SystemClock::instance());
+    CustomerLabel a;
+    a.name = u"A"_qs;
+    a.color = labelColorText(0xFF12AB0Cu);
+    const CustomerLabel labelA = runTask(labels.createLabel(a));
+    EXPECT_EQ(labelA.color, u"#12ab0c"_qs);
+    a.name = u"B"_qs;
+    const CustomerLabel labelB = runTask(labels.createLabel(a));
+    const QString owner = insertId(u"customers"_qs, {{"name", "Labelled"}});
+
+    runTask(syncCustomerLabels(labels, owner, {}, {labelA}));
+    runTask(syncCustomerLabels(labels, owner, {labelA}, {labelB}));
+    CustomersRepository repository(*client);
+    const Customer read = runTask(repository.getCustomer(owner));
+    ASSERT_EQ(read.labels.size(), 1);
+    EXPECT_EQ(read.labels[0].id, labelB.id);
+    QStringList names;
+    for (const CustomerLabel& l : runTask(labels.loadLabels()))
+        names << l.name;
+    EXPECT_EQ(names, (QStringList{u"B"_qs, u"A"_qs}));
+}
+
+} // namespace
+} // namespace quorvane
