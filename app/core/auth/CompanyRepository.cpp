@@ -74,4 +74,12 @@ QCoro::Task<std::optional<CompanyInvitation>> CompanyMembershipRepository::findP
     co_return companyInvitationFromRow(row);
 }
 
+QCoro::Task<void> CompanyMembershipRepository::setCompanyRoutingProvider(QString companyId, QString provider)
+{
+    Json arguments = Json::object();
+    arguments["p_company_id"] = companyId.toStdString();
+    arguments["p_provider"] = provider.toStdString();
+    co_await m_client.rpc(QStringLiteral("set_company_routing_provider"), std::move(arguments)).execute();
+}
+
 } // namespace quorvane

@@ -38,6 +38,9 @@ public:
     // A pending, unexpired invitation with this code (trimmed, upper-cased), with the inviting
     // company's name; none when there is no such invitation visible to the caller.
     QCoro::Task<std::optional<CompanyInvitation>> findPendingInvitationByCode(QString code);
+    // The company's routing provider ("ptv", "tomtom" or "hybrid"); the owner only (the server
+    // decides).
+    QCoro::Task<void> setCompanyRoutingProvider(QString companyId, QString provider);
 
 private:
     BackendClient& m_client;

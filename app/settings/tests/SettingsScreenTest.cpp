@@ -16,6 +16,8 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/AuditTrailView.h"
+#include "settings/ui/RoutingProviderSetting.h"
+#include "core/backend/BackendErrors.h"
 #include "settings/ui/SettingsScreen.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -204,6 +206,36 @@ TEST_F(SettingsScreenTest, AuditTrailShowsWhatTheDatabaseRecordedForThisScreensE
     EXPECT_TRUE(detail->text().contains(u"Maria Ivanova"_qs));
 }
 
+TEST_F(SettingsScreenTest, RoutingProviderOwnerSavesOthersAreRefused)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(900, 400));
+    auto* row = new RoutingProviderSetting(container, window.get());
+    window->show();
+    ASSERT_TRUE(testing::eventually([&] { return row->provider() == u"ptv"_qs; }));
+    runTask(row->saveProvider(u"tomtom"_qs));
+    EXPECT_EQ(row->provider(), u"tomtom"_qs);
+    EXPECT_EQ(seed.value(u"select routing_provider from public.company_settings where company_id = $1"_qs,
+                  Json::array({companyId.toStdString()})),
+        u"tomtom"_qs);
+
+    // An admin sees the owner-only note, and the server refuses the change anyway.
+    auto adminClient = testing::newBackendClient();
+    signIn(*adminClient, u"admin"_qs, u"Admin"_qs);
+    Json arguments = {{"p_company_id", companyId.toStdString()}, {"p_provider", "hybrid"}};
+    EXPECT_THROW(runTask(adminClient->rpc(u"set_company_routing_provider"_qs, arguments).execute()), BackendException);
+    EXPECT_THROW(runTask(adminClient->rpc(u"set_company_attachment_payment_terms_enabled"_qs,
+                     {{"p_company_id", companyId.toStdString()}, {"p_enabled", true}})
+                         .execute()),
+        BackendException);
+    runTask(client->rpc(u"set_company_attachment_payment_terms_enabled"_qs,
+        {{"p_company_id", companyId.toStdString()}, {"p_enabled", true}}).execute());
+    EXPECT_EQ(seed.value(u"select attachment_payment_terms_enabled::text from public.company_settings where company_id = $1"_qs,
+                  Json::array({companyId.toStdString()})),
+        u"true"_qs);
+}
+
 TEST_F(SettingsScreenTest, Screenshots)
 {
     seedCompanyData();
@@ -219,6 +251,7 @@ TEST_F(SettingsScreenTest, Screenshots)
         {SettingsSection::overview, "overview", true}, {SettingsSection::company, "company", true},
         {SettingsSection::billing, "billing", true}, {SettingsSection::general, "general", true},
         {SettingsSection::audit, "audit", true}, {SettingsSection::team, "team", true},
+        {SettingsSection::operations, "operations", true},
         {SettingsSection::overview, "overview", false}, {SettingsSection::billing, "billing", false},
     };
     for (bool dark : {false, true}) {

@@ -12,6 +12,7 @@
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/AuditTrailView.h"
 #include "settings/ui/CompanyViews.h"
+#include "settings/ui/RoutingProviderSetting.h"
 #include "settings/ui/SettingsHub.h"
 #include "settings/ui/SettingsWidgets.h"
 
@@ -319,6 +320,19 @@ QWidget* SettingsScreen::buildSectionBody(bool compact)
         break;
     case SettingsSection::general:
         return scrolling(buildGeneralSection(), this);
+    case SettingsSection::operations:
+        if (m_context.account) {
+            auto* body = new QWidget(this);
+            auto* layout = new QVBoxLayout(body);
+            layout->setContentsMargins(24, 24, 24, 32);
+            auto* routing = new SettingsGroupBlock(AppStrings::of(this)({"Routing provider", "Доставчик на маршрути"}),
+                QStringLiteral("routing"), body);
+            routing->rows()->addWidget(new RoutingProviderSetting(*m_context.account, routing));
+            layout->addWidget(routing);
+            layout->addStretch(1);
+            return scrolling(body, this);
+        }
+        break;
     default:
         break;
     }
@@ -385,6 +399,7 @@ QWidget* SettingsScreen::buildGeneralSection()
         auto* button = new QPushButton(QString::fromUtf8(name), languages);
         button->setObjectName(QStringLiteral("language-") + QLatin1String(code));
         button->setCheckable(true);
+        button->setProperty("segment", true);
         button->setChecked(strings.localeName() == QLatin1String(code));
         languageGroup->addButton(button);
         languageLayout->addWidget(button);
