@@ -2,6 +2,7 @@
 // search index and its matching, the card summaries, and the save status on a manual clock.
 
 #include "core/auth/AccountError.h"
+#include "settings/shell/PersonalProfileRules.h"
 #include "settings/shell/SettingsSaveStatusNotifier.h"
 #include "settings/shell/SettingsSections.h"
 #include "testing/ManualClock.h"
@@ -102,6 +103,18 @@ TEST(SettingsLogicTest, CardSummaries)
     EXPECT_EQ(generalSettingsSummary(u"system"_qs, u"bg"_qs, Language::bulgarian), u"Системна · Български"_qs);
     EXPECT_EQ(generalSettingsSummary(u"dark"_qs, u"en"_qs, Language::english), u"Dark · English"_qs);
     EXPECT_EQ(generalSettingsSummary(u"light"_qs, u"de"_qs, Language::english), u"Light · English"_qs);
+}
+
+TEST(SettingsLogicTest, PersonalProfileFieldChecks)
+{
+    const std::pair<QString, const char*> names[] = {{QString(), "Please enter your name"},
+        {u"   "_qs, "Name cannot be only whitespace"}, {QString(51, u'a'), "Name cannot be longer than 50 characters"},
+        {QString(50, u'a'), nullptr}, {u"Olga"_qs, nullptr}};
+    for (const auto& [name, message] : names)
+        EXPECT_EQ(validateProfileName(name) ? validateProfileName(name)->english() : QString(), QString::fromLatin1(message));
+    EXPECT_FALSE(validateProfilePhone(QString()));
+    EXPECT_FALSE(validateProfilePhone(QString(20, u'1')));
+    EXPECT_TRUE(validateProfilePhone(QString(21, u'1')));
 }
 
 // An action that ends when the test says so.

@@ -23,7 +23,9 @@
 #include "testing/RunTask.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -236,6 +238,40 @@ TEST_F(SettingsScreenTest, RoutingProviderOwnerSavesOthersAreRefused)
         u"true"_qs);
 }
 
+TEST_F(SettingsScreenTest, PersonalProfileSavesAndWarnsBeforeLeavingUnsavedEdits)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 700));
+    auto* screen = new SettingsScreen(context(container), SettingsSection::personal, std::nullopt, std::nullopt,
+        std::nullopt, window.get());
+    screen->resize(window->size());
+    window->show();
+    auto* name = testing::child<QLineEdit>(screen, "profileName");
+    ASSERT_TRUE(testing::eventually([&] { return name->text() == u"Olga Petrova"_qs; }));
+    name->setText(u"  Olga P. Petrova "_qs);
+    EXPECT_TRUE(screen->hasUnsavedChanges());
+    // Leaving asks first; dismissing the question keeps the page.
+    screen->navigateTo(SettingsSection::billing, false);
+    ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"confirmSheetCancel"_qs) != nullptr; }));
+    testing::click(window->findChild<QWidget*>(u"confirmSheetCancel"_qs));
+    QTest::qWait(0);
+    EXPECT_TRUE(navigations.isEmpty());
+
+    testing::click(testing::child(screen, "profileSave"));
+    ASSERT_TRUE(testing::eventually([&] {
+        return seed.value(u"select name from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})) ==
+            u"Olga P. Petrova"_qs;
+    }));
+    ASSERT_TRUE(testing::eventually([&] { return !screen->hasUnsavedChanges(); }));
+    screen->navigateTo(SettingsSection::billing, false);
+    EXPECT_EQ(navigations.last(), std::make_pair(u"/settings/billing"_qs, false));
+
+    name->setText(QString());
+    testing::click(testing::child(screen, "profileSave"));
+    EXPECT_EQ(testing::child<QLabel>(screen, "profileNameError")->text(), u"Please enter your name"_qs);
+}
+
 TEST_F(SettingsScreenTest, Screenshots)
 {
     seedCompanyData();
@@ -251,7 +287,7 @@ TEST_F(SettingsScreenTest, Screenshots)
         {SettingsSection::overview, "overview", true}, {SettingsSection::company, "company", true},
         {SettingsSection::billing, "billing", true}, {SettingsSection::general, "general", true},
         {SettingsSection::audit, "audit", true}, {SettingsSection::team, "team", true},
-        {SettingsSection::operations, "operations", true},
+        {SettingsSection::operations, "operations", true}, {SettingsSection::personal, "personal", true},
         {SettingsSection::overview, "overview", false}, {SettingsSection::billing, "billing", false},
     };
     for (bool dark : {false, true}) {

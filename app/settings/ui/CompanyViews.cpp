@@ -85,8 +85,12 @@ bool CompanySectionView::isOwner() const
 
 void CompanySectionView::rebuild()
 {
-    if (m_body)
+    if (m_body) {
+        // Out of the tree at once (look-ups find the new page), deleted once control returns.
+        m_body->hide();
+        m_body->setParent(nullptr);
         m_body->deleteLater();
+    }
     m_body = new QWidget(this);
     layout()->addWidget(m_body);
     auto* column = new QVBoxLayout(m_body);
@@ -261,8 +265,12 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountDialog(QWidget* context)
 
 void BankAccountsView::rebuild()
 {
-    if (m_body)
+    if (m_body) {
+        // Out of the tree at once (look-ups find the new page), deleted once control returns.
+        m_body->hide();
+        m_body->setParent(nullptr);
         m_body->deleteLater();
+    }
     m_body = new QWidget(this);
     layout()->addWidget(m_body);
     auto* column = new QVBoxLayout(m_body);

@@ -12,6 +12,7 @@
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/AuditTrailView.h"
 #include "settings/ui/CompanyViews.h"
+#include "settings/ui/PersonalSectionView.h"
 #include "settings/ui/RoutingProviderSetting.h"
 #include "settings/ui/SettingsHub.h"
 #include "settings/ui/SettingsWidgets.h"
@@ -93,7 +94,11 @@ SettingsScreen::SettingsScreen(SettingsScreenContext context, SettingsSection se
     if (m_context.account) {
         // The sections a user sees follow the membership (audit trail closed to drivers).
         m_subscriptions.push_back(m_context.account->listen(currentCompanyMemberProvider, [this] {
-            QTimer::singleShot(0, this, [this] { rebuild(); });
+            QTimer::singleShot(0, this, [this] {
+                // Only a change of the visible sections rebuilds (typed edits survive a reload).
+                if (visibleSections() != m_shownSections)
+                    rebuild();
+            });
         }));
     }
     m_wide = width() >= kWideBreakpoint;
@@ -116,17 +121,30 @@ QList<SettingsDestination> SettingsScreen::destinations() const
     return buildSettingsDestinations(AppStrings::of(this).language(), false, role);
 }
 
+QList<SettingsSection> SettingsScreen::visibleSections() const
+{
+    QList<SettingsSection> sections;
+    for (const SettingsDestination& d : destinations())
+        sections.append(d.section);
+    return sections;
+}
+
 void SettingsScreen::rebuild()
 {
     if (m_building)
         return;
     m_building = true;
+    m_shownSections = visibleSections();
     const QList<SettingsDestination> visible = destinations();
     m_current = std::any_of(visible.cbegin(), visible.cend(), [&](const auto& d) { return d.section == m_asked; })
         ? m_asked
         : SettingsSection::overview;
-    if (m_body)
+    if (m_body) {
+        // Out of the tree at once (look-ups find the new page), deleted once control returns.
+        m_body->hide();
+        m_body->setParent(nullptr);
         m_body->deleteLater();
+    }
     m_body = m_wide ? buildWide() : buildCompact();
     layout()->addWidget(m_body);
     m_building = false;
@@ -318,6 +336,10 @@ QWidget* SettingsScreen::buildSectionBody(bool compact)
         if (m_context.account)
             return new AuditTrailView(*m_context.account, m_entityType, m_entityId, this);
         break;
+    case SettingsSection::personal:
+        if (m_context.account)
+            return scrolling(new PersonalSectionView(*m_context.account, [this](bool unsaved) { m_hasUnsavedChanges = unsaved; }, this), this);
+        break;
     case SettingsSection::general:
         return scrolling(buildGeneralSection(), this);
     case SettingsSection::operations:
@@ -439,6 +461,17 @@ QWidget* SettingsScreen::buildPlaceholderSection()
 
 void SettingsScreen::navigateTo(SettingsSection section, bool pushFromOverview, std::optional<QString> anchor)
 {
+    if (m_hasUnsavedChanges && section != m_current) {
+        startOwnedTask(this, QStringLiteral("settingsLeave"), [this, section, pushFromOverview, anchor]() -> QCoro::Task<void> {
+            QPointer<SettingsScreen> self(this);
+            const bool discard = co_await confirmDiscardChanges();
+            if (!self || !discard)
+                co_return;
+            m_hasUnsavedChanges = false;
+            navigateTo(section, pushFromOverview, anchor);
+        });
+        return;
+    }
     const QString location = settingsLocation(section, anchor);
     if (section == m_current && anchor && !anchor->isEmpty()) {
         // Only the anchor changes: no new page.
@@ -457,6 +490,15 @@ QCoro::Task<void> SettingsScreen::openSearch()
     if (!self || !chosen)
         co_return;
     navigateTo(chosen->section, width() < kWideBreakpoint, chosen->anchor);
+}
+
+QCoro::Task<bool> SettingsScreen::confirmDiscardChanges()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings({"Unsaved Changes", "Незапазени промени"}),
+        strings({"You have unsaved changes. Do you want to discard them?", "Имате незапазени промени. Искате ли да ги отхвърлите?"}),
+        strings({"Discard Changes", "Отхвърли промените"}));
+    co_return confirmed == true;
 }
 
 QCoro::Task<void> SettingsScreen::signOut()

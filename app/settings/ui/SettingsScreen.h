@@ -49,6 +49,9 @@ public:
     void navigateTo(SettingsSection section, bool pushFromOverview, std::optional<QString> anchor = std::nullopt);
     QCoro::Task<void> openSearch();
     QCoro::Task<void> signOut();
+    // "Unsaved Changes": true only when the user chose to discard them.
+    QCoro::Task<bool> confirmDiscardChanges();
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     // Scrolls the group of `anchor` into view (no effect for an anchor no group carries).
     bool scrollToAnchor(const QString& anchor);
 
@@ -58,6 +61,7 @@ protected:
 
 private:
     void rebuild();
+    QList<SettingsSection> visibleSections() const;
     QWidget* buildWide();
     QWidget* buildCompact();
     QWidget* buildSidebar();
@@ -74,6 +78,8 @@ private:
     std::optional<QString> m_entityId;
     bool m_wide = true;
     bool m_building = false;
+    bool m_hasUnsavedChanges = false;
+    QList<SettingsSection> m_shownSections;
     QPointer<QWidget> m_body;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
 };
