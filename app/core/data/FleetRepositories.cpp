@@ -42,6 +42,11 @@ QCoro::Task<std::optional<Worker>> WorkersRepository::fetchWorker(QString id)
     }
 }
 
+QCoro::Task<qint64> WorkersRepository::countWorkers()
+{
+    co_return co_await m_client.from(QStringLiteral("workers")).countRows();
+}
+
 namespace {
 
 const QString kVehicleWithTrailer = QStringLiteral("*,trailer:trailer_id(plate_number)");
@@ -97,6 +102,58 @@ bool isDuplicatePlate(const BackendException& error)
 }
 
 } // namespace
+
+QCoro::Task<Worker> WorkersRepository::createWorker(QString name, std::optional<QString> jobTitle,
+    std::optional<QString> email, std::optional<QString> phone)
+{
+    Json row = Json::object();
+    row["name"] = name.toStdString();
+    row["job_title"] = optionalJson(jobTitle);
+    row["email"] = optionalJson(email);
+    row["phone"] = optionalJson(phone);
+    row["truck_id"] = nullptr;
+    row["is_active"] = true;
+    row = co_await FieldEncryption::encryptRecordFields(std::move(row), workerEncryptedFieldSchema().topLevelFields(), {},
+        &m_client);
+    Json stored = co_await m_client.from(QStringLiteral("workers")).insert(std::move(row)).select(QStringLiteral("*"))
+                      .maybeSingle().execute();
+    if (!stored.is_object())
+        throw StateError(QStringLiteral("Failed to create worker - no response from database"));
+    co_return workerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
+}
+
+QCoro::Task<Worker> WorkersRepository::updateWorker(QString id, QString name, std::optional<QString> jobTitle,
+    std::optional<QString> email, std::optional<QString> phone, std::optional<double> perKmRate,
+    std::optional<double> perTripRate, std::optional<double> perDayRate)
+{
+    Json row = Json::object();
+    row["name"] = name.toStdString();
+    if (jobTitle)
+        row["job_title"] = jobTitle->toStdString();
+    if (email)
+        row["email"] = email->toStdString();
+    if (phone)
+        row["phone"] = phone->toStdString();
+    if (perKmRate)
+        row["per_km_rate"] = *perKmRate;
+    if (perTripRate)
+        row["per_trip_rate"] = *perTripRate;
+    if (perDayRate)
+        row["per_day_rate"] = *perDayRate;
+    row = co_await FieldEncryption::encryptRecordFields(std::move(row), workerEncryptedFieldSchema().topLevelFields(), {},
+        &m_client);
+    // updated_at is left to the server's trigger, which stamps every update in UTC.
+    Json stored = co_await m_client.from(QStringLiteral("workers")).update(std::move(row)).eq(QStringLiteral("id"), id)
+                      .select(QStringLiteral("*")).maybeSingle().execute();
+    if (!stored.is_object())
+        throw StateError(QStringLiteral("Failed to update worker - worker not found with ID: ") + id);
+    co_return workerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
+}
+
+QCoro::Task<void> WorkersRepository::deleteWorker(QString id)
+{
+    co_await m_client.from(QStringLiteral("workers")).remove().eq(QStringLiteral("id"), id).execute();
+}
 
 QString duplicatePlateMessage(const QString& plate, bool creating)
 {
@@ -229,6 +286,14 @@ QCoro::Task<void> TrucksRepository::updateTruckConnections(QString truckId, std:
     arguments["p_trailer_id"] = optionalJson(trailerId);
     arguments["p_worker_id"] = optionalJson(workerId);
     co_await m_client.rpc(QStringLiteral("update_truck_connections"), std::move(arguments)).execute();
+}
+
+QCoro::Task<void> TrucksRepository::assignWorkerToTruck(std::optional<QString> truckId, std::optional<QString> workerId)
+{
+    Json arguments = Json::object();
+    arguments["p_truck_id"] = optionalJson(truckId);
+    arguments["p_worker_id"] = optionalJson(workerId);
+    co_await m_client.rpc(QStringLiteral("assign_worker_to_truck"), std::move(arguments)).execute();
 }
 
 TrucksNotifier::TrucksNotifier(TrucksRepository& repository, QObject* parent)

@@ -28,6 +28,17 @@ public:
     QCoro::Task<QList<Worker>> fetchWorkers();
     // One worker, or none when it is missing or the read fails.
     QCoro::Task<std::optional<Worker>> fetchWorker(QString id);
+    // The number of the company's workers (HEAD with an exact count).
+    QCoro::Task<qint64> countWorkers();
+    // A new active worker without a truck; job title, e-mail and phone stored encrypted. The
+    // stamps are the server's, so they never depend on this machine's zone.
+    QCoro::Task<Worker> createWorker(QString name, std::optional<QString> jobTitle, std::optional<QString> email,
+        std::optional<QString> phone);
+    // Writes the name and every given value; an absent value keeps what is stored.
+    QCoro::Task<Worker> updateWorker(QString id, QString name, std::optional<QString> jobTitle,
+        std::optional<QString> email, std::optional<QString> phone, std::optional<double> perKmRate,
+        std::optional<double> perTripRate, std::optional<double> perDayRate);
+    QCoro::Task<void> deleteWorker(QString id);
 
 private:
     BackendClient& m_client;
@@ -90,6 +101,9 @@ public:
     // the assignment history and the trailer leaves any other truck it hung on.
     QCoro::Task<void> updateTruckConnections(QString truckId, std::optional<QString> trailerId,
         std::optional<QString> workerId);
+    // The primary link of a driver and a truck (either may be absent, to free the other side),
+    // replaced on the server with its dated history (assign_worker_to_truck).
+    QCoro::Task<void> assignWorkerToTruck(std::optional<QString> truckId, std::optional<QString> workerId);
 
 private:
     QCoro::Task<QList<Truck>> readVehicles(const QString& select, const QList<RestCondition>& anyOf,

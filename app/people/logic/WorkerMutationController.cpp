@@ -1,0 +1,65 @@
+#include "people/logic/WorkerMutationController.h"
+
+#include "core/data/FleetRepositories.h"
+#include "core/models/DomainErrors.h"
+
+namespace quorvane {
+
+namespace {
+
+const QString kNameRequired = QStringLiteral("Please enter a name");
+
+} // namespace
+
+void WorkerMutationController::publish(WorkerMutationState state)
+{
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+QCoro::Task<void> WorkerMutationController::createWorker(QString name, std::optional<QString> jobTitle,
+    std::optional<QString> email, std::optional<QString> phone)
+{
+    if (name.trimmed().isEmpty()) {
+        publish(WorkerMutationState::failed(QStringLiteral("Failed to create worker: ") + kNameRequired));
+        co_return;
+    }
+    publish(WorkerMutationState::loading());
+    try {
+        Worker worker = co_await m_repository.createWorker(std::move(name), std::move(jobTitle), std::move(email),
+            std::move(phone));
+        publish(WorkerMutationState::saved(std::move(worker)));
+    } catch (...) {
+        publish(WorkerMutationState::failed(QStringLiteral("Failed to create worker: ") + exceptionText(std::current_exception())));
+    }
+}
+
+QCoro::Task<void> WorkerMutationController::updateWorker(WorkerEdit edit)
+{
+    // The add dialog refuses a name of blanks; the edit must not store one either.
+    if (edit.name.trimmed().isEmpty()) {
+        publish(WorkerMutationState::failed(QStringLiteral("Failed to update worker: ") + kNameRequired));
+        co_return;
+    }
+    publish(WorkerMutationState::loading());
+    try {
+        Worker worker = co_await m_repository.updateWorker(edit.id, edit.name, edit.jobTitle, edit.email, edit.phone,
+            edit.perKmRate, edit.perTripRate, edit.perDayRate);
+        publish(WorkerMutationState::saved(std::move(worker)));
+    } catch (...) {
+        publish(WorkerMutationState::failed(QStringLiteral("Failed to update worker: ") + exceptionText(std::current_exception())));
+    }
+}
+
+QCoro::Task<void> WorkerMutationController::deleteWorker(QString workerId)
+{
+    publish(WorkerMutationState::loading());
+    try {
+        co_await m_repository.deleteWorker(std::move(workerId));
+        publish(WorkerMutationState::deleted());
+    } catch (...) {
+        publish(WorkerMutationState::failed(QStringLiteral("Failed to delete worker: ") + exceptionText(std::current_exception())));
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/data/Worker.h"
+
+#include <QList>
+
+namespace quorvane {
+
+// The workers whose name, job title, e-mail, phone, id or "active"/"inactive" contains the query
+// (trimmed, any case), in their order; a blank query keeps the list.
+QList<Worker> filterWorkersBySearch(const QList<Worker>& workers, const QString& query);
+
+} // namespace quorvane

@@ -1,0 +1,299 @@
+// The workers feature against the real local backend: workers created, edited and deleted with
+// their envelopes, the shared outcome holder, the live list and count, documents stored with their
+// rows and followed live, the expiring-documents list that now sees worker papers, the primary
+// truck with its history, the driver-app switch's role check, the people hub's counts, and a
+// second company that sees and changes nothing.
+
+#include "people/PeopleProviders.h"
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "documents/CompanyDocumentStorage.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+using testing::waitUntil;
+
+class WorkersDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"People Transport"_qs);
+        userId = signIn(*client, companyId);
+        CompanyKeyLoader loader(*client);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        session.begin(userId, companyId);
+    }
+
+    QString signIn(BackendClient& c, const QString& company, const QString& role = u"owner"_qs)
+    {
+        const QString email = testing::uniqueEmail(u"people"_qs);
+        const QString id = seed.createUser(email, kTestPassword);
+        seed.addMember(company, id, role);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'People', $2)"_qs,
+            nlohmann::json::array({id.toStdString(), company.toStdString()}));
+        runTask(c.auth().signInWithPassword(email, kTestPassword));
+        return id;
+    }
+
+    ProviderContainer& openAccount()
+    {
+        std::vector<ProviderOverride> list;
+        list.push_back(overrideBackendClient(*client));
+        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        app = std::make_unique<ProviderContainer>(std::move(list));
+        std::vector<ProviderOverride> accountOverrides;
+        accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
+        accountOverrides.push_back(companyDocumentStorageProvider.overrideWith([this](Ref&) {
+            return std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        }));
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
+        return *account;
+    }
+
+    std::optional<QString> stored(const QString& sql, const QString& id)
+    {
+        return seed.value(sql, nlohmann::json::array({id.toStdString()}));
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    WorkersRepository workers{*client};
+    TrucksRepository trucks{*client};
+    DocumentSession session;
+    testing::MemoryPreferenceStore preferences;
+    QString companyId;
+    QString userId;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+};
+
+TEST_F(WorkersDataTest, CreateEditDeleteThroughTheSharedOutcome)
+{
+    WorkerMutationController controller(workers);
+    QList<WorkerMutationState> seen;
+    QObject::connect(&controller, &WorkerMutationController::stateChanged, [&] { seen.append(controller.state()); });
+
+    runTask(controller.createWorker(u"Ivan Petrov"_qs, std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[0].isLoading);
+    ASSERT_TRUE(seen[1].savedWorker) << seen[1].errorMessage.value_or(QString()).toStdString();
+    const Worker bare = *seen[1].savedWorker;
+    EXPECT_TRUE(bare.isActive);
+    EXPECT_FALSE(bare.jobTitle || bare.email || bare.phone || bare.truckId);
+    EXPECT_TRUE(bare.createdAt.isUtc());
+
+    runTask(controller.createWorker(u"Maria"_qs, u"Driver"_qs, u"maria@example.com"_qs, u"+359 888 123 456"_qs));
+    const Worker maria = *controller.state().savedWorker;
+    EXPECT_EQ(maria.phone, u"+359 888 123 456"_qs) << "read back decrypted";
+    for (const char* column : {"job_title", "email", "phone"}) {
+        EXPECT_TRUE(isEncryptedEnvelope(*stored(u"select "_qs + QString::fromLatin1(column) + u" from public.workers where id = $1"_qs,
+            maria.id))) << column;
+    }
+
+    // Absent values keep what is stored; the rates are plain.
+    WorkerEdit edit{maria.id, u"Maria Ivanova"_qs, std::nullopt, std::nullopt, std::nullopt, 0.42, std::nullopt, 55.0};
+    runTask(controller.updateWorker(edit));
+    ASSERT_TRUE(controller.state().savedWorker) << controller.state().errorMessage.value_or(QString()).toStdString();
+    const Worker edited = *controller.state().savedWorker;
+    EXPECT_EQ(edited.name, u"Maria Ivanova"_qs);
+    EXPECT_EQ(edited.email, u"maria@example.com"_qs);
+    EXPECT_EQ(edited.perKmRate, 0.42);
+    EXPECT_EQ(edited.perDayRate, 55.0);
+    EXPECT_GT(edited.updatedAt, maria.updatedAt);
+
+    const qsizetype before = seen.size();
+    edit.name = u"   "_qs;
+    runTask(controller.updateWorker(edit));
+    EXPECT_EQ(controller.state().errorMessage, u"Failed to update worker: Please enter a name"_qs);
+    EXPECT_EQ(seen.size(), before + 1) << "refused without a request";
+    EXPECT_EQ(stored(u"select name from public.workers where id = $1"_qs, maria.id), u"Maria Ivanova"_qs);
+
+    edit.id = u"00000000-0000-4000-8000-000000000000"_qs;
+    edit.name = u"Ghost"_qs;
+    runTask(controller.updateWorker(edit));
+    EXPECT_EQ(controller.state().errorMessage,
+        u"Failed to update worker: Failed to update worker - worker not found with ID: 00000000-0000-4000-8000-000000000000"_qs);
+
+    EXPECT_EQ(runTask(workers.countWorkers()), 2);
+    runTask(controller.deleteWorker(bare.id));
+    EXPECT_TRUE(controller.state().isDeleted);
+    runTask(controller.deleteWorker(u"not-a-uuid"_qs));
+    ASSERT_TRUE(controller.state().errorMessage);
+    EXPECT_TRUE(controller.state().errorMessage->startsWith(u"Failed to delete worker: "_qs));
+    EXPECT_EQ(runTask(workers.countWorkers()), 1);
+}
+
+TEST_F(WorkersDataTest, LiveListsOfWorkersAndDocuments)
+{
+    RealtimeTokenKeeper keeper;
+    keeper.start(*client);
+    ProviderContainer& container = openAccount();
+    auto list = container.listen(workersStreamProvider);
+    const auto size = [&] {
+        const auto* value = container.read(workersStreamProvider).valueOrNull();
+        return value ? value->size() : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return size() == 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<RealtimeChannel*> channels = client->realtime().channels();
+        return channels.size() == 1 && channels[0]->state() == RealtimeChannel::State::joined;
+    }));
+
+    // Another member's insert shows up without any action.
+    auto colleague = testing::newBackendClient();
+    signIn(*colleague, companyId, u"member"_qs);
+    WorkersRepository colleagueWorkers(*colleague);
+    const Worker ivan = runTask(colleagueWorkers.createWorker(u"Ivan"_qs, u"Driver"_qs, std::nullopt, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return size() == 1; }));
+    EXPECT_EQ(container.read(workersStreamProvider).value()[0].jobTitle, u"Driver"_qs) << "decrypted";
+    EXPECT_EQ(runTask(readFuture(container, workerCountProvider)), 1);
+
+    // Documents: stored under the company's folder with their row, followed live, removed whole.
+    auto documents = container.listen(workerDocumentsProvider(ivan.id));
+    const auto documentCount = [&] {
+        const auto* value = container.read(workerDocumentsProvider(ivan.id)).valueOrNull();
+        return value ? value->size() : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return documentCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<RealtimeChannel*> channels = client->realtime().channels();
+        return channels.size() == 2 && channels[1]->state() == RealtimeChannel::State::joined;
+    }));
+    WorkerDocumentsRepository& repository = container.read(workerDocumentsRepositoryProvider);
+    WorkerDocumentUpload upload{ivan.id, WorkerDocumentType::drivingLicense, u"ignored for fixed types"_qs,
+        QDate(2027, 1, 10), u"Licence.JPG"_qs, QByteArray("\xff\xd8 jpeg")};
+    const WorkerDocument licence = runTask(repository.uploadWorkerDocument(upload));
+    EXPECT_TRUE(licence.fileUrl.startsWith(u"storage://worker-documents/"_qs + companyId + u'/' + ivan.id + u'/'));
+    EXPECT_TRUE(licence.fileUrl.endsWith(u".jpg"_qs));
+    EXPECT_FALSE(licence.customTypeName);
+    EXPECT_EQ(daysUntilExpiry(licence, QDate(2027, 1, 9)), 1);
+    upload.type = WorkerDocumentType::custom;
+    upload.customTypeName = u"ADR"_qs;
+    upload.expiryDate = std::nullopt;
+    upload.fileName = u"adr"_qs;
+    const WorkerDocument adr = runTask(repository.uploadWorkerDocument(upload));
+    EXPECT_TRUE(adr.fileUrl.endsWith(u".bin"_qs));
+    ASSERT_TRUE(waitUntil([&] { return documentCount() == 2; }));
+    EXPECT_EQ(container.read(workerDocumentsProvider(ivan.id)).value()[0].id, adr.id) << "newest first";
+
+    // The dashboard's expiring list now sees worker papers.
+    const Json expiring = runTask(client->rpc(u"get_expiring_documents"_qs,
+        Json{{"p_company_id", companyId.toStdString()}, {"p_days_ahead", 400}}).execute());
+    ASSERT_EQ(expiring.size(), 1u) << expiring.dump();
+    EXPECT_EQ(expiring[0]["entity_type"], "worker");
+    EXPECT_EQ(expiring[0]["document_type"], "drivingLicense");
+    EXPECT_EQ(expiring[0]["entity_name"], "Ivan");
+
+    // A row that cannot be written takes its file away again.
+    upload.workerId = u"00000000-0000-4000-8000-000000000000"_qs;
+    const qint64 objectsBefore = seed.value(u"select count(*) from storage.objects where bucket_id = 'worker-documents'"_qs)
+                                     ->toLongLong();
+    EXPECT_ANY_THROW(runTask(repository.uploadWorkerDocument(upload)));
+    EXPECT_EQ(seed.value(u"select count(*) from storage.objects where bucket_id = 'worker-documents'"_qs)->toLongLong(),
+        objectsBefore);
+
+    runTask(repository.deleteWorkerDocument(licence.id, licence.fileUrl));
+    ASSERT_TRUE(waitUntil([&] { return documentCount() == 1; }));
+    EXPECT_EQ(runTask(repository.loadWorkerDocuments(ivan.id)).size(), 1);
+    CompanyDocumentStorage& storage = container.read(companyDocumentStorageProvider);
+    EXPECT_ANY_THROW(runTask(storage.downloadDocument(licence.fileUrl)));
+
+    runTask(colleagueWorkers.deleteWorker(ivan.id));
+    ASSERT_TRUE(waitUntil([&] { return size() == 0; }));
+}
+
+TEST_F(WorkersDataTest, PrimaryTruckFromEitherSideKeepsItsHistory)
+{
+    const Worker ivan = runTask(workers.createWorker(u"Ivan"_qs, std::nullopt, std::nullopt, std::nullopt));
+    VehicleValues values;
+    values.plateNumber = u"CB 1234 AB"_qs;
+    const Truck truck = runTask(trucks.createTruck(values));
+
+    runTask(trucks.assignWorkerToTruck(truck.id, ivan.id));   // from the worker's side
+    EXPECT_EQ(runTask(workers.fetchWorker(ivan.id))->truckId, truck.id);
+    EXPECT_EQ(runTask(trucks.fetchTruck(truck.id))->workerId, ivan.id);
+    runTask(trucks.assignWorkerToTruck(truck.id, std::nullopt)); // "Unassigned" from the truck's side
+    EXPECT_FALSE(runTask(workers.fetchWorker(ivan.id))->truckId);
+    runTask(trucks.assignWorkerToTruck(std::nullopt, ivan.id));  // and again from the worker's
+    const Json history = runTask(client->from(u"worker_truck_assignments"_qs).select(u"*"_qs)
+                                     .eq(u"worker_id"_qs, ivan.id).execute());
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_FALSE(history[0]["effective_until"].is_null()) << "the ended link stays dated";
+}
+
+TEST_F(WorkersDataTest, DriverAppSwitchIsForOwnersAndAdminsOnly)
+{
+    const auto enabled = [&] { return seed.value(u"select driver_app_enabled::text from public.companies where id = $1"_qs,
+                                   nlohmann::json::array({companyId.toStdString()})); };
+    EXPECT_TRUE(runTask(client->rpc(u"set_driver_app_enabled"_qs, Json{{"p_enabled", true}}).execute()).get<bool>());
+    EXPECT_EQ(enabled(), u"true"_qs);
+    for (const char* role : {"admin", "member", "driver"}) {
+        auto other = testing::newBackendClient();
+        signIn(*other, companyId, QString::fromLatin1(role));
+        const bool isAdmin = QByteArray(role) == "admin";
+        try {
+            runTask(other->rpc(u"set_driver_app_enabled"_qs, Json{{"p_enabled", !isAdmin}}).execute());
+            EXPECT_TRUE(isAdmin) << role << " changed the switch";
+        } catch (const BackendException& error) {
+            EXPECT_FALSE(isAdmin) << role;
+            EXPECT_EQ(error.code(), u"42501"_qs) << role;
+        }
+    }
+    EXPECT_EQ(enabled(), u"false"_qs) << "only the admin's change took";
+}
+
+TEST_F(WorkersDataTest, PeopleHubCountsWorkOrdersAndAnotherCompanySeesNothing)
+{
+    const Worker ivan = runTask(workers.createWorker(u"Ivan"_qs, std::nullopt, std::nullopt, std::nullopt));
+    const Worker idle = runTask(workers.createWorker(u"Idle"_qs, std::nullopt, std::nullopt, std::nullopt));
+    const QString customer = *seed.value(u"insert into public.customers (company_id, name) values ($1, 'Acme') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    for (int i = 0; i < 3; ++i) {
+        seed.exec(u"insert into public.trips (company_id, trip_number, driver_id, customer_id) values ($1, $2, $3, $4)"_qs,
+            nlohmann::json::array({companyId.toStdString(), "T-" + std::to_string(i), ivan.id.toStdString(), customer.toStdString()}));
+    }
+    const QList<TopWorkerCount> top{{u"Ivan"_qs, 3}};
+    EXPECT_EQ(runTask(loadTopWorkersByWorkOrders(*client)), top) << "a worker without work orders is left out";
+    const QList<TopCustomerCount> customers{{u"Acme"_qs, 3}};
+    EXPECT_EQ(runTask(loadTopCustomersByWorkOrders(*client)), customers);
+    Q_UNUSED(idle);
+
+    auto outsider = testing::newBackendClient();
+    signIn(*outsider, seed.createCompany(u"Outside Transport"_qs));
+    runTask(outsider->from(u"worker_documents"_qs).select(u"*"_qs).execute());
+    for (const char* table : {"workers", "worker_documents"})
+        EXPECT_TRUE(runTask(outsider->from(QString::fromLatin1(table)).select(u"*"_qs).execute()).empty()) << table;
+    EXPECT_TRUE(runTask(loadTopWorkersByWorkOrders(*outsider)).isEmpty());
+    for (const char* procedure : {"dashboard_people_top_workers_by_work_orders", "dashboard_people_top_customers_by_work_orders"}) {
+        EXPECT_ANY_THROW(runTask(outsider->rpc(QString::fromLatin1(procedure),
+            Json{{"p_company_id", companyId.toStdString()}, {"p_limit", 5}}).execute())) << procedure;
+    }
+    // A document row pointing at the first company's worker is refused.
+    EXPECT_ANY_THROW(runTask(outsider->from(u"worker_documents"_qs)
+                                 .insert(Json{{"worker_id", ivan.id.toStdString()}, {"type", "custom"},
+                                     {"file_url", "storage://x/y"}, {"file_name", "y"}})
+                                 .execute()));
+    WorkersRepository outsiderWorkers(*outsider);
+    runTask(outsiderWorkers.deleteWorker(ivan.id));
+    EXPECT_TRUE(runTask(workers.fetchWorker(ivan.id))) << "another company's delete touches nothing";
+}
+
+} // namespace
+} // namespace quorvane
