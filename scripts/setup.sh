@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-websockets-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
   # libraries
-  nlohmann-json3-dev libssl-dev libpq-dev libsodium-dev
+  nlohmann-json3-dev libssl-dev libpq-dev libsodium-dev zlib1g-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # local backend

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/runtime/PreferenceStore.h"
+#include "fleet/logic/FleetFilters.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+// A named snapshot of the fleet list's filters and search text.
+struct FleetSavedView {
+    QString id;
+    QString name;
+    QString search;
+    FleetFilters filters;
+
+    bool operator==(const FleetSavedView&) const = default;
+    Json toJson() const;
+    // `id` and `name` must be texts and `filters` an object (std::invalid_argument otherwise);
+    // a missing `search` is empty.
+    static FleetSavedView fromJson(const Json& json);
+};
+
+// The built-in views of the menu: all, unavailable, maintenance, gps, unassigned (any other value
+// reads as all).
+FleetFilters builtInFleetViewFilters(const QString& value);
+
+// The saved views of one account and company, under "fleet_saved_views_v1_<user>_<company>".
+class FleetSavedViewsStore {
+public:
+    static constexpr int maxViews = 20;
+
+    FleetSavedViewsStore(PreferenceStoreFactory preferences, QString accountKey)
+        : m_preferences(std::move(preferences)), m_accountKey(std::move(accountKey))
+    {
+    }
+    QString storageKey() const { return QStringLiteral("fleet_saved_views_v1_") + m_accountKey; }
+
+    QCoro::Task<QList<FleetSavedView>> load();
+    // ArgumentError "View name must be 1–80 characters"; StateError "Maximum 20 saved views". A
+    // view of the same name (any letter case) is replaced and keeps its id.
+    QCoro::Task<FleetSavedView> save(QString name, FleetFilters filters, QString search);
+    QCoro::Task<void> remove(QString id);
+
+private:
+    QCoro::Task<void> write(QList<FleetSavedView> views);
+
+    PreferenceStoreFactory m_preferences;
+    QString m_accountKey;
+};
+
+} // namespace quorvane

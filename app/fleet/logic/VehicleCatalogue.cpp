@@ -1,0 +1,256 @@
+#include "fleet/logic/VehicleCatalogue.h"
+
+#include "core/runtime/AppErrors.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+#include <qcoro/qcorosignal.h>
+#include <zlib.h>
+
+namespace quorvane {
+
+namespace {
+
+// Inflates a gzip body; FormatError when it is not one.
+QByteArray gunzip(const QByteArray& body)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        throw FormatError(QStringLiteral("The answer could not be unpacked"));
+    QByteArray out;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    stream.avail_in = uInt(body.size());
+    char buffer[16384];
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END) {
+            inflateEnd(&stream);
+            throw FormatError(QStringLiteral("The answer could not be unpacked"));
+        }
+        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        // Limits what a hostile answer can make the client hold.
+        if (out.size() > 64 * 1024 * 1024) {
+            inflateEnd(&stream);
+            throw FormatError(QStringLiteral("The answer is too large"));
+        }
+        if (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+            inflateEnd(&stream);
+            throw FormatError(QStringLiteral("The answer could not be unpacked"));
+        }
+    }
+    inflateEnd(&stream);
+    return out;
+}
+
+QString sortKey(const QString& name)
+{
+    return name.toLower();
+}
+
+} // namespace
+
+QList<VehicleMakeOption> parseReferenceItems(const QByteArray& xml)
+{
+    QList<VehicleMakeOption> items;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement() || reader.qualifiedName() != u"reference:item")
+            continue;
+        VehicleMakeOption item;
+        item.key = reader.attributes().value(QStringLiteral("key")).toString();
+        QString local;
+        QString description;
+        bool sawLocal = false;
+        bool sawDescription = false;
+        int depth = 1;
+        while (depth > 0 && !reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement()) {
+                ++depth;
+                if (depth == 2 && reader.qualifiedName() == u"resource:local-description" && !sawLocal) {
+                    sawLocal = true;
+                    local = reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                    --depth;
+                } else if (depth == 2 && reader.qualifiedName() == u"description" && !sawDescription) {
+                    sawDescription = true;
+                    description = reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                    --depth;
+                }
+            } else if (reader.isEndElement()) {
+                --depth;
+            }
+        }
+        item.name = !local.isEmpty() ? local : description;
+        if (item.name.isEmpty())
+            item.name = item.key;
+        items.append(item);
+    }
+    if (reader.hasError())
+        throw FormatError(QStringLiteral("Invalid XML: ") + reader.errorString());
+    return items;
+}
+
+QList<VehicleMakeOption> mergeMakes(const QList<QList<VehicleMakeOption>>& lists)
+{
+    QList<VehicleMakeOption> merged;
+    QSet<QString> seen;
+    for (const auto& list : lists) {
+        for (const VehicleMakeOption& make : list) {
+            if (!seen.contains(sortKey(make.name))) {
+                seen.insert(sortKey(make.name));
+                merged.append(make);
+            }
+        }
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+        [](const VehicleMakeOption& a, const VehicleMakeOption& b) { return sortKey(a.name) < sortKey(b.name); });
+    return merged;
+}
+
+QStringList mergeModels(const QList<QStringList>& lists)
+{
+    QStringList merged;
+    QSet<QString> seen;
+    for (const QStringList& list : lists) {
+        for (const QString& model : list) {
+            if (!seen.contains(sortKey(model))) {
+                seen.insert(sortKey(model));
+                merged.append(model);
+            }
+        }
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const QString& a, const QString& b) { return sortKey(a) < sortKey(b); });
+    return merged;
+}
+
+QString makesClassForKind(const QString& kind)
+{
+    if (kind == u"trailer")
+        return QStringLiteral("Trailer");
+    if (kind == u"car")
+        return QStringLiteral("Car");
+    return QStringLiteral("TruckOver7500");
+}
+
+QString makeAliasKey(const QString& make)
+{
+    static const QHash<QString, QString> aliases{{QStringLiteral("MERCEDES-BENZ"), QStringLiteral("MERCEDES_BENZ")},
+        {QStringLiteral("MERCEDES_BENZ"), QStringLiteral("MERCEDES_BENZ")}, {QStringLiteral("VOLVO"), QStringLiteral("VOLVO")},
+        {QStringLiteral("MAN"), QStringLiteral("MAN")}, {QStringLiteral("SCANIA"), QStringLiteral("SCANIA")},
+        {QStringLiteral("DAF"), QStringLiteral("DAF")}, {QStringLiteral("IVECO"), QStringLiteral("IVECO")},
+        {QStringLiteral("RENAULT"), QStringLiteral("RENAULT")}};
+    return aliases.value(make, make);
+}
+
+QStringList builtInModels(const QString& makeKey)
+{
+    static const QHash<QString, QStringList> models{
+        {QStringLiteral("MERCEDES_BENZ"), {u"Actros"_qs, u"Atego"_qs, u"Axor"_qs, u"Arocs"_qs, u"Econic"_qs}},
+        {QStringLiteral("VOLVO"), {u"FH"_qs, u"FM"_qs, u"FMX"_qs, u"FE"_qs, u"FL"_qs, u"VNL"_qs, u"VNR"_qs}},
+        {QStringLiteral("MAN"), {u"TGX"_qs, u"TGS"_qs, u"TGM"_qs, u"TGL"_qs, u"TGA"_qs}},
+        {QStringLiteral("SCANIA"), {u"R Series"_qs, u"S Series"_qs, u"G Series"_qs, u"P Series"_qs, u"L Series"_qs}},
+        {QStringLiteral("DAF"), {u"XF"_qs, u"CF"_qs, u"LF"_qs, u"XG"_qs, u"XG+"_qs}},
+        {QStringLiteral("IVECO"), {u"S-Way"_qs, u"Eurocargo"_qs, u"Daily"_qs, u"Stralis"_qs, u"Trakker"_qs}},
+        {QStringLiteral("RENAULT"), {u"T Series"_qs, u"D Series"_qs, u"C Series"_qs, u"K Series"_qs}},
+        {QStringLiteral("Other"), {u"Other"_qs}}};
+    return models.value(makeKey);
+}
+
+VehicleReferenceDataClient::VehicleReferenceDataClient(QUrl baseUrl, std::chrono::milliseconds timeout, QObject* parent)
+    : QObject(parent), m_baseUrl(std::move(baseUrl)), m_timeout(timeout), m_network(new QNetworkAccessManager(this))
+{
+}
+
+QCoro::Task<QByteArray> VehicleReferenceDataClient::get(QString encodedPath, const char* what)
+{
+    QUrl url = m_baseUrl;
+    url.setPath(m_baseUrl.path(QUrl::FullyEncoded) + encodedPath, QUrl::StrictMode);
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/xml");
+    request.setRawHeader("Accept-Language", "en");
+    request.setRawHeader("Accept-Encoding", "gzip");
+    request.setTransferTimeout(int(m_timeout.count()));
+    QPointer<QNetworkReply> reply = m_network->get(request);
+    if (!reply->isFinished())
+        co_await qCoro(reply.data(), &QNetworkReply::finished);
+    if (!reply)
+        throw StateError(QStringLiteral("The request was cancelled"));
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError && status == 0)
+        throw StateError(reply->errorString());
+    if (status != 200)
+        throw StateError(QStringLiteral("Failed to load %1: %2").arg(QString::fromLatin1(what)).arg(status));
+    QByteArray body = reply->readAll();
+    if (reply->rawHeader("Content-Encoding").trimmed().toLower() == "gzip")
+        body = gunzip(body);
+    co_return body;
+}
+
+QCoro::Task<QList<VehicleMakeOption>> VehicleReferenceDataClient::fetchMakes(QString vehicleClass)
+{
+    try {
+        const QByteArray xml = co_await get(QStringLiteral("/classes/") + QString::fromLatin1(QUrl::toPercentEncoding(vehicleClass))
+                + QStringLiteral("/makes"),
+            "makes");
+        co_return parseReferenceItems(xml);
+    } catch (const AppError& error) {
+        throw StateError(QStringLiteral("Error fetching makes: ") + error.message());
+    }
+}
+
+QCoro::Task<QStringList> VehicleReferenceDataClient::fetchModels(QString vehicleClass, QString makeKey)
+{
+    try {
+        const QByteArray xml = co_await get(QStringLiteral("/classes/") + QString::fromLatin1(QUrl::toPercentEncoding(vehicleClass))
+                + QStringLiteral("/makes/") + QString::fromLatin1(QUrl::toPercentEncoding(makeKey)) + QStringLiteral("/models"),
+            "models");
+        QStringList models;
+        for (const VehicleMakeOption& item : parseReferenceItems(xml))
+            models.append(item.name);
+        co_return models;
+    } catch (const AppError& error) {
+        throw StateError(QStringLiteral("Error fetching models: ") + error.message());
+    }
+}
+
+QCoro::Task<QList<VehicleMakeOption>> VehicleReferenceDataClient::truckMakes()
+{
+    // Both classes are asked at once; either failing fails the list.
+    QCoro::Task<QList<VehicleMakeOption>> heavy = fetchMakes(QStringLiteral("TruckOver7500"));
+    QCoro::Task<QList<VehicleMakeOption>> vans = fetchMakes(QStringLiteral("VanUpTo7500"));
+    QList<VehicleMakeOption> first = co_await std::move(heavy);
+    QList<VehicleMakeOption> second = co_await std::move(vans);
+    co_return mergeMakes({first, second});
+}
+
+QCoro::Task<QStringList> VehicleReferenceDataClient::truckModels(QString makeKey)
+{
+    QCoro::Task<QStringList> heavy = fetchModels(QStringLiteral("TruckOver7500"), makeKey);
+    QCoro::Task<QStringList> vans = fetchModels(QStringLiteral("VanUpTo7500"), makeKey);
+    QStringList first;
+    QStringList second;
+    try {
+        first = co_await std::move(heavy);
+    } catch (...) {
+    }
+    try {
+        second = co_await std::move(vans);
+    } catch (...) {
+    }
+    co_return mergeModels({first, second});
+}
+
+} // namespace quorvane

@@ -1,0 +1,70 @@
+#pragma once
+
+// The make and model catalogue of the outside vehicle reference-data service: makes and models per
+// vehicle class as XML `reference:item`s, merged across the truck classes, with built-in model
+// lists for the common truck makes when the service has none.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace quorvane {
+
+struct VehicleMakeOption {
+    QString key;
+    QString name;
+    bool operator==(const VehicleMakeOption&) const = default;
+};
+
+// The catalogue entries of one answer: (key, name) per `reference:item`, the name from the first
+// `resource:local-description`, else the first `description`, else the key. FormatError for XML
+// that cannot be read.
+QList<VehicleMakeOption> parseReferenceItems(const QByteArray& xml);
+
+// Keeps the first entry of each lower-cased name and sorts by the lower-cased name.
+QList<VehicleMakeOption> mergeMakes(const QList<QList<VehicleMakeOption>>& lists);
+QStringList mergeModels(const QList<QStringList>& lists);
+
+// "trailer" → "Trailer", "car" → "Car", anything else "TruckOver7500".
+QString makesClassForKind(const QString& kind);
+// The catalogue key of a make's alias ("MERCEDES-BENZ" → "MERCEDES_BENZ"); the make itself when it
+// has none.
+QString makeAliasKey(const QString& make);
+// The built-in models of a make key; empty for other makes.
+QStringList builtInModels(const QString& makeKey);
+
+// The reference-data client. `baseUrl` is the service's address ending in "/refdata" (a setting).
+class VehicleReferenceDataClient : public QObject {
+    Q_OBJECT
+public:
+    VehicleReferenceDataClient(QUrl baseUrl, std::chrono::milliseconds timeout = std::chrono::seconds(15),
+        QObject* parent = nullptr);
+
+    // StateError "Error fetching makes: ..." on any failure (status, XML, time limit).
+    QCoro::Task<QList<VehicleMakeOption>> fetchMakes(QString vehicleClass);
+    // StateError "Error fetching models: ..."; the make key is percent-encoded into the path.
+    QCoro::Task<QStringList> fetchModels(QString vehicleClass, QString makeKey);
+
+    // The makes of "TruckOver7500" and "VanUpTo7500", both required.
+    QCoro::Task<QList<VehicleMakeOption>> truckMakes();
+    // The models of a make in both truck classes; a class that fails counts as empty.
+    QCoro::Task<QStringList> truckModels(QString makeKey);
+
+private:
+    QCoro::Task<QByteArray> get(QString encodedPath, const char* what);
+
+    QUrl m_baseUrl;
+    std::chrono::milliseconds m_timeout;
+    QNetworkAccessManager* m_network;
+};
+
+} // namespace quorvane

@@ -1,0 +1,77 @@
+// Saved fleet views: their stored form, replacement by name in any letter case, the limit of 20,
+// refused names, a bad stored element failing the load, and the built-in views.
+
+#include "core/runtime/AppErrors.h"
+#include "fleet/logic/FleetSavedViews.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+TEST(FleetSavedViewsTest, ReplacedByNameKeptToTwentyAndNamesChecked)
+{
+    testing::MemoryPreferenceStore preferences;
+    FleetSavedViewsStore store(preferences.factory(), u"u_c"_qs);
+    EXPECT_EQ(store.storageKey(), u"fleet_saved_views_v1_u_c"_qs);
+    EXPECT_TRUE(runTask(store.load()).isEmpty());
+
+    FleetFilters trucks;
+    trucks.vehicleType = FleetVehicleFilter::trucks;
+    const FleetSavedView first = runTask(store.save(u"  Heavy  "_qs, trucks, u"cb"_qs));
+    runTask(store.save(u"Other"_qs, {}, {}));
+    const FleetSavedView again = runTask(store.save(u"HEAVY"_qs, {}, u"pb"_qs));
+    QList<FleetSavedView> views = runTask(store.load());
+    ASSERT_EQ(views.size(), 2);
+    EXPECT_EQ(views[1].id, first.id) << "the replaced view keeps its id and moves to the end";
+    EXPECT_EQ(views[1].name, u"HEAVY"_qs);
+    EXPECT_EQ(views[1].search, u"pb"_qs);
+    EXPECT_EQ(again, views[1]);
+
+    for (int i = 2; i < 20; ++i)
+        runTask(store.save(QStringLiteral("View %1").arg(i), {}, {}));
+    try {
+        runTask(store.save(u"One too many"_qs, {}, {}));
+        FAIL() << "a 21st view was saved";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Maximum 20 saved views"_qs);
+    }
+    EXPECT_NO_THROW(runTask(store.save(u"view 5"_qs, trucks, {}))) << "renaming at the limit still works";
+    for (const QString& name : {u"   "_qs, QString(81, u'x')})
+        EXPECT_THROW(runTask(store.save(name, {}, {})), ArgumentError);
+
+    runTask(store.remove(first.id));
+    EXPECT_EQ(runTask(store.load()).size(), 19);
+    preferences.failWrites = true;
+    EXPECT_THROW(runTask(store.remove(u"x"_qs)), StateError);
+}
+
+TEST(FleetSavedViewsTest, StoredFormAndBuiltInViews)
+{
+    testing::MemoryPreferenceStore preferences;
+    FleetSavedViewsStore store(preferences.factory(), u"u_c"_qs);
+    preferences.writeString(store.storageKey(), uR"([{"id":"a","name":"A","filters":{"sort":"oldest"}}])"_qs);
+    const QList<FleetSavedView> views = runTask(store.load());
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views[0].search, QString());
+    EXPECT_EQ(views[0].filters.sort, FleetMobileSort::oldest);
+    EXPECT_EQ(views[0].toJson().dump().substr(0, 36), R"({"id":"a","name":"A","search":"","fi)");
+
+    preferences.writeString(store.storageKey(), uR"([{"id":"a","name":"A","filters":{}},{"name":"B","filters":{}}])"_qs);
+    EXPECT_ANY_THROW(runTask(store.load())) << "one bad element fails the whole list";
+
+    EXPECT_EQ(builtInFleetViewFilters(u"unavailable"_qs).availability, FleetAvailabilityFilter::unavailable);
+    EXPECT_TRUE(builtInFleetViewFilters(u"maintenance"_qs).maintenanceOnly);
+    const FleetFilters gps = builtInFleetViewFilters(u"gps"_qs);
+    EXPECT_EQ(gps.vehicleType, FleetVehicleFilter::trucks);
+    EXPECT_EQ(gps.gpsLink, FleetGpsLinkFilter::unlinked);
+    EXPECT_EQ(builtInFleetViewFilters(u"unassigned"_qs).assignment, FleetAssignmentFilter::unassigned);
+    EXPECT_EQ(builtInFleetViewFilters(u"whatever"_qs), FleetFilters());
+}
+
+} // namespace
+} // namespace quorvane
