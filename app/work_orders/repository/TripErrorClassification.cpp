@@ -104,4 +104,41 @@ bool isMissingRelationError(const BackendException& error, const QString& relati
     return (error.code() == u"PGRST205"_qs || error.code() == u"42P01"_qs) && error.message().contains(relation);
 }
 
+namespace {
+
+QString withoutSeparators(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (!c.isSpace() && c != u'-' && c != u'_')
+            out.append(c);
+    }
+    return out;
+}
+
+std::optional<QString> partAfterDash(const QString& text)
+{
+    const qsizetype at = text.indexOf(u" - "_qs);
+    return at < 0 ? std::nullopt : std::optional(text.mid(at + 3));
+}
+
+} // namespace
+
+QList<QString> plateCandidatesForGpsVehicle(const GpsVehicle& vehicle)
+{
+    QList<QString> out;
+    const auto add = [&](const std::optional<QString>& text, qsizetype minimumLength) {
+        if (!text)
+            return;
+        const QString normal = withoutSeparators(*text);
+        if (normal.size() > minimumLength && !out.contains(normal))
+            out.append(normal);
+    };
+    add(vehicle.plate, 0);
+    add(partAfterDash(vehicle.plate), 0);
+    add(partAfterDash(vehicle.name), 3);
+    add(vehicle.name, 3);
+    return out;
+}
+
 } // namespace quorvane

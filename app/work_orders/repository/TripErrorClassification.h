@@ -2,9 +2,17 @@
 
 // What the work-order reads and writes make of the backend's errors.
 
+#include "core/models/GpsProviderRecords.h"
+#include "core/runtime/Clock.h"
+
+#include <QList>
 #include <QString>
 
+#include <chrono>
 #include <exception>
+#include <functional>
+
+#include <qcoro/qcorotask.h>
 
 namespace quorvane {
 
@@ -24,5 +32,28 @@ bool isTransientListError(const std::exception_ptr& error);
 bool isTripNumberConflict(const BackendException& error);
 // "PGRST205"/"42P01" naming the relation: the backend has no such view.
 bool isMissingRelationError(const BackendException& error, const QString& relation);
+
+// A list read tried up to three times, 350 ms and then 700 ms apart, while its failures are
+// transient (isTransientListError: never a statement time-out or an exhausted resource).
+template <typename T>
+QCoro::Task<T> retryTransientBackendCall(Clock& clock, std::function<QCoro::Task<T>()> call)
+{
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            co_return co_await call();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (attempt == 3 || !isTransientListError(failure))
+            std::rethrow_exception(failure);
+        co_await clock.sleep(std::chrono::milliseconds(attempt == 1 ? 350 : 700));
+    }
+}
+
+// What a GPS vehicle's plate may be stored as in a work order, blanks, dashes and underscores
+// removed, each once: its plate, the plate's part after " - ", and (when longer than three
+// characters) the name's part after " - " and the whole name.
+QList<QString> plateCandidatesForGpsVehicle(const GpsVehicle& vehicle);
 
 } // namespace quorvane

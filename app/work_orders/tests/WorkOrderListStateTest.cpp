@@ -80,3 +80,51 @@ TEST(LinkedWorkOrdersTest, ResolvedCompletelyInTheirOrderOrNotAtAll)
 
 } // namespace
 } // namespace quorvane
+
+#include "core/backend/BackendErrors.h"
+#include "testing/ManualClock.h"
+#include "work_orders/repository/TripErrorClassification.h"
+
+namespace quorvane {
+namespace {
+
+TEST(TripReadsTest, PlateCandidatesOfAGpsVehicle)
+{
+    GpsVehicle truck;
+    truck.plate = u"CB 1234-AB - Volvo"_qs;
+    truck.name = u"North - PB_4321_TT"_qs;
+    EXPECT_EQ(plateCandidatesForGpsVehicle(truck),
+        (QList<QString>{u"CB1234ABVolvo"_qs, u"Volvo"_qs, u"PB4321TT"_qs, u"NorthPB4321TT"_qs}));
+    GpsVehicle shortName;
+    shortName.plate = u"E 1 A"_qs;
+    shortName.name = u"E1A"_qs;
+    EXPECT_EQ(plateCandidatesForGpsVehicle(shortName), QList<QString>{u"E1A"_qs});
+}
+
+TEST(TripReadsTest, TransientListReadsAreTriedThreeTimesButNotATimeout)
+{
+    testing::ManualClock clock;
+    int calls = 0;
+    QString code = u"503"_qs;
+    const std::function<QCoro::Task<int>()> call = [&]() -> QCoro::Task<int> {
+        ++calls;
+        if (calls < 3 || code == u"57014"_qs)
+            throw BackendException(code, u"unavailable"_qs, Json(), std::nullopt, 503);
+        co_return 7;
+    };
+    QCoro::Task<int> retried = retryTransientBackendCall(clock, call);
+    EXPECT_EQ(calls, 1);
+    clock.advance(std::chrono::milliseconds(350));
+    EXPECT_EQ(calls, 2);
+    clock.advance(std::chrono::milliseconds(700));
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(testing::runTask(std::move(retried)), 7);
+
+    calls = 0;
+    code = u"57014"_qs;
+    EXPECT_THROW(testing::runTask(retryTransientBackendCall(clock, call)), BackendException);
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
+} // namespace quorvane
