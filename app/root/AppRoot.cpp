@@ -19,11 +19,13 @@
 #include "core/ui/UpdateBannerHost.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "partners/ui/AddressBookScreen.h"
+#include "partners/ui/CustomersScreen.h"
 #include "root/AppServices.h"
 #include "root/Appearance.h"
 #include "root/AuthBridge.h"
 #include "root/Bootstrap.h"
 #include "fleet/ui/FleetScreens.h"
+#include "fleet/ui/TruckAssignmentPanel.h"
 #include "root/CoreScreens.h"
 #include "root/NotFoundPage.h"
 #include "settings/ui/SettingsPages.h"
@@ -79,6 +81,22 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
         if (!signedIn)
             return new NotFoundPage(*m_result->router, state.location.toString());
         return new AddressBookScreen({signedIn, m_opener.get(), m_result->router.get(), &m_services.navigation()});
+    });
+    // The customers page, with the fleet's connections panel for the company's own trucks.
+    m_pages.registerPage(QStringLiteral("/people/customers"), [this](const RouterState& state) -> QWidget* {
+        ProviderContainer* signedIn = m_result->account->container();
+        if (!signedIn)
+            return new NotFoundPage(*m_result->router, state.location.toString());
+        CustomersScreenServices services;
+        services.account = signedIn;
+        services.openTruckAssignment = [signedIn](QWidget* context, const CustomerTruck& truck) {
+            if (!truck.truckId)
+                return;
+            startOwnedTask(context, QStringLiteral("truckConnections"), [signedIn, context, truck] {
+                return TruckAssignmentPanel::open(*signedIn, *truck.truckId, truck.plateNumber, context);
+            });
+        };
+        return new CustomersScreen(std::move(services));
     });
     ProviderContainer* container = m_result->container.get();
     AccountSession* account = m_result->account.get();

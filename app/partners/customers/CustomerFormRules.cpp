@@ -1,0 +1,108 @@
+#include "partners/customers/CustomerFormRules.h"
+
+#include <QRegularExpression>
+
+namespace quorvane {
+
+namespace texts {
+inline constexpr TextPair nameRequired{"Please enter customer name", "Моля, въведете име на клиент"};
+inline constexpr TextPair emailRequired{"Please enter email", "Моля, въведете имейл"};
+inline constexpr TextPair emailInvalid{"Please enter a valid email", "Моля, въведете валиден имейл"};
+inline constexpr TextPair phoneDigits{"Phone number must be 7-15 digits", "Телефонният номер трябва да е 7-15 цифри"};
+inline constexpr TextPair ibanLength{"IBAN must be 15-34 characters", "IBAN трябва да е 15-34 символа"};
+inline constexpr TextPair ibanCountry{"IBAN must start with country code (e.g., BG)",
+                                      "IBAN трябва да започва с код на държава (напр. BG)"};
+inline constexpr TextPair vatShort{"VAT number is too short", "ДДС номерът е твърде кратък"};
+inline constexpr TextPair vatCountry{"VAT must start with country code", "ДДС номерът трябва да започва с код на държава"};
+} // namespace texts
+
+std::optional<TextPair> customerNameError(const QString& text)
+{
+    if (text.isEmpty())
+        return texts::nameRequired;
+    return std::nullopt;
+}
+
+std::optional<TextPair> customerEmailError(const QString& text)
+{
+    if (text.isEmpty())
+        return texts::emailRequired;
+    static const QRegularExpression email(QStringLiteral("^[A-Za-z0-9_.-]+@([A-Za-z0-9_-]+\\.)+[A-Za-z0-9_-]{2,4}$"));
+    if (!email.match(text).hasMatch())
+        return texts::emailInvalid;
+    return std::nullopt;
+}
+
+std::optional<TextPair> customerPhoneError(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype digits = 0;
+    for (const QChar c : text)
+        digits += (c >= u'0' && c <= u'9') ? 1 : 0;
+    if (digits < 7 || digits > 15)
+        return texts::phoneDigits;
+    return std::nullopt;
+}
+
+std::optional<TextPair> customerIbanError(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    QString compact = text;
+    compact.remove(u' ');
+    if (compact.size() < 15 || compact.size() > 34)
+        return texts::ibanLength;
+    static const QRegularExpression country(QStringLiteral("^[A-Z]{2}[0-9]{2}"));
+    if (!country.match(compact).hasMatch())
+        return texts::ibanCountry;
+    return std::nullopt;
+}
+
+std::optional<TextPair> customerVatError(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text.size() < 4)
+        return texts::vatShort;
+    static const QRegularExpression vat(QStringLiteral("^[A-Z]{2}[A-Z0-9]{2,13}$"));
+    if (!vat.match(text).hasMatch())
+        return texts::vatCountry;
+    return std::nullopt;
+}
+
+QString customerUpperAlnum(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))
+            out.append(c.toUpper());
+    }
+    return out;
+}
+
+bool customerMatchesSearch(const Customer& customer, const QString& query)
+{
+    const QString needle = query.trimmed();
+    if (needle.isEmpty())
+        return true;
+    const auto has = [&needle](const QString& value) { return value.contains(needle, Qt::CaseInsensitive); };
+    const auto hasOptional = [&has](const std::optional<QString>& value) { return value && has(*value); };
+    return has(customer.name) || hasOptional(customer.vatNumber) || hasOptional(customer.eik) || has(customer.email)
+        || hasOptional(customer.phoneNumber);
+}
+
+QList<Customer> filterCustomers(const QList<Customer>& customers, const QString& query)
+{
+    if (query.trimmed().isEmpty())
+        return customers;
+    QList<Customer> shown;
+    for (const Customer& customer : customers) {
+        if (customerMatchesSearch(customer, query))
+            shown.append(customer);
+    }
+    return shown;
+}
+
+} // namespace quorvane

@@ -1,0 +1,455 @@
+#include "partners/ui/CustomersScreen.h"
+
+#include "core/data/DataProviders.h"
+#include "core/models/DomainErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
+#include "core/ui/ThemeAccess.h"
+#include "partners/customers/CustomerFormRules.h"
+#include "partners/customers/CustomerProviders.h"
+#include "partners/ui/CustomerFormDialog.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace texts {
+inline constexpr TextPair title{"Customers", "Клиенти"};
+inline constexpr TextPair search{"Search", "Търсене"};
+inline constexpr TextPair refresh{"Refresh", "Обнови"};
+inline constexpr TextPair addCustomer{"Add Customer", "Добави клиент"};
+inline constexpr TextPair loadError{"Error loading customers", "Грешка при зареждане на клиенти"};
+inline constexpr TextPair noCustomers{"No customers found", "Няма намерени клиенти"};
+inline constexpr TextPair firstCustomer{"Add your first customer to get started",
+                                        "Добавете първия си клиент, за да започнете"};
+inline constexpr TextPair total{" total", " общо"};
+inline constexpr TextPair edit{"Edit", "Редактирай"};
+inline constexpr TextPair remove{"Delete", "Изтрий"};
+inline constexpr TextPair confirmDelete{"Confirm Delete", "Потвърди изтриване"};
+inline constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
+inline constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
+inline constexpr TextPair selectCustomer{"Select a customer to see the details", "Изберете клиент, за да видите детайлите"};
+inline constexpr TextPair vat{"VAT Number", "ДДС номер"};
+inline constexpr TextPair eik{"EIK", "ЕИК"};
+inline constexpr TextPair email{"Email", "Имейл"};
+inline constexpr TextPair phone{"Phone Number", "Телефонен номер"};
+inline constexpr TextPair address{"Address", "Адрес"};
+inline constexpr TextPair iban{"IBAN", "IBAN"};
+inline constexpr TextPair mol{"MOL", "МОЛ"};
+inline constexpr TextPair statistics{"Statistics", "Статистика"};
+inline constexpr TextPair noStatistics{"No statistics available", "Няма налична статистика"};
+inline constexpr TextPair trips{"Work orders", "Поръчки"};
+inline constexpr TextPair completed{"Completed", "Завършени"};
+inline constexpr TextPair active{"Active", "Активни"};
+inline constexpr TextPair value{"Lifetime value", "Обща стойност"};
+inline constexpr TextPair savedTrucks{"Saved Trucks", "Запазени камиони"};
+inline constexpr TextPair savedTrailers{"Saved Trailers", "Запазени ремаркета"};
+inline constexpr TextPair savedDrivers{"Saved Drivers", "Запазени шофьори"};
+inline constexpr TextPair none{"None", "Няма"};
+inline constexpr TextPair defaultMark{" (default)", " (по подразбиране)"};
+inline constexpr TextPair truckConnections{"Truck connections", "Връзки на камиона"};
+inline constexpr TextPair saved{"Customer saved", "Клиентът е запазен"};
+inline constexpr TextPair deleted{"Customer deleted", "Клиентът е изтрит"};
+inline constexpr TextPair error{"Error: ", "Грешка: "};
+} // namespace texts
+
+namespace {
+
+QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    // Names, addresses and VIES texts are data, never markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (objectName)
+        label->setObjectName(QString::fromLatin1(objectName));
+    return label;
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = plainLabel(text, nullptr, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+template<typename Row>
+QString assetLine(const Row& row, const QString& text, const AppStrings& strings)
+{
+    return text + QStringLiteral(" · ") + QString::number(row.usageCount) + u'x'
+        + (row.isDefault ? strings(texts::defaultMark) : QString());
+}
+
+} // namespace
+
+CustomersScreen::CustomersScreen(CustomersScreenServices services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("customersScreen"));
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    auto* root = new QHBoxLayout(this);
+
+    auto* listPane = new QWidget(this);
+    listPane->setObjectName(QStringLiteral("customersListPane"));
+    auto* listLayout = new QVBoxLayout(listPane);
+    auto* header = new QHBoxLayout;
+    m_title = heading(strings(texts::title), listPane);
+    m_title->setObjectName(QStringLiteral("customersTitle"));
+    m_count = plainLabel(QString(), "customersCount", listPane);
+    header->addWidget(m_title);
+    header->addWidget(m_count);
+    header->addStretch();
+    auto* add = new QPushButton(strings(texts::addCustomer), listPane);
+    add->setObjectName(QStringLiteral("addCustomerButton"));
+    header->addWidget(add);
+    listLayout->addLayout(header);
+    m_search = new QLineEdit(listPane);
+    m_search->setObjectName(QStringLiteral("customerSearchField"));
+    m_search->setPlaceholderText(strings(texts::search));
+    m_search->setClearButtonEnabled(true);
+    listLayout->addWidget(m_search);
+    m_list = new QListWidget(listPane);
+    m_list->setObjectName(QStringLiteral("customerList"));
+    listLayout->addWidget(m_list, 1);
+    root->addWidget(listPane, 3);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_detail = new QWidget(scroll);
+    m_detail->setObjectName(QStringLiteral("customerDetailPanel"));
+    m_detailLayout = new QVBoxLayout(m_detail);
+    scroll->setWidget(m_detail);
+    root->addWidget(scroll, 7);
+
+    connect(add, &QPushButton::clicked, this, [this] { editCustomer(std::nullopt); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuildList(); });
+    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item)
+            select(item->data(Qt::UserRole).toString());
+    });
+
+    m_listSubscription = m_services.account->listen(customersListProvider, [this] { rebuildList(); });
+    rebuildList();
+    rebuildDetail();
+}
+
+CustomersScreen::~CustomersScreen() = default;
+
+void CustomersScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), themeOf(this).scheme.surface);
+}
+
+void CustomersScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Texts are read when the rows are built: a new language builds them again, once per burst.
+    if (event->type() == QEvent::LanguageChange && !m_textsPending) {
+        m_textsPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_textsPending = false;
+            const AppStrings& strings = AppStrings::of(this);
+            m_title->setText(strings(texts::title));
+            m_search->setPlaceholderText(strings(texts::search));
+            if (auto* add = findChild<QPushButton*>(QStringLiteral("addCustomerButton")))
+                add->setText(strings(texts::addCustomer));
+            rebuildList();
+            rebuildDetail();
+        });
+    }
+}
+
+QList<Customer> CustomersScreen::currentCustomers() const
+{
+    const auto& value = m_services.account->read(customersListProvider);
+    return value.hasValue() ? value.value() : QList<Customer>();
+}
+
+void CustomersScreen::rebuildList()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const auto& value = m_services.account->read(customersListProvider);
+    const QString selected = m_selection ? m_selection->id : QString();
+    QSignalBlocker block(m_list);
+    m_list->clear();
+    if (value.hasError()) {
+        m_count->clear();
+        auto* item = new QListWidgetItem(strings(texts::loadError), m_list);
+        item->setFlags(Qt::NoItemFlags);
+        return;
+    }
+    const QList<Customer> all = currentCustomers();
+    const QList<Customer> shown = filterCustomers(all, m_search->text());
+    m_count->setText(QString::number(shown.size()) + strings(texts::total));
+    if (shown.isEmpty() && !(value.isLoading() && all.isEmpty())) {
+        auto* item = new QListWidgetItem(
+            strings(texts::noCustomers) + (all.isEmpty() ? u'\n' + strings(texts::firstCustomer) : QString()), m_list);
+        item->setFlags(Qt::NoItemFlags);
+    }
+    for (const Customer& customer : shown) {
+        QString text = customer.name;
+        if (customer.vatNumber)
+            text += u'\n' + *customer.vatNumber;
+        auto* item = new QListWidgetItem(text, m_list);
+        item->setData(Qt::UserRole, customer.id);
+        if (customer.id == selected)
+            m_list->setCurrentItem(item);
+    }
+    // A selection that is gone from a loaded list (deleted by anyone) is dropped.
+    if (m_selection && value.hasValue()) {
+        const auto it = std::find_if(all.begin(), all.end(), [&](const Customer& c) { return c.id == selected; });
+        if (it == all.end()) {
+            m_selection.reset();
+            rebuildDetail();
+        } else if (!(*it == *m_selection)) {
+            m_selection = *it;
+            rebuildDetail();
+        }
+    }
+}
+
+void CustomersScreen::select(const QString& customerId)
+{
+    const QList<Customer> all = currentCustomers();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Customer& c) { return c.id == customerId; });
+    if (it == all.end())
+        return;
+    m_selection = *it;
+    rebuildDetail();
+}
+
+void CustomersScreen::rebuildDetail()
+{
+    m_detailSubscriptions.clear();
+    clearLayout(m_detailLayout);
+    const AppStrings& strings = AppStrings::of(this);
+    if (!m_selection) {
+        auto* hint = plainLabel(strings(texts::selectCustomer), "customerDetailPlaceholder", m_detail);
+        hint->setAlignment(Qt::AlignCenter);
+        m_detailLayout->addWidget(hint, 1);
+        return;
+    }
+    const Customer customer = *m_selection;
+    ProviderContainer& account = *m_services.account;
+
+    auto* header = new QHBoxLayout;
+    auto* name = heading(customer.name, m_detail);
+    name->setObjectName(QStringLiteral("customerDetailName"));
+    QFont big = name->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    name->setFont(big);
+    header->addWidget(name, 1);
+    auto* editButton = new QPushButton(strings(texts::edit), m_detail);
+    editButton->setObjectName(QStringLiteral("customerEditButton"));
+    auto* deleteButton = new QPushButton(strings(texts::remove), m_detail);
+    deleteButton->setObjectName(QStringLiteral("customerDeleteButton"));
+    header->addWidget(editButton);
+    header->addWidget(deleteButton);
+    m_detailLayout->addLayout(header);
+    connect(editButton, &QPushButton::clicked, this, [this, customer] { editCustomer(customer); });
+    connect(deleteButton, &QPushButton::clicked, this, [this, customer] { deleteCustomer(customer); });
+
+    if (!customer.labels.isEmpty()) {
+        QStringList names;
+        for (const CustomerLabel& label : customer.labels)
+            names << label.name;
+        m_detailLayout->addWidget(plainLabel(names.join(QStringLiteral(" · ")), "customerDetailLabels", m_detail));
+    }
+    const std::pair<TextPair, std::optional<QString>> rows[] = {
+        {texts::vat, customer.vatNumber},
+        {texts::eik, customer.eik},
+        {texts::email, customer.email.isEmpty() ? std::nullopt : std::optional<QString>(customer.email)},
+        {texts::phone, customer.phoneNumber},
+        {texts::address, customer.address},
+        {texts::iban, customer.iban},
+        {texts::mol, customer.currentMol},
+    };
+    for (const auto& [label, text] : rows) {
+        if (!text || text->isEmpty())
+            continue;
+        auto* line = new QHBoxLayout;
+        auto* caption = plainLabel(strings(label), nullptr, m_detail);
+        caption->setMinimumWidth(140);
+        caption->setEnabled(false);
+        line->addWidget(caption);
+        line->addWidget(plainLabel(*text, nullptr, m_detail), 1);
+        m_detailLayout->addLayout(line);
+    }
+
+    // Statistics of the customer's work orders.
+    m_detailLayout->addSpacing(12);
+    m_detailLayout->addWidget(heading(strings(texts::statistics), m_detail));
+    auto* stats = plainLabel(QString(), "customerStatsText", m_detail);
+    m_detailLayout->addWidget(stats);
+    const auto statsMember = customerStatsProvider(customer.id);
+    const auto showStats = [this, stats, statsMember] {
+        const AppStrings& s = AppStrings::of(this);
+        const auto& value = m_services.account->read(statsMember);
+        if (value.isLoading())
+            return;
+        if (value.hasError()) {
+            stats->setText(s(texts::error) + exceptionText(value.error()));
+            return;
+        }
+        const std::optional<CustomerStats>& row = value.value();
+        if (!row) {
+            stats->setText(s(texts::noStatistics));
+            return;
+        }
+        stats->setText(s(texts::trips) + QStringLiteral(": ") + QString::number(row->totalTrips) + QStringLiteral("   ")
+            + s(texts::completed) + QStringLiteral(": ") + QString::number(row->completedTrips) + QStringLiteral("   ")
+            + s(texts::active) + QStringLiteral(": ") + QString::number(row->activeTrips) + u'\n' + s(texts::value)
+            + QStringLiteral(": ") + QString::number(row->totalRevenue, 'f', 2) + QStringLiteral(" EUR"));
+    };
+    m_detailSubscriptions.push_back(account.listen(statsMember, showStats));
+    showStats();
+
+    // The carrier assets remembered for the customer.
+    const auto addAssets = [this, &account](const TextPair& title, const char* objectName, auto member, auto describe,
+                                            std::function<void(QVBoxLayout*)> extra = {}) {
+        m_detailLayout->addSpacing(8);
+        m_detailLayout->addWidget(heading(AppStrings::of(this)(title), m_detail));
+        auto* box = new QWidget(m_detail);
+        box->setObjectName(QString::fromLatin1(objectName));
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        m_detailLayout->addWidget(box);
+        const auto show = [this, box, boxLayout, member, describe, extra] {
+            const auto& value = m_services.account->read(member);
+            if (value.isLoading())
+                return;
+            clearLayout(boxLayout);
+            const AppStrings& s = AppStrings::of(this);
+            if (value.hasError()) {
+                boxLayout->addWidget(plainLabel(s(texts::error) + exceptionText(value.error()), nullptr, box));
+                return;
+            }
+            if (value.value().isEmpty())
+                boxLayout->addWidget(plainLabel(s(texts::none), nullptr, box));
+            for (const auto& row : value.value())
+                boxLayout->addWidget(plainLabel(describe(row, s), nullptr, box));
+            if (extra)
+                extra(boxLayout);
+        };
+        m_detailSubscriptions.push_back(account.listen(member, show));
+        show();
+    };
+    addAssets(texts::savedTrucks, "customerSavedTrucks", customerTrucksProvider(customer.id),
+              [](const CustomerTruck& t, const AppStrings& s) {
+                  QString text = t.plateNumber;
+                  if (t.make)
+                      text += u' ' + *t.make;
+                  if (t.model)
+                      text += u' ' + *t.model;
+                  return assetLine(t, text, s);
+              },
+              [this, &account, id = customer.id](QVBoxLayout* layout) {
+                  if (!m_services.openTruckAssignment)
+                      return;
+                  const auto& value = account.read(customerTrucksProvider(id));
+                  if (!value.hasValue())
+                      return;
+                  // Connections belong to the company's own fleet trucks only.
+                  const QList<CustomerTruck>& trucks = value.value();
+                  const auto own = std::find_if(trucks.begin(), trucks.end(),
+                                                [](const CustomerTruck& t) { return t.truckId.has_value(); });
+                  if (own == trucks.end())
+                      return;
+                  auto* connections = new QPushButton(AppStrings::of(this)(texts::truckConnections));
+                  connections->setObjectName(QStringLiteral("customerTruckConnections"));
+                  const CustomerTruck first = *own;
+                  connect(connections, &QPushButton::clicked, this,
+                          [this, first] { m_services.openTruckAssignment(this, first); });
+                  layout->addWidget(connections, 0, Qt::AlignLeft);
+              });
+    addAssets(texts::savedTrailers, "customerSavedTrailers", customerTrailersProvider(customer.id),
+              [](const CustomerTrailer& t, const AppStrings& s) {
+                  return assetLine(t, t.plateNumber + (t.trailerType ? u' ' + *t.trailerType : QString()), s);
+              });
+    addAssets(texts::savedDrivers, "customerSavedDrivers", customerDriversProvider(customer.id),
+              [](const CustomerDriver& d, const AppStrings& s) {
+                  return assetLine(d, d.name + (d.phone ? QStringLiteral(" · ") + *d.phone : QString()), s);
+              });
+    m_detailLayout->addStretch(1);
+}
+
+void CustomersScreen::editCustomer(std::optional<Customer> customer)
+{
+    QPointer<CustomersScreen> self(this);
+    ProviderContainer* account = m_services.account;
+    startOwnedTask(this, QStringLiteral("customerForm"), [self, account, customer]() -> QCoro::Task<void> {
+        auto open = openCustomerForm(self, *account, customer);
+        const bool saved = co_await std::move(open);
+        if (!saved || !self)
+            co_return;
+        showFloatingSnackMessage(self.data(), AppStrings::of(self)(texts::saved));
+        account->invalidate(customersListProvider);
+    });
+}
+
+void CustomersScreen::deleteCustomer(const Customer& customer)
+{
+    QPointer<CustomersScreen> self(this);
+    ProviderContainer* account = m_services.account;
+    startOwnedTask(this, QStringLiteral("customerDelete"), [self, account, customer]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const AppStrings& strings = AppStrings::of(self);
+        auto ask = showConfirmDialog(self, strings(texts::confirmDelete),
+            strings(texts::deleteQuestion) + customer.name + QStringLiteral("? ") + strings(texts::cannotUndo),
+            strings(texts::remove));
+        const std::optional<bool> answer = co_await std::move(ask);
+        if (!answer.value_or(false) || !self)
+            co_return;
+        QString failure;
+        try {
+            auto remove = account->read(customersRepositoryProvider).deleteCustomer(customer.id);
+            co_await std::move(remove);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!self)
+            co_return;
+        if (!failure.isEmpty()) {
+            showErrorSnackMessage(self.data(), AppStrings::of(self)(texts::error) + failure);
+            co_return;
+        }
+        showFloatingSnackMessage(self.data(), AppStrings::of(self)(texts::deleted));
+        account->invalidate(customersListProvider);
+    });
+}
+
+} // namespace quorvane
