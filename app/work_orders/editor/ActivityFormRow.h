@@ -58,6 +58,17 @@ struct ActivityFormRow {
     std::optional<double> distanceToNext;
     std::optional<qint64> timeToNext;
 
+    // Not stored. Kept by every copy of the row: keys the row's timers and views.
+    QString identity;
+    // The position came from a picked place with valid coordinates.
+    bool locationPicked = false;
+    // Raised by every address change, so that a late resolution of older text is dropped.
+    int addressRevision = 0;
+    // The appointment was filled from a saved address's preferred loading time.
+    bool appointmentFromSavedAddress = false;
+    // The time zone of the row's position is being looked up.
+    bool timeZonePending = false;
+
     friend bool operator==(const ActivityFormRow&, const ActivityFormRow&) = default;
 };
 

@@ -1,0 +1,713 @@
+#include "work_orders/stops/RouteDraftController.h"
+
+#include "core/util/GeoMath.h"
+#include "core/util/TextHelpers.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+QDate dateOf(const Instant& instant)
+{
+    return instant.toDateTime().date();
+}
+
+// The same wall-clock time of day on another date, keeping the instant's local or UTC form.
+Instant onDate(const Instant& instant, const QDate& date)
+{
+    const QDateTime dt = instant.toDateTime();
+    return Instant::fromDateTime(QDateTime(date, dt.time(), dt.timeSpec()))
+        .addMicros(instant.microsSinceEpoch() % 1000);
+}
+
+Instant midnightOf(const QDate& date)
+{
+    return Instant::fromDateTime(QDateTime(date, QTime(0, 0), Qt::LocalTime));
+}
+
+bool samePosition(const std::optional<LatLng>& a, const std::optional<LatLng>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return std::abs(a->latitude - b->latitude) <= 0.0001 && std::abs(a->longitude - b->longitude) <= 0.0001;
+}
+
+bool isValidPosition(const std::optional<LatLng>& position)
+{
+    return position && isValidCoordinate(position->latitude, position->longitude);
+}
+
+bool isLoadOrUnload(const ActivityFormRow& row)
+{
+    return row.activity == ActivityType::loading || row.activity == ActivityType::unloading;
+}
+
+} // namespace
+
+QString RouteResultCache::legCacheKey(int fromRow, int toRow)
+{
+    return QString::number(fromRow) + u'_' + QString::number(toRow);
+}
+
+std::optional<Json> RouteResultCache::lookup(int fromRow, int toRow) const
+{
+    const auto it = m_entries.constFind(legCacheKey(fromRow, toRow));
+    if (it == m_entries.cend())
+        return std::nullopt;
+    return std::optional<Json>(std::in_place, *it);
+}
+
+void RouteResultCache::dropStaleLegEntries(int bound)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        const QStringList parts = it.key().split(u'_');
+        bool stale = false;
+        if (parts.size() == 2) {
+            for (const QString& part : parts) {
+                bool ok = false;
+                const int index = part.toInt(&ok);
+                stale = stale || (ok && index >= bound);
+            }
+        }
+        it = stale ? m_entries.erase(it) : std::next(it);
+    }
+}
+
+QString newStopId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QList<ActivityFormRow> defaultActivityRows()
+{
+    ActivityFormRow loading;
+    loading.stopId = newStopId();
+    loading.activity = ActivityType::loading;
+    loading.driverDocumentRequirement = defaultDocumentRequirement(loading.activity);
+    ActivityFormRow unloading;
+    unloading.stopId = newStopId();
+    unloading.activity = ActivityType::unloading;
+    unloading.driverDocumentRequirement = defaultDocumentRequirement(unloading.activity);
+    return {loading, unloading};
+}
+
+void clearRowRouteFields(QList<ActivityFormRow>& rows, int from)
+{
+    for (qsizetype i = std::max(from, 0); i < rows.size(); ++i) {
+        ActivityFormRow& row = rows[i];
+        row.routeAccessToNext.clear();
+        row.routingProviderToNext.reset();
+        row.tollSourceToNext.reset();
+        row.tollErrorToNext.reset();
+        row.tollCostToNext.reset();
+        row.tollsByCountry.reset();
+        row.routePointsToNext.reset();
+        row.routeManipulationPointsToNext.reset();
+        row.trafficDelayToNext.reset();
+        row.routeViolationsToNext.reset();
+        row.distanceToNext.reset();
+        row.timeToNext.reset();
+    }
+}
+
+bool canRouteRows(const QList<ActivityFormRow>& rows)
+{
+    int located = 0;
+    for (const ActivityFormRow& row : rows) {
+        if (row.addressResolutionState == ActivityAddressResolutionState::resolving)
+            return false;
+        if (isValidPosition(row.location))
+            ++located;
+    }
+    return located >= 2;
+}
+
+bool isStopRowInUse(const ActivityFormRow& row)
+{
+    return row.activity.has_value() || !row.address.trimmed().isEmpty()
+        || (row.placeId && !row.placeId->trimmed().isEmpty()) || isValidLatLng(row.location);
+}
+
+bool isLocationRelevantChange(const ActivityFormRow& before, const ActivityFormRow& after)
+{
+    return !samePosition(before.location, after.location) || before.placeId != after.placeId
+        || collapseWhitespaceLower(before.address) != collapseWhitespaceLower(after.address)
+        || before.isCityLevelLocation != after.isCityLevelLocation;
+}
+
+std::optional<QDate> previousStopDate(const QList<ActivityFormRow>& rows, int index)
+{
+    if (index <= 0 || index >= rows.size())
+        return std::nullopt;
+    for (int i = index - 1; i >= 0; --i) {
+        if (rows[i].dateTime)
+            return dateOf(*rows[i].dateTime);
+    }
+    return std::nullopt;
+}
+
+QList<ActivityFormRow> cascadeAppointmentDates(QList<ActivityFormRow> rows, int index)
+{
+    if (index < 0 || index >= rows.size() || !rows[index].dateTime)
+        return rows;
+    const ActivityFormRow edited = rows[index];
+    const QDate editedDate = dateOf(*edited.dateTime);
+    QDate running = editedDate;
+    bool seenLoadOrUnload = false;
+    for (qsizetype j = index + 1; j < rows.size(); ++j) {
+        ActivityFormRow row = rows[j];
+        const bool firstLoadOrUnload = !seenLoadOrUnload && isLoadOrUnload(row);
+        seenLoadOrUnload = seenLoadOrUnload || isLoadOrUnload(row);
+        if (!row.dateTime) {
+            if (edited.activity == ActivityType::loading && firstLoadOrUnload
+                && row.activity == ActivityType::unloading && running <= editedDate) {
+                row.dateTime = edited.dateTime;
+                row.timeType = edited.timeType;
+                row.slotEnd = edited.slotEnd;
+            } else {
+                row.dateTime = midnightOf(running);
+                row.timeType = row.timeType.value_or(ActivityTimeType::none);
+            }
+            row.appointmentFromSavedAddress = false;
+        } else if (dateOf(*row.dateTime) < running) {
+            row.dateTime = onDate(*row.dateTime, running);
+            row.appointmentFromSavedAddress = false;
+        }
+        running = dateOf(*row.dateTime);
+        rows[j] = row;
+    }
+    return rows;
+}
+
+int finalIndexForSlot(int from, int slot, int count)
+{
+    if (from < 0 || from >= count || slot < 0 || slot > count)
+        return -1;
+    return from < slot ? slot - 1 : slot;
+}
+
+RouteDraftController::RouteDraftController(Clock& clock, RouteDraftHooks hooks)
+    : m_clock(clock), m_hooks(std::move(hooks))
+{
+    m_state.rows = defaultActivityRows();
+    ensureIdentities(m_state.rows);
+}
+
+RouteDraftController::~RouteDraftController()
+{
+    m_alive = false;
+}
+
+void RouteDraftController::ensureIdentities(QList<ActivityFormRow>& rows)
+{
+    for (ActivityFormRow& row : rows) {
+        if (row.identity.isEmpty())
+            row.identity = u"row-"_qs + QString::number(++m_nextIdentity);
+    }
+}
+
+void RouteDraftController::publish(RouteDraftState state)
+{
+    ensureIdentities(state.rows);
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    // A listener may remove itself or others.
+    const QMap<int, std::function<void()>> listeners = m_listeners;
+    for (auto it = listeners.cbegin(); it != listeners.cend(); ++it) {
+        if (m_listeners.contains(it.key()))
+            it.value()();
+    }
+}
+
+int RouteDraftController::addListener(std::function<void()> listener)
+{
+    m_listeners.insert(++m_nextListener, std::move(listener));
+    return m_nextListener;
+}
+
+int RouteDraftController::indexOfRow(const QString& identity) const
+{
+    for (qsizetype i = 0; i < m_state.rows.size(); ++i) {
+        if (m_state.rows[i].identity == identity)
+            return int(i);
+    }
+    return -1;
+}
+
+void RouteDraftController::updateRow(int index, ActivityFormRow row, bool recalculate)
+{
+    if (index < 0 || index >= m_state.rows.size())
+        return;
+    QList<ActivityFormRow> rows = m_state.rows;
+    const ActivityFormRow& old = rows[index];
+    if (row.identity.isEmpty())
+        row.identity = old.identity;
+    if (!isLocationRelevantChange(old, row)) {
+        rows[index] = std::move(row);
+        RouteDraftState next = m_state;
+        next.rows = std::move(rows);
+        publish(std::move(next));
+        return;
+    }
+    row.timeZone.reset();
+    row.timeZoneSource.reset();
+    row.timeZonePending = row.location.has_value();
+    row.addressRevision = old.addressRevision
+        + (collapseWhitespaceLower(old.address) != collapseWhitespaceLower(row.address) ? 1 : 0);
+    row.addressResolutionState = isValidLatLng(row.location) ? ActivityAddressResolutionState::resolved
+                                                             : ActivityAddressResolutionState::unresolved;
+    row.addressResolutionIssue.reset();
+    rows[index] = std::move(row);
+
+    invalidateCalculation();
+    const int stale = std::max(index - 1, 0);
+    clearRowRouteFields(rows, stale);
+    RouteDraftState next = m_state;
+    next.rows = rows;
+    next.legPolylines.clear();
+    next.stopMarkers.clear();
+    next.isCalculating = false;
+    publish(std::move(next));
+    m_cache.dropStaleLegEntries(stale);
+    if (recalculate && canRouteRows(m_state.rows))
+        scheduleRecalculation(stale);
+    else if (recalculate)
+        clearRoute(false);
+    scheduleTimeZoneResolution({index});
+}
+
+void RouteDraftController::publishRowChange(QList<ActivityFormRow> rows, int fromLeg)
+{
+    clearRowRouteFields(rows, fromLeg);
+    m_cache.dropStaleLegEntries(fromLeg);
+    cancelPendingRecalculation();
+    invalidateCalculation();
+    RouteDraftState next = m_state;
+    next.rows = std::move(rows);
+    next.legPolylines.clear();
+    next.stopMarkers.clear();
+    next.isCalculating = false;
+    next.progressTitle.reset();
+    next.progressDetail.reset();
+    next.progressFraction.reset();
+    publish(std::move(next));
+}
+
+void RouteDraftController::addRow()
+{
+    ActivityFormRow row;
+    row.stopId = newStopId();
+    row.activity = ActivityType::unloading;
+    row.driverDocumentRequirement = defaultDocumentRequirement(row.activity);
+    for (qsizetype i = m_state.rows.size() - 1; i >= 0; --i) {
+        if (m_state.rows[i].dateTime) {
+            row.dateTime = midnightOf(dateOf(*m_state.rows[i].dateTime));
+            row.timeType = ActivityTimeType::none;
+            break;
+        }
+    }
+    QList<ActivityFormRow> rows = m_state.rows;
+    rows.append(row);
+    cancelPendingRecalculation();
+    m_cache.clear();
+    invalidateCalculation();
+    clearRowRouteFields(rows, 0);
+    RouteDraftState next = m_state;
+    next.rows = std::move(rows);
+    next.legPolylines.clear();
+    next.stopMarkers.clear();
+    publish(std::move(next));
+}
+
+bool RouteDraftController::removeRow(int index)
+{
+    if (index < 0 || index >= m_state.rows.size() || m_state.rows.size() <= 1)
+        return false;
+    cancelRowTimer(m_state.rows[index].identity);
+    QList<ActivityFormRow> rows = m_state.rows;
+    rows.removeAt(index);
+    // Every cached leg from the removed stop on is keyed by indices that now name other rows.
+    const int stale = std::max(index - 1, 0);
+    publishRowChange(std::move(rows), stale);
+    if (canRouteRows(m_state.rows))
+        scheduleRecalculation(stale);
+    return true;
+}
+
+void RouteDraftController::replaceRows(QList<ActivityFormRow> rows, QList<StopPlanIssue> issues)
+{
+    cancelPendingRecalculation();
+    cancelPendingStopLookups();
+    m_cache.clear();
+    invalidateCalculation();
+    for (ActivityFormRow& row : rows) {
+        if (isValidLatLng(row.location)) {
+            row.addressResolutionState = ActivityAddressResolutionState::resolved;
+        } else if (!row.address.trimmed().isEmpty()) {
+            row.addressResolutionState = ActivityAddressResolutionState::reviewRequired;
+            if (!row.addressResolutionIssue)
+                row.addressResolutionIssue = u"address-not-resolved"_qs;
+        }
+    }
+    RouteDraftState next = m_state;
+    next.rows = std::move(rows);
+    next.legPolylines.clear();
+    next.stopMarkers.clear();
+    next.isCalculating = false;
+    next.progressTitle.reset();
+    next.progressDetail.reset();
+    next.progressFraction.reset();
+    next.importedFromDocument = true;
+    next.stopPlanIssues = std::move(issues);
+    publish(std::move(next));
+    QList<int> waiting;
+    for (qsizetype i = 0; i < m_state.rows.size(); ++i) {
+        if (m_state.rows[i].location && !m_state.rows[i].timeZone)
+            waiting.append(int(i));
+    }
+    scheduleTimeZoneResolution(waiting);
+    if (canRouteRows(m_state.rows))
+        scheduleRecalculation(0);
+}
+
+void RouteDraftController::applyRowUpdates(QList<ActivityFormRow> rows)
+{
+    const QString before = m_hooks.truckAccessKey(m_state.rows);
+    RouteDraftState next = m_state;
+    next.rows = std::move(rows);
+    publish(std::move(next));
+    if (m_hooks.truckAccessKey(m_state.rows) != before && canRouteRows(m_state.rows)) {
+        invalidateCalculation();
+        scheduleRecalculation(0);
+    }
+}
+
+void RouteDraftController::restoreFromSavedStops(QList<ActivityFormRow> rows, bool routeUsable, QList<LatLng> markers,
+    QList<QList<LatLng>> legs)
+{
+    cancelPendingRecalculation();
+    cancelPendingStopLookups();
+    invalidateCalculation();
+    if (!routeUsable) {
+        clearRowRouteFields(rows, 0);
+        markers.clear();
+        legs.clear();
+    }
+    RouteDraftState next;
+    next.rows = std::move(rows);
+    for (const LatLng& marker : markers)
+        next.stopMarkers.append(RouteStopMarker{marker, false});
+    next.legPolylines = std::move(legs);
+    publish(std::move(next));
+    if (!routeUsable) {
+        QList<int> waiting;
+        for (qsizetype i = 0; i < m_state.rows.size(); ++i) {
+            if (m_state.rows[i].location && !m_state.rows[i].timeZone)
+                waiting.append(int(i));
+        }
+        scheduleTimeZoneResolution(waiting);
+    }
+}
+
+void RouteDraftController::reset()
+{
+    cancelPendingRecalculation();
+    cancelPendingStopLookups();
+    m_timeZoneTimer.cancel();
+    m_timeZoneWaiting.clear();
+    m_cache.clear();
+    invalidateCalculation();
+    RouteDraftState next;
+    next.rows = defaultActivityRows();
+    publish(std::move(next));
+}
+
+void RouteDraftController::applyRowTime(int index, ActivityFormRow row)
+{
+    if (index < 0 || index >= m_state.rows.size())
+        return;
+    if (const std::optional<QDate> earliest = previousStopDate(index)) {
+        if (!row.dateTime) {
+            row.dateTime = midnightOf(*earliest);
+            row.timeType = row.timeType.value_or(ActivityTimeType::none);
+        } else if (dateOf(*row.dateTime) < *earliest) {
+            row.dateTime = onDate(*row.dateTime, *earliest);
+        }
+    }
+    setRow(index, row);
+    if (m_state.rows[index].dateTime) {
+        QList<ActivityFormRow> cascaded = cascadeAppointmentDates(m_state.rows, index);
+        if (cascaded != m_state.rows) {
+            RouteDraftState next = m_state;
+            next.rows = std::move(cascaded);
+            publish(std::move(next));
+        }
+    }
+    QList<int> waiting;
+    for (qsizetype i = index; i < m_state.rows.size(); ++i) {
+        if (m_state.rows[i].dateTime && !m_state.rows[i].timeZone)
+            waiting.append(int(i));
+    }
+    scheduleTimeZoneResolution(waiting);
+}
+
+bool RouteDraftController::applyStopLocation(int index, const QString& address, std::optional<QString> countryCode,
+    std::optional<QString> placeId, std::optional<LatLng> position, std::optional<QString> companyName,
+    bool allowInvalidCoordinates)
+{
+    if (index < 0 || index >= m_state.rows.size())
+        return false;
+    const bool valid = isValidPosition(position);
+    if (!allowInvalidCoordinates && !valid) {
+        markStopCoordinatesInvalid(index, address);
+        return false;
+    }
+    const ActivityFormRow& old = m_state.rows[index];
+    cancelRowTimer(old.identity);
+    ActivityFormRow row = old;
+    row.address = address;
+    row.companyName = companyName ? companyName : old.companyName;
+    row.placeId = std::move(placeId);
+    row.location = valid ? position : std::nullopt;
+    row.countryCode = std::move(countryCode);
+    row.isCityLevelLocation = false;
+    row.timeZone.reset();
+    row.timeZoneSource.reset();
+    row.locationPicked = valid;
+    row.addressRevision = old.addressRevision + 1;
+    row.addressResolutionState = valid ? ActivityAddressResolutionState::resolved
+                                       : ActivityAddressResolutionState::reviewRequired;
+    row.addressResolutionIssue = valid ? std::nullopt : std::optional<QString>(u"invalid-coordinates"_qs);
+    QList<ActivityFormRow> rows = m_state.rows;
+    rows[index] = std::move(row);
+    const int leg = std::max(index - 1, 0);
+    publishRowChange(std::move(rows), leg);
+    scheduleTimeZoneResolution({index});
+    if (canRouteRows(m_state.rows))
+        scheduleRecalculation(leg);
+    return true;
+}
+
+void RouteDraftController::markStopCoordinatesInvalid(int index, const QString& address)
+{
+    if (index < 0 || index >= m_state.rows.size())
+        return;
+    const ActivityFormRow& old = m_state.rows[index];
+    cancelRowTimer(old.identity);
+    ActivityFormRow row = old;
+    row.address = address;
+    row.placeId.reset();
+    row.location.reset();
+    row.countryCode.reset();
+    row.isCityLevelLocation = false;
+    row.timeZone.reset();
+    row.timeZoneSource.reset();
+    row.locationPicked = false;
+    row.addressRevision = old.addressRevision + 1;
+    row.addressResolutionState = ActivityAddressResolutionState::reviewRequired;
+    row.addressResolutionIssue = u"invalid-coordinates"_qs;
+    QList<ActivityFormRow> rows = m_state.rows;
+    rows[index] = std::move(row);
+    publishRowChange(std::move(rows), std::max(index - 1, 0));
+}
+
+int RouteDraftController::editStopAddressText(int index, const QString& text)
+{
+    if (index < 0 || index >= m_state.rows.size())
+        return -1;
+    const ActivityFormRow& old = m_state.rows[index];
+    const int revision = old.addressRevision + 1;
+    const QString identity = old.identity;
+    const bool blank = text.trimmed().isEmpty();
+    ActivityFormRow row = old;
+    row.address = text;
+    row.addressResolutionIssue.reset();
+    row.addressResolutionState = blank ? ActivityAddressResolutionState::legacy
+                                       : ActivityAddressResolutionState::resolving;
+    row.addressRevision = revision;
+    row.locationPicked = false;
+    row.timeZone.reset();
+    row.timeZoneSource.reset();
+    row.isCityLevelLocation = false;
+    row.countryCode.reset();
+    row.location.reset();
+    row.placeId.reset();
+    QList<ActivityFormRow> rows = m_state.rows;
+    rows[index] = std::move(row);
+    publishRowChange(std::move(rows), std::max(index - 1, 0));
+    cancelRowTimer(identity);
+    if (blank)
+        return revision;
+    m_rowTimers.insert_or_assign(identity, m_clock.startTimer(kAddressResolutionDelay, [this, identity, revision] {
+        // Erasing the entry releases this callback: keep what it needs first.
+        RouteDraftController* self = this;
+        const QString key = identity;
+        const int wanted = revision;
+        auto it = self->m_rowTimers.find(key);
+        if (it != self->m_rowTimers.end() && !it->second.isPending())
+            self->m_rowTimers.erase(it);
+        const int current = self->indexOfRow(key);
+        if (current >= 0)
+            self->m_hooks.resolveTypedAddress(current, wanted);
+    }));
+    return revision;
+}
+
+void RouteDraftController::moveRow(int from, int slot)
+{
+    const int n = int(m_state.rows.size());
+    const int to = finalIndexForSlot(from, slot, n);
+    if (to < 0)
+        return;
+    QList<ActivityFormRow> rows = m_state.rows;
+    rows.move(from, to);
+    m_cache.clear();
+    for (int j = std::min(from, to) - 1; j <= std::max(from, to); ++j) {
+        if (j < 0 || j >= n - 1)
+            continue;
+        rows[j].distanceToNext.reset();
+        rows[j].timeToNext.reset();
+        rows[j].tollCostToNext.reset();
+        rows[j].tollsByCountry.reset();
+    }
+    cancelPendingRecalculation();
+    invalidateCalculation();
+    RouteDraftState next = m_state;
+    next.rows = std::move(rows);
+    next.legPolylines.clear();
+    next.stopMarkers.clear();
+    next.isCalculating = false;
+    next.progressTitle.reset();
+    next.progressDetail.reset();
+    next.progressFraction.reset();
+    publish(std::move(next));
+    if (canRouteRows(m_state.rows))
+        scheduleRecalculation(std::min(from, to));
+}
+
+int RouteDraftController::clampLegIndex(int leg) const
+{
+    const int n = int(m_state.rows.size());
+    if (n < 2)
+        return 0;
+    return std::clamp(leg, 0, n - 2);
+}
+
+void RouteDraftController::scheduleRecalculation(int leg)
+{
+    if (!canRouteRows(m_state.rows)) {
+        cancelPendingRecalculation();
+        clearRoute(true);
+        return;
+    }
+    int clamped = clampLegIndex(leg);
+    if (m_pendingLeg)
+        clamped = std::min(clamped, *m_pendingLeg);
+    m_pendingLeg = clamped;
+    m_recalcTimer = m_clock.startTimer(kRecalculationDelay, [this] {
+        const int from = m_pendingLeg.value_or(0);
+        m_pendingLeg.reset();
+        m_hooks.calculateRoute(from);
+    });
+}
+
+void RouteDraftController::cancelPendingRecalculation()
+{
+    m_recalcTimer.cancel();
+    m_pendingLeg.reset();
+}
+
+void RouteDraftController::invalidateCalculation()
+{
+    ++m_revision;
+    if (!m_alive)
+        return;
+    RouteDraftState next = m_state;
+    next.pendingTollLegs.clear();
+    publish(std::move(next));
+}
+
+void RouteDraftController::clearRoute(bool invalidate)
+{
+    if (invalidate)
+        invalidateCalculation();
+    RouteDraftState next = m_state;
+    clearRowRouteFields(next.rows, 0);
+    next.legPolylines.clear();
+    next.stopMarkers.clear();
+    next.isCalculating = false;
+    next.routeFailed = false;
+    next.routeError.reset();
+    next.progressTitle.reset();
+    next.progressDetail.reset();
+    next.progressFraction.reset();
+    next.pendingTollLegs.clear();
+    publish(std::move(next));
+}
+
+void RouteDraftController::markRouteFailed()
+{
+    clearRoute(false);
+    RouteDraftState next = m_state;
+    next.routeFailed = true;
+    publish(std::move(next));
+}
+
+void RouteDraftController::finishTollEstimate(int runRevision, int leg)
+{
+    if (!m_alive || runRevision != m_revision || !m_state.pendingTollLegs.contains(leg))
+        return;
+    RouteDraftState next = m_state;
+    next.pendingTollLegs.remove(leg);
+    publish(std::move(next));
+}
+
+void RouteDraftController::scheduleTimeZoneResolution(const QList<int>& indices)
+{
+    for (int index : indices) {
+        if (index < 0 || index >= m_state.rows.size())
+            continue;
+        const ActivityFormRow& row = m_state.rows[index];
+        if (row.location && !row.timeZone)
+            m_timeZoneWaiting.insert(index);
+    }
+    if (m_timeZoneWaiting.isEmpty())
+        return;
+    m_timeZoneTimer = m_clock.startTimer(kTimeZoneDelay, [this] {
+        QList<int> waiting(m_timeZoneWaiting.cbegin(), m_timeZoneWaiting.cend());
+        m_timeZoneWaiting.clear();
+        std::sort(waiting.begin(), waiting.end());
+        m_hooks.resolveTimeZones(waiting);
+    });
+}
+
+void RouteDraftController::routingEngineChanged()
+{
+    cancelPendingRecalculation();
+    invalidateCalculation();
+    m_cache.clear();
+}
+
+void RouteDraftController::cancelRowTimer(const QString& identity)
+{
+    m_rowTimers.erase(identity);
+}
+
+void RouteDraftController::cancelPendingStopLookups()
+{
+    m_rowTimers.clear();
+}
+
+std::unique_ptr<RouteDraftController> makeRouteDraftController(Ref& ref)
+{
+    return std::make_unique<RouteDraftController>(ref.clock());
+}
+
+} // namespace quorvane

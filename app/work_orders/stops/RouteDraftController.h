@@ -1,0 +1,219 @@
+#pragma once
+
+// The route draft of the work-order editor: the stop rows in driving order and what was drawn of
+// their route. The controller decides which edits make legs stale, debounces recalculations and
+// time-zone look-ups on the clock it is given, and keeps a revision so that answers of outdated
+// calculations can be dropped. The calculation, the time-zone look-up and the geocoding of typed
+// addresses are hooks that the routing features fill; by default they do nothing.
+
+#include "core/models/LatLng.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/Json.h"
+#include "core/runtime/ProviderContainer.h"
+#include "work_orders/editor/ActivityFormRow.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace quorvane {
+
+struct RouteStopMarker {
+    LatLng position;
+    bool highlighted = false;
+    friend bool operator==(const RouteStopMarker&, const RouteStopMarker&) = default;
+};
+
+// One issue of an imported stop plan.
+struct StopPlanIssue {
+    QString code;
+    QString message;
+    bool mustResolve = false;
+    friend bool operator==(const StopPlanIssue&, const StopPlanIssue&) = default;
+};
+
+struct RouteDraftState {
+    QList<ActivityFormRow> rows;
+    QList<QList<LatLng>> legPolylines;
+    QList<RouteStopMarker> stopMarkers;
+    bool isCalculating = false;
+    bool routeFailed = false;
+    std::optional<QString> routeError;
+    std::optional<QString> progressTitle;
+    std::optional<QString> progressDetail;
+    std::optional<double> progressFraction;
+    QSet<int> pendingTollLegs;
+    bool importedFromDocument = false;
+    QList<StopPlanIssue> stopPlanIssues;
+
+    friend bool operator==(const RouteDraftState&, const RouteDraftState&) = default;
+};
+
+// Leg results of earlier calculations, keyed "<from row>_<to row>", for the routing's run to reuse.
+class RouteResultCache {
+public:
+    static QString legCacheKey(int fromRow, int toRow);
+    void put(int fromRow, int toRow, Json leg) { m_entries.insert(legCacheKey(fromRow, toRow), std::move(leg)); }
+    std::optional<Json> lookup(int fromRow, int toRow) const;
+    // Drops every leg that involves a row at `bound` or later.
+    void dropStaleLegEntries(int bound);
+    void clear()
+    {
+        m_entries.clear();
+        key.reset();
+    }
+    int size() const { return int(m_entries.size()); }
+
+    // The truck-access key the entries belong to.
+    std::optional<QString> key;
+
+private:
+    QMap<QString, Json> m_entries;
+};
+
+// One loading and one unloading row.
+QList<ActivityFormRow> defaultActivityRows();
+QString newStopId();
+
+// Empties the route-to-next fields of every row from `from` on (from 0 when negative).
+void clearRowRouteFields(QList<ActivityFormRow>& rows, int from);
+// At least two located rows and none still resolving its address.
+bool canRouteRows(const QList<ActivityFormRow>& rows);
+// A row with a kind, an address, a place or a valid position.
+bool isStopRowInUse(const ActivityFormRow& row);
+// Whether the edit from `before` to `after` touches what the route is made of.
+bool isLocationRelevantChange(const ActivityFormRow& before, const ActivityFormRow& after);
+
+// The date part of the nearest earlier row's appointment (searching from index - 1 down).
+std::optional<QDate> previousStopDate(const QList<ActivityFormRow>& rows, int index);
+// The rows after `index` once the row at `index` holds its new appointment: undated later rows get
+// a date (the matching unloading stop of a loading stop takes its whole appointment), earlier-dated
+// ones move onto the running date keeping their time of day. Unchanged rows stay as they are.
+QList<ActivityFormRow> cascadeAppointmentDates(QList<ActivityFormRow> rows, int index);
+// The row at index `to` after moving the row at `from` into insertion slot `slot` (counted before
+// the removal); -1 when the move is void.
+int finalIndexForSlot(int from, int slot, int count);
+
+// Where the routing features enter the draft. Each default does nothing.
+struct RouteDraftHooks {
+    // Calculates the route from the leg starting at this row.
+    std::function<void(int leg)> calculateRoute = [](int) {};
+    // Looks up the time zones of these rows and hands them back through applyRowUpdates.
+    std::function<void(QList<int> rows)> resolveTimeZones = [](QList<int>) {};
+    // Geocodes the typed address of the row for that address revision.
+    std::function<void(int row, int revision)> resolveTypedAddress = [](int, int) {};
+    // The truck-access key of the rows; a change invalidates the cached legs.
+    std::function<QString(const QList<ActivityFormRow>&)> truckAccessKey = [](const QList<ActivityFormRow>&) {
+        return QString();
+    };
+};
+
+class RouteDraftController {
+public:
+    static constexpr Clock::Duration kRecalculationDelay{250};
+    static constexpr Clock::Duration kTimeZoneDelay{120};
+    static constexpr Clock::Duration kAddressResolutionDelay{300};
+
+    explicit RouteDraftController(Clock& clock, RouteDraftHooks hooks = {});
+    ~RouteDraftController();
+    RouteDraftController(const RouteDraftController&) = delete;
+    RouteDraftController& operator=(const RouteDraftController&) = delete;
+
+    // Called after every change of the state; the id removes the listener again.
+    int addListener(std::function<void()> listener);
+    void removeListener(int id) { m_listeners.remove(id); }
+
+    const RouteDraftState& state() const { return m_state; }
+    const QList<ActivityFormRow>& rows() const { return m_state.rows; }
+    int revision() const { return m_revision; }
+    RouteResultCache& resultCache() { return m_cache; }
+    void setHooks(RouteDraftHooks hooks) { m_hooks = std::move(hooks); }
+
+    // --- rows ---
+    void setRow(int index, const ActivityFormRow& row) { updateRow(index, row, true); }
+    void updateRow(int index, ActivityFormRow row, bool recalculate);
+    // Appends an unloading stop dated the day of the last dated stop (time type "none").
+    void addRow();
+    // Removes the stop at index unless it is the only one.
+    bool removeRow(int index);
+    // Rows filled from an imported document.
+    void replaceRows(QList<ActivityFormRow> rows, QList<StopPlanIssue> issues);
+    // Rows refreshed by a background step (the time-zone look-up).
+    void applyRowUpdates(QList<ActivityFormRow> rows);
+    // The rows of a saved work order with what can be drawn of its stored route.
+    void restoreFromSavedStops(QList<ActivityFormRow> rows, bool routeUsable, QList<LatLng> markers,
+        QList<QList<LatLng>> legs);
+    // Back to the two default rows with no route.
+    void reset();
+    int indexOfRow(const QString& identity) const;
+
+    // --- appointments ---
+    std::optional<QDate> previousStopDate(int index) const { return quorvane::previousStopDate(m_state.rows, index); }
+    // Sets a stop's appointment and carries its date on to the later stops.
+    void applyRowTime(int index, ActivityFormRow row);
+
+    // --- location edits ---
+    bool applyStopLocation(int index, const QString& address, std::optional<QString> countryCode,
+        std::optional<QString> placeId, std::optional<LatLng> position, std::optional<QString> companyName = std::nullopt,
+        bool allowInvalidCoordinates = false);
+    void markStopCoordinatesInvalid(int index, const QString& address);
+    // The row's new address revision, or -1 for an index outside the rows.
+    int editStopAddressText(int index, const QString& text);
+    void moveRow(int from, int slot);
+
+    // --- the route ---
+    int clampLegIndex(int leg) const;
+    void scheduleRecalculation(int leg);
+    void cancelPendingRecalculation();
+    void invalidateCalculation();
+    void clearRoute(bool invalidate = false);
+    void markRouteFailed();
+    void finishTollEstimate(int runRevision, int leg);
+    void scheduleTimeZoneResolution(const QList<int>& indices);
+    void clearResultCache() { m_cache.clear(); }
+    // The company's routing engine changed: nothing calculated so far counts.
+    void routingEngineChanged();
+
+    // --- per-row timers ---
+    void cancelRowTimer(const QString& identity);
+    void cancelPendingStopLookups();
+    bool hasRowTimer(const QString& identity) const { return m_rowTimers.count(identity) > 0; }
+    bool hasPendingRecalculation() const { return m_recalcTimer.isPending(); }
+    std::optional<int> pendingLeg() const { return m_pendingLeg; }
+    bool hasPendingTimeZoneLookup() const { return m_timeZoneTimer.isPending(); }
+
+private:
+    void publish(RouteDraftState state);
+    void publishRowChange(QList<ActivityFormRow> rows, int fromLeg);
+    void ensureIdentities(QList<ActivityFormRow>& rows);
+
+    Clock& m_clock;
+    RouteDraftHooks m_hooks;
+    RouteDraftState m_state;
+    RouteResultCache m_cache;
+    int m_revision = 0;
+    bool m_alive = true;
+    qint64 m_nextIdentity = 0;
+    TimerHandle m_recalcTimer;
+    std::optional<int> m_pendingLeg;
+    TimerHandle m_timeZoneTimer;
+    QSet<int> m_timeZoneWaiting;
+    std::unordered_map<QString, TimerHandle> m_rowTimers;
+    QMap<int, std::function<void()>> m_listeners;
+    int m_nextListener = 0;
+};
+
+std::unique_ptr<RouteDraftController> makeRouteDraftController(Ref& ref);
+// The editor's route draft; it lives while the editor listens to it.
+inline const Provider<RouteDraftController> routeDraftProvider{"routeDraft", ProviderScope::account,
+    makeRouteDraftController, Retention::disposeImmediately()};
+
+} // namespace quorvane
