@@ -377,6 +377,13 @@ void RouteDraftController::replaceRows(QList<ActivityFormRow> rows, QList<StopPl
         scheduleRecalculation(0);
 }
 
+void RouteDraftController::setRowsKeepingRoute(QList<ActivityFormRow> rows)
+{
+    RouteDraftState next = m_state;
+    next.rows = std::move(rows);
+    publish(std::move(next));
+}
+
 void RouteDraftController::applyRowUpdates(QList<ActivityFormRow> rows)
 {
     const QString before = m_hooks.truckAccessKey(m_state.rows);

@@ -146,6 +146,8 @@ public:
     bool removeRow(int index);
     // Rows filled from an imported document.
     void replaceRows(QList<ActivityFormRow> rows, QList<StopPlanIssue> issues);
+    // Rows whose edit leaves the route as it is (the goods they hold): one update, no recalculation.
+    void setRowsKeepingRoute(QList<ActivityFormRow> rows);
     // Rows refreshed by a background step (the time-zone look-up).
     void applyRowUpdates(QList<ActivityFormRow> rows);
     // The rows of a saved work order with what can be drawn of its stored route.

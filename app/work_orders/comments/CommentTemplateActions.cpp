@@ -1,0 +1,178 @@
+#include "work_orders/comments/CommentTemplateActions.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/TimeLimit.h"
+
+namespace quorvane {
+
+namespace {
+
+const QString kTable = u"comment_templates"_qs;
+
+RestQuery ownedBy(RestQuery query, const QString& userId, const std::optional<QString>& companyId)
+{
+    return companyId ? std::move(query.eq(u"company_id"_qs, *companyId)) : std::move(query.eq(u"created_by"_qs, userId));
+}
+
+Json optionalText(const std::optional<QString>& text)
+{
+    return text ? Json(text->toStdString()) : Json();
+}
+
+} // namespace
+
+QCoro::Task<CommentTemplate> CommentTemplateStore::createTemplate(QString name, QString content,
+    std::optional<QString> category, bool isDefault)
+{
+    // Named, not a temporary: g++ 12 mishandles temporaries passed by value to a coroutine.
+    const CommentTemplateRepository::ScopedQuery query =
+        [this, name, content, category, isDefault](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+            Json values{{"name", name.toStdString()}, {"content", content.toStdString()}, {"category", optionalText(category)},
+                {"created_by", userId.toStdString()}, {"is_default", isDefault}};
+            if (companyId)
+                values["company_id"] = companyId->toStdString();
+            const Json inserted = co_await m_client.from(kTable).insert(values).select(u"*"_qs).single().execute();
+            co_return inserted;
+        };
+    const Json row = co_await m_repository.runCompanyScoped(query);
+    co_return commentTemplateFromJson(row);
+}
+
+QCoro::Task<CommentTemplate> CommentTemplateStore::updateTemplate(QString id, QString name, QString content,
+    std::optional<QString> category, bool isFavorite, bool isDefault)
+{
+    const CommentTemplateRepository::ScopedQuery query =
+        [this, id, name, content, category, isFavorite, isDefault](QString userId,
+            std::optional<QString> companyId) -> QCoro::Task<Json> {
+            const Json values{{"name", name.toStdString()}, {"content", content.toStdString()},
+                {"category", optionalText(category)}, {"is_favorite", isFavorite}, {"is_default", isDefault}};
+            RestQuery rows = ownedBy(m_client.from(kTable).update(values).eq(u"id"_qs, id), userId, companyId);
+            const Json updated = co_await rows.select(u"*"_qs).single().execute();
+            co_return updated;
+        };
+    const Json row = co_await m_repository.runCompanyScoped(query);
+    co_return commentTemplateFromJson(row);
+}
+
+QCoro::Task<void> CommentTemplateStore::deleteTemplate(QString id)
+{
+    const CommentTemplateRepository::ScopedQuery query = [this, id](QString userId,
+                                                              std::optional<QString> companyId) -> QCoro::Task<Json> {
+        RestQuery rows = ownedBy(m_client.from(kTable).remove().eq(u"id"_qs, id), userId, companyId);
+        const Json deleted = co_await rows.execute();
+        co_return deleted;
+    };
+    co_await m_repository.runCompanyScoped(query);
+}
+
+QCoro::Task<void> CommentTemplateStore::toggleFlag(QString id, QString column)
+{
+    if (column != u"is_default"_qs && column != u"is_favorite"_qs)
+        throw ArgumentError(u"Only is_default and is_favorite can be toggled"_qs);
+    const CommentTemplateRepository::ScopedQuery query = [this, id, column](QString userId,
+                                                              std::optional<QString> companyId) -> QCoro::Task<Json> {
+        RestQuery read = ownedBy(m_client.from(kTable).select(column).eq(u"id"_qs, id), userId, companyId);
+        const Json row = co_await read.single().execute();
+        const auto it = row.find(column.toStdString());
+        if (it == row.end() || !it->is_boolean())
+            throw FormatError(u"The template's "_qs + column + u" is not a boolean"_qs);
+        const Json values{{column.toStdString(), !it->get<bool>()}};
+        RestQuery write = ownedBy(m_client.from(kTable).update(values).eq(u"id"_qs, id), userId, companyId);
+        const Json written = co_await write.select(u"id"_qs).single().execute();
+        co_return written;
+    };
+    co_await m_repository.runCompanyScoped(query);
+}
+
+QCoro::Task<bool> CommentTemplateActions::run(std::function<QCoro::Task<void>()> step)
+{
+    m_status = Status::running;
+    std::exception_ptr failure;
+    try {
+        co_await step();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        m_status = Status::failed;
+        m_failure = failure;
+        co_return false;
+    }
+    m_status = Status::idle;
+    m_failure = nullptr;
+    m_container.set(commentTemplateRevisionProvider, m_container.read(commentTemplateRevisionProvider) + 1);
+    co_return true;
+}
+
+QCoro::Task<bool> CommentTemplateActions::create(std::optional<QString> category, QString content, bool isDefault, QString name)
+{
+    const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
+        co_await m_store.createTemplate(name, content, category, isDefault);
+    };
+    co_return co_await run(step);
+}
+
+QCoro::Task<bool> CommentTemplateActions::update(std::optional<QString> category, QString content, QString id,
+    bool isDefault, bool isFavorite, QString name)
+{
+    const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
+        co_await m_store.updateTemplate(id, name, content, category, isFavorite, isDefault);
+    };
+    co_return co_await run(step);
+}
+
+QCoro::Task<bool> CommentTemplateActions::remove(QString id)
+{
+    const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> { co_await m_store.deleteTemplate(id); };
+    co_return co_await run(step);
+}
+
+QCoro::Task<bool> CommentTemplateActions::toggleDefault(QString id)
+{
+    const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
+        co_await m_store.toggleFlag(id, u"is_default"_qs);
+    };
+    co_return co_await run(step);
+}
+
+QCoro::Task<bool> CommentTemplateActions::toggleFavorite(QString id)
+{
+    const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
+        co_await m_store.toggleFlag(id, u"is_favorite"_qs);
+    };
+    co_return co_await run(step);
+}
+
+std::unique_ptr<CommentTemplateRepository> makeCommentTemplateRepository(Ref& ref)
+{
+    return std::make_unique<CommentTemplateRepository>(ref.watch(backendClientProvider));
+}
+
+std::unique_ptr<CommentTemplateStore> makeCommentTemplateStore(Ref& ref)
+{
+    return std::make_unique<CommentTemplateStore>(ref.watch(backendClientProvider), ref.watch(commentTemplateRepositoryProvider));
+}
+
+std::unique_ptr<CommentTemplateActions> makeCommentTemplateActions(Ref& ref)
+{
+    return std::make_unique<CommentTemplateActions>(ref.container(), ref.watch(commentTemplateStoreProvider));
+}
+
+QCoro::Task<QList<CommentTemplate>> loadCommentTemplates(Ref ref)
+{
+    ref.watch(commentTemplateRevisionProvider);
+    CommentTemplateRepository& repository = ref.watch(commentTemplateRepositoryProvider);
+    Clock& clock = ref.clock();
+    auto result = std::make_shared<QList<CommentTemplate>>();
+    auto load = [](CommentTemplateRepository& from, std::shared_ptr<QList<CommentTemplate>> into) -> QCoro::Task<void> {
+        *into = co_await from.fetchTemplates();
+    };
+    const bool inTime = co_await waitWithin(load(repository, result), clock, kCommentTemplateListTimeLimit);
+    if (!inTime)
+        throw TimeoutError(u"The templates could not be loaded in time."_qs, kCommentTemplateListTimeLimit);
+    co_return *result;
+}
+
+} // namespace quorvane

@@ -1,0 +1,102 @@
+#pragma once
+
+// Writing the company's comment templates, the actions the template dialogs run, and the list
+// they show. Every query is limited to the owner (the company, or the author where the table has
+// no company column) through CommentTemplateRepository::runCompanyScoped.
+
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "work_orders/editor/CommentTemplateRepository.h"
+
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+
+inline constexpr std::chrono::milliseconds kCommentTemplateListTimeLimit{15000};
+
+class CommentTemplateStore {
+public:
+    CommentTemplateStore(BackendClient& client, CommentTemplateRepository& repository)
+        : m_client(client), m_repository(repository)
+    {
+    }
+
+    QCoro::Task<CommentTemplate> createTemplate(QString name, QString content, std::optional<QString> category,
+        bool isDefault);
+    // Fails when the row is not the owner's (or no longer exists).
+    QCoro::Task<CommentTemplate> updateTemplate(QString id, QString name, QString content,
+        std::optional<QString> category, bool isFavorite, bool isDefault);
+    // Deletes nothing when the row is not the owner's.
+    QCoro::Task<void> deleteTemplate(QString id);
+    // `column` is "is_default" or "is_favorite"; fails when the row is not the owner's.
+    QCoro::Task<void> toggleFlag(QString id, QString column);
+
+private:
+    BackendClient& m_client;
+    CommentTemplateRepository& m_repository;
+};
+
+// The actions of the template dialogs. Each returns whether it succeeded, so that a dialog never
+// closes as if saved after a failed write; a success raises the revision, which reloads the list.
+class CommentTemplateActions {
+public:
+    enum class Status { idle, running, failed };
+
+    CommentTemplateActions(ProviderContainer& container, CommentTemplateStore& store)
+        : m_container(container), m_store(store)
+    {
+    }
+
+    QCoro::Task<bool> create(std::optional<QString> category, QString content, bool isDefault, QString name);
+    QCoro::Task<bool> update(std::optional<QString> category, QString content, QString id, bool isDefault,
+        bool isFavorite, QString name);
+    QCoro::Task<bool> remove(QString id);
+    QCoro::Task<bool> toggleDefault(QString id);
+    QCoro::Task<bool> toggleFavorite(QString id);
+
+    Status status() const { return m_status; }
+    std::exception_ptr lastFailure() const { return m_failure; }
+
+private:
+    QCoro::Task<bool> run(std::function<QCoro::Task<void>()> step);
+
+    ProviderContainer& m_container;
+    CommentTemplateStore& m_store;
+    Status m_status = Status::idle;
+    std::exception_ptr m_failure;
+};
+
+// Texts of the dialogs' failures.
+inline constexpr TextPair kTemplateSaveFailed{"The template could not be saved.", "Шаблонът не можа да бъде запазен."};
+inline constexpr TextPair kTemplateDeleteFailed{"The template could not be deleted.", "Шаблонът не можа да бъде изтрит."};
+
+std::unique_ptr<CommentTemplateRepository> makeCommentTemplateRepository(Ref& ref);
+std::unique_ptr<CommentTemplateStore> makeCommentTemplateStore(Ref& ref);
+std::unique_ptr<CommentTemplateActions> makeCommentTemplateActions(Ref& ref);
+QCoro::Task<QList<CommentTemplate>> loadCommentTemplates(Ref ref);
+
+inline const Provider<CommentTemplateRepository> commentTemplateRepositoryProvider{"commentTemplateRepository",
+    ProviderScope::account, makeCommentTemplateRepository};
+// Raised by every successful template change.
+inline const Provider<int> commentTemplateRevisionProvider{"commentTemplateRevision", ProviderScope::account,
+    [](Ref&) { return 0; }};
+inline const Provider<CommentTemplateStore> commentTemplateStoreProvider{"commentTemplateStore", ProviderScope::account,
+    makeCommentTemplateStore};
+inline const Provider<CommentTemplateActions> commentTemplateActionsProvider{"commentTemplateActions",
+    ProviderScope::account, makeCommentTemplateActions};
+// The owner's templates, favourites and the most used first; a load over 15 s fails.
+inline const FutureProvider<QList<CommentTemplate>> commentTemplatesProvider{"commentTemplates", ProviderScope::account,
+    loadCommentTemplates, Retention::disposeImmediately()};
+
+} // namespace quorvane
