@@ -1,0 +1,47 @@
+#include "work_orders/comments/CommentTemplateForm.h"
+
+#include "work_orders/comments/CommentTemplateActions.h"
+
+namespace quorvane {
+
+TemplateFormErrors validateTemplateForm(const QString& name, const std::optional<QString>& content)
+{
+    TemplateFormErrors errors;
+    if (name.trimmed().size() < 3)
+        errors.name = TextPair{"Enter at least 3 characters.", "Въведете поне 3 знака."};
+    if (content && content->trimmed().isEmpty())
+        errors.content = TextPair{"Template content is required.", "Съдържанието на шаблона е задължително."};
+    return errors;
+}
+
+QCoro::Task<CommentTemplateSaveForm::Outcome> CommentTemplateSaveForm::save(QString name, std::optional<QString> content,
+    std::function<QCoro::Task<bool>()> write)
+{
+    if (m_saving)
+        co_return Outcome::busy;
+    m_errors = validateTemplateForm(name, content);
+    if (m_errors.any())
+        co_return Outcome::invalid;
+    m_saving = true;
+    m_failure.reset();
+    const bool ok = co_await write();
+    m_saving = false;
+    if (!ok)
+        m_failure = kTemplateSaveFailed;
+    co_return ok ? Outcome::saved : Outcome::failed;
+}
+
+QCoro::Task<bool> CommentTemplateSaveForm::remove(std::function<QCoro::Task<bool>()> write)
+{
+    if (m_saving)
+        co_return false;
+    m_saving = true;
+    m_failure.reset();
+    const bool ok = co_await write();
+    m_saving = false;
+    if (!ok)
+        m_failure = kTemplateDeleteFailed;
+    co_return ok;
+}
+
+} // namespace quorvane

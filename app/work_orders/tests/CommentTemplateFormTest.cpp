@@ -1,0 +1,72 @@
+#include "work_orders/comments/CommentTemplateActions.h"
+#include "work_orders/comments/CommentTemplateForm.h"
+
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CommentTemplateForm, Validation)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> content;
+        bool nameFault;
+        bool contentFault;
+    } cases[] = {
+        {"  ab ", u"x"_qs, true, false},
+        {"abc", u"  "_qs, false, true},
+        {"abc", std::nullopt, false, false},
+        {"Terms", u"<p>30 days</p>"_qs, false, false},
+    };
+    for (const auto& c : cases) {
+        const TemplateFormErrors errors = validateTemplateForm(QString::fromLatin1(c.name), c.content);
+        EXPECT_EQ(errors.name.has_value(), c.nameFault) << c.name;
+        EXPECT_EQ(errors.content.has_value(), c.contentFault) << c.name;
+    }
+}
+
+TEST(CommentTemplateForm, ASecondSaveWhileTheFirstRunsWritesNothing)
+{
+    testing::ManualClock clock;
+    int writes = 0;
+    bool succeed = true;
+    const std::function<QCoro::Task<bool>()> write = [&]() -> QCoro::Task<bool> {
+        ++writes;
+        co_await clock.sleep(100ms);
+        co_return succeed;
+    };
+    CommentTemplateSaveForm form;
+    QCoro::Task<CommentTemplateSaveForm::Outcome> first = form.save(u"Terms"_qs, u"x"_qs, write);
+    EXPECT_TRUE(form.saving());
+    EXPECT_EQ(testing::runTask(form.save(u"Terms"_qs, u"x"_qs, write)), CommentTemplateSaveForm::Outcome::busy);
+    clock.advance(100ms);
+    EXPECT_EQ(testing::runTask(std::move(first)), CommentTemplateSaveForm::Outcome::saved);
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(form.saving());
+
+    // A failed write keeps the dialog open with the message; a retry may succeed.
+    succeed = false;
+    QCoro::Task<CommentTemplateSaveForm::Outcome> failing = form.save(u"Terms"_qs, u"x"_qs, write);
+    clock.advance(100ms);
+    EXPECT_EQ(testing::runTask(std::move(failing)), CommentTemplateSaveForm::Outcome::failed);
+    ASSERT_TRUE(form.failure());
+    EXPECT_EQ(form.failure()->english(), u"The template could not be saved."_qs);
+    EXPECT_EQ(form.failure()->bulgarian(), QString::fromUtf8("Шаблонът не можа да бъде запазен."));
+
+    EXPECT_EQ(testing::runTask(form.save(u"ab"_qs, u"x"_qs, write)), CommentTemplateSaveForm::Outcome::invalid);
+    EXPECT_EQ(writes, 2);
+
+    QCoro::Task<bool> removing = form.remove(write);
+    clock.advance(100ms);
+    EXPECT_FALSE(testing::runTask(std::move(removing)));
+    EXPECT_EQ(form.failure()->english(), u"The template could not be deleted."_qs);
+}
+
+} // namespace
+} // namespace quorvane

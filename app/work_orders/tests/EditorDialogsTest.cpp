@@ -1,0 +1,282 @@
+// The goods dialog on the offscreen platform, driven by object name, with pictures in both
+// themes and languages written to <build>/screenshots.
+
+#include "core/tests/ui/UiTestSupport.h"
+#include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "work_orders/ui/ColumnFilterPopup.h"
+#include "work_orders/ui/GoodsDialog.h"
+#include "work_orders/ui/StopAppointmentDialog.h"
+#include "work_orders/ui/StopNoteDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+template<typename T>
+T* named(QWidget* root, const char* name)
+{
+    T* found = root->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+void type(QWidget* root, const char* name, const QString& text)
+{
+    auto* edit = named<QLineEdit>(root, name);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+void show(GoodsDialog& dialog, bool dark, Language language)
+{
+    const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+    QApplication::setPalette(theme.qpalette());
+    applyTheme(theme, &dialog);
+    AppStrings::setScope(&dialog, language);
+    dialog.resize(560, 720);
+    dialog.show();
+    QCoreApplication::processEvents();
+}
+
+TEST(GoodsDialogTest, AddsALineWithTheVolumeFollowingTheDimensions)
+{
+    testing::ensureFonts();
+    std::optional<Goods> saved;
+    GoodsDialog dialog(std::nullopt, [&saved](const Goods& g) { saved = g; });
+    show(dialog, false, Language::english);
+    EXPECT_EQ(named<QLabel>(&dialog, "goods-dialog-title")->text(), u"Add Goods"_qs);
+    EXPECT_EQ(named<QLineEdit>(&dialog, "goods-length")->text(), u"120.0"_qs);
+    EXPECT_FALSE(named<QPushButton>(&dialog, "goods-use-calculated")->isEnabled());
+
+    named<QPushButton>(&dialog, "goods-dimensions-capacity")->click();
+    type(&dialog, "goods-quantity", u"10"_qs);
+    type(&dialog, "goods-height", u"150"_qs);
+    EXPECT_EQ(named<QLineEdit>(&dialog, "goods-volume")->text(), u"14.400"_qs);
+    QTest::keyClicks(named<QLineEdit>(&dialog, "goods-weight"), u"1a2,5"_qs);
+    EXPECT_EQ(named<QLineEdit>(&dialog, "goods-weight")->text(), u"12,5"_qs) << "letters are refused";
+
+    type(&dialog, "goods-quantity", u"0"_qs);
+    named<QPushButton>(&dialog, "goods-save")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(named<QLabel>(&dialog, "goods-quantity-error")->text(), u"Invalid"_qs);
+    EXPECT_FALSE(saved);
+
+    type(&dialog, "goods-quantity", u"10"_qs);
+    named<QPushButton>(&dialog, "goods-save")->click();
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(saved->quantity, 10);
+    EXPECT_DOUBLE_EQ(saved->weight, 12.5);
+    EXPECT_DOUBLE_EQ(saved->cbm, 14.4);
+    EXPECT_FALSE(saved->isCustomCbm);
+    EXPECT_FALSE(saved->id.isEmpty());
+}
+
+TEST(GoodsDialogTest, OtherGoodsKeepTheDescriptionInTheAdditionalInformation)
+{
+    Goods line;
+    line.id = u"g1"_qs;
+    line.type = GoodsType::other;
+    line.subType = GoodsSubType::otherGoods;
+    line.additionalInfo = u"Goods: Spare parts\nRef 7"_qs;
+    std::optional<Goods> saved;
+    GoodsDialog dialog(line, [&saved](const Goods& g) { saved = g; });
+    show(dialog, false, Language::english);
+    EXPECT_EQ(named<QLabel>(&dialog, "goods-dialog-title")->text(), u"Edit Goods"_qs);
+    EXPECT_EQ(named<QLineEdit>(&dialog, "goods-description")->text(), u"Spare parts"_qs);
+    EXPECT_EQ(named<QPlainTextEdit>(&dialog, "goods-additional-info")->toPlainText(), u"Ref 7"_qs);
+    type(&dialog, "goods-description", u"Tyres"_qs);
+    named<QPushButton>(&dialog, "goods-save")->click();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->id, u"g1"_qs);
+    EXPECT_EQ(saved->additionalInfo, u"Goods: Tyres\nRef 7"_qs);
+}
+
+TEST(GoodsDialogTest, Screenshots)
+{
+    testing::ensureFonts();
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            GoodsDialog dialog(std::nullopt, [](const Goods&) {});
+            show(dialog, dark, language);
+            named<QPushButton>(&dialog, "goods-dimensions-capacity")->click();
+            type(&dialog, "goods-quantity", u"0"_qs);
+            type(&dialog, "goods-height", u"150"_qs);
+            named<QPushButton>(&dialog, "goods-save")->click();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog.grab().save(QDir(testing::screenshotDir())
+                                               .filePath(QStringLiteral("goods-dialog-%1-%2.png")
+                                                             .arg(dark ? u"dark"_qs : u"light"_qs,
+                                                                 language == Language::english ? u"en"_qs : u"bg"_qs))));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+}
+
+TEST(StopAppointmentDialogTest, SavesAWindowAndRefusesAnEndBeforeTheStart)
+{
+    testing::ensureFonts();
+    const QDateTime now(QDate(2026, 12, 17), QTime(16, 40));
+    ActivityFormRow row;
+    row.activity = ActivityType::loading;
+    StopAppointmentDialog dialog(row, now);
+    dialog.show();
+    EXPECT_FALSE(named<QPushButton>(&dialog, "appointment-clear")->isVisible()) << "no date yet, nothing to clear";
+    named<QPushButton>(&dialog, "appointment-type-slot")->click();
+    type(&dialog, "appointment-start", u"1400"_qs);
+    type(&dialog, "appointment-end", u"13:00"_qs);
+    EXPECT_TRUE(named<QLabel>(&dialog, "appointment-window-error")->isVisible());
+    named<QPushButton>(&dialog, "appointment-save")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    named<QPushButton>(&dialog, "appointment-duration-4")->click();
+    EXPECT_EQ(named<QLineEdit>(&dialog, "appointment-end")->text(), u"18:00"_qs);
+    EXPECT_FALSE(named<QLabel>(&dialog, "appointment-window-error")->isVisible());
+    EXPECT_TRUE(named<QLabel>(&dialog, "appointment-preview")->text().contains(u"Window duration: 4 h"_qs));
+    named<QPushButton>(&dialog, "appointment-save")->click();
+    ASSERT_TRUE(dialog.result());
+    EXPECT_EQ(dialog.result()->dateTime->toDateTime(), QDateTime(QDate(2026, 12, 17), QTime(14, 0)));
+    EXPECT_EQ(dialog.result()->timeType, ActivityTimeType::slot);
+    EXPECT_EQ(dialog.result()->slotEnd, QTime(18, 0));
+
+    StopAppointmentDialog again(*dialog.result(), now);
+    again.show();
+    named<QPushButton>(&again, "appointment-clear")->click();
+    ASSERT_TRUE(again.result());
+    EXPECT_FALSE(again.result()->dateTime);
+
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            ActivityFormRow shown = *dialog.result();
+            shown.timeZone = u"Europe/Sofia"_qs;
+            StopAppointmentDialog picture(shown, now);
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, &picture);
+            AppStrings::setScope(&picture, language);
+            picture.resize(780, 520);
+            picture.show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(picture.grab().save(QDir(testing::screenshotDir())
+                                                .filePath(QStringLiteral("appointment-dialog-%1-%2.png")
+                                                              .arg(dark ? u"dark"_qs : u"light"_qs,
+                                                                  language == Language::english ? u"en"_qs : u"bg"_qs))));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+}
+
+TEST(StopNoteDialogTest, SaveGivesTheTrimmedNoteAndCancelNothing)
+{
+    testing::ensureFonts();
+    StopNoteDialog saving(u"Old"_qs, u"Sofia, Bulgaria"_qs);
+    saving.show();
+    auto* input = named<QPlainTextEdit>(&saving, "stop-note-input");
+    EXPECT_EQ(input->toPlainText(), u"Old"_qs);
+    input->setPlainText(u"  Ring the bell\n\n"_qs);
+    named<QPushButton>(&saving, "stop-note-save")->click();
+    EXPECT_EQ(saving.result(), u"Ring the bell"_qs);
+
+    StopNoteDialog clearing(u"Old"_qs, u"  "_qs);
+    clearing.show();
+    EXPECT_FALSE(named<QLabel>(&clearing, "stop-note-context")->isVisible());
+    named<QPlainTextEdit>(&clearing, "stop-note-input")->clear();
+    named<QPushButton>(&clearing, "stop-note-save")->click();
+    EXPECT_EQ(clearing.result(), QString());
+
+    StopNoteDialog cancelled(std::nullopt, u"Varna"_qs);
+    cancelled.show();
+    QTest::keyClicks(named<QPlainTextEdit>(&cancelled, "stop-note-input"), u"x"_qs);
+    named<QPushButton>(&cancelled, "stop-note-cancel")->click();
+    EXPECT_FALSE(cancelled.result());
+
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            StopNoteDialog dialog(std::nullopt, u"Acme Depot, Ring Road 12, Sofia"_qs);
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, &dialog);
+            AppStrings::setScope(&dialog, language);
+            dialog.show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog.grab().save(QDir(testing::screenshotDir())
+                                               .filePath(QStringLiteral("stop-note-dialog-%1-%2.png")
+                                                             .arg(dark ? u"dark"_qs : u"light"_qs,
+                                                                 language == Language::english ? u"en"_qs : u"bg"_qs))));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+}
+
+TEST(ColumnFilterPopupTest, AppliedFiltersAreStoredAndSortIsHandedOver)
+{
+    testing::ensureFonts();
+    testing::ManualClock clock;
+    auto store = std::make_shared<testing::MemoryPreferenceStore>();
+    TableFilterPreferenceController filters(store, u"table_filters_test"_qs);
+    filters.load();
+    const QStringList drivers{u"Petar"_qs, u"Ivan"_qs, u"Petar"_qs, u"Maria"_qs};
+    std::optional<std::pair<QString, bool>> sorted;
+    ColumnFilterPopup::Inputs inputs;
+    inputs.column = FilterColumn{u"driver"_qs, [&drivers](int row) { return drivers[row]; }};
+    inputs.rowCount = int(drivers.size());
+    inputs.onSort = [&sorted](const QString& key, bool ascending) { sorted = std::pair(key, ascending); };
+    inputs.filters = &filters;
+    inputs.dateColumnKeys = {u"created"_qs};
+
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            QWidget host;
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, &host);
+            host.setAutoFillBackground(true);
+            AppStrings::setScope(&host, language);
+            auto* layout = new QVBoxLayout(&host);
+            layout->addWidget(new ColumnFilterPopup(inputs, clock, &host));
+            host.resize(300, 520);
+            host.show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(host.grab().save(QDir(testing::screenshotDir())
+                                             .filePath(QStringLiteral("column-filter-popup-%1-%2.png")
+                                                           .arg(dark ? u"dark"_qs : u"light"_qs,
+                                                               language == Language::english ? u"en"_qs : u"bg"_qs))));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+
+    QWidget host;
+    auto* popup = new ColumnFilterPopup(inputs, clock, &host);
+    host.show();
+    auto* list = named<QListWidget>(popup, "columnFilterList");
+    ASSERT_EQ(list->count(), 3);
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(Qt::UserRole).toString() == u"Ivan"_qs)
+            list->item(i)->setCheckState(Qt::Checked);
+    }
+    named<QPushButton>(popup, "columnFilterApply")->click();
+    EXPECT_EQ(filters.valuesOf(u"driver"_qs), QSet<QString>{u"Ivan"_qs});
+    TableFilterPreferenceController reopened(store, u"table_filters_test"_qs);
+    reopened.load();
+    EXPECT_EQ(reopened.valuesOf(u"driver"_qs), QSet<QString>{u"Ivan"_qs});
+
+    auto* again = new ColumnFilterPopup(inputs, clock, &host);
+    named<QPushButton>(again, "sortDescending")->click();
+    ASSERT_TRUE(sorted);
+    EXPECT_EQ(sorted->first, u"driver"_qs);
+    EXPECT_FALSE(sorted->second);
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,182 @@
+#include "work_orders/ui/DriverDocumentPreviewDialog.h"
+
+#include "core/runtime/AppErrors.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/ThemeAccess.h"
+#include "documents/DocumentLocation.h"
+
+#include <QBuffer>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace quorvane {
+
+namespace {
+
+struct RenderResult {
+    QList<QImage> pages;
+    QString failure;
+};
+
+RenderResult renderNow(const QByteArray& pdf, int dpi, int maxPages)
+{
+    RenderResult result;
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) {
+        result.failure = u"The document could not be read."_qs;
+        return result;
+    }
+    if (document.pageCount() > maxPages) {
+        result.failure = u"Too many scan pages"_qs;
+        return result;
+    }
+    for (int page = 0; page < document.pageCount(); ++page) {
+        const QSizeF points = document.pagePointSize(page);
+        const QSize pixels = (points * dpi / 72.0).toSize();
+        result.pages.append(document.render(page, pixels));
+    }
+    return result;
+}
+
+} // namespace
+
+QCoro::Task<QList<QImage>> renderScanPages(QByteArray pdf, int dpi, int maxPages)
+{
+    auto result = std::make_shared<RenderResult>();
+    std::unique_ptr<QThread> thread(QThread::create([result, pdf, dpi, maxPages] { *result = renderNow(pdf, dpi, maxPages); }));
+    thread->start();
+    co_await qCoro(thread.get(), &QThread::finished);
+    thread->wait();
+    if (!result->failure.isEmpty())
+        throw FormatError(result->failure);
+    co_return result->pages;
+}
+
+DriverDocumentPreviewDialog::DriverDocumentPreviewDialog(DriverDocument document, QString companyId,
+    DriverDocumentHooks hooks, QWidget* parent)
+    : QDialog(parent), m_document(std::move(document)), m_companyId(std::move(companyId)), m_hooks(std::move(hooks))
+{
+    setObjectName(u"driver-document-preview"_qs);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    m_close = new QPushButton(u"✕"_qs, this);
+    m_close->setObjectName(u"driver-document-close"_qs);
+    m_close->setProperty("variant", u"text"_qs);
+    m_title = new QLabel(m_document.displayName, this);
+    m_title->setObjectName(u"driver-document-title"_qs);
+    QFont font = m_title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    m_title->setFont(font);
+    bar->addWidget(m_close);
+    bar->addWidget(m_title, 1);
+    layout->addLayout(bar);
+    m_status = new QLabel(this);
+    m_status->setObjectName(u"driver-document-status"_qs);
+    m_status->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_status);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    auto* pages = new QWidget(m_scroll);
+    m_pages = new QVBoxLayout(pages);
+    m_pages->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setWidget(pages);
+    layout->addWidget(m_scroll, 1);
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            done(0);
+    });
+    retranslate();
+}
+
+DriverDocumentPreviewDialog::~DriverDocumentPreviewDialog()
+{
+    *m_alive = false;
+}
+
+void DriverDocumentPreviewDialog::showMessage(const QString& text)
+{
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+}
+
+QCoro::Task<void> DriverDocumentPreviewDialog::load()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const AppStrings& strings = AppStrings::of(this);
+    showMessage(strings(TextPair{"Loading document...", "Зареждане на документа..."}));
+    QList<QImage> images;
+    QString failure;
+    try {
+        const DocumentLocation location = driverDocumentLocation(m_document, m_companyId);
+        const QByteArray bytes = co_await m_hooks.download(location.toReference());
+        if (!*alive)
+            co_return;
+        images = co_await renderScanPages(bytes);
+    } catch (const AppError& error) {
+        failure = error.message();
+    }
+    if (!*alive)
+        co_return;
+    if (!failure.isEmpty()) {
+        showMessage(AppStrings::of(this)(TextPair{"The document could not be shown: ", "Документът не може да бъде показан: "})
+            + failure);
+        co_return;
+    }
+    showMessage(QString());
+    m_pageCount = int(images.size());
+    for (int i = 0; i < images.size(); ++i) {
+        auto* page = new QLabel(m_scroll->widget());
+        page->setObjectName(u"driver-document-page-"_qs + QString::number(i));
+        page->setPixmap(QPixmap::fromImage(images[i]));
+        m_pages->addWidget(page);
+    }
+}
+
+void DriverDocumentPreviewDialog::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_close->setEnabled(!busy);
+}
+
+void DriverDocumentPreviewDialog::fitTo(const QSize& window)
+{
+    bool full = false;
+    resize(driverDocumentPreviewSize(window, &full));
+    setWindowState(full ? Qt::WindowFullScreen : Qt::WindowNoState);
+}
+
+void DriverDocumentPreviewDialog::reject()
+{
+    // Escape and the window's close follow the same guard as the close button.
+    if (!m_busy)
+        QDialog::reject();
+}
+
+void DriverDocumentPreviewDialog::retranslate()
+{
+    m_close->setToolTip(AppStrings::of(this)(TextPair{"Cancel", "Отказ"}));
+}
+
+void DriverDocumentPreviewDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+} // namespace quorvane

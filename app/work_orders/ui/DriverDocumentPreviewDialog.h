@@ -1,0 +1,63 @@
+#pragma once
+
+// The frame in which a driver's uploaded PDF is shown page by page for review: the pages are
+// downloaded from the validated location and rendered off the event loop (110 dpi, at most 20
+// pages), the close button is refused while a decision is being saved.
+
+#include "work_orders/views/DriverDocumentPreview.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QList>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quorvane {
+
+// The pages of a PDF as images, rendered on a thread of its own. FormatError "Too many scan pages"
+// beyond `maxPages`, "The document could not be read." when it is not a PDF.
+QCoro::Task<QList<QImage>> renderScanPages(QByteArray pdf, int dpi = kScanPageDpi, int maxPages = kMaxScanPages);
+
+class DriverDocumentPreviewDialog : public QDialog {
+public:
+    DriverDocumentPreviewDialog(DriverDocument document, QString companyId, DriverDocumentHooks hooks,
+        QWidget* parent = nullptr);
+    ~DriverDocumentPreviewDialog() override;
+
+    // Loads and shows the pages; the review content calls it again for a retry.
+    QCoro::Task<void> load();
+    void setBusy(bool busy);
+    bool busy() const { return m_busy; }
+    int pageCount() const { return m_pageCount; }
+    // Sizes the dialog for its window.
+    void fitTo(const QSize& window);
+
+    // Escape and the window's close are refused while busy.
+    void reject() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showMessage(const QString& text);
+    void retranslate();
+
+    DriverDocument m_document;
+    QString m_companyId;
+    DriverDocumentHooks m_hooks;
+    bool m_busy = false;
+    int m_pageCount = 0;
+    QPushButton* m_close = nullptr;
+    QLabel* m_title = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_pages = nullptr;
+    QLabel* m_status = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace quorvane

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the driver-document preview reads and how it sizes: the document's stored place, checked
+// before anything is downloaded, and the frame's size on wide and narrow windows. The download
+// and the review content come from the driver-document features; until they exist their hooks
+// find nothing.
+
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class DocumentLocation;
+
+inline constexpr int kScanPageDpi = 110;
+inline constexpr int kMaxScanPages = 20;
+
+struct DriverDocument {
+    QString displayName;
+    QString bucket;
+    QString path;
+};
+
+// The document's location when it is a company document bucket, a clean path and a path inside
+// the company's own folder; FormatError "Unsupported document location" otherwise.
+DocumentLocation driverDocumentLocation(const DriverDocument& document, const QString& companyId);
+
+struct DriverDocumentHooks {
+    // The stored bytes of a validated reference ("storage://bucket/path").
+    std::function<QCoro::Task<QByteArray>(QString reference)> download = [](QString) -> QCoro::Task<QByteArray> {
+        co_return QByteArray();
+    };
+};
+
+// A dialog of 1000 px by 90 % of the window on windows at least 600 px wide; the whole window
+// otherwise.
+QSize driverDocumentPreviewSize(const QSize& window, bool* fullScreen = nullptr);
+
+} // namespace quorvane
