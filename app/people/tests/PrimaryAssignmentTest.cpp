@@ -1,0 +1,245 @@
+// The primary truck link's widgets against the local backend, driven by object name: the button's
+// label and form, the dialog's options from either side (inactive drivers only when selected,
+// trailers never), search, a save that links both sides and reloads the lists, a failed save that
+// keeps the dialog open, and the placeholder's add action; pictures in both themes and languages.
+
+#include "people/PeopleProviders.h"
+#include "people/logic/PrimaryAssignment.h"
+#include "people/ui/PrimaryAssignmentButton.h"
+#include "people/ui/PrimaryTruckAssignmentDialog.h"
+#include "people/ui/WorkerSelectionPlaceholder.h"
+
+#include "core/backend/AuthClient.h"
+#include "core/data/FleetLiveLists.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::child;
+using testing::click;
+using testing::eventually;
+using testing::kTestPassword;
+using testing::runTask;
+
+Worker workerNamed(const char* id, const char* name, bool active, std::optional<QString> truck = {})
+{
+    Worker w;
+    w.id = QString::fromLatin1(id);
+    w.name = QString::fromUtf8(name);
+    w.isActive = active;
+    w.truckId = truck;
+    return w;
+}
+
+Truck vehicleWithPlate(const char* id, const char* plate, std::optional<QString> type, std::optional<QString> worker = {})
+{
+    Truck t;
+    t.id = QString::fromLatin1(id);
+    t.plateNumber = QString::fromLatin1(plate);
+    t.vehicleType = type;
+    t.workerId = worker;
+    return t;
+}
+
+TEST(PrimaryAssignmentRules, LabelsAndOptions)
+{
+    const Truck free = vehicleWithPlate("t1", "CB 1", u"truck"_qs);
+    const Truck driven = vehicleWithPlate("t2", "CB 2", std::nullopt, u"w1"_qs);
+    EXPECT_EQ(primaryAssignmentLabel(free, std::nullopt).english(), u"Assign driver"_qs);
+    EXPECT_EQ(primaryAssignmentLabel(driven, workerNamed("w1", "Ivan", true)).bulgarian(), u"Смени шофьора"_qs);
+    EXPECT_EQ(primaryAssignmentLabel(std::nullopt, workerNamed("w1", "Ivan", true)).english(), u"Assign truck"_qs);
+    EXPECT_EQ(primaryAssignmentLabel(std::nullopt, workerNamed("w1", "Ivan", true, u"t1"_qs)).english(), u"Change truck"_qs);
+
+    const QList<Worker> workers{workerNamed("w1", "Ivan", true), workerNamed("w2", "Stoyan", false),
+        workerNamed("w3", "Petar", false)};
+    const QList<AssignmentOption> withSelected{{u"w1"_qs, u"Ivan"_qs}, {u"w2"_qs, u"Stoyan"_qs}};
+    EXPECT_EQ(driverOptions(workers, u"w2"_qs, QString()), withSelected) << "an inactive driver only when selected";
+    const QList<AssignmentOption> searched{{u"w2"_qs, u"Stoyan"_qs}};
+    EXPECT_EQ(driverOptions(workers, u"w2"_qs, u"  STO "_qs), searched);
+    const QList<Truck> vehicles{free, vehicleWithPlate("r1", "TR 1", u"trailer"_qs), driven};
+    const QList<AssignmentOption> trucksOnly{{u"t1"_qs, u"CB 1"_qs}, {u"t2"_qs, u"CB 2"_qs}};
+    EXPECT_EQ(truckOptions(vehicles, QString()), trucksOnly) << "trailers never";
+    EXPECT_TRUE(truckOptions(vehicles, u"zzz"_qs).isEmpty());
+}
+
+class PrimaryAssignmentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureFonts();
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"Assignment Transport"_qs);
+        const QString email = testing::uniqueEmail(u"assign"_qs);
+        userId = seed.createUser(email, kTestPassword);
+        seed.addMember(companyId, userId, u"owner"_qs);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
+            nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
+        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        CompanyKeyLoader loader(*client);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        std::vector<ProviderOverride> list;
+        list.push_back(overrideBackendClient(*client));
+        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        app = std::make_unique<ProviderContainer>(std::move(list));
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+    }
+
+    static QStringList optionTexts(QWidget* dialog)
+    {
+        QStringList out;
+        auto* list = child<QListWidget>(dialog, "assignmentOptions");
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+
+    static void choose(QWidget* dialog, const QString& label)
+    {
+        auto* list = child<QListWidget>(dialog, "assignmentOptions");
+        const auto items = list->findItems(label, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << label.toStdString();
+        emit list->itemClicked(items[0]);
+    }
+
+    PrimaryTruckAssignmentDialog* openedDialog()
+    {
+        PrimaryTruckAssignmentDialog* dialog = nullptr;
+        eventually([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<PrimaryTruckAssignmentDialog*>(w); d && d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        });
+        return dialog;
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    testing::MemoryPreferenceStore preferences;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(PrimaryAssignmentTest, SetFromEitherSideAndShownInBothThemesAndLanguages)
+{
+    WorkersRepository workers(*client);
+    TrucksRepository trucks(*client);
+    const Worker ivan = runTask(workers.createWorker(u"Ivan Petrov"_qs, std::nullopt, std::nullopt, std::nullopt));
+    const Worker retired = runTask(workers.createWorker(u"Retired Driver"_qs, std::nullopt, std::nullopt, std::nullopt));
+    seed.exec(u"update public.workers set is_active = false where id = $1"_qs, nlohmann::json::array({retired.id.toStdString()}));
+    VehicleValues values;
+    values.plateNumber = u"CB 1234 AB"_qs;
+    const Truck truck = runTask(trucks.createTruck(values));
+    values.plateNumber = u"TR 0001"_qs;
+    values.vehicleType = u"trailer"_qs;
+    runTask(trucks.createTruck(values));
+
+    auto window = testing::makeWindow(QSize(700, 500));
+    auto* layout = new QVBoxLayout(window.get());
+    auto* fromWorker = new PrimaryAssignmentButton(*account, std::nullopt, ivan, false, window.get());
+    layout->addWidget(fromWorker);
+    window->show();
+    EXPECT_EQ(fromWorker->text(), u"Assign truck"_qs);
+
+    // From the worker: the trucks without the trailer; saving links both sides.
+    click(fromWorker);
+    PrimaryTruckAssignmentDialog* dialog = openedDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(eventually([&] { return optionTexts(dialog).size() == 2; }));
+    EXPECT_EQ(optionTexts(dialog), (QStringList{u"Unassigned"_qs, u"CB 1234 AB"_qs}));
+    EXPECT_FALSE(dialog->selectedId());
+    choose(dialog, u"CB 1234 AB"_qs);
+    auto bothLists = account->listen(workersStreamProvider);
+    ASSERT_TRUE(eventually([&] { return account->read(workersStreamProvider).hasValue(); }));
+    click(child<QPushButton>(dialog, "assignmentSave"));
+    ASSERT_TRUE(eventually([&] {
+        const auto* list = account->read(workersStreamProvider).valueOrNull();
+        return list && std::any_of(list->begin(), list->end(), [&](const Worker& w) { return w.id == ivan.id && w.truckId == truck.id; });
+    }));
+    EXPECT_EQ(runTask(trucks.fetchTruck(truck.id))->workerId, ivan.id);
+
+    // From the truck: active drivers only, search ignores case and blanks, "Unassigned" stays.
+    const Truck linked = *runTask(trucks.fetchTruck(truck.id));
+    auto* fromTruck = new PrimaryAssignmentButton(*account, linked, std::nullopt, true, window.get());
+    layout->addWidget(fromTruck);
+    EXPECT_EQ(fromTruck->toolTip(), u"Change driver"_qs);
+    click(fromTruck);
+    dialog = openedDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(eventually([&] { return optionTexts(dialog).size() == 2; }));
+    EXPECT_EQ(optionTexts(dialog), (QStringList{u"Unassigned"_qs, u"Ivan Petrov"_qs}));
+    EXPECT_EQ(dialog->selectedId(), ivan.id);
+    QTest::keyClicks(child<QLineEdit>(dialog, "assignmentSearch"), u"  zz "_qs);
+    EXPECT_EQ(optionTexts(dialog), QStringList{u"Unassigned"_qs});
+    child<QLineEdit>(dialog, "assignmentSearch")->clear();
+
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, window.get());
+            AppStrings::setScope(window.get(), language);
+            PrimaryTruckAssignmentDialog picture(*account, std::nullopt, ivan, window.get());
+            picture.show();
+            ASSERT_TRUE(eventually([&] { return optionTexts(&picture).size() == 2; }));
+            const QString suffix = QStringLiteral("%1-%2").arg(dark ? u"dark"_qs : u"light"_qs,
+                language == Language::english ? u"en"_qs : u"bg"_qs);
+            EXPECT_TRUE(picture.grab().save(QDir(testing::screenshotDir()).filePath(u"primary-truck-assignment-"_qs + suffix + u".png"_qs)));
+            WorkerSelectionPlaceholder placeholder({}, window.get());
+            placeholder.resize(520, 360);
+            placeholder.setAutoFillBackground(true);
+            placeholder.show();
+            EXPECT_TRUE(placeholder.grab().save(QDir(testing::screenshotDir()).filePath(u"worker-selection-placeholder-"_qs + suffix + u".png"_qs)));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+    AppStrings::setScope(window.get(), Language::english);
+
+    // "Unassigned" from the truck's side frees both; the dialog closes.
+    choose(dialog, u"Unassigned"_qs);
+    click(child<QPushButton>(dialog, "assignmentSave"));
+    ASSERT_TRUE(eventually([&] { return !dialog->isVisible(); }));
+    EXPECT_FALSE(runTask(workers.fetchWorker(ivan.id))->truckId);
+
+    // A refused save keeps the dialog open with its selection and says so.
+    const Worker ghost = workerNamed("00000000-0000-4000-8000-000000000000", "Ghost", true);
+    PrimaryTruckAssignmentDialog failing(*account, std::nullopt, ghost, window.get());
+    failing.show();
+    ASSERT_TRUE(eventually([&] { return child<QPushButton>(&failing, "assignmentSave")->isEnabled(); }));
+    choose(&failing, u"CB 1234 AB"_qs);
+    click(child<QPushButton>(&failing, "assignmentSave"));
+    ASSERT_TRUE(eventually([&] { return child<QLabel>(&failing, "assignmentSaveError")->isVisible(); }));
+    EXPECT_TRUE(failing.isVisible());
+    EXPECT_EQ(failing.selectedId(), truck.id);
+    EXPECT_TRUE(child<QPushButton>(&failing, "assignmentSave")->isEnabled());
+
+    int added = 0;
+    WorkerSelectionPlaceholder placeholder([&] { ++added; }, window.get());
+    click(child<QPushButton>(&placeholder, "workerSelectionAdd"));
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(child<QLabel>(&placeholder, "workerSelectionTitle")->text(), u"Select a worker to view details"_qs);
+}
+
+} // namespace
+} // namespace quorvane
