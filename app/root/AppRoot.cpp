@@ -29,6 +29,8 @@
 #include "root/CoreScreens.h"
 #include "root/NotFoundPage.h"
 #include "settings/ui/SettingsPages.h"
+#include "team/data/MembershipWatch.h"
+#include "team/ui/TeamPages.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -100,6 +102,20 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     });
     ProviderContainer* container = m_result->container.get();
     AccountSession* account = m_result->account.get();
+    registerTeamPages(m_pages, [this, container, account] {
+        TeamPagesContext context;
+        context.account = account->container();
+        context.app = container;
+        QPointer<AppRouter> router(m_result->router.get());
+        context.navigate = [router](const QString& location) {
+            if (router)
+                router->go(location);
+        };
+        AuthBridge* auth = m_result->auth.get();
+        context.signOut = [this, auth] { startOwnedTask(this, QStringLiteral("onboardingSignOut"), [auth] { return auth->signOut(); }); };
+        context.showMessage = [](const QString& text) { showAppSnackBar(text); };
+        return context;
+    });
     registerSettingsPages(m_pages, [this, account] {
         SettingsScreenContext context;
         context.account = account->container();
@@ -298,7 +314,13 @@ void AppRoot::followAccount()
 {
     m_profileSubscription.reset();
     m_advancesSubscription.reset();
+    m_membershipWatch.reset();
     if (ProviderContainer* account = m_result->account->container()) {
+        QPointer<AppRouter> router(m_result->router.get());
+        m_membershipWatch = followOwnMembership(*account, [router](const QString& location) {
+            if (router)
+                router->go(location);
+        });
         try {
             m_profileSubscription = account->listen(currentProfileProvider, [this] { updateNavigationAccount(); });
         } catch (const std::exception& error) {

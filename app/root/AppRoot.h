@@ -22,6 +22,7 @@ class ConnectionBanner;
 class MessageHost;
 class UpdateBannerHost;
 class ProviderSubscription;
+class MembershipWatch;
 class SystemOpener;
 struct BootstrapResult;
 struct ConnectionSnapshot;
@@ -93,6 +94,8 @@ private:
     std::vector<std::function<void()>> m_resetHooks;
     std::unique_ptr<ProviderSubscription> m_profileSubscription;
     std::unique_ptr<ProviderSubscription> m_advancesSubscription;
+    // Sends a member removed from the company back to onboarding.
+    std::unique_ptr<MembershipWatch> m_membershipWatch;
     int m_accountResets = 0;
     int m_reconnectRefreshes = 0;
     AppConnectionStatus m_lastConnectionStatus = AppConnectionStatus::connected;

@@ -1,0 +1,472 @@
+// The onboarding, invitation, team and claim review screens. The states of the access gate and the
+// create card run on scripted ports; the whole way a company comes to be and grows runs against
+// the real local backend and the fake VIES service: a user creates a company from its VAT number,
+// invites a colleague, the colleague joins with the code, is promoted and removed (and hears of
+// it), and a platform administrator approves the claim. Pictures of every screen in both themes
+// and both languages go to <build>/screenshots.
+
+#include "core/auth/AccountRepository.h"
+#include "core/auth/AuthErrorMapping.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyRepository.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/data/CompanyMemberProviders.h"
+#include "core/data/DataProviders.h"
+#include "core/models/DomainErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "partners/vies/VatValidationAudit.h"
+#include "partners/vies/ViesClient.h"
+#include "team/data/MembershipWatch.h"
+#include "team/data/TeamProviders.h"
+#include "team/ui/AcceptInvitationScreen.h"
+#include "team/ui/CompanyVerificationView.h"
+#include "team/ui/OnboardingScreen.h"
+#include "team/ui/TeamManagementView.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+#include "testing/fakes/FakeTls.h"
+#include "testing/fakes/ViesFake.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+
+struct Variant {
+    bool dark;
+    Language language;
+    QString suffix() const
+    {
+        return QString::fromLatin1(dark ? "dark" : "light") + QString::fromLatin1(language == Language::english ? "_en" : "_bg");
+    }
+};
+const Variant kVariants[] = {{false, Language::english}, {true, Language::english}, {false, Language::bulgarian}, {true, Language::bulgarian}};
+
+std::unique_ptr<QWidget> themedWindow(const Variant& v, QSize size = QSize(1024, 760))
+{
+    auto window = std::make_unique<QWidget>();
+    const AppTheme theme = v.dark ? buildDarkTheme() : buildLightTheme();
+    QApplication::setPalette(theme.qpalette());
+    applyTheme(theme, window.get());
+    window->setAutoFillBackground(true);
+    AppStrings::setScope(window.get(), v.language);
+    window->resize(size);
+    return window;
+}
+
+void picture(QWidget* window, const QString& name)
+{
+    refreshFromScope(window);
+    QTest::qWait(0);
+    window->repaint();
+    EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(name + QStringLiteral(".png")))) << name.toStdString();
+}
+
+// Holds a coroutine until released.
+struct Hold {
+    QTimer timer;
+    Hold() { timer.setSingleShot(true); }
+    QCoro::Task<void> wait() { co_await qCoro(&timer, &QTimer::timeout); }
+    void release() { timer.start(0); }
+};
+
+class OnboardingScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing::ensureFonts(); }
+
+    OnboardingPorts ports()
+    {
+        OnboardingPorts p;
+        p.hasCompanyMembership = [this]() -> QCoro::Task<bool> {
+            if (holdCheck)
+                co_await hold.wait();
+            if (checkFails)
+                throw BackendException(u"503"_qs, u"Service temporarily unavailable"_qs);
+            co_return member;
+        };
+        p.refreshAccount = []() -> QCoro::Task<void> { co_return; };
+        p.checkVat = [this](QString country, QString number) -> QCoro::Task<VatCheckResult> {
+            viesCalls << country + u'|' + number;
+            if (viesBusy)
+                throw VatServiceBusyException();
+            co_return vies;
+        };
+        p.createCompanyFromVat = [this](QString address, QString name, QString vat) -> QCoro::Task<QString> {
+            created << QStringList{address, name, vat};
+            co_return u"company-1"_qs;
+        };
+        p.recordVatEvidence = [this](VatCheckResult, QString id) { evidence << id; };
+        p.navigate = [this](QString location) { navigations << location; };
+        p.signOut = [this] { ++signOuts; };
+        return p;
+    }
+
+    Hold hold;
+    bool holdCheck = false;
+    bool checkFails = false;
+    bool member = false;
+    bool viesBusy = false;
+    VatCheckResult vies;
+    QStringList viesCalls;
+    QList<QStringList> created;
+    QStringList evidence;
+    QStringList navigations;
+    int signOuts = 0;
+};
+
+TEST_F(OnboardingScreenTest, GateStatesWithPictures)
+{
+    for (const Variant& v : kVariants) {
+        auto window = themedWindow(v);
+        holdCheck = true;
+        checkFails = true;
+        auto* screen = new OnboardingScreen(ports(), u" abcd1234 "_qs, window.get());
+        screen->resize(window->size());
+        window->show();
+        auto* stack = screen->findChild<QStackedWidget*>();
+        ASSERT_TRUE(testing::eventually([&] { return stack->currentWidget()->objectName() == u"onboardingChecking"_qs; }));
+        picture(window.get(), u"onboarding_checking_"_qs + v.suffix());
+
+        hold.release();
+        ASSERT_TRUE(testing::eventually([&] { return screen->gate().state() == CompanyAccessGate::State::failed; }));
+        EXPECT_EQ(testing::child<QLabel>(screen, "onboardingFailedMessage")->text(),
+            authErrorDisplayText(AuthErrorCategory::serviceUnavailable, v.language));
+        picture(window.get(), u"onboarding_failed_"_qs + v.suffix());
+
+        holdCheck = false;
+        checkFails = false;
+        testing::click(testing::child<QPushButton>(screen, "onboardingTryAgain"));
+        ASSERT_TRUE(testing::eventually([&] { return screen->gate().state() == CompanyAccessGate::State::choice; }));
+        EXPECT_EQ(testing::child<QLineEdit>(screen, "onboardingInviteCode")->text(), u"ABCD1234"_qs);
+        picture(window.get(), u"onboarding_choice_"_qs + v.suffix());
+    }
+
+    // A member goes on to the dashboard.
+    member = true;
+    auto window = themedWindow(kVariants[0]);
+    auto* screen = new OnboardingScreen(ports(), std::nullopt, window.get());
+    ASSERT_TRUE(testing::eventually([&] { return navigations == QStringList{u"/dashboard"_qs}; }));
+    EXPECT_EQ(screen->gate().state(), CompanyAccessGate::State::checking);
+}
+
+TEST_F(OnboardingScreenTest, JoinCardAndCreateCardRules)
+{
+    auto window = themedWindow(kVariants[0]);
+    auto* screen = new OnboardingScreen(ports(), std::nullopt, window.get());
+    screen->resize(window->size());
+    window->show();
+    ASSERT_TRUE(testing::eventually([&] { return screen->gate().state() == CompanyAccessGate::State::choice; }));
+
+    // Side by side in a wide window, one above the other in a narrow one.
+    auto* joinCard = testing::child<QWidget>(screen, "joinCard");
+    auto* createCard = testing::child<QWidget>(screen, "createCard");
+    ASSERT_TRUE(testing::eventually([&] { return joinCard->y() == createCard->y() && joinCard->x() < createCard->x(); }));
+    window->resize(600, 760);
+    screen->resize(window->size());
+    ASSERT_TRUE(testing::eventually([&] { return createCard->y() > joinCard->y() && joinCard->x() == createCard->x(); }));
+
+    // Join: an empty code opens the screen without a query; typing keeps letters and digits only.
+    auto* code = testing::child<QLineEdit>(screen, "onboardingInviteCode");
+    testing::click(testing::child<QPushButton>(screen, "onboardingJoin"));
+    EXPECT_EQ(navigations.last(), u"/accept-invitation"_qs);
+    code->setFocus();
+    QTest::keyClicks(code, u"ab-cd 12345678"_qs);
+    EXPECT_EQ(code->text(), u"ABCD1234"_qs);
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(navigations.last(), u"/accept-invitation?code=ABCD1234"_qs);
+
+    auto* vat = testing::child<QLineEdit>(screen, "onboardingVat");
+    auto* banner = testing::child<QLabel>(screen, "onboardingBanner");
+    vat->setFocus();
+    QTest::keyClicks(vat, u"BG"_qs);
+    testing::click(testing::child<QPushButton>(screen, "onboardingCreate"));
+    EXPECT_EQ(banner->text(), u"Enter a valid EU VAT number to continue."_qs);
+    EXPECT_TRUE(viesCalls.isEmpty());
+
+    // VIES knows the name but not the address: the manual fields ask for it.
+    vat->clear();
+    QTest::keyClicks(vat, u"bg 123.456.789"_qs);
+    vies.valid = true;
+    vies.companyName = u"Balkan Freight"_qs;
+    vies.countryCode = u"BG"_qs;
+    testing::click(testing::child<QPushButton>(screen, "onboardingCreate"));
+    ASSERT_TRUE(testing::eventually([&] { return screen->showsManualCompanyFields(); }));
+    EXPECT_EQ(viesCalls, QStringList{u"BG|123456789"_qs});
+    EXPECT_EQ(testing::child<QLineEdit>(screen, "onboardingCompanyName")->text(), u"Balkan Freight"_qs);
+    EXPECT_TRUE(banner->text().startsWith(u"VAT number is valid."_qs));
+    picture(window.get(), u"onboarding_manual_fields_light_en"_qs);
+
+    // The typed address is used with the next press, which asks VIES again.
+    testing::child<QLineEdit>(screen, "onboardingAddress")->setText(u"1 Vitosha Blvd, Sofia"_qs);
+    testing::click(testing::child<QPushButton>(screen, "onboardingCreate"));
+    ASSERT_TRUE(testing::eventually([&] { return navigations.last() == u"/dashboard"_qs; }));
+    EXPECT_EQ(viesCalls.size(), 2);
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0], (QStringList{u"1 Vitosha Blvd, Sofia"_qs, u"Balkan Freight"_qs, u"BG123456789"_qs}));
+    EXPECT_EQ(evidence, QStringList{u"company-1"_qs});
+
+    // A busy VIES: its own text; the manual fields stay hidden when they were.
+    auto again = themedWindow(kVariants[0]);
+    auto* second = new OnboardingScreen(ports(), std::nullopt, again.get());
+    ASSERT_TRUE(testing::eventually([&] { return second->gate().state() == CompanyAccessGate::State::choice; }));
+    viesBusy = true;
+    testing::child<QLineEdit>(second, "onboardingVat")->setText(u"BG123456789"_qs);
+    second->validateAndCreateCompany();
+    ASSERT_TRUE(testing::eventually([&] { return !second->isCreatingCompany(); }));
+    EXPECT_TRUE(testing::child<QLabel>(second, "onboardingBanner")->text().startsWith(u"The VAT validation service is busy."_qs));
+    EXPECT_FALSE(second->showsManualCompanyFields());
+}
+
+// --- The way a company comes to be, against the real backend -----------------------------------
+
+struct Account {
+    std::unique_ptr<BackendClient> client;
+    QString id;
+    QString email;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+};
+
+class TeamFlowTest : public ::testing::Test {
+protected:
+    TeamFlowTest() : vies(tlsOptions()), viesFake(vies)
+    {
+        testing::ensureFonts();
+        ViesSettings settings;
+        settings.host = vies.baseUrl();
+        settings.trustRootPem = testing::fakeCaPem();
+        viesClient = std::make_unique<ViesClient>(settings, clock);
+    }
+
+    static testing::FakeServerOptions tlsOptions()
+    {
+        testing::FakeServerOptions options;
+        options.tls = testing::fakeServerTls();
+        return options;
+    }
+
+    Account signUp(const QString& email = {})
+    {
+        Account a;
+        a.email = email.isEmpty() ? testing::uniqueEmail(u"flow"_qs) : email;
+        a.id = seed.createUser(a.email, kTestPassword);
+        a.client = testing::newBackendClient();
+        runTask(a.client->auth().signInWithPassword(a.email, kTestPassword));
+        return a;
+    }
+
+    void open(Account& a)
+    {
+        a.account.reset();
+        a.app.reset();
+        std::vector<ProviderOverride> list;
+        list.push_back(overrideBackendClient(*a.client));
+        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        a.app = std::make_unique<ProviderContainer>(std::move(list));
+        const QString company = seed.value(u"select company_id::text from public.company_members where user_id = $1"_qs,
+                                          Json::array({a.id.toStdString()}))
+                                    .value_or(QString());
+        a.account = std::make_unique<ProviderContainer>(*a.app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.id),
+                storageScopeKeyProvider.overrideWithValue(storageScopeKey(company, a.id))});
+    }
+
+    TeamManagementView::Prompts teamPrompts()
+    {
+        TeamManagementView::Prompts p;
+        p.confirm = [](QWidget*, QString, QString, QString) -> QCoro::Task<bool> { co_return true; };
+        p.askInvitation = [this](QWidget*) -> QCoro::Task<std::optional<std::pair<QString, QString>>> {
+            co_return std::pair{invitee, u"member"_qs};
+        };
+        p.showInvitationSent = [this](QWidget*, QString code, QString email) -> QCoro::Task<void> {
+            sentCode = code;
+            sentTo = email;
+            co_return;
+        };
+        p.showMessage = [this](QWidget*, QString text, bool) { messages << text; };
+        return p;
+    }
+
+    testing::AccountSeed seed;
+    testing::ManualClock clock;
+    testing::FakeHttpServer vies;
+    testing::ViesFake viesFake;
+    std::unique_ptr<ViesClient> viesClient;
+    testing::MemoryPreferenceStore preferences;
+    QString invitee;
+    QString sentCode;
+    QString sentTo;
+    QStringList messages;
+};
+
+TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
+{
+    // 1. A new user creates a company from its VAT number (VIES answers valid with details).
+    Account owner = signUp();
+    AccountRepository ownerAccounts(*owner.client, nullptr);
+    TeamRepository ownerTeam(*owner.client);
+    auto audit = std::make_shared<BackendVatValidationAudit>(*owner.client);
+    QStringList ownerNavigations;
+    OnboardingPorts ports;
+    ports.hasCompanyMembership = [&] { return ownerAccounts.hasCompanyMembership(); };
+    ports.refreshAccount = []() -> QCoro::Task<void> { co_return; };
+    ports.checkVat = [&](QString country, QString number) { return viesClient->checkVatNumberVies(country, number); };
+    ports.createCompanyFromVat = [&](QString address, QString name, QString vat) { return ownerTeam.createCompanyFromVat(address, name, vat); };
+    ports.recordVatEvidence = [&](VatCheckResult result, QString companyId) {
+        startOwnedTask(AsyncGuard::ticketFor(owner.client.get()), u"evidence"_qs,
+            [audit, result, companyId] { return recordVatValidationEvent(audit, result, companyId); });
+    };
+    ports.navigate = [&](QString location) { ownerNavigations << location; };
+    {
+        auto window = themedWindow(kVariants[0]);
+        auto* screen = new OnboardingScreen(ports, std::nullopt, window.get());
+        ASSERT_TRUE(testing::eventually([&] { return screen->gate().state() == CompanyAccessGate::State::choice; }, 20000));
+        testing::child<QLineEdit>(screen, "onboardingVat")->setText(u"BG 175 074 752"_qs);
+        screen->validateAndCreateCompany();
+        ASSERT_TRUE(testing::eventually([&] { return ownerNavigations.contains(u"/dashboard"_qs); }, 20000));
+    }
+    const QString companyId = *seed.value(u"select company_id::text from public.company_members where user_id = $1 and role = 'owner'"_qs,
+        Json::array({owner.id.toStdString()}));
+    EXPECT_EQ(seed.value(u"select verification_status from public.companies where id = $1"_qs, Json::array({companyId.toStdString()})),
+        u"pending_vat_verification"_qs);
+    EXPECT_TRUE(testing::eventually([&] {
+        return seed.value(u"select count(*)::text from public.audit_events where company_id = $1"_qs, Json::array({companyId.toStdString()}))
+            != u"0"_qs;
+    }, 10000));
+
+    // 2. The owner invites a colleague by e-mail as a member.
+    invitee = testing::uniqueEmail(u"colleague"_qs);
+    open(owner);
+    auto teamWindow = themedWindow(kVariants[0]);
+    auto* team = new TeamManagementView(*owner.account, teamPrompts(), teamWindow.get());
+    team->resize(teamWindow->size());
+    teamWindow->show();
+    ASSERT_TRUE(testing::eventually([&] { return team->findChild<QPushButton*>(u"inviteTeamMember"_qs)->isVisible(); }, 10000));
+    team->startInvitation();
+    ASSERT_TRUE(testing::eventually([&] { return !sentCode.isEmpty(); }, 10000));
+    EXPECT_EQ(sentTo, invitee);
+    ASSERT_TRUE(testing::eventually([&] { return team->findChild<QWidget*>(u"invitationsList"_qs) != nullptr; }, 10000));
+
+    // 3. The colleague registers with that address and joins with the code.
+    Account colleague = signUp(invitee);
+    RealtimeTokenKeeper keeper;
+    keeper.start(*colleague.client);
+    MembershipWatch watch(colleague.client->realtime(), colleague.id);
+    QSignalSpy membership(&watch, &MembershipWatch::membershipChanged);
+    ASSERT_TRUE(testing::eventually([&] { return watch.isSubscribed(); }, 10000));
+    QStringList colleagueNavigations;
+    AcceptInvitationPorts joinPorts;
+    joinPorts.signedIn = [] { return true; };
+    CompanyMembershipRepository colleagueMemberships(*colleague.client);
+    TeamRepository colleagueTeam(*colleague.client);
+    joinPorts.findInvitation = [&](QString code) { return colleagueMemberships.findPendingInvitationByCode(code); };
+    joinPorts.acceptInvitation = [&](QString code) { return colleagueTeam.acceptInvitation(code); };
+    joinPorts.afterJoin = [] {};
+    joinPorts.showMessage = [&](QString text) { messages << text; };
+    joinPorts.navigate = [&](QString location) { colleagueNavigations << location; };
+    joinPorts.now = [] { return Instant::nowUtc(); };
+    for (const Variant& v : kVariants) {
+        auto window = themedWindow(v, QSize(520, 760));
+        auto* screen = new AcceptInvitationScreen(joinPorts, sentCode.toLower(), window.get());
+        screen->resize(window->size());
+        window->show();
+        ASSERT_TRUE(testing::eventually([&] { return screen->invitation().has_value(); }, 10000));
+        EXPECT_TRUE(screen->invitation()->companyName.has_value());
+        picture(window.get(), u"accept_invitation_"_qs + v.suffix());
+        if (v.dark && v.language == Language::bulgarian) {
+            testing::click(testing::child<QPushButton>(screen, "acceptInvitation"));
+            ASSERT_TRUE(testing::eventually([&] { return colleagueNavigations.contains(u"/dashboard"_qs); }, 10000));
+            EXPECT_TRUE(messages.last().startsWith(u"Успешно се присъединихте към компанията като Член"_qs));
+        }
+    }
+    EXPECT_EQ(seed.value(u"select company_id::text from public.company_members where user_id = $1"_qs, Json::array({colleague.id.toStdString()})),
+        companyId);
+    ASSERT_TRUE(testing::eventually([&] { return membership.count() >= 1; }, 10000));
+
+    // 4. Both see the same company; the owner promotes and then removes the colleague.
+    team->refreshTeamData();
+    ASSERT_TRUE(testing::eventually([&] {
+        const auto& members = owner.account->read(teamMembersProvider);
+        return members.hasValue() && members.value().size() == 2;
+    }, 10000));
+    for (const Variant& v : kVariants) {
+        auto window = themedWindow(v);
+        auto* view = new TeamManagementView(*owner.account, teamPrompts(), window.get());
+        view->resize(window->size());
+        window->show();
+        ASSERT_TRUE(testing::eventually([&] { return view->findChild<QWidget*>(u"invitationsEmpty"_qs) != nullptr; }, 10000));
+        picture(window.get(), u"team_members_"_qs + v.suffix());
+    }
+    const QList<CompanyMember> members = owner.account->read(teamMembersProvider).value();
+    const CompanyMember joined = *std::find_if(members.begin(), members.end(), [&](const CompanyMember& m) { return m.userId == colleague.id; });
+    team->changeMemberRole(joined, u"admin"_qs);
+    ASSERT_TRUE(testing::eventually([&] {
+        return seed.value(u"select role from public.company_members where user_id = $1"_qs, Json::array({colleague.id.toStdString()}))
+            == u"admin"_qs;
+    }, 10000));
+    team->confirmAndRemoveMember(joined);
+    ASSERT_TRUE(testing::eventually([&] { return membership.count() >= 3 && !membership.last().at(0).toBool(); }, 10000));
+    EXPECT_FALSE(runTask(AccountRepository(*colleague.client, nullptr).hasCompanyMembership()));
+    EXPECT_TRUE(messages.contains(u"Removed User from team"_qs) || std::any_of(messages.begin(), messages.end(), [](const QString& m) {
+        return m.startsWith(u"Removed "_qs) && m.endsWith(u" from team"_qs);
+    }));
+
+    // 5. A platform administrator approves the company's VAT claim.
+    Account reviewer = signUp();
+    seed.exec(u"insert into public.platform_admins (user_id) values ($1)"_qs, Json::array({reviewer.id.toStdString()}));
+    open(reviewer);
+    CompanyVerificationView::Prompts prompts;
+    prompts.confirmApproval = [](QWidget*, const CompanyVerificationClaim&) -> QCoro::Task<bool> { co_return true; };
+    prompts.askRejectionReason = [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    prompts.showMessage = [&](QWidget*, QString text, bool) { messages << text; };
+    std::optional<CompanyVerificationClaim> claim;
+    for (const Variant& v : kVariants) {
+        auto window = themedWindow(v);
+        auto* view = new CompanyVerificationView(*reviewer.account, prompts, window.get());
+        view->resize(window->size());
+        window->show();
+        ASSERT_TRUE(testing::eventually([&] { return reviewer.account->read(pendingCompanyClaimsProvider).hasValue()
+                                                  && view->findChild<QWidget*>(u"claimCard"_qs) != nullptr; }, 10000));
+        picture(window.get(), u"company_verification_"_qs + v.suffix());
+        if (v.dark && v.language == Language::bulgarian) {
+            for (const auto& c : reviewer.account->read(pendingCompanyClaimsProvider).value())
+                if (c.companyId == companyId)
+                    claim = c;
+            ASSERT_TRUE(claim);
+            view->confirmAndApproveClaim(*claim);
+            ASSERT_TRUE(testing::eventually([&] { return messages.last() == u"Компанията е одобрена"_qs; }, 10000));
+        }
+    }
+    EXPECT_EQ(seed.value(u"select verification_status || ' ' || vat_number from public.companies where id = $1"_qs,
+                  Json::array({companyId.toStdString()})),
+        u"verified BG175074752"_qs);
+
+    // A user who is not a platform administrator sees only the notice.
+    open(colleague);
+    auto window = themedWindow(kVariants[0]);
+    auto* notice = new CompanyVerificationView(*colleague.account, prompts, window.get());
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* message = notice->findChild<QLabel*>(u"verificationMessage"_qs);
+        return message && message->text() == u"Only platform admins can review company claims."_qs;
+    }, 10000));
+}
+
+} // namespace
+} // namespace quorvane

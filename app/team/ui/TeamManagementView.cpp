@@ -1,0 +1,486 @@
+#include "team/ui/TeamManagementView.h"
+
+#include "core/auth/AccountError.h"
+#include "core/data/CompanyMemberProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "team/data/TeamProviders.h"
+#include "team/logic/TeamFormat.h"
+#include "team/ui/TeamDialogs.h"
+#include "team/ui/TeamWidgets.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kMembers{"Team Members", "Членове на екипа"};
+constexpr TextPair kInvite{"Invite Team Member", "Покани член на екипа"};
+constexpr TextPair kNoMembers{"No team members yet", "Все още няма членове на екипа"};
+constexpr TextPair kPending{"Pending Invitations", "Чакащи покани"};
+constexpr TextPair kNoPending{"No pending invitations", "Няма чакащи покани"};
+constexpr TextPair kUnknown{"Unknown", "Неизвестно"};
+constexpr TextPair kUser{"User", "Потребител"};
+constexpr TextPair kYou{"You", "Вие"};
+constexpr TextPair kJoined{"Joined ", "Присъединяване: "};
+constexpr TextPair kPromote{"Promote to Admin", "Повиши до администратор"};
+constexpr TextPair kDemote{"Demote to Member", "Понижи до член"};
+constexpr TextPair kRemove{"Remove", "Премахни"};
+constexpr TextPair kRemoveQuestionStart{"Are you sure you want to remove ", "Сигурни ли сте, че искате да премахнете "};
+constexpr TextPair kRemoveQuestionEnd{" from the team?", " от екипа?"};
+constexpr TextPair kRevoke{"Revoke Invitation", "Отмени поканата"};
+constexpr TextPair kRevokeQuestion{"Are you sure you want to revoke the invitation for ", "Сигурни ли сте, че искате да отмените поканата за "};
+constexpr TextPair kRevoked{"Invitation revoked", "Поканата е отменена"};
+constexpr TextPair kRoleFailed{"Failed to update role: ", "Ролята не може да се промени: "};
+constexpr TextPair kRemoveFailed{"Failed to remove member: ", "Членът не може да бъде премахнат: "};
+constexpr TextPair kRevokeFailed{"Failed to revoke invitation: ", "Поканата не може да бъде отменена: "};
+constexpr TextPair kInviteFailed{"Failed to create invitation: ", "Поканата не можа да бъде създадена: "};
+constexpr TextPair kExpires{"Expires ", "Изтича "};
+constexpr TextPair kCode{"Code: ", "Код: "};
+
+QString displayName(const CompanyMember& member, const AppStrings& s)
+{
+    return member.name && !member.name->isEmpty() ? *member.name : s(kUser);
+}
+
+QLabel* avatar(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("memberAvatar"));
+    label->setFixedSize(40, 40);
+    label->setAlignment(Qt::AlignCenter);
+    const ColorScheme& scheme = themeOf(parent).scheme;
+    label->setStyleSheet(QStringLiteral("QLabel { border-radius: 20px; background: %1; color: %2; font-weight: 600; }")
+                             .arg(cssColor(scheme.primaryContainer), cssColor(scheme.onPrimaryContainer)));
+    return label;
+}
+
+QFrame* card(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("teamCard"));
+    frame->setStyleSheet(QStringLiteral("#teamCard { border: 1px solid %1; border-radius: 12px; }")
+                             .arg(cssColor(themeOf(parent).scheme.outlineVariant)));
+    return frame;
+}
+
+QWidget* stateBox(const QString& name, char16_t glyph, const QString& text, bool error, QWidget* parent)
+{
+    auto* box = card(parent);
+    box->setObjectName(name);
+    auto* layout = new QHBoxLayout(box);
+    auto* icon = new MaterialIconLabel(glyph, 24, box);
+    const ColorScheme& scheme = themeOf(parent).scheme;
+    icon->setColor(error ? scheme.error : scheme.onSurfaceVariant);
+    layout->addWidget(icon);
+    auto* label = new QLabel(text, box);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; }").arg(name, cssColor(scheme.outlineVariant)));
+    return box;
+}
+
+QWidget* spinner(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("teamLoading"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedWidth(160);
+    return bar;
+}
+
+void clear(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+QString errorTextOf(const std::exception_ptr& error)
+{
+    return withoutExceptionPrefix(failureText(error));
+}
+} // namespace
+
+bool canManageMember(const std::optional<CompanyMember>& self, const CompanyMember& member)
+{
+    if (!self || (self->role != u"owner" && self->role != u"admin"))
+        return false;
+    return member.role != u"owner" && member.userId != self->userId;
+}
+
+TeamManagementView::Prompts TeamManagementView::defaultPrompts()
+{
+    Prompts prompts;
+    prompts.confirm = [](QWidget* context, QString title, QString message, QString confirm) {
+        return askAlertConfirmation(context, title, message, confirm);
+    };
+    prompts.askInvitation = [](QWidget* context) { return askInviteTeamMember(context); };
+    prompts.showInvitationSent = [](QWidget* context, QString code, QString email) {
+        return showInvitationSentDialog(context, code, email);
+    };
+    prompts.showMessage = showTeamMessage;
+    return prompts;
+}
+
+TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts prompts, QWidget* parent)
+    : QWidget(parent), m_account(account), m_prompts(std::move(prompts))
+{
+    setObjectName(QStringLiteral("teamManagementView"));
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* outer = new QHBoxLayout(page);
+    auto* column = new QWidget(page);
+    column->setMaximumWidth(800);
+    outer->addWidget(column);
+    auto* layout = new QVBoxLayout(column);
+    layout->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    m_membersTitle = new QLabel(column);
+    QFont bold = m_membersTitle->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    m_membersTitle->setFont(bold);
+    header->addWidget(m_membersTitle, 1);
+    m_invite = variantButton(QStringLiteral("inviteTeamMember"), QString(), "text", column);
+    m_invite->setIcon(materialIconOf(teamIcons::personAdd, themeOf(this).scheme.primary, 18));
+    connect(m_invite, &QPushButton::clicked, this, &TeamManagementView::startInvitation);
+    header->addWidget(m_invite);
+    layout->addLayout(header);
+    m_members = new QVBoxLayout;
+    layout->addLayout(m_members);
+    m_pendingSection = new QWidget(column);
+    auto* pendingLayout = new QVBoxLayout(m_pendingSection);
+    pendingLayout->setContentsMargins(0, 16, 0, 0);
+    m_pendingTitle = new QLabel(m_pendingSection);
+    m_pendingTitle->setFont(bold);
+    pendingLayout->addWidget(m_pendingTitle);
+    m_pending = new QVBoxLayout;
+    pendingLayout->addLayout(m_pending);
+    layout->addWidget(m_pendingSection);
+    layout->addStretch(1);
+    scroll->setWidget(page);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(scroll);
+
+    const auto queue = [this] {
+        if (m_rebuildQueued)
+            return;
+        m_rebuildQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildQueued = false;
+            rebuild();
+        });
+    };
+    m_subscriptions.push_back(m_account.listen(teamMembersProvider, queue));
+    m_subscriptions.push_back(m_account.listen(pendingInvitationsProvider, queue));
+    m_subscriptions.push_back(m_account.listen(currentCompanyMemberProvider, queue));
+    rebuild();
+}
+
+TeamManagementView::~TeamManagementView() = default;
+
+void TeamManagementView::refreshTeamData()
+{
+    m_account.invalidate(teamMembersProvider);
+    m_account.invalidate(pendingInvitationsProvider);
+    m_account.invalidate(currentCompanyMemberProvider);
+}
+
+void TeamManagementView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+void TeamManagementView::rebuild()
+{
+    const AppStrings& s = AppStrings::of(this);
+    m_membersTitle->setText(s(kMembers));
+    m_invite->setText(s(kInvite));
+    m_pendingTitle->setText(s(kPending));
+
+    const AsyncValue<std::optional<CompanyMember>>& own = m_account.read(currentCompanyMemberProvider);
+    const std::optional<CompanyMember> self = own.hasValue() ? own.value() : std::nullopt;
+    const bool manager = self && (self->role == u"owner" || self->role == u"admin");
+    m_invite->setVisible(manager);
+    m_pendingSection->setVisible(manager);
+
+    clear(m_members);
+    const AsyncValue<QList<CompanyMember>>& members = m_account.read(teamMembersProvider);
+    if (members.hasValue())
+        m_lastMembers = members.value();
+    if (members.hasError()) {
+        m_members->addWidget(stateBox(QStringLiteral("membersError"), teamIcons::error, errorTextOf(members.error()), true, this));
+    } else if (!m_lastMembers) {
+        m_members->addWidget(spinner(this), 0, Qt::AlignHCenter);
+    } else if (m_lastMembers->isEmpty()) {
+        m_members->addWidget(stateBox(QStringLiteral("membersEmpty"), materialIcon::people, s(kNoMembers), false, this));
+    } else {
+        auto* list = card(this);
+        list->setObjectName(QStringLiteral("membersList"));
+        auto* listLayout = new QVBoxLayout(list);
+        for (qsizetype i = 0; i < m_lastMembers->size(); ++i) {
+            if (i > 0) {
+                auto* divider = new QFrame(list);
+                divider->setFrameShape(QFrame::HLine);
+                listLayout->addWidget(divider);
+            }
+            listLayout->addWidget(memberTile(m_lastMembers->at(i), self));
+        }
+        m_members->addWidget(list);
+    }
+
+    clear(m_pending);
+    if (!manager)
+        return;
+    const AsyncValue<QList<CompanyInvitation>>& invitations = m_account.read(pendingInvitationsProvider);
+    if (invitations.hasValue())
+        m_lastInvitations = invitations.value();
+    if (invitations.hasError()) {
+        m_pending->addWidget(stateBox(QStringLiteral("invitationsError"), teamIcons::error, errorTextOf(invitations.error()), true, this));
+    } else if (!m_lastInvitations) {
+        m_pending->addWidget(spinner(this), 0, Qt::AlignHCenter);
+    } else if (m_lastInvitations->isEmpty()) {
+        m_pending->addWidget(stateBox(QStringLiteral("invitationsEmpty"), teamIcons::mail, s(kNoPending), false, this));
+    } else {
+        auto* list = card(this);
+        list->setObjectName(QStringLiteral("invitationsList"));
+        auto* listLayout = new QVBoxLayout(list);
+        for (qsizetype i = 0; i < m_lastInvitations->size(); ++i) {
+            if (i > 0) {
+                auto* divider = new QFrame(list);
+                divider->setFrameShape(QFrame::HLine);
+                listLayout->addWidget(divider);
+            }
+            listLayout->addWidget(invitationTile(m_lastInvitations->at(i)));
+        }
+        m_pending->addWidget(list);
+    }
+}
+
+QWidget* TeamManagementView::memberTile(const CompanyMember& member, const std::optional<CompanyMember>& self)
+{
+    const AppStrings& s = AppStrings::of(this);
+    auto* tile = new QWidget;
+    tile->setObjectName(QStringLiteral("member_") + member.id);
+    auto* row = new QHBoxLayout(tile);
+    const QString name = member.name.value_or(QString());
+    row->addWidget(avatar(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), tile));
+    auto* texts = new QVBoxLayout;
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(name.isEmpty() ? s(kUnknown) : name, tile);
+    title->setObjectName(QStringLiteral("memberName"));
+    titleRow->addWidget(title);
+    const bool isSelf = self && self->userId == member.userId;
+    if (isSelf) {
+        auto* you = new QLabel(s(kYou), tile);
+        you->setObjectName(QStringLiteral("memberYou"));
+        you->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 0 6px; font-size: 11px; }")
+                               .arg(cssColor(themeOf(this).scheme.secondaryContainer), cssColor(themeOf(this).scheme.onSecondaryContainer)));
+        titleRow->addWidget(you);
+    }
+    titleRow->addStretch(1);
+    texts->addLayout(titleRow);
+    auto* joined = new QLabel(s(kJoined) + formatJoinedDate(member.joinedAt), tile);
+    joined->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
+    texts->addWidget(joined);
+    row->addLayout(texts, 1);
+    row->addWidget(new RoleBadge(member.role, tile));
+    if (canManageMember(self, member)) {
+        auto* more = iconToolButton(QStringLiteral("memberMore"), teamIcons::moreVert, themeOf(this).scheme.onSurfaceVariant, QString(), tile);
+        auto* menu = new QMenu(more);
+        menu->setObjectName(QStringLiteral("memberMenu"));
+        if (member.role == u"member") {
+            QAction* promote = menu->addAction(s(kPromote));
+            promote->setObjectName(QStringLiteral("promoteToAdmin"));
+            connect(promote, &QAction::triggered, this, [this, member] { changeMemberRole(member, QStringLiteral("admin")); });
+        }
+        if (member.role == u"admin") {
+            QAction* demote = menu->addAction(s(kDemote));
+            demote->setObjectName(QStringLiteral("demoteToMember"));
+            connect(demote, &QAction::triggered, this, [this, member] { changeMemberRole(member, QStringLiteral("member")); });
+        }
+        menu->addSeparator();
+        QAction* remove = menu->addAction(s(kRemove));
+        remove->setObjectName(QStringLiteral("removeMember"));
+        connect(remove, &QAction::triggered, this, [this, member] { confirmAndRemoveMember(member); });
+        more->setMenu(menu);
+        more->setPopupMode(QToolButton::InstantPopup);
+        row->addWidget(more);
+    }
+    return tile;
+}
+
+QWidget* TeamManagementView::invitationTile(const CompanyInvitation& invitation)
+{
+    const AppStrings& s = AppStrings::of(this);
+    auto* tile = new QWidget;
+    tile->setObjectName(QStringLiteral("invitation_") + invitation.id);
+    auto* row = new QHBoxLayout(tile);
+    auto* icon = new MaterialIconLabel(teamIcons::mail, 24, tile);
+    icon->setColor(themeOf(this).scheme.primary);
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(new QLabel(invitation.invitedEmail, tile));
+    const Instant now = m_account.read(backendClientProvider).clock().now();
+    auto* subtitle = new QLabel(s(kExpires) + formatInvitationExpiry(invitation.expiresAt, now, s.language()) + QStringLiteral(" - ")
+            + s(kCode) + invitation.inviteCode,
+        tile);
+    subtitle->setObjectName(QStringLiteral("invitationSubtitle"));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    row->addWidget(new RoleBadge(invitation.role == u"admin" ? QStringLiteral("admin") : QStringLiteral("member"), tile));
+    auto* revoke = iconToolButton(QStringLiteral("revokeInvitation"), materialIcon::close, themeOf(this).scheme.error, s(kRevoke), tile);
+    connect(revoke, &QToolButton::clicked, this, [this, invitation] { confirmAndRevokeInvitation(invitation); });
+    row->addWidget(revoke);
+    return tile;
+}
+
+void TeamManagementView::run(QString operation, std::function<QCoro::Task<void>()> work)
+{
+    startOwnedTask(m_guard.ticket(), std::move(operation), std::move(work));
+}
+
+void TeamManagementView::changeMemberRole(const CompanyMember& member, const QString& role)
+{
+    run(QStringLiteral("changeMemberRole"), [this, member, role]() -> QCoro::Task<void> {
+        const auto ticket = m_guard.ticket();
+        const AppStrings& s = AppStrings::of(this);
+        const QString name = displayName(member, s);
+        const QString label = joinedRoleLabel(role, s.language());
+        std::exception_ptr failure;
+        try {
+            co_await m_account.read(teamRepositoryProvider).updateMemberRole(member.id, role);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!ticket)
+            co_return;
+        if (failure) {
+            m_prompts.showMessage(this, s(kRoleFailed) + errorTextOf(failure), true);
+            co_return;
+        }
+        m_account.invalidate(teamMembersProvider);
+        m_prompts.showMessage(this,
+            s.isEnglish() ? QStringLiteral("Updated %1 to %2").arg(name, label)
+                          : QStringLiteral("Ролята на %1 е променена на %2").arg(name, label),
+            false);
+    });
+}
+
+void TeamManagementView::confirmAndRemoveMember(const CompanyMember& member)
+{
+    run(QStringLiteral("removeMember"), [this, member]() -> QCoro::Task<void> {
+        const auto ticket = m_guard.ticket();
+        const AppStrings& s = AppStrings::of(this);
+        const QString name = displayName(member, s);
+        // Named, not temporaries of the co_await expression: g++ 12 may destroy those twice.
+        const QString title = s(kRemove);
+        const QString question = s(kRemoveQuestionStart) + name + s(kRemoveQuestionEnd);
+        const bool yes = co_await m_prompts.confirm(this, title, question, title);
+        if (!ticket || !yes)
+            co_return;
+        std::exception_ptr failure;
+        try {
+            co_await m_account.read(teamRepositoryProvider).removeMember(member.id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!ticket)
+            co_return;
+        if (failure) {
+            m_prompts.showMessage(this, s(kRemoveFailed) + errorTextOf(failure), true);
+            co_return;
+        }
+        m_account.invalidate(teamMembersProvider);
+        m_prompts.showMessage(this,
+            s.isEnglish() ? QStringLiteral("Removed %1 from team").arg(name) : QStringLiteral("%1 е премахнат от екипа").arg(name),
+            false);
+    });
+}
+
+void TeamManagementView::confirmAndRevokeInvitation(const CompanyInvitation& invitation)
+{
+    run(QStringLiteral("revokeInvitation"), [this, invitation]() -> QCoro::Task<void> {
+        const auto ticket = m_guard.ticket();
+        const AppStrings& s = AppStrings::of(this);
+        const QString title = s(kRevoke);
+        const QString question = s(kRevokeQuestion) + invitation.invitedEmail + u'?';
+        const bool yes = co_await m_prompts.confirm(this, title, question, title);
+        if (!ticket || !yes)
+            co_return;
+        std::exception_ptr failure;
+        try {
+            co_await m_account.read(teamRepositoryProvider).revokeInvitation(invitation.id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!ticket)
+            co_return;
+        if (failure) {
+            m_prompts.showMessage(this, s(kRevokeFailed) + errorTextOf(failure), true);
+            co_return;
+        }
+        m_account.invalidate(pendingInvitationsProvider);
+        m_prompts.showMessage(this, s(kRevoked), false);
+    });
+}
+
+void TeamManagementView::startInvitation()
+{
+    run(QStringLiteral("inviteTeamMember"), [this]() -> QCoro::Task<void> {
+        const auto ticket = m_guard.ticket();
+        const std::optional<std::pair<QString, QString>> form = co_await m_prompts.askInvitation(this);
+        if (!ticket || !form)
+            co_return;
+        const AppStrings& s = AppStrings::of(this);
+        std::optional<InvitationResult> result;
+        std::exception_ptr failure;
+        try {
+            const QString email = form->first;
+            const QString role = form->second;
+            result = co_await m_account.read(teamRepositoryProvider).createInvitation(email, role);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!ticket)
+            co_return;
+        if (!result) {
+            m_prompts.showMessage(this, s(kInviteFailed) + errorTextOf(failure), true);
+            co_return;
+        }
+        if (const auto* error = std::get_if<InvitationResultError>(&*result)) {
+            m_prompts.showMessage(this, error->error, true);
+            co_return;
+        }
+        m_account.invalidate(pendingInvitationsProvider);
+        const QString code = std::get<InvitationResultSuccess>(*result).inviteCode;
+        const QString email = form->first;
+        co_await m_prompts.showInvitationSent(this, code, email);
+    });
+}
+
+} // namespace quorvane

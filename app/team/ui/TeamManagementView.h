@@ -1,0 +1,81 @@
+#pragma once
+
+// The team section: the company's members with their roles (owners and admins change roles of and
+// remove the others, never an owner or themselves), the invite control and the pending invitations
+// with their codes, expiry and revocation. It watches the account's team lists and own membership;
+// the server decides every action again.
+
+#include "core/models/InvitationResults.h"
+#include "core/models/catalogue/CompanyRecords.h"
+#include "core/runtime/AsyncGuard.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+
+// Whether the signed-in user (own row `self`) may change or remove `member`.
+bool canManageMember(const std::optional<CompanyMember>& self, const CompanyMember& member);
+
+class TeamManagementView : public QWidget {
+    Q_OBJECT
+public:
+    // Seams for what asks the user: the confirmation (true only for yes), the invitation form
+    // (e-mail trimmed and role, or none when cancelled) and the dialog that shows a new code.
+    struct Prompts {
+        std::function<QCoro::Task<bool>(QWidget* context, QString title, QString message, QString confirm)> confirm;
+        std::function<QCoro::Task<std::optional<std::pair<QString, QString>>>(QWidget* context)> askInvitation;
+        std::function<QCoro::Task<void>(QWidget* context, QString code, QString email)> showInvitationSent;
+        std::function<void(QWidget* context, QString text, bool error)> showMessage;
+    };
+    static Prompts defaultPrompts();
+
+    TeamManagementView(ProviderContainer& account, Prompts prompts, QWidget* parent = nullptr);
+    ~TeamManagementView() override;
+
+    void refreshTeamData();
+    void startInvitation();
+    void changeMemberRole(const CompanyMember& member, const QString& role);
+    void confirmAndRemoveMember(const CompanyMember& member);
+    void confirmAndRevokeInvitation(const CompanyInvitation& invitation);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* memberTile(const CompanyMember& member, const std::optional<CompanyMember>& self);
+    QWidget* invitationTile(const CompanyInvitation& invitation);
+    void run(QString operation, std::function<QCoro::Task<void>()> work);
+
+    ProviderContainer& m_account;
+    Prompts m_prompts;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+    QLabel* m_membersTitle;
+    QPushButton* m_invite;
+    QVBoxLayout* m_members;
+    QWidget* m_pendingSection;
+    QLabel* m_pendingTitle;
+    QVBoxLayout* m_pending;
+    std::optional<QList<CompanyMember>> m_lastMembers;
+    std::optional<QList<CompanyInvitation>> m_lastInvitations;
+    AsyncGuard m_guard;
+    bool m_rebuildQueued = false;
+};
+
+} // namespace quorvane

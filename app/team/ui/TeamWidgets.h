@@ -1,0 +1,85 @@
+#pragma once
+
+// Small pieces the onboarding and team screens share: their icons, the card of the onboarding
+// choice, the role badge, the code field's input rules and the banner of an error.
+
+#include "core/runtime/TextPair.h"
+#include "team/logic/TeamFormat.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace quorvane {
+
+namespace teamIcons {
+inline constexpr char16_t key = 0xe73c;
+inline constexpr char16_t groupAdd = 0xe7f0;
+inline constexpr char16_t verified = 0xef76;
+inline constexpr char16_t addBusiness = 0xe729;
+inline constexpr char16_t logout = 0xe9ba;
+inline constexpr char16_t mail = 0xe158;
+inline constexpr char16_t personAdd = 0xe7fe;
+inline constexpr char16_t moreVert = 0xe5d4;
+inline constexpr char16_t contentCopy = 0xe14d;
+inline constexpr char16_t error = 0xe000;
+} // namespace teamIcons
+
+// A 4-second message at the foot of `context`'s window; failures in the error colour.
+void showTeamMessage(QWidget* context, QString text, bool error);
+
+// Keeps only Latin letters and digits (and `extra`), upper-cased, at most `maxLength` characters
+// (0: no limit), as the user types or pastes; the cursor stays where it was.
+void installCodeInputRules(QLineEdit* edit, int maxLength, const QString& extra = {});
+
+// An outlined card with a primary-coloured icon (42), a bold title, a muted subtitle and the
+// card's content below.
+class OnboardingChoiceCard : public QFrame {
+    Q_OBJECT
+public:
+    OnboardingChoiceCard(const QString& objectName, char16_t glyph, QWidget* parent = nullptr);
+    void setTexts(const QString& title, const QString& subtitle);
+    QVBoxLayout* content() const { return m_content; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QVBoxLayout* m_content;
+};
+
+// The role's badge: amber owner, blue admin, green driver, neutral member.
+class RoleBadge : public QLabel {
+    Q_OBJECT
+public:
+    explicit RoleBadge(const QString& role, QWidget* parent = nullptr);
+    RoleBadgeKind kind() const { return m_kind; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+    RoleBadgeKind m_kind;
+};
+
+// A box in the theme's error-container colours holding a message.
+class ErrorBanner : public QLabel {
+    Q_OBJECT
+public:
+    explicit ErrorBanner(const QString& objectName, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+};
+
+} // namespace quorvane
