@@ -396,6 +396,12 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     type(w, "loginPassword", QStringLiteral("first-secret-1"));
     click(find<QPushButton>(w, "loginSignIn"));
     ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == QStringLiteral("/onboarding"); }));
+    // Without a company the onboarding screen holds the user and offers to join or create one.
+    ASSERT_TRUE(eventually([&] {
+        QWidget* choice = find(w, "onboardingChoice");
+        return choice && choice->isVisible();
+    }, 20000));
+    app.router().go(QStringLiteral("/finance"));
     ASSERT_TRUE(eventually([&] { return find(w, "navigationShell") != nullptr; }));
     EXPECT_NE(find(w, "sideNavigation"), nullptr);
     EXPECT_TRUE(eventually([&] {

@@ -1,5 +1,6 @@
 #include "team/ui/TeamPages.h"
 
+#include "core/auth/AccountError.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyRepository.h"
@@ -15,50 +16,66 @@
 #include "team/ui/AcceptInvitationScreen.h"
 #include "team/ui/OnboardingScreen.h"
 
-#include <QLabel>
 
 namespace quorvane {
 
 namespace {
 
-OnboardingPorts onboardingPorts(const TeamPagesContext& context)
+// The page may be built before the signed-in account's container is open (the redirect after a
+// sign-in runs first), so every port looks the account up when it runs; what needs only the
+// session goes through the application's backend client.
+OnboardingPorts onboardingPorts(std::function<TeamPagesContext()> context, const TeamPagesContext& now)
 {
-    ProviderContainer& account = *context.account;
+    ProviderContainer& app = *now.app;
+    BackendClient& client = app.read(backendClientProvider);
+    auto team = std::make_shared<TeamRepository>(client);
     OnboardingPorts ports;
-    ports.hasCompanyMembership = [&account] { return account.read(accountRepositoryProvider).hasCompanyMembership(); };
-    ports.refreshAccount = [&account]() -> QCoro::Task<void> {
-        account.invalidate(currentCompanyMemberProvider);
-        co_await account.read(profileControllerProvider).refresh();
+    ports.hasCompanyMembership = [&app] { return app.read(accountRepositoryProvider).hasCompanyMembership(); };
+    ports.refreshAccount = [context]() -> QCoro::Task<void> {
+        ProviderContainer* account = context().account;
+        if (!account)
+            co_return;
+        account->invalidate(currentCompanyMemberProvider);
+        ProfileController& profile = account->read(profileControllerProvider);
+        co_await profile.refresh();
     };
-    ports.checkVat = [&account](QString country, QString number) {
-        return account.read(viesClientProvider).checkVatNumberVies(country, number);
+    ports.checkVat = [context](QString country, QString number) -> QCoro::Task<VatCheckResult> {
+        ProviderContainer* account = context().account;
+        if (!account)
+            throw AccountError(QStringLiteral("User not authenticated"));
+        ViesClient& vies = account->read(viesClientProvider);
+        co_return co_await vies.checkVatNumberVies(country, number);
     };
-    ports.createCompanyFromVat = [&account](QString address, QString name, QString vat) {
-        return account.read(teamRepositoryProvider).createCompanyFromVat(address, name, vat);
+    ports.createCompanyFromVat = [team](QString address, QString name, QString vat) {
+        return team->createCompanyFromVat(address, name, vat);
     };
-    ports.recordVatEvidence = [&account](VatCheckResult result, QString companyId) {
-        startOwnedTask(AsyncGuard::ticketFor(&account.read(backendClientProvider)), QStringLiteral("vatEvidence"),
-            [writer = account.read(vatValidationAuditSinkProvider), result, companyId] {
-                return recordVatValidationEvent(writer, result, companyId);
-            });
+    ports.recordVatEvidence = [context, &client](VatCheckResult result, QString companyId) {
+        ProviderContainer* account = context().account;
+        std::shared_ptr<VatValidationAuditSink> writer = account
+            ? account->read(vatValidationAuditSinkProvider)
+            : std::make_shared<BackendVatValidationAudit>(client);
+        startOwnedTask(AsyncGuard::ticketFor(&client), QStringLiteral("vatEvidence"),
+            [writer, result, companyId] { return recordVatValidationEvent(writer, result, companyId); });
     };
-    ports.navigate = context.navigate;
-    ports.signOut = context.signOut;
+    ports.navigate = now.navigate;
+    ports.signOut = now.signOut;
     return ports;
 }
 
-AcceptInvitationPorts invitationPorts(const TeamPagesContext& context)
+// As above, the account is looked up when a port runs; "signed in" is the backend client's own
+// session.
+AcceptInvitationPorts invitationPorts(std::function<TeamPagesContext()> context, const TeamPagesContext& now)
 {
     AcceptInvitationPorts ports;
-    ProviderContainer* account = context.account;
-    BackendClient& client = (account ? *account : *context.app).read(backendClientProvider);
-    ports.signedIn = [account] { return account != nullptr; };
+    BackendClient& client = now.app->read(backendClientProvider);
+    ports.signedIn = [&client] { return client.auth().currentUser().has_value(); };
     // The repositories live as long as the screen's ports, so their running calls keep them.
     auto memberships = std::make_shared<CompanyMembershipRepository>(client);
     auto team = std::make_shared<TeamRepository>(client);
     ports.findInvitation = [memberships](QString code) { return memberships->findPendingInvitationByCode(code); };
     ports.acceptInvitation = [team](QString code) { return team->acceptInvitation(code); };
-    ports.afterJoin = [account] {
+    ports.afterJoin = [context] {
+        ProviderContainer* account = context().account;
         if (!account)
             return;
         account->invalidate(currentCompanyMemberProvider);
@@ -67,8 +84,8 @@ AcceptInvitationPorts invitationPorts(const TeamPagesContext& context)
         ProfileController& profile = account->read(profileControllerProvider);
         startOwnedTask(&profile, QStringLiteral("profileRefresh"), [&profile] { return profile.refresh(); });
     };
-    ports.showMessage = context.showMessage;
-    ports.navigate = context.navigate;
+    ports.showMessage = now.showMessage;
+    ports.navigate = now.navigate;
     ports.now = [&client] { return client.clock().now(); };
     return ports;
 }
@@ -78,14 +95,10 @@ AcceptInvitationPorts invitationPorts(const TeamPagesContext& context)
 void registerTeamPages(PageRegistry& pages, std::function<TeamPagesContext()> context)
 {
     pages.registerPage(QStringLiteral("/onboarding"), [context](const RouterState& state) -> QWidget* {
-        const TeamPagesContext c = context();
-        if (!c.account)
-            return new QLabel;
-        return new OnboardingScreen(onboardingPorts(c), state.query(QStringLiteral("inviteCode")));
+        return new OnboardingScreen(onboardingPorts(context, context()), state.query(QStringLiteral("inviteCode")));
     });
     pages.registerPage(QStringLiteral("/accept-invitation"), [context](const RouterState& state) -> QWidget* {
-        const TeamPagesContext c = context();
-        return new AcceptInvitationScreen(invitationPorts(c), state.query(QStringLiteral("code")));
+        return new AcceptInvitationScreen(invitationPorts(context, context()), state.query(QStringLiteral("code")));
     });
 }
 
