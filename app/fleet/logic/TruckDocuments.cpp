@@ -5,6 +5,7 @@
 #include "core/runtime/AppErrors.h"
 #include "documents/AttachmentFiles.h"
 
+#include <QUrl>
 #include <QUuid>
 
 #include <cmath>
@@ -29,6 +30,31 @@ DocumentExpirationStatus expirationStatus(const TruckDocument& document, const Q
     if (document.reminderDaysBefore >= *days)
         return DocumentExpirationStatus::expiringSoon;
     return DocumentExpirationStatus::valid;
+}
+
+TruckDocumentPreviewKind truckDocumentPreviewKind(const TruckDocument& document)
+{
+    const QString type = document.fileType.value_or(QString()).trimmed().toLower();
+    QString name = document.fileName.value_or(QString());
+    if (!document.fileName) {
+        const QUrl url(document.fileUrl.value_or(QString()));
+        name = url.isValid() ? url.path() : QString();
+    }
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = (dot < 0 ? name : name.mid(dot + 1)).toLower();
+    if (type == u"pdf" || type == u"application/pdf" || extension == u"pdf")
+        return TruckDocumentPreviewKind::pdf;
+    static const QStringList imageExtensions{u"jpg"_qs, u"jpeg"_qs, u"png"_qs, u"gif"_qs, u"webp"_qs, u"bmp"_qs};
+    static const QStringList imageTypes{u"image/jpeg"_qs, u"image/png"_qs, u"image/gif"_qs, u"image/webp"_qs, u"image/bmp"_qs};
+    if (imageExtensions.contains(type) || imageExtensions.contains(extension) || imageTypes.contains(type))
+        return TruckDocumentPreviewKind::image;
+    return TruckDocumentPreviewKind::unsupported;
+}
+
+bool isPreviewable(const TruckDocument& document)
+{
+    return hasFile(document) && document.fileSize.value_or(0) <= 64LL * 1024 * 1024
+        && truckDocumentPreviewKind(document) != TruckDocumentPreviewKind::unsupported;
 }
 
 QString truckDocumentTypeLabel(const TruckDocument& document, bool bulgarian)

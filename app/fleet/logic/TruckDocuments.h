@@ -27,6 +27,11 @@ inline bool hasFile(const TruckDocument& document)
 {
     return document.fileUrl && !document.fileUrl->isEmpty();
 }
+// What the preview shows of a document: a PDF, an image, or nothing it can draw.
+TruckDocumentPreviewKind truckDocumentPreviewKind(const TruckDocument& document);
+// Has a file, is at most 64 MiB and is of a kind the preview draws.
+bool isPreviewable(const TruckDocument& document);
+
 // "Custom" documents show their own name when they have one.
 QString truckDocumentTypeLabel(const TruckDocument& document, bool bulgarian);
 // The badge text of a document's expiry state.

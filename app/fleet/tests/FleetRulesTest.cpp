@@ -113,5 +113,38 @@ TEST(TruckDocumentsTest, RowsLabelsAndFileTitles)
     EXPECT_EQ(titleForFile(QString(), u"scan.pdf"_qs, 2), u"scan"_qs);
 }
 
+
+TEST(TruckDocumentsTest, PreviewKindCases)
+{
+    struct Case {
+        std::optional<QString> type;
+        std::optional<QString> name;
+        std::optional<QString> url;
+        TruckDocumentPreviewKind kind;
+    };
+    const Case cases[] = {
+        {u" PDF "_qs, std::nullopt, std::nullopt, TruckDocumentPreviewKind::pdf},
+        {u"application/pdf"_qs, u"scan"_qs, std::nullopt, TruckDocumentPreviewKind::pdf},
+        {std::nullopt, u"Scan.PDF"_qs, std::nullopt, TruckDocumentPreviewKind::pdf},
+        {std::nullopt, std::nullopt, u"storage://truck_documents/c/t_1.webp"_qs, TruckDocumentPreviewKind::image},
+        {u"image/bmp"_qs, u"x"_qs, std::nullopt, TruckDocumentPreviewKind::image},
+        {u"docx"_qs, u"policy.docx"_qs, std::nullopt, TruckDocumentPreviewKind::unsupported},
+        {std::nullopt, u"jpg"_qs, std::nullopt, TruckDocumentPreviewKind::image}, // a name without a dot is its own extension
+    };
+    for (const Case& c : cases) {
+        TruckDocument document;
+        document.fileType = c.type;
+        document.fileName = c.name;
+        document.fileUrl = c.url;
+        EXPECT_EQ(truckDocumentPreviewKind(document), c.kind) << c.name.value_or(c.url.value_or(QString())).toStdString();
+    }
+    TruckDocument big;
+    big.fileUrl = u"storage://truck_documents/c/a.pdf"_qs;
+    big.fileSize = 64LL * 1024 * 1024;
+    EXPECT_TRUE(isPreviewable(big));
+    big.fileSize = 64LL * 1024 * 1024 + 1;
+    EXPECT_FALSE(isPreviewable(big));
+}
+
 } // namespace
 } // namespace quorvane

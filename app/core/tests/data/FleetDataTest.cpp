@@ -249,5 +249,47 @@ TEST_F(FleetDataTest, AnotherCompanySeesAndChangesNothing)
         u"Ivan"_qs);
 }
 
+TEST_F(FleetDataTest, TheOperationsSnapshotHoldsOnlyTheCallersVehicles)
+{
+    const Truck truck = runTask(repository.createTruck(vehicle(u"T 1"_qs)));
+    const nlohmann::json ids = nlohmann::json::array({companyId.toStdString(), truck.id.toStdString()});
+    seed.exec(u"insert into public.fleet_vehicle_states (company_id, truck_id, state) values ($1, $2, 'in_workshop')"_qs, ids);
+    seed.exec(u"insert into public.fleet_defects (company_id, truck_id, summary, severity) values ($1, $2, 'Brake noise', 'major')"_qs, ids);
+    seed.exec(u"insert into public.fleet_defects (company_id, truck_id, summary, severity, status) "
+              "values ($1, $2, 'Old', 'minor', 'resolved')"_qs, ids);
+    seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description) values ($1, $2, 'Brakes')"_qs, ids);
+    seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, status) "
+              "values ($1, $2, 'Done', 'completed')"_qs, ids);
+    seed.exec(u"insert into public.fleet_downtime (company_id, truck_id) values ($1, $2)"_qs, ids);
+    seed.exec(u"insert into public.maintenance_records (company_id, truck_id, maintenance_type, service_date, odometer_at_service, cost) "
+              "values ($1, $2, 'full_service', now(), 1000, 250)"_qs, ids);
+
+    const auto snapshot = [&](BackendClient& c, const Json& truckIds) {
+        return runTask(c.rpc(u"fleet_operations_snapshot"_qs, Json{{"p_truck_ids", truckIds}}).execute());
+    };
+    const Json mine = snapshot(*client, Json::array({truck.id.toStdString(), "not-a-uuid"}));
+    EXPECT_EQ(mine["states"].size(), 1u);
+    EXPECT_EQ(mine["states"][0]["state"], "in_workshop");
+    EXPECT_EQ(mine["defects"].size(), 1u) << "only open defects";
+    EXPECT_EQ(mine["repairs"].size(), 1u) << "only current repair jobs";
+    EXPECT_EQ(mine["downtime"].size(), 1u);
+    EXPECT_TRUE(mine["inspections"].empty());
+    Json tooMany = Json::array();
+    for (int i = 0; i < 101; ++i)
+        tooMany.push_back(truck.id.toStdString());
+    EXPECT_ANY_THROW(snapshot(*client, tooMany));
+    EXPECT_EQ(runTask(client->rpc(u"fleet_booked_repair_expenses"_qs, Json{{"p_truck_id", truck.id.toStdString()}}).execute()).size(), 1u);
+
+    auto outsider = testing::newBackendClient();
+    signIn(*outsider, seed.createCompany(u"Outside Transport"_qs));
+    const Json theirs = snapshot(*outsider, Json::array({truck.id.toStdString()}));
+    for (const char* key : {"states", "defects", "repairs", "inspections", "downtime"})
+        EXPECT_TRUE(theirs[key].empty()) << key;
+    EXPECT_TRUE(runTask(outsider->rpc(u"fleet_booked_repair_expenses"_qs, Json{{"p_truck_id", truck.id.toStdString()}}).execute()).empty());
+    EXPECT_TRUE(runTask(outsider->from(u"fleet_vehicle_states"_qs).select(u"*"_qs).execute()).empty());
+    EXPECT_ANY_THROW(runTask(client->from(u"fleet_vehicle_states"_qs).update(Json{{"state", "available"}}).eq(u"truck_id"_qs, truck.id).execute()))
+        << "members read the operations, procedures write them";
+}
+
 } // namespace
 } // namespace quorvane

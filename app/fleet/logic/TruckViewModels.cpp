@@ -1,0 +1,117 @@
+#include "fleet/logic/TruckViewModels.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+bool usable(const std::optional<double>& value)
+{
+    return value && std::isfinite(*value) && *value >= 0;
+}
+
+QString typeTitle(MaintenanceType type)
+{
+    switch (type) {
+    case MaintenanceType::service:
+        return QStringLiteral("Service");
+    case MaintenanceType::oilChange:
+        return QStringLiteral("Oil Change");
+    case MaintenanceType::tireRotation:
+        return QStringLiteral("Tire Rotation");
+    case MaintenanceType::brakeInspection:
+        return QStringLiteral("Brake Inspection");
+    case MaintenanceType::airFilter:
+        return QStringLiteral("Air Filter");
+    case MaintenanceType::fuelFilter:
+        return QStringLiteral("Fuel Filter");
+    case MaintenanceType::transmissionService:
+        return QStringLiteral("Transmission Service");
+    case MaintenanceType::coolantFlush:
+        return QStringLiteral("Coolant Flush");
+    case MaintenanceType::fullService:
+        return QStringLiteral("Full Service");
+    case MaintenanceType::custom:
+        return QStringLiteral("Custom");
+    }
+    return QStringLiteral("Custom");
+}
+
+QString wholeKm(double km)
+{
+    return QString::number(qint64(std::trunc(km)));
+}
+
+} // namespace
+
+std::optional<double> currentOdometerKm(const Truck& truck, std::optional<double> gpsOdometerKm)
+{
+    for (const std::optional<double>& candidate : {gpsOdometerKm, truck.lastOdometer, truck.mileage}) {
+        if (usable(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+bool itemHasMaintenanceData(const ServiceDueItem& item)
+{
+    return !item.isKmBased || item.hasCurrentKm;
+}
+
+MaintenanceWarning maintenanceWarningFor(const ServiceDueItem& item)
+{
+    QStringList pieces;
+    if (item.isKmBased && item.hasCurrentKm) {
+        pieces.append(item.remainingKm < 0 ? QStringLiteral("Overdue by ") + wholeKm(-item.remainingKm) + QStringLiteral(" km")
+                                           : QStringLiteral("Due in ") + wholeKm(item.remainingKm) + QStringLiteral(" km"));
+    }
+    if (item.daysRemaining) {
+        const qint64 days = *item.daysRemaining;
+        pieces.append(days < 0 ? QString::number(-days) + QStringLiteral(" days overdue") : QString::number(days) + QStringLiteral(" days"));
+    }
+    MaintenanceWarning warning;
+    warning.title = item.customTypeName && !item.customTypeName->isEmpty() ? *item.customTypeName : typeTitle(item.maintenanceType);
+    warning.status = item.level == MaintenanceAlertLevel::overdue || item.level == MaintenanceAlertLevel::due ? MaintenanceStatus::alert
+                                                                                                          : MaintenanceStatus::normal;
+    warning.description = pieces.join(QStringLiteral(" · "));
+    return warning;
+}
+
+TruckViewModel buildTruckViewModel(const Truck& truck, const FleetGpsFacts& gps, const QList<ServiceDueItem>& items)
+{
+    TruckViewModel model = fallbackTruckViewModel(truck, gps.odometerKm);
+    model.hasGpsMatch = gps.hasMatch;
+    model.hasGpsLink = gps.persistedLink;
+    model.gpsSampleAt = gps.sampleAt;
+    model.hasMaintenanceData = std::any_of(items.begin(), items.end(), itemHasMaintenanceData);
+    for (const ServiceDueItem& item : items) {
+        if (item.maintenanceType == MaintenanceType::fullService) {
+            model.nextFullServiceDueKm = item.dueKm;
+            if (item.dueDate)
+                model.nextFullServiceDueDate = Instant::fromDateTime(QDateTime(*item.dueDate, QTime(0, 0), Qt::UTC));
+            break;
+        }
+    }
+    for (const ServiceDueItem& item : items)
+        model.warnings.append(maintenanceWarningFor(item));
+    return model;
+}
+
+TruckViewModel fallbackTruckViewModel(const Truck& truck, std::optional<double> knownOdometerKm)
+{
+    TruckViewModel model;
+    model.truck = truck;
+    model.operatorName = truck.workerName.value_or(QStringLiteral("Unassigned"));
+    const std::optional<double> odometer = currentOdometerKm(truck, knownOdometerKm);
+    model.mileage = odometer.value_or(0);
+    model.hasMileage = odometer.has_value();
+    model.hasGpsMatch = false;
+    model.hasGpsLink = false;
+    model.hasMaintenanceData = false;
+    return model;
+}
+
+} // namespace quorvane

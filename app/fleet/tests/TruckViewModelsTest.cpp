@@ -1,0 +1,92 @@
+// Fleet row view models and their maintenance warnings, as a case table.
+
+#include "fleet/logic/TruckViewModels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quorvane {
+namespace {
+
+ServiceDueItem item(MaintenanceType type, bool kmBased, bool knownKm, double remainingKm, std::optional<qint64> days,
+    MaintenanceAlertLevel level, std::optional<QString> name = std::nullopt)
+{
+    ServiceDueItem i;
+    i.maintenanceType = type;
+    i.customTypeName = name;
+    i.isKmBased = kmBased;
+    i.hasCurrentKm = knownKm;
+    i.remainingKm = remainingKm;
+    i.daysRemaining = days;
+    i.level = level;
+    return i;
+}
+
+TEST(TruckViewModelsTest, WarningCases)
+{
+    struct Case {
+        ServiceDueItem item;
+        const char* title;
+        const char* description;
+        MaintenanceStatus status;
+    };
+    const Case cases[] = {
+        {item(MaintenanceType::oilChange, true, true, -320, 5, MaintenanceAlertLevel::overdue), "Oil Change",
+            "Overdue by 320 km · 5 days", MaintenanceStatus::alert},
+        {item(MaintenanceType::fullService, true, true, 1500.4, std::nullopt, MaintenanceAlertLevel::upcoming), "Full Service",
+            "Due in 1500 km", MaintenanceStatus::normal},
+        {item(MaintenanceType::brakeInspection, true, false, -10, std::nullopt, MaintenanceAlertLevel::due), "Brake Inspection", "",
+            MaintenanceStatus::alert},
+        {item(MaintenanceType::service, false, false, 0, -3, MaintenanceAlertLevel::overdue), "Service", "3 days overdue",
+            MaintenanceStatus::alert},
+        {item(MaintenanceType::custom, false, false, 0, 12, MaintenanceAlertLevel::normal, u"Tachograph calibration"_qs),
+            "Tachograph calibration", "12 days", MaintenanceStatus::normal},
+        {item(MaintenanceType::custom, false, false, 0, std::nullopt, MaintenanceAlertLevel::normal), "Custom", "",
+            MaintenanceStatus::normal},
+    };
+    for (const Case& c : cases) {
+        const MaintenanceWarning warning = maintenanceWarningFor(c.item);
+        EXPECT_EQ(warning.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(warning.description, QString::fromUtf8(c.description)) << c.title;
+        EXPECT_EQ(warning.status, c.status) << c.title;
+    }
+}
+
+TEST(TruckViewModelsTest, RecordsAndFallbacks)
+{
+    Truck truck;
+    truck.id = u"t"_qs;
+    truck.lastOdometer = std::nan("");
+    truck.mileage = 120000;
+    const TruckViewModel fallback = fallbackTruckViewModel(truck, -5);
+    EXPECT_EQ(fallback.operatorName, u"Unassigned"_qs);
+    EXPECT_EQ(fallback.mileage, 120000) << "negative and not-a-number readings are passed over";
+    EXPECT_TRUE(fallback.hasMileage);
+    EXPECT_FALSE(currentOdometerKm(Truck(), std::nullopt));
+
+    FleetGpsFacts gps;
+    gps.hasMatch = true;
+    gps.odometerKm = 130500;
+    ServiceDueItem full = item(MaintenanceType::fullService, true, true, 2000, 40, MaintenanceAlertLevel::upcoming);
+    full.dueKm = 132500;
+    full.dueDate = QDate(2027, 1, 31);
+    truck.workerName = u"Ivan"_qs;
+    const TruckViewModel model = buildTruckViewModel(truck, gps, {item(MaintenanceType::oilChange, true, false, 0, std::nullopt,
+                                                                      MaintenanceAlertLevel::normal),
+                                                                    full});
+    EXPECT_EQ(model.operatorName, u"Ivan"_qs);
+    EXPECT_EQ(model.mileage, 130500);
+    EXPECT_TRUE(model.hasGpsMatch);
+    EXPECT_FALSE(model.hasGpsLink);
+    EXPECT_TRUE(model.hasMaintenanceData);
+    EXPECT_EQ(model.nextFullServiceDueKm, 132500);
+    EXPECT_EQ(model.warnings.size(), 2);
+
+    const TruckViewModel noData = buildTruckViewModel(truck, {}, {item(MaintenanceType::oilChange, true, false, 0, std::nullopt,
+                                                                     MaintenanceAlertLevel::normal)});
+    EXPECT_FALSE(noData.hasMaintenanceData) << "a km-based item without a known odometer has no data";
+}
+
+} // namespace
+} // namespace quorvane
