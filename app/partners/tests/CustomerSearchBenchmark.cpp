@@ -1,0 +1,58 @@
+// The customer list's search filter over 10,000 customers, beside a bare substring scan of the
+// names alone; run by hand: build/app/partners/tests/partners_customer_benchmark
+
+#include "partners/customers/CustomerFormRules.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using quorvane::Customer;
+
+QList<Customer> makeCustomers(int count)
+{
+    QList<Customer> customers;
+    customers.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Customer c;
+        c.id = QString::number(i);
+        c.name = (i % 2 ? QStringLiteral("Транс Логистик %1 ЕООД") : QStringLiteral("Cargo Line %1 Ltd")).arg(i);
+        c.vatNumber = QStringLiteral("BG%1").arg(100000000 + i);
+        c.eik = QString::number(100000000 + i);
+        c.email = QStringLiteral("office%1@example.bg").arg(i);
+        c.phoneNumber = QStringLiteral("+359 88 %1").arg(1000000 + i);
+        customers.append(c);
+    }
+    return customers;
+}
+
+const QList<Customer>& customers()
+{
+    static const QList<Customer> list = makeCustomers(10000);
+    return list;
+}
+
+void searchFilter(benchmark::State& state)
+{
+    const QString query = QStringLiteral("логистик 99");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quorvane::filterCustomers(customers(), query));
+}
+BENCHMARK(searchFilter)->Unit(benchmark::kMillisecond);
+
+void bareNameScan(benchmark::State& state)
+{
+    const QString query = QStringLiteral("логистик 99");
+    for (auto _ : state) {
+        QList<Customer> shown;
+        for (const Customer& c : customers())
+            if (c.name.contains(query, Qt::CaseInsensitive))
+                shown.append(c);
+        benchmark::DoNotOptimize(shown);
+    }
+}
+BENCHMARK(bareNameScan)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
