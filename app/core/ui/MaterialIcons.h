@@ -77,6 +77,9 @@ inline constexpr char16_t business = 0xe0af;
 inline constexpr char16_t list = 0xe896;
 inline constexpr char16_t myLocation = 0xe55c;
 inline constexpr char16_t errorOutline = 0xe001;
+inline constexpr char16_t bookmark = 0xe866;
+inline constexpr char16_t bookmarkBorder = 0xe867;
+inline constexpr char16_t arrowForwardIos = 0xe5e1;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded ("Material Icons").

@@ -8,6 +8,7 @@
 #include "core/runtime/PreferenceStore.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "PartnersAccountTest.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/SystemOpener.h"
@@ -52,24 +53,9 @@ public:
     QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
 };
 
-class AddressBookScreenTest : public ::testing::Test {
+class AddressBookScreenTest : public testing::PartnersAccountTest {
 protected:
-    void SetUp() override
-    {
-        testing::ensureFonts();
-        companyId = seed.createCompany(u"Address Book Screens"_qs);
-        const QString email = testing::uniqueEmail(u"book"_qs);
-        userId = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, userId, u"owner"_qs);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
-                  Json::array({userId.toStdString(), companyId.toStdString()}));
-        runTask(client->auth().signInWithPassword(email, kTestPassword));
-        app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            overrideBackendClient(*client),
-            placesSettingsProvider.overrideWithValue(PlacesSettings{places.baseUrl(), QString::fromLatin1(testing::PlacesFake::kKey)})});
-        account = std::make_unique<ProviderContainer>(
-            *app, ProviderScope::account, std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
-    }
+    void SetUp() override { signIn(u"Address Book Screens"_qs, u"book"_qs); }
 
     QString addEntry(const char* company, const char* address, const char* extra = "")
     {
@@ -104,16 +90,8 @@ protected:
         return out;
     }
 
-    testing::AccountSeed seed;
-    testing::FakeHttpServer places;
-    testing::PlacesFake placesFake{places};
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
-    std::unique_ptr<ProviderContainer> app;
-    std::unique_ptr<ProviderContainer> account;
     NoOpener opener;
     MessageHost* host = nullptr;
-    QString companyId;
-    QString userId;
 };
 
 TEST(AddressBookLayout, WidthsChooseTheLayout)

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace quorvane {
+
+// The floating list under a text input: a card exactly as wide as the input with its top-left
+// corner on the input's bottom-left corner, following it when the page moves, hidden while the
+// input is not shown. Rows take no focus, so a click on one leaves the focus in the input.
+class SuggestionOverlay : public QFrame {
+    Q_OBJECT
+public:
+    SuggestionOverlay(QWidget* anchor, int maxHeight);
+
+    struct Row {
+        char16_t glyph = 0;
+        QString title;
+        QString subtitle;     // a second, muted line; none when empty
+        int titleLines = 1;   // cut with an ellipsis after this many lines
+        QString badge;        // a small rounded badge at the right; none when empty
+        bool trailingArrow = false;
+        QColor accent;        // the colour of the highlighted row
+        QString objectName;
+        std::function<void()> onClick;
+    };
+
+    void clear();
+    void addHeader(char16_t glyph, const QString& text, const QColor& accent, const QString& objectName);
+    void addRow(Row row);
+    void addDivider();
+    // Positions the card under the input and shows it (unless the input is hidden).
+    void showUnderAnchor();
+
+    // Global position of the row under the pointer, in the order the rows were added.
+    std::optional<int> hoveredIndex() const { return m_hovered; }
+    int rowCount() const { return m_rowCount; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    void setHovered(std::optional<int> index);
+
+    QPointer<QWidget> m_anchor;
+    int m_maxHeight;
+    QWidget* m_content;
+    QVBoxLayout* m_rows;
+    int m_rowCount = 0;
+    std::optional<int> m_hovered;
+};
+
+} // namespace quorvane

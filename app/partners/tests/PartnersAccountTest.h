@@ -1,0 +1,50 @@
+#pragma once
+
+// A signed-in owner of a fresh company on the local backend, with the fake place search behind
+// the account's places client: the common ground of the partners screen tests.
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/data/DataProviders.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "partners/places/PlacesProviders.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/RunTask.h"
+#include "testing/fakes/PlacesFake.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane::testing {
+
+class PartnersAccountTest : public ::testing::Test {
+protected:
+    void signIn(const QString& companyName, const QString& emailPrefix)
+    {
+        ensureFonts();
+        companyId = seed.createCompany(companyName);
+        const QString email = uniqueEmail(emailPrefix);
+        userId = seed.createUser(email, kTestPassword);
+        seed.addMember(companyId, userId, u"owner"_qs);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
+                  nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
+        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            overrideBackendClient(*client),
+            placesSettingsProvider.overrideWithValue(PlacesSettings{places.baseUrl(), QString::fromLatin1(PlacesFake::kKey)})});
+        account = std::make_unique<ProviderContainer>(
+            *app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
+    }
+
+    AccountSeed seed;
+    FakeHttpServer places;
+    PlacesFake placesFake{places};
+    std::unique_ptr<BackendClient> client = newBackendClient();
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    QString companyId;
+    QString userId;
+};
+
+} // namespace quorvane::testing

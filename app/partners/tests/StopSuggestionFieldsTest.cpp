@@ -1,0 +1,384 @@
+// The company-name and address inputs of a stop against the local backend and the fake place
+// search: what they offer on focus and while typing, literal matching of typed text, choices and
+// what they report, stale answers, typed coordinates, and pictures of both lists in both themes
+// and languages.
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/data/DataProviders.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "PartnersAccountTest.h"
+#include "core/ui/SuggestionOverlay.h"
+#include "partners/places/PlacesProviders.h"
+#include "partners/ui/StopSuggestionFields.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/RunTask.h"
+#include "testing/fakes/PlacesFake.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::eventually;
+using testing::kTestPassword;
+using testing::runTask;
+using Json = nlohmann::json;
+
+class StopSuggestionFieldsTest : public testing::PartnersAccountTest {
+protected:
+    void SetUp() override { signIn(u"Stop Suggestions"_qs, u"stops"_qs); }
+
+    QString addEntry(const char* company, const char* address, const char* lastUsed, int usage = 1)
+    {
+        return *seed.value(u"insert into public.addresses (company_id, company_name, address, lat, lng, place_id, "
+                           "usage_count, last_used_at) values ($1, $2, $3, 42.6977, 23.3219, 'book-place', $4, $5) "
+                           "returning id"_qs,
+                           Json::array({companyId.toStdString(), company, address, usage, lastUsed}));
+    }
+
+    QString addCustomer(const char* name)
+    {
+        return *seed.value(u"insert into public.customers (company_id, name) values ($1, $2) returning id"_qs,
+                           Json::array({companyId.toStdString(), name}));
+    }
+
+    void addSaved(const QString& customer, const char* address, const char* locationCompany, int usage)
+    {
+        seed.exec(u"insert into public.customer_saved_addresses (customer_id, company_id, address, lat, lng, "
+                  "location_company_name, usage_count) values ($1, $2, $3, 42.1, 24.7, $4, $5)"_qs,
+                  Json::array({customer.toStdString(), companyId.toStdString(), address,
+                               locationCompany ? Json(locationCompany) : Json(), usage}));
+    }
+
+    // A window with the field and a second input to move the focus to.
+    template<typename Field>
+    Field* open(std::unique_ptr<QWidget>& window, QLineEdit*& other, Language language = Language::english)
+    {
+        window = testing::makeWindow(QSize(480, 460), language);
+        window->setObjectName(u"stopFieldsWindow"_qs);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(16, 16, 16, 16);
+        auto* field = new Field(*account, window.get());
+        layout->addWidget(field);
+        other = new QLineEdit(window.get());
+        other->setObjectName(u"otherInput"_qs);
+        layout->addWidget(other);
+        layout->addStretch();
+        window->setAutoFillBackground(true);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        return field;
+    }
+
+    static QStringList rowTitles(SuggestionOverlay* overlay, const char* rowName)
+    {
+        QStringList out;
+        if (!overlay)
+            return out;
+        for (QWidget* row : overlay->findChildren<QWidget*>(QString::fromLatin1(rowName)))
+            if (!row->isHidden())
+                out << row->findChild<QLabel*>(u"suggestionTitle"_qs)->toolTip();
+        return out;
+    }
+
+    static QStringList headers(SuggestionOverlay* overlay)
+    {
+        QStringList out;
+        if (!overlay)
+            return out;
+        for (QLabel* label : overlay->findChildren<QLabel*>(u"suggestionHeaderText"_qs))
+            if (!label->parentWidget()->isHidden())
+                out << label->text();
+        return out;
+    }
+
+    static void clickRow(SuggestionOverlay* overlay, const char* rowName, int index)
+    {
+        ASSERT_NE(overlay, nullptr);
+        QList<QWidget*> rows;
+        for (QWidget* row : overlay->findChildren<QWidget*>(QString::fromLatin1(rowName)))
+            if (!row->isHidden())
+                rows << row;
+        ASSERT_LT(index, rows.size());
+        QTest::mouseClick(rows[index], Qt::LeftButton, Qt::NoModifier, rows[index]->rect().center());
+    }
+
+    template<typename Field>
+    void typeAndWait(Field* field, const QString& text)
+    {
+        const int before = field->searchesFinished();
+        field->input()->clear();
+        QTest::keyClicks(field->input(), text);
+        ASSERT_TRUE(eventually([&] { return field->searchesFinished() > before && !field->isLoading(); }));
+    }
+
+    void picture(QWidget* window, const QString& name, const std::function<void()>& reopen)
+    {
+        for (bool dark : {false, true}) {
+            for (Language language : {Language::english, Language::bulgarian}) {
+                const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+                QApplication::setPalette(theme.qpalette());
+                applyTheme(theme, window);
+                window->setStyleSheet(window->styleSheet() + u"QWidget#stopFieldsWindow { background: %1; }"_qs.arg(
+                                                                  cssColor(theme.scheme.surface)));
+                AppStrings::setScope(window, language);
+                reopen();
+                EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir())
+                                                    .filePath(u"%1-%2-%3.png"_qs.arg(
+                                                        name, dark ? u"dark"_qs : u"light"_qs,
+                                                        language == Language::english ? u"en"_qs : u"bg"_qs))));
+            }
+        }
+        QApplication::setPalette(buildLightTheme().qpalette());
+        applyTheme(buildLightTheme(), window);
+        AppStrings::setScope(window, Language::english);
+    }
+
+};
+
+TEST_F(StopSuggestionFieldsTest, CompanyNameOffersSavedCompaniesAndReportsTheChoice)
+{
+    addEntry("Acme Logistics", "Old depot 1, Sofia", "2026-01-01T00:00:00Z", 5);
+    addEntry("Acme Logistics", "New depot 2, Sofia", "2026-06-01T00:00:00Z", 1);
+    addEntry("Globex", "Industrial zone 4, Plovdiv", "2026-05-01T00:00:00Z", 3);
+    addEntry("100% Fresh_Foods", "Market 9, Varna", "2026-04-01T00:00:00Z", 2);
+    addEntry("100 Fresh Foods", "Market 10, Varna", "2026-04-01T00:00:00Z", 2);
+    addEntry("Back\\slash Ltd", "Port 1, Burgas", "2026-03-01T00:00:00Z", 1);
+
+    std::unique_ptr<QWidget> window;
+    QLineEdit* other = nullptr;
+    auto* field = open<CompanyNameSuggestField>(window, other);
+    field->input()->setPlaceholderText(AppStrings::of(window.get())(stopFieldTexts::companyHint));
+    QList<Address> chosen;
+    QList<std::optional<QString>> edits;
+    QObject::connect(field, &CompanyNameSuggestField::selected, [&](const Address& a) { chosen << a; });
+    QObject::connect(field, &CompanyNameSuggestField::changed, [&](const std::optional<QString>& t) { edits << t; });
+
+    // Focus on the empty input: one row per company, the one used last standing for Acme.
+    field->input()->setFocus();
+    ASSERT_TRUE(eventually([&] { return field->isOverlayShown(); }));
+    EXPECT_EQ(headers(field->overlay()), QStringList{u"Saved Companies"_qs});
+    EXPECT_EQ(field->suggestions().size(), 5);
+    EXPECT_EQ(field->suggestions()[0].address, u"New depot 2, Sofia"_qs);
+
+    picture(window.get(), u"stop-company-suggestions"_qs, [&] {
+        field->input()->setPlaceholderText(AppStrings::of(window.get())(stopFieldTexts::companyHint));
+        other->setFocus();
+        ASSERT_TRUE(eventually([&] { return !field->isOverlayShown(); }));
+        field->input()->setFocus();
+        ASSERT_TRUE(eventually([&] { return field->isOverlayShown() && !field->isLoading(); }));
+        // The header reads the same in both languages.
+        EXPECT_EQ(headers(field->overlay()), QStringList{u"Saved Companies"_qs});
+    });
+
+    // Typed wildcards and the escape character match only themselves.
+    struct Case {
+        QString typed;
+        QStringList companies;
+    };
+    const Case cases[] = {
+        {u"%"_qs, {u"100% Fresh_Foods"_qs}},
+        {u"_"_qs, {u"100% Fresh_Foods"_qs}},
+        {u"h_F"_qs, {u"100% Fresh_Foods"_qs}},
+        {u"\\"_qs, {u"Back\\slash Ltd"_qs}},
+        {u"acme"_qs, {u"Acme Logistics"_qs}},
+    };
+    for (const Case& c : cases) {
+        typeAndWait(field, c.typed);
+        QStringList names;
+        for (const Address& a : field->suggestions())
+            names << a.companyName;
+        EXPECT_EQ(names, c.companies) << c.typed.toStdString();
+    }
+    EXPECT_EQ(edits.last(), std::optional<QString>(u"acme"_qs));
+
+    // A search with no result hides the list and leaves the text as typed.
+    typeAndWait(field, u"Nobody"_qs);
+    EXPECT_FALSE(field->isOverlayShown());
+    EXPECT_EQ(field->input()->text(), u"Nobody"_qs);
+
+    typeAndWait(field, u"Glob"_qs);
+    ASSERT_TRUE(field->isOverlayShown());
+    clickRow(field->overlay(), "companySuggestion", 0);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0].companyName, u"Globex"_qs);
+    EXPECT_EQ(chosen[0].address, u"Industrial zone 4, Plovdiv"_qs);
+    EXPECT_EQ(field->input()->text(), u"Globex"_qs);
+    EXPECT_FALSE(field->isOverlayShown());
+    EXPECT_FALSE(field->input()->hasFocus());
+}
+
+TEST_F(StopSuggestionFieldsTest, CompanyNameDropsAnswersAfterChoiceOrFocusLoss)
+{
+    addEntry("Acme Logistics", "Depot 1", "2026-01-01T00:00:00Z");
+    std::unique_ptr<QWidget> window;
+    QLineEdit* other = nullptr;
+    auto* field = open<CompanyNameSuggestField>(window, other);
+    field->input()->setFocus();
+    ASSERT_TRUE(eventually([&] { return field->isOverlayShown() && !field->isLoading(); }));
+    const Address first = field->suggestions().first();
+
+    // Choosing while a search runs: its answer is dropped and the list stays closed.
+    int finished = field->searchesFinished();
+    field->loadSuggestions(field->input()->text());
+    field->chooseSuggestion(first);
+    ASSERT_TRUE(eventually([&] { return field->searchesFinished() > finished; }));
+    EXPECT_FALSE(field->isOverlayShown());
+    EXPECT_TRUE(field->suggestions().isEmpty());
+
+    // Tabbing out closes the list after a moment; coming back before that keeps it and searches.
+    field->input()->setFocus();
+    ASSERT_TRUE(eventually([&] { return field->isOverlayShown() && !field->isLoading(); }));
+    finished = field->searchesFinished();
+    other->setFocus();
+    field->input()->setFocus();
+    QTest::qWait(CompanyNameSuggestField::kHideDelayMs + 100);
+    EXPECT_TRUE(field->isOverlayShown());
+    ASSERT_TRUE(eventually([&] { return field->searchesFinished() > finished; }));
+    other->setFocus();
+    EXPECT_TRUE(field->isOverlayShown());
+    ASSERT_TRUE(eventually([&] { return !field->isOverlayShown(); }));
+}
+
+TEST_F(StopSuggestionFieldsTest, AddressFieldOffersCompanySavedAndSearchedPlaces)
+{
+    addEntry("Acme Logistics", "Old depot 1, Sofia", "2026-01-01T00:00:00Z");
+    addEntry("Acme Logistics", "New depot 2, Sofia", "2026-06-01T00:00:00Z");
+    addEntry("Globex", "Industrial zone 4, Plovdiv", "2026-05-01T00:00:00Z");
+    const QString customer = addCustomer("Initech");
+    const QString otherCustomer = addCustomer("Umbrella");
+    addSaved(customer, "Vitosha warehouse, Sofia", nullptr, 2);
+    addSaved(customer, "Industrial zone 4, Plovdiv", "Globex", 1);
+    addSaved(otherCustomer, "Lake road 3, Varna", "Umbrella Varna", 7);
+
+    std::unique_ptr<QWidget> window;
+    QLineEdit* other = nullptr;
+    auto* field = open<AddressSearchField>(window, other);
+    QList<AddressSelection> places;
+    QList<Address> entries;
+    QList<CustomerSavedAddress> savedChoices;
+    QObject::connect(field, &AddressSearchField::placeSelected, [&](const AddressSelection& s) { places << s; });
+    QObject::connect(field, &AddressSearchField::addressBookEntrySelected, [&](const Address& a) { entries << a; });
+    QObject::connect(field, &AddressSearchField::savedAddressSelected,
+                     [&](const CustomerSavedAddress& s) { savedChoices << s; });
+
+    // No company, no customer: the company's most used saved addresses, no search.
+    field->input()->setFocus();
+    ASSERT_TRUE(eventually([&] { return field->isOverlayShown(); }));
+    EXPECT_EQ(headers(field->overlay()), QStringList{u"Saved Addresses"_qs});
+    EXPECT_EQ(rowTitles(field->overlay(), "savedAddressSuggestion"),
+              (QStringList{u"Lake road 3, Varna"_qs, u"Vitosha warehouse, Sofia"_qs, u"Industrial zone 4, Plovdiv"_qs}));
+    QStringList badges;
+    for (QLabel* badge : field->overlay()->findChildren<QLabel*>(u"suggestionBadge"_qs))
+        badges << badge->text();
+    EXPECT_EQ(badges, (QStringList{u"7x"_qs, u"2x"_qs})); // a count of 1 has none
+
+    // Only predictions: no "Search Results" header.
+    typeAndWait(field, u"Berlin"_qs);
+    EXPECT_TRUE(headers(field->overlay()).isEmpty());
+    EXPECT_EQ(rowTitles(field->overlay(), "placeSuggestion"), QStringList{u"Lagerstrasse 5, Berlin, Germany"_qs});
+
+    // With the stop's company and customer: all three sections, the company's entries whatever
+    // was typed.
+    other->setFocus();
+    field->setCompanyName(u"Acme Logistics"_qs);
+    field->setCustomerId(customer);
+    field->input()->setFocus();
+    typeAndWait(field, u"Vitosha"_qs);
+    EXPECT_EQ(headers(field->overlay()),
+              (QStringList{u"Other Acme Logistics Addresses"_qs, u"Saved Addresses"_qs, u"Search Results"_qs}));
+    EXPECT_EQ(rowTitles(field->overlay(), "companyAddressSuggestion"),
+              (QStringList{u"New depot 2, Sofia"_qs, u"Old depot 1, Sofia"_qs}));
+    EXPECT_EQ(rowTitles(field->overlay(), "savedAddressSuggestion"), QStringList{u"Vitosha warehouse, Sofia"_qs});
+    EXPECT_FALSE(rowTitles(field->overlay(), "placeSuggestion").isEmpty());
+
+    // Refocusing shows the lists held, in the theme and language of the moment.
+    picture(window.get(), u"stop-address-suggestions"_qs, [&] {
+        field->input()->setPlaceholderText(AppStrings::of(window.get())(stopFieldTexts::addressHint));
+        other->setFocus();
+        ASSERT_TRUE(eventually([&] { return !field->isOverlayShown(); }));
+        field->input()->setFocus();
+        ASSERT_TRUE(eventually([&] { return field->isOverlayShown(); }));
+    });
+    EXPECT_TRUE(places.isEmpty() && entries.isEmpty() && savedChoices.isEmpty());
+
+    // A saved address that is also in the address book reports the entry, then the place.
+    ASSERT_TRUE(field->input()->hasFocus());
+    typeAndWait(field, u"zone 4"_qs);
+    clickRow(field->overlay(), "savedAddressSuggestion", 0);
+    ASSERT_TRUE(eventually([&] { return !places.isEmpty(); }));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].companyName, u"Globex"_qs);
+    EXPECT_TRUE(savedChoices.isEmpty());
+    EXPECT_EQ(places.last(), (AddressSelection{u"Industrial zone 4, Plovdiv"_qs, QString(), 42.1, 24.7, std::nullopt, false}));
+    EXPECT_FALSE(field->isOverlayShown());
+    EXPECT_FALSE(field->input()->hasFocus());
+
+    // A prediction: its text at once, the formatted address with its postal code and the
+    // position once the details are in.
+    places.clear();
+    entries.clear();
+    field->input()->setFocus();
+    typeAndWait(field, u"Vitosha"_qs);
+    clickRow(field->overlay(), "placeSuggestion", 0);
+    ASSERT_TRUE(eventually([&] { return !places.isEmpty(); }));
+    ASSERT_EQ(places.size(), 1);
+    EXPECT_EQ(places[0].placeId, u"fake-vitosha-1"_qs);
+    EXPECT_TRUE(places[0].description.contains(u"1000"_qs)) << places[0].description.toStdString();
+    EXPECT_EQ(places[0].lat, 42.6951);
+    EXPECT_EQ(places[0].countryCode, u"BG"_qs);
+    EXPECT_EQ(field->input()->text(), places[0].description);
+    EXPECT_FALSE(field->isOverlayShown());
+
+    // An entry of the company: the entry and its place.
+    places.clear();
+    field->input()->setFocus();
+    typeAndWait(field, u"x"_qs);
+    clickRow(field->overlay(), "companyAddressSuggestion", 1);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].address, u"Old depot 1, Sofia"_qs);
+    ASSERT_EQ(places.size(), 1);
+    EXPECT_EQ(places[0], (AddressSelection{u"Old depot 1, Sofia"_qs, u"book-place"_qs, 42.6977, 23.3219, std::nullopt, false}));
+}
+
+TEST_F(StopSuggestionFieldsTest, AddressFieldReportsTypedCoordinatesOncePerFocus)
+{
+    std::unique_ptr<QWidget> window;
+    QLineEdit* other = nullptr;
+    auto* field = open<AddressSearchField>(window, other);
+    QList<AddressSelection> places;
+    QObject::connect(field, &AddressSearchField::placeSelected, [&](const AddressSelection& s) { places << s; });
+    field->input()->setFocus();
+    field->input()->setText(u"  42.6977, 23.3219 "_qs);
+    other->setFocus();
+    ASSERT_EQ(places.size(), 1);
+    EXPECT_EQ(places[0], (AddressSelection{u"42.6977, 23.3219"_qs, QString(), 42.6977, 23.3219, std::nullopt, false}));
+
+    // Enter reports it; leaving afterwards does not report it again.
+    field->input()->setFocus();
+    QTest::keyClick(field->input(), Qt::Key_Return);
+    EXPECT_EQ(places.size(), 2);
+    other->setFocus();
+    EXPECT_EQ(places.size(), 2);
+    field->input()->setFocus();
+    other->setFocus();
+    EXPECT_EQ(places.size(), 3); // the flag is reset when the focus returns
+
+    // Other text is left as typed.
+    field->input()->setFocus();
+    field->input()->setText(u"Sofia"_qs);
+    other->setFocus();
+    EXPECT_EQ(places.size(), 3);
+    EXPECT_EQ(field->input()->text(), u"Sofia"_qs);
+}
+
+} // namespace
+} // namespace quorvane

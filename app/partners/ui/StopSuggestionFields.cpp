@@ -1,0 +1,412 @@
+#include "partners/ui/StopSuggestionFields.h"
+
+#include "core/data/DataProviders.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/SuggestionOverlay.h"
+#include "core/ui/ThemeAccess.h"
+#include "partners/addresses/AddressProviders.h"
+#include "partners/places/AddressText.h"
+#include "partners/places/PlacesProviders.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSuggestionFields, "quorvane.places.suggestions")
+
+namespace texts {
+// The same text in both languages.
+inline constexpr TextPair savedCompanies{"Saved Companies", "Saved Companies"};
+inline constexpr TextPair savedAddresses{"Saved Addresses", "Запазени адреси"};
+inline constexpr TextPair searchResults{"Search Results", "Резултати от търсенето"};
+} // namespace texts
+
+// The input with a thin busy bar under it.
+QLineEdit* buildInput(QWidget* field, QProgressBar*& busy, const QString& name)
+{
+    auto* layout = new QVBoxLayout(field);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* input = new QLineEdit(field);
+    input->setObjectName(name);
+    input->setClearButtonEnabled(false);
+    layout->addWidget(input);
+    busy = new QProgressBar(field);
+    busy->setObjectName(name + u"Busy"_qs);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedHeight(2);
+    // Kept in the layout while hidden so the field does not jump when a search starts.
+    QSizePolicy policy = busy->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    busy->setSizePolicy(policy);
+    busy->hide();
+    layout->addWidget(busy);
+    field->setFocusProxy(input);
+    return input;
+}
+
+} // namespace
+
+// --- shared -------------------------------------------------------------------------------------
+
+SuggestionFieldBase::SuggestionFieldBase(ProviderContainer& account, const QString& inputName, QWidget* parent)
+    : QWidget(parent), m_account(account)
+{
+    m_input = buildInput(this, m_busy, inputName);
+    m_input->installEventFilter(this);
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(kDebounceMs);
+    connect(m_debounce, &QTimer::timeout, this, [this] { searchTyped(m_input->text()); });
+    // Any change of the text makes a running search's answer stale.
+    connect(m_input, &QLineEdit::textChanged, this, [this] { ++m_requestCounter; });
+    connect(m_input, &QLineEdit::textEdited, this, [this] { m_debounce->start(); });
+}
+
+SuggestionFieldBase::~SuggestionFieldBase()
+{
+    // The input goes after this part of the field: its last focus events must not reach it.
+    m_input->removeEventFilter(this);
+    ++m_requestCounter;
+    hideSuggestions();
+}
+
+bool SuggestionFieldBase::isOverlayShown() const
+{
+    return m_overlay && m_overlay->isVisible();
+}
+
+void SuggestionFieldBase::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_busy->setVisible(loading);
+}
+
+StopSuggestionSource SuggestionFieldBase::source() const
+{
+    return StopSuggestionSource(m_account.read(addressRepositoryProvider), m_account.read(customersRepositoryProvider),
+                                m_account.read(placesClientProvider));
+}
+
+bool SuggestionFieldBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input) {
+        if (event->type() == QEvent::FocusIn) {
+            focusGained();
+        } else if (event->type() == QEvent::FocusOut) {
+            ++m_requestCounter;
+            m_debounce->stop();
+            if (m_loading)
+                setLoading(false);
+            focusLost();
+            QTimer::singleShot(kHideDelayMs, this, [this] {
+                if (!m_input->hasFocus())
+                    hideSuggestions();
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+SuggestionOverlay* SuggestionFieldBase::emptyOverlay(int maxHeight)
+{
+    if (!m_overlay)
+        m_overlay = new SuggestionOverlay(m_input, maxHeight);
+    m_overlay->clear();
+    return m_overlay;
+}
+
+void SuggestionFieldBase::hideSuggestions()
+{
+    if (!m_overlay)
+        return;
+    m_overlay->hide();
+    m_overlay->deleteLater();
+    m_overlay = nullptr;
+}
+
+// --- company name --------------------------------------------------------------------------------
+
+CompanyNameSuggestField::CompanyNameSuggestField(ProviderContainer& account, QWidget* parent)
+    : SuggestionFieldBase(account, u"companyNameInput"_qs, parent)
+{
+    connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
+        emit changed(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    });
+}
+
+bool CompanyNameSuggestField::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tap on the focused input searches again.
+    if (watched == m_input && event->type() == QEvent::MouseButtonPress && m_input->hasFocus())
+        loadSuggestions(m_input->text());
+    return SuggestionFieldBase::eventFilter(watched, event);
+}
+
+void CompanyNameSuggestField::focusGained()
+{
+    loadSuggestions(m_input->text());
+}
+
+QCoro::Task<void> CompanyNameSuggestField::loadSuggestions(QString query)
+{
+    if (!m_input->hasFocus())
+        co_return;
+    const int request = ++m_requestCounter;
+    setLoading(true);
+    QPointer<CompanyNameSuggestField> self(this);
+    QList<Address> found;
+    std::optional<QString> failure;
+    try {
+        StopSuggestionSource suggestions = source();
+        found = co_await suggestions.companySuggestions(query);
+    } catch (const std::exception& e) {
+        failure = suggestionFailureText("Company suggestions failed (", e);
+    }
+    if (!self)
+        co_return;
+    ++m_searchesFinished;
+    if (request != m_requestCounter || (!failure && m_input->text() != query))
+        co_return;
+    if (failure)
+        qCDebug(lcSuggestionFields).noquote() << *failure;
+    m_suggestions = found;
+    setLoading(false);
+    if (m_suggestions.isEmpty())
+        hideSuggestions();
+    else
+        showSuggestions();
+}
+
+void CompanyNameSuggestField::showSuggestions()
+{
+    if (m_suggestions.isEmpty()) {
+        hideSuggestions();
+        return;
+    }
+    emptyOverlay(250);
+    const ColorScheme& scheme = themeOf(this).scheme;
+    m_overlay->addHeader(materialIcon::business, AppStrings::of(this)(texts::savedCompanies), scheme.secondary,
+                         u"savedCompaniesHeader"_qs);
+    for (const Address& entry : m_suggestions) {
+        m_overlay->addRow({materialIcon::business, entry.companyName, entry.address, 1, QString(), true,
+                           scheme.secondary, u"companySuggestion"_qs, [this, entry] { chooseSuggestion(entry); }});
+    }
+    m_overlay->showUnderAnchor();
+}
+
+void CompanyNameSuggestField::chooseSuggestion(const Address& entry)
+{
+    // The row that runs this goes with the overlay; work on a copy.
+    const Address chosen = entry;
+    m_input->setText(chosen.companyName);
+    m_input->deselect();
+    emit selected(chosen);
+    m_suggestions.clear();
+    hideSuggestions();
+    m_input->clearFocus();
+}
+
+// --- address -------------------------------------------------------------------------------------
+
+AddressSearchField::AddressSearchField(ProviderContainer& account, QWidget* parent)
+    : SuggestionFieldBase(account, u"addressSearchInput"_qs, parent)
+{
+    connect(m_input, &QLineEdit::textEdited, this, &AddressSearchField::changed);
+    connect(m_input, &QLineEdit::returnPressed, this, [this] {
+        m_debounce->stop();
+        // Reported on Enter: leaving the input afterwards must not report the pair again.
+        if (applyTypedCoordinates())
+            m_typedCoordinatesApplied = true;
+    });
+}
+
+int AddressSearchField::suggestionCount() const
+{
+    return int(m_lists.companyAddresses.size() + m_lists.savedAddresses.size() + m_lists.placePredictions.size());
+}
+
+void AddressSearchField::focusGained()
+{
+    m_typedCoordinatesApplied = false;
+    if (m_input->text().isEmpty())
+        loadSuggestions(QString());
+    else if (suggestionCount() > 0)
+        showSuggestions();
+}
+
+void AddressSearchField::focusLost()
+{
+    if (!m_typedCoordinatesApplied)
+        m_typedCoordinatesApplied = applyTypedCoordinates();
+}
+
+QCoro::Task<void> AddressSearchField::loadSuggestions(QString query)
+{
+    if (!m_input->hasFocus())
+        co_return;
+    const int request = ++m_requestCounter;
+    setLoading(!query.isEmpty());
+    QPointer<AddressSearchField> self(this);
+    StopSuggestionSource suggestions = source();
+    AddressSuggestions found = co_await suggestions.addressSuggestions(query, m_customerId, m_companyName);
+    if (!self)
+        co_return;
+    ++m_searchesFinished;
+    if (request != m_requestCounter || m_input->text() != query)
+        co_return;
+    m_lists = std::move(found);
+    setLoading(false);
+    showSuggestions();
+}
+
+bool AddressSearchField::applyTypedCoordinates()
+{
+    const QString text = m_input->text();
+    const std::optional<TypedPoint> point = parseCoordinatesText(text);
+    if (!point)
+        return false;
+    QPointer<AddressSearchField> self(this);
+    emit placeSelected({text.trimmed(), QString(), point->lat, point->lng, std::nullopt, false});
+    if (self) {
+        clearLists();
+        hideSuggestions();
+    }
+    return true;
+}
+
+void AddressSearchField::clearLists()
+{
+    m_lists = {};
+}
+
+void AddressSearchField::showSuggestions()
+{
+    if (suggestionCount() == 0) {
+        hideSuggestions();
+        return;
+    }
+    emptyOverlay(350);
+    const ColorScheme& scheme = themeOf(this).scheme;
+    const AppStrings& strings = AppStrings::of(this);
+    const bool hasCompany = !m_lists.companyAddresses.isEmpty();
+    const bool hasSaved = !m_lists.savedAddresses.isEmpty();
+    const bool hasPlaces = !m_lists.placePredictions.isEmpty();
+    if (hasCompany) {
+        const QString company = m_companyName.value_or(QString());
+        m_overlay->addHeader(materialIcon::business,
+                             strings.isEnglish() ? u"Other "_qs + company + u" Addresses"_qs
+                                                 : u"Други адреси на "_qs + company,
+                             scheme.tertiary, u"companyAddressesHeader"_qs);
+        for (const Address& entry : m_lists.companyAddresses)
+            m_overlay->addRow({materialIcon::place, entry.address, QString(), 2, QString(), false, scheme.tertiary,
+                               u"companyAddressSuggestion"_qs, [this, entry] { chooseAddressBookEntry(entry); }});
+        if (hasSaved || hasPlaces)
+            m_overlay->addDivider();
+    }
+    if (hasSaved) {
+        m_overlay->addHeader(materialIcon::bookmark, strings(texts::savedAddresses), scheme.secondary,
+                             u"savedAddressesHeader"_qs);
+        for (const CustomerSavedAddress& saved : m_lists.savedAddresses) {
+            const QString badge = saved.usageCount > 1 ? QString::number(saved.usageCount) + u'x' : QString();
+            m_overlay->addRow({materialIcon::bookmarkBorder, saved.address,
+                               saved.locationCompanyName.value_or(QString()), 1, badge, false, scheme.secondary,
+                               u"savedAddressSuggestion"_qs, [this, saved] { chooseSavedAddress(saved); }});
+        }
+        if (hasPlaces)
+            m_overlay->addDivider();
+    }
+    if (hasPlaces) {
+        if (hasCompany || hasSaved)
+            m_overlay->addHeader(materialIcon::search, strings(texts::searchResults), scheme.primary,
+                                 u"searchResultsHeader"_qs);
+        for (const AddressSelection& prediction : m_lists.placePredictions)
+            m_overlay->addRow({materialIcon::place, prediction.description, QString(), 2, QString(), false,
+                               scheme.primary, u"placeSuggestion"_qs,
+                               [this, prediction] { choosePrediction(prediction); }});
+    }
+    m_overlay->showUnderAnchor();
+}
+
+bool AddressSearchField::listens(void (AddressSearchField::*signal)(const Address&)) const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(signal));
+}
+
+void AddressSearchField::chooseAddressBookEntry(const Address& entry)
+{
+    const Address chosen = entry;
+    QPointer<AddressSearchField> self(this);
+    m_input->setText(chosen.address);
+    m_input->deselect();
+    emit addressBookEntrySelected(chosen);
+    if (!self)
+        return;
+    emit placeSelected(AddressSelection::fromAddressBookEntry(chosen));
+    if (!self)
+        return;
+    clearLists();
+    hideSuggestions();
+    // Reported already: leaving the input must not report the text again.
+    m_typedCoordinatesApplied = true;
+    m_input->clearFocus();
+}
+
+QCoro::Task<void> AddressSearchField::choosePrediction(AddressSelection prediction)
+{
+    QPointer<AddressSearchField> self(this);
+    m_input->setText(prediction.description);
+    m_input->deselect();
+    m_debounce->stop();
+    const QString shown = prediction.description;
+    StopSuggestionSource suggestions = source();
+    AddressSelection merged = co_await suggestions.completeSelection(prediction);
+    if (!self || m_input->text() != shown)
+        co_return;
+    m_input->setText(merged.description);
+    m_input->deselect();
+    emit placeSelected(merged);
+    if (!self)
+        co_return;
+    clearLists();
+    hideSuggestions();
+    m_typedCoordinatesApplied = true;
+    m_input->clearFocus();
+}
+
+QCoro::Task<void> AddressSearchField::chooseSavedAddress(CustomerSavedAddress saved)
+{
+    QPointer<AddressSearchField> self(this);
+    m_input->setText(saved.address);
+    m_input->deselect();
+    m_debounce->stop();
+    clearLists();
+    hideSuggestions();
+    m_typedCoordinatesApplied = true;
+    m_input->clearFocus();
+    StopSuggestionSource suggestions = source();
+    const std::optional<Address> entry = co_await suggestions.findAddressBookEntryForSavedAddress(saved);
+    if (!self || m_input->text().trimmed() != saved.address.trimmed())
+        co_return;
+    if (entry && listens(&AddressSearchField::addressBookEntrySelected))
+        emit addressBookEntrySelected(*entry);
+    else
+        emit savedAddressSelected(saved);
+    if (!self)
+        co_return;
+    emit placeSelected(AddressSelection::fromSavedAddress(saved));
+}
+
+} // namespace quorvane

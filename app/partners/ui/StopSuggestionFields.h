@@ -1,0 +1,154 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "core/models/AddressRecords.h"
+#include "core/runtime/TextPair.h"
+#include "partners/places/StopSuggestions.h"
+#endif
+
+#include <QWidget>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QLineEdit;
+class QProgressBar;
+class QTimer;
+
+namespace quorvane {
+
+class ProviderContainer;
+class SuggestionOverlay;
+
+namespace stopFieldTexts {
+inline constexpr TextPair companyLabel{"Company Name", "Име на компанията"};
+inline constexpr TextPair companyHint{"Enter company name (optional)", "Въведете име на компанията (по избор)"};
+inline constexpr TextPair addressLabel{"Address", "Адрес"};
+inline constexpr TextPair addressHint{"Search for address", "Търсене на адрес"};
+} // namespace stopFieldTexts
+
+// What both inputs share: the input with its busy bar, the search 300 ms after the last edit, the
+// request number that makes older answers stale, and the list that goes 200 ms after the focus
+// left (so a click on a row reaches the row first).
+class SuggestionFieldBase : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDebounceMs = 300;
+    static constexpr int kHideDelayMs = 200;
+
+    QLineEdit* input() const { return m_input; }
+    bool isLoading() const { return m_loading; }
+    bool isOverlayShown() const;
+    SuggestionOverlay* overlay() const { return m_overlay; }
+    // Searches that ended, used or dropped.
+    int searchesFinished() const { return m_searchesFinished; }
+
+protected:
+    SuggestionFieldBase(ProviderContainer& account, const QString& inputName, QWidget* parent);
+    ~SuggestionFieldBase() override;
+
+    // The search after typing.
+    virtual void searchTyped(const QString& text) = 0;
+    virtual void focusGained() = 0;
+    // Runs after the common steps of a focus loss.
+    virtual void focusLost() {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void setLoading(bool loading);
+    // The overlay, created when needed, emptied for a rebuild.
+    SuggestionOverlay* emptyOverlay(int maxHeight);
+    void hideSuggestions();
+    StopSuggestionSource source() const;
+
+    ProviderContainer& m_account;
+    QLineEdit* m_input;
+    QProgressBar* m_busy;
+    QTimer* m_debounce;
+    SuggestionOverlay* m_overlay = nullptr;
+    bool m_loading = false;
+    int m_requestCounter = 0;
+    int m_searchesFinished = 0;
+};
+
+// The company-name input of a work-order stop: while it has the focus it offers the companies of
+// the address book under "Saved Companies" (one row per company name); choosing one writes its
+// name into the input and reports the whole entry, from which the embedding editor fills the
+// stop's address. The embedding editor owns the text through input().
+class CompanyNameSuggestField : public SuggestionFieldBase {
+    Q_OBJECT
+public:
+    explicit CompanyNameSuggestField(ProviderContainer& account, QWidget* parent = nullptr);
+
+    const QList<Address>& suggestions() const { return m_suggestions; }
+
+    // Searches for `query` while the input has the focus; an answer overtaken by a newer search,
+    // an edit or a focus loss is dropped.
+    QCoro::Task<void> loadSuggestions(QString query);
+    void chooseSuggestion(const Address& entry);
+
+signals:
+    void selected(const quorvane::Address& entry);
+    // Every edit: the new text, none when the input became empty.
+    void changed(const std::optional<QString>& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void searchTyped(const QString& text) override { loadSuggestions(text); }
+    void focusGained() override;
+
+private:
+    void showSuggestions();
+
+    QList<Address> m_suggestions;
+};
+
+// The address input wherever a place is picked: while it has the focus it offers the other
+// address-book entries of the stop's company, the customer's (or the company's) saved addresses
+// and place predictions; a choice, or a typed coordinate pair, is reported as one selection.
+class AddressSearchField : public SuggestionFieldBase {
+    Q_OBJECT
+public:
+    explicit AddressSearchField(ProviderContainer& account, QWidget* parent = nullptr);
+
+    // The customer whose saved addresses are offered; none offers the company's of all customers.
+    void setCustomerId(std::optional<QString> customerId) { m_customerId = std::move(customerId); }
+    // The company typed for the stop; its address-book entries come first.
+    void setCompanyName(std::optional<QString> companyName) { m_companyName = std::move(companyName); }
+
+    const AddressSuggestions& suggestions() const { return m_lists; }
+    int suggestionCount() const;
+
+    QCoro::Task<void> loadSuggestions(QString query);
+    // Reports a typed coordinate pair; false when the text is not one.
+    bool applyTypedCoordinates();
+    void chooseAddressBookEntry(const Address& entry);
+    QCoro::Task<void> choosePrediction(AddressSelection prediction);
+    QCoro::Task<void> chooseSavedAddress(CustomerSavedAddress saved);
+
+signals:
+    // Every completed choice, typed coordinates included.
+    void placeSelected(const quorvane::AddressSelection& selection);
+    // A saved address was chosen and no address-book entry is reported for it.
+    void savedAddressSelected(const quorvane::CustomerSavedAddress& saved);
+    // An address-book entry was chosen, or found for a chosen saved address.
+    void addressBookEntrySelected(const quorvane::Address& entry);
+    void changed(const QString& text);
+
+protected:
+    void searchTyped(const QString& text) override { loadSuggestions(text); }
+    void focusGained() override;
+    void focusLost() override;
+
+private:
+    void showSuggestions();
+    void clearLists();
+    bool listens(void (AddressSearchField::*signal)(const Address&)) const;
+
+    AddressSuggestions m_lists;
+    std::optional<QString> m_customerId;
+    std::optional<QString> m_companyName;
+    bool m_typedCoordinatesApplied = false;
+};
+
+} // namespace quorvane
