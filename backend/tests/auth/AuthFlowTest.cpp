@@ -483,12 +483,13 @@ TEST_F(AuthFlow, PasswordGuessesSlowDownPerAccountHoweverSlowTheyCome)
     expectAuthError(guess(nobody), 429, "over_request_rate_limit"); // an unknown address looks the same
     EXPECT_EQ(hooks.passwordGrant(other, QStringLiteral("secret1")).status, 200) << "other accounts are not locked";
 
-    // Each further failure doubles the lock, up to its cap.
+    // Each further failure doubles the lock, up to its cap. (The server's clock runs on in real
+    // time besides the advances, so the checks keep a margin of whole seconds on either side.)
     hooks.advanceClock(2);
     expectAuthError(guess(owner), 400, "invalid_credentials");
-    hooks.advanceClock(3);
+    hooks.advanceClock(2);
     expectAuthError(hooks.passwordGrant(owner, QStringLiteral("secret1")), 429, "over_request_rate_limit");
-    hooks.advanceClock(1);
+    hooks.advanceClock(2);
     ASSERT_EQ(hooks.passwordGrant(owner, QStringLiteral("secret1")).status, 200);
     // A success starts the count afresh.
     expectAuthError(guess(owner), 400, "invalid_credentials");
