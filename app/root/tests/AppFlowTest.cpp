@@ -89,7 +89,9 @@ struct App {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
         QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
-        StartupSettings settings{url, anonKey, {}, {}};
+        StartupSettings settings;
+        settings.backendUrl = url;
+        settings.anonKey = anonKey;
         services = std::make_unique<AppServices>(settings, std::make_unique<quorvane::testing::MemoryPreferenceStore>(),
                                                  SystemClock::instance(), std::move(hooks));
         window = std::make_unique<MainWindow>(*services);
@@ -151,13 +153,6 @@ void keepPicture(QWidget* window, const QString& name)
     QDir().mkpath(build + QStringLiteral("/screenshots"));
     QTest::qWait(0);
     window->grab().save(build + QStringLiteral("/screenshots/") + name + QStringLiteral(".png"));
-}
-
-void chooseMenu(QWidget* w, const char* menu, const char* action)
-{
-    auto* button = find<QToolButton>(w, menu);
-    ASSERT_NE(button, nullptr) << menu;
-    button->menu()->findChild<QAction*>(QString::fromLatin1(action))->trigger();
 }
 
 // Waits out the fade of a theme switch, so that a picture shows the new look alone.
@@ -310,7 +305,9 @@ TEST(Startup, AListenerThatDoesNotStartInFiveSecondsIsLoggedWithItsStackAndLeftR
     SilentLinkSource links;
     HostHooks hooks;
     hooks.links = &links;
-    StartupSettings settings{QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()), {}, {}};
+    StartupSettings settings;
+    settings.backendUrl = QUrl(backend.baseUrl());
+    settings.anonKey = QString::fromLatin1(backend.anonKey());
     AppServices services(settings, std::make_unique<quorvane::testing::MemoryPreferenceStore>(), clock, std::move(hooks));
 
     debugLines.clear();

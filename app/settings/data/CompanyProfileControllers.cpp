@@ -173,12 +173,14 @@ QCoro::Task<void> BankAccountsController::afterChange(std::exception_ptr failure
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> BankAccountsController::addBankAccount(BankAccount account)
+// Runs one write and then reloads (or reports its failure) while the controller is alive; a failure
+// always reaches the caller.
+QCoro::Task<void> BankAccountsController::change(QCoro::Task<void> write)
 {
     const auto alive = AsyncGuard::ticketFor(this);
     std::exception_ptr failure;
     try {
-        co_await m_repository.createBankAccount(std::move(account));
+        co_await std::move(write);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -186,36 +188,24 @@ QCoro::Task<void> BankAccountsController::addBankAccount(BankAccount account)
         co_await afterChange(failure);
     else if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> BankAccountsController::addBankAccount(BankAccount account)
+{
+    QCoro::Task<void> write = m_repository.createBankAccount(std::move(account));
+    co_await change(std::move(write));
 }
 
 QCoro::Task<void> BankAccountsController::updateBankAccount(BankAccount account)
 {
-    const auto alive = AsyncGuard::ticketFor(this);
-    std::exception_ptr failure;
-    try {
-        co_await m_repository.updateBankAccount(std::move(account));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive)
-        co_await afterChange(failure);
-    else if (failure)
-        std::rethrow_exception(failure);
+    QCoro::Task<void> write = m_repository.updateBankAccount(std::move(account));
+    co_await change(std::move(write));
 }
 
 QCoro::Task<void> BankAccountsController::deleteBankAccount(QString accountId)
 {
-    const auto alive = AsyncGuard::ticketFor(this);
-    std::exception_ptr failure;
-    try {
-        co_await m_repository.deleteBankAccount(std::move(accountId));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive)
-        co_await afterChange(failure);
-    else if (failure)
-        std::rethrow_exception(failure);
+    QCoro::Task<void> write = m_repository.deleteBankAccount(std::move(accountId));
+    co_await change(std::move(write));
 }
 
 } // namespace quorvane

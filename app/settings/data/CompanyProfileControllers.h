@@ -85,6 +85,7 @@ signals:
 
 private:
     void setState(BankAccountsState state);
+    QCoro::Task<void> change(QCoro::Task<void> write);
     QCoro::Task<void> afterChange(std::exception_ptr failure);
 
     BankAccountRepository& m_repository;

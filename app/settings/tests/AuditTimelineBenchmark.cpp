@@ -15,6 +15,7 @@
 #include "db/PgResult.h"
 #include "settings/audit/AuditRepository.h"
 #include "standin/StandinHooks.h"
+#include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 
 #include <QCoreApplication>
@@ -30,24 +31,12 @@ using backend::PgConnection;
 using backend::PgParams;
 using backend::testing::BackendHarness;
 using backend::testing::StandinHooks;
+using quorvane::testing::median;
+using quorvane::testing::ms;
 
 namespace {
 
 const QString kPassword = u"Correct-Horse-Battery-9"_qs;
-
-double ms(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Account {
     QString userId;

@@ -17,6 +17,7 @@
 #include "db/PgParams.h"
 #include "db/PgResult.h"
 #include "standin/StandinHooks.h"
+#include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "work_orders/lists/TripTableRow.h"
 #include "work_orders/repository/TripsRepository.h"
@@ -35,24 +36,13 @@ using backend::PgConnection;
 using backend::PgParams;
 using backend::testing::BackendHarness;
 using backend::testing::StandinHooks;
+using quorvane::testing::median;
+using quorvane::testing::ms;
+using quorvane::testing::percentile;
 
 namespace {
 
 const QString kPassword = u"Correct-Horse-Battery-9"_qs;
-
-double ms(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
 
 long rssKb()
 {
@@ -172,11 +162,6 @@ struct Bare {
             std::printf("  %s\n", result.text(row, 0).toUtf8().constData());
     }
 };
-
-double median(std::vector<double> v)
-{
-    return percentile(std::move(v), 0.5);
-}
 
 } // namespace
 

@@ -327,8 +327,9 @@ TEST_F(WorkOrderTablesTest, WorkOrdersRoutePricesAndTemplatesJoinTheAuditTrail)
     EXPECT_EQ(events[0]["target_label"], "AUD-1");
     for (const json& change : events[0]["changes"]) {
         const std::string field = change[0];
-        if (field == "customer_name" || field == "truck_plate_number" || field == "truck_plate_dashboard_key")
+        if (field == "customer_name" || field == "truck_plate_number" || field == "truck_plate_dashboard_key") {
             EXPECT_EQ(change[1], json({{"redacted", true}})) << field;
+        }
     }
     EXPECT_NE(events[0]["changes"].dump().find("truck_plate_dashboard_key"), std::string::npos);
     EXPECT_EQ(events[0]["changes"].dump().find("CB1234AB"), std::string::npos);

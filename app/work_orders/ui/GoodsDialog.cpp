@@ -40,14 +40,14 @@ constexpr TextPair kAdditionalNote{"Enter the load reference number here. Stop-s
     "Въведете референтния номер на товара тук. Референции за отделни спирки могат да се добавят и към "
     "съответните спирки по маршрута."};
 
-struct FieldSpec {
+struct GoodsFieldRow {
     GoodsField field;
     const char* key;
     TextPair label;
     const char* suffix;
 };
 
-const FieldSpec kFieldSpecs[] = {
+const GoodsFieldRow kGoodsFieldRows[] = {
     {GoodsField::quantity, "goods-quantity", {"Quantity", "Количество"}, ""},
     {GoodsField::weight, "goods-weight", {"Total weight", "Общо тегло"}, ""},
     {GoodsField::length, "goods-length", {"L", "L"}, "cm"},
@@ -121,18 +121,18 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     subBox->addWidget(descriptionError);
     m_errors.insert(GoodsField::description, descriptionError);
 
-    for (const FieldSpec& spec : kFieldSpecs) {
+    for (const GoodsFieldRow& row : kGoodsFieldRows) {
         auto* edit = new QLineEdit(body);
-        edit->setObjectName(QString::fromLatin1(spec.key));
+        edit->setObjectName(QString::fromLatin1(row.key));
         edit->setPlaceholderText(u"0"_qs);
-        if (spec.field == GoodsField::quantity)
+        if (row.field == GoodsField::quantity)
             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_qs), edit));
         else
             TextInputFormatterValidator::install(edit, DecimalInputFormatter());
         auto* error = new QLabel(body);
-        error->setObjectName(QString::fromLatin1(spec.key) + u"-error"_qs);
-        m_edits.insert(spec.field, edit);
-        m_errors.insert(spec.field, error);
+        error->setObjectName(QString::fromLatin1(row.key) + u"-error"_qs);
+        m_edits.insert(row.field, edit);
+        m_errors.insert(row.field, error);
     }
     auto* amountRow = new QHBoxLayout;
     m_unit = new QComboBox(body);
@@ -323,11 +323,11 @@ void GoodsDialog::retranslate()
     m_labels[u"unit"_qs]->setText(strings(TextPair{"Unit", "Единица"}));
     m_labels[u"additional"_qs]->setText(
         strings(TextPair{"Additional Information (Optional)", "Допълнителна информация (Незадължително)"}));
-    for (const FieldSpec& spec : kFieldSpecs) {
-        QString label = strings(spec.label);
-        if (*spec.suffix)
-            label += u" ("_qs + QString::fromUtf8(spec.suffix) + u')';
-        m_labels[QString::number(int(spec.field))]->setText(label);
+    for (const GoodsFieldRow& row : kGoodsFieldRows) {
+        QString label = strings(row.label);
+        if (*row.suffix)
+            label += u" ("_qs + QString::fromUtf8(row.suffix) + u')';
+        m_labels[QString::number(int(row.field))]->setText(label);
     }
     m_description->setPlaceholderText(strings(TextPair{"Describe goods...", "Опишете товара..."}));
     m_edits[GoodsField::quantity]->setPlaceholderText(strings(TextPair{"e.g., 10", "напр. 10"}));

@@ -7,6 +7,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "standin/StandinHooks.h"
+#include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -25,6 +26,7 @@
 using namespace quorvane;
 using backend::testing::BackendHarness;
 using backend::testing::StandinHooks;
+using quorvane::testing::median;
 
 namespace {
 
@@ -97,12 +99,6 @@ public:
 private:
     QByteArray m_body;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 
