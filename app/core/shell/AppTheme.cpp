@@ -282,7 +282,11 @@ QString AppTheme::styleSheet() const
                "QToolButton { min-width: 40px; min-height: 40px; padding: 8px; border-radius: 6px; border: none; "
                "background: transparent; color: %1; }\n"
                "QToolButton:hover { background: %2; }\n"
-               "QToolButton:disabled { color: %3; }\n")
+               "QToolButton:disabled { color: %3; }\n"
+               // The icons inside a line edit are tool buttons too: they keep their own small
+               // size, or Qt places them below the text.
+               "QLineEdit QToolButton { min-width: 0px; min-height: 0px; padding: 0px; border: none; "
+               "background: transparent; }\n")
                .arg(css(s.onSurfaceVariant), css(withAlpha(s.onSurfaceVariant, 0.08)), disabledFg);
     out += QStringLiteral(
                "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit { background: %1; "

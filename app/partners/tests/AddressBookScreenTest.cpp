@@ -341,5 +341,29 @@ TEST_F(AddressBookScreenTest, CompactPageListsCardsByUseAndShowsNoResults)
     QApplication::setPalette(buildLightTheme().qpalette());
 }
 
+TEST_F(AddressBookScreenTest, EditorPicturesInBothThemesAndLanguages)
+{
+    testing::ensureFonts();
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            auto window = testing::makeWindow(QSize(1000, 760), language);
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, window.get());
+            AddressBookScreen* screen = open(window.get(), 1000);
+            click(child<QPushButton>(screen, "addressBookAdd"));
+            AddressEditorDialog* editor = nullptr;
+            ASSERT_TRUE(eventually([&] { return (editor = window->findChild<AddressEditorDialog*>()) && editor->isVisible(); }));
+            QTest::qWait(50);
+            EXPECT_TRUE(editor->grab().save(QDir(testing::screenshotDir())
+                                                .filePath(QStringLiteral("address-editor-%1-%2.png")
+                                                              .arg(dark ? u"dark"_qs : u"light"_qs,
+                                                                   language == Language::english ? u"en"_qs : u"bg"_qs))));
+            editor->reject();
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+}
+
 } // namespace
 } // namespace quorvane
