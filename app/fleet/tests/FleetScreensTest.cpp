@@ -213,7 +213,9 @@ TEST_F(FleetScreensTest, TheListSearchesSelectsAndDeletesInBulk)
 
     auto* screen = show(new FleetManagementScreen(context()));
     ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 3; }));
-    QTest::keyClicks(child<QLineEdit>(screen, "fleetSearchField"), u"cb"_qs);
+    // The search also matches the vehicle id, so the text holds letters no UUID can contain: "cb"
+    // found the trailer too whenever its random id happened to contain those two hex digits.
+    QTest::keyClicks(child<QLineEdit>(screen, "fleetSearchField"), u"kx"_qs);
     ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));
     EXPECT_EQ(child<QLabel>(screen, "fleetVehicleCount")->text(), u"2 vehicles"_qs);
 
