@@ -19,6 +19,7 @@
 #include "settings/ui/RoutingProviderSetting.h"
 #include "core/backend/BackendErrors.h"
 #include "settings/ui/SettingsScreen.h"
+#include "team/data/TeamProviders.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
@@ -183,6 +184,43 @@ TEST_F(SettingsScreenTest, DriverSeesNoAuditTrailAndAnchorsScroll)
     EXPECT_FALSE(general->scrollToAnchor(u"no-such-group"_qs));
 }
 
+TEST_F(SettingsScreenTest, TeamAndVerificationSectionsFollowTheLayoutAndTheAdministratorCheck)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    // Not a platform administrator: the review is not listed and its location shows the overview.
+    ASSERT_TRUE(testing::eventually([&] { return container.read(isPlatformAdminProvider).hasValue(); }));
+    auto window = testing::makeWindow(QSize(1100, 700));
+    auto* refused = new SettingsScreen(context(container), SettingsSection::companyVerification, std::nullopt,
+        std::nullopt, std::nullopt, window.get());
+    EXPECT_EQ(refused->currentSection(), SettingsSection::overview);
+    EXPECT_EQ(refused->findChild<QWidget*>(u"settingsSidebarItem-company-verification"_qs), nullptr);
+    delete refused;
+
+    auto* team = new SettingsScreen(context(container), SettingsSection::team, std::nullopt, std::nullopt, std::nullopt,
+        window.get());
+    team->resize(window->size());
+    window->show();
+    ASSERT_TRUE(testing::eventually([&] { return team->findChild<QWidget*>(u"teamManagementView"_qs) != nullptr; }));
+    EXPECT_EQ(team->findChild<QWidget*>(u"teamManagementCompactView"_qs), nullptr);
+    EXPECT_EQ(team->findChild<QWidget*>(u"settingsUnavailableSection"_qs), nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return team->findChild<QWidget*>(u"invitationsEmpty"_qs) != nullptr; }));
+    team->resize(420, 700);
+    ASSERT_TRUE(testing::eventually([&] { return team->findChild<QWidget*>(u"teamManagementCompactView"_qs) != nullptr; }));
+    delete team;
+
+    // Once the server lists the user, a screen already open on the review's location shows it.
+    seed.exec(u"insert into public.platform_admins (user_id) values ($1)"_qs, Json::array({userId.toStdString()}));
+    auto* review = new SettingsScreen(context(container), SettingsSection::companyVerification, std::nullopt,
+        std::nullopt, std::nullopt, window.get());
+    review->resize(window->size());
+    review->show();
+    container.invalidate(isPlatformAdminProvider);
+    ASSERT_TRUE(testing::eventually([&] { return review->currentSection() == SettingsSection::companyVerification; }));
+    EXPECT_NE(review->findChild<QWidget*>(u"settingsSidebarItem-company-verification"_qs), nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return review->findChild<QWidget*>(u"companyVerificationView"_qs) != nullptr; }));
+}
+
 TEST_F(SettingsScreenTest, AuditTrailShowsWhatTheDatabaseRecordedForThisScreensEdits)
 {
     seedCompanyData();
@@ -288,8 +326,15 @@ TEST_F(SettingsScreenTest, Screenshots)
         {SettingsSection::billing, "billing", true}, {SettingsSection::general, "general", true},
         {SettingsSection::audit, "audit", true}, {SettingsSection::team, "team", true},
         {SettingsSection::operations, "operations", true}, {SettingsSection::personal, "personal", true},
+        {SettingsSection::companyVerification, "company-verification", true},
         {SettingsSection::overview, "overview", false}, {SettingsSection::billing, "billing", false},
+        {SettingsSection::team, "team", false}, {SettingsSection::companyVerification, "company-verification", false},
     };
+    seed.exec(u"insert into public.platform_admins (user_id) values ($1)"_qs, Json::array({userId.toStdString()}));
+    ASSERT_TRUE(testing::eventually([&] {
+        const auto& admin = container.read(isPlatformAdminProvider);
+        return admin.hasValue() && admin.value();
+    }));
     for (bool dark : {false, true}) {
         for (Language language : {Language::english, Language::bulgarian}) {
             for (const Shot& shot : shots) {
@@ -306,14 +351,21 @@ TEST_F(SettingsScreenTest, Screenshots)
                     std::nullopt, window.get());
                 layout->addWidget(screen);
                 window->show();
+                refreshFromScope(window.get());
                 if (shot.section == SettingsSection::audit) {
                     ASSERT_TRUE(testing::eventually([&] {
                         auto* list = screen->findChild<QListWidget*>(u"auditTimeline"_qs);
                         return list && list->count() > 0;
                     }));
                 }
+                if (shot.section == SettingsSection::companyVerification) {
+                    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"noPendingClaims"_qs) != nullptr
+                                                              || screen->findChild<QWidget*>(u"claimCard"_qs) != nullptr; }));
+                }
+                if (shot.section == SettingsSection::team) {
+                    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"invitationsEmpty"_qs) != nullptr; }));
+                }
                 QTest::qWait(50);
-                refreshFromScope(window.get());
                 const QString file = QStringLiteral("settings-%1-%2-%3-%4.png")
                                          .arg(QString::fromLatin1(shot.name), shot.wide ? u"wide"_qs : u"compact"_qs,
                                              dark ? u"dark"_qs : u"light"_qs,

@@ -16,6 +16,9 @@
 #include "settings/ui/RoutingProviderSetting.h"
 #include "settings/ui/SettingsHub.h"
 #include "settings/ui/SettingsWidgets.h"
+#include "team/data/TeamProviders.h"
+#include "team/ui/CompanyVerificationView.h"
+#include "team/ui/TeamManagementView.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -93,13 +96,16 @@ SettingsScreen::SettingsScreen(SettingsScreenContext context, SettingsSection se
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_context.account) {
         // The sections a user sees follow the membership (audit trail closed to drivers).
-        m_subscriptions.push_back(m_context.account->listen(currentCompanyMemberProvider, [this] {
+        // So do the platform administrators' review (closed to everyone else).
+        const auto follow = [this] {
             QTimer::singleShot(0, this, [this] {
                 // Only a change of the visible sections rebuilds (typed edits survive a reload).
                 if (visibleSections() != m_shownSections)
                     rebuild();
             });
-        }));
+        };
+        m_subscriptions.push_back(m_context.account->listen(currentCompanyMemberProvider, follow));
+        m_subscriptions.push_back(m_context.account->listen(isPlatformAdminProvider, follow));
     }
     m_wide = width() >= kWideBreakpoint;
     rebuild();
@@ -112,13 +118,16 @@ SettingsScreen::~SettingsScreen() = default;
 QList<SettingsDestination> SettingsScreen::destinations() const
 {
     std::optional<QString> role;
+    bool platformAdmin = false;
     if (m_context.account) {
         const auto& member = m_context.account->read(currentCompanyMemberProvider);
         if (member.hasValue() && member.value())
             role = member.value()->role;
+        // While the check loads or after it failed the review stays hidden.
+        const auto& admin = m_context.account->read(isPlatformAdminProvider);
+        platformAdmin = admin.hasValue() && admin.value();
     }
-    // The platform administrators' review is not offered in this build.
-    return buildSettingsDestinations(AppStrings::of(this).language(), false, role);
+    return buildSettingsDestinations(AppStrings::of(this).language(), platformAdmin, role);
 }
 
 QList<SettingsSection> SettingsScreen::visibleSections() const
@@ -147,6 +156,9 @@ void SettingsScreen::rebuild()
     }
     m_body = m_wide ? buildWide() : buildCompact();
     layout()->addWidget(m_body);
+    // Shown now, not on the layout's queued show: a picture or look-up right after a rebuild
+    // (a language change) sees the new page.
+    m_body->show();
     m_building = false;
 }
 
@@ -339,6 +351,17 @@ QWidget* SettingsScreen::buildSectionBody(bool compact)
     case SettingsSection::personal:
         if (m_context.account)
             return scrolling(new PersonalSectionView(*m_context.account, [this](bool unsaved) { m_hasUnsavedChanges = unsaved; }, this), this);
+        break;
+    case SettingsSection::team:
+        if (m_context.account) {
+            if (compact)
+                return new TeamManagementCompactView(*m_context.account, TeamManagementCompactView::defaultPrompts(), this);
+            return new TeamManagementView(*m_context.account, TeamManagementView::defaultPrompts(), this);
+        }
+        break;
+    case SettingsSection::companyVerification:
+        if (m_context.account)
+            return new CompanyVerificationView(*m_context.account, CompanyVerificationView::defaultPrompts(), this);
         break;
     case SettingsSection::general:
         return scrolling(buildGeneralSection(), this);

@@ -25,6 +25,7 @@
 #include "team/ui/AcceptInvitationScreen.h"
 #include "team/ui/CompanyVerificationView.h"
 #include "team/ui/OnboardingScreen.h"
+#include "team/ui/TeamDialogs.h"
 #include "team/ui/TeamManagementView.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -40,6 +41,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,77 @@ TEST_F(OnboardingScreenTest, JoinCardAndCreateCardRules)
     EXPECT_FALSE(second->showsManualCompanyFields());
 }
 
+// --- The invitation form and the member actions as sheets ---------------------------------------
+
+TEST(TeamSheetsTest, InvitationFormSendsOnlyAUsableAddressTrimmedWithTheChosenRole)
+{
+    testing::ensureFonts();
+    auto window = themedWindow(kVariants[0], QSize(420, 760));
+    window->show();
+    std::optional<std::optional<std::pair<QString, QString>>> answer;
+    startOwnedTask(window.get(), u"invite"_qs, [&]() -> QCoro::Task<void> { answer = co_await askInviteTeamMemberSheet(window.get()); });
+    ASSERT_TRUE(testing::eventually([&] { return window->findChild<QLineEdit*>(u"inviteEmail"_qs) != nullptr; }));
+    auto* email = window->findChild<QLineEdit*>(u"inviteEmail"_qs);
+    auto* send = window->findChild<QPushButton*>(u"inviteSend"_qs);
+    for (const QString& unusable : {QString(), u"   "_qs, u"colleague.example.bg"_qs}) {
+        email->setText(unusable);
+        testing::click(send);
+        QTest::qWait(0);
+        EXPECT_FALSE(answer.has_value()) << unusable.toStdString();
+    }
+    testing::click(window->findChild<QPushButton*>(u"inviteRole_admin"_qs));
+    EXPECT_EQ(window->findChild<QLabel*>(u"inviteRoleInfo"_qs)->text(), u"Admins can invite and manage team members"_qs);
+    testing::click(window->findChild<QPushButton*>(u"inviteRole_member"_qs));
+    EXPECT_EQ(window->findChild<QLabel*>(u"inviteRoleInfo"_qs)->text(), u"Members can view and edit company data"_qs);
+    picture(window.get(), u"invite_member_sheet_light_en"_qs);
+    email->setText(u"  ana@balkan.bg "_qs);
+    testing::click(send);
+    ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::optional(std::pair{u"ana@balkan.bg"_qs, u"member"_qs}));
+
+    // The close button answers nothing, whatever was typed.
+    ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"inviteMemberSheet"_qs) == nullptr; }));
+    answer.reset();
+    startOwnedTask(window.get(), u"invite"_qs, [&]() -> QCoro::Task<void> { answer = co_await askInviteTeamMemberSheet(window.get()); });
+    ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"bottomSheetClose"_qs) != nullptr; }));
+    window->findChild<QLineEdit*>(u"inviteEmail"_qs)->setText(u"ana@balkan.bg"_qs);
+    testing::click(window->findChild<QWidget*>(u"bottomSheetClose"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::nullopt);
+}
+
+TEST(TeamSheetsTest, MemberActionsFollowTheRole)
+{
+    auto window = themedWindow(kVariants[2], QSize(420, 760));
+    window->show();
+    struct Case {
+        QString role;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {u"member"_qs, {u"memberActionPromote"_qs, u"memberActionRemove"_qs}},
+        {u"admin"_qs, {u"memberActionDemote"_qs, u"memberActionRemove"_qs}},
+        {u"driver"_qs, {u"memberActionRemove"_qs}},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::optional<QString>> chosen;
+        startOwnedTask(window.get(), u"actions"_qs, [&]() -> QCoro::Task<void> { chosen = co_await chooseMemberAction(window.get(), c.role); });
+        ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"memberActionsSheet"_qs) != nullptr; }));
+        auto* sheet = window->findChild<QWidget*>(u"memberActionsSheet"_qs);
+        QStringList entries;
+        for (auto* button : sheet->findChildren<QPushButton*>())
+            entries << button->objectName();
+        EXPECT_EQ(entries, c.entries) << c.role.toStdString();
+        if (c.role == u"member") {
+            EXPECT_EQ(sheet->findChild<QPushButton*>(u"memberActionRemove"_qs)->text(), u"Премахни от екипа"_qs);
+        }
+        testing::click(sheet->findChild<QPushButton*>(c.entries.first()));
+        ASSERT_TRUE(testing::eventually([&] { return chosen.has_value(); }));
+        EXPECT_EQ(*chosen, c.role == u"member" ? u"admin"_qs : c.role == u"admin" ? u"member"_qs : u"remove"_qs);
+        ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"memberActionsSheet"_qs) == nullptr; }));
+    }
+}
+
 // --- The way a company comes to be, against the real backend -----------------------------------
 
 struct Account {
@@ -416,7 +489,27 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
     }
     const QList<CompanyMember> members = owner.account->read(teamMembersProvider).value();
     const CompanyMember joined = *std::find_if(members.begin(), members.end(), [&](const CompanyMember& m) { return m.userId == colleague.id; });
-    team->changeMemberRole(joined, u"admin"_qs);
+    // The compact form: cards, and the member's actions in a sheet (here answered "admin").
+    QStringList asked;
+    TeamManagementView::Prompts compactPrompts = teamPrompts();
+    compactPrompts.chooseMemberAction = [&](QWidget*, QString role) -> QCoro::Task<std::optional<QString>> {
+        asked << role;
+        co_return u"admin"_qs;
+    };
+    TeamManagementCompactView* compact = nullptr;
+    std::unique_ptr<QWidget> compactWindow;
+    for (const Variant& v : kVariants) {
+        compactWindow = themedWindow(v, QSize(420, 760));
+        compact = new TeamManagementCompactView(*owner.account, compactPrompts, compactWindow.get());
+        compact->resize(compactWindow->size());
+        compactWindow->show();
+        ASSERT_TRUE(testing::eventually([&] { return compact->findChild<QWidget*>(u"member_"_qs + joined.id) != nullptr; }, 10000));
+        EXPECT_EQ(compact->findChildren<QToolButton*>(u"memberMore"_qs).size(), 1);
+        picture(compactWindow.get(), u"team_members_compact_"_qs + v.suffix());
+    }
+    testing::click(compact->findChild<QWidget*>(u"member_"_qs + joined.id));
+    ASSERT_TRUE(testing::eventually([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, QStringList{u"member"_qs});
     ASSERT_TRUE(testing::eventually([&] {
         return seed.value(u"select role from public.company_members where user_id = $1"_qs, Json::array({colleague.id.toStdString()}))
             == u"admin"_qs;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,6 +39,56 @@ constexpr TextPair kShare{"Share this code with the user:", "Споделете 
 constexpr TextPair kCopy{"Copy code", "Копирай кода"};
 constexpr TextPair kCopied{"Code copied!", "Кодът е копиран!"};
 constexpr TextPair kDone{"Done", "Готово"};
+constexpr TextPair kPromote{"Promote to Admin", "Повиши до администратор"};
+constexpr TextPair kDemote{"Demote to Member", "Понижи до член"};
+constexpr TextPair kRemoveFromTeam{"Remove from Team", "Премахни от екипа"};
+
+// The new code in large monospace letters with its copy button.
+QFrame* invitationCodeBox(QWidget* context, QWidget* owner, const QString& code)
+{
+    const AppStrings& s = AppStrings::of(context);
+    auto* box = new QFrame(owner);
+    box->setObjectName(QStringLiteral("invitationCodeBox"));
+    box->setStyleSheet(QStringLiteral("#invitationCodeBox { background: %1; border-radius: 8px; }")
+                           .arg(cssColor(themeOf(context).scheme.surfaceVariant)));
+    auto* boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(16, 16, 16, 16);
+    auto* codeLabel = new QLabel(code, box);
+    codeLabel->setObjectName(QStringLiteral("invitationSentCode"));
+    QFont big(QStringLiteral("monospace"));
+    big.setPixelSize(28);
+    big.setBold(true);
+    big.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    codeLabel->setFont(big);
+    codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    boxRow->addWidget(codeLabel, 1);
+    auto* copy = iconToolButton(QStringLiteral("copyInvitationCode"), teamIcons::contentCopy, themeOf(context).scheme.primary, s(kCopy), box);
+    QObject::connect(copy, &QToolButton::clicked, box, [box, code, copied = s(kCopied)] {
+        QApplication::clipboard()->setText(code);
+        showSnackMessage(box, copied);
+    });
+    boxRow->addWidget(copy);
+    return box;
+}
+
+// The short rounded bar at the top of a sheet (40 by 4).
+QFrame* dragHandle(QWidget* context, QWidget* parent)
+{
+    auto* handle = new QFrame(parent);
+    handle->setObjectName(QStringLiteral("sheetDragHandle"));
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("#sheetDragHandle { background: %1; border-radius: 2px; }")
+                              .arg(cssColor(themeOf(context).scheme.outlineVariant)));
+    return handle;
+}
+
+AppBottomSheet* enclosingSheet(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* sheet = qobject_cast<AppBottomSheet*>(w))
+            return sheet;
+    return nullptr;
+}
 
 QDialog* dialogFor(QWidget* context, const QString& name)
 {
@@ -70,6 +121,80 @@ QCoro::Task<bool> askAlertConfirmation(QWidget* context, QString title, QString 
     co_return co_await openAndAwait(dialog) == QDialog::Accepted;
 }
 
+std::optional<QString> usableInvitationEmail(const QString& typed)
+{
+    const QString email = typed.trimmed();
+    if (email.isEmpty() || !email.contains(u'@'))
+        return std::nullopt;
+    return email;
+}
+
+InvitationForm::InvitationForm(QWidget* owner, QWidget* context, QBoxLayout* layout, bool tiles)
+    : QObject(owner), m_context(context)
+{
+    const AppStrings& s = AppStrings::of(context);
+    const AppTheme& theme = themeOf(context);
+    layout->addWidget(new QLabel(s(kEmail), owner));
+    m_email = new QLineEdit(owner);
+    m_email->setObjectName(QStringLiteral("inviteEmail"));
+    m_email->setPlaceholderText(s(kEmailHint));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_email->addAction(materialIconOf(teamIcons::mail, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    layout->addWidget(m_email);
+    layout->addWidget(new QLabel(s(kRole), owner));
+    auto* roles = new QHBoxLayout;
+    roles->setSpacing(tiles ? 12 : 0);
+    auto* group = new QButtonGroup(owner);
+    group->setExclusive(true);
+    for (const auto& [value, label, glyph] : {std::tuple{"member", kMember, materialIcon::personOutline},
+             std::tuple{"admin", kAdmin, teamIcons::adminPanel}}) {
+        auto* button = variantButton(QStringLiteral("inviteRole_") + QString::fromLatin1(value), s(label), "outlined", owner);
+        button->setCheckable(true);
+        button->setChecked(m_role == QLatin1String(value));
+        button->setProperty("roleValue", QString::fromLatin1(value));
+        button->setProperty("roleGlyph", int(glyph));
+        if (tiles)
+            button->setMinimumHeight(72);
+        else
+            button->setProperty("segment", true);
+        group->addButton(button);
+        m_roles.append(button);
+        connect(button, &QPushButton::clicked, this, [this, role = QString::fromLatin1(value)] {
+            m_role = role;
+            showRole();
+        });
+        roles->addWidget(button, 1);
+    }
+    layout->addLayout(roles);
+    m_description = new QLabel(owner);
+    m_description->setObjectName(QStringLiteral("inviteRoleInfo"));
+    m_description->setWordWrap(true);
+    m_description->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    layout->addWidget(m_description);
+    showRole();
+}
+
+void InvitationForm::showRole()
+{
+    const AppTheme& theme = themeOf(m_context);
+    for (QPushButton* button : m_roles) {
+        const bool chosen = button->property("roleValue").toString() == m_role;
+        button->setChecked(chosen);
+        // The chosen role carries a check in place of its own icon.
+        button->setIcon(materialIconOf(chosen ? materialIcon::check : char16_t(button->property("roleGlyph").toInt()),
+            chosen ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 18));
+    }
+    m_description->setText(AppStrings::of(m_context)(m_role == u"admin" ? kAdminInfo : kMemberInfo));
+}
+
+std::optional<std::pair<QString, QString>> InvitationForm::result() const
+{
+    const std::optional<QString> email = usableInvitationEmail(m_email->text());
+    if (!email)
+        return std::nullopt;
+    return std::pair{*email, m_role};
+}
+
 InviteMemberDialog::InviteMemberDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("inviteMemberDialog"));
@@ -81,54 +206,45 @@ InviteMemberDialog::InviteMemberDialog(QWidget* parent) : QDialog(parent)
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(s(kEmail), this));
-    m_email = new QLineEdit(this);
-    m_email->setObjectName(QStringLiteral("inviteEmail"));
-    m_email->setPlaceholderText(s(kEmailHint));
-    layout->addWidget(m_email);
-    layout->addWidget(new QLabel(s(kRole), this));
-    auto* roles = new QHBoxLayout;
-    auto* group = new QButtonGroup(this);
-    for (const auto& [value, label] : {std::pair{"member", kMember}, std::pair{"admin", kAdmin}}) {
-        auto* button = variantButton(QStringLiteral("inviteRole_") + QString::fromLatin1(value), s(label), "outlined", this);
-        button->setCheckable(true);
-        button->setChecked(m_role == QLatin1String(value));
-        group->addButton(button);
-        connect(button, &QPushButton::clicked, this, [this, role = QString::fromLatin1(value)] {
-            m_role = role;
-            showRole();
-        });
-        roles->addWidget(button, 1);
-    }
-    group->setExclusive(true);
-    layout->addLayout(roles);
-    auto* info = new QLabel(this);
-    info->setObjectName(QStringLiteral("inviteRoleInfo"));
-    info->setWordWrap(true);
-    layout->addWidget(info);
+    m_form = new InvitationForm(this, parent ? parent : this, layout, false);
     addDialogFooter(this, layout, QStringLiteral("inviteCancel"), s(kCancel), QStringLiteral("inviteSend"), s(kSend));
     // Send closes only with a usable address.
     if (auto* sendButton = findChild<QPushButton*>(QStringLiteral("inviteSend"))) {
         sendButton->disconnect(this);
         connect(sendButton, &QPushButton::clicked, this, &InviteMemberDialog::send);
     }
-    showRole();
-}
-
-void InviteMemberDialog::showRole()
-{
-    const AppStrings& s = AppStrings::of(parentWidget());
-    if (auto* info = findChild<QLabel*>(QStringLiteral("inviteRoleInfo")))
-        info->setText(s(m_role == u"admin" ? kAdminInfo : kMemberInfo));
 }
 
 void InviteMemberDialog::send()
 {
-    const QString email = m_email->text().trimmed();
-    if (email.isEmpty() || !email.contains(u'@'))
+    m_result = m_form->result();
+    if (m_result)
+        accept();
+}
+
+InviteMemberSheet::InviteMemberSheet(QWidget* context)
+{
+    setObjectName(QStringLiteral("inviteMemberSheet"));
+    const AppStrings& s = AppStrings::of(context);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(dragHandle(context, this), 0, Qt::AlignHCenter);
+    m_form = new InvitationForm(this, context, layout, true);
+    auto* send = variantButton(QStringLiteral("inviteSend"), s(kSend), "filled", this);
+    send->setMinimumHeight(48);
+    connect(send, &QPushButton::clicked, this, &InviteMemberSheet::send);
+    layout->addSpacing(8);
+    layout->addWidget(send);
+}
+
+void InviteMemberSheet::send()
+{
+    const std::optional<std::pair<QString, QString>> result = m_form->result();
+    if (!result)
         return;
-    m_result = std::pair{email, m_role};
-    accept();
+    if (AppBottomSheet* sheet = enclosingSheet(this))
+        sheet->done(QStringList{result->first, result->second});
 }
 
 QCoro::Task<std::optional<std::pair<QString, QString>>> askInviteTeamMember(QWidget* context)
@@ -141,6 +257,19 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> askInviteTeamMember(QWid
     if (guard)
         guard->deleteLater();
     co_return result;
+}
+
+QCoro::Task<std::optional<std::pair<QString, QString>>> askInviteTeamMemberSheet(QWidget* context)
+{
+    if (!context)
+        co_return std::nullopt;
+    AppBottomSheet::Options options;
+    options.title = AppStrings::of(context)(kInviteTitle);
+    const std::optional<QVariant> value = co_await showAppBottomSheet(context, new InviteMemberSheet(context), options);
+    const QStringList pair = value ? value->toStringList() : QStringList();
+    if (pair.size() != 2)
+        co_return std::nullopt;
+    co_return std::pair{pair.at(0), pair.at(1)};
 }
 
 QCoro::Task<void> showInvitationSentDialog(QWidget* context, QString code, QString email)
@@ -161,31 +290,87 @@ QCoro::Task<void> showInvitationSentDialog(QWidget* context, QString code, QStri
     layout->addLayout(titleRow);
     layout->addWidget(new QLabel(s(kCreatedFor) + email, dialog));
     layout->addWidget(new QLabel(s(kShare), dialog));
-    auto* box = new QFrame(dialog);
-    box->setObjectName(QStringLiteral("invitationCodeBox"));
-    box->setStyleSheet(QStringLiteral("#invitationCodeBox { background: %1; border-radius: 8px; }")
-                           .arg(cssColor(themeOf(context).scheme.surfaceVariant)));
-    auto* boxRow = new QHBoxLayout(box);
-    auto* codeLabel = new QLabel(code, box);
-    codeLabel->setObjectName(QStringLiteral("invitationSentCode"));
-    QFont big(QStringLiteral("monospace"));
-    big.setPixelSize(28);
-    big.setBold(true);
-    big.setLetterSpacing(QFont::AbsoluteSpacing, 4);
-    codeLabel->setFont(big);
-    codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    boxRow->addWidget(codeLabel, 1);
-    auto* copy = iconToolButton(QStringLiteral("copyInvitationCode"), teamIcons::contentCopy, themeOf(context).scheme.primary, s(kCopy), box);
-    QObject::connect(copy, &QToolButton::clicked, dialog, [dialog, code, copied = s(kCopied)] {
-        QApplication::clipboard()->setText(code);
-        showSnackMessage(dialog, copied);
-    });
-    boxRow->addWidget(copy);
-    layout->addWidget(box);
+    layout->addWidget(invitationCodeBox(context, dialog, code));
     auto* done = variantButton(QStringLiteral("invitationSentDone"), s(kDone), "filled", dialog);
     QObject::connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
     layout->addWidget(done, 0, Qt::AlignRight);
     co_await openAndAwait(dialog);
+}
+
+
+QCoro::Task<void> showInvitationSentSheet(QWidget* context, QString code, QString email)
+{
+    if (!context)
+        co_return;
+    const AppStrings& s = AppStrings::of(context);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("invitationSentSheet"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* check = new MaterialIconLabel(materialIcon::checkCircle, 48, content);
+    check->setColor(QColor(0x2E, 0x7D, 0x32));
+    layout->addWidget(check, 0, Qt::AlignHCenter);
+    auto* title = new QLabel(s(kSent), content);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    auto* createdFor = new QLabel(s(kCreatedFor) + email, content);
+    createdFor->setWordWrap(true);
+    createdFor->setAlignment(Qt::AlignCenter);
+    layout->addWidget(createdFor);
+    layout->addWidget(new QLabel(s(kShare), content), 0, Qt::AlignHCenter);
+    layout->addWidget(invitationCodeBox(context, content, code));
+    auto* done = variantButton(QStringLiteral("invitationSentDone"), s(kDone), "filled", content);
+    done->setMinimumHeight(48);
+    QObject::connect(done, &QPushButton::clicked, content, [content] {
+        if (AppBottomSheet* sheet = enclosingSheet(content))
+            sheet->done(true);
+    });
+    layout->addWidget(done);
+    AppBottomSheet::Options options;
+    options.showCloseButton = false;
+    co_await showAppBottomSheet(context, content, options);
+}
+
+QCoro::Task<std::optional<QString>> chooseMemberAction(QWidget* context, QString role)
+{
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& s = AppStrings::of(context);
+    const AppTheme& theme = themeOf(context);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("memberActionsSheet"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(dragHandle(context, content), 0, Qt::AlignHCenter);
+    const auto entry = [&](const char* name, char16_t glyph, const QString& text, const QString& value, bool danger) {
+        auto* button = new QPushButton(text, content);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFlat(true);
+        button->setMinimumHeight(48);
+        button->setIcon(materialIconOf(glyph, danger ? theme.scheme.error : theme.scheme.onSurface, 22));
+        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 12px; color: %1; }")
+                                  .arg(cssColor(danger ? theme.scheme.error : theme.scheme.onSurface)));
+        QObject::connect(button, &QPushButton::clicked, content, [content, value] {
+            if (AppBottomSheet* sheet = enclosingSheet(content))
+                sheet->done(value);
+        });
+        layout->addWidget(button);
+    };
+    if (role == u"member")
+        entry("memberActionPromote", materialIcon::arrowUpward, s(kPromote), QStringLiteral("admin"), false);
+    if (role == u"admin")
+        entry("memberActionDemote", materialIcon::arrowDownward, s(kDemote), QStringLiteral("member"), false);
+    entry("memberActionRemove", teamIcons::personRemove, s(kRemoveFromTeam), QStringLiteral("remove"), true);
+    AppBottomSheet::Options options;
+    options.showCloseButton = false;
+    const std::optional<QVariant> value = co_await showAppBottomSheet(context, content, options);
+    if (!value)
+        co_return std::nullopt;
+    co_return value->toString();
 }
 
 } // namespace quorvane

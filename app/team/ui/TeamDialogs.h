@@ -1,9 +1,11 @@
 #pragma once
 
-// The dialogs of the wide team layout: an alert confirmation, the invitation form and the dialog
-// that shows a new invitation's code. Each is awaited without a nested event loop.
+// The dialogs of the wide team layout (an alert confirmation, the invitation form, the dialog that
+// shows a new invitation's code) and the bottom sheets of the compact one (the same form and code,
+// and a member's actions). Each is awaited without a nested event loop.
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -11,7 +13,10 @@
 
 #include <qcoro/qcorotask.h>
 
+class QBoxLayout;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace quorvane {
 
@@ -19,8 +24,31 @@ namespace quorvane {
 // confirm button.
 QCoro::Task<bool> askAlertConfirmation(QWidget* context, QString title, QString message, QString confirmLabel);
 
-// "Invite Team Member": an e-mail address and the role "member" (the default) or "admin". Send
-// does nothing while the trimmed address is empty or has no "@".
+// The trimmed address when it can be sent (not empty, with an "@"); none otherwise.
+std::optional<QString> usableInvitationEmail(const QString& typed);
+
+// The form's state shared by the dialog and the sheet: the address field (with a mail icon) and the
+// role, "member" (the default) or "admin", chosen with two buttons that name their value.
+class InvitationForm : public QObject {
+    Q_OBJECT
+public:
+    // Builds the address field, the role caption, the two role buttons (segments in the dialog,
+    // option tiles in the sheet) and the role's description into `layout`; texts follow `context`.
+    InvitationForm(QWidget* owner, QWidget* context, QBoxLayout* layout, bool tiles);
+    QString role() const { return m_role; }
+    // The pair to send, none while the address is not usable.
+    std::optional<std::pair<QString, QString>> result() const;
+
+private:
+    void showRole();
+    QWidget* m_context;
+    QLineEdit* m_email;
+    QList<QPushButton*> m_roles;
+    QLabel* m_description;
+    QString m_role = QStringLiteral("member");
+};
+
+// "Invite Team Member" as a dialog. Send does nothing while the address is not usable.
 class InviteMemberDialog : public QDialog {
     Q_OBJECT
 public:
@@ -30,15 +58,32 @@ public:
     void send();
 
 private:
-    void showRole();
-    QLineEdit* m_email;
-    QString m_role = QStringLiteral("member");
+    InvitationForm* m_form;
     std::optional<std::pair<QString, QString>> m_result;
 };
 
-QCoro::Task<std::optional<std::pair<QString, QString>>> askInviteTeamMember(QWidget* context);
+// The same form as the content of a bottom sheet: a drag handle, the form and a full-width
+// "Send Invitation" that ends the enclosing sheet with the e-mail and role as a string list.
+class InviteMemberSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit InviteMemberSheet(QWidget* context);
+    void send();
 
-// "Invitation Sent" with the address as typed and the code with its copy button.
+private:
+    InvitationForm* m_form;
+};
+
+QCoro::Task<std::optional<std::pair<QString, QString>>> askInviteTeamMember(QWidget* context);
+QCoro::Task<std::optional<std::pair<QString, QString>>> askInviteTeamMemberSheet(QWidget* context);
+
+// "Invitation Sent" with the address as typed and the code with its copy button: a dialog, or a
+// bottom sheet in the compact layout.
 QCoro::Task<void> showInvitationSentDialog(QWidget* context, QString code, QString email);
+QCoro::Task<void> showInvitationSentSheet(QWidget* context, QString code, QString email);
+
+// The compact layout's actions on a member with `role`: "admin" (promote, for a member), "member"
+// (demote, for an admin) or "remove"; none when the sheet is closed.
+QCoro::Task<std::optional<QString>> chooseMemberAction(QWidget* context, QString role);
 
 } // namespace quorvane

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -77,6 +78,26 @@ QFrame* card(QWidget* parent)
                              .arg(cssColor(themeOf(parent).scheme.outlineVariant)));
     return frame;
 }
+
+// A rounded, outlined card that runs `onTap` when clicked (nothing when none is set).
+class TappableCard : public QFrame {
+public:
+    TappableCard(const QString& name, QWidget* parent) : QFrame(parent)
+    {
+        setObjectName(name);
+        setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; }")
+                          .arg(name, cssColor(themeOf(parent).scheme.outlineVariant)));
+    }
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            onTap();
+        QFrame::mouseReleaseEvent(event);
+    }
+};
 
 QWidget* stateBox(const QString& name, char16_t glyph, const QString& text, bool error, QWidget* parent)
 {
@@ -140,8 +161,35 @@ TeamManagementView::Prompts TeamManagementView::defaultPrompts()
     return prompts;
 }
 
+TeamManagementView::Prompts TeamManagementCompactView::defaultPrompts()
+{
+    Prompts prompts;
+    prompts.confirm = [](QWidget* context, QString title, QString message, QString confirm) -> QCoro::Task<bool> {
+        const std::optional<bool> answer = co_await showConfirmDialog(context, title, message, confirm);
+        co_return answer == true;
+    };
+    prompts.askInvitation = [](QWidget* context) { return askInviteTeamMemberSheet(context); };
+    prompts.showInvitationSent = [](QWidget* context, QString code, QString email) {
+        return showInvitationSentSheet(context, code, email);
+    };
+    prompts.showMessage = showTeamMessage;
+    prompts.chooseMemberAction = [](QWidget* context, QString role) { return chooseMemberAction(context, role); };
+    return prompts;
+}
+
 TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts prompts, QWidget* parent)
-    : QWidget(parent), m_account(account), m_prompts(std::move(prompts))
+    : TeamManagementView(account, std::move(prompts), false, parent)
+{
+}
+
+TeamManagementCompactView::TeamManagementCompactView(ProviderContainer& account, Prompts prompts, QWidget* parent)
+    : TeamManagementView(account, std::move(prompts), true, parent)
+{
+    setObjectName(QStringLiteral("teamManagementCompactView"));
+}
+
+TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts prompts, bool compact, QWidget* parent)
+    : QWidget(parent), m_account(account), m_prompts(std::move(prompts)), m_compact(compact)
 {
     setObjectName(QStringLiteral("teamManagementView"));
     auto* scroll = new QScrollArea(this);
@@ -150,23 +198,33 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts promp
     auto* page = new QWidget;
     auto* outer = new QHBoxLayout(page);
     auto* column = new QWidget(page);
-    column->setMaximumWidth(800);
+    if (!m_compact)
+        column->setMaximumWidth(800);
     outer->addWidget(column);
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(12);
-    auto* header = new QHBoxLayout;
     m_membersTitle = new QLabel(column);
     QFont bold = m_membersTitle->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     m_membersTitle->setFont(bold);
-    header->addWidget(m_membersTitle, 1);
-    m_invite = variantButton(QStringLiteral("inviteTeamMember"), QString(), "text", column);
-    m_invite->setIcon(materialIconOf(teamIcons::personAdd, themeOf(this).scheme.primary, 18));
+    if (m_compact) {
+        // The invite control leads the list, filled and at the right.
+        m_invite = variantButton(QStringLiteral("inviteTeamMember"), QString(), "filled", column);
+        m_invite->setIcon(materialIconOf(teamIcons::personAdd, themeOf(this).scheme.onPrimary, 18));
+        layout->addWidget(m_invite, 0, Qt::AlignRight);
+        layout->addWidget(m_membersTitle);
+    } else {
+        auto* header = new QHBoxLayout;
+        header->addWidget(m_membersTitle, 1);
+        m_invite = variantButton(QStringLiteral("inviteTeamMember"), QString(), "text", column);
+        m_invite->setIcon(materialIconOf(teamIcons::personAdd, themeOf(this).scheme.primary, 18));
+        header->addWidget(m_invite);
+        layout->addLayout(header);
+    }
     connect(m_invite, &QPushButton::clicked, this, &TeamManagementView::startInvitation);
-    header->addWidget(m_invite);
-    layout->addLayout(header);
     m_members = new QVBoxLayout;
+    m_members->setSpacing(m_compact ? 8 : 0);
     layout->addLayout(m_members);
     m_pendingSection = new QWidget(column);
     auto* pendingLayout = new QVBoxLayout(m_pendingSection);
@@ -175,6 +233,7 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts promp
     m_pendingTitle->setFont(bold);
     pendingLayout->addWidget(m_pendingTitle);
     m_pending = new QVBoxLayout;
+    m_pending->setSpacing(m_compact ? 12 : 0);
     pendingLayout->addLayout(m_pending);
     layout->addWidget(m_pendingSection);
     layout->addStretch(1);
@@ -237,6 +296,9 @@ void TeamManagementView::rebuild()
         m_members->addWidget(spinner(this), 0, Qt::AlignHCenter);
     } else if (m_lastMembers->isEmpty()) {
         m_members->addWidget(stateBox(QStringLiteral("membersEmpty"), materialIcon::people, s(kNoMembers), false, this));
+    } else if (m_compact) {
+        for (const CompanyMember& member : *m_lastMembers)
+            m_members->addWidget(memberCard(member, self));
     } else {
         auto* list = card(this);
         list->setObjectName(QStringLiteral("membersList"));
@@ -264,6 +326,9 @@ void TeamManagementView::rebuild()
         m_pending->addWidget(spinner(this), 0, Qt::AlignHCenter);
     } else if (m_lastInvitations->isEmpty()) {
         m_pending->addWidget(stateBox(QStringLiteral("invitationsEmpty"), teamIcons::mail, s(kNoPending), false, this));
+    } else if (m_compact) {
+        for (const CompanyInvitation& invitation : *m_lastInvitations)
+            m_pending->addWidget(invitationCard(invitation));
     } else {
         auto* list = card(this);
         list->setObjectName(QStringLiteral("invitationsList"));
@@ -286,27 +351,7 @@ QWidget* TeamManagementView::memberTile(const CompanyMember& member, const std::
     auto* tile = new QWidget;
     tile->setObjectName(QStringLiteral("member_") + member.id);
     auto* row = new QHBoxLayout(tile);
-    const QString name = member.name.value_or(QString());
-    row->addWidget(avatar(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), tile));
-    auto* texts = new QVBoxLayout;
-    auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(name.isEmpty() ? s(kUnknown) : name, tile);
-    title->setObjectName(QStringLiteral("memberName"));
-    titleRow->addWidget(title);
-    const bool isSelf = self && self->userId == member.userId;
-    if (isSelf) {
-        auto* you = new QLabel(s(kYou), tile);
-        you->setObjectName(QStringLiteral("memberYou"));
-        you->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 0 6px; font-size: 11px; }")
-                               .arg(cssColor(themeOf(this).scheme.secondaryContainer), cssColor(themeOf(this).scheme.onSecondaryContainer)));
-        titleRow->addWidget(you);
-    }
-    titleRow->addStretch(1);
-    texts->addLayout(titleRow);
-    auto* joined = new QLabel(s(kJoined) + formatJoinedDate(member.joinedAt), tile);
-    joined->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
-    texts->addWidget(joined);
-    row->addLayout(texts, 1);
+    addMemberTexts(row, member, self, tile);
     row->addWidget(new RoleBadge(member.role, tile));
     if (canManageMember(self, member)) {
         auto* more = iconToolButton(QStringLiteral("memberMore"), teamIcons::moreVert, themeOf(this).scheme.onSurfaceVariant, QString(), tile);
@@ -333,6 +378,66 @@ QWidget* TeamManagementView::memberTile(const CompanyMember& member, const std::
     return tile;
 }
 
+QWidget* TeamManagementView::memberCard(const CompanyMember& member, const std::optional<CompanyMember>& self)
+{
+    auto* box = new TappableCard(QStringLiteral("member_") + member.id, this);
+    auto* row = new QHBoxLayout(box);
+    addMemberTexts(row, member, self, box);
+    row->addWidget(new RoleBadge(member.role, box));
+    if (canManageMember(self, member)) {
+        auto* more = iconToolButton(QStringLiteral("memberMore"), teamIcons::moreVert, themeOf(this).scheme.onSurfaceVariant, QString(), box);
+        connect(more, &QToolButton::clicked, this, [this, member] { openMemberActions(member); });
+        row->addWidget(more);
+        box->onTap = [this, member] { openMemberActions(member); };
+    }
+    return box;
+}
+
+void TeamManagementView::addMemberTexts(QHBoxLayout* row, const CompanyMember& member, const std::optional<CompanyMember>& self,
+    QWidget* owner)
+{
+    const AppStrings& s = AppStrings::of(this);
+    const QString name = member.name.value_or(QString());
+    row->addWidget(avatar(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), owner));
+    auto* texts = new QVBoxLayout;
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(name.isEmpty() ? s(kUnknown) : name, owner);
+    title->setObjectName(QStringLiteral("memberName"));
+    titleRow->addWidget(title);
+    const bool isSelf = self && self->userId == member.userId;
+    if (isSelf) {
+        auto* you = new QLabel(s(kYou), owner);
+        you->setObjectName(QStringLiteral("memberYou"));
+        you->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 0 6px; font-size: 11px; }")
+                               .arg(cssColor(themeOf(this).scheme.secondaryContainer), cssColor(themeOf(this).scheme.onSecondaryContainer)));
+        titleRow->addWidget(you);
+    }
+    titleRow->addStretch(1);
+    texts->addLayout(titleRow);
+    auto* joined = new QLabel(s(kJoined) + formatJoinedDate(member.joinedAt), owner);
+    joined->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
+    texts->addWidget(joined);
+    row->addLayout(texts, 1);
+}
+
+void TeamManagementView::openMemberActions(const CompanyMember& member)
+{
+    if (!m_prompts.chooseMemberAction)
+        return;
+    run(QStringLiteral("memberActions"), [this, member]() -> QCoro::Task<void> {
+        const auto ticket = m_guard.ticket();
+        const QString role = member.role;
+        const std::optional<QString> action = co_await m_prompts.chooseMemberAction(this, role);
+        // The sheet has closed before the chosen action starts.
+        if (!ticket || !action)
+            co_return;
+        if (*action == u"remove")
+            confirmAndRemoveMember(member);
+        else if (*action == u"admin" || *action == u"member")
+            changeMemberRole(member, *action);
+    });
+}
+
 QWidget* TeamManagementView::invitationTile(const CompanyInvitation& invitation)
 {
     const AppStrings& s = AppStrings::of(this);
@@ -352,11 +457,50 @@ QWidget* TeamManagementView::invitationTile(const CompanyInvitation& invitation)
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(new RoleBadge(invitation.role == u"admin" ? QStringLiteral("admin") : QStringLiteral("member"), tile));
-    auto* revoke = iconToolButton(QStringLiteral("revokeInvitation"), materialIcon::close, themeOf(this).scheme.error, s(kRevoke), tile);
+    addInvitationTrailing(row, invitation, tile);
+    return tile;
+}
+
+QWidget* TeamManagementView::invitationCard(const CompanyInvitation& invitation)
+{
+    const AppStrings& s = AppStrings::of(this);
+    auto* box = card(this);
+    box->setObjectName(QStringLiteral("invitation_") + invitation.id);
+    box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; }")
+                           .arg(box->objectName(), cssColor(themeOf(this).scheme.outlineVariant)));
+    auto* row = new QHBoxLayout(box);
+    auto* icon = new MaterialIconLabel(teamIcons::mail, 24, box);
+    icon->setColor(themeOf(this).scheme.primary);
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    auto* email = new QLabel(box);
+    email->setText(email->fontMetrics().elidedText(invitation.invitedEmail, Qt::ElideRight, 220));
+    email->setToolTip(invitation.invitedEmail);
+    texts->addWidget(email);
+    auto* codeRow = new QHBoxLayout;
+    auto* code = new QLabel(s(kCode) + invitation.inviteCode, box);
+    code->setObjectName(QStringLiteral("invitationCode"));
+    code->setFont(QFont(QStringLiteral("monospace")));
+    codeRow->addWidget(code);
+    const Instant now = m_account.read(backendClientProvider).clock().now();
+    auto* expiry = new QLabel(formatInvitationExpiry(invitation.expiresAt, now, s.language()), box);
+    expiry->setObjectName(QStringLiteral("invitationExpiry"));
+    expiry->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
+    codeRow->addWidget(expiry);
+    codeRow->addStretch(1);
+    texts->addLayout(codeRow);
+    row->addLayout(texts, 1);
+    addInvitationTrailing(row, invitation, box);
+    return box;
+}
+
+void TeamManagementView::addInvitationTrailing(QHBoxLayout* row, const CompanyInvitation& invitation, QWidget* owner)
+{
+    row->addWidget(new RoleBadge(invitation.role == u"admin" ? QStringLiteral("admin") : QStringLiteral("member"), owner));
+    auto* revoke = iconToolButton(QStringLiteral("revokeInvitation"), materialIcon::close, themeOf(this).scheme.error,
+        AppStrings::of(this)(kRevoke), owner);
     connect(revoke, &QToolButton::clicked, this, [this, invitation] { confirmAndRevokeInvitation(invitation); });
     row->addWidget(revoke);
-    return tile;
 }
 
 void TeamManagementView::run(QString operation, std::function<QCoro::Task<void>()> work)

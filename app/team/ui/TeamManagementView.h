@@ -3,7 +3,9 @@
 // The team section: the company's members with their roles (owners and admins change roles of and
 // remove the others, never an owner or themselves), the invite control and the pending invitations
 // with their codes, expiry and revocation. It watches the account's team lists and own membership;
-// the server decides every action again.
+// the server decides every action again. TeamManagementView is the wide form (a menu per row and
+// dialogs), TeamManagementCompactView the narrow one (cards and bottom sheets); both run the same
+// actions.
 
 #include "core/models/InvitationResults.h"
 #include "core/models/catalogue/CompanyRecords.h"
@@ -20,6 +22,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -42,6 +45,8 @@ public:
         std::function<QCoro::Task<std::optional<std::pair<QString, QString>>>(QWidget* context)> askInvitation;
         std::function<QCoro::Task<void>(QWidget* context, QString code, QString email)> showInvitationSent;
         std::function<void(QWidget* context, QString text, bool error)> showMessage;
+        // Compact form only: the member actions sheet ("admin", "member", "remove" or none).
+        std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString role)> chooseMemberAction;
     };
     static Prompts defaultPrompts();
 
@@ -54,17 +59,26 @@ public:
     void confirmAndRemoveMember(const CompanyMember& member);
     void confirmAndRevokeInvitation(const CompanyInvitation& invitation);
 
+    // Compact form: the member's actions sheet, then the chosen action.
+    void openMemberActions(const CompanyMember& member);
+
 protected:
+    TeamManagementView(ProviderContainer& account, Prompts prompts, bool compact, QWidget* parent);
     void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
     QWidget* memberTile(const CompanyMember& member, const std::optional<CompanyMember>& self);
+    QWidget* memberCard(const CompanyMember& member, const std::optional<CompanyMember>& self);
     QWidget* invitationTile(const CompanyInvitation& invitation);
+    QWidget* invitationCard(const CompanyInvitation& invitation);
+    void addMemberTexts(QHBoxLayout* row, const CompanyMember& member, const std::optional<CompanyMember>& self, QWidget* owner);
+    void addInvitationTrailing(QHBoxLayout* row, const CompanyInvitation& invitation, QWidget* owner);
     void run(QString operation, std::function<QCoro::Task<void>()> work);
 
     ProviderContainer& m_account;
     Prompts m_prompts;
+    bool m_compact;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
     QLabel* m_membersTitle;
     QPushButton* m_invite;
@@ -76,6 +90,14 @@ private:
     std::optional<QList<CompanyInvitation>> m_lastInvitations;
     AsyncGuard m_guard;
     bool m_rebuildQueued = false;
+};
+
+class TeamManagementCompactView : public TeamManagementView {
+    Q_OBJECT
+public:
+    // The confirmations as sheets (showConfirmDialog), the form and the code as bottom sheets.
+    static Prompts defaultPrompts();
+    TeamManagementCompactView(ProviderContainer& account, Prompts prompts, QWidget* parent = nullptr);
 };
 
 } // namespace quorvane

@@ -26,6 +26,8 @@ inline constexpr char16_t personAdd = 0xe7fe;
 inline constexpr char16_t moreVert = 0xe5d4;
 inline constexpr char16_t contentCopy = 0xe14d;
 inline constexpr char16_t error = 0xe000;
+inline constexpr char16_t adminPanel = 0xef3d;
+inline constexpr char16_t personRemove = 0xef66;
 } // namespace teamIcons
 
 // A 4-second message at the foot of `context`'s window; failures in the error colour.
