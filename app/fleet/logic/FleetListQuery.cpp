@@ -71,6 +71,17 @@ void FleetListContext::deriveAttention()
     }
 }
 
+FleetListContext buildFleetListContext(const FleetOperationsSnapshot* snapshot, const QList<ServiceDueSummary>* maintenanceRows)
+{
+    FleetListContext context;
+    if (snapshot)
+        context.availability = snapshot->availabilityByTruck();
+    if (maintenanceRows)
+        context.maintenanceStatus = deriveFleetMaintenanceStatus(*maintenanceRows);
+    context.deriveAttention();
+    return context;
+}
+
 bool itemNeedsMaintenanceData(const ServiceDueItem& item)
 {
     return item.isKmBased && !item.hasCurrentKm;

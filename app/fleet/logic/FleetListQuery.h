@@ -5,6 +5,7 @@
 
 #include "core/data/ServiceDue.h"
 #include "fleet/logic/FleetFilters.h"
+#include "fleet/logic/FleetOperations.h"
 
 #include <QHash>
 #include <QList>
@@ -24,6 +25,11 @@ struct FleetListContext {
     // Fills `attention` from `maintenanceStatus`.
     void deriveAttention();
 };
+
+// The context of what is loaded: availability from the snapshot, the maintenance status from the
+// rows (either missing while it loads or after it failed) and the attention set. GPS links stay
+// empty until the fleet's GPS vehicle rows exist.
+FleetListContext buildFleetListContext(const FleetOperationsSnapshot* snapshot, const QList<ServiceDueSummary>* maintenanceRows);
 
 bool itemNeedsMaintenanceData(const ServiceDueItem& item);
 QHash<QString, FleetFullServiceFilter> deriveFleetMaintenanceStatus(const QList<ServiceDueSummary>& rows);

@@ -4,8 +4,11 @@
 // search text, which both start again when the account or company changes.
 
 #include "core/data/FleetLiveLists.h"
+#include "core/data/ServiceDue.h"
+#include "core/runtime/FutureProvider.h"
 #include "documents/DocumentProviders.h"
 #include "fleet/logic/FleetFiltersController.h"
+#include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/TruckDocuments.h"
 
 namespace quorvane {
@@ -31,6 +34,24 @@ inline const Provider<QString> fleetSearchQueryProvider{"fleetSearchQuery", Prov
     ref.watch(fleetAccountKeyProvider);
     return QString();
 }};
+
+// Counts saved fleet operations (availability, defects, inspections, repairs); the snapshot reads
+// again when it moves.
+inline const Provider<qint64> fleetOperationsRevisionProvider{"fleetOperationsRevision", ProviderScope::account,
+    [](Ref&) { return qint64(0); }};
+
+// The operations snapshot of every vehicle of the live list, for the profile's company; read
+// again when the list, the company or the revision changes. StateError "Company profile is not
+// ready" without a company.
+QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshotOfFleet(Ref ref);
+inline const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProvider{"fleetOperationsSnapshot",
+    ProviderScope::account, loadFleetOperationsSnapshotOfFleet};
+
+// One maintenance row per truck of the live list (trailers carry no service plan), the most
+// urgent first; empty while the list loads. Read again when the list or any maintenance changes.
+QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceRows(Ref ref);
+inline const FutureProvider<QList<ServiceDueSummary>> fleetMaintenanceRowsProvider{"fleetMaintenanceRows",
+    ProviderScope::account, loadFleetMaintenanceRows};
 
 // Counts saved changes of vehicle documents; document lists watch it to read again.
 inline const Provider<qint64> truckDocumentsRevisionProvider{"truckDocumentsRevision", ProviderScope::account,

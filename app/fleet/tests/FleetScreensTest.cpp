@@ -243,6 +243,74 @@ TEST_F(FleetScreensTest, TheListSearchesSelectsAndDeletesInBulk)
     EXPECT_FALSE(child(screen, "fleetSelectionBar")->isVisible());
 }
 
+TEST_F(FleetScreensTest, TheListPutsUnavailableAndOverdueVehiclesFirstAndFiltersByMaintenance)
+{
+    // The default full-service plan falls due every 25,000 km: 30,000 km is overdue, 24,800 km due.
+    const auto truckAt = [&](const QString& plate, double km) {
+        VehicleValues values = vehicle(plate);
+        values.mileage = km;
+        return runTask(trucks().createTruck(values));
+    };
+    truckAt(u"AA 1"_qs, 1000);
+    truckAt(u"BB 2"_qs, 30000);
+    truckAt(u"CC 3"_qs, 24800);
+    const Truck broken = truckAt(u"DD 4"_qs, 1000);
+    runTask(trucks().createTruck(vehicle(u"EE 5"_qs, u"trailer"_qs)));
+    seed.exec(u"insert into public.fleet_vehicle_states (company_id, truck_id, state) values ($1, $2, 'out_of_service')"_qs,
+        nlohmann::json::array({companyId.toStdString(), broken.id.toStdString()}));
+
+    auto* screen = show(new FleetManagementScreen(context()));
+    auto* table = screen->findChild<GenericTable*>(u"truck_table"_qs);
+    const auto plates = [&] {
+        QStringList shown;
+        const QList<Truck>* all = account().read(fleetTrucksStreamProvider).valueOrNull();
+        for (const QString& id : table->shownIds()) {
+            for (const Truck& truck : all ? *all : QList<Truck>()) {
+                if (truck.id == id)
+                    shown.append(truck.plateNumber);
+            }
+        }
+        return shown;
+    };
+    const QStringList urgency{u"DD 4"_qs, u"BB 2"_qs, u"CC 3"_qs, u"AA 1"_qs, u"EE 5"_qs};
+    EXPECT_TRUE(eventually([&] { return plates() == urgency; })) << plates().join(u", ").toStdString();
+
+    FleetFiltersController& filters = account().read(fleetFiltersProvider);
+    FleetFilters maintenance;
+    maintenance.maintenanceOnly = true;
+    runTask(filters.save(maintenance));
+    EXPECT_TRUE(eventually([&] { return plates() == QStringList{u"BB 2"_qs, u"CC 3"_qs}; })) << plates().join(u", ").toStdString();
+    FleetFilters due;
+    due.fullServiceStatus = FleetFullServiceFilter::due;
+    runTask(filters.save(due));
+    EXPECT_TRUE(eventually([&] { return plates() == QStringList{u"CC 3"_qs}; })) << plates().join(u", ").toStdString();
+    FleetFilters unavailable;
+    unavailable.availability = FleetAvailabilityFilter::unavailable;
+    runTask(filters.save(unavailable));
+    EXPECT_TRUE(eventually([&] { return plates() == QStringList{u"DD 4"_qs}; })) << plates().join(u", ").toStdString();
+}
+
+TEST_F(FleetScreensTest, TheOperationsSnapshotIsReadInChunksOfAHundredAndMerged)
+{
+    const nlohmann::json company = nlohmann::json::array({companyId.toStdString()});
+    seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) "
+              "select $1, 'X ' || n, 'truck' from generate_series(1, 150) n"_qs, company);
+    seed.exec(u"insert into public.fleet_vehicle_states (company_id, truck_id, state) "
+              "select company_id, id, 'in_workshop' from public.trucks where company_id = $1"_qs, company);
+    seed.exec(u"insert into public.fleet_defects (company_id, truck_id, summary, severity) "
+              "select company_id, id, 'Leak', 'minor' from public.trucks where company_id = $1 and plate_number in ('X 1', 'X 150')"_qs,
+        company);
+    QStringList ids;
+    for (const auto& row : seed.rows(u"select id from public.trucks where company_id = $1"_qs, company))
+        ids.append(QString::fromStdString(row["id"].get<std::string>()));
+    ids.append(ids.first()); // a repeated id is asked for once
+    const FleetOperationsSnapshot snapshot = runTask(loadFleetOperationsSnapshot(*client, ids));
+    EXPECT_EQ(snapshot.states.size(), 150);
+    EXPECT_EQ(snapshot.defects.size(), 2);
+    EXPECT_EQ(snapshot.availabilityOf(ids.first()), FleetAvailability::inWorkshop);
+    EXPECT_EQ(snapshot.availabilityOf(u"00000000-0000-0000-0000-000000000000"_qs), FleetAvailability::unknown);
+}
+
 TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePlates)
 {
     runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
@@ -250,6 +318,10 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
         [](QWidget* page) { return page->findChild<QComboBox*>(u"vehicleTrailerField"_qs)->count() >= 1; });
 
     auto* form = show(new VehicleFormPage(context(), std::nullopt));
+    // The operator list follows the live workers: one added while the form is open is offered.
+    runTask(client->from(u"workers"_qs).insert(Json{{"name", "Maria Ilieva"}}).execute());
+    auto* operators = child<QComboBox>(form, "vehicleOperatorField");
+    EXPECT_TRUE(eventually([&] { return operators->findText(u"Maria Ilieva"_qs) >= 0; }));
     QTest::keyClicks(child<QLineEdit>(form, "vehiclePlateField"), u"   "_qs);
     runTask(form->save());
     EXPECT_TRUE(child(form, "vehiclePlateError")->isVisible());

@@ -218,6 +218,13 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     if (m_account) {
         m_search->setText(m_account->read(fleetSearchQueryProvider));
         m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
+        const auto operationsChanged = [this] {
+            takeOperations();
+            refresh();
+        };
+        m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
+        m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, operationsChanged));
+        takeOperations();
         m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] {
             const QString text = m_account->read(fleetSearchQueryProvider);
             if (m_search->text() != text)
@@ -249,10 +256,23 @@ QList<Truck> FleetManagementScreen::visibleVehicles() const
     const QList<Truck>* vehicles = vehicleState(*m_account).valueOrNull();
     if (!vehicles)
         return {};
-    FleetListContext context;
-    context.deriveAttention();
+    const FleetListContext context = buildFleetListContext(m_snapshot.get(), m_maintenanceRows.get());
     return filterAndSortFleetVehicles(m_account->read(fleetFiltersProvider).filters(),
         searchFleetVehicles(*vehicles, m_account->read(fleetSearchQueryProvider)), context);
+}
+
+void FleetManagementScreen::takeOperations()
+{
+    const AsyncValue<FleetOperationsSnapshot>& snapshot = m_account->read(fleetOperationsSnapshotProvider);
+    if (const FleetOperationsSnapshot* loaded = snapshot.valueOrNull())
+        m_snapshot = std::make_shared<const FleetOperationsSnapshot>(*loaded);
+    else if (snapshot.hasError())
+        m_snapshot.reset();
+    const AsyncValue<QList<ServiceDueSummary>>& rows = m_account->read(fleetMaintenanceRowsProvider);
+    if (const QList<ServiceDueSummary>* loaded = rows.valueOrNull())
+        m_maintenanceRows = std::make_shared<const QList<ServiceDueSummary>>(*loaded);
+    else if (rows.hasError())
+        m_maintenanceRows.reset();
 }
 
 void FleetManagementScreen::showSection(int section)

@@ -21,6 +21,8 @@ namespace quorvane {
 class GenericTable;
 class ProviderContainer;
 class ProviderSubscription;
+struct FleetOperationsSnapshot;
+struct ServiceDueSummary;
 struct Truck;
 
 // The page of "/transport/fleet": an overview, the vehicles as a table with search, filters,
@@ -46,6 +48,9 @@ private:
     void handleShortcut(int which);
     QCoro::Task<void> deleteOne(QString id);
     QList<Truck> visibleVehicles() const;
+    // Takes the loaded snapshot and maintenance rows; a reload keeps the last ones meanwhile, a
+    // failure drops them.
+    void takeOperations();
 
     FleetScreenContext m_context;
     ProviderContainer* m_account = nullptr;
@@ -69,6 +74,8 @@ private:
     QPushButton* m_retry = nullptr;
     GenericTable* m_table = nullptr;
     QLabel* m_pairs = nullptr;
+    std::shared_ptr<const FleetOperationsSnapshot> m_snapshot;
+    std::shared_ptr<const QList<ServiceDueSummary>> m_maintenanceRows;
     QSet<QString> m_selection;
     int m_section = 1;
 };

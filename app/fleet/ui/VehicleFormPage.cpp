@@ -9,6 +9,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/FleetTexts.h"
+#include "people/PeopleProviders.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -200,7 +201,8 @@ VehicleFormPage::VehicleFormPage(FleetScreenContext context, std::optional<QStri
     if (m_account) {
         m_trailersSubscription = m_account->listen(fleetTrailersStreamProvider, [this] { fillTrailers(); });
         fillTrailers();
-        startOwnedTask(this, QStringLiteral("vehicleFormWorkers"), [this] { return loadWorkers(); });
+        m_workersSubscription = m_account->listen(workersStreamProvider, [this] { fillWorkers(); });
+        fillWorkers();
         if (m_truckId)
             startOwnedTask(this, QStringLiteral("vehicleFormLoad"), [this] { return loadTruck(); });
     }
@@ -223,23 +225,19 @@ QCoro::Task<void> VehicleFormPage::loadTruck()
     fill(*truck);
 }
 
-QCoro::Task<void> VehicleFormPage::loadWorkers()
+void VehicleFormPage::fillWorkers()
 {
-    QPointer<VehicleFormPage> self(this);
-    QList<Worker> workers;
-    try {
-        workers = co_await readFuture(*m_account, workersListProvider);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
     const AppStrings& strings = AppStrings::of(this);
+    // A failed or loading list offers only "Unassigned" and the vehicle's own driver.
+    const QList<Worker>* workers = m_account->read(workersStreamProvider).valueOrNull();
     m_operator->clear();
     m_operator->addItem(strings(fleetTexts::unassigned), QString());
     bool found = !m_selectedWorker;
-    for (const Worker& worker : workers) {
-        m_operator->addItem(worker.name, worker.id);
-        found = found || worker.id == m_selectedWorker;
+    if (workers) {
+        for (const Worker& worker : *workers) {
+            m_operator->addItem(worker.name, worker.id);
+            found = found || worker.id == m_selectedWorker;
+        }
     }
     if (!found)
         m_operator->addItem(m_selectedWorkerName.value_or(*m_selectedWorker), *m_selectedWorker);
@@ -286,12 +284,7 @@ void VehicleFormPage::fill(const Truck& truck)
         m_preset->addItem(profile, profile);
     m_preset->setCurrentIndex(m_preset->findData(profile));
     fillTrailers();
-    const int worker = m_operator->findData(m_selectedWorker.value_or(QString()));
-    if (worker >= 0)
-        m_operator->setCurrentIndex(worker);
-    else if (m_selectedWorker)
-        m_operator->addItem(m_selectedWorkerName.value_or(*m_selectedWorker), *m_selectedWorker),
-            m_operator->setCurrentIndex(m_operator->count() - 1);
+    fillWorkers();
 }
 
 void VehicleFormPage::applyPreset(const QString& key)

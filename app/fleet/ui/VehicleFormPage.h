@@ -42,7 +42,7 @@ protected:
 
 private:
     QCoro::Task<void> loadTruck();
-    QCoro::Task<void> loadWorkers();
+    void fillWorkers();
     void fill(const Truck& truck);
     void fillTrailers();
     void applyPreset(const QString& key);
@@ -54,6 +54,7 @@ private:
     ProviderContainer* m_account = nullptr;
     std::optional<QString> m_truckId;
     std::unique_ptr<ProviderSubscription> m_trailersSubscription;
+    std::unique_ptr<ProviderSubscription> m_workersSubscription;
     bool m_busy = false;
     bool m_loadedIsTrailer = false;
     std::optional<QString> m_selectedTrailer;

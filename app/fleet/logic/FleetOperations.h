@@ -1,0 +1,98 @@
+#pragma once
+
+// The operational condition of the company's vehicles as the fleet screens read it: each
+// vehicle's availability, open defects, current repair jobs, inspections and open downtime. The
+// commands that change them are not here; only the snapshot they leave behind.
+
+#include "core/enums/FleetEnums.h"
+#include "core/models/Record.h"
+#include "core/runtime/Instant.h"
+#include "core/runtime/Json.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+
+struct FleetVehicleState {
+    QUORVANE_RECORD(FleetVehicleState,
+        (QString) truckId,
+        (FleetAvailability) state,
+        (std::optional<QString>) reason,
+        (std::optional<Instant>) expectedReturnAt,
+        (std::optional<Instant>) updatedAt)
+};
+
+struct FleetDefect {
+    QUORVANE_RECORD(FleetDefect,
+        (QString) id,
+        (QString) truckId,
+        (QString) summary,
+        (QString) severity,
+        (QString) status,
+        (std::optional<Instant>) createdAt)
+};
+
+struct FleetRepairJob {
+    QUORVANE_RECORD(FleetRepairJob,
+        (QString) id,
+        (QString) truckId,
+        (QString) description,
+        (QString) status,
+        (std::optional<QString>) serviceProvider,
+        (std::optional<double>) estimatedCost,
+        (std::optional<Instant>) expectedReturnAt,
+        (std::optional<Instant>) appointmentAt,
+        (bool) requiresApproval,
+        (std::optional<Instant>) approvedAt,
+        (std::optional<Instant>) createdAt)
+};
+
+struct FleetInspection {
+    QUORVANE_RECORD(FleetInspection,
+        (QString) id,
+        (QString) truckId,
+        (bool) passed,
+        (std::optional<QString>) note,
+        (Instant) performedAt)
+};
+
+struct FleetDowntime {
+    QUORVANE_RECORD(FleetDowntime,
+        (QString) id,
+        (QString) truckId,
+        (Instant) startedAt,
+        (std::optional<QString>) reason)
+};
+
+struct FleetOperationsSnapshot {
+    QList<FleetVehicleState> states;
+    QList<FleetDefect> defects;
+    QList<FleetRepairJob> repairs;
+    QList<FleetInspection> inspections;
+    QList<FleetDowntime> downtime;
+
+    // Every vehicle with a state row; the others are unknown.
+    QHash<QString, FleetAvailability> availabilityByTruck() const;
+    FleetAvailability availabilityOf(const QString& truckId) const;
+    // The newest first, as the snapshot holds them.
+    QList<FleetDefect> defectsOf(const QString& truckId) const;
+    QList<FleetRepairJob> repairsOf(const QString& truckId) const;
+    QList<FleetInspection> inspectionsOf(const QString& truckId) const;
+    QList<FleetDowntime> downtimeOf(const QString& truckId) const;
+};
+
+// Reads one answer of `fleet_operations_snapshot` (all five lists, each possibly missing).
+FleetOperationsSnapshot fleetOperationsSnapshotFromJson(const Json& answer);
+// Appends the lists of `part` to `into`.
+void mergeFleetOperationsSnapshot(FleetOperationsSnapshot& into, FleetOperationsSnapshot part);
+
+// The snapshot of the vehicles: the distinct ids, sorted, 100 per call, the answers merged.
+QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshot(BackendClient& client, QStringList truckIds);
+
+} // namespace quorvane
