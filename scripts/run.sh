@@ -18,7 +18,8 @@ if command -v xdg-mime >/dev/null 2>&1; then
   xdg-mime default quorvane.desktop x-scheme-handler/quorvane || true
 fi
 data_dir=${QUORVANE_BACKEND_DATA:-$QUORVANE_BUILD_DIR/backend-data}
-# The outside services (VIES, ...) are local fakes on 127.0.0.1, started beside the backend.
+# The outside services (VIES, place search, map tiles, ...) are local fakes on 127.0.0.1, started
+# beside the backend; with-fakes.sh exports the settings that point the application at them.
 with_backend=("$QUORVANE_ROOT/testing/fakes/with-fakes.sh" "$QUORVANE_BUILD_DIR/testing/fakes/quorvane-fakes"
               "$data_dir/fakes"
               "$QUORVANE_ROOT/backend/scripts/with-backend.sh" "$QUORVANE_BUILD_DIR/backend/server/quorvane-backend"

@@ -228,6 +228,7 @@ struct FakeHttpServer::Script {
     QByteArray method;
     QString path;
     std::function<HttpAnswer(const HttpRequest&)> handler;
+    bool prefix = false;
 };
 
 struct FakeHttpServer::Connection {
@@ -303,6 +304,13 @@ void FakeHttpServer::onRequest(const QByteArray& method, const QString& path,
     m_scripts.append(std::make_shared<Script>(Script{method, path, std::move(handler)}));
 }
 
+void FakeHttpServer::onPrefix(const QByteArray& method, const QString& prefix,
+                              std::function<HttpAnswer(const HttpRequest&)> handler)
+{
+    m_scripts.removeIf([&](const auto& script) { return script->method == method && script->path == prefix; });
+    m_scripts.append(std::make_shared<Script>(Script{method, prefix, std::move(handler), true}));
+}
+
 void FakeHttpServer::setFallback(HttpAnswer answer)
 {
     m_fallback = std::move(answer);
@@ -355,7 +363,8 @@ HttpAnswer FakeHttpServer::answerFor(const HttpRequest& request)
     // A script for the very method wins over one for any method.
     for (const QByteArray& method : {request.method, QByteArray("*")}) {
         for (auto it = m_scripts.crbegin(); it != m_scripts.crend(); ++it) {
-            if ((*it)->method == method && (*it)->path == request.path) {
+            const bool matches = (*it)->prefix ? request.path.startsWith((*it)->path) : (*it)->path == request.path;
+            if ((*it)->method == method && matches) {
                 const auto script = *it; // the handler may change the script
                 return script->handler(request);
             }

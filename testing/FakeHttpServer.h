@@ -106,6 +106,8 @@ public:
     // One answer per request, in order; the last one repeats (retries, then success).
     void onSequence(const QByteArray& method, const QString& path, QList<HttpAnswer> answers);
     void onRequest(const QByteArray& method, const QString& path, std::function<HttpAnswer(const HttpRequest&)> handler);
+    // Every path that starts with `prefix` (an exact script for the path wins only when added later).
+    void onPrefix(const QByteArray& method, const QString& prefix, std::function<HttpAnswer(const HttpRequest&)> handler);
     void setFallback(HttpAnswer answer);
     void clearScript();
 

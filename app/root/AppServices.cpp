@@ -41,6 +41,8 @@ StartupSettings StartupSettings::fromEnvironment()
     if (qEnvironmentVariableIsSet("QUORVANE_PLACES_HOST"))
         settings.places.host = QUrl(qEnvironmentVariable("QUORVANE_PLACES_HOST"));
     settings.places.key = qEnvironmentVariable("QUORVANE_PLACES_KEY");
+    if (qEnvironmentVariableIsSet("QUORVANE_TILE_HOST"))
+        settings.tiles.host = QUrl(qEnvironmentVariable("QUORVANE_TILE_HOST"));
     bool ok = false;
     if (const int ms = qEnvironmentVariableIntValue("QUORVANE_VIES_TIMEOUT_MS", &ok); ok && ms > 0)
         settings.vies.timeout = std::chrono::milliseconds(ms);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/runtime/Clock.h"
+#include "core/ui/MapTileSource.h"
 #include "partners/places/PlacesSettings.h"
 #include "partners/vies/ViesClient.h"
 
@@ -41,11 +42,14 @@ struct StartupSettings {
     // The EU VIES service: host, trust root, time-out and retry delay.
     ViesSettings vies = ViesSettings::defaults();
     PlacesSettings places;
+    // The raster tile server of every map.
+    MapTileSettings tiles;
 
     // QUORVANE_BACKEND_URL, QUORVANE_ANON_KEY, QUORVANE_ADVANCES_COMPANY_ID,
     // QUORVANE_RELEASE_HOST, and QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM (a PEM file),
     // QUORVANE_VIES_TIMEOUT_MS, QUORVANE_VIES_RETRY_DELAY_MS, and QUORVANE_PLACES_HOST,
-    // QUORVANE_PLACES_KEY (the place-search key: a secret, never logged).
+    // QUORVANE_PLACES_KEY (the place-search key: a secret, never logged), and QUORVANE_TILE_HOST
+    // (the map tile server, tiles under "{z}/{x}/{y}.png").
     static StartupSettings fromEnvironment();
 };
 

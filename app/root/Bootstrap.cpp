@@ -18,6 +18,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouterRefreshNotifier.h"
 #include "core/shell/ShellProviders.h"
+#include "core/ui/MapTileSource.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "partners/places/PlacesProviders.h"
 #include "partners/vies/ViesProviders.h"
@@ -131,6 +132,7 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         overrideCustomersRepository(),
         viesSettingsProvider.overrideWithValue(services.settings().vies),
         placesSettingsProvider.overrideWithValue(services.settings().places),
+        mapTileSettingsProvider.overrideWithValue(services.settings().tiles),
     };
     if (services.selfUpdateSupported())
         overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(services.settings().releaseHost)));

@@ -5,11 +5,12 @@
 //
 // Writes the test root certificate beside the env file and, once it listens, the env file with the
 // settings that point the application's clients here (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM,
-// QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY).
+// QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST).
 
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/PlacesFake.h"
+#include "testing/fakes/TileFake.h"
 #include "testing/fakes/ViesFake.h"
 
 #include <QCommandLineParser>
@@ -58,15 +59,17 @@ int main(int argc, char** argv)
     options.tls = fakeServerTls();
     FakeHttpServer server(options);
     ViesFake vies(server);
-    // The place search answers plain HTTP on a port of its own: its client trusts only the
-    // system's roots, never the fakes' test root.
+    // The place search and the map tiles answer plain HTTP on a port of their own: their clients
+    // trust only the system's roots, never the fakes' test root.
     FakeHttpServer placesServer;
     PlacesFake places(placesServer);
+    TileFake tiles(placesServer);
 
     const QString base = server.baseUrl().toString();
     QByteArray env = "QUORVANE_VIES_HOST=" + base.toUtf8() + '\n';
     env += "QUORVANE_PLACES_HOST=" + placesServer.baseUrl().toString().toUtf8() + '\n';
     env += QByteArray("QUORVANE_PLACES_KEY=") + PlacesFake::kKey + '\n';
+    env += "QUORVANE_TILE_HOST=" + tiles.host().toString().toUtf8() + '\n';
     if (parser.isSet(envOption)) {
         const QString envPath = QFileInfo(parser.value(envOption)).absoluteFilePath();
         const QString caPath = QFileInfo(envPath).dir().filePath(QStringLiteral("fakes-ca.pem"));

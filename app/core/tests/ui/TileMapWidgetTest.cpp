@@ -1,0 +1,391 @@
+#include "core/backend/NetworkHttpClient.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/TileMapWidget.h"
+#include "core/ui/WebMercator.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/ManualClock.h"
+#include "testing/fakes/TileFake.h"
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+using webMercator::GeoPoint;
+
+namespace {
+
+struct TileServer {
+    FakeHttpServer server;
+    TileFake tiles{server};
+    ManualClock clock;
+
+    MapTileSettings settings() const
+    {
+        MapTileSettings s;
+        s.host = tiles.host();
+        return s;
+    }
+    std::unique_ptr<MapTileSource> source(int capacity = 512)
+    {
+        return std::make_unique<MapTileSource>(std::make_shared<NetworkHttpClient>(), clock, settings(), capacity);
+    }
+};
+
+// A map in a shown window over its own tile server.
+struct ShownMap {
+    TileServer f;
+    std::unique_ptr<MapTileSource> source = f.source();
+    std::unique_ptr<QWidget> window = makeWindow(QSize(400, 300));
+    TileMapWidget* map = new TileMapWidget(*source, window.get());
+
+    ShownMap(GeoPoint center, double zoom)
+    {
+        map->resize(400, 300);
+        map->setCamera(center, zoom);
+        window->show();
+    }
+};
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void drag(QWidget* widget, QPointF from, QPointF to)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseMove, to, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+void expectNear(GeoPoint actual, GeoPoint expected, double tolerance = 1e-6)
+{
+    EXPECT_NEAR(actual.lat, expected.lat, tolerance);
+    EXPECT_NEAR(actual.lng, expected.lng, tolerance);
+}
+
+MapMarker marker(const QString& id, double lat, double lng, const QString& label = {})
+{
+    MapMarker m;
+    m.id = id;
+    m.position = {lat, lng};
+    m.label = label;
+    m.tooltip = label;
+    return m;
+}
+
+} // namespace
+
+TEST(WebMercator, ProjectsAndReadsBackPositions)
+{
+    struct Case {
+        GeoPoint point;
+        double zoom;
+        QPointF pixel;
+    };
+    const Case cases[] = {
+        {{0, 0}, 0, {128, 128}},
+        {{0, -180}, 1, {0, 256}},
+        {{webMercator::kMaxLatitude, 180}, 0, {256, 0}},
+        {{-webMercator::kMaxLatitude, 0}, 2, {512, 1024}},
+        // Sofia at zoom 10 lies in tile 578/377, as tile servers number it.
+        {{42.6977, 23.3219}, 10, {148054.48931555555, 96624.87774465198}},
+    };
+    for (const Case& c : cases) {
+        const QPointF pixel = webMercator::project(c.point, c.zoom);
+        EXPECT_NEAR(pixel.x(), c.pixel.x(), 1e-6) << c.point.lat << ',' << c.point.lng;
+        EXPECT_NEAR(pixel.y(), c.pixel.y(), 1e-6) << c.point.lat << ',' << c.point.lng;
+        expectNear(webMercator::unproject(pixel, c.zoom), c.point, 1e-9);
+    }
+    // Beyond the projection's limit a latitude is held at it.
+    EXPECT_NEAR(webMercator::project({89.9, 0}, 0).y(), 0, 1e-6);
+}
+
+TEST(WebMercator, ZoomToFitTakesTheTighterSideAndItsLimits)
+{
+    // A box of 2 x 1 pixels at zoom 0 in 512 x 512 less 0 padding: 2^8 from the width.
+    EXPECT_DOUBLE_EQ(webMercator::zoomToFit(QRectF(0, 0, 2, 1), QSizeF(512, 512), 0, 0, 20), 8);
+    EXPECT_DOUBLE_EQ(webMercator::zoomToFit(QRectF(0, 0, 2, 1), QSizeF(512, 512), 0, 0, 5), 5);
+    EXPECT_DOUBLE_EQ(webMercator::zoomToFit(QRectF(0, 0, 200, 200), QSizeF(100, 100), 0, 2, 20), 2);
+    // One point: the highest zoom allowed; a viewport eaten by its padding: the lowest.
+    EXPECT_DOUBLE_EQ(webMercator::zoomToFit(QRectF(5, 5, 0, 0), QSizeF(300, 200), 36, 2, 13), 13);
+    EXPECT_DOUBLE_EQ(webMercator::zoomToFit(QRectF(0, 0, 2, 1), QSizeF(60, 60), 36, 2, 13), 2);
+}
+
+TEST(MapTileSource, FetchesATileOnceWithTheApplicationsNameAndCachesIt)
+{
+    TileServer f;
+    auto source = f.source();
+    QSignalSpy ready(source.get(), &MapTileSource::tileReady);
+    const MapTileKey key{3, 4, 2};
+    EXPECT_EQ(source->tileUrl(key), f.server.url(QStringLiteral("/tiles/3/4/2.png")));
+    source->request(key);
+    source->request(key); // already running: not asked again
+    ASSERT_TRUE(eventually([&] { return ready.size() == 1; }));
+    EXPECT_EQ(ready.at(0).at(0).value<MapTileKey>(), key);
+    const QList<HttpRequest> sent = f.server.requests();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].path, QStringLiteral("/tiles/3/4/2.png"));
+    EXPECT_EQ(sent[0].header("User-Agent"), "com.quorvane.app");
+    ASSERT_NE(source->cached(key), nullptr);
+    EXPECT_EQ(source->cached(key)->size(), QSize(256, 256));
+    source->request(key); // cached: no request
+    QTest::qWait(0);
+    EXPECT_EQ(f.server.requests().size(), 1);
+    EXPECT_EQ(source->runningCount(), 0);
+}
+
+TEST(MapTileSource, AsksNothingOutsideTheWorldOrItsZoomLimits)
+{
+    TileServer f;
+    auto source = f.source();
+    for (const MapTileKey key : {MapTileKey{2, 4, 0}, MapTileKey{2, 0, -1}, MapTileKey{-1, 0, 0}, MapTileKey{20, 0, 0}})
+        source->request(key);
+    EXPECT_EQ(source->runningCount() + source->waitingCount(), 0);
+    EXPECT_TRUE(source->tileUrl(MapTileKey{2, 4, 0}).isEmpty());
+}
+
+TEST(MapTileSource, AFailedTileWaitsBeforeItIsAskedAgain)
+{
+    struct Case {
+        const char* name;
+        TileFake::Scenario scenario;
+    };
+    for (const Case& c : {Case{"500", TileFake::Scenario::http500}, Case{"closed", TileFake::Scenario::closed},
+                          Case{"not a PNG", TileFake::Scenario::notPng}}) {
+        SCOPED_TRACE(c.name);
+        TileServer f;
+        f.tiles.setScenario(c.scenario);
+        auto source = f.source();
+        QSignalSpy failed(source.get(), &MapTileSource::tileFailed);
+        const MapTileKey key{1, 1, 1};
+        source->request(key);
+        ASSERT_TRUE(eventually([&] { return failed.size() == 1; }));
+        EXPECT_EQ(source->cached(key), nullptr);
+        f.tiles.setScenario(TileFake::Scenario::normal);
+        source->request(key);
+        EXPECT_EQ(source->runningCount(), 0) << "asked again at once";
+        f.clock.advance(MapTileSource::kRetryAfter);
+        QSignalSpy ready(source.get(), &MapTileSource::tileReady);
+        source->request(key);
+        ASSERT_TRUE(eventually([&] { return ready.size() == 1; }));
+        EXPECT_NE(source->cached(key), nullptr);
+    }
+}
+
+TEST(MapTileSource, AStalledTileEndsAtItsDeadlineAndFreesItsSlot)
+{
+    TileServer f;
+    f.tiles.setScenario(TileFake::Scenario::stalled);
+    f.tiles.setStallDelay(std::chrono::seconds(60));
+    auto source = f.source();
+    QSignalSpy failed(source.get(), &MapTileSource::tileFailed);
+    source->request(MapTileKey{0, 0, 0});
+    ASSERT_TRUE(f.server.waitForRequests(1));
+    EXPECT_EQ(source->runningCount(), 1);
+    f.clock.advance(MapTileSource::kRequestDeadline);
+    ASSERT_TRUE(eventually([&] { return failed.size() == 1; }));
+    EXPECT_EQ(source->runningCount(), 0);
+}
+
+TEST(MapTileSource, RunsAFewAtOnceNewestFirstAndKeepsTheCacheBounded)
+{
+    TileServer f;
+    auto source = f.source(4);
+    QList<MapTileKey> order;
+    QObject::connect(source.get(), &MapTileSource::tileReady, [&](MapTileKey key) { order.append(key); });
+    for (int x = 0; x < 8; ++x)
+        source->request(MapTileKey{3, x, 0});
+    EXPECT_EQ(source->runningCount(), MapTileSource::kMaxRunning);
+    EXPECT_EQ(source->waitingCount(), 8 - MapTileSource::kMaxRunning);
+    ASSERT_TRUE(eventually([&] { return order.size() == 8; }));
+    // The two that waited went newest first.
+    EXPECT_LT(order.indexOf(MapTileKey{3, 7, 0}), order.indexOf(MapTileKey{3, 6, 0}));
+    EXPECT_EQ(source->cachedCount(), 4);
+    EXPECT_NE(source->cached(order.last()), nullptr);
+}
+
+TEST(TileMapWidget, DrawsTilesFromTheServerWithoutBlockingAndFillsGapsFromCoarserTiles)
+{
+    ShownMap shown({42.7, 23.3}, 6);
+    auto& f = shown.f;
+    auto& source = shown.source;
+    TileMapWidget* map = shown.map;
+    // The first paint returns at once with no tile: the land colour shows.
+    ASSERT_TRUE(eventually([&] { return source->runningCount() + source->waitingCount() > 0 || source->cachedCount() > 0; }));
+    ASSERT_TRUE(eventually([&] { return source->runningCount() == 0 && source->waitingCount() == 0; }));
+    // Every tile of the view at zoom 6 came from the fake, with the x column wrapped into the world.
+    for (const HttpRequest& request : f.server.requests())
+        EXPECT_TRUE(request.path.startsWith(QStringLiteral("/tiles/6/"))) << request.path.toStdString();
+    EXPECT_GE(f.server.requests().size(), 4);
+    // The tile under the middle is drawn pixel for pixel where it belongs.
+    const QPointF middle = webMercator::project(map->center(), 6);
+    const int tx = int(middle.x()) / 256;
+    const int ty = int(middle.y()) / 256;
+    const QImage tile = QImage::fromData(TileFake::tilePng(6, tx, ty));
+    const QImage drawn = map->grab().toImage();
+    const QPoint corner = map->toScreen(webMercator::unproject(QPointF(tx * 256, ty * 256), 6)).toPoint();
+    for (const QPoint at : {QPoint(2, 100), QPoint(100, 2), QPoint(66, 130), QPoint(30, 30), QPoint(200, 170)}) {
+        if (map->rect().contains(corner + at)) {
+            EXPECT_EQ(drawn.pixelColor(corner + at), tile.pixelColor(at)) << at.x() << ',' << at.y();
+        }
+    }
+    // At zoom 7 nothing is cached yet: the zoom-6 tiles stand in, scaled, so no land-only gaps.
+    f.server.clearRequests();
+    f.tiles.setScenario(TileFake::Scenario::stalled);
+    map->setCamera({42.7, 23.3}, 7);
+    const QImage fallback = map->grab().toImage();
+    // Without them the view would be bare land colour; with them it has the fake's streets.
+    int streets = 0;
+    for (int y = 0; y < fallback.height(); y += 4) {
+        for (int x = 0; x < fallback.width(); x += 4)
+            streets += fallback.pixelColor(x, y) != QColor(0xf2, 0xef, 0xe9) ? 1 : 0;
+    }
+    EXPECT_GT(streets, (fallback.height() / 4) * (fallback.width() / 4) / 20) << "the coarser tiles did not stand in";
+    EXPECT_TRUE(f.server.waitForRequests(1)) << "the zoom-7 tiles were asked for";
+}
+
+TEST(TileMapWidget, PansByDraggingAndZoomsAroundTheWheelPointer)
+{
+    ShownMap shown({42.0, 25.0}, 8);
+    TileMapWidget* map = shown.map;
+    QSignalSpy moved(map, &TileMapWidget::cameraChanged);
+
+    const GeoPoint underPointer = map->toGeo(QPointF(100, 100));
+    drag(map, QPointF(100, 100), QPointF(250, 180));
+    // What was under the pointer moved with it.
+    expectNear(map->toGeo(QPointF(250, 180)), underPointer, 1e-6);
+    EXPECT_GE(moved.size(), 1);
+
+    const GeoPoint anchor = map->toGeo(QPointF(300, 80));
+    QWheelEvent wheel(QPointF(300, 80), map->mapToGlobal(QPointF(300, 80)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(map, &wheel);
+    EXPECT_DOUBLE_EQ(map->zoom(), 10);
+    expectNear(map->toGeo(QPointF(300, 80)), anchor, 1e-6);
+
+    // The buttons and the keyboard step one level, within the limits.
+    map->setZoomLimits(2, 10.5);
+    click(child<QToolButton>(map, "mapZoomIn"));
+    EXPECT_DOUBLE_EQ(map->zoom(), 10.5);
+    EXPECT_FALSE(child<QToolButton>(map, "mapZoomIn")->isEnabled());
+    QTest::keyClick(map, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(map->zoom(), 9.5);
+    const GeoPoint before = map->center();
+    QTest::keyClick(map, Qt::Key_Right);
+    EXPECT_GT(map->center().lng, before.lng);
+}
+
+TEST(TileMapWidget, MarkerClicksSelectAndDragsDoNot)
+{
+    ShownMap shown({43, 25}, 6);
+    TileMapWidget* map = shown.map;
+    map->setMarkers({marker(QStringLiteral("a"), 42.7, 23.3, QStringLiteral("Sofia")),
+                     marker(QStringLiteral("b"), 43.2, 27.9, QStringLiteral("Varna"))});
+    QSignalSpy clicked(map, &TileMapWidget::markerClicked);
+    QSignalSpy selected(map, &TileMapWidget::selectedMarkerChanged);
+
+    const QPointF varna = map->toScreen({43.2, 27.9});
+    EXPECT_EQ(map->markerAt(varna + QPointF(15, 0)), QStringLiteral("b"));
+    EXPECT_EQ(map->markerAt(varna + QPointF(25, 0)), QString());
+    sendMouse(map, QEvent::MouseButtonPress, varna, Qt::LeftButton);
+    sendMouse(map, QEvent::MouseButtonRelease, varna, Qt::NoButton);
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toString(), QStringLiteral("b"));
+    EXPECT_EQ(map->selectedMarkerId(), QStringLiteral("b"));
+
+    // A drag that starts on a marker pans; it does not click.
+    drag(map, map->toScreen({42.7, 23.3}), map->toScreen({42.7, 23.3}) + QPointF(40, 0));
+    EXPECT_EQ(clicked.size(), 1);
+    EXPECT_EQ(map->selectedMarkerId(), QStringLiteral("b"));
+
+    // New markers keep the selection while its marker stays; an unknown id is ignored.
+    map->setMarkers({marker(QStringLiteral("b"), 43.2, 27.9)});
+    EXPECT_EQ(map->selectedMarkerId(), QStringLiteral("b"));
+    map->setSelectedMarkerId(QStringLiteral("zzz"));
+    EXPECT_EQ(map->selectedMarkerId(), QStringLiteral("b"));
+    map->setMarkers({marker(QStringLiteral("a"), 42.7, 23.3)});
+    EXPECT_TRUE(map->selectedMarkerId().isEmpty());
+    EXPECT_EQ(selected.size(), 2);
+}
+
+TEST(TileMapWidget, FitsItsMarkersWithThePaddingEvenBeforeItIsShown)
+{
+    TileServer f;
+    auto source = f.source();
+    auto window = makeWindow(QSize(500, 300));
+    auto* map = new TileMapWidget(*source, window.get());
+    map->setGeometry(0, 0, 500, 300);
+    map->setMarkers({marker(QStringLiteral("a"), 42, 23), marker(QStringLiteral("b"), 44, 27),
+                     marker(QStringLiteral("c"), 43.5, 24)});
+    map->fitToMarkers(36, 16);
+    window->show(); // the fit waited for the final size
+    ASSERT_TRUE(eventually([&] { return map->isVisible(); }));
+    const QRectF inner = QRectF(map->rect()).adjusted(35.9, 35.9, -35.9, -35.9);
+    for (const MapMarker& m : map->markers())
+        EXPECT_TRUE(inner.contains(map->toScreen(m.position))) << m.id.toStdString();
+    // The tighter side touches its padding.
+    double spare = 1e9;
+    for (const MapMarker& m : map->markers()) {
+        const QPointF p = map->toScreen(m.position);
+        spare = std::min({spare, p.x() - 36, 464 - p.x(), p.y() - 36, 264 - p.y()});
+    }
+    EXPECT_NEAR(spare, 0, 0.5);
+    EXPECT_NEAR(map->center().lng, 25, 1e-6);
+
+    // One marker: centred at the highest zoom allowed.
+    map->setMarkers({marker(QStringLiteral("a"), 42.5, 23.5)});
+    map->fitToMarkers(36, 12);
+    expectNear(map->center(), {42.5, 23.5}, 1e-9);
+    EXPECT_DOUBLE_EQ(map->zoom(), 12);
+}
+
+TEST(Screenshots, TileMapWithMarkersInBothThemes)
+{
+    ensureFonts();
+    TileServer f;
+    auto source = f.source();
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            auto window = std::make_unique<QWidget>();
+            applyTheme(dark ? buildDarkTheme() : buildLightTheme(), window.get());
+            AppStrings::setScope(window.get(), language);
+            window->resize(520, 360);
+            auto* map = new TileMapWidget(*source, window.get());
+            map->setGeometry(window->rect());
+            MapMarker person = marker(QStringLiteral("d"), 42.15, 24.75, QStringLiteral("Plovdiv"));
+            person.style = MapMarker::Style::glyph;
+            person.glyph = materialIcon::myLocation;
+            person.size = 48;
+            person.glyphSize = 38;
+            map->setMarkers({marker(QStringLiteral("a"), 42.70, 23.32, QStringLiteral("Sofia depot")),
+                             marker(QStringLiteral("b"), 43.21, 27.91, QStringLiteral("Port Varna")),
+                             marker(QStringLiteral("c"), 42.50, 27.47, QStringLiteral("Burgas")), person});
+            map->setSelectedMarkerId(QStringLiteral("b"));
+            window->show();
+            map->fitToMarkers(48, 12);
+            ASSERT_TRUE(eventually([&] {
+                QCoreApplication::processEvents();
+                return source->runningCount() == 0 && source->waitingCount() == 0 && source->cachedCount() > 0;
+            }));
+            const QString file = QStringLiteral("tile-map-%1-%2.png")
+                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                          language == Language::english ? QStringLiteral("en") : QStringLiteral("bg"));
+            EXPECT_TRUE(map->grab().save(QDir(screenshotDir()).filePath(file)));
+        }
+    }
+}

@@ -1,0 +1,538 @@
+#include "core/ui/TileMapWidget.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair zoomIn{"Zoom in", "Увеличи"};
+inline constexpr TextPair zoomOut{"Zoom out", "Намали"};
+} // namespace texts
+
+using webMercator::GeoPoint;
+
+// The tiles of the OpenStreetMap standard layer are light in both themes; this is their land colour,
+// shown where no tile has arrived yet.
+const QColor kEmptyTileColor(0xf2, 0xef, 0xe9);
+constexpr int kMaxFallbackLevels = 4;
+constexpr double kKeyboardPanPixels = 80;
+
+double wrapLongitude(double lng)
+{
+    double wrapped = std::fmod(lng + 180.0, 360.0);
+    if (wrapped < 0)
+        wrapped += 360.0;
+    return wrapped - 180.0;
+}
+} // namespace
+
+TileMapWidget::TileMapWidget(MapTileSource& source, QWidget* parent) : QWidget(parent), m_source(&source)
+{
+    setObjectName(QStringLiteral("tileMap"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setCursor(Qt::OpenHandCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_attribution = source.settings().attribution;
+    m_zoomIn = new QToolButton(this);
+    m_zoomIn->setObjectName(QStringLiteral("mapZoomIn"));
+    m_zoomOut = new QToolButton(this);
+    m_zoomOut->setObjectName(QStringLiteral("mapZoomOut"));
+    for (QToolButton* button : {m_zoomIn, m_zoomOut}) {
+        button->setFixedSize(32, 32);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::ArrowCursor);
+        button->setAutoRaise(false);
+    }
+    connect(m_zoomIn, &QToolButton::clicked, this, [this] { zoomBy(1); });
+    connect(m_zoomOut, &QToolButton::clicked, this, [this] { zoomBy(-1); });
+    connect(&source, &MapTileSource::tileReady, this, &TileMapWidget::onTileReady);
+    retranslate();
+}
+
+TileMapWidget::~TileMapWidget() = default;
+
+void TileMapWidget::setCamera(GeoPoint center, double zoom)
+{
+    const GeoPoint next{std::clamp(center.lat, -webMercator::kMaxLatitude, webMercator::kMaxLatitude),
+                        wrapLongitude(center.lng)};
+    const double nextZoom = std::clamp(zoom, m_minZoom, m_maxZoom);
+    m_pendingFit.reset();
+    if (next == m_center && nextZoom == m_zoom)
+        return;
+    m_center = next;
+    m_zoom = nextZoom;
+    m_zoomIn->setEnabled(m_zoom < m_maxZoom);
+    m_zoomOut->setEnabled(m_zoom > m_minZoom);
+    update();
+    emit cameraChanged();
+}
+
+void TileMapWidget::setZoomLimits(double minZoom, double maxZoom)
+{
+    m_minZoom = std::max(0.0, std::min(minZoom, maxZoom));
+    m_maxZoom = std::max(m_minZoom, maxZoom);
+    setCamera(m_center, m_zoom);
+    m_zoomIn->setEnabled(m_zoom < m_maxZoom);
+    m_zoomOut->setEnabled(m_zoom > m_minZoom);
+}
+
+void TileMapWidget::zoomBy(double steps, std::optional<QPointF> around)
+{
+    const QPointF anchor = around.value_or(QPointF(width() / 2.0, height() / 2.0));
+    const GeoPoint fixed = toGeo(anchor);
+    const double nextZoom = std::clamp(m_zoom + steps, m_minZoom, m_maxZoom);
+    // Keep the point under the anchor where it is.
+    const QPointF fixedPixel = webMercator::project(fixed, nextZoom);
+    const QPointF centerPixel = fixedPixel - (anchor - QPointF(width() / 2.0, height() / 2.0));
+    setCamera(webMercator::unproject(centerPixel, nextZoom), nextZoom);
+}
+
+void TileMapWidget::setMarkers(QList<MapMarker> markers)
+{
+    m_markers = std::move(markers);
+    const bool selectionKept = std::any_of(m_markers.cbegin(), m_markers.cend(),
+                                           [this](const MapMarker& m) { return m.id == m_selectedId; });
+    if (!m_selectedId.isEmpty() && !selectionKept) {
+        m_selectedId.clear();
+        emit selectedMarkerChanged(m_selectedId);
+    }
+    update();
+}
+
+void TileMapWidget::setSelectedMarkerId(const QString& id)
+{
+    if (id == m_selectedId)
+        return;
+    if (!id.isEmpty() && std::none_of(m_markers.cbegin(), m_markers.cend(), [&](const MapMarker& m) { return m.id == id; }))
+        return;
+    m_selectedId = id;
+    update();
+    emit selectedMarkerChanged(m_selectedId);
+}
+
+void TileMapWidget::fitToMarkers(int padding, double maxZoom)
+{
+    QList<GeoPoint> points;
+    points.reserve(m_markers.size());
+    for (const MapMarker& marker : std::as_const(m_markers))
+        points.append(marker.position);
+    fitToPoints(points, padding, maxZoom);
+}
+
+void TileMapWidget::fitToPoints(const QList<GeoPoint>& points, int padding, double maxZoom)
+{
+    if (points.isEmpty())
+        return;
+    PendingFit fit{points, padding, maxZoom};
+    // A widget that is not shown yet has no final size: the fit waits for it.
+    if (!isVisible() || width() <= 0 || height() <= 0) {
+        m_pendingFit = std::move(fit);
+        return;
+    }
+    applyFit(fit);
+}
+
+void TileMapWidget::applyFit(const PendingFit& fit)
+{
+    const QPointF first = webMercator::project(fit.points.front(), 0);
+    double left = first.x(), right = first.x(), top = first.y(), bottom = first.y();
+    for (const GeoPoint& point : fit.points) {
+        const QPointF p = webMercator::project(point, 0);
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
+    const double zoom = webMercator::zoomToFit(bounds, QSizeF(size()), fit.padding, m_minZoom,
+                                               std::min(fit.maxZoom, m_maxZoom));
+    setCamera(webMercator::unproject(bounds.center(), 0), zoom);
+}
+
+void TileMapWidget::setAttribution(const QString& text)
+{
+    m_attribution = text;
+    update();
+}
+
+QPointF TileMapWidget::toScreen(GeoPoint point) const
+{
+    const QPointF centerPixel = webMercator::project(m_center, m_zoom);
+    return webMercator::project(point, m_zoom) - centerPixel + QPointF(width() / 2.0, height() / 2.0);
+}
+
+GeoPoint TileMapWidget::toGeo(QPointF screen) const
+{
+    const QPointF centerPixel = webMercator::project(m_center, m_zoom);
+    return webMercator::unproject(centerPixel + screen - QPointF(width() / 2.0, height() / 2.0), m_zoom);
+}
+
+int TileMapWidget::tileZoom() const
+{
+    const MapTileSettings& settings = m_source ? m_source->settings() : MapTileSettings{};
+    return std::clamp(int(std::lround(m_zoom)), settings.minZoom, settings.maxZoom);
+}
+
+int TileMapWidget::markerIndexAt(QPointF screen) const
+{
+    // The selected marker is drawn last, so it is the topmost.
+    int found = -1;
+    for (int i = 0; i < m_markers.size(); ++i) {
+        const MapMarker& marker = m_markers[i];
+        const QPointF delta = screen - toScreen(marker.position);
+        const double radius = marker.size / 2.0;
+        if (delta.x() * delta.x() + delta.y() * delta.y() > radius * radius)
+            continue;
+        if (marker.id == m_selectedId)
+            return i;
+        found = i;
+    }
+    return found;
+}
+
+QString TileMapWidget::markerAt(QPointF screen) const
+{
+    const int index = markerIndexAt(screen);
+    return index < 0 ? QString() : m_markers[index].id;
+}
+
+void TileMapWidget::onTileReady(const MapTileKey& key)
+{
+    if (key.z == tileZoom() || key.z < tileZoom())
+        update();
+}
+
+void TileMapWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.fillRect(rect(), kEmptyTileColor);
+    paintTiles(painter);
+    const MapMarker* selected = nullptr;
+    for (const MapMarker& marker : std::as_const(m_markers)) {
+        if (marker.id == m_selectedId && !m_selectedId.isEmpty())
+            selected = &marker;
+        else
+            paintMarker(painter, marker, false);
+    }
+    if (selected)
+        paintMarker(painter, *selected, true);
+    paintAttribution(painter);
+}
+
+void TileMapWidget::paintTiles(QPainter& painter)
+{
+    if (!m_source)
+        return;
+    const int z = tileZoom();
+    const double scale = std::exp2(m_zoom - z);
+    const double tile = webMercator::kTileSize * scale;
+    const QPointF centerPixel = webMercator::project(m_center, z) * scale;
+    const QPointF origin = centerPixel - QPointF(width() / 2.0, height() / 2.0);
+    const qint64 n = qint64(1) << z;
+    const int firstX = int(std::floor(origin.x() / tile));
+    const int lastX = int(std::floor((origin.x() + width()) / tile));
+    const int firstY = std::max(0, int(std::floor(origin.y() / tile)));
+    const int lastY = int(std::min<qint64>(n - 1, qint64(std::floor((origin.y() + height()) / tile))));
+    struct Missing {
+        MapTileKey key;
+        double distance;
+    };
+    QList<Missing> missing;
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    for (int ty = firstY; ty <= lastY; ++ty) {
+        for (int tx = firstX; tx <= lastX; ++tx) {
+            const int x = int(((tx % n) + n) % n);
+            const QRectF target(tx * tile - origin.x(), ty * tile - origin.y(), tile, tile);
+            // Edges on whole pixels, rounded alike: neighbours meet without hairline gaps and a tile
+            // at a whole zoom is drawn unscaled.
+            const QRectF snapped(QPointF(std::round(target.left()), std::round(target.top())),
+                                 QPointF(std::round(target.right()), std::round(target.bottom())));
+            const MapTileKey key{z, x, ty};
+            if (const QImage* image = m_source->cached(key)) {
+                painter.drawImage(snapped, *image);
+                continue;
+            }
+            const QPointF offset = target.center() - middle;
+            missing.append({key, offset.x() * offset.x() + offset.y() * offset.y()});
+            for (int up = 1; up <= kMaxFallbackLevels && z - up >= 0; ++up) {
+                const MapTileKey parent{z - up, x >> up, ty >> up};
+                const QImage* image = m_source->cached(parent);
+                if (!image)
+                    continue;
+                const double part = double(webMercator::kTileSize) / (1 << up);
+                const QRectF source((x & ((1 << up) - 1)) * part, (ty & ((1 << up) - 1)) * part, part, part);
+                painter.drawImage(snapped, *image, source);
+                break;
+            }
+        }
+    }
+    // The source serves the newest request first: ask for the middle of the view last.
+    std::sort(missing.begin(), missing.end(), [](const Missing& a, const Missing& b) { return a.distance > b.distance; });
+    for (const Missing& m : std::as_const(missing))
+        m_source->request(m.key);
+}
+
+void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool selected) const
+{
+    const AppTheme& theme = themeOf(this);
+    const QColor color = marker.color.isValid() ? marker.color : theme.scheme.primary;
+    const QPointF at = toScreen(marker.position);
+    const double half = marker.size / 2.0;
+    if (at.x() < -half - 200 || at.x() > width() + half + 200 || at.y() < -half - 40 || at.y() > height() + half + 40)
+        return;
+    painter.save();
+    if (selected) {
+        painter.setPen(Qt::NoPen);
+        QColor halo = color;
+        halo.setAlphaF(0.28);
+        painter.setBrush(halo);
+        painter.drawEllipse(at, half + 7, half + 7);
+    }
+    if (marker.style == MapMarker::Style::badge) {
+        const double radius = half - 1;
+        // A soft shadow: black at 20 % spread over a few pixels, 2 pixels down.
+        painter.setPen(Qt::NoPen);
+        for (int ring = 4; ring >= 1; --ring) {
+            painter.setBrush(QColor(0, 0, 0, 51 / 4));
+            painter.drawEllipse(at + QPointF(0, 2), radius + ring * 0.75, radius + ring * 0.75);
+        }
+        painter.setBrush(color);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawEllipse(at, radius - 1, radius - 1);
+        painter.setFont(materialIconFont(marker.glyphSize));
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(at.x() - half, at.y() - half, marker.size, marker.size), Qt::AlignCenter,
+                         QString(QChar(marker.glyph)));
+    } else {
+        const QRectF box(at.x() - half, at.y() - half, marker.size, marker.size);
+        const QString glyph(QChar(marker.glyph));
+        painter.setFont(materialIconFont(marker.glyphSize));
+        QPainterPath outline;
+        const QFontMetricsF metrics(painter.font());
+        const QRectF glyphBox = metrics.boundingRect(glyph);
+        outline.addText(box.center() - glyphBox.center(), painter.font(), glyph);
+        painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPath(outline);
+    }
+    if (!marker.label.isEmpty()) {
+        QFont font = theme.font(TextStyleRole::labelSmall);
+        if (selected)
+            font.setBold(true);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const QString text = metrics.elidedText(marker.label, Qt::ElideRight, 160);
+        const double textWidth = metrics.horizontalAdvance(text);
+        const QRectF box(at.x() - textWidth / 2 - 6, at.y() + half + 2, textWidth + 12, metrics.height() + 4);
+        QColor back = theme.scheme.surface;
+        back.setAlphaF(0.9);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(back);
+        painter.drawRoundedRect(box, 4, 4);
+        painter.setPen(theme.scheme.onSurface);
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+    painter.restore();
+}
+
+void TileMapWidget::paintAttribution(QPainter& painter) const
+{
+    if (m_attribution.isEmpty())
+        return;
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QString text = metrics.elidedText(m_attribution, Qt::ElideLeft, std::max(40, width() - 8));
+    const QRect box(width() - metrics.horizontalAdvance(text) - 10, height() - metrics.height() - 4,
+                    metrics.horizontalAdvance(text) + 10, metrics.height() + 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawRect(box);
+    painter.setPen(QColor(0x33, 0x33, 0x33));
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+void TileMapWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeButtons();
+    if (m_pendingFit && isVisible() && width() > 0 && height() > 0) {
+        const PendingFit fit = *std::exchange(m_pendingFit, std::nullopt);
+        applyFit(fit);
+    }
+}
+
+void TileMapWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_pendingFit && width() > 0 && height() > 0) {
+        const PendingFit fit = *std::exchange(m_pendingFit, std::nullopt);
+        applyFit(fit);
+    }
+}
+
+void TileMapWidget::placeButtons()
+{
+    m_zoomIn->move(width() - m_zoomIn->width() - 8, 8);
+    m_zoomOut->move(width() - m_zoomOut->width() - 8, 8 + m_zoomIn->height() + 4);
+}
+
+void TileMapWidget::panBy(QPointF delta)
+{
+    const QPointF centerPixel = webMercator::project(m_center, m_zoom) - delta;
+    setCamera(webMercator::unproject(centerPixel, m_zoom), m_zoom);
+}
+
+void TileMapWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressPos = event->position();
+    m_lastDragPos = event->position();
+    m_dragging = false;
+    event->accept();
+}
+
+void TileMapWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressPos && (event->buttons() & Qt::LeftButton)) {
+        if (!m_dragging && (event->position() - *m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            m_dragging = true;
+            setCursor(Qt::ClosedHandCursor);
+        }
+        if (m_dragging) {
+            panBy(event->position() - m_lastDragPos);
+            m_lastDragPos = event->position();
+        }
+        return;
+    }
+    setCursor(markerIndexAt(event->position()) >= 0 ? Qt::PointingHandCursor : Qt::OpenHandCursor);
+}
+
+void TileMapWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressPos)
+        return QWidget::mouseReleaseEvent(event);
+    const bool wasDrag = std::exchange(m_dragging, false);
+    m_pressPos.reset();
+    setCursor(Qt::OpenHandCursor);
+    if (wasDrag)
+        return;
+    const int index = markerIndexAt(event->position());
+    if (index < 0)
+        return;
+    const QString id = m_markers[index].id;
+    setSelectedMarkerId(id);
+    emit markerClicked(id);
+}
+
+void TileMapWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && markerIndexAt(event->position()) < 0)
+        zoomBy(1, event->position());
+}
+
+void TileMapWidget::wheelEvent(QWheelEvent* event)
+{
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0)
+        zoomBy(steps, event->position());
+    event->accept();
+}
+
+void TileMapWidget::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomBy(1);
+        break;
+    case Qt::Key_Minus:
+        zoomBy(-1);
+        break;
+    case Qt::Key_Left:
+        panBy(QPointF(kKeyboardPanPixels, 0));
+        break;
+    case Qt::Key_Right:
+        panBy(QPointF(-kKeyboardPanPixels, 0));
+        break;
+    case Qt::Key_Up:
+        panBy(QPointF(0, kKeyboardPanPixels));
+        break;
+    case Qt::Key_Down:
+        panBy(QPointF(0, -kKeyboardPanPixels));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+bool TileMapWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int index = markerIndexAt(help->pos());
+        if (index >= 0 && !m_markers[index].tooltip.isEmpty())
+            QToolTip::showText(help->globalPos(), m_markers[index].tooltip, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TileMapWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TileMapWidget::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    m_zoomIn->setToolTip(strings(texts::zoomIn));
+    m_zoomOut->setToolTip(strings(texts::zoomOut));
+    m_zoomIn->setIcon(materialIconOf(materialIcon::add, theme.scheme.onSurface, 20));
+    m_zoomOut->setIcon(materialIconOf(materialIcon::remove, theme.scheme.onSurface, 20));
+    // Solid over the tiles, which stay light in both themes.
+    const QString look = QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 6px; padding: 0;"
+                                        " min-width: 30px; max-width: 30px; min-height: 30px; max-height: 30px; }"
+                                        "QToolButton:hover { background: %3; }"
+                                        "QToolButton:disabled { background: %4; }")
+                             .arg(cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant),
+                                  cssColor(theme.scheme.surfaceVariant), cssColor(theme.scheme.surfaceVariant));
+    m_zoomIn->setStyleSheet(look);
+    m_zoomOut->setStyleSheet(look);
+    update();
+}
+
+} // namespace quorvane

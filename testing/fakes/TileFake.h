@@ -1,0 +1,48 @@
+#pragma once
+
+#include "testing/FakeHttpServer.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+namespace quorvane::testing {
+
+// A raster tile server: GET /tiles/{z}/{x}/{y}.png answers a generated 256 x 256 PNG (land, a
+// street grid that runs on across tiles, parks and water placed by the tile's numbers). A request
+// without the application's User-Agent gets 403, a tile outside the world at its zoom (or above
+// zoom 19, or a malformed path) 404.
+class TileFake {
+public:
+    static constexpr char kPrefix[] = "/tiles/";
+    static constexpr char kUserAgent[] = "com.quorvane.app";
+    static constexpr int kMaxZoom = 19;
+
+    enum class Scenario { normal, http500, stalled, closed, notPng };
+
+    explicit TileFake(FakeHttpServer& server);
+    ~TileFake();
+    TileFake(const TileFake&) = delete;
+    TileFake& operator=(const TileFake&) = delete;
+
+    // The tile server's address for the application's setting ("http://127.0.0.1:<port>/tiles").
+    QUrl host() const;
+    // How every following tile request is answered.
+    void setScenario(Scenario scenario);
+    void setStallDelay(std::chrono::milliseconds delay);
+    // Tiles answered with an image so far.
+    int tilesServed() const;
+
+    // The PNG of one tile.
+    static QByteArray tilePng(int z, int x, int y);
+
+    struct State;
+
+private:
+    FakeHttpServer& m_server;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace quorvane::testing
