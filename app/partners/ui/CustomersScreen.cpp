@@ -12,6 +12,8 @@
 #include "core/ui/ThemeAccess.h"
 #include "partners/customers/CustomerFormRules.h"
 #include "partners/customers/CustomerProviders.h"
+#include "core/ui/MaterialIcons.h"
+#include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/CustomerFormDialog.h"
 
 #include <QEvent>
@@ -23,7 +25,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QDialog>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -66,6 +70,10 @@ inline constexpr TextPair truckConnections{"Truck connections", "Връзки н
 inline constexpr TextPair saved{"Customer saved", "Клиентът е запазен"};
 inline constexpr TextPair deleted{"Customer deleted", "Клиентът е изтрит"};
 inline constexpr TextPair error{"Error: ", "Грешка: "};
+inline constexpr TextPair contractors{"Contractors", "Контрагенти"};
+inline constexpr TextPair contractorsError{"Error loading contractors", "Грешка при зареждане на подизпълнителите"};
+inline constexpr TextPair noContractors{"No contractors added yet", "Все още няма добавени подизпълнители"};
+inline constexpr TextPair close{"Close", "Затвори"};
 } // namespace texts
 
 namespace {
@@ -403,7 +411,81 @@ void CustomersScreen::rebuildDetail()
               [](const CustomerDriver& d, const AppStrings& s) {
                   return assetLine(d, d.name + (d.phone ? QStringLiteral(" · ") + *d.phone : QString()), s);
               });
+    addContractorsSection(customer.id);
     m_detailLayout->addStretch(1);
+}
+
+void CustomersScreen::addContractorsSection(const QString& customerId)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_detailLayout->addSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->addWidget(heading(strings(texts::contractors), m_detail), 1);
+    auto* edit = iconToolButton(u"customerContractorsEdit"_qs, materialIcon::edit, themeOf(this).scheme.onSurfaceVariant,
+                                strings(texts::edit), m_detail);
+    header->addWidget(edit);
+    m_detailLayout->addLayout(header);
+    auto* box = new QWidget(m_detail);
+    box->setObjectName(u"customerContractors"_qs);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    m_detailLayout->addWidget(box);
+    const auto member = customerContractorsProvider(customerId);
+    const auto show = [this, box, boxLayout, member] {
+        const auto& value = m_services.account->read(member);
+        if (value.isLoading())
+            return;
+        clearLayout(boxLayout);
+        const AppStrings& s = AppStrings::of(this);
+        if (value.hasError()) {
+            auto* line = plainLabel(s(texts::contractorsError), nullptr, box);
+            QPalette palette = line->palette();
+            palette.setColor(QPalette::WindowText, themeOf(this).scheme.error);
+            line->setPalette(palette);
+            boxLayout->addWidget(line);
+            return;
+        }
+        if (value.value().isEmpty())
+            boxLayout->addWidget(plainLabel(s(texts::noContractors), nullptr, box));
+        for (const CustomerContractor& contact : value.value()) {
+            QStringList details;
+            for (const auto& part : {contact.phoneNumber, contact.email}) {
+                if (part && !part->isEmpty())
+                    details << *part;
+            }
+            auto* row = plainLabel(contact.contractorName, "customerContractorRow", box);
+            if (!details.isEmpty())
+                row->setText(contact.contractorName + u'\n' + details.join(u" | "_qs));
+            boxLayout->addWidget(row);
+        }
+    };
+    m_detailSubscriptions.push_back(m_services.account->listen(member, show));
+    show();
+    connect(edit, &QToolButton::clicked, this, [this, customerId] {
+        QPointer<CustomersScreen> self(this);
+        ProviderContainer* account = m_services.account;
+        startOwnedTask(this, u"customerContractors"_qs, [self, account, customerId]() -> QCoro::Task<void> {
+            auto* dialog = new QDialog(self);
+            dialog->setObjectName(u"customerContractorsDialog"_qs);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setWindowTitle(AppStrings::of(self)(texts::contractors));
+            dialog->setFixedWidth(500);
+            auto* layout = new QVBoxLayout(dialog);
+            auto* scroll = new QScrollArea(dialog);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidget(new ContractorContactPicker(*account, customerId, scroll));
+            layout->addWidget(scroll, 1);
+            auto* close = variantButton(u"customerContractorsClose"_qs, AppStrings::of(self)(texts::close), "text", dialog);
+            layout->addWidget(close, 0, Qt::AlignRight);
+            QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+            dialog->resize(500, 480);
+            co_await openAndAwait(dialog);
+            // The editor saved its own changes; the section shows them when it is still there.
+            if (self)
+                account->invalidate(customerContractorsProvider(customerId));
+        });
+    });
 }
 
 void CustomersScreen::editCustomer(std::optional<Customer> customer)

@@ -45,6 +45,7 @@ protected:
 private:
     void rebuildList();
     void rebuildDetail();
+    void addContractorsSection(const QString& customerId);
     void select(const QString& customerId);
     void editCustomer(std::optional<Customer> customer);
     void deleteCustomer(const Customer& customer);

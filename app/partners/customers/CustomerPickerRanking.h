@@ -1,0 +1,20 @@
+#pragma once
+
+// The order of the customer picker's suggestions: exact and prefix matches of the normalised
+// company name first, then of the plain name, then the e-mail; among equals the more complete
+// record, then the name.
+
+#include "core/models/CustomerRecords.h"
+
+#include <QList>
+#include <QString>
+
+namespace quorvane {
+
+// The customer is offered for the typed text (trimmed; empty offers everyone).
+bool customerPickerMatchesQuery(const Customer& customer, const QString& query);
+int customerPickerScore(const Customer& customer, const QString& query);
+// The offered customers, best first; equal scores by lower-cased name.
+QList<Customer> rankCustomerPickerOptions(const QList<Customer>& customers, const QString& query);
+
+} // namespace quorvane

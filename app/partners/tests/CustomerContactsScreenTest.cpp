@@ -1,0 +1,283 @@
+// The contact-persons editor, the customer picker and the MOL field against the local backend,
+// driven by object name; pictures of each in both themes and languages.
+
+#include "PartnersAccountTest.h"
+
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/ui/MessageHost.h"
+#include "partners/customers/CustomerProviders.h"
+#include "partners/ui/ContractorContactPicker.h"
+#include "partners/ui/CustomerPickerField.h"
+#include "partners/ui/MolPickerField.h"
+#include "partners/ui/TextController.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+namespace {
+
+using testing::child;
+using testing::click;
+using testing::eventually;
+using testing::runTask;
+using Json = nlohmann::json;
+
+// Draws `window` in both themes and languages and saves each picture once `ready` holds.
+void savePictures(QWidget* window, const QString& name, const std::function<bool(Language)>& ready)
+{
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, window);
+            AppStrings::setScope(window, language);
+            ASSERT_TRUE(eventually([&] { return ready(language); })) << name.toStdString();
+            EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir())
+                                                .filePath(QStringLiteral("%1-%2-%3.png")
+                                                              .arg(name, dark ? u"dark"_qs : u"light"_qs,
+                                                                   language == Language::english ? u"en"_qs : u"bg"_qs))));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+    applyTheme(buildLightTheme(), window);
+    AppStrings::setScope(window, Language::english);
+}
+
+class CustomerContactsScreenTest : public testing::PartnersAccountTest {
+protected:
+    void SetUp() override
+    {
+        // The company key is process-wide: each test's user starts without the previous one's.
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        signIn(u"Customer Contacts"_qs, u"contacts"_qs);
+    }
+
+    QString addCustomer(const char* name, const char* email, const char* phone = nullptr)
+    {
+        return *seed.value(u"insert into public.customers (company_id, name, email, phone_number) values ($1, $2, $3, $4) returning id"_qs,
+                           Json::array({companyId.toStdString(), name, email, phone ? Json(phone) : Json()}));
+    }
+
+    // The page behind the field: the theme's surface, as the editors that embed it paint.
+    class Page : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), themeOf(this).scheme.surface); }
+    };
+
+    QWidget* host(QWidget* window)
+    {
+        auto* outer = new QVBoxLayout(window);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto* page = new Page(window);
+        outer->addWidget(page);
+        new QVBoxLayout(page);
+        new MessageHost(window);
+        return page;
+    }
+
+    QStringList rowNames(QWidget* editor)
+    {
+        QStringList names;
+        for (QLabel* label : editor->findChildren<QLabel*>(u"contractorName"_qs)) {
+            if (label->isVisible())
+                names << label->text();
+        }
+        return names;
+    }
+};
+
+TEST_F(CustomerContactsScreenTest, ContactsAddEditDeleteAndPictures)
+{
+    const QString customerId = addCustomer("Acme", "office@acme.bg");
+    auto window = testing::makeWindow(QSize(520, 420));
+    QWidget* page = host(window.get());
+    auto* editor = new ContractorContactPicker(*account, customerId, page);
+    page->layout()->addWidget(editor);
+    window->show();
+    ASSERT_TRUE(eventually([&] { return !editor->isLoading() && editor->finishedActions() == 1; }, 15000)) << editor->isLoading() << " " << editor->finishedActions();
+    EXPECT_TRUE(eventually([&] { return child<QLabel>(editor, "contractorsEmpty")->isVisible(); }));
+
+    // While the form is open the add button and the list are hidden; a blank name saves nothing.
+    auto* add = child<QPushButton>(editor, "contractorAddButton");
+    click(add);
+    EXPECT_TRUE(editor->isFormShown());
+    EXPECT_FALSE(add->isVisible());
+    QTest::keyClicks(child<QLineEdit>(editor, "contractorNameField"), u"   "_qs);
+    click(child<QPushButton>(editor, "contractorFormSave"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->isFormShown());
+    EXPECT_EQ(editor->finishedActions(), 1);
+
+    child<QLineEdit>(editor, "contractorNameField")->setText(u"Maria Georgieva"_qs);
+    click(child<QPushButton>(editor, "contractorFormSave"));
+    ASSERT_TRUE(eventually([&] { return rowNames(editor) == QStringList{u"Maria Georgieva"_qs}; }, 15000));
+    EXPECT_EQ(editor->findChild<QLabel*>(u"contractorDetails"_qs), nullptr);
+
+    click(child<QPushButton>(editor, "contractorAddButton"));
+    child<QLineEdit>(editor, "contractorNameField")->setText(u"Petar Dimitrov"_qs);
+    // Only phone characters can be typed.
+    QTest::keyClicks(child<QLineEdit>(editor, "contractorPhoneField"), u"+359 (88) 1a2"_qs);
+    EXPECT_EQ(child<QLineEdit>(editor, "contractorPhoneField")->text(), u"+359 (88) 12"_qs);
+    QTest::keyClicks(child<QLineEdit>(editor, "contractorEmailField"), u"petar@acme.bg"_qs);
+    click(child<QPushButton>(editor, "contractorFormSave"));
+    ASSERT_TRUE(eventually([&] { return rowNames(editor).size() == 2; }, 15000));
+    EXPECT_EQ(rowNames(editor).first(), u"Petar Dimitrov"_qs);
+
+    savePictures(window.get(), u"customer-contacts"_qs, [&](Language language) {
+        return rowNames(editor).size() == 2
+            && child<QPushButton>(editor, "contractorAddButton")->text()
+                == (language == Language::english ? u"Add"_qs : u"Добави"_qs);
+    });
+
+    // Editing the older contact makes it the most recently used one.
+    QWidget* mariaRow = nullptr;
+    for (QLabel* label : editor->findChildren<QLabel*>(u"contractorName"_qs))
+        if (label->text() == u"Maria Georgieva"_qs)
+            mariaRow = label->parentWidget();
+    ASSERT_NE(mariaRow, nullptr);
+    click(child<QToolButton>(mariaRow, "contractorEditButton"));
+    ASSERT_TRUE(editor->isFormShown());
+    EXPECT_EQ(child<QPushButton>(editor, "contractorFormSave")->text(), u"Update"_qs);
+    EXPECT_EQ(child<QLineEdit>(editor, "contractorNameField")->text(), u"Maria Georgieva"_qs);
+    child<QLineEdit>(editor, "contractorNameField")->setText(u"Maria Georgieva-Ivanova"_qs);
+    click(child<QPushButton>(editor, "contractorFormSave"));
+    ASSERT_TRUE(eventually([&] {
+        return rowNames(editor) == QStringList{u"Maria Georgieva-Ivanova"_qs, u"Petar Dimitrov"_qs};
+    }, 15000));
+
+    // Delete asks first; Cancel keeps the contact.
+    const auto deleteFirst = [&](const char* answer) {
+        QWidget* row = nullptr;
+        for (QLabel* label : editor->findChildren<QLabel*>(u"contractorName"_qs))
+            if (label->isVisible() && label->text() == u"Petar Dimitrov"_qs)
+                row = label->parentWidget();
+        ASSERT_NE(row, nullptr);
+        click(child<QToolButton>(row, "contractorDeleteButton"));
+        QPushButton* button = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            button = window->findChild<QPushButton*>(QString::fromLatin1(answer));
+            return button && button->isVisible();
+        }));
+        EXPECT_EQ(child<QLabel>(window.get(), "confirmSheetMessage")->text(),
+                  u"Are you sure you want to delete \"Petar Dimitrov\"?"_qs);
+        click(button);
+    };
+    deleteFirst("confirmSheetCancel");
+    QTest::qWait(0);
+    EXPECT_EQ(rowNames(editor).size(), 2);
+    const int before = editor->finishedActions();
+    deleteFirst("confirmSheetConfirm");
+    ASSERT_TRUE(eventually([&] { return editor->finishedActions() >= before + 2 && rowNames(editor).size() == 1; }, 15000));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_contractors where customer_id = $1 and is_deleted"_qs,
+                         Json::array({customerId.toStdString()})), u"1"_qs);
+}
+
+TEST_F(CustomerContactsScreenTest, PickerRanksChoosesAndKeepsChips)
+{
+    addCustomer("Acme Logistics OOD", "office@acme.bg", "+359 88 123 4567");
+    addCustomer("Acme Group", "acme-group@placeholder.local");
+    addCustomer("Beta Cargo", "beta@beta.bg");
+    auto window = testing::makeWindow(QSize(520, 360));
+    QWidget* page = host(window.get());
+    TextController controller;
+    controller.setText(u"Acme"_qs);
+    auto* picker = new CustomerPickerField(*account, &controller, page);
+    page->layout()->addWidget(picker);
+    page->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    QList<Customer> chosen;
+    QObject::connect(picker, &CustomerPickerField::selected, [&](const Customer& c) { chosen << c; });
+    window->show();
+    auto* input = child<QLineEdit>(picker, "customerPickerInput");
+    ASSERT_TRUE(eventually([&] { return input->isVisible(); }, 15000));
+    EXPECT_EQ(input->text(), u"Acme"_qs);
+
+    input->setFocus();
+    input->clear();
+    QTest::keyClicks(input, u"acme logistics ltd"_qs);
+    EXPECT_EQ(controller.text(), u"acme logistics ltd"_qs);
+    ASSERT_TRUE(eventually([&] { return picker->isSuggestionListShown(); }));
+    ASSERT_EQ(picker->options().size(), 1);
+    EXPECT_EQ(picker->options().first().name, u"Acme Logistics OOD"_qs);
+
+    input->clear();
+    QTest::keyClicks(input, u"acme"_qs);
+    ASSERT_TRUE(eventually([&] { return picker->options().size() == 2; }));
+    EXPECT_EQ(picker->options().last().name, u"Acme Group"_qs);
+    savePictures(window.get(), u"customer-picker"_qs, [&](Language language) {
+        return picker->isSuggestionListShown()
+            && child<QLabel>(picker, "customerPickerCaption")->text()
+                == (language == Language::english ? u"Business"_qs : u"Фирма"_qs);
+    });
+
+    // Enter takes the first option: its name goes to the editor, its e-mail and phone show.
+    ASSERT_TRUE(eventually([&] { return picker->isSuggestionListShown(); }));
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(controller.text(), u"Acme Logistics OOD"_qs);
+    ASSERT_TRUE(eventually([&] { return picker->findChild<QWidget*>(u"customerPickerEmailChip"_qs) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(picker, "customerPickerEmailChipText")->text(), u"office@acme.bg"_qs);
+    EXPECT_EQ(child<QLabel>(picker, "customerPickerPhoneChipText")->text(), u"+359 88 123 4567"_qs);
+    // Typing further keeps the chosen customer and its chips.
+    QTest::keyClicks(input, u" 2"_qs);
+    EXPECT_EQ(controller.text(), u"Acme Logistics OOD 2"_qs);
+    EXPECT_TRUE(picker->chosen());
+    EXPECT_TRUE(child<QWidget>(picker, "customerPickerChips")->isVisible());
+
+    // A document loaded by the editor sets the text from outside; an empty field is refused.
+    controller.setText(QString());
+    EXPECT_TRUE(input->text().isEmpty());
+    EXPECT_FALSE(picker->validate());
+    EXPECT_EQ(child<QLabel>(picker, "customerPickerMessage")->text(), u"Please enter a customer name"_qs);
+}
+
+TEST_F(CustomerContactsScreenTest, MolFieldOffersTheCustomersMols)
+{
+    const QString customerId = addCustomer("Acme", "office@acme.bg");
+    const QString otherId = addCustomer("Beta", "beta@beta.bg");
+    CustomersRepository& repository = account->read(customersRepositoryProvider);
+    runTask(repository.saveCustomerMol(customerId, u"Ivan Petrov"_qs));
+    runTask(repository.saveCustomerMol(customerId, u"Georgi Georgiev"_qs));
+    auto window = testing::makeWindow(QSize(420, 300));
+    QWidget* page = host(window.get());
+    TextController controller;
+    auto* field = new MolPickerField(*account, &controller, customerId, page);
+    page->layout()->addWidget(field);
+    page->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    window->show();
+    ASSERT_TRUE(eventually([&] { return field->suggestions().size() == 2 && !field->isLoading(); }, 15000));
+    EXPECT_EQ(field->suggestions(), (QStringList{u"Georgi Georgiev"_qs, u"Ivan Petrov"_qs}));
+
+    QString reported;
+    QObject::connect(field, &MolPickerField::changed, [&](const QString& text) { reported = text; });
+    field->input()->setFocus();
+    QTest::keyClicks(field->input(), u"IVAN"_qs);
+    EXPECT_EQ(field->offered(), QStringList{u"Ivan Petrov"_qs});
+    EXPECT_EQ(controller.text(), u"IVAN"_qs);
+    EXPECT_EQ(reported, u"IVAN"_qs);
+    ASSERT_TRUE(eventually([&] { return field->isSuggestionListShown(); }));
+    field->choose(u"Ivan Petrov"_qs);
+    EXPECT_EQ(controller.text(), u"Ivan Petrov"_qs);
+    EXPECT_EQ(reported, u"Ivan Petrov"_qs);
+
+    // Another customer without MOLs, then none: no suggestions.
+    field->setCustomerId(otherId);
+    ASSERT_TRUE(eventually([&] { return field->suggestions().isEmpty() && !field->isLoading(); }, 15000));
+    field->setCustomerId(customerId);
+    ASSERT_TRUE(eventually([&] { return field->suggestions().size() == 2; }, 15000));
+    field->setCustomerId(std::nullopt);
+    EXPECT_TRUE(field->suggestions().isEmpty());
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,311 @@
+#include "partners/ui/CustomerPickerField.h"
+
+#include "core/data/DataProviders.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/SuggestionOverlay.h"
+#include "core/ui/ThemeAccess.h"
+#include "partners/MatchingNormalForms.h"
+#include "partners/customers/CustomerPickerRanking.h"
+#include "partners/ui/TextController.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair business{"Business", "Фирма"};
+inline constexpr TextPair loadFailed{"Failed to load customers", "Неуспешно зареждане на клиенти"};
+inline constexpr TextPair required{"Please enter a customer name", "Моля, въведете име на клиент"};
+} // namespace texts
+
+inline constexpr char16_t mailGlyph = 0xe0be;
+inline constexpr char16_t phoneGlyph = 0xe0cd;
+inline constexpr char16_t businessGlyph = 0xe0af;
+
+QWidget* chip(char16_t glyph, const QString& text, const char* objectName, QWidget* parent)
+{
+    auto* box = new QFrame(parent);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(6, 2, 8, 2);
+    layout->setSpacing(4);
+    layout->addWidget(new MaterialIconLabel(glyph, 14, box));
+    auto* label = new QLabel(text, box);
+    label->setObjectName(QString::fromLatin1(objectName) + u"Text"_qs);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    return box;
+}
+} // namespace
+
+CustomerPickerField::CustomerPickerField(ProviderContainer& account, TextController* controller, QWidget* parent)
+    : QWidget(parent), m_account(account)
+{
+    setObjectName(u"customerPickerField"_qs);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(u"customerPickerCaption"_qs);
+    layout->addWidget(m_caption);
+    m_busy = new QProgressBar(this);
+    m_busy->setObjectName(u"customerPickerBusy"_qs);
+    m_busy->setRange(0, 0);
+    m_busy->setTextVisible(false);
+    m_busy->setFixedHeight(3);
+    layout->addWidget(m_busy);
+    m_input = new QLineEdit(this);
+    m_input->setObjectName(u"customerPickerInput"_qs);
+    m_input->installEventFilter(this);
+    layout->addWidget(m_input);
+    m_message = new QLabel(this);
+    m_message->setObjectName(u"customerPickerMessage"_qs);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->hide();
+    layout->addWidget(m_message);
+    m_chips = new QWidget(this);
+    m_chips->setObjectName(u"customerPickerChips"_qs);
+    m_chipsLayout = new QHBoxLayout(m_chips);
+    m_chipsLayout->setContentsMargins(0, 0, 0, 0);
+    m_chipsLayout->setSpacing(8);
+    m_chips->hide();
+    layout->addWidget(m_chips);
+    setFocusProxy(m_input);
+
+    connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // Typing keeps the chosen customer; only the name follows the text.
+        m_lastSeen = text;
+        if (m_controller && m_controller->text() != text)
+            m_controller->setText(text);
+        if (m_invalid)
+            validate();
+        if (!m_loadFailed)
+            showSuggestions();
+    });
+
+    setController(controller);
+    m_subscription = m_account.listen(customersListProvider, [this] { rebuildState(); });
+    rebuildState();
+}
+
+CustomerPickerField::~CustomerPickerField()
+{
+    m_input->removeEventFilter(this);
+    hideSuggestions();
+}
+
+void CustomerPickerField::setController(TextController* controller)
+{
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+    m_controller = controller;
+    if (!m_controller)
+        return;
+    connect(m_controller, &TextController::textChanged, this, &CustomerPickerField::controllerChanged);
+    m_lastSeen = m_controller->text();
+    if (m_input->text() != m_lastSeen) {
+        m_input->setText(m_lastSeen);
+        m_input->deselect();
+    }
+}
+
+void CustomerPickerField::controllerChanged(const QString& text)
+{
+    if (text == m_lastSeen)
+        return;
+    m_lastSeen = text;
+    if (m_input->text() != text) {
+        m_input->setText(text);
+        m_input->deselect();
+    }
+}
+
+QList<Customer> CustomerPickerField::options() const
+{
+    const auto& value = m_account.read(customersListProvider);
+    if (!value.hasValue())
+        return {};
+    return rankCustomerPickerOptions(value.value(), m_input->text());
+}
+
+bool CustomerPickerField::isSuggestionListShown() const
+{
+    return m_overlay && m_overlay->isVisible();
+}
+
+void CustomerPickerField::rebuildState()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_caption->setText(strings(texts::business));
+    const auto& value = m_account.read(customersListProvider);
+    const bool loading = !value.hasValue() && !value.hasError();
+    m_loadFailed = !value.hasValue() && value.hasError();
+    m_busy->setVisible(loading);
+    m_input->setVisible(!loading);
+    m_caption->setVisible(!loading);
+    if (m_loadFailed) {
+        hideSuggestions();
+        m_message->setText(strings(texts::loadFailed));
+        m_message->setVisible(true);
+    } else {
+        m_message->setVisible(m_invalid);
+        if (m_invalid)
+            m_message->setText(strings(texts::required));
+        if (isSuggestionListShown())
+            showSuggestions();
+    }
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, themeOf(this).scheme.error);
+    m_message->setPalette(palette);
+    rebuildChips();
+}
+
+void CustomerPickerField::rebuildChips()
+{
+    while (QLayoutItem* item = m_chipsLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (!m_chosen || m_loadFailed) {
+        m_chips->hide();
+        return;
+    }
+    int count = 0;
+    if (isRealEmail(m_chosen->email)) {
+        m_chipsLayout->addWidget(chip(mailGlyph, m_chosen->email, "customerPickerEmailChip", m_chips));
+        ++count;
+    }
+    if (m_chosen->phoneNumber && !m_chosen->phoneNumber->isEmpty()) {
+        m_chipsLayout->addWidget(chip(phoneGlyph, *m_chosen->phoneNumber, "customerPickerPhoneChip", m_chips));
+        ++count;
+    }
+    m_chipsLayout->addStretch();
+    m_chips->setVisible(count > 0);
+}
+
+void CustomerPickerField::showSuggestions()
+{
+    if (!m_input->isVisible() || !m_input->hasFocus())
+        return;
+    const QList<Customer> ranked = options();
+    if (ranked.isEmpty()) {
+        hideSuggestions();
+        return;
+    }
+    if (!m_overlay)
+        m_overlay = new SuggestionOverlay(m_input, kListMaxHeight);
+    m_overlay->clear();
+    const QColor accent = themeOf(this).scheme.primary;
+    const qsizetype shown = std::min<qsizetype>(ranked.size(), kMaxRows);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const Customer customer = ranked[i];
+        SuggestionOverlay::Row row;
+        row.glyph = businessGlyph;
+        row.title = customer.name;
+        row.accent = accent;
+        row.objectName = u"customerPickerOption"_qs;
+        row.onClick = [this, customer] { choose(customer); };
+        m_overlay->addRow(std::move(row));
+    }
+    m_overlay->showUnderAnchor();
+}
+
+void CustomerPickerField::hideSuggestions()
+{
+    if (!m_overlay)
+        return;
+    m_overlay->hide();
+    m_overlay->deleteLater();
+    m_overlay = nullptr;
+}
+
+void CustomerPickerField::choose(const Customer& customer)
+{
+    hideSuggestions();
+    m_chosen = customer;
+    m_lastSeen = customer.name;
+    m_input->setText(customer.name);
+    if (m_controller && m_controller->text() != customer.name)
+        m_controller->setText(customer.name);
+    if (m_invalid)
+        validate();
+    rebuildChips();
+    emit selected(customer);
+}
+
+bool CustomerPickerField::validate()
+{
+    m_invalid = m_input->text().isEmpty();
+    m_input->setProperty("invalid", m_invalid);
+    if (!m_loadFailed) {
+        m_message->setText(m_invalid ? AppStrings::of(this)(texts::required) : QString());
+        m_message->setVisible(m_invalid);
+    }
+    return !m_invalid;
+}
+
+bool CustomerPickerField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (!m_loadFailed)
+                QTimer::singleShot(0, this, [this] { showSuggestions(); });
+            break;
+        case QEvent::FocusOut:
+            // Late enough that a click on a row reaches the row first.
+            QTimer::singleShot(200, this, [this] {
+                if (!m_input->hasFocus())
+                    hideSuggestions();
+            });
+            break;
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && isSuggestionListShown()) {
+                // The submit key goes to the list: the highlighted option, else the first.
+                const QList<Customer> ranked = options();
+                const int index = m_overlay->hoveredIndex().value_or(0);
+                if (index >= 0 && index < ranked.size())
+                    choose(ranked[index]);
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape && isSuggestionListShown()) {
+                hideSuggestions();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomerPickerField::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        rebuildState();
+    } else if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+               && isSuggestionListShown()) {
+        // The list takes its colours when it is built: a new theme builds it again.
+        hideSuggestions();
+        QTimer::singleShot(0, this, [this] { showSuggestions(); });
+    }
+}
+
+} // namespace quorvane
