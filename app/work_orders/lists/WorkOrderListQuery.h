@@ -65,7 +65,15 @@ struct WorkOrderListQuery {
     bool canUseServerPaging() const;
     // The search part alone, every row: what the column filter options depend on.
     WorkOrderListQuery withoutTableAndPaging() const;
+
+    // Two queries are one when their JSON texts are (the providers of a page are keyed by it).
+    friend bool operator==(const WorkOrderListQuery& a, const WorkOrderListQuery& b) { return a.jsonText() == b.jsonText(); }
 };
+
+inline size_t qHash(const WorkOrderListQuery& query, size_t seed = 0)
+{
+    return qHash(query.jsonText(), seed);
+}
 
 inline const QStringList kWorkOrderTableColumns{u"tripNumber"_qs, u"status"_qs, u"customer"_qs, u"supplier"_qs,
     u"truck"_qs, u"trailer"_qs, u"route"_qs, u"loadingDate"_qs, u"deliveryDate"_qs, u"progress"_qs, u"distance"_qs,

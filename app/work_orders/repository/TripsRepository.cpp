@@ -18,6 +18,7 @@
 #include "work_orders/records/TripRows.h"
 #include "work_orders/lists/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripTableQueries.h"
 
 #include <QSet>
 #include <QUuid>
@@ -56,35 +57,6 @@ bool matchesWorkOrderWindow(const Trip& trip, const DateWindow& window)
 QList<Trip> decode(const Json& rows)
 {
     return decryptAndParseTripRows(rows);
-}
-
-// Columns the table never holds null in. Ordered with the database's own null placement, a read
-// by them follows the index instead of sorting every row of the company; nullable columns keep
-// their nulls at the end.
-bool isNonNullSortColumn(const QString& column)
-{
-    static const QSet<QString> columns{u"id"_qs, u"trip_number"_qs, u"created_at"_qs, u"updated_at"_qs, u"status"_qs};
-    return columns.contains(column);
-}
-
-RestOrder tableOrder(const QString& column, bool ascending)
-{
-    const RestOrder order = ascending ? RestOrder::asc() : RestOrder::desc();
-    return isNonNullSortColumn(column) ? order : order.nullsLast();
-}
-
-// The failure as a backend error, when it is one. Coroutines here catch into an exception_ptr
-// and decide outside the handler: GCC 12 frees a coroutine's arguments twice when a handler
-// rethrows.
-std::optional<BackendException> asBackendError(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const BackendException& e) {
-        return e;
-    } catch (...) {
-        return std::nullopt;
-    }
 }
 
 // Trimmed, blank ones dropped, each once at its first place.
@@ -226,6 +198,100 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(bool forceRefresh, std::opt
     const DateWindow window{changedSince, createdBefore};
     const QList<Trip> trips = co_await m_windowCache.get(window, loader);
     co_return trips;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchAllTrips(bool forceRefresh)
+{
+    if (forceRefresh)
+        invalidateAll();
+    for (;;) {
+        if (m_allTrips && m_clock.now().microsSinceEpoch() - m_allTripsFetchedAt.microsSinceEpoch() <= 60'000'000)
+            co_return QList<Trip>(*m_allTrips);
+        if (!m_allTripsFlight)
+            break;
+        const std::shared_ptr<AllTripsFlight> joined = m_allTripsFlight;
+        const std::function<QCoro::Task<QList<Trip>>()> finished = []() -> QCoro::Task<QList<Trip>> {
+            throw std::logic_error("joined a finished all-trips read");
+        };
+        if (joined->generation == m_allTripsGeneration) {
+            const QList<Trip> shared = co_await joined->run.join(finished);
+            co_return shared;
+        }
+        // Started before the caches were cleared: waited for, its answer not used.
+        try {
+            co_await joined->run.join(finished);
+        } catch (...) {
+        }
+    }
+    auto flight = std::make_shared<AllTripsFlight>();
+    flight->generation = m_allTripsGeneration;
+    m_allTripsFlight = flight;
+    const int generation = flight->generation;
+    const std::function<QCoro::Task<QList<Trip>>()> start = [this, generation]() { return readAllTripsKeyset(generation); };
+    QList<Trip> trips;
+    std::exception_ptr failure;
+    try {
+        trips = co_await flight->run.join(start);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_allTripsFlight == flight)
+        m_allTripsFlight.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return trips;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::readAllTripsKeyset(int generation)
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    // 250 rows a page as the dashboard view reads: at 25 a company of 100,000 work orders would
+    // take 4,000 requests.
+    constexpr int kPage = 250;
+    QList<Trip> all;
+    std::optional<QString> after;
+    for (;;) {
+        RestQuery query = m_client.from(kTrips).select(u"*"_qs).eq(u"company_id"_qs, companyId);
+        if (after)
+            query.gt(u"id"_qs, *after);
+        Json page = co_await query.order(u"id"_qs).limit(kPage).execute();
+        if (!page.is_array() || page.empty())
+            break;
+        const QString last = QString::fromStdString(page.back().value("id", std::string()));
+        if (after && last == *after)
+            throw StateError(u"Trip pagination did not advance"_qs);
+        all.append(decryptAndParseTripRows(std::move(page)));
+        after = last;
+    }
+    std::sort(all.begin(), all.end(), [](const Trip& a, const Trip& b) {
+        if (a.createdAt != b.createdAt)
+            return b.createdAt < a.createdAt;
+        return b.id < a.id;
+    });
+    if (generation == m_allTripsGeneration)
+        replaceCachedTrips(all);
+    co_return all;
+}
+
+void TripsRepository::upsertCachedTrip(const Trip& trip)
+{
+    if (!m_allTrips)
+        return;
+    QList<Trip> copy = *m_allTrips;
+    const auto it = std::find_if(copy.begin(), copy.end(), [&](const Trip& t) { return t.id == trip.id; });
+    if (it != copy.end())
+        *it = trip;
+    else
+        copy.prepend(trip);
+    std::stable_sort(copy.begin(), copy.end(), [](const Trip& a, const Trip& b) { return b.createdAt < a.createdAt; });
+    replaceCachedTrips(std::move(copy));
+}
+
+void TripsRepository::replaceCachedTrips(QList<Trip> trips)
+{
+    m_allTrips = std::move(trips);
+    m_allTripsFetchedAt = m_clock.now();
 }
 
 QCoro::Task<std::optional<Trip>> TripsRepository::fetchTrip(QString id, bool forceRefresh)
@@ -375,22 +441,10 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripPage(TripTablePageRequest req
         limit = end - request.offset;
         ascending = !ascending;
     }
-    const RestOrder order = tableOrder(request.column, ascending);
+    const RestOrder order = tripTableOrder(request.column, ascending);
     RestQuery query = m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId);
     if (keyset) {
-        // After (value, id) in the order of the page: the bound on the column alone lets the
-        // index start there; ties on the value are broken by id.
-        const QString& value = request.after->first;
-        const QString& id = request.after->second;
-        if (ascending) {
-            query.gte(request.column, value);
-            query.anyOf({RestCondition::gt(request.column, value),
-                RestCondition::all({RestCondition::eq(request.column, value), RestCondition::gt(u"id"_qs, id)})});
-        } else {
-            query.lte(request.column, value);
-            query.anyOf({RestCondition::lt(request.column, value),
-                RestCondition::all({RestCondition::eq(request.column, value), RestCondition::lt(u"id"_qs, id)})});
-        }
+        readAfterRow(query, request.column, request.after->first, request.after->second, ascending);
         offset = 0;
     }
     query.order(request.column, order).order(u"id"_qs, order).offset(offset).limit(limit);
@@ -550,6 +604,7 @@ QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::option
     const Json stored = co_await insertTripRow(row);
     const Trip trip = tripFromRow(co_await decryptTripRow(stored));
     clearAllCaches();
+    upsertCachedTrip(trip);
     m_afterSave(trip);
     co_return trip;
 }
@@ -622,6 +677,7 @@ QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id,
         std::rethrow_exception(failure);
     }
     clearAllCaches();
+    upsertCachedTrip(trip);
     m_afterSave(trip);
     co_return trip;
 }
@@ -709,7 +765,9 @@ QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
     const Json still = co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"id"_qs, id).maybeSingle().execute();
     if (still.is_object())
         throw StateError(u"Failed to delete trip: Record still exists"_qs);
-    invalidateAll();
+    clearAllCaches();
+    if (m_allTrips)
+        m_allTrips->removeIf([&](const Trip& t) { return t.id == id; });
     co_return removed.is_array() && !removed.empty();
 }
 
@@ -770,7 +828,7 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumn
     QList<TripTableRow> rows;
     rows.reserve(trips.size());
     for (const Trip& trip : trips)
-        rows.append(TripTableRow::fromTrip(std::nullopt, trip));
+        rows.append(TripTableRow::fromTrip(m_companyName, trip));
     const WorkOrderListQuery wanted = query.withoutTableAndPaging();
     const QList<std::pair<QString, QStringList>> options = columnFilterOptions(evaluateWorkOrderRows(rows, wanted));
     // A reset since the load started means the values may be stale: they answer this caller only.
@@ -804,8 +862,15 @@ void TripsRepository::clearColumnValuesCache()
 void TripsRepository::clearAllCaches()
 {
     m_windowCache.invalidate();
-    m_byId.invalidate();
+    ++m_allTripsGeneration;
+    clearPageCaches();
     clearColumnValuesCache();
+}
+
+void TripsRepository::invalidateAll()
+{
+    m_allTrips.reset();
+    clearAllCaches();
 }
 
 void TripsRepository::invalidateTrip(const QString&)

@@ -6,16 +6,20 @@
 
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/Json.h"
+#include "core/backend/SharedFlight.h"
+#include "core/util/InsertionOrderedMap.h"
 #include "core/util/TtlLookupCache.h"
 #include "core/util/WindowedListCache.h"
 // The record macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
 #include "core/models/catalogue/WorkOrderRecords.h"
+#include "work_orders/lists/TripTableRow.h"
 #include "work_orders/lists/WorkOrderListQuery.h"
 #include "work_orders/repository/TripSavePayload.h"
 #endif
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QStringList>
 #include <QObject>
@@ -38,6 +42,13 @@ struct FirstTripPage {
     std::optional<Instant> cursorCreatedAt;
     std::optional<QString> cursorId;
     QList<Trip> trips;
+};
+
+// One page of the work-order table: its rows in display order and the number of all work orders
+// that match the query.
+struct WorkOrderListPage {
+    QList<TripTableRow> rows;
+    qint64 totalCount = 0;
 };
 
 // One page of the table read straight from `trips`, ordered by `column` then id.
@@ -71,6 +82,10 @@ public:
 
     BackendClient& client() const { return m_client; }
 
+    // The company's own name: the other party of its own work orders in table rows and search.
+    void setCompanyName(std::optional<QString> name) { m_companyName = std::move(name); }
+    const std::optional<QString>& companyName() const { return m_companyName; }
+
     // StateError "Encryption is not initialized for trip access" when no company key can be held.
     QCoro::Task<void> ensureEncryptionReady();
     // The signed-in user's company, remembered for 60 s per user; StateError without one.
@@ -81,9 +96,22 @@ public:
     // from the window cache when it covers the request.
     QCoro::Task<QList<Trip>> fetchTrips(bool forceRefresh = false, std::optional<Instant> createdBefore = std::nullopt,
         std::optional<Instant> changedSince = std::nullopt);
+    // Every work order of the company, all columns, newest created first (ties: larger id first);
+    // a list read at most 60 s ago is reused and concurrent callers share one read.
+    QCoro::Task<QList<Trip>> fetchAllTrips(bool forceRefresh = false);
     QCoro::Task<std::optional<Trip>> fetchTrip(QString id, bool forceRefresh = false);
     // In the order asked, those that exist; absent ones are remembered as such for 300 s.
     QCoro::Task<QList<Trip>> fetchTripsByIds(QList<QString> ids);
+    // One page of the work-order table for the query, with the number of all matching work
+    // orders: through the backend's list procedures where they can answer it, from the cached
+    // base list filtered here where they cannot, from `trips` itself on a backend without them.
+    // Kept 300 s per query (at most 32), equal loads shared, transient failures tried again.
+    QCoro::Task<WorkOrderListPage> fetchWorkOrderListPage(WorkOrderListQuery query);
+    // The list page read straight from `trips` (no list procedure on the backend).
+    QCoro::Task<WorkOrderListPage> readListPageFromTrips(WorkOrderListQuery query);
+    // The ids of the company's work orders in the query's created-date bounds (completed only when
+    // asked), newest first; search, invoice and column filters are not applied here.
+    QCoro::Task<QList<QString>> listMatchingTripIdsFromTable(WorkOrderListQuery query);
     QCoro::Task<FirstTripPage> fetchFirstTripPage();
     QCoro::Task<qint64> countTrips();
     QCoro::Task<QList<Trip>> fetchActiveTripsWithTruck();
@@ -137,7 +165,13 @@ public:
     void clearAllCaches();
     void clearColumnValuesCache();
     void pruneColumnFilterOptionsCache();
-    void invalidateAll() { clearAllCaches(); }
+    // Forgets the all-trips list too, then clearAllCaches.
+    void invalidateAll();
+    // The list pages, the by-id results and their loads' generations.
+    void clearPageCaches();
+    // When the all-trips list is held: the trip in place of its namesake (or first), re-sorted.
+    void upsertCachedTrip(const Trip& trip);
+    void replaceCachedTrips(QList<Trip> trips);
     void invalidateTrip(const QString& id);
 
     // Listens for changes of the company's work orders; each one empties the caches and emits
@@ -157,6 +191,12 @@ private:
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
     QCoro::Task<Json> encryptRow(Json row);
     QCoro::Task<Trip> completeWorkOrderWithoutProcedure(QString id);
+    QCoro::Task<QList<Trip>> readAllTripsKeyset(int generation);
+    QCoro::Task<WorkOrderListPage> loadWorkOrderListPage(WorkOrderListQuery query);
+    QCoro::Task<WorkOrderListPage> readListPageRpc(WorkOrderListQuery query, QString procedure);
+    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure);
+    QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
+    QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
     QString scopeText(const QString& companyId) const;
 
     BackendClient& m_client;
@@ -180,6 +220,32 @@ private:
     std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
     std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
     int m_columnValuesGeneration = 0;
+    std::optional<QString> m_companyName;
+
+    // The all-trips list and the read that fills it.
+    struct AllTripsFlight {
+        int generation = 0;
+        SharedFlight<QList<Trip>> run;
+    };
+    std::optional<QList<Trip>> m_allTrips;
+    Instant m_allTripsFetchedAt;
+    int m_allTripsGeneration = 0;
+    std::shared_ptr<AllTripsFlight> m_allTripsFlight;
+
+    // List pages by the query's JSON text.
+    struct PageEntry {
+        WorkOrderListPage page;
+        Instant fetchedAt;
+    };
+    struct PageFlight {
+        int generation = 0;
+        SharedFlight<WorkOrderListPage> run;
+    };
+    InsertionOrderedMap<QString, PageEntry> m_pages;
+    QHash<QString, std::shared_ptr<PageFlight>> m_pageFlights;
+    int m_pageGeneration = 0;
+    // List procedures the backend answered as missing: not asked again by this repository.
+    QSet<QString> m_missingListProcedures;
 };
 
 } // namespace quorvane

@@ -8,6 +8,7 @@ namespace quorvane {
 std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref)
 {
     auto repository = std::make_unique<TripsRepository>(ref.watch(backendClientProvider), ref.clock());
+    repository->setCompanyName(ref.watch(currentCompanyNameProvider));
     AddressUsageRecorder* recorder = &ref.watch(addressUsageRecorderProvider);
     TripsRepository* owner = repository.get();
     // The address book learns the stops without holding up the save; its failure is reported.
@@ -36,6 +37,29 @@ std::unique_ptr<TripListController> makeTripListController(Ref& ref)
         startOwnedTask(list, QStringLiteral("tripListRefresh"), [list] { return list->refresh(); });
     });
     return controller;
+}
+
+std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref)
+{
+    ProviderContainer* container = &ref.container();
+    auto notifier = std::make_unique<TripsNotifier>([container]() -> TripsRepository& { return container->read(tripsRepositoryProvider); });
+    TripsNotifier* list = notifier.get();
+    // Right after the provider is made, not inside its making.
+    QMetaObject::invokeMethod(list, [list] {
+        startOwnedTask(list, QStringLiteral("tripsNotifierLoad"), [list] { return list->ensureLoaded(); });
+    }, Qt::QueuedConnection);
+    ref.listen(tripsRefreshProvider, [list] {
+        startOwnedTask(list, QStringLiteral("tripsNotifierReload"), [list] { return list->load(false); });
+    });
+    return notifier;
+}
+
+void invalidateWorkOrderListPages(ProviderContainer& container)
+{
+    const ProviderFamily<AsyncValue<WorkOrderListPage>, WorkOrderListQuery>& pages = workOrderListPageProvider;
+    const ProviderFamily<AsyncValue<WorkOrderPageRecords>, WorkOrderListQuery>& records = workOrderListPageTripsProvider;
+    container.invalidate(pages);
+    container.invalidate(records);
 }
 
 } // namespace quorvane

@@ -5,9 +5,11 @@
 // dashboard snapshot feed and the forwarder default of new work orders.
 
 #include "core/data/DataProviders.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "work_orders/editor/ForwarderDefault.h"
 #include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
 #include "work_orders/repository/TripsRepository.h"
 
@@ -28,6 +30,51 @@ void invalidateAllTrips(ProviderContainer& container);
 
 std::unique_ptr<TripListController> makeTripListController(Ref& ref);
 inline const Provider<TripListController> tripListProvider{"tripList", ProviderScope::account, makeTripListController};
+
+// The company's whole list of work orders: loaded once right after it is made, again on every
+// later move of the refresh counter.
+std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref);
+inline const Provider<TripsNotifier> tripsNotifierProvider{"tripsNotifier", ProviderScope::account, makeTripsNotifier};
+
+// The work-order table's page for a query, reloaded with every refresh of the work-order caches.
+inline const FutureProviderFamily<WorkOrderListPage, WorkOrderListQuery> workOrderListPageProvider{"workOrderListPage",
+    ProviderScope::account, [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderListPage> {
+        ref.watch(tripsRefreshProvider);
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        co_return co_await repository.fetchWorkOrderListPage(query);
+    }};
+
+// The page's full records in row order (a row whose work order is gone is left out), with the
+// page's total.
+struct WorkOrderPageRecords {
+    qint64 totalCount = 0;
+    QList<Trip> trips;
+};
+inline const FutureProviderFamily<WorkOrderPageRecords, WorkOrderListQuery> workOrderListPageTripsProvider{
+    "workOrderListPageTrips", ProviderScope::account,
+    [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderPageRecords> {
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        QCoro::Task<WorkOrderListPage> waiting = watchFuture(ref, workOrderListPageProvider(query));
+        const WorkOrderListPage page = co_await std::move(waiting);
+        WorkOrderPageRecords records{page.totalCount, {}};
+        if (page.rows.isEmpty())
+            co_return records;
+        QList<QString> ids;
+        for (const TripTableRow& row : page.rows)
+            ids.append(row.id);
+        records.trips = co_await repository.fetchTripsByIds(ids);
+        co_return records;
+    }};
+
+// One work order by id (none when there is none), through the shared by-id cache.
+inline const FutureProviderFamily<std::optional<Trip>, QString> workOrderByIdProvider{"workOrderById",
+    ProviderScope::account, [](Ref ref, const QString& id) -> QCoro::Task<std::optional<Trip>> {
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        co_return co_await repository.fetchTrip(id);
+    }};
+
+// Drops the three providers of the table's pages (all queries).
+void invalidateWorkOrderListPages(ProviderContainer& container);
 
 inline const Provider<DashboardTripSnapshotFeed> dashboardTripSnapshotProvider{"dashboardTripSnapshot",
     ProviderScope::account, [](Ref& ref) {

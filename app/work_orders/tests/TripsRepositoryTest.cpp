@@ -14,6 +14,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "work_orders/tests/DispatcherSignIn.h"
 #include "testing/RunTask.h"
 #include "work_orders/editor/CommentTemplateRepository.h"
 #include "work_orders/editor/RoutePriceHistoryService.h"
@@ -127,15 +128,7 @@ protected:
 
     QString signIn(BackendClient& c, const QString& company)
     {
-        const QString email = testing::uniqueEmail(u"repo"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(company, id, u"owner"_qs);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
-            nlohmann::json::array({id.toStdString(), company.toStdString()}));
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        // What the application's token keeper does: realtime joins as the signed-in user.
-        c.realtime().setAuth(c.auth().currentSession()->accessToken);
-        return id;
+        return testing::signInDispatcher(seed, c, company, u"repo"_qs);
     }
 
     QString monthPrefix() const

@@ -1,0 +1,420 @@
+// The work-order table's pages: the backend's list procedures where the query is theirs, the
+// cached base list filtered and sorted here where it is not, and `trips` itself on a backend
+// without the procedures.
+
+#include "work_orders/repository/TripsRepository.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/enums/EnumSupport.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "core/util/NumberText.h"
+#include "core/util/TimedMap.h"
+#include "work_orders/lists/TripTableRow.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripRows.h"
+#include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripTableQueries.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kListChunk = 500;
+constexpr std::size_t kMaxPages = 32;
+constexpr std::chrono::seconds kPageTimeToLive{300};
+
+// The list columns of a direct read, with the driver, comments and tags the table's search looks
+// at (the client-side search runs over these rows).
+const QString kListColumns = u"id,trip_number,customer_name,supplier_name,contractor_name,is_forwarder,"
+                             "supplier_order_number,truck_plate_number,trailer_plate_number,driver_id,driver_name,"
+                             "status,activities,total_distance,total_duration,pricing_configuration,client_price,"
+                             "supplier_price,forwarder_profit,pdf_url,additional_comments,tags,created_at,updated_at"_qs;
+
+// The table order of a direct read for the query's sort option, or none when the table cannot
+// sort that way (loading and delivery dates live in the stops; revenue is not a column, and
+// client_price is an envelope).
+std::optional<std::pair<QString, bool>> tableSortOf(const WorkOrderListQuery& query)
+{
+    if (!query.table.sortColumn.isEmpty())
+        return std::nullopt;
+    switch (query.search.sortOption) {
+    case TripSortOption::newestFirst: return std::pair(u"created_at"_qs, false);
+    case TripSortOption::oldestFirst: return std::pair(u"created_at"_qs, true);
+    case TripSortOption::modifiedNewestFirst: return std::pair(u"updated_at"_qs, false);
+    case TripSortOption::modifiedOldestFirst: return std::pair(u"updated_at"_qs, true);
+    case TripSortOption::longestDistance: return std::pair(u"total_distance"_qs, false);
+    case TripSortOption::shortestDistance: return std::pair(u"total_distance"_qs, true);
+    case TripSortOption::longestDuration: return std::pair(u"total_duration"_qs, false);
+    case TripSortOption::shortestDuration: return std::pair(u"total_duration"_qs, true);
+    case TripSortOption::tripNumberAsc: return std::pair(u"trip_number"_qs, true);
+    case TripSortOption::tripNumberDesc: return std::pair(u"trip_number"_qs, false);
+    default: return std::nullopt;
+    }
+}
+
+// The created-date bounds and completed-only of the search part, on a read of `trips`.
+void applySearchBounds(RestQuery& query, const WorkOrderListQuery& list)
+{
+    if (list.search.dateFrom)
+        query.gte(u"created_at"_qs, *list.search.dateFrom);
+    if (list.search.dateTo)
+        query.lt(u"created_at"_qs, *list.search.dateTo);
+    if (list.search.showOnlyCompleted)
+        query.eq(u"status"_qs, u"completed"_qs);
+}
+
+QList<TripTableRow> rowsOf(const std::optional<QString>& fallbackName, const Json& rows)
+{
+    QList<TripTableRow> out;
+    if (!rows.is_array())
+        return out;
+    out.reserve(qsizetype(rows.size()));
+    for (const Json& row : rows) {
+        if (row.is_object())
+            out.append(TripTableRow::fromListRow(fallbackName, row));
+    }
+    return out;
+}
+
+WorkOrderListPage slice(QList<TripTableRow> kept, const ListPagination& pagination)
+{
+    WorkOrderListPage page;
+    page.totalCount = kept.size();
+    const qsizetype start = std::clamp<qsizetype>(pagination.offset, 0, kept.size());
+    const qsizetype end = pagination.limit > 0 ? std::clamp<qsizetype>(start + pagination.limit, start, kept.size()) : kept.size();
+    if (start == 0 && end == kept.size())
+        page.rows = std::move(kept);
+    else
+        page.rows = kept.mid(start, end - start);
+    return page;
+}
+
+} // namespace
+
+QCoro::Task<WorkOrderListPage> TripsRepository::fetchWorkOrderListPage(WorkOrderListQuery query)
+{
+    const QString key = query.jsonText();
+    for (;;) {
+        pruneTimedMap(m_pages, [](const PageEntry& e) { return e.fetchedAt; }, kMaxPages, kPageTimeToLive, m_clock.now());
+        // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return, which would empty
+        // the cached page.
+        if (const auto it = m_pages.find(key); it != m_pages.end())
+            co_return WorkOrderListPage(it->second.page);
+        const auto flying = m_pageFlights.constFind(key);
+        if (flying == m_pageFlights.constEnd())
+            break;
+        const std::shared_ptr<PageFlight> joined = *flying;
+        const std::function<QCoro::Task<WorkOrderListPage>()> finished = []() -> QCoro::Task<WorkOrderListPage> {
+            throw std::logic_error("joined a finished list page load");
+        };
+        if (joined->generation == m_pageGeneration) {
+            const WorkOrderListPage shared = co_await joined->run.join(finished);
+            co_return shared;
+        }
+        // Started before the caches were cleared: its answer may be stale.
+        try {
+            co_await joined->run.join(finished);
+        } catch (...) {
+        }
+    }
+
+    auto flight = std::make_shared<PageFlight>();
+    flight->generation = m_pageGeneration;
+    m_pageFlights.insert(key, flight);
+    const std::function<QCoro::Task<WorkOrderListPage>()> load = [this, query]() { return loadWorkOrderListPage(query); };
+    const std::function<QCoro::Task<WorkOrderListPage>()> start = [this, load]() {
+        return retryTransientBackendCall<WorkOrderListPage>(m_clock, load);
+    };
+    WorkOrderListPage page;
+    std::exception_ptr failure;
+    try {
+        page = co_await flight->run.join(start);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_pageFlights.value(key) == flight)
+        m_pageFlights.remove(key);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (flight->generation == m_pageGeneration) {
+        m_pages.insertOrAssign(key, PageEntry{page, m_clock.now()});
+        pruneTimedMap(m_pages, [](const PageEntry& e) { return e.fetchedAt; }, kMaxPages, kPageTimeToLive, m_clock.now());
+    }
+    co_return page;
+}
+
+QCoro::Task<WorkOrderListPage> TripsRepository::loadWorkOrderListPage(WorkOrderListQuery query)
+{
+    co_await ensureEncryptionReady();
+    if (!query.canUseServerPaging())
+        co_return co_await buildClientSideListPage(query);
+    QStringList procedures{u"get_work_order_list_page_v3"_qs, u"get_work_order_list_page_v2"_qs};
+    // The first version knows no invoice filter.
+    if (query.search.invoiceFilter == TripInvoiceFilter::all)
+        procedures.append(u"get_work_order_list_page"_qs);
+    for (const QString& procedure : procedures) {
+        if (m_missingListProcedures.contains(procedure))
+            continue;
+        std::exception_ptr failure;
+        WorkOrderListPage page;
+        try {
+            page = co_await readListPageRpc(query, procedure);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            co_return page;
+        const auto error = asBackendError(failure);
+        if (!error || !isMissingProcedureError(*error, procedure))
+            std::rethrow_exception(failure);
+        // A procedure does not appear during the repository's life: the next loads skip it.
+        m_missingListProcedures.insert(procedure);
+    }
+    co_return co_await readListPageFromTrips(query);
+}
+
+QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure)
+{
+    const QString companyId = co_await currentCompanyId();
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_status_filter"] = "all";
+    args["p_driver_id"] = nullptr;
+    args["p_show_only_completed"] = query.search.showOnlyCompleted;
+    const auto day = [](const std::optional<Instant>& at) {
+        return at ? Json(recordIsoDateTime(*at).left(10).toStdString()) : Json();
+    };
+    args["p_created_from"] = day(query.search.dateFrom);
+    args["p_created_to"] = day(query.search.dateTo);
+    Json keys = Json::array();
+    for (const QString& key : query.truckPlateKeys().value_or(QStringList()))
+        keys.push_back(key.toStdString());
+    args["p_truck_plate_keys"] = keys;
+    args["p_truck_plate_query"] = nullptr;
+    for (const auto& [column, from, to] : {std::tuple{u"loadingDate"_qs, "p_loading_from", "p_loading_to"},
+             std::tuple{u"deliveryDate"_qs, "p_delivery_from", "p_delivery_to"}}) {
+        const QSet<QString>* values = query.table.filterOf(column);
+        const auto bounds = dateRangeFilterBounds(values ? *values : QSet<QString>());
+        const auto text = [](const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(); };
+        args[from] = bounds ? text(bounds->first) : Json();
+        args[to] = bounds ? text(bounds->second) : Json();
+    }
+    const std::optional<QString> sortColumn = query.backendSortColumn();
+    args["p_sort_column"] = sortColumn ? Json(sortColumn->toStdString()) : Json();
+    args["p_sort_ascending"] = query.backendSortAscending();
+    args["p_offset"] = query.pagination.offset;
+    args["p_limit"] = query.pagination.limit;
+    if (procedure != u"get_work_order_list_page"_qs)
+        args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
+    const Json answer = co_await m_client.rpc(procedure, args).execute();
+    if (answer.is_null())
+        co_return Json::array();
+    if (answer.is_object())
+        co_return Json::array({answer});
+    if (!answer.is_array())
+        throw FormatError(u"Unexpected RPC response type: "_qs + QString::fromLatin1(answer.type_name()));
+    co_return answer;
+}
+
+QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQuery query, QString procedure)
+{
+    if (query.pagination.limit > 0) {
+        const Json rows = co_await callWorkOrderListRpc(query, procedure);
+        WorkOrderListPage page;
+        if (rows.is_array() && !rows.empty() && rows[0].is_object())
+            page.totalCount = parseLooseInt(rows[0].value("total_count", Json()));
+        page.rows = rowsOf(m_companyName, rows);
+        co_return page;
+    }
+    WorkOrderListPage all;
+    for (;;) {
+        WorkOrderListQuery chunk = query;
+        chunk.pagination = ListPagination{int(all.rows.size()), kListChunk};
+        const WorkOrderListPage page = co_await readListPageRpc(chunk, procedure);
+        if (page.rows.isEmpty()) {
+            if (all.rows.size() >= all.totalCount)
+                break;
+            throw StateError(u"Incomplete work-order list response"_qs);
+        }
+        all.totalCount = page.totalCount;
+        all.rows.append(page.rows);
+        if (all.rows.size() >= all.totalCount)
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<WorkOrderListPage> TripsRepository::buildClientSideListPage(WorkOrderListQuery query)
+{
+    // The unfiltered base list, cached under its own key: every keystroke, sort and page of the
+    // same search part is answered from it.
+    WorkOrderListQuery base;
+    base.search = query.search;
+    base.search.searchQuery.clear();
+    base.search.sortOption = TripSortOption::newestFirst;
+    base.pagination = ListPagination{0, 0};
+    const WorkOrderListPage all = co_await fetchWorkOrderListPage(base);
+    co_return slice(evaluateWorkOrderRows(all.rows, query), query.pagination);
+}
+
+QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderListQuery query)
+{
+    const QString companyId = co_await currentCompanyId();
+    const std::optional<std::pair<QString, bool>> sort = tableSortOf(query);
+    const bool simple = query.search.searchQuery.trimmed().isEmpty() && query.search.invoiceFilter == TripInvoiceFilter::all &&
+                        query.table.columnFilters.isEmpty() && sort;
+    if (!simple) {
+        QList<Trip> candidates;
+        const QString text = query.search.searchQuery.trimmed();
+        if (looksLikeWorkOrderNumber(text)) {
+            const Json rows =
+                co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).eq(u"trip_number"_qs, text).execute();
+            candidates = decryptAndParseTripRows(rows);
+        }
+        if (candidates.isEmpty())
+            candidates = co_await fetchTripsForListFilter(companyId, query);
+        std::optional<QSet<QString>> invoiced;
+        if (query.search.invoiceFilter != TripInvoiceFilter::all) {
+            Json invoices = Json::array();
+            std::exception_ptr failure;
+            try {
+                invoices = co_await m_client.from(u"invoices"_qs)
+                               .select(u"company_id,trip_ids,payment_type,status,invoice_line_items(trip_id)"_qs)
+                               .eq(u"company_id"_qs, companyId)
+                               .eq(u"payment_type"_qs, u"debit"_qs)
+                               .execute();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // A backend without invoices has invoiced nothing yet.
+            if (failure) {
+                const auto error = asBackendError(failure);
+                if (!error || !isMissingRelationError(*error, u"invoices"_qs))
+                    std::rethrow_exception(failure);
+            }
+            invoiced = collectInvoicedTripIds(companyId, invoices);
+        }
+        const QList<Trip> kept = filterTripsForQuery(m_companyName, candidates, query, invoiced);
+        QList<TripTableRow> rows;
+        rows.reserve(kept.size());
+        for (const Trip& trip : kept)
+            rows.append(TripTableRow::fromTrip(m_companyName, trip));
+        std::stable_sort(rows.begin(), rows.end(),
+            [&](const TripTableRow& a, const TripTableRow& b) { return compareTripTableRows(a, b, query) < 0; });
+        co_return slice(std::move(rows), query.pagination);
+    }
+
+    // The same filters counted on the server: one exact count rather than every matching id.
+    RestQuery counting = m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, companyId);
+    applySearchBounds(counting, query);
+    const qint64 total = co_await counting.count().countRows();
+    WorkOrderListPage page;
+    page.totalCount = total;
+    const qint64 start = std::clamp<qint64>(query.pagination.offset, 0, total);
+    const qint64 end = query.pagination.limit > 0 ? std::clamp<qint64>(start + query.pagination.limit, start, total) : total;
+    if (start >= end)
+        co_return page;
+    const auto& [column, ascending] = *sort;
+    if (query.pagination.limit > 0) {
+        // A page in the back half is read from the far end: the database skips the rows after it
+        // rather than every row before it.
+        const bool fromFarEnd = start > total / 2;
+        RestQuery read = m_client.from(u"trips"_qs).select(kListColumns).eq(u"company_id"_qs, companyId);
+        applySearchBounds(read, query);
+        const bool order = fromFarEnd ? !ascending : ascending;
+        read.order(column, tripTableOrder(column, order)).order(u"id"_qs, order ? RestOrder::asc() : RestOrder::desc());
+        read.offset(fromFarEnd ? total - end : start).limit(end - start);
+        const Json rows = co_await read.execute();
+        page.rows = rowsOf(m_companyName, rows);
+        if (fromFarEnd)
+            std::reverse(page.rows.begin(), page.rows.end());
+        co_return page;
+    }
+    // Every row, in chunks after the last row read: each chunk is an index range, however deep.
+    const bool keyset = isNonNullSortColumn(column);
+    std::optional<std::pair<QString, QString>> after;
+    while (page.rows.size() < total) {
+        RestQuery read = m_client.from(u"trips"_qs).select(kListColumns).eq(u"company_id"_qs, companyId);
+        applySearchBounds(read, query);
+        if (keyset && after) {
+            readAfterRow(read, column, after->first, after->second, ascending);
+        } else if (!keyset) {
+            read.offset(page.rows.size());
+        }
+        read.order(column, tripTableOrder(column, ascending)).order(u"id"_qs, ascending ? RestOrder::asc() : RestOrder::desc()).limit(kListChunk);
+        const Json rows = co_await read.execute();
+        if (!rows.is_array() || rows.empty())
+            throw StateError(u"Incomplete work-order list response"_qs);
+        const Json& last = rows.back();
+        if (keyset) {
+            const QString value = QString::fromStdString(last.value(column.toStdString(), Json("")).is_string()
+                                                             ? last[column.toStdString()].get<std::string>()
+                                                             : std::string());
+            after = std::pair(value, QString::fromStdString(last.value("id", std::string())));
+        }
+        page.rows.append(rowsOf(m_companyName, rows));
+        if (rows.size() < size_t(kListChunk))
+            break;
+    }
+    co_return page;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForListFilter(QString companyId, WorkOrderListQuery query)
+{
+    // Without bounds the company's whole list is wanted: the all-trips list (60 s) answers it.
+    if (!query.search.dateFrom && !query.search.dateTo && !query.search.showOnlyCompleted) {
+        const QList<Trip> all = co_await fetchAllTrips();
+        co_return all;
+    }
+    QList<Trip> out;
+    std::optional<QString> after;
+    for (;;) {
+        RestQuery read = m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId);
+        applySearchBounds(read, query);
+        if (after)
+            read.gt(u"id"_qs, *after);
+        const Json rows = co_await read.order(u"id"_qs).limit(kListChunk).execute();
+        if (!rows.is_array() || rows.empty())
+            break;
+        after = QString::fromStdString(rows.back().value("id", std::string()));
+        out.append(decryptAndParseTripRows(rows));
+        if (rows.size() < size_t(kListChunk))
+            break;
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<QString>> TripsRepository::listMatchingTripIdsFromTable(WorkOrderListQuery query)
+{
+    const QString companyId = co_await currentCompanyId();
+    QList<QString> ids;
+    for (qint64 offset = 0;; offset += kListChunk) {
+        RestQuery read = m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, companyId);
+        applySearchBounds(read, query);
+        const Json rows = co_await read.order(u"created_at"_qs, RestOrder::desc())
+                              .order(u"id"_qs, RestOrder::desc())
+                              .offset(offset)
+                              .limit(kListChunk)
+                              .execute();
+        if (!rows.is_array())
+            break;
+        for (const Json& row : rows) {
+            if (row.is_object() && row.contains("id") && row["id"].is_string())
+                ids.append(QString::fromStdString(row["id"].get<std::string>()));
+        }
+        if (rows.size() < size_t(kListChunk))
+            break;
+    }
+    co_return ids;
+}
+
+void TripsRepository::clearPageCaches()
+{
+    m_pages.clear();
+    ++m_pageGeneration;
+    m_byId.invalidate();
+}
+
+} // namespace quorvane

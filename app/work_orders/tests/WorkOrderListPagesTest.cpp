@@ -1,0 +1,254 @@
+// The company's whole list of work orders and the work-order table's pages against the real
+// local backend: the all-trips read and its minute, the list in memory following saves and
+// deletions, and table pages from `trips` itself (the backend has no list procedure) for the
+// simple and the searched, filtered and sorted queries, cached per query.
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "work_orders/tests/DispatcherSignIn.h"
+#include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/repository/WorkOrderProviders.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+using testing::waitUntil;
+
+TripSaveValues valuesFor(const char* customer, const char* loading, const char* plate)
+{
+    TripSaveValues v;
+    TripActivity load;
+    load.stopId = u"a"_qs;
+    load.type = TripActivityType::loading;
+    load.dateTime = Instant::fromLocalMicros(Instant::parseIso(QString::fromLatin1(loading))->microsSinceEpoch());
+    load.timeType = TimeType::fixed;
+    load.address = u"Sofia"_qs;
+    load.lat = 42.69;
+    load.lng = 23.32;
+    TripActivity unload = load;
+    unload.stopId = u"b"_qs;
+    unload.type = TripActivityType::unloading;
+    unload.address = u"Varna"_qs;
+    unload.lat = 43.21;
+    unload.lng = 27.91;
+    v.stops = {load, unload};
+    v.typedTruckPlate = QString::fromLatin1(plate);
+    v.customerName = QString::fromLatin1(customer);
+    return v;
+}
+
+QStringList numbersOf(const QList<TripTableRow>& rows)
+{
+    QStringList out;
+    for (const TripTableRow& r : rows)
+        out.append(r.tripNumber);
+    return out;
+}
+
+QStringList numbersOf(const QList<Trip>& trips)
+{
+    QStringList out;
+    for (const Trip& t : trips)
+        out.append(t.tripNumber);
+    return out;
+}
+
+class WorkOrderListPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"Lists Transport"_qs);
+        userId = signIn(*client, companyId);
+        repository = std::make_unique<TripsRepository>(*client, clock);
+        // Created one after the other, so that created time and number agree: W-1 is the oldest.
+        // Loading dates run the other way round.
+        runTask(repository->createTripWithNumber(valuesFor("Acme Logistics", "2026-12-20T08:00:00", "CB 1111 AA"), u"W-1"_qs));
+        runTask(repository->createTripWithNumber(valuesFor("Balkan Cargo", "2026-12-19T08:00:00", "CB 2222 BB"), u"W-2"_qs));
+        runTask(repository->createTripWithNumber(valuesFor("Acme Logistics", "2026-12-18T08:00:00", "CB 3333 CC"), u"W-3"_qs));
+        runTask(repository->createTripWithNumber(valuesFor("Danube Freight", "2026-12-17T08:00:00", "CB 1111 AA"), u"W-4"_qs));
+        seed.exec(u"update public.trips set status = 'completed' where company_id = $1 and trip_number = 'W-2'"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+        repository->invalidateAll();
+    }
+
+    QString signIn(BackendClient& c, const QString& company)
+    {
+        return testing::signInDispatcher(seed, c, company, u"lists"_qs);
+    }
+
+    // A work order written behind the repository's back, straight into the table.
+    void insertBehindTheBack(const char* number)
+    {
+        seed.exec(u"insert into public.trips (id, company_id, trip_number, status, activities) "
+                  "values (gen_random_uuid(), $1, $2, 'active', '[]')"_qs,
+            nlohmann::json::array({companyId.toStdString(), number}));
+    }
+
+    static WorkOrderListQuery query(TripSortOption sort, int offset = 0, int limit = 50)
+    {
+        WorkOrderListQuery q;
+        q.search.sortOption = sort;
+        q.pagination = ListPagination{offset, limit};
+        return q;
+    }
+
+    testing::AccountSeed seed;
+    testing::ManualClock clock{Instant::nowUtc()};
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    std::unique_ptr<TripsRepository> repository;
+    QString companyId;
+    QString userId;
+};
+
+// Newest first; a second read within the minute is the first one's list, a later or forced read
+// reads again; a save and a deletion change the held list without a read.
+TEST_F(WorkOrderListPagesTest, AllTripsAreReadOnceAMinuteAndFollowSavesAndDeletions)
+{
+    EXPECT_EQ(numbersOf(runTask(repository->fetchAllTrips())), (QStringList{u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}));
+    insertBehindTheBack("X-1");
+    clock.advance(std::chrono::seconds(59));
+    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 4) << "the list of the same minute";
+    repository->clearAllCaches();
+    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 4) << "a cache clear keeps the list itself";
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 5);
+    insertBehindTheBack("X-2");
+    EXPECT_EQ(runTask(repository->fetchAllTrips(true)).size(), 6);
+
+    const Trip saved = runTask(repository->createTripWithNumber(valuesFor("Rila Transport", "2026-12-21T08:00:00", "PB 1 AA"), u"W-5"_qs));
+    const QList<Trip> held = runTask(repository->fetchAllTrips());
+    ASSERT_EQ(held.size(), 7);
+    EXPECT_EQ(held.first().id, saved.id) << "the newest, without a read";
+    runTask(repository->deleteTrip(saved.id));
+    EXPECT_EQ(runTask(repository->fetchAllTrips()).size(), 6);
+
+    // Two readers at once share one read.
+    repository->invalidateAll();
+    QList<Trip> first;
+    QList<Trip> second;
+    runTask([&]() -> QCoro::Task<void> {
+        QCoro::Task<QList<Trip>> a = repository->fetchAllTrips();
+        QCoro::Task<QList<Trip>> b = repository->fetchAllTrips();
+        first = co_await std::move(a);
+        second = co_await std::move(b);
+    }());
+    EXPECT_EQ(first, second);
+}
+
+// Table pages read from `trips`: the simple query paged on the server (from either end, past the
+// end, every row), the others filtered and sorted here over the company's list.
+TEST_F(WorkOrderListPagesTest, TablePagesWithoutTheListProcedures)
+{
+    struct Case {
+        const char* name;
+        WorkOrderListQuery query;
+        QStringList numbers;
+        qint64 total;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"newest first, first page", query(TripSortOption::newestFirst, 0, 3), {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs}, 4});
+    cases.push_back({"newest first, last page from the far end", query(TripSortOption::newestFirst, 3, 3), {u"W-1"_qs}, 4});
+    cases.push_back({"oldest first, middle", query(TripSortOption::oldestFirst, 1, 2), {u"W-2"_qs, u"W-3"_qs}, 4});
+    cases.push_back({"by number, descending", query(TripSortOption::tripNumberDesc, 0, 2), {u"W-4"_qs, u"W-3"_qs}, 4});
+    cases.push_back({"past the end", query(TripSortOption::newestFirst, 10, 5), {}, 4});
+    cases.push_back({"every row", query(TripSortOption::newestFirst, 0, 0), {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}, 4});
+    cases.push_back({"by loading date (in the stops)", query(TripSortOption::issueDateNewestFirst, 0, 2), {u"W-1"_qs, u"W-2"_qs}, 4});
+    WorkOrderListQuery searched = query(TripSortOption::newestFirst);
+    searched.search.searchQuery = u" acme "_qs;
+    cases.push_back({"searched", searched, {u"W-3"_qs, u"W-1"_qs}, 2});
+    WorkOrderListQuery completed = query(TripSortOption::newestFirst);
+    completed.search.showOnlyCompleted = true;
+    cases.push_back({"completed only", completed, {u"W-2"_qs}, 1});
+    WorkOrderListQuery truck = query(TripSortOption::newestFirst);
+    truck.table.columnFilters.append({u"truck"_qs, {u"CB 1111 AA"_qs}});
+    cases.push_back({"truck filter", truck, {u"W-4"_qs, u"W-1"_qs}, 2});
+    WorkOrderListQuery customer = query(TripSortOption::newestFirst, 1, 1);
+    // The ordering party of the company's own work orders shows in the first party column.
+    customer.table.columnFilters.append({u"supplier"_qs, {u"Acme Logistics"_qs}});
+    cases.push_back({"party filter, second row", customer, {u"W-1"_qs}, 2});
+    WorkOrderListQuery uninvoiced = query(TripSortOption::oldestFirst, 0, 1);
+    uninvoiced.search.invoiceFilter = TripInvoiceFilter::uninvoiced;
+    cases.push_back({"uninvoiced (no invoices yet)", uninvoiced, {u"W-1"_qs}, 4});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(c.query));
+        EXPECT_EQ(numbersOf(page.rows), c.numbers);
+        EXPECT_EQ(page.totalCount, c.total);
+    }
+    const WorkOrderListPage first = runTask(repository->fetchWorkOrderListPage(cases[0].query));
+    EXPECT_EQ(first.rows[0].supplierName, u"Danube Freight"_qs) << "decrypted";
+    EXPECT_EQ(first.rows[0].truckPlate, u"CB 1111 AA"_qs);
+
+    // Kept per query until the caches are cleared.
+    insertBehindTheBack("X-1");
+    EXPECT_EQ(runTask(repository->fetchWorkOrderListPage(cases[0].query)).totalCount, 4);
+    repository->clearPageCaches();
+    EXPECT_EQ(runTask(repository->fetchWorkOrderListPage(cases[0].query)).totalCount, 5);
+
+    const QList<QString> ids = runTask(repository->listMatchingTripIdsFromTable(completed));
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_EQ(runTask(repository->fetchTrip(ids[0]))->tripNumber, u"W-2"_qs);
+
+    // Another company's table is its own.
+    auto otherClient = testing::newBackendClient();
+    signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
+    TripsRepository other(*otherClient, clock);
+    EXPECT_EQ(runTask(other.fetchWorkOrderListPage(cases[0].query)).totalCount, 0);
+    EXPECT_EQ(runTask(other.fetchWorkOrderListPage(searched)).totalCount, 0);
+}
+
+// The providers: the company's list loads itself once made, reloads on every move of the refresh
+// counter, and the table's page records follow the page's rows.
+TEST_F(WorkOrderListPagesTest, ListProvidersInTheAccountContainer)
+{
+    testing::MemoryPreferenceStore preferences;
+    std::vector<ProviderOverride> list;
+    list.push_back(overrideBackendClient(*client));
+    list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+    ProviderContainer app(std::move(list));
+    ProviderContainer account(app, ProviderScope::account, std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+    TripsNotifier& notifier = account.read(tripsNotifierProvider);
+    EXPECT_TRUE(notifier.isInitialLoading());
+    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing(); }));
+    EXPECT_FALSE(notifier.isInitialLoading());
+    EXPECT_FALSE(notifier.loadError());
+
+    insertBehindTheBack("X-1");
+    invalidateAllTrips(account);
+    ASSERT_TRUE(waitUntil([&] { return account.read(tripsNotifierProvider).trips().size() == 5; }));
+
+    const WorkOrderListQuery byNumber = query(TripSortOption::tripNumberAsc, 0, 2);
+    const WorkOrderPageRecords records = runTask(readFuture(account, workOrderListPageTripsProvider(byNumber)));
+    EXPECT_EQ(records.totalCount, 5);
+    EXPECT_EQ(numbersOf(records.trips), (QStringList{u"W-1"_qs, u"W-2"_qs}));
+    const std::optional<Trip> one = runTask(readFuture(account, workOrderByIdProvider(records.trips[1].id)));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->tripNumber, u"W-2"_qs);
+
+    TripsNotifier& same = account.read(tripsNotifierProvider);
+    Trip renamed = records.trips[0];
+    renamed.customerName = u"Renamed"_qs;
+    same.replaceCachedTrip(renamed);
+    Trip stranger = renamed;
+    stranger.id = u"not-in-the-list"_qs;
+    same.replaceCachedTrip(stranger);
+    EXPECT_EQ(same.trips().size(), 5) << "a stranger is not added";
+    same.removeTrip(renamed.id);
+    EXPECT_EQ(same.trips().size(), 4);
+}
+
+} // namespace
+} // namespace quorvane
