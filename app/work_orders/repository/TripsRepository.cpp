@@ -8,6 +8,7 @@
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/encryption/EncryptedFieldSchema.h"
+#include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
@@ -54,6 +55,20 @@ bool matchesWorkOrderWindow(const Trip& trip, const DateWindow& window)
            (trip.estimatedCompletion && *trip.estimatedCompletion >= *window.from);
 }
 
+// A work order meets a dispatch window when its dispatch days do: it ends on or after the first
+// day and starts before the last.
+bool matchesDispatchWindow(const Trip& trip, const DateWindow& window)
+{
+    const auto day = [](Instant at) { return at.toDateTime().date(); };
+    return (!window.from || day(tripEndDate(trip)) >= day(*window.from)) && (!window.to || day(tripStartDate(trip)) < day(*window.to));
+}
+
+const QString kFinanceColumns = u"id,trip_number,truck_id,truck_plate_number,pricing_configuration,client_price,"
+                                "supplier_price,is_forwarder,created_at,updated_at"_qs;
+const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_name,is_forwarder,truck_id,"
+                                 "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"
+                                 "activities,created_at,updated_at,estimated_completion"_qs;
+
 QList<Trip> decode(const Json& rows)
 {
     return decryptAndParseTripRows(rows);
@@ -83,6 +98,8 @@ TripsRepository::TripsRepository(BackendClient& client, Clock& clock, QObject* p
     , m_loader(client)
     , m_windowCache(clock, matchesWorkOrderWindow)
     , m_byId(clock)
+    , m_finance(clock)
+    , m_dispatchCache(clock, matchesDispatchWindow, std::chrono::seconds(60))
 {
 }
 
@@ -332,7 +349,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
         m_byIdScope = scope;
     }
     const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
-        return loadTripsByIds(companyId, std::move(missing));
+        return loadTripsByIds(companyId, std::move(missing), u"*"_qs);
     };
     const QHash<QString, Trip> found = co_await m_byId.getMany(wanted, loader);
     QList<Trip> out;
@@ -343,7 +360,79 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
     co_return out;
 }
 
-QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids)
+QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> ids)
+{
+    if (ids.isEmpty())
+        co_return {};
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    const QString scope = scopeText(companyId);
+    if (scope != m_financeScope) {
+        m_finance.invalidate();
+        m_financeScope = scope;
+    }
+    const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
+        return loadTripsByIds(companyId, std::move(missing), kFinanceColumns);
+    };
+    const QHash<QString, Trip> found = co_await m_finance.getMany(distinctIds(ids), loader);
+    // In the order asked; an id asked twice gives its work order twice.
+    QList<Trip> out;
+    for (const QString& id : ids) {
+        if (const auto it = found.constFind(id.trimmed()); it != found.constEnd())
+            out.append(*it);
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchDispatchWindow(QString companyId, Instant start, Instant end)
+{
+    if (!(start < end))
+        co_return {};
+    co_await ensureEncryptionReady();
+    const std::optional<QString> user = signedInUserId(m_client);
+    if (!user || companyId.isEmpty())
+        throw StateError(u"An authenticated company is required for dispatch"_qs);
+    const QString scope = *user + u':' + companyId;
+    if (scope != m_dispatchScope) {
+        m_dispatchCache.invalidate();
+        m_dispatchScope = scope;
+    }
+    const WindowedListCache<Trip>::Loader loader = [this, companyId](DateWindow window) {
+        return loadDispatchWindowRows(companyId, window);
+    };
+    const DateWindow window{start, end};
+    const QList<Trip> trips = co_await m_dispatchCache.get(window, loader);
+    co_return trips;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::loadDispatchWindowRows(QString companyId, DateWindow window)
+{
+    constexpr int kPage = 250;
+    const QString from = window.from->toDateTime().date().toString(Qt::ISODate);
+    const QString to = window.to->toDateTime().date().toString(Qt::ISODate);
+    Json rows = Json::array();
+    std::optional<QString> after;
+    for (;;) {
+        RestQuery query = m_client.from(u"trips_dispatch"_qs)
+                              .select(kDispatchColumns)
+                              .eq(u"company_id"_qs, companyId)
+                              .gte(u"dispatch_end_day"_qs, from)
+                              .lt(u"dispatch_start_day"_qs, to);
+        if (after)
+            query.gt(u"id"_qs, *after);
+        const Json page = co_await query.order(u"id"_qs).limit(kPage).execute();
+        if (!page.is_array())
+            break;
+        for (const Json& row : page)
+            rows.push_back(row);
+        if (page.size() < size_t(kPage))
+            break;
+        after = QString::fromStdString(page.back().value("id", std::string()));
+    }
+    co_return decode(rows);
+}
+
+QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids, QString columns)
 {
     QHash<QString, Trip> out;
     for (qsizetype start = 0; start < ids.size(); start += kBatch) {
@@ -351,7 +440,7 @@ QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString compan
         for (const QString& id : ids.mid(start, kBatch))
             batch.append(id);
         const Json rows =
-            co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).in(u"id"_qs, batch).execute();
+            co_await m_client.from(u"trips"_qs).select(columns).eq(u"company_id"_qs, companyId).in(u"id"_qs, batch).execute();
         for (const Trip& trip : decode(rows))
             out.insert(trip.id, trip);
     }
@@ -859,8 +948,14 @@ void TripsRepository::clearColumnValuesCache()
     ++m_columnValuesGeneration;
 }
 
+void TripsRepository::clearDispatchWindowCache()
+{
+    m_dispatchCache.invalidate();
+}
+
 void TripsRepository::clearAllCaches()
 {
+    clearDispatchWindowCache();
     m_windowCache.invalidate();
     ++m_allTripsGeneration;
     clearPageCaches();

@@ -112,6 +112,12 @@ public:
     // The ids of the company's work orders in the query's created-date bounds (completed only when
     // asked), newest first; search, invoice and column filters are not applied here.
     QCoro::Task<QList<QString>> listMatchingTripIdsFromTable(WorkOrderListQuery query);
+    // The narrow finance rows (numbers, plates, prices) of the ids, in their order; each id kept
+    // 300 s, found or not, for the user and company it was read for.
+    QCoro::Task<QList<Trip>> fetchFinanceTripsByIds(QList<QString> ids);
+    // The work orders whose dispatch days (first stop to last stop's end, or the expected
+    // completion) meet [start, end): empty unless end is after start; kept 60 s per window.
+    QCoro::Task<QList<Trip>> fetchDispatchWindow(QString companyId, Instant start, Instant end);
     QCoro::Task<FirstTripPage> fetchFirstTripPage();
     QCoro::Task<qint64> countTrips();
     QCoro::Task<QList<Trip>> fetchActiveTripsWithTruck();
@@ -164,6 +170,7 @@ public:
     // --- caches ---
     void clearAllCaches();
     void clearColumnValuesCache();
+    void clearDispatchWindowCache();
     void pruneColumnFilterOptionsCache();
     // Forgets the all-trips list too, then clearAllCaches.
     void invalidateAll();
@@ -185,7 +192,8 @@ signals:
 private:
     QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
     QCoro::Task<QList<Trip>> loadWindow(QString companyId, DateWindow window);
-    QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids);
+    QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids, QString columns);
+    QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
     QCoro::Task<QList<Trip>> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
     QCoro::Task<Json> insertRowOnce(Json row);
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
@@ -208,6 +216,10 @@ private:
     QString m_windowScope;
     TtlLookupCache<QString, Trip> m_byId;
     QString m_byIdScope;
+    TtlLookupCache<QString, Trip> m_finance;
+    QString m_financeScope;
+    WindowedListCache<Trip> m_dispatchCache;
+    QString m_dispatchScope;
     std::optional<QString> m_companyId;
     QString m_companyUser;
     Instant m_companyFetchedAt;

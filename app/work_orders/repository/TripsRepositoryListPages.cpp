@@ -415,6 +415,7 @@ void TripsRepository::clearPageCaches()
     m_pages.clear();
     ++m_pageGeneration;
     m_byId.invalidate();
+    m_finance.invalidate();
 }
 
 } // namespace quorvane

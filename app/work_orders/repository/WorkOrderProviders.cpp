@@ -54,6 +54,15 @@ std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref)
     return notifier;
 }
 
+std::unique_ptr<InvoiceLinePreference> makeInvoiceLinePreference(Ref& ref, const char* baseKey, bool defaultValue, bool legacyKey)
+{
+    auto preference = std::make_unique<InvoiceLinePreference>(ref.watch(localPreferenceStoreProvider), QString::fromLatin1(baseKey),
+        ref.watch(storageScopeKeyProvider), defaultValue, legacyKey);
+    InvoiceLinePreference* loading = preference.get();
+    startOwnedTask(loading, QStringLiteral("invoiceLinePreferenceLoad"), [loading] { return loading->load(); });
+    return preference;
+}
+
 void invalidateWorkOrderListPages(ProviderContainer& container)
 {
     const ProviderFamily<AsyncValue<WorkOrderListPage>, WorkOrderListQuery>& pages = workOrderListPageProvider;

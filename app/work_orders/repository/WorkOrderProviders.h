@@ -8,9 +8,11 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "work_orders/editor/ForwarderDefault.h"
+#include "work_orders/lists/InvoiceLinePreferences.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
+#include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripsRepository.h"
 
 namespace quorvane {
@@ -72,6 +74,23 @@ inline const FutureProviderFamily<std::optional<Trip>, QString> workOrderByIdPro
         TripsRepository& repository = ref.watch(tripsRepositoryProvider);
         co_return co_await repository.fetchTrip(id);
     }};
+
+// The active work order of a GPS vehicle (its plate candidates compared by plate key), worked out
+// again after every saved change of work orders.
+inline const FutureProviderFamily<std::optional<Trip>, GpsVehicle> activeTripForGpsVehicleProvider{
+    "activeTripForGpsVehicle", ProviderScope::account, [](Ref ref, const GpsVehicle& vehicle) -> QCoro::Task<std::optional<Trip>> {
+        ref.watch(tripsRevisionProvider);
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        const QList<QString> candidates = plateCandidatesForGpsVehicle(vehicle);
+        co_return co_await repository.activeTripForPlates(candidates);
+    }};
+
+// The two settings of invoice lines made from work orders, each read once when made.
+std::unique_ptr<InvoiceLinePreference> makeInvoiceLinePreference(Ref& ref, const char* baseKey, bool defaultValue, bool legacyKey);
+inline const Provider<InvoiceLinePreference> includeLoadCommentPreferenceProvider{"includeLoadCommentPreference",
+    ProviderScope::account, [](Ref& ref) { return makeInvoiceLinePreference(ref, kIncludeLoadCommentPreference, false, true); }};
+inline const Provider<InvoiceLinePreference> showWorkOrderNumberPreferenceProvider{"showWorkOrderNumberPreference",
+    ProviderScope::account, [](Ref& ref) { return makeInvoiceLinePreference(ref, kShowWorkOrderNumberPreference, true, false); }};
 
 // Drops the three providers of the table's pages (all queries).
 void invalidateWorkOrderListPages(ProviderContainer& container);

@@ -10,6 +10,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "work_orders/tests/DispatcherSignIn.h"
+#include "core/util/PreferenceKeys.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -248,6 +249,52 @@ TEST_F(WorkOrderListPagesTest, ListProvidersInTheAccountContainer)
     EXPECT_EQ(same.trips().size(), 5) << "a stranger is not added";
     same.removeTrip(renamed.id);
     EXPECT_EQ(same.trips().size(), 4);
+}
+
+// The narrow finance rows by id, the dispatch days of the board's window, the active work order of a
+// GPS vehicle and the two settings of invoice lines.
+TEST_F(WorkOrderListPagesTest, FinanceRowsDispatchWindowsActiveTripAndInvoiceLineSettings)
+{
+    const QList<Trip> all = runTask(repository->fetchAllTrips());
+    QHash<QString, QString> idOf;
+    for (const Trip& t : all)
+        idOf.insert(t.tripNumber, t.id);
+    const QList<Trip> finance = runTask(repository->fetchFinanceTripsByIds({idOf[u"W-2"_qs], idOf[u"W-1"_qs], idOf[u"W-2"_qs],
+        u"00000000-0000-0000-0000-000000000000"_qs}));
+    EXPECT_EQ(numbersOf(finance), (QStringList{u"W-2"_qs, u"W-1"_qs, u"W-2"_qs}));
+    EXPECT_EQ(finance[0].truckPlateNumber, u"CB 2222 BB"_qs);
+    EXPECT_TRUE(finance[0].activities.isEmpty()) << "the narrow projection";
+
+    const auto day = [](const char* text) { return *Instant::parseIso(QString::fromLatin1(text)); };
+    const auto window = [&](const char* from, const char* to) {
+        QStringList numbers = numbersOf(runTask(repository->fetchDispatchWindow(companyId, day(from), day(to))));
+        numbers.sort();
+        return numbers;
+    };
+    EXPECT_EQ(window("2026-12-20T00:00:00Z", "2026-12-21T00:00:00Z"), QStringList{u"W-1"_qs});
+    EXPECT_EQ(window("2026-12-17T00:00:00Z", "2026-12-19T00:00:00Z"), (QStringList{u"W-3"_qs, u"W-4"_qs}));
+    EXPECT_EQ(window("2026-12-18T12:00:00Z", "2026-12-18T12:00:00Z"), QStringList()) << "an empty window";
+    EXPECT_THROW(runTask(repository->fetchDispatchWindow(QString(), day("2026-12-17T00:00:00Z"), day("2026-12-19T00:00:00Z"))),
+        StateError);
+
+    testing::MemoryPreferenceStore preferences;
+    preferences.values.insert(QString::fromLatin1(kIncludeLoadCommentPreference), true);
+    std::vector<ProviderOverride> list;
+    list.push_back(overrideBackendClient(*client));
+    list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+    ProviderContainer app(std::move(list));
+    ProviderContainer account(app, ProviderScope::account, std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+    ASSERT_TRUE(waitUntil([&] { return account.read(includeLoadCommentPreferenceProvider).state(); })) << "the legacy value";
+    const QString scoped = scopedPreferenceKey(QString::fromLatin1(kIncludeLoadCommentPreference), account.read(storageScopeKeyProvider));
+    EXPECT_EQ(preferences.values.value(scoped).toString(), u"true"_qs) << "copied under the account's key";
+    EXPECT_TRUE(account.read(showWorkOrderNumberPreferenceProvider).state()) << "on unless set";
+
+    GpsVehicle vehicle;
+    vehicle.plate = u"CB-3333-CC"_qs;
+    vehicle.name = u"Truck 3"_qs;
+    const std::optional<Trip> active = runTask(readFuture(account, activeTripForGpsVehicleProvider(vehicle)));
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->tripNumber, u"W-3"_qs);
 }
 
 } // namespace
