@@ -35,6 +35,10 @@ inline const Provider<QString> fleetSearchQueryProvider{"fleetSearchQuery", Prov
     return QString();
 }};
 
+// The section both fleet screens show (switching between them by the window's width keeps it).
+inline const Provider<FleetSection> fleetSectionProvider{"fleetSection", ProviderScope::account,
+    [](Ref&) { return FleetSection::overview; }};
+
 // Counts saved fleet operations (availability, defects, inspections, repairs); the snapshot reads
 // again when it moves.
 inline const Provider<qint64> fleetOperationsRevisionProvider{"fleetOperationsRevision", ProviderScope::account,

@@ -18,11 +18,13 @@
 #include "core/shell/AppTheme.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/ui/AppFonts.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/AttachmentChooserProvider.h"
+#include "fleet/ui/CompactFleetScreen.h"
 #include "fleet/ui/FleetManagementScreen.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
 #include "fleet/ui/TruckDetailsScreen.h"
@@ -121,6 +123,7 @@ protected:
         session->followAuthentication(application->read(authControllerProvider));
         ASSERT_TRUE(waitUntil([&] { return session->container() != nullptr; }));
         ASSERT_TRUE(waitUntil([&] { return account().read(profileCompanyIdProvider) == companyId; }));
+        account().set(fleetSectionProvider, FleetSection::vehicles);
     }
     void TearDown() override
     {
@@ -309,6 +312,76 @@ TEST_F(FleetScreensTest, TheOperationsSnapshotIsReadInChunksOfAHundredAndMerged)
     EXPECT_EQ(snapshot.defects.size(), 2);
     EXPECT_EQ(snapshot.availabilityOf(ids.first()), FleetAvailability::inWorkshop);
     EXPECT_EQ(snapshot.availabilityOf(u"00000000-0000-0000-0000-000000000000"_qs), FleetAvailability::unknown);
+}
+
+TEST_F(FleetScreensTest, TheNarrowScreenSelectsByLongPressFiltersByChipsAndDeletes)
+{
+    runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
+    VehicleValues overdue = vehicle(u"CB 2000 KX"_qs);
+    overdue.mileage = 30000;
+    runTask(trucks().createTruck(overdue));
+    VehicleValues bareTrailer = vehicle(u"PB 3000 AA"_qs, u"trailer"_qs);
+    bareTrailer.make.reset();
+    bareTrailer.model.reset();
+    runTask(trucks().createTruck(bareTrailer));
+    const auto row = [](QWidget* page, const QString& plate) {
+        return page->findChild<ListCard*>(u"fleetCompactRow_"_qs + plate);
+    };
+    const auto badgeShown = [&](QWidget* page) {
+        ListCard* card = row(page, u"CB 2000 KX"_qs);
+        return card && card->findChild<QLabel*>(u"fleetWarningBadge"_qs);
+    };
+    picture(u"fleet-compact"_qs, [&] { return new FleetScreenHost(context()); }, badgeShown, QSize(420, 760));
+
+    auto* host = show(new FleetScreenHost(context()), false, Language::english, QSize(420, 760));
+    ASSERT_TRUE(eventually([&] { return qobject_cast<CompactFleetScreen*>(host->current()) && badgeShown(host); }));
+    auto* screen = qobject_cast<CompactFleetScreen*>(host->current());
+    ListCard* trailerRow = row(screen, u"PB 3000 AA"_qs);
+    EXPECT_EQ(trailerRow->findChild<QLabel*>(u"listCardSubtitle"_qs)->text(), u"Trailer"_qs);
+    EXPECT_TRUE(child(screen, "fleetCompactAdd")->isVisible());
+
+    emit row(screen, u"CB 1000 KX"_qs)->longPressed();
+    EXPECT_TRUE(child(screen, "fleetCompactSelectionBar")->isVisible());
+    EXPECT_FALSE(child(screen, "fleetCompactAdd")->isVisible()) << "no add button while selecting";
+    emit row(screen, u"PB 3000 AA"_qs)->tapped(); // a tap now toggles instead of opening
+    EXPECT_EQ(child<QLabel>(screen, "fleetCompactSelectionCount")->text(), u"2 selected"_qs);
+    QTest::mouseClick(child<QAbstractButton>(screen, "fleetCompactSelectAll"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(screen, "fleetCompactSelectionCount")->text(), u"3 selected"_qs);
+    EXPECT_FALSE(child(screen, "fleetCompactSelectAll")->isEnabled());
+    QTest::mouseClick(child<QAbstractButton>(screen, "fleetCompactSelectionClose"), Qt::LeftButton);
+    EXPECT_FALSE(child(screen, "fleetCompactSelectionBar")->isVisible());
+
+    // A chip removes only its own group.
+    FleetFilters trucksOnly;
+    trucksOnly.vehicleType = FleetVehicleFilter::trucks;
+    runTask(account().read(fleetFiltersProvider).save(trucksOnly));
+    ASSERT_TRUE(eventually([&] { return screen->findChild<QAbstractButton*>(u"fleetFilterChip_vehicleType"_qs) != nullptr; }));
+    EXPECT_TRUE(eventually([&] { return row(screen, u"PB 3000 AA"_qs) == nullptr; }));
+    EXPECT_EQ(child<QLabel>(screen, "fleetCompactCount")->text(), u"2"_qs);
+    QTest::mouseClick(child<QAbstractButton>(screen, "fleetFilterChip_vehicleType"), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return account().read(fleetFiltersProvider).filters() == FleetFilters{}; }));
+    EXPECT_TRUE(eventually([&] { return row(screen, u"PB 3000 AA"_qs) != nullptr; }));
+
+    // One selected vehicle is deleted with the single-vehicle question.
+    emit row(screen, u"CB 1000 KX"_qs)->longPressed();
+    auto done = std::make_shared<bool>(false);
+    startOwnedTask(screen, u"bulk"_qs, [screen, done]() -> QCoro::Task<void> {
+        co_await screen->deleteSelected();
+        *done = true;
+    });
+    ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));
+    EXPECT_TRUE(window->findChild<QWidget*>(u"confirmSheet"_qs)->findChild<QLabel*>() != nullptr);
+    QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return *done; }));
+    EXPECT_EQ(seed.value(u"select count(*) from public.trucks where company_id = $1 and plate_number = 'CB 1000 KX'"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"0"_qs);
+    EXPECT_FALSE(child(screen, "fleetCompactSelectionBar")->isVisible());
+
+    // Widening the window brings the wide screen back on the same section.
+    window->resize(1000, 760);
+    EXPECT_TRUE(eventually([&] { return qobject_cast<FleetManagementScreen*>(host->current()) != nullptr; }));
+    EXPECT_TRUE(child<QAbstractButton>(host->current(), "fleetSection1")->isChecked());
 }
 
 TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePlates)

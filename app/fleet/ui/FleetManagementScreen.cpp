@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
 
 #include <QApplication>
@@ -244,7 +245,13 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
         startOwnedTask(table, QStringLiteral("truckTableSettings"), [table] { return table->loadSettings(); });
     }
     retranslate();
-    showSection(1);
+    if (m_account) {
+        m_subscriptions.push_back(
+            m_account->listen(fleetSectionProvider, [this] { applySection(int(m_account->read(fleetSectionProvider))); }));
+        applySection(int(m_account->read(fleetSectionProvider)));
+    } else {
+        applySection(1);
+    }
 }
 
 FleetManagementScreen::~FleetManagementScreen() = default;
@@ -277,6 +284,13 @@ void FleetManagementScreen::takeOperations()
 
 void FleetManagementScreen::showSection(int section)
 {
+    if (m_account && m_account->read(fleetSectionProvider) != FleetSection(section))
+        m_account->set(fleetSectionProvider, FleetSection(section)); // comes back through the listener
+    applySection(section);
+}
+
+void FleetManagementScreen::applySection(int section)
+{
     m_section = section;
     for (int i = 0; i < m_tabs.size(); ++i)
         m_tabs[i]->setChecked(i == section);
@@ -296,28 +310,7 @@ void FleetManagementScreen::refresh()
     const QList<Truck> visible = visibleVehicles();
 
     // Overview.
-    int trucks = 0;
-    int withDriver = 0;
-    for (const Truck& truck : all) {
-        if (isTruck(truck)) {
-            ++trucks;
-            withDriver += truck.workerId ? 1 : 0;
-        }
-    }
-    m_overviewText->setText(QStringLiteral("<table cellpadding='6'>"
-                                           "<tr><td>%1</td><td><b>%2</b></td></tr><tr><td>%3</td><td><b>%4</b></td></tr>"
-                                           "<tr><td>%5</td><td><b>%6</b></td></tr><tr><td>%7</td><td><b>%8</b></td></tr>"
-                                           "<tr><td>%9</td><td><b>%10</b></td></tr></table>")
-                                .arg(strings(fleetTexts::totalVehicles))
-                                .arg(all.size())
-                                .arg(strings(fleetTexts::trucks))
-                                .arg(trucks)
-                                .arg(strings(fleetTexts::trailers))
-                                .arg(all.size() - trucks)
-                                .arg(strings(fleetTexts::withDriver))
-                                .arg(withDriver)
-                                .arg(strings(fleetTexts::withoutDriver))
-                                .arg(trucks - withDriver));
+    m_overviewText->setText(fleetOverviewHtml(all, strings));
 
     // List states.
     if (state.isLoading() && all.isEmpty()) {
@@ -379,74 +372,13 @@ void FleetManagementScreen::refresh()
     const int active = m_account->read(fleetFiltersProvider).filters().activeFilterCount();
     m_filter->setText(active > 0 ? QStringLiteral("⚲ %1").arg(active) : QStringLiteral("⚲"));
 
-    QString pairs = QStringLiteral("<table cellpadding='6'>");
-    for (const Truck& truck : visible) {
-        if (!isTruck(truck))
-            continue;
-        pairs += QStringLiteral("<tr><td><b>%1</b></td><td>→ %2</td><td>%3</td></tr>")
-                     .arg(truck.plateNumber.toHtmlEscaped(),
-                         truck.trailerPlateNumber.value_or(strings(fleetTexts::noTrailer)).toHtmlEscaped(),
-                         truck.workerName.value_or(strings(fleetTexts::unassigned)).toHtmlEscaped());
-    }
-    m_pairs->setText(pairs + QStringLiteral("</table>"));
+    m_pairs->setText(fleetPairsHtml(visible, strings));
 }
 
 void FleetManagementScreen::openFilters()
 {
-    if (!m_account)
-        return;
-    const AppStrings& strings = AppStrings::of(this);
-    FleetFilters working = m_account->read(fleetFiltersProvider).filters();
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("fleetFilterDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings(fleetTexts::filterVehicles));
-    auto* form = new QFormLayout(dialog);
-    auto* type = new QComboBox;
-    type->setObjectName(QStringLiteral("fleetFilterType"));
-    for (const auto& [value, label] : {std::pair{FleetVehicleFilter::all, TextPair{"All", "Всички"}},
-             std::pair{FleetVehicleFilter::trucks, fleetTexts::trucks}, std::pair{FleetVehicleFilter::trailers, fleetTexts::trailers}})
-        type->addItem(strings(label), int(value));
-    type->setCurrentIndex(type->findData(int(working.vehicleType)));
-    form->addRow(strings(fleetTexts::type), type);
-    auto* assignment = new QComboBox;
-    assignment->setObjectName(QStringLiteral("fleetFilterAssignment"));
-    for (const auto& [value, label] : {std::pair{FleetAssignmentFilter::all, TextPair{"All", "Всички"}},
-             std::pair{FleetAssignmentFilter::assigned, TextPair{"Assigned", "Назначени"}},
-             std::pair{FleetAssignmentFilter::unassigned, fleetTexts::unassigned}})
-        assignment->addItem(strings(label), int(value));
-    assignment->setCurrentIndex(assignment->findData(int(working.assignment)));
-    form->addRow(strings(TextPair{"Assignment", "Назначение"}), assignment);
-    auto* sort = new QComboBox;
-    sort->setObjectName(QStringLiteral("fleetFilterSort"));
-    for (FleetMobileSort value : enumValues<FleetMobileSort>())
-        sort->addItem(fleetSortLabel(value, !strings.isEnglish()), int(value));
-    sort->setCurrentIndex(sort->findData(int(working.sort)));
-    form->addRow(strings(TextPair{"Sort", "Подреждане"}), sort);
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* clearAll = buttons->addButton(strings(fleetTexts::clearAll), QDialogButtonBox::ResetRole);
-    clearAll->setObjectName(QStringLiteral("fleetFilterClear"));
-    QPushButton* apply = buttons->addButton(strings(fleetTexts::apply), QDialogButtonBox::AcceptRole);
-    apply->setObjectName(QStringLiteral("fleetFilterApply"));
-    form->addRow(buttons);
-    connect(clearAll, &QPushButton::clicked, dialog, [type, assignment, sort] {
-        type->setCurrentIndex(0);
-        assignment->setCurrentIndex(0);
-        sort->setCurrentIndex(0);
-    });
-    QPointer<FleetManagementScreen> self(this);
-    connect(apply, &QPushButton::clicked, dialog, [self, dialog, type, assignment, sort, working]() mutable {
-        if (self && self->m_account) {
-            working.vehicleType = FleetVehicleFilter(type->currentData().toInt());
-            working.assignment = FleetAssignmentFilter(assignment->currentData().toInt());
-            working.sort = FleetMobileSort(sort->currentData().toInt());
-            FleetFiltersController& controller = self->m_account->read(fleetFiltersProvider);
-            startOwnedTask(&controller, QStringLiteral("fleetFiltersSave"),
-                [&controller, working] { return controller.save(working); });
-        }
-        dialog->accept();
-    });
-    dialog->open();
+    if (m_account)
+        openFleetFilterDialog(this, *m_account);
 }
 
 void FleetManagementScreen::handleShortcut(int which)

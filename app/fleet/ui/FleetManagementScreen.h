@@ -44,6 +44,7 @@ private:
     void retranslate();
     void refresh();
     void showSection(int section);
+    void applySection(int section);
     void openFilters();
     void handleShortcut(int which);
     QCoro::Task<void> deleteOne(QString id);

@@ -1,7 +1,7 @@
 #include "fleet/ui/FleetScreens.h"
 
 #include "core/shell/PageRegistry.h"
-#include "fleet/ui/FleetManagementScreen.h"
+#include "fleet/ui/CompactFleetScreen.h"
 #include "fleet/ui/TruckDetailsScreen.h"
 #include "fleet/ui/VehicleFormPage.h"
 
@@ -9,7 +9,7 @@ namespace quorvane {
 
 void registerFleetScreens(PageRegistry& pages, FleetScreenContext context)
 {
-    pages.registerPage(QStringLiteral("/transport/fleet"), [context](const RouterState&) { return new FleetManagementScreen(context); });
+    pages.registerPage(QStringLiteral("/transport/fleet"), [context](const RouterState&) { return new FleetScreenHost(context); });
     pages.registerPage(QStringLiteral("/transport/fleet/add"),
         [context](const RouterState&) { return new VehicleFormPage(context, std::nullopt); });
     pages.registerPage(QStringLiteral("/transport/fleet/edit/:id"),

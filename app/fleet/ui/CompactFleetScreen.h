@@ -1,0 +1,108 @@
+#pragma once
+
+#include "fleet/ui/FleetScreenContext.h"
+
+#include <QSet>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+struct FleetOperationsSnapshot;
+struct ServiceDueSummary;
+struct Truck;
+
+// "/transport/fleet" below 600 px: the sections, search, filters and deletions of the wide screen
+// in one column of touch rows. A long press starts selecting; then taps toggle rows. Its
+// selection is its own; section, search and filters are shared with the wide screen.
+class CompactFleetScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit CompactFleetScreen(FleetScreenContext context, QWidget* parent = nullptr);
+    ~CompactFleetScreen() override;
+
+    // Confirms, then deletes the selected visible vehicles one after the other and empties the
+    // selection; every failure shows its own message.
+    QCoro::Task<void> deleteSelected();
+    // The swipe's delete of one vehicle, after the single-vehicle confirmation.
+    QCoro::Task<void> deleteOne(QString id);
+    void toggleSelected(const QString& id);
+    void selectAllVisible();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void refresh();
+    void rebuildRows(const QList<Truck>& visible);
+    void rebuildChips();
+    void applySection(int section);
+    void clearSelection();
+    void takeOperations();
+    QList<Truck> visibleVehicles() const;
+    QCoro::Task<bool> confirmDeletion(int count);
+
+    FleetScreenContext m_context;
+    ProviderContainer* m_account = nullptr;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+    QList<QToolButton*> m_sectionButtons;
+    QStackedWidget* m_header = nullptr;
+    QLineEdit* m_search = nullptr;
+    QLabel* m_selectionCount = nullptr;
+    QPushButton* m_selectAll = nullptr;
+    QToolButton* m_closeSelection = nullptr;
+    QToolButton* m_deleteSelection = nullptr;
+    QWidget* m_filterRow = nullptr;
+    QToolButton* m_filter = nullptr;
+    QLabel* m_count = nullptr;
+    QWidget* m_chipStrip = nullptr;
+    QStackedWidget* m_content = nullptr;
+    QLabel* m_overview = nullptr;
+    QLabel* m_stateTitle = nullptr;
+    QLabel* m_stateText = nullptr;
+    QPushButton* m_stateAction = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    QLabel* m_pairs = nullptr;
+    QPushButton* m_add = nullptr;
+    std::shared_ptr<const FleetOperationsSnapshot> m_snapshot;
+    std::shared_ptr<const QList<ServiceDueSummary>> m_maintenanceRows;
+    QSet<QString> m_selection;
+    int m_section = 0;
+    int m_visibleCount = 0;
+};
+
+// Shows the wide fleet screen from 600 px on and the compact one below, swapping them when the
+// width crosses the line.
+class FleetScreenHost : public QWidget {
+    Q_OBJECT
+public:
+    explicit FleetScreenHost(FleetScreenContext context, QWidget* parent = nullptr);
+    QWidget* current() const { return m_current; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place(bool compact);
+
+    FleetScreenContext m_context;
+    QWidget* m_current = nullptr;
+    bool m_compact = false;
+};
+
+} // namespace quorvane

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the wide and the compact fleet screens show alike: the filter dialog, the overview's
+// summary and the truck-trailer pairs.
+
+#include "core/runtime/TextPair.h"
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace quorvane {
+
+class AppStrings;
+class ProviderContainer;
+struct Truck;
+
+// Edits a copy of the applied filters; Apply saves it through the filters controller.
+void openFleetFilterDialog(QWidget* parent, ProviderContainer& account);
+QString fleetOverviewHtml(const QList<Truck>& all, const AppStrings& strings);
+QString fleetPairsHtml(const QList<Truck>& visible, const AppStrings& strings);
+
+} // namespace quorvane
