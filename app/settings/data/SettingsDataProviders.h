@@ -4,7 +4,10 @@
 // load again) when the signed-in user or company changes, and end with the account.
 
 #include "core/data/DataProviders.h"
+#include "core/auth/AccountProviders.h"
+#include "core/runtime/BackgroundTask.h"
 #include "settings/data/BankAccountRepository.h"
+#include "settings/data/CompanySettingsFeed.h"
 #include "settings/data/CompanyProfileControllers.h"
 #include "settings/data/CompanyProfileRepository.h"
 #include "settings/audit/AuditRepository.h"
@@ -35,6 +38,16 @@ inline const Provider<BankAccountsController> bankAccountsControllerProvider{"ba
 
 inline const Provider<AuditRepository> auditRepositoryProvider{"auditRepository", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<AuditRepository>(ref.watch(backendClientProvider)); }};
+
+// The company's settings row, followed live; it starts reading when first used.
+inline const Provider<CompanySettingsFeed> companySettingsFeedProvider{"companySettingsFeed", ProviderScope::account,
+    [](Ref& ref) {
+        ref.watch(storageScopeKeyProvider);
+        auto feed = std::make_unique<CompanySettingsFeed>(ref.watch(backendClientProvider), ref.watch(companyMembershipRepositoryProvider));
+        CompanySettingsFeed* loading = feed.get();
+        startOwnedTask(loading, QStringLiteral("companySettingsLoad"), [loading] { return loading->reload(); });
+        return feed;
+    }};
 
 // The one save status of all preference rows (the most recent save owns it).
 inline const Provider<SettingsSaveStatusNotifier> settingsSaveStatusNotifierProvider{"settingsSaveStatusNotifier",

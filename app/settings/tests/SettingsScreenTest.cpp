@@ -4,6 +4,8 @@
 // and pictures of every section in both themes and both languages.
 
 #include "core/auth/AuthProviders.h"
+#include "core/backend/AppErrorReporter.h"
+#include "core/backend/RealtimeTokenKeeper.h"
 #include "core/backend/AuthClient.h"
 #include "core/data/CompanyMemberProviders.h"
 #include "core/data/DataProviders.h"
@@ -24,6 +26,9 @@
 #include "testing/RunTask.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +89,7 @@ protected:
         std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(c));
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        list.push_back(appErrorReporterProvider.overrideWithValue(std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
         app = std::make_unique<ProviderContainer>(std::move(list));
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(user),
@@ -115,6 +121,7 @@ protected:
     testing::AccountSeed seed;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     testing::MemoryPreferenceStore preferences;
+    AppErrorReporter reporter{SystemClock::instance()};
     ThemeModeController themeMode{preferences};
     AppLocaleController locale{preferences};
     std::unique_ptr<ProviderContainer> app;
@@ -219,6 +226,115 @@ TEST_F(SettingsScreenTest, TeamAndVerificationSectionsFollowTheLayoutAndTheAdmin
     ASSERT_TRUE(testing::eventually([&] { return review->currentSection() == SettingsSection::companyVerification; }));
     EXPECT_NE(review->findChild<QWidget*>(u"settingsSidebarItem-company-verification"_qs), nullptr);
     ASSERT_TRUE(testing::eventually([&] { return review->findChild<QWidget*>(u"companyVerificationView"_qs) != nullptr; }));
+}
+
+TEST_F(SettingsScreenTest, InvoicingRowsSaveThroughTheStatusAndCompanySettingsFollowLive)
+{
+    // Realtime carries the session's token, as the signed-in application's keeper gives it.
+    RealtimeTokenKeeper keeper;
+    keeper.start(*client);
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    const QString scope = storageScopeKey(companyId, userId);
+    SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    auto* screen = new SettingsScreen(context(container), SettingsSection::invoicing, std::nullopt, std::nullopt,
+        std::nullopt, window.get());
+    screen->resize(window->size());
+    window->show();
+
+    // A drop-down saves at once, shows the new value only after the store took it.
+    auto* method = testing::child<QComboBox>(screen, "invoicePaymentMethodChoice");
+    ASSERT_EQ(method->currentData().toString(), u"none"_qs);
+    method->activated(method->findData(u"cash"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saved; }));
+    EXPECT_EQ(preferences.values.value(u"invoice_payment_method."_qs + scope).toString(), u"cash"_qs);
+    EXPECT_EQ(method->currentData().toString(), u"cash"_qs);
+
+    // A refused write: the switch stays where it was and the header offers the retry.
+    auto* words = testing::child<QCheckBox>(screen, "invoiceAmountInWordsSwitch");
+    ASSERT_TRUE(words->isChecked());
+    preferences.failWrites = true;
+    testing::click(words);
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::error; }));
+    EXPECT_TRUE(words->isChecked());
+    EXPECT_EQ(status.state().message, u"Could not save invoice preference"_qs);
+    preferences.failWrites = false;
+    runTask(status.retry());
+    EXPECT_FALSE(words->isChecked());
+    EXPECT_EQ(preferences.values.value(u"invoice_show_amount_in_words."_qs + scope).toString(), u"false"_qs);
+
+    // The owner's attachment-dates switch writes the company setting; a change made elsewhere shows.
+    CompanySettingsFeed& feed = container.read(companySettingsFeedProvider);
+    ASSERT_TRUE(testing::eventually([&] { return feed.isFollowing(); }, 10000));
+    QCheckBox* dates = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        dates = screen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs);
+        return dates && dates->isEnabled();
+    }));
+    testing::click(dates);
+    ASSERT_TRUE(testing::eventually([&] {
+        return seed.value(u"select attachment_payment_terms_enabled::text from public.company_settings where company_id = $1"_qs,
+                   Json::array({companyId.toStdString()})) == u"true"_qs;
+    }));
+    ASSERT_TRUE(testing::eventually([&] {
+        dates = screen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs);
+        return dates && dates->isChecked();
+    }));
+    seed.exec(u"update public.company_settings set attachment_payment_terms_enabled = false, routing_provider = 'tomtom' "
+              "where company_id = $1"_qs,
+        Json::array({companyId.toStdString()}));
+    ASSERT_TRUE(testing::eventually([&] {
+        dates = screen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs);
+        return dates && !dates->isChecked();
+    }, 10000));
+    EXPECT_EQ(feed.values().routingProvider, u"tomtom"_qs);
+
+    // A member sees the switch disabled with the owner note.
+    auto memberClient = testing::newBackendClient();
+    const QString member = signIn(*memberClient, u"member"_qs, u"Mila"_qs);
+    ProviderContainer& memberAccount = openAccount(*memberClient, member);
+    waitForData(memberAccount);
+    auto memberWindow = testing::makeWindow(QSize(1100, 900));
+    auto* memberScreen = new SettingsScreen(context(memberAccount), SettingsSection::invoicing, std::nullopt,
+        std::nullopt, std::nullopt, memberWindow.get());
+    memberWindow->show();
+    ASSERT_TRUE(testing::eventually([&] { return memberScreen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs) != nullptr; }));
+    EXPECT_FALSE(memberScreen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs)->isEnabled());
+    EXPECT_TRUE(memberScreen->findChild<QLabel*>(u"attachmentDatesDescription"_qs)->text().endsWith(
+        u"\nOnly the company owner can change this setting."_qs));
+}
+
+TEST_F(SettingsScreenTest, OperationsRowsAndSupportDiagnostics)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    auto* screen = new SettingsScreen(context(container), SettingsSection::operations, std::nullopt, std::nullopt,
+        std::nullopt, window.get());
+    screen->resize(window->size());
+    window->show();
+    SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
+    auto* gps = testing::child<QComboBox>(screen, "gpsMapModeChoice");
+    gps->activated(gps->findData(u"satellite"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return gps->currentData().toString() == u"satellite"_qs; }));
+    EXPECT_EQ(preferences.values.value(u"gps_default_map_mode_"_qs + userId).toString(), u"satellite"_qs);
+    EXPECT_EQ(testing::child<QWidget>(screen, "gpsMapMode")->findChild<QLabel*>(u"settingsRowDescription"_qs)->text(),
+        u"Use Satellite when opening GPS maps"_qs);
+    auto* language = testing::child<QComboBox>(screen, "workOrderLanguageChoice");
+    language->activated(language->findData(u"bg"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saved; }));
+    EXPECT_EQ(preferences.values.value(u"work_order_language"_qs).toString(), u"bg"_qs);
+
+    auto* general = new SettingsScreen(context(container), SettingsSection::general, std::nullopt, std::nullopt,
+        std::nullopt, window.get());
+    general->resize(window->size());
+    general->show();
+    QApplication::clipboard()->clear();
+    testing::click(testing::child(general, "copySupportDiagnostics"));
+    const Json copied = Json::parse(QApplication::clipboard()->text().toStdString());
+    EXPECT_EQ(copied["events"], Json::array());
+    EXPECT_TRUE(copied.contains("app") && copied.contains("release"));
 }
 
 TEST_F(SettingsScreenTest, AuditTrailShowsWhatTheDatabaseRecordedForThisScreensEdits)
@@ -326,6 +442,8 @@ TEST_F(SettingsScreenTest, Screenshots)
         {SettingsSection::billing, "billing", true}, {SettingsSection::general, "general", true},
         {SettingsSection::audit, "audit", true}, {SettingsSection::team, "team", true},
         {SettingsSection::operations, "operations", true}, {SettingsSection::personal, "personal", true},
+        {SettingsSection::invoicing, "invoicing", true}, {SettingsSection::invoicing, "invoicing", false},
+        {SettingsSection::operations, "operations", false}, {SettingsSection::general, "general", false},
         {SettingsSection::companyVerification, "company-verification", true},
         {SettingsSection::overview, "overview", false}, {SettingsSection::billing, "billing", false},
         {SettingsSection::team, "team", false}, {SettingsSection::companyVerification, "company-verification", false},

@@ -85,16 +85,7 @@ bool CompanySectionView::isOwner() const
 
 void CompanySectionView::rebuild()
 {
-    if (m_body) {
-        // Out of the tree at once (look-ups find the new page), deleted once control returns.
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    layout()->addWidget(m_body);
-    auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = replaceSettingsBody(this, m_body);
     column->setSpacing(16);
     const AppStrings& strings = AppStrings::of(this);
     CompanyProfileController& controller = m_account.read(companyProfileControllerProvider);
@@ -265,16 +256,7 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountDialog(QWidget* context)
 
 void BankAccountsView::rebuild()
 {
-    if (m_body) {
-        // Out of the tree at once (look-ups find the new page), deleted once control returns.
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    layout()->addWidget(m_body);
-    auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = replaceSettingsBody(this, m_body);
     column->setSpacing(12);
     const AppStrings& strings = AppStrings::of(this);
     BankAccountsController& controller = m_account.read(bankAccountsControllerProvider);

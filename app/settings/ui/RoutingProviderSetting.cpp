@@ -8,6 +8,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
+#include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/SettingsWidgets.h"
 
 #include <QButtonGroup>
@@ -25,8 +26,9 @@ RoutingProviderSetting::RoutingProviderSetting(ProviderContainer& account, QWidg
     setObjectName(QStringLiteral("routingProviderSetting"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
+    connect(&m_account.read(companySettingsFeedProvider), &CompanySettingsFeed::changed, this,
+        [this] { QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection); });
     rebuild();
-    startOwnedTask(this, QStringLiteral("routingSettingsLoad"), [this] { return reload(); });
 }
 
 bool RoutingProviderSetting::isOwner() const
@@ -35,53 +37,30 @@ bool RoutingProviderSetting::isOwner() const
     return member.hasValue() && member.value() && member.value()->role == QLatin1String("owner");
 }
 
+std::optional<QString> RoutingProviderSetting::provider() const
+{
+    const CompanySettingsFeed& feed = m_account.read(companySettingsFeedProvider);
+    if (feed.status() != CompanySettingsFeed::Status::ready)
+        return std::nullopt;
+    return feed.values().routingProvider;
+}
+
 QCoro::Task<void> RoutingProviderSetting::reload()
 {
-    QPointer<RoutingProviderSetting> self(this);
-    m_loading = true;
-    m_failed = false;
-    rebuild();
-    BackendClient& client = m_account.read(backendClientProvider);
-    std::optional<QString> companyId;
-    std::optional<QString> provider;
-    bool failed = false;
-    try {
-        const std::optional<CompanyMember> member =
-            co_await m_account.read(companyMembershipRepositoryProvider).fetchCurrentCompanyMember();
-        if (member) {
-            companyId = member->companyId;
-            const Json row = co_await client.from(QStringLiteral("company_settings"))
-                                 .select(QStringLiteral("company_id,routing_provider"))
-                                 .eq(QStringLiteral("company_id"), member->companyId)
-                                 .maybeSingle()
-                                 .execute();
-            provider = row.is_object() && row.value("routing_provider", Json()).is_string()
-                ? QString::fromStdString(row["routing_provider"].get<std::string>())
-                : QStringLiteral("ptv");
-        }
-        failed = !provider;
-    } catch (...) {
-        failed = true;
-    }
-    if (!self)
-        co_return;
-    m_companyId = companyId;
-    m_provider = provider;
-    m_loading = false;
-    m_failed = failed;
-    rebuild();
+    co_await m_account.read(companySettingsFeedProvider).reload();
 }
 
 QCoro::Task<void> RoutingProviderSetting::saveProvider(QString provider)
 {
-    if (!m_companyId || provider == m_provider || m_saving)
+    CompanySettingsFeed& feed = m_account.read(companySettingsFeedProvider);
+    if (!feed.companyId() || provider == this->provider() || m_saving)
         co_return;
     QPointer<RoutingProviderSetting> self(this);
     m_saving = true;
     rebuild();
     bool ok = true;
     try {
-        co_await m_account.read(companyMembershipRepositoryProvider).setCompanyRoutingProvider(*m_companyId, provider);
+        co_await feed.setRoutingProvider(provider);
     } catch (...) {
         ok = false;
     }
@@ -93,26 +72,17 @@ QCoro::Task<void> RoutingProviderSetting::saveProvider(QString provider)
             host->showMessage(AppStrings::of(this)({"Could not save the routing provider. Your previous selection is retained.",
                                   "Доставчикът на маршрути не беше запазен. Предишният избор е запазен."}),
                 MessageHost::Tone::error);
-        rebuild();
-        co_return;
     }
-    co_await reload();
+    rebuild();
 }
 
 void RoutingProviderSetting::rebuild()
 {
-    if (m_body) {
-        // Out of the tree at once (look-ups find the new page), deleted once control returns.
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    layout()->addWidget(m_body);
-    auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = replaceSettingsBody(this, m_body);
     const AppStrings& strings = AppStrings::of(this);
-    if (m_loading) {
+    const CompanySettingsFeed& feed = m_account.read(companySettingsFeedProvider);
+    const std::optional<QString> current = provider();
+    if (feed.status() == CompanySettingsFeed::Status::loading) {
         auto* bar = new QProgressBar(m_body);
         bar->setRange(0, 0);
         bar->setTextVisible(false);
@@ -120,7 +90,7 @@ void RoutingProviderSetting::rebuild()
         column->addWidget(bar);
         return;
     }
-    if (m_failed) {
+    if (feed.status() == CompanySettingsFeed::Status::failed) {
         auto* line = new QHBoxLayout;
         QLabel* text = settingsMutedLabel(strings({"Company routing settings are unavailable.",
                                               "Настройките за маршрути на компанията не са достъпни."}),
@@ -149,7 +119,7 @@ void RoutingProviderSetting::rebuild()
         button->setObjectName(QStringLiteral("routingProvider-") + QLatin1String(value));
         button->setCheckable(true);
         button->setProperty("segment", true);
-        button->setChecked(m_provider == QLatin1String(value));
+        button->setChecked(current == QLatin1String(value));
         button->setEnabled(owner && !m_saving);
         group->addButton(button);
         segments->addWidget(button);
@@ -174,12 +144,12 @@ void RoutingProviderSetting::rebuild()
         note->setObjectName(QStringLiteral("routingOwnerOnly"));
         column->addWidget(note);
     }
-    if (m_provider == QLatin1String("tomtom"))
+    if (current == QLatin1String("tomtom"))
         column->addWidget(settingsMutedLabel(
             strings({"TomTom routes and maps; automatic toll estimates supplied by PTV. Total-cost optimization and environmental badge approvals require PTV.",
                 "Маршрути и карти от TomTom; автоматични оценки на тол таксите от PTV. Оптимизацията по обща цена и екологичните стикери изискват PTV."}),
             m_body));
-    if (m_provider == QLatin1String("hybrid"))
+    if (current == QLatin1String("hybrid"))
         column->addWidget(settingsMutedLabel(
             strings({"Compare PTV and TomTom in parallel using the same truck, stops and departure. Select the fastest suitable route or click an alternative. Restricted stops use a nearby approach verified by both providers. Comparison uses additional API requests.",
                 "Сравнявайте PTV и TomTom паралелно с един и същ камион, спирки и час на тръгване. Избира се най-бързият подходящ маршрут; можете да изберете алтернатива. При ограничен достъп се използва близка точка, потвърдена от двата доставчика. Сравнението използва допълнителни API заявки."}),

@@ -1,7 +1,8 @@
 #pragma once
 
-// The company's routing provider (PTV, TomTom or both compared), read from the company settings
-// and changed by the owner only, with its own progress and failure message.
+// The company's routing provider (PTV, TomTom or both compared), from the live company settings
+// (a change made elsewhere shows at once) and changed by the owner only, with its own progress and
+// failure message.
 
 #include <QWidget>
 
@@ -20,17 +21,14 @@ public:
 
     QCoro::Task<void> reload();
     QCoro::Task<void> saveProvider(QString provider);
-    const std::optional<QString>& provider() const { return m_provider; }
+    // The shown provider; none until the settings were read.
+    std::optional<QString> provider() const;
 
 private:
     void rebuild();
     bool isOwner() const;
 
     ProviderContainer& m_account;
-    std::optional<QString> m_companyId;
-    std::optional<QString> m_provider;
-    bool m_loading = true;
-    bool m_failed = false;
     bool m_saving = false;
     QWidget* m_body = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "settings/ui/SettingsScreen.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/ui/MessageHost.h"
 #include "core/data/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
@@ -13,6 +15,7 @@
 #include "settings/ui/AuditTrailView.h"
 #include "settings/ui/CompanyViews.h"
 #include "settings/ui/PersonalSectionView.h"
+#include "settings/ui/PreferenceRows.h"
 #include "settings/ui/RoutingProviderSetting.h"
 #include "settings/ui/SettingsHub.h"
 #include "settings/ui/SettingsWidgets.h"
@@ -20,7 +23,9 @@
 #include "team/ui/CompanyVerificationView.h"
 #include "team/ui/TeamManagementView.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
@@ -38,6 +43,7 @@ namespace quorvane {
 
 namespace {
 
+constexpr char16_t kBugIcon = 0xe868;
 constexpr TextPair kSearchSettings{"Search settings", "Търсене в настройките"};
 constexpr TextPair kSignOut{"Sign Out", "Изход"};
 constexpr TextPair kVersion{"Version 1.0.0", "Версия 1.0.0"};
@@ -365,15 +371,22 @@ QWidget* SettingsScreen::buildSectionBody(bool compact)
         break;
     case SettingsSection::general:
         return scrolling(buildGeneralSection(), this);
+    case SettingsSection::invoicing:
+        if (m_context.account)
+            return scrolling(buildInvoicingSection(*m_context.account, this), this);
+        break;
     case SettingsSection::operations:
         if (m_context.account) {
             auto* body = new QWidget(this);
             auto* layout = new QVBoxLayout(body);
             layout->setContentsMargins(24, 24, 24, 32);
+            layout->setSpacing(24);
             auto* routing = new SettingsGroupBlock(AppStrings::of(this)({"Routing provider", "Доставчик на маршрути"}),
                 QStringLiteral("routing"), body);
             routing->rows()->addWidget(new RoutingProviderSetting(*m_context.account, routing));
             layout->addWidget(routing);
+            for (QWidget* group : buildOperationsPreferenceGroups(*m_context.account, body))
+                layout->addWidget(group);
             layout->addStretch(1);
             return scrolling(body, this);
         }
@@ -391,6 +404,21 @@ QWidget* SettingsScreen::buildGeneralSection()
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 24, 24, 32);
     layout->setSpacing(24);
+
+    if (m_context.account) {
+        auto* copy = new QPushButton(strings({"Copy support diagnostics", "Копиране на диагностика за поддръжка"}), body);
+        copy->setObjectName(QStringLiteral("copySupportDiagnostics"));
+        copy->setIcon(materialIconOf(kBugIcon, themeOf(this).scheme.primary, 20));
+        copy->setFlat(true);
+        copy->setMinimumHeight(44);
+        copy->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
+        connect(copy, &QPushButton::clicked, this, &SettingsScreen::copySupportDiagnostics);
+        QFrame* card = settingsCard(body);
+        auto* cardLayout = new QVBoxLayout(card);
+        cardLayout->setContentsMargins(4, 4, 4, 4);
+        cardLayout->addWidget(copy);
+        layout->addWidget(card);
+    }
 
     auto* display = new SettingsGroupBlock(strings({"Display", "Изглед"}), QStringLiteral("display"), body);
     const ThemeMode mode = m_context.themeMode ? m_context.themeMode->mode() : ThemeMode::system;
@@ -537,6 +565,18 @@ QCoro::Task<void> SettingsScreen::signOut()
         m_context.navigate(QStringLiteral("/login"), false);
     if (m_context.signOut)
         m_context.signOut();
+}
+
+void SettingsScreen::copySupportDiagnostics()
+{
+    if (!m_context.account)
+        return;
+    // The reporter's own buffer, emptied first when another user signed in since: no document,
+    // address or credential is in it.
+    const QString text = m_context.account->read(appErrorReporterProvider).exportJson();
+    QApplication::clipboard()->setText(text);
+    showSnackMessage(this, AppStrings::of(this)({"Diagnostics copied without documents, addresses or credentials.",
+        "Диагностиката е копирана без документи, адреси или данни за достъп."}));
 }
 
 bool SettingsScreen::scrollToAnchor(const QString& anchor)

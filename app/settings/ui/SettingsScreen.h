@@ -52,6 +52,8 @@ public:
     // "Unsaved Changes": true only when the user chose to discard them.
     QCoro::Task<bool> confirmDiscardChanges();
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    // Puts the error reporter's recent events on the clipboard and says so.
+    void copySupportDiagnostics();
     // Scrolls the group of `anchor` into view (no effect for an anchor no group carries).
     bool scrollToAnchor(const QString& anchor);
 

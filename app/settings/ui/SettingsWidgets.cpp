@@ -137,12 +137,29 @@ SettingsGroupBlock::SettingsGroupBlock(const QString& title, const QString& anch
     layout->addWidget(card);
 }
 
+QVBoxLayout* replaceSettingsBody(QWidget* host, QWidget*& body)
+{
+    if (body) {
+        body->hide();
+        body->setParent(nullptr);
+        body->deleteLater();
+    }
+    body = new QWidget(host);
+    host->layout()->addWidget(body);
+    body->show();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
+}
+
 QWidget* settingsRow(char16_t icon, const QString& title, const QString& description, QWidget* trailing, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 12, 16, 12);
-    layout->addWidget(settingsIconLabel(icon, 22, themeOf(parent).scheme.primary, row));
+    QLabel* iconLabel = settingsIconLabel(icon, 22, themeOf(parent).scheme.primary, row);
+    iconLabel->setObjectName(QStringLiteral("settingsRowIcon"));
+    layout->addWidget(iconLabel);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* titleLabel = new QLabel(title, row);
@@ -150,8 +167,11 @@ QWidget* settingsRow(char16_t icon, const QString& title, const QString& descrip
     f.setWeight(QFont::Medium);
     titleLabel->setFont(f);
     texts->addWidget(titleLabel);
-    if (!description.isEmpty())
-        texts->addWidget(settingsMutedLabel(description, row));
+    // Kept even when empty: rows whose description follows their value fill it later.
+    QLabel* descriptionLabel = settingsMutedLabel(description, row);
+    descriptionLabel->setObjectName(QStringLiteral("settingsRowDescription"));
+    descriptionLabel->setVisible(!description.isEmpty());
+    texts->addWidget(descriptionLabel);
     layout->addLayout(texts, 1);
     if (trailing) {
         trailing->setParent(row);

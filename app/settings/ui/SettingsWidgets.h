@@ -53,7 +53,13 @@ private:
     QVBoxLayout* m_rows;
 };
 
-// Icon tile, title over description, and a trailing control (may be null).
+// Puts a fresh, shown widget in place of `body` in `host`'s layout and returns its column (no
+// margins). The old one leaves the tree at once, so look-ups find the new content, and is deleted
+// once control returns.
+QVBoxLayout* replaceSettingsBody(QWidget* host, QWidget*& body);
+
+// Icon tile ("settingsRowIcon"), title over description ("settingsRowDescription"), and a trailing
+// control (may be null).
 QWidget* settingsRow(char16_t icon, const QString& title, const QString& description, QWidget* trailing,
     QWidget* parent);
 

@@ -1,0 +1,68 @@
+#pragma once
+
+// The company-wide settings of the signed-in user's company (routing provider, attachment dates
+// for payment terms): read from `company_settings` and read again whenever that row changes,
+// here or elsewhere, so every screen shows the live value. Only the owner changes them, through
+// procedures that check it again.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class CompanyMembershipRepository;
+class RealtimeChannel;
+
+struct CompanySettingsValues {
+    QString routingProvider = QStringLiteral("ptv");
+    bool attachmentPaymentTermsEnabled = false;
+    bool operator==(const CompanySettingsValues&) const = default;
+};
+
+class CompanySettingsFeed : public QObject {
+    Q_OBJECT
+public:
+    enum class Status { loading, ready, failed };
+
+    CompanySettingsFeed(BackendClient& client, CompanyMembershipRepository& memberships, QObject* parent = nullptr);
+    ~CompanySettingsFeed() override;
+
+    Status status() const { return m_status; }
+    // The values once read; a company without a settings row has the defaults.
+    const CompanySettingsValues& values() const { return m_values; }
+    // None while loading, after a failure, or for a user without a company.
+    const std::optional<QString>& companyId() const { return m_companyId; }
+    bool isFollowing() const { return m_subscribed; }
+
+    // Reads again; an older read that ends later never replaces a newer one.
+    QCoro::Task<void> reload();
+    // The owner-only changes; a failure propagates and leaves the values as they were.
+    QCoro::Task<void> setRoutingProvider(QString provider);
+    QCoro::Task<void> setAttachmentPaymentTermsEnabled(bool enabled);
+
+signals:
+    void changed();
+
+private:
+    void follow(const QString& companyId);
+    QString requireCompany() const;
+
+    BackendClient& m_client;
+    CompanyMembershipRepository& m_memberships;
+    Status m_status = Status::loading;
+    CompanySettingsValues m_values;
+    std::optional<QString> m_companyId;
+    std::uint64_t m_generation = 0;
+    QPointer<RealtimeChannel> m_channel;
+    QString m_followedCompany;
+    bool m_subscribed = false;
+};
+
+} // namespace quorvane

@@ -1,0 +1,119 @@
+#include "settings/prefs/LocalPreference.h"
+
+#include "core/runtime/AppErrors.h"
+
+#include <QPointer>
+
+namespace quorvane {
+
+namespace preferenceSpecs {
+const LocalPreferenceSpec invoiceLanguage{"invoice_language", {u"en"_qs, u"bg"_qs}, u"en"_qs,
+    "Could not save invoice language preference"};
+const LocalPreferenceSpec invoicePaymentMethod{"invoice_payment_method", {u"cash"_qs, u"bank_transfer"_qs, u"none"_qs},
+    u"none"_qs, "Could not save invoice payment preference"};
+const LocalPreferenceSpec invoiceQuantityType{"invoice_default_quantity_type",
+    {u"count"_qs, u"tonnes"_qs, u"hours"_qs, u"litres"_qs, u"none"_qs}, u"none"_qs, "Could not save invoice preference"};
+const LocalPreferenceSpec invoiceNumberingMode{"invoice_numbering_mode", {u"monthly"_qs, u"consecutive"_qs}, u"monthly"_qs,
+    "Could not save invoice preference"};
+const LocalPreferenceSpec invoiceAmountInWords{"invoice_show_amount_in_words", {}, u"true"_qs, "Could not save invoice preference"};
+const LocalPreferenceSpec invoicePaymentTerms{"invoice_show_payment_terms", {}, u"true"_qs, "Could not save invoice preference"};
+const LocalPreferenceSpec invoiceEmailAttachments{"invoice_email_custom_attachments", {}, u"false"_qs,
+    "Could not save invoice preference", "invoice_email_custom_attachments"};
+const LocalPreferenceSpec invoiceWorkOrderNumber{"invoice_show_work_order_number_in_description", {}, u"true"_qs,
+    "Could not save invoice preference"};
+const LocalPreferenceSpec invoiceLoadComment{"invoice_include_work_order_load_comment", {}, u"false"_qs,
+    "Could not save invoice preference"};
+const LocalPreferenceSpec invoiceTruckNumber{"invoice_show_truck_number_in_description", {}, u"true"_qs,
+    "Could not save invoice preference"};
+const LocalPreferenceSpec workOrderLanguage{"work_order_language", {u"en"_qs, u"bg"_qs}, u"en"_qs,
+    "Could not save work-order language preference"};
+const LocalPreferenceSpec gpsMapMode{"gps_default_map_mode", {u"normal"_qs, u"satellite"_qs}, u"normal"_qs,
+    "Could not save GPS map preference"};
+} // namespace preferenceSpecs
+
+QString gpsMapModeKey(const QString& scopeKey)
+{
+    QString user;
+    if (scopeKey.startsWith(u"user_"))
+        user = scopeKey.mid(5);
+    else if (const qsizetype at = scopeKey.indexOf(u".user_"); at >= 0)
+        user = scopeKey.mid(at + 6);
+    if (user.isEmpty() || user == u"guest")
+        return QStringLiteral("gps_default_map_mode");
+    return QStringLiteral("gps_default_map_mode_") + user;
+}
+
+namespace {
+std::optional<bool> readTruth(const PreferenceStore& store, const QString& key)
+{
+    if (const std::optional<bool> flag = store.readBool(key))
+        return flag;
+    const std::optional<QString> text = store.readString(key);
+    if (text == u"true")
+        return true;
+    if (text == u"false")
+        return false;
+    return std::nullopt;
+}
+} // namespace
+
+LocalPreference::LocalPreference(const LocalPreferenceSpec& spec, QString key, PreferenceStoreFactory store, QObject* parent)
+    : QObject(parent), m_spec(spec), m_key(std::move(key)), m_store(std::move(store)), m_value(spec.defaultValue)
+{
+}
+
+QCoro::Task<void> LocalPreference::load()
+{
+    QPointer<LocalPreference> self(this);
+    const std::shared_ptr<PreferenceStore> store = co_await m_store();
+    if (!self)
+        co_return;
+    std::optional<QString> found;
+    if (isBoolean()) {
+        std::optional<bool> flag = readTruth(*store, m_key);
+        if (!flag && m_spec.legacyKey) {
+            const QString legacy = QString::fromLatin1(m_spec.legacyKey);
+            if (legacy != m_key) {
+                flag = readTruth(*store, legacy);
+                // Moved under this account's key, so the next account does not inherit it.
+                if (flag)
+                    store->writeString(m_key, *flag ? QStringLiteral("true") : QStringLiteral("false"));
+            }
+        }
+        if (flag)
+            found = *flag ? QStringLiteral("true") : QStringLiteral("false");
+    } else {
+        const std::optional<QString> text = store->readString(m_key);
+        if (text && m_spec.allowed.contains(*text))
+            found = text;
+    }
+    m_loaded = true;
+    publish(found.value_or(m_spec.defaultValue));
+}
+
+QCoro::Task<void> LocalPreference::save(QString value)
+{
+    if (isBoolean() ? (value != u"true" && value != u"false") : !m_spec.allowed.contains(value))
+        throw StateError(QStringLiteral("Unsupported value: %1").arg(value));
+    QPointer<LocalPreference> self(this);
+    const std::shared_ptr<PreferenceStore> store = co_await m_store();
+    if (!store->writeString(m_key, value))
+        throw StateError(QString::fromLatin1(m_spec.failureText));
+    if (self)
+        publish(value);
+}
+
+QCoro::Task<void> LocalPreference::saveBool(bool value)
+{
+    co_await save(value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void LocalPreference::publish(const QString& value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    emit valueChanged();
+}
+
+} // namespace quorvane

@@ -1,0 +1,84 @@
+#pragma once
+
+// One preference of the device's store, held with its current value: the invoicing defaults
+// (kept per company and user), the work-order language (per device) and the GPS map mode (per
+// user). A row shows a new value only after the store took it; a refused write or a value
+// outside the allowed set fails, so the save status never says "Saved" for nothing written.
+
+#include "core/runtime/PreferenceStore.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+struct LocalPreferenceSpec {
+    const char* baseKey;
+    // The stored values a text preference accepts; empty for a truth value.
+    QStringList allowed;
+    // "true" or "false" for a truth value.
+    QString defaultValue;
+    // The message of the error raised when the store refuses a write.
+    const char* failureText;
+    // An unscoped key of older versions, copied under the scoped key when that has no value.
+    const char* legacyKey = nullptr;
+};
+
+namespace preferenceSpecs {
+extern const LocalPreferenceSpec invoiceLanguage;
+extern const LocalPreferenceSpec invoicePaymentMethod;
+extern const LocalPreferenceSpec invoiceQuantityType;
+extern const LocalPreferenceSpec invoiceNumberingMode;
+extern const LocalPreferenceSpec invoiceAmountInWords;
+extern const LocalPreferenceSpec invoicePaymentTerms;
+extern const LocalPreferenceSpec invoiceEmailAttachments;
+extern const LocalPreferenceSpec invoiceWorkOrderNumber;
+extern const LocalPreferenceSpec invoiceLoadComment;
+extern const LocalPreferenceSpec invoiceTruckNumber;
+extern const LocalPreferenceSpec workOrderLanguage;
+extern const LocalPreferenceSpec gpsMapMode;
+} // namespace preferenceSpecs
+
+// "gps_default_map_mode_<user>" for the user part of a scope key ("…user_<id>"), the bare
+// "gps_default_map_mode" for a guest or a key without one: the mode follows the user across
+// companies.
+QString gpsMapModeKey(const QString& scopeKey);
+
+class LocalPreference : public QObject {
+    Q_OBJECT
+public:
+    // `key` is the full stored key (scoped or plain).
+    LocalPreference(const LocalPreferenceSpec& spec, QString key, PreferenceStoreFactory store, QObject* parent = nullptr);
+
+    const QString& key() const { return m_key; }
+    const QString& value() const { return m_value; }
+    bool boolValue() const { return m_value == u"true"; }
+    bool isBoolean() const { return m_spec.allowed.isEmpty(); }
+    bool isLoaded() const { return m_loaded; }
+
+    // Reads the stored value once (a value outside the allowed set keeps the default).
+    QCoro::Task<void> load();
+    // Stores `value` and then publishes it. Throws StateError with the preference's failure text
+    // when the store refuses, and StateError("Unsupported value: …") for a value outside the set.
+    QCoro::Task<void> save(QString value);
+    QCoro::Task<void> saveBool(bool value);
+
+signals:
+    void valueChanged();
+
+private:
+    void publish(const QString& value);
+
+    const LocalPreferenceSpec& m_spec;
+    QString m_key;
+    PreferenceStoreFactory m_store;
+    QString m_value;
+    bool m_loaded = false;
+};
+
+} // namespace quorvane

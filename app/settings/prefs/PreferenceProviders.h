@@ -1,0 +1,45 @@
+#pragma once
+
+// The holders of the settings screen's local preferences. The invoicing defaults are kept per
+// company and user and rebuilt (loading again) when the account scope changes; the work-order
+// language is the device's; the GPS map mode follows the user across companies. The invoicing
+// screens read the same holders, so a change applies to the next document.
+
+#include "core/data/DataProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "settings/prefs/LocalPreference.h"
+
+namespace quorvane {
+
+// A holder under `key` that starts loading at once.
+std::unique_ptr<LocalPreference> startLocalPreference(Ref& ref, const LocalPreferenceSpec& spec, const QString& key);
+
+// A holder under the spec's base key scoped to the signed-in company and user.
+std::unique_ptr<LocalPreference> startScopedPreference(Ref& ref, const LocalPreferenceSpec& spec);
+
+#define QUORVANE_SCOPED_PREFERENCE(NAME, SPEC)                                                                      \
+    inline const Provider<LocalPreference> NAME{#NAME, ProviderScope::account,                                      \
+        [](Ref& ref) { return startScopedPreference(ref, preferenceSpecs::SPEC); }};
+
+QUORVANE_SCOPED_PREFERENCE(invoiceLanguageControllerProvider, invoiceLanguage)
+QUORVANE_SCOPED_PREFERENCE(invoicePaymentMethodControllerProvider, invoicePaymentMethod)
+QUORVANE_SCOPED_PREFERENCE(invoiceQuantityTypeControllerProvider, invoiceQuantityType)
+QUORVANE_SCOPED_PREFERENCE(invoiceNumberingModeControllerProvider, invoiceNumberingMode)
+QUORVANE_SCOPED_PREFERENCE(invoiceAmountInWordsControllerProvider, invoiceAmountInWords)
+QUORVANE_SCOPED_PREFERENCE(invoicePaymentTermsControllerProvider, invoicePaymentTerms)
+QUORVANE_SCOPED_PREFERENCE(invoiceEmailAttachmentsControllerProvider, invoiceEmailAttachments)
+QUORVANE_SCOPED_PREFERENCE(invoiceWorkOrderNumberControllerProvider, invoiceWorkOrderNumber)
+QUORVANE_SCOPED_PREFERENCE(invoiceLoadCommentControllerProvider, invoiceLoadComment)
+QUORVANE_SCOPED_PREFERENCE(invoiceTruckNumberControllerProvider, invoiceTruckNumber)
+
+#undef QUORVANE_SCOPED_PREFERENCE
+
+inline const Provider<LocalPreference> workOrderLanguageControllerProvider{"workOrderLanguageController",
+    [](Ref& ref) {
+        return startLocalPreference(ref, preferenceSpecs::workOrderLanguage, QString::fromLatin1(preferenceSpecs::workOrderLanguage.baseKey));
+    }};
+
+inline const Provider<LocalPreference> gpsMapModeControllerProvider{"gpsMapModeController", ProviderScope::account,
+    [](Ref& ref) { return startLocalPreference(ref, preferenceSpecs::gpsMapMode, gpsMapModeKey(ref.watch(storageScopeKeyProvider))); }};
+
+} // namespace quorvane

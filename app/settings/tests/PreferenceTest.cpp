@@ -1,0 +1,145 @@
+// The local preferences of the settings screen without a window: defaults, what the store holds
+// after a save, refused writes and values outside the allowed set (both fail, so the status never
+// shows "Saved" for nothing written), the legacy key moved under the account, the GPS key, and
+// the labels of the stored values.
+
+#include "core/runtime/AppErrors.h"
+#include "settings/prefs/LocalPreference.h"
+#include "settings/prefs/PreferenceLabels.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+constexpr char kScope[] = "company_c1.user_u1";
+
+QString scoped(const LocalPreferenceSpec& spec)
+{
+    return QString::fromLatin1(spec.baseKey) + u'.' + QString::fromLatin1(kScope);
+}
+
+TEST(PreferenceTest, DefaultsOnAFreshDevice)
+{
+    testing::MemoryPreferenceStore store;
+    const std::pair<const LocalPreferenceSpec*, QString> cases[] = {
+        {&preferenceSpecs::invoiceLanguage, u"en"_qs}, {&preferenceSpecs::invoicePaymentMethod, u"none"_qs},
+        {&preferenceSpecs::invoiceQuantityType, u"none"_qs}, {&preferenceSpecs::invoiceNumberingMode, u"monthly"_qs},
+        {&preferenceSpecs::invoiceAmountInWords, u"true"_qs}, {&preferenceSpecs::invoicePaymentTerms, u"true"_qs},
+        {&preferenceSpecs::invoiceEmailAttachments, u"false"_qs}, {&preferenceSpecs::invoiceWorkOrderNumber, u"true"_qs},
+        {&preferenceSpecs::invoiceLoadComment, u"false"_qs}, {&preferenceSpecs::invoiceTruckNumber, u"true"_qs},
+        {&preferenceSpecs::workOrderLanguage, u"en"_qs}, {&preferenceSpecs::gpsMapMode, u"normal"_qs},
+    };
+    for (const auto& [spec, expected] : cases) {
+        LocalPreference holder(*spec, scoped(*spec), store.factory());
+        runTask(holder.load());
+        EXPECT_EQ(holder.value(), expected) << spec->baseKey;
+    }
+    EXPECT_EQ(store.writes, 0);
+}
+
+TEST(PreferenceTest, SavesStoreThenPublishAndRefusalsFailVisibly)
+{
+    testing::MemoryPreferenceStore store;
+    LocalPreference method(preferenceSpecs::invoicePaymentMethod, scoped(preferenceSpecs::invoicePaymentMethod), store.factory());
+    runTask(method.load());
+    int changes = 0;
+    QObject::connect(&method, &LocalPreference::valueChanged, [&] { ++changes; });
+    runTask(method.save(u"bank_transfer"_qs));
+    EXPECT_EQ(store.values.value(scoped(preferenceSpecs::invoicePaymentMethod)).toString(), u"bank_transfer"_qs);
+    EXPECT_EQ(method.value(), u"bank_transfer"_qs);
+    EXPECT_EQ(changes, 1);
+
+    // A value outside the set writes nothing and fails (it used to report success).
+    const int writes = store.writes;
+    try {
+        runTask(method.save(u"card"_qs));
+        ADD_FAILURE() << "an unsupported value was accepted";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Unsupported value: card"_qs);
+    }
+    EXPECT_EQ(store.writes, writes);
+    EXPECT_EQ(method.value(), u"bank_transfer"_qs);
+
+    // A refused write keeps the old value and names the preference.
+    store.failWrites = true;
+    const std::pair<const LocalPreferenceSpec*, QString> refusals[] = {
+        {&preferenceSpecs::invoiceLanguage, u"Could not save invoice language preference"_qs},
+        {&preferenceSpecs::invoicePaymentMethod, u"Could not save invoice payment preference"_qs},
+        {&preferenceSpecs::invoiceNumberingMode, u"Could not save invoice preference"_qs},
+        {&preferenceSpecs::invoiceTruckNumber, u"Could not save invoice preference"_qs},
+        {&preferenceSpecs::workOrderLanguage, u"Could not save work-order language preference"_qs},
+        {&preferenceSpecs::gpsMapMode, u"Could not save GPS map preference"_qs},
+    };
+    for (const auto& [spec, text] : refusals) {
+        LocalPreference holder(*spec, scoped(*spec), store.factory());
+        runTask(holder.load());
+        const QString before = holder.value();
+        const QString other = spec->allowed.isEmpty() ? (before == u"true" ? u"false"_qs : u"true"_qs) : spec->allowed.last();
+        try {
+            runTask(holder.save(other));
+            ADD_FAILURE() << spec->baseKey;
+        } catch (const StateError& error) {
+            EXPECT_EQ(error.message(), text);
+        }
+        EXPECT_EQ(holder.value(), before) << spec->baseKey;
+    }
+}
+
+TEST(PreferenceTest, StoredValuesLoadAndTheLegacyAttachmentFlagMovesUnderTheAccount)
+{
+    testing::MemoryPreferenceStore store;
+    store.values.insert(scoped(preferenceSpecs::invoiceQuantityType), u"count"_qs);
+    store.values.insert(scoped(preferenceSpecs::invoiceLanguage), u"de"_qs);
+    store.values.insert(scoped(preferenceSpecs::invoiceAmountInWords), u"false"_qs);
+    store.values.insert(u"invoice_email_custom_attachments"_qs, true);
+
+    LocalPreference quantity(preferenceSpecs::invoiceQuantityType, scoped(preferenceSpecs::invoiceQuantityType), store.factory());
+    LocalPreference language(preferenceSpecs::invoiceLanguage, scoped(preferenceSpecs::invoiceLanguage), store.factory());
+    LocalPreference words(preferenceSpecs::invoiceAmountInWords, scoped(preferenceSpecs::invoiceAmountInWords), store.factory());
+    LocalPreference attachments(preferenceSpecs::invoiceEmailAttachments, scoped(preferenceSpecs::invoiceEmailAttachments), store.factory());
+    for (LocalPreference* holder : {&quantity, &language, &words, &attachments})
+        runTask(holder->load());
+    EXPECT_EQ(quantity.value(), u"count"_qs);
+    EXPECT_EQ(language.value(), u"en"_qs);
+    EXPECT_FALSE(words.boolValue());
+    EXPECT_TRUE(attachments.boolValue());
+    EXPECT_EQ(store.values.value(scoped(preferenceSpecs::invoiceEmailAttachments)).toString(), u"true"_qs);
+}
+
+TEST(PreferenceTest, GpsKeyFollowsTheUserAcrossCompanies)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"company_c1.user_u1"_qs, u"gps_default_map_mode_u1"_qs},
+        {u"company_c2.user_u1"_qs, u"gps_default_map_mode_u1"_qs},
+        {u"no_company.user_guest"_qs, u"gps_default_map_mode"_qs},
+        {u"user_u7"_qs, u"gps_default_map_mode_u7"_qs},
+        {u""_qs, u"gps_default_map_mode"_qs},
+    };
+    for (const auto& [scope, key] : cases)
+        EXPECT_EQ(gpsMapModeKey(scope), key) << scope.toStdString();
+}
+
+TEST(PreferenceTest, Labels)
+{
+    const std::tuple<QString, bool, QString, QString> units[] = {
+        {u"count"_qs, false, u"count"_qs, u"бр."_qs}, {u"count"_qs, true, u""_qs, u""_qs},
+        {u"tonnes"_qs, false, u"tonnes"_qs, u"тона"_qs}, {u"hours"_qs, false, u"hours"_qs, u"часа"_qs},
+        {u"litres"_qs, false, u"litres"_qs, u"литра"_qs}, {u"none"_qs, false, u""_qs, u""_qs},
+    };
+    for (const auto& [type, omit, en, bg] : units) {
+        EXPECT_EQ(quantityUnitLabel(Language::english, type, omit), en);
+        EXPECT_EQ(quantityUnitLabel(Language::bulgarian, type, omit), bg);
+    }
+    EXPECT_EQ(invoicePaymentMethodLabel(Language::bulgarian, u"bank_transfer"_qs), u"Банков превод"_qs);
+    EXPECT_EQ(invoicePaymentMethodLabel(Language::english, u"none"_qs), u"None"_qs);
+    EXPECT_EQ(invoiceNumberingModeLabel(Language::english, u"consecutive"_qs), u"Consecutive"_qs);
+    EXPECT_EQ(gpsMapModeLabel(Language::bulgarian, u"satellite"_qs), u"Сателитна"_qs);
+}
+
+} // namespace
+} // namespace quorvane

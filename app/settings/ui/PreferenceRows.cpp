@@ -1,0 +1,369 @@
+#include "settings/ui/PreferenceRows.h"
+
+#include "core/data/CompanyMemberProviders.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "settings/data/SettingsDataProviders.h"
+#include "settings/prefs/PreferenceLabels.h"
+#include "settings/prefs/PreferenceProviders.h"
+#include "settings/ui/SettingsWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+namespace icons {
+constexpr char16_t document = 0xe873;
+constexpr char16_t creditCard = 0xe870;
+constexpr char16_t numberedList = 0xe242;
+constexpr char16_t ticket = 0xe638;
+constexpr char16_t text = 0xe262;
+constexpr char16_t clock = 0xe8b5;
+constexpr char16_t attachEmail = 0xea5e;
+constexpr char16_t tag = 0xe9ef;
+constexpr char16_t noteAdd = 0xe89c;
+constexpr char16_t truck = 0xe558;
+constexpr char16_t map = 0xe55b;
+constexpr char16_t satellite = 0xe562;
+} // namespace icons
+
+// The save of one holder, run by the save status: the very same attempt on a retry. A holder
+// that ended with its account fails the attempt rather than writing for another account.
+SettingsSaveStatusNotifier::Action holderSave(LocalPreference& holder, QString value)
+{
+    QPointer<LocalPreference> target(&holder);
+    return [target, value]() -> QCoro::Task<void> {
+        if (!target)
+            throw StateError(QStringLiteral("Could not save invoice preference"));
+        co_await target->save(value);
+    };
+}
+
+void startSave(QObject* owner, SettingsSaveStatusNotifier& status, SettingsSaveStatusNotifier::Action action)
+{
+    QPointer<SettingsSaveStatusNotifier> notifier(&status);
+    startOwnedTask(owner, QStringLiteral("preferenceSave"), [notifier, action]() -> QCoro::Task<void> {
+        if (notifier)
+            co_await notifier->run(action);
+    });
+}
+
+QWidget* rowsGroup(const QString& title, const QString& anchor, const QList<QWidget*>& rows, QWidget* parent)
+{
+    auto* block = new SettingsGroupBlock(title, anchor, parent);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            auto* divider = new QFrame(block);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.outlineVariant)));
+            block->rows()->addWidget(divider);
+        }
+        block->rows()->addWidget(rows.at(i));
+    }
+    return block;
+}
+
+QList<PreferenceChoice> languageChoices()
+{
+    return {{QStringLiteral("en"), QStringLiteral("English"), QString()},
+        {QStringLiteral("bg"), QStringLiteral("Български"), QStringLiteral("Bulgarian")}};
+}
+
+QString languageDescription(const QString& code)
+{
+    return code == u"bg" ? QStringLiteral("Български (Bulgarian)") : QStringLiteral("English (English)");
+}
+
+} // namespace
+
+SettingsSwitchRow::SettingsSwitchRow(const QString& objectName, char16_t icon, const QString& title,
+    const QString& description, LocalPreference& holder, SettingsSaveStatusNotifier& status, QWidget* parent)
+    : QWidget(parent), m_holder(holder)
+{
+    setObjectName(objectName);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_switch = new QCheckBox;
+    m_switch->setObjectName(objectName + QStringLiteral("Switch"));
+    m_switch->setChecked(holder.boolValue());
+    layout->addWidget(settingsRow(icon, title, description, m_switch, this));
+    connect(&holder, &LocalPreference::valueChanged, this, [this] {
+        const QSignalBlocker block(m_switch);
+        m_switch->setChecked(m_holder.boolValue());
+    });
+    connect(m_switch, &QCheckBox::clicked, this, [this, &status](bool on) {
+        {
+            // The switch follows the holder: it moves once the value is stored.
+            const QSignalBlocker block(m_switch);
+            m_switch->setChecked(m_holder.boolValue());
+        }
+        startSave(this, status, holderSave(m_holder, on ? QStringLiteral("true") : QStringLiteral("false")));
+    });
+}
+
+SettingsChoiceRow::SettingsChoiceRow(const QString& objectName, char16_t icon, const QString& title, Describe describe,
+    QList<PreferenceChoice> choices, LocalPreference& holder, SettingsSaveStatusNotifier& status, QWidget* parent)
+    : QWidget(parent), m_holder(holder), m_describe(std::move(describe))
+{
+    setObjectName(objectName);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_combo = new QComboBox;
+    m_combo->setObjectName(objectName + QStringLiteral("Choice"));
+    m_combo->setMinimumWidth(180);
+    for (const PreferenceChoice& choice : choices) {
+        m_combo->addItem(choice.label, choice.value);
+        if (!choice.detail.isEmpty())
+            m_combo->setItemData(m_combo->count() - 1, choice.detail, Qt::ToolTipRole);
+    }
+    layout->addWidget(settingsRow(icon, title, QString(), m_combo, this));
+    show(holder.value());
+    connect(&holder, &LocalPreference::valueChanged, this, [this] { show(m_holder.value()); });
+    connect(m_combo, &QComboBox::activated, this, [this, &status](int index) {
+        const QString chosen = m_combo->itemData(index).toString();
+        show(m_holder.value());
+        if (chosen == m_holder.value())
+            return;
+        startSave(this, status, holderSave(m_holder, chosen));
+    });
+}
+
+void SettingsChoiceRow::setFallback(QString fallback)
+{
+    m_fallback = std::move(fallback);
+    show(m_holder.value());
+}
+
+void SettingsChoiceRow::show(const QString& value)
+{
+    int index = m_combo->findData(value);
+    if (index < 0)
+        index = m_combo->findData(m_fallback);
+    {
+        const QSignalBlocker block(m_combo);
+        m_combo->setCurrentIndex(index);
+    }
+    if (auto* description = findChild<QLabel*>(QStringLiteral("settingsRowDescription"))) {
+        const QString text = m_describe ? m_describe(value) : QString();
+        description->setText(text);
+        description->setVisible(!text.isEmpty());
+    }
+    if (iconFor) {
+        if (auto* icon = findChild<QLabel*>(QStringLiteral("settingsRowIcon")))
+            icon->setText(QString(QChar(iconFor(value))));
+    }
+}
+
+AttachmentDatesRow::AttachmentDatesRow(ProviderContainer& account, QWidget* parent) : QWidget(parent), m_account(account)
+{
+    setObjectName(QStringLiteral("attachmentDatesRow"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 8);
+    const auto queue = [this] { QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection); };
+    m_subscriptions.push_back(m_account.listen(currentCompanyMemberProvider, queue));
+    connect(&m_account.read(companySettingsFeedProvider), &CompanySettingsFeed::changed, this, queue);
+    connect(&m_account.read(settingsSaveStatusNotifierProvider), &SettingsSaveStatusNotifier::stateChanged, this, queue);
+    rebuild();
+}
+
+AttachmentDatesRow::~AttachmentDatesRow() = default;
+
+void AttachmentDatesRow::rebuild()
+{
+    QVBoxLayout* column = replaceSettingsBody(this, m_body);
+    const AppStrings& strings = AppStrings::of(this);
+    const QString title = strings({"Use attachment dates for payment terms", "Използвай датите на прикачване за сроковете за плащане"});
+    CompanySettingsFeed& feed = m_account.read(companySettingsFeedProvider);
+    auto* titleLabel = new QLabel(title, m_body);
+    QFont f = titleLabel->font();
+    f.setWeight(QFont::Medium);
+    titleLabel->setFont(f);
+    titleLabel->setWordWrap(true);
+    if (feed.status() == CompanySettingsFeed::Status::loading) {
+        column->addWidget(titleLabel);
+        auto* bar = new QProgressBar(m_body);
+        bar->setObjectName(QStringLiteral("attachmentDatesLoading"));
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setMaximumHeight(4);
+        column->addWidget(bar);
+        return;
+    }
+    if (feed.status() == CompanySettingsFeed::Status::failed) {
+        auto* line = new QHBoxLayout;
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(titleLabel);
+        QLabel* failure = settingsMutedLabel(strings({"Could not load payment-date settings. Retry before changing dates.",
+                                                 "Настройките за датите на плащане не се заредиха. Опитайте отново, преди да променяте датите."}),
+            m_body);
+        failure->setObjectName(QStringLiteral("attachmentDatesUnavailable"));
+        texts->addWidget(failure);
+        line->addLayout(texts, 1);
+        auto* retry = variantButton(QStringLiteral("attachmentDatesRetry"), strings({"Retry", "Опитай отново"}), "text", m_body);
+        retry->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 18));
+        connect(retry, &QPushButton::clicked, this, [this] {
+            CompanySettingsFeed* target = &m_account.read(companySettingsFeedProvider);
+            startOwnedTask(target, QStringLiteral("companySettingsReload"), [target] { return target->reload(); });
+        });
+        line->addWidget(retry);
+        column->addLayout(line);
+        return;
+    }
+    const auto& member = m_account.read(currentCompanyMemberProvider);
+    const bool owner = member.hasValue() && member.value() && member.value()->role == u"owner";
+    SettingsSaveStatusNotifier& status = m_account.read(settingsSaveStatusNotifierProvider);
+    auto* line = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(titleLabel);
+    QString description = strings({"Ask before using attachment upload dates to change payment-term start and due dates. Turn off to leave payment dates unchanged.",
+        "Питай, преди датите на прикачване да променят началото на срока и падежа. Изключете, за да запазите датите за плащане."});
+    if (!owner)
+        description += u'\n' + strings({"Only the company owner can change this setting.", "Само собственикът на компанията може да промени тази настройка."});
+    QLabel* descriptionLabel = settingsMutedLabel(description, m_body);
+    descriptionLabel->setObjectName(QStringLiteral("attachmentDatesDescription"));
+    texts->addWidget(descriptionLabel);
+    line->addLayout(texts, 1);
+    auto* toggle = new QCheckBox(m_body);
+    toggle->setObjectName(QStringLiteral("attachmentDatesSwitch"));
+    toggle->setChecked(feed.values().attachmentPaymentTermsEnabled);
+    toggle->setEnabled(owner && status.state().phase != SettingsSavePhase::saving);
+    connect(toggle, &QCheckBox::clicked, this, [this, toggle](bool on) {
+        CompanySettingsFeed& settings = m_account.read(companySettingsFeedProvider);
+        {
+            const QSignalBlocker block(toggle);
+            toggle->setChecked(settings.values().attachmentPaymentTermsEnabled);
+        }
+        if (!settings.companyId())
+            return;
+        QPointer<CompanySettingsFeed> target(&settings);
+        startSave(this, m_account.read(settingsSaveStatusNotifierProvider), [target, on]() -> QCoro::Task<void> {
+            if (!target)
+                throw StateError(QStringLiteral("Company settings are unavailable."));
+            co_await target->setAttachmentPaymentTermsEnabled(on);
+        });
+    });
+    line->addWidget(toggle);
+    column->addLayout(line);
+}
+
+QWidget* buildInvoicingSection(ProviderContainer& account, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(parent);
+    const Language language = s.language();
+    SettingsSaveStatusNotifier& status = account.read(settingsSaveStatusNotifierProvider);
+    auto* body = new QWidget(parent);
+    body->setObjectName(QStringLiteral("invoicingSection"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 24, 24, 32);
+    layout->setSpacing(24);
+
+    auto* documentLanguage = new SettingsChoiceRow(QStringLiteral("invoiceLanguage"), icons::document,
+        s({"Invoice / Credit / Debit Note language", "Език на фактури / кредитни / дебитни известия"}),
+        [text = s({"Applies to invoice, credit note, and debit note PDFs", "Прилага се за PDF файловете на фактури, кредитни и дебитни известия"})](
+            const QString&) { return text; },
+        languageChoices(), account.read(invoiceLanguageControllerProvider), status, body);
+    QList<PreferenceChoice> methods;
+    for (const char* method : {"cash", "bank_transfer", "none"})
+        methods.append({QString::fromLatin1(method), invoicePaymentMethodLabel(language, QString::fromLatin1(method)), QString()});
+    auto* paymentMethod = new SettingsChoiceRow(QStringLiteral("invoicePaymentMethod"), icons::creditCard,
+        s({"Invoice Payment Method", "Начин на плащане"}),
+        [language](const QString& value) { return invoicePaymentMethodLabel(language, value); }, methods,
+        account.read(invoicePaymentMethodControllerProvider), status, body);
+    QList<PreferenceChoice> quantities;
+    for (const char* type : {"none", "tonnes", "hours", "litres"})
+        quantities.append({QString::fromLatin1(type), quantityUnitLabel(language, QString::fromLatin1(type)), QString()});
+    auto* quantityType = new SettingsChoiceRow(QStringLiteral("invoiceQuantityType"), icons::numberedList,
+        s({"Default quantity type", "Тип количество по подразбиране"}),
+        [text = s({"Choose the quantity type used for new invoice line items", "Изберете типа количество за нови редове във фактури"})](
+            const QString&) { return text; },
+        quantities, account.read(invoiceQuantityTypeControllerProvider), status, body);
+    // "count" is not offered: a stored one shows as none.
+    quantityType->setFallback(QStringLiteral("none"));
+    layout->addWidget(rowsGroup(s({"Defaults", "По подразбиране"}), QStringLiteral("defaults"),
+        {documentLanguage, paymentMethod, quantityType, new AttachmentDatesRow(account, body)}, body));
+
+    QList<PreferenceChoice> modes;
+    for (const char* mode : {"monthly", "consecutive"})
+        modes.append({QString::fromLatin1(mode), invoiceNumberingModeLabel(language, QString::fromLatin1(mode)), QString()});
+    auto* numbering = new SettingsChoiceRow(QStringLiteral("invoiceNumberingMode"), icons::ticket,
+        s({"Invoice numbering", "Номериране на фактури"}),
+        [text = s({"Choose how automatic invoice numbers are created", "Изберете как се създават автоматичните номера на фактури"})](
+            const QString&) { return text; },
+        modes, account.read(invoiceNumberingModeControllerProvider), status, body);
+    layout->addWidget(rowsGroup(s({"Numbering", "Номерация"}), QStringLiteral("numbering"), {numbering}, body));
+
+    const auto switchRow = [&](const char* name, char16_t icon, TextPair title, TextPair description, const Provider<LocalPreference>& holder) {
+        return new SettingsSwitchRow(QString::fromLatin1(name), icon, s(title), s(description), account.read(holder), status, body);
+    };
+    layout->addWidget(rowsGroup(s({"PDF content", "Съдържание на PDF"}), QStringLiteral("pdf-content"),
+        {switchRow("invoiceAmountInWords", icons::text, {"Show amount in words", "Показване на сума с думи"},
+             {"Display the total amount in words on invoices", "Показване на общата сума с думи във фактурите"},
+             invoiceAmountInWordsControllerProvider),
+            switchRow("invoicePaymentTerms", icons::clock, {"Show payment terms", "Показване на условия за плащане"},
+                {"Display payment terms on invoices", "Показване на условия за плащане във фактурите"},
+                invoicePaymentTermsControllerProvider)},
+        body));
+    layout->addWidget(rowsGroup(s({"Email & reminders", "Имейл и напомняния"}), QStringLiteral("email-reminders"),
+        {switchRow("invoiceEmailAttachments", icons::attachEmail, {"Email attached documents", "Изпращане на прикачените документи"},
+            {"When emailing an invoice, also attach the custom documents saved on that invoice",
+                "При изпращане на фактура по имейл добавя и запазените към нея документи"},
+            invoiceEmailAttachmentsControllerProvider)},
+        body));
+    layout->addWidget(rowsGroup(s({"Work-order import", "Импорт от работни заявки"}), QStringLiteral("work-order-import"),
+        {switchRow("invoiceWorkOrderNumber", icons::tag, {"Include work-order number", "Включване на номер на работна поръчка"},
+             {"Add the work-order number to invoice line descriptions when importing work orders. Existing descriptions stay unchanged.",
+                 "Добавя номера на работната поръчка в описанията на редовете на фактурата при импорт. Съществуващите описания се запазват."},
+             invoiceWorkOrderNumberControllerProvider),
+            switchRow("invoiceLoadComment", icons::noteAdd, {"Include goods & cargo comment", "Включване на коментар за товара"},
+                {"Add goods and cargo comments to invoice descriptions when importing work orders",
+                    "Добавя коментара за товара в описанието при импортиране на работни поръчки"},
+                invoiceLoadCommentControllerProvider),
+            switchRow("invoiceTruckNumber", icons::truck, {"Show truck number in descriptions", "Показване на номер на камион в описанията"},
+                {"Add the truck plate to invoice descriptions generated from work orders",
+                    "Добавя регистрационния номер на камиона в описанията на фактури от работни поръчки"},
+                invoiceTruckNumberControllerProvider)},
+        body));
+    layout->addStretch(1);
+    return body;
+}
+
+QList<QWidget*> buildOperationsPreferenceGroups(ProviderContainer& account, QWidget* parent)
+{
+    const AppStrings& s = AppStrings::of(parent);
+    const Language language = s.language();
+    SettingsSaveStatusNotifier& status = account.read(settingsSaveStatusNotifierProvider);
+    auto* workOrderLanguage = new SettingsChoiceRow(QStringLiteral("workOrderLanguage"), icons::truck,
+        s({"Work Order Language", "Език на заявката"}), languageDescription, languageChoices(),
+        account.read(workOrderLanguageControllerProvider), status, parent);
+    QList<PreferenceChoice> modes;
+    for (const char* mode : {"normal", "satellite"})
+        modes.append({QString::fromLatin1(mode), gpsMapModeLabel(language, QString::fromLatin1(mode)),
+            gpsMapModeDescription(language, QString::fromLatin1(mode))});
+    auto* gps = new SettingsChoiceRow(QStringLiteral("gpsMapMode"), icons::map,
+        s({"Default GPS map mode", "Режим на GPS картата по подразбиране"}),
+        [language](const QString& value) {
+            const QString label = gpsMapModeLabel(language, value);
+            return language == Language::bulgarian ? QStringLiteral("Използвай %1 при отваряне на GPS карти").arg(label)
+                                                   : QStringLiteral("Use %1 when opening GPS maps").arg(label);
+        },
+        modes, account.read(gpsMapModeControllerProvider), status, parent);
+    gps->iconFor = [](const QString& value) { return value == u"satellite" ? icons::satellite : icons::map; };
+    gps->setFallback(QStringLiteral("normal"));
+    return {rowsGroup(s({"Work orders", "Работни заявки"}), QStringLiteral("work-orders"), {workOrderLanguage}, parent),
+        rowsGroup(s({"Maps", "Карти"}), QStringLiteral("maps"), {gps}, parent)};
+}
+
+} // namespace quorvane
