@@ -2,6 +2,8 @@
 // editor, and the customer picker's ranking.
 
 #include "partners/customers/ContactMatching.h"
+#include "partners/customers/CustomerLabelColors.h"
+#include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/customers/CustomerPickerRanking.h"
 #include "partners/customers/SupplierContactRestore.h"
 #include "testing/RunTask.h"
@@ -264,6 +266,18 @@ TEST(CustomerPickerRanking, OrderAndFilter)
     EXPECT_EQ(customerPickerScore(customer("The Acme"), u"acme"_qs), 250 + 80);
     EXPECT_EQ(customerPickerScore(customer("X", "acme@x.bg", "+1", "BG1"), u"acme"_qs), 10 * (3 + 3 + 2) + 60);
     EXPECT_TRUE(customerPickerMatchesQuery(customer("Any"), u"   "_qs));
+}
+
+TEST(CustomerLabelColors, ParseAndStore)
+{
+    const std::pair<const char*, quint32> cases[] = {
+        {"#22c55e", 0xFF22C55E}, {"22c55e", 0xFF22C55E}, {"#8022c55e", 0x8022C55E}, {"8022C55E", 0x8022C55E},
+        {"#abc", 0x00000ABC}, {"#zzzzzz", customerLabelPalette.back()}, {"", customerLabelPalette.back()}};
+    for (const auto& [text, argb] : cases)
+        EXPECT_EQ(parseLabelColor(QString::fromUtf8(text)), argb) << text;
+    EXPECT_EQ(labelColorText(0xFFFF0000), u"#ff0000"_qs);
+    for (quint32 argb : customerLabelPalette)
+        EXPECT_EQ(parseLabelColor(labelColorText(argb)), argb);
 }
 
 } // namespace

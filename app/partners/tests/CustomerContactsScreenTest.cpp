@@ -5,9 +5,12 @@
 
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/ui/MessageHost.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/ui/ContractorContactPicker.h"
+#include "partners/ui/CustomerFormDialog.h"
+#include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerPickerField.h"
 #include "partners/ui/MolPickerField.h"
 #include "partners/ui/TextController.h"
@@ -29,8 +32,9 @@ using testing::eventually;
 using testing::runTask;
 using Json = nlohmann::json;
 
-// Draws `window` in both themes and languages and saves each picture once `ready` holds.
-void savePictures(QWidget* window, const QString& name, const std::function<bool(Language)>& ready)
+// Draws `window` in each theme and language in turn and hands over the picture's file name.
+void forEachThemeAndLanguage(QWidget* window, const QString& name,
+    const std::function<void(Language, const QString& file)>& take)
 {
     for (bool dark : {false, true}) {
         for (Language language : {Language::english, Language::bulgarian}) {
@@ -38,16 +42,37 @@ void savePictures(QWidget* window, const QString& name, const std::function<bool
             QApplication::setPalette(theme.qpalette());
             applyTheme(theme, window);
             AppStrings::setScope(window, language);
-            ASSERT_TRUE(eventually([&] { return ready(language); })) << name.toStdString();
-            EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir())
-                                                .filePath(QStringLiteral("%1-%2-%3.png")
-                                                              .arg(name, dark ? u"dark"_qs : u"light"_qs,
-                                                                   language == Language::english ? u"en"_qs : u"bg"_qs))));
+            take(language, QDir(testing::screenshotDir())
+                               .filePath(QStringLiteral("%1-%2-%3.png")
+                                             .arg(name, dark ? u"dark"_qs : u"light"_qs,
+                                                  language == Language::english ? u"en"_qs : u"bg"_qs)));
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());
     applyTheme(buildLightTheme(), window);
     AppStrings::setScope(window, Language::english);
+}
+
+// The window's picture once `ready` holds.
+void savePictures(QWidget* window, const QString& name, const std::function<bool(Language)>& ready)
+{
+    forEachThemeAndLanguage(window, name, [&](Language language, const QString& file) {
+        ASSERT_TRUE(eventually([&] { return ready(language); })) << name.toStdString();
+        EXPECT_TRUE(window->grab().save(file));
+    });
+}
+
+// Dialogs read their texts when they are built: each picture gets a dialog built in its theme and
+// language, drawn on its own.
+void saveDialogPictures(QWidget* window, const QString& name, const std::function<QDialog*(QWidget*)>& make)
+{
+    forEachThemeAndLanguage(window, name, [&](Language, const QString& file) {
+        QDialog* dialog = make(window);
+        dialog->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(file));
+        delete dialog;
+    });
 }
 
 class CustomerContactsScreenTest : public testing::PartnersAccountTest {
@@ -277,6 +302,166 @@ TEST_F(CustomerContactsScreenTest, MolFieldOffersTheCustomersMols)
     ASSERT_TRUE(eventually([&] { return field->suggestions().size() == 2; }, 15000));
     field->setCustomerId(std::nullopt);
     EXPECT_TRUE(field->suggestions().isEmpty());
+}
+
+TEST_F(CustomerContactsScreenTest, FormWarnsOfDuplicatesAndSyncsLabels)
+{
+    const QString existing = addCustomer("Acme Logistics", "office@acme.bg");
+    seed.exec(u"update public.customers set vat_number = 'BG123456789' where id = $1"_qs, Json::array({existing.toStdString()}));
+    const auto label = [&](const char* name, const char* color, bool system = false) {
+        return *seed.value(u"insert into public.customer_labels (company_id, name, color, is_system) values ($1, $2, $3, $4) returning id"_qs,
+                           Json::array({companyId.toStdString(), name, color, system}));
+    };
+    const QString vip = label("VIP", "#ef4444");
+    const QString slow = label("Slow payer", "#f59e0b");
+    label("Partner", "#3b82f6", true);
+    seed.exec(u"insert into public.customer_label_assignments (customer_id, label_id) values ($1, $2)"_qs,
+              Json::array({existing.toStdString(), slow.toStdString()}));
+    auto labelsSub = account->listen(customerLabelsProvider);
+    auto listSub = account->listen(customersListProvider);
+    ASSERT_TRUE(eventually([&] {
+        const auto& list = account->read(customersListProvider);
+        return list.hasValue() && list.value().size() == 1 && list.value().first().labels.size() == 1;
+    }, 15000));
+
+    auto window = testing::makeWindow(QSize(900, 760));
+    QWidget* page = host(window.get());
+    window->show();
+
+    // Adding a customer with an existing VAT number warns; Cancel keeps the dialog and stores nothing.
+    bool finished = false;
+    startOwnedTask(page, u"form"_qs, [&]() -> QCoro::Task<void> {
+        co_await openCustomerForm(page, *account, std::nullopt);
+        finished = true;
+    });
+    CustomerFormDialog* form = nullptr;
+    ASSERT_TRUE(eventually([&] { return (form = window->findChild<CustomerFormDialog*>()) && form->isVisible(); }));
+    QTest::keyClicks(child<QLineEdit>(form, "customerNameField"), u"Acme Copy"_qs);
+    QTest::keyClicks(child<QLineEdit>(form, "customerEmailField"), u"copy@acme.bg"_qs);
+    QTest::keyClicks(child<QLineEdit>(form, "customerVatField"), u"BG123456789"_qs);
+    click(child<QPushButton>(form, "customerFormSubmit"));
+    QPushButton* answer = nullptr;
+    const auto waitFor = [&](const char* name) {
+        return eventually([&] {
+            answer = window->findChild<QPushButton*>(QString::fromLatin1(name));
+            return answer && answer->isVisible();
+        }, 15000);
+    };
+    ASSERT_TRUE(waitFor("confirmSheetCancel"));
+    EXPECT_EQ(child<QLabel>(window.get(), "confirmSheetMessage")->text(),
+              u"\u201CAcme Logistics\u201D already looks like an existing customer. Review the existing record before creating another one."_qs);
+    EXPECT_EQ(child<QPushButton>(window.get(), "confirmSheetConfirm")->text(), u"Create anyway"_qs);
+    click(answer);
+    ASSERT_TRUE(eventually([&] { return child<QPushButton>(form, "customerFormSubmit")->isEnabled(); }));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(child<QLineEdit>(form, "customerNameField")->text(), u"Acme Copy"_qs);
+
+    // Labels picked in the dialog; a system label has no remove button on its chip.
+    click(child<QPushButton>(form, "customerLabelsAdd"));
+    SelectCustomerLabelsDialog* select = nullptr;
+    ASSERT_TRUE(eventually([&] { return (select = window->findChild<SelectCustomerLabelsDialog*>()) && select->isVisible(); }));
+    const QList<CustomerLabel> all = account->read(customerLabelsProvider).value();
+    for (const CustomerLabel& l : all)
+        if (l.id == vip || l.isSystem)
+            select->toggle(l);
+    saveDialogPictures(window.get(), u"customer-labels-select"_qs, [&](QWidget* parent) {
+        return new SelectCustomerLabelsDialog(*account, all, select->selection(), parent);
+    });
+    click(child<QPushButton>(select, "selectLabelsDone"));
+    ASSERT_TRUE(eventually([&] { return form->findChildren<CustomerLabelChip*>().size() == 2; }));
+    EXPECT_EQ(form->findChildren<QToolButton*>(u"customerLabelChipRemove"_qs).size(), 1);
+
+    click(child<QPushButton>(form, "customerFormSubmit"));
+    ASSERT_TRUE(waitFor("confirmSheetConfirm"));
+    click(answer);
+    ASSERT_TRUE(eventually([&] { return finished; }, 15000));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_label_assignments a join public.customers c on c.id = a.customer_id "
+                         "where c.name = 'Acme Copy'"_qs, Json::array()), u"2"_qs);
+
+    // Editing the existing customer: one label out, one in.
+    Customer stored;
+    ASSERT_TRUE(eventually([&] {
+        const auto& list = account->read(customersListProvider);
+        if (!list.hasValue())
+            return false;
+        for (const Customer& c : list.value())
+            if (c.id == existing)
+                stored = c;
+        return stored.id == existing && list.value().size() == 2;
+    }, 15000));
+    finished = false;
+    startOwnedTask(page, u"form"_qs, [&]() -> QCoro::Task<void> {
+        co_await openCustomerForm(page, *account, stored);
+        finished = true;
+    });
+    ASSERT_TRUE(eventually([&] {
+        const auto forms = window->findChildren<CustomerFormDialog*>();
+        form = forms.isEmpty() ? nullptr : forms.last();
+        return form && form->isVisible() && form->isEditing();
+    }));
+    ASSERT_EQ(form->findChildren<CustomerLabelChip*>().size(), 1);
+    click(child<QToolButton>(form, "customerLabelChipRemove"));
+    click(child<QPushButton>(form, "customerLabelsAdd"));
+    ASSERT_TRUE(eventually([&] {
+        const auto dialogs = window->findChildren<SelectCustomerLabelsDialog*>();
+        select = dialogs.isEmpty() ? nullptr : dialogs.last();
+        return select && select->isVisible();
+    }));
+    for (const CustomerLabel& l : all)
+        if (l.id == vip)
+            select->toggle(l);
+    click(child<QPushButton>(select, "selectLabelsDone"));
+    click(child<QPushButton>(form, "customerFormSubmit"));
+    // The copy made above shares the VAT number: the edit is warned of it, never of itself.
+    ASSERT_TRUE(waitFor("confirmSheetConfirm"));
+    EXPECT_EQ(answer->text(), u"Save anyway"_qs);
+    EXPECT_TRUE(child<QLabel>(window.get(), "confirmSheetMessage")->text().startsWith(u"\u201CAcme Copy\u201D"_qs));
+    click(answer);
+    ASSERT_TRUE(eventually([&] { return finished; }, 15000));
+    EXPECT_EQ(seed.value(u"select string_agg(l.name, ',') from public.customer_label_assignments a "
+                         "join public.customer_labels l on l.id = a.label_id where a.customer_id = $1"_qs,
+                         Json::array({existing.toStdString()})), u"VIP"_qs);
+}
+
+TEST_F(CustomerContactsScreenTest, CreateLabelWithPaletteColour)
+{
+    auto labelsSub = account->listen(customerLabelsProvider);
+    auto window = testing::makeWindow(QSize(520, 420));
+    host(window.get());
+    window->show();
+    auto* dialog = new CreateCustomerLabelDialog(*account, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    // The theme's primary colour is not in the palette: no circle is marked until one is chosen.
+    const auto chosenCount = [&] {
+        int count = 0;
+        for (QToolButton* swatch : dialog->findChildren<QToolButton*>(u"createLabelSwatch"_qs))
+            count += swatch->property("chosen").toBool() ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(chosenCount(), 0);
+    QTest::keyClicks(child<QLineEdit>(dialog, "createLabelName"), u"   "_qs);
+    runTask(dialog->saveNewLabel());
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_labels where company_id = $1"_qs,
+                         Json::array({companyId.toStdString()})), u"0"_qs);
+    child<QLineEdit>(dialog, "createLabelName")->setText(u"  Night loading "_qs);
+    dialog->chooseColor(0xFF22C55E);
+    EXPECT_EQ(chosenCount(), 1);
+    saveDialogPictures(window.get(), u"customer-label-create"_qs, [&](QWidget* parent) {
+        auto* shown = new CreateCustomerLabelDialog(*account, parent);
+        child<QLineEdit>(shown, "createLabelName")->setText(u"Night loading"_qs);
+        shown->chooseColor(0xFF22C55E);
+        return shown;
+    });
+    QPointer<CreateCustomerLabelDialog> guard(dialog);
+    click(child<QPushButton>(dialog, "createLabelCreate"));
+    ASSERT_TRUE(eventually([&] { return !guard || !guard->isVisible(); }, 15000));
+    EXPECT_EQ(seed.value(u"select name || '|' || color from public.customer_labels where company_id = $1"_qs,
+                         Json::array({companyId.toStdString()})), u"Night loading|#22c55e"_qs);
+    ASSERT_TRUE(eventually([&] {
+        const auto& labels = account->read(customerLabelsProvider);
+        return labels.hasValue() && labels.value().size() == 1;
+    }, 15000));
 }
 
 } // namespace

@@ -8,7 +8,11 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/runtime/FutureProvider.h"
+#include "partners/EntityMatcher.h"
 #include "partners/customers/CustomerFormRules.h"
+#include "partners/customers/CustomerProviders.h"
+#include "partners/ui/CustomerLabelWidgets.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -38,6 +42,15 @@ inline constexpr TextPair address{"Address", "Адрес"};
 inline constexpr TextPair iban{"IBAN", "IBAN"};
 inline constexpr TextPair ibanHint{"e.g., BG00AAAA00000000000000", "напр. BG00AAAA00000000000000"};
 inline constexpr TextPair error{"Error: ", "Грешка: "};
+inline constexpr TextPair duplicateTitle{"Possible duplicate customer", "Възможен дублиран клиент"};
+inline constexpr TextPair duplicateBefore{"\u201C", "\u201E"};
+inline constexpr TextPair duplicateAfter{
+    "\u201D already looks like an existing customer. Review the existing record before creating another one.",
+    "\u201C прилича на съществуващ клиент. Прегледайте съществуващия запис, преди да създадете нов."};
+inline constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
+inline constexpr TextPair createAnyway{"Create anyway", "Създай въпреки това"};
+inline constexpr TextPair added{"Customer added successfully", "Клиентът е добавен успешно"};
+inline constexpr TextPair updated{"Customer updated successfully", "Клиентът е обновен успешно"};
 } // namespace texts
 
 namespace {
@@ -111,6 +124,8 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
     form->addRow(strings(texts::address), m_address);
     form->addRow(strings(texts::iban), m_iban);
     layout->addLayout(form);
+    m_labels = new CustomerLabelsSection(m_account, base.labels, this);
+    layout->addWidget(m_labels);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("customerFormError"));
@@ -180,38 +195,99 @@ void CustomerFormDialog::save()
 QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
 {
     QPointer<CustomerFormDialog> self(this);
-    CustomersRepository& repository = m_account.read(customersRepositoryProvider);
+    ProviderContainer& account = m_account;
+    const std::optional<Customer> edited = m_customer;
+    const QList<CustomerLabel> selectedLabels = m_labels->selected();
+    const auto enable = [self] {
+        if (!self)
+            return;
+        self->m_submit->setEnabled(true);
+        self->m_cancel->setEnabled(true);
+    };
+    auto check = confirmPossibleDuplicateCustomer(this, account, customer.email, customer.name, customer.vatNumber,
+        edited.has_value(), edited ? std::optional<QString>(edited->id) : std::nullopt);
+    if (!co_await std::move(check) || !self) {
+        enable();
+        co_return;
+    }
+    CustomersRepository& repository = account.read(customersRepositoryProvider);
     std::optional<Customer> stored;
     QString failure;
     try {
-        auto write = m_customer ? repository.updateCustomer(customer) : repository.createCustomer(customer);
+        customer.labels = selectedLabels;
+        auto write = edited ? repository.updateCustomer(customer) : repository.createCustomer(customer);
         stored = co_await std::move(write);
-        if (stored && customer.currentMol && customer.currentMol != m_customer.value_or(Customer()).currentMol) {
-            auto mol = repository.saveCustomerMol(stored->id, *customer.currentMol);
-            co_await std::move(mol);
+        if (customer.currentMol && customer.currentMol != edited.value_or(Customer()).currentMol) {
+            // The customer is stored: a MOL that fails to be recorded does not undo the save.
+            try {
+                auto mol = repository.saveCustomerMol(stored->id, *customer.currentMol);
+                co_await std::move(mol);
+            } catch (const std::exception&) {
+            }
         }
+        // One change at a time, removals first; a failed change does not stop the others.
+        auto labels = syncCustomerLabels(account.read(customerLabelsRepositoryProvider), stored->id,
+            edited ? edited->labels : QList<CustomerLabel>(), selectedLabels);
+        co_await std::move(labels);
+        account.invalidate(customersListProvider);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
     if (!self)
         co_return;
-    m_submit->setEnabled(true);
-    m_cancel->setEnabled(true);
+    enable();
     if (!stored) {
         m_error->setText(AppStrings::of(this)(texts::error) + failure);
         m_error->show();
         co_return;
     }
     m_saved = stored;
+    if (stored)
+        m_saved->labels = selectedLabels;
     accept();
+}
+
+QCoro::Task<bool> confirmPossibleDuplicateCustomer(QWidget* context, ProviderContainer& account, QString email,
+    QString name, std::optional<QString> vatNumber, bool isEditing, std::optional<QString> excludeId)
+{
+    QPointer<QWidget> self(context);
+    std::optional<Customer> match;
+    try {
+        auto load = readFuture(account, customersListProvider);
+        QList<Customer> customers = co_await std::move(load);
+        if (excludeId)
+            customers.removeIf([&](const Customer& c) { return c.id == *excludeId; });
+        CustomerMatchQuery query;
+        query.name = name;
+        query.vatNumber = vatNumber;
+        query.email = email;
+        match = findBestCustomerMatch(query, customers);
+    } catch (const std::exception&) {
+        // The check never blocks a save by failing.
+        co_return true;
+    }
+    if (!match || !self)
+        co_return true;
+    const AppStrings& strings = AppStrings::of(self);
+    auto ask = showConfirmDialog(self, strings(texts::duplicateTitle),
+        strings(texts::duplicateBefore) + match->name + strings(texts::duplicateAfter),
+        strings(isEditing ? texts::saveAnyway : texts::createAnyway));
+    const std::optional<bool> answer = co_await std::move(ask);
+    co_return answer.value_or(false);
 }
 
 QCoro::Task<bool> openCustomerForm(QWidget* context, ProviderContainer& account, std::optional<Customer> customer)
 {
     auto* dialog = new CustomerFormDialog(account, std::move(customer), context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> host(context);
+    const bool editing = dialog->isEditing();
     const int result = co_await openAndAwait(dialog);
-    co_return result == QDialog::Accepted;
+    if (result != QDialog::Accepted)
+        co_return false;
+    if (host)
+        showFloatingSnackMessage(host, AppStrings::of(host)(editing ? texts::updated : texts::added));
+    co_return true;
 }
 
 } // namespace quorvane

@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace quorvane {
 
+class CustomerLabelsSection;
 class ProviderContainer;
 
 // "Add Customer" / "Edit Customer": the customer's fields with their checks. Add or Update saves
@@ -29,6 +30,7 @@ public:
 
     // The stored customer after a successful save.
     const std::optional<Customer>& saved() const { return m_saved; }
+    bool isEditing() const { return m_customer.has_value(); }
 
 private:
     void save();
@@ -46,12 +48,18 @@ private:
     QLineEdit* m_mol;
     QLineEdit* m_address;
     QLineEdit* m_iban;
+    CustomerLabelsSection* m_labels;
     QLabel* m_error;
     QPushButton* m_submit;
     QPushButton* m_cancel;
 };
 
-// Opens the form and waits; true after a save.
+// Looks for an existing customer that the typed one may duplicate (the edited one left out) and
+// asks; true when the save may go on. A failing check lets the save go on.
+QCoro::Task<bool> confirmPossibleDuplicateCustomer(QWidget* context, ProviderContainer& account, QString email,
+    QString name, std::optional<QString> vatNumber, bool isEditing, std::optional<QString> excludeId);
+
+// Opens the form and waits; true after a save, which is confirmed with a message.
 QCoro::Task<bool> openCustomerForm(QWidget* context, ProviderContainer& account, std::optional<Customer> customer);
 
 } // namespace quorvane

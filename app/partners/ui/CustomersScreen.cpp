@@ -67,7 +67,6 @@ inline constexpr TextPair savedDrivers{"Saved Drivers", "Запазени шоф
 inline constexpr TextPair none{"None", "Няма"};
 inline constexpr TextPair defaultMark{" (default)", " (по подразбиране)"};
 inline constexpr TextPair truckConnections{"Truck connections", "Връзки на камиона"};
-inline constexpr TextPair saved{"Customer saved", "Клиентът е запазен"};
 inline constexpr TextPair deleted{"Customer deleted", "Клиентът е изтрит"};
 inline constexpr TextPair error{"Error: ", "Грешка: "};
 inline constexpr TextPair contractors{"Contractors", "Контрагенти"};
@@ -497,7 +496,6 @@ void CustomersScreen::editCustomer(std::optional<Customer> customer)
         const bool saved = co_await std::move(open);
         if (!saved || !self)
             co_return;
-        showFloatingSnackMessage(self.data(), AppStrings::of(self)(texts::saved));
         account->invalidate(customersListProvider);
     });
 }

@@ -1,0 +1,459 @@
+#include "partners/ui/CustomerLabelWidgets.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "partners/customers/CustomerLabelColors.h"
+#include "partners/customers/CustomerProviders.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair labels{"Labels", "Етикети"};
+inline constexpr TextPair addLabel{"Add Label", "Добави етикет"};
+inline constexpr TextPair selectLabels{"Select Labels", "Избор на етикети"};
+inline constexpr TextPair createNew{"Create New Label", "Създай нов етикет"};
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair done{"Done", "Готово"};
+inline constexpr TextPair createTitle{"Create Label", "Създай етикет"};
+inline constexpr TextPair labelName{"Label Name", "Име на етикет"};
+inline constexpr TextPair color{"Color", "Цвят"};
+inline constexpr TextPair create{"Create", "Създай"};
+inline constexpr TextPair created{"Label created successfully", "Етикетът е създаден успешно"};
+inline constexpr TextPair error{"Error", "Грешка"};
+} // namespace texts
+
+inline constexpr char16_t lockGlyph = 0xe897;
+
+QColor labelColor(const CustomerLabel& label, int alpha = 255)
+{
+    QColor color = QColor::fromRgba(parseLabelColor(label.color));
+    color.setAlpha(alpha * color.alpha() / 255);
+    return color;
+}
+
+// Black or white text, whichever reads better on the chip.
+QColor inkOn(const QColor& background)
+{
+    return background.lightnessF() > 0.6 || background.alphaF() < 0.5 ? QColor(0x1f, 0x29, 0x37) : QColor(Qt::white);
+}
+
+void clearFlow(FlowLayout* flow)
+{
+    while (QLayoutItem* item = flow->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+bool holds(const QList<CustomerLabel>& labels, const QString& id)
+{
+    return std::any_of(labels.begin(), labels.end(), [&](const CustomerLabel& l) { return l.id == id; });
+}
+
+QList<CustomerLabel> without(QList<CustomerLabel> labels, const QString& id)
+{
+    labels.removeIf([&](const CustomerLabel& l) { return l.id == id; });
+    return labels;
+}
+
+// A chip whose look follows whether it is selected; a click toggles it.
+class ToggleChip : public QFrame {
+public:
+    ToggleChip(const CustomerLabel& label, bool selected, std::function<void()> onClick, QWidget* parent)
+        : QFrame(parent), m_onClick(std::move(onClick))
+    {
+        setObjectName(u"labelToggleChip"_qs);
+        setProperty("labelId", label.id);
+        setProperty("selected", selected);
+        setCursor(Qt::PointingHandCursor);
+        const QColor background = labelColor(label, selected ? 230 : 77);
+        const QColor border = labelColor(label);
+        setStyleSheet(u"QFrame#labelToggleChip { background: %1; border: %2px solid %3; border-radius: 14px; }"_qs.arg(
+            cssColor(background), QString::number(selected ? 2 : 1), cssColor(border)));
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(10, 4, 10, 4);
+        layout->setSpacing(4);
+        const QColor ink = selected ? inkOn(background) : themeOf(parent).scheme.onSurface;
+        if (selected)
+            layout->addWidget(iconLabel(materialIcon::check, ink));
+        auto* name = new QLabel(label.name, this);
+        name->setTextFormat(Qt::PlainText);
+        QFont font = name->font();
+        font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
+        name->setFont(font);
+        name->setStyleSheet(u"color: %1; background: transparent; border: none;"_qs.arg(cssColor(ink)));
+        layout->addWidget(name);
+        if (label.isSystem)
+            layout->addWidget(iconLabel(lockGlyph, ink));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (m_onClick)
+            m_onClick();
+    }
+
+private:
+    QLabel* iconLabel(char16_t glyph, const QColor& color)
+    {
+        auto* icon = new QLabel(this);
+        icon->setPixmap(materialIconOf(glyph, color, 14).pixmap(14, 14));
+        icon->setStyleSheet(u"background: transparent; border: none;"_qs);
+        return icon;
+    }
+
+    std::function<void()> m_onClick;
+};
+
+QLabel* boldTitle(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    label->setFont(font);
+    return label;
+}
+} // namespace
+
+// --- FlowLayout ----------------------------------------------------------------------------------
+
+FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout()
+{
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item)
+{
+    m_items.append(item);
+}
+
+QLayoutItem* FlowLayout::itemAt(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
+}
+
+QLayoutItem* FlowLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+void FlowLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+QSize FlowLayout::minimumSize() const
+{
+    QSize size;
+    for (const QLayoutItem* item : m_items)
+        size = size.expandedTo(item->minimumSize());
+    return size;
+}
+
+int FlowLayout::arrange(const QRect& rect, bool apply) const
+{
+    int x = rect.x();
+    int y = rect.y();
+    int lineHeight = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->widget() && item->widget()->isHidden())
+            continue;
+        const QSize hint = item->sizeHint();
+        if (x + hint.width() > rect.right() + 1 && lineHeight > 0) {
+            x = rect.x();
+            y += lineHeight + m_spacing;
+            lineHeight = 0;
+        }
+        if (apply)
+            item->setGeometry(QRect(QPoint(x, y), hint));
+        x += hint.width() + m_spacing;
+        lineHeight = std::max(lineHeight, hint.height());
+    }
+    return y + lineHeight - rect.y();
+}
+
+// --- chip ----------------------------------------------------------------------------------------
+
+CustomerLabelChip::CustomerLabelChip(const CustomerLabel& label, bool removable, QWidget* parent)
+    : QFrame(parent), m_label(label)
+{
+    setObjectName(u"customerLabelChip"_qs);
+    const QColor background = labelColor(label);
+    const QColor ink = inkOn(background);
+    setStyleSheet(u"QFrame#customerLabelChip { background: %1; border-radius: 12px; }"_qs.arg(cssColor(background)));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 3, removable && !label.isSystem ? 4 : 10, 3);
+    layout->setSpacing(2);
+    auto* name = new QLabel(label.name, this);
+    name->setObjectName(u"customerLabelChipName"_qs);
+    name->setTextFormat(Qt::PlainText);
+    name->setStyleSheet(u"color: %1; background: transparent;"_qs.arg(cssColor(ink)));
+    layout->addWidget(name);
+    if (removable && !label.isSystem) {
+        auto* remove = new QToolButton(this);
+        remove->setObjectName(u"customerLabelChipRemove"_qs);
+        remove->setAutoRaise(true);
+        remove->setIcon(materialIconOf(materialIcon::close, ink, 14));
+        remove->setIconSize(QSize(14, 14));
+        remove->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 0; }"_qs);
+        layout->addWidget(remove);
+        connect(remove, &QToolButton::clicked, this, [this] { emit removeRequested(m_label.id); });
+    }
+}
+
+// --- section -------------------------------------------------------------------------------------
+
+CustomerLabelsSection::CustomerLabelsSection(ProviderContainer& account, QList<CustomerLabel> selected, QWidget* parent)
+    : QWidget(parent), m_account(account), m_selected(std::move(selected))
+{
+    setObjectName(u"customerLabelsSection"_qs);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_title = new QLabel(this);
+    QFont font = m_title->font();
+    font.setWeight(QFont::DemiBold);
+    m_title->setFont(font);
+    layout->addWidget(m_title);
+    m_chips = new QWidget(this);
+    m_chips->setObjectName(u"customerLabelsSelected"_qs);
+    m_flow = new FlowLayout(m_chips);
+    layout->addWidget(m_chips);
+    m_add = variantButton(u"customerLabelsAdd"_qs, QString(), "outlined", this);
+    layout->addWidget(m_add, 0, Qt::AlignLeft);
+    connect(m_add, &QPushButton::clicked, this, &CustomerLabelsSection::openPicker);
+    m_subscription = m_account.listen(customerLabelsProvider, [] {});
+    rebuild();
+}
+
+CustomerLabelsSection::~CustomerLabelsSection() = default;
+
+void CustomerLabelsSection::setSelected(QList<CustomerLabel> selected)
+{
+    m_selected = std::move(selected);
+    rebuild();
+}
+
+void CustomerLabelsSection::rebuild()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_title->setText(strings(texts::labels));
+    m_add->setText(strings(texts::addLabel));
+    m_add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));
+    clearFlow(m_flow);
+    for (const CustomerLabel& label : m_selected) {
+        auto* chip = new CustomerLabelChip(label, true, m_chips);
+        m_flow->addWidget(chip);
+        connect(chip, &CustomerLabelChip::removeRequested, this, [this](const QString& id) {
+            m_selected = without(m_selected, id);
+            rebuild();
+            emit changed(m_selected);
+        });
+    }
+    m_chips->setVisible(!m_selected.isEmpty());
+}
+
+void CustomerLabelsSection::openPicker()
+{
+    const auto& value = m_account.read(customerLabelsProvider);
+    // Without a list ever loaded there is nothing to pick from.
+    if (value.hasError() && !value.hasValue())
+        return;
+    const QList<CustomerLabel> all = value.hasValue() ? value.value() : QList<CustomerLabel>();
+    auto* dialog = new SelectCustomerLabelsDialog(m_account, all, m_selected, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<CustomerLabelsSection> self(this);
+    connect(dialog, &QDialog::accepted, this, [self, dialog] {
+        if (!self)
+            return;
+        self->m_selected = dialog->selection();
+        self->rebuild();
+        emit self->changed(self->m_selected);
+    });
+    dialog->open();
+}
+
+void CustomerLabelsSection::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+}
+
+// --- select dialog -------------------------------------------------------------------------------
+
+SelectCustomerLabelsDialog::SelectCustomerLabelsDialog(ProviderContainer& account, QList<CustomerLabel> all,
+    QList<CustomerLabel> selected, QWidget* parent)
+    : QDialog(parent), m_account(account), m_all(std::move(all)), m_selection(std::move(selected))
+{
+    setObjectName(u"selectCustomerLabelsDialog"_qs);
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    setWindowTitle(strings(texts::selectLabels));
+    setMinimumWidth(460);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(boldTitle(strings(texts::selectLabels), this));
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_chips = new QWidget(scroll);
+    m_chips->setObjectName(u"selectLabelsChips"_qs);
+    m_flow = new FlowLayout(m_chips, 8);
+    scroll->setWidget(m_chips);
+    layout->addWidget(scroll, 1);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    layout->addWidget(divider);
+    auto* createNew = variantButton(u"selectLabelsCreateNew"_qs, strings(texts::createNew), "text", this);
+    createNew->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));
+    layout->addWidget(createNew, 0, Qt::AlignLeft);
+    addDialogFooter(this, layout, u"selectLabelsCancel"_qs, strings(texts::cancel), u"selectLabelsDone"_qs,
+                    strings(texts::done));
+    connect(createNew, &QPushButton::clicked, this, [this] {
+        auto* create = new CreateCustomerLabelDialog(m_account, this);
+        create->setAttribute(Qt::WA_DeleteOnClose);
+        create->open();
+    });
+    rebuildChips();
+}
+
+void SelectCustomerLabelsDialog::toggle(const CustomerLabel& label)
+{
+    if (holds(m_selection, label.id))
+        m_selection = without(m_selection, label.id);
+    else
+        m_selection.append(label);
+    rebuildChips();
+}
+
+void SelectCustomerLabelsDialog::rebuildChips()
+{
+    clearFlow(m_flow);
+    for (const CustomerLabel& label : m_all)
+        m_flow->addWidget(new ToggleChip(label, holds(m_selection, label.id), [this, label] { toggle(label); }, m_chips));
+    m_flow->invalidate();
+}
+
+// --- create dialog -------------------------------------------------------------------------------
+
+CreateCustomerLabelDialog::CreateCustomerLabelDialog(ProviderContainer& account, QWidget* parent)
+    : QDialog(parent), m_account(account), m_color(themeOf(parent ? parent : this).scheme.primary.rgba())
+{
+    setObjectName(u"createCustomerLabelDialog"_qs);
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    setWindowTitle(strings(texts::createTitle));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(boldTitle(strings(texts::createTitle), this));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(u"createLabelName"_qs);
+    m_name->setPlaceholderText(strings(texts::labelName));
+    layout->addWidget(m_name);
+    auto* heading = new QLabel(strings(texts::color), this);
+    layout->addWidget(heading);
+    m_swatches = new QWidget(this);
+    m_swatches->setObjectName(u"createLabelSwatches"_qs);
+    m_swatches->setFixedWidth(8 * 48);
+    m_flow = new FlowLayout(m_swatches, 8);
+    layout->addWidget(m_swatches);
+    addDialogFooter(this, layout, u"createLabelCancel"_qs, strings(texts::cancel), u"createLabelCreate"_qs,
+                    strings(texts::create));
+    // Create saves first; the dialog closes only when the label is stored.
+    if (auto* createButton = findChild<QPushButton*>(u"createLabelCreate"_qs)) {
+        disconnect(createButton, nullptr, this, nullptr);
+        connect(createButton, &QPushButton::clicked, this,
+                [this] { startOwnedTask(this, u"labelCreate"_qs, [this] { return saveNewLabel(); }); });
+    }
+    rebuildSwatches();
+    m_name->setFocus();
+}
+
+void CreateCustomerLabelDialog::chooseColor(quint32 argb)
+{
+    m_color = argb;
+    rebuildSwatches();
+}
+
+void CreateCustomerLabelDialog::rebuildSwatches()
+{
+    clearFlow(m_flow);
+    const QColor ring = themeOf(this).scheme.onSurface;
+    for (quint32 argb : customerLabelPalette) {
+        auto* swatch = new QToolButton(m_swatches);
+        swatch->setObjectName(u"createLabelSwatch"_qs);
+        swatch->setProperty("argb", argb);
+        const bool chosen = argb == m_color;
+        swatch->setProperty("chosen", chosen);
+        swatch->setFixedSize(40, 40);
+        swatch->setStyleSheet(u"QToolButton { background: %1; border-radius: 20px; border: %2; padding: 0px; margin: 0px; "
+                                 "min-width: 34px; max-width: 40px; min-height: 34px; max-height: 40px; }"_qs.arg(
+            cssColor(QColor::fromRgba(argb)), chosen ? u"3px solid "_qs + cssColor(ring) : u"3px solid "_qs + cssColor(QColor::fromRgba(argb))));
+        if (chosen) {
+            swatch->setIcon(materialIconOf(materialIcon::check, Qt::white, 20));
+            swatch->setIconSize(QSize(20, 20));
+        }
+        connect(swatch, &QToolButton::clicked, this, [this, argb] { chooseColor(argb); });
+        m_flow->addWidget(swatch);
+    }
+}
+
+QCoro::Task<void> CreateCustomerLabelDialog::saveNewLabel()
+{
+    QPointer<CreateCustomerLabelDialog> self(this);
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty())
+        co_return;
+    CustomerLabel label;
+    label.name = name;
+    label.color = labelColorText(m_color);
+    ProviderContainer& account = m_account;
+    QString failure;
+    try {
+        auto create = account.read(customerLabelsRepositoryProvider).createLabel(label);
+        co_await std::move(create);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure.isEmpty())
+        account.invalidate(customerLabelsProvider);
+    if (!self)
+        co_return;
+    const AppStrings& strings = AppStrings::of(this);
+    if (!failure.isEmpty()) {
+        showErrorSnackMessage(this, strings(texts::error) + u": "_qs + failure);
+        co_return;
+    }
+    QPointer<QWidget> host = parentWidget();
+    accept();
+    showFloatingSnackMessage(host, strings(texts::created));
+}
+
+} // namespace quorvane

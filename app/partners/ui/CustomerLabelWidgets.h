@@ -1,0 +1,133 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "core/models/CustomerRecords.h"
+#endif
+
+#include <QDialog>
+#include <QFrame>
+#include <QLayout>
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+
+// Lays its items out left to right and wraps them onto new lines.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6);
+    ~FlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override;
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override;
+
+private:
+    int arrange(const QRect& rect, bool apply) const;
+    QList<QLayoutItem*> m_items;
+    int m_spacing;
+};
+
+// One label as a rounded chip in its colour; removable chips (never system labels) carry a close
+// button that emits removeRequested.
+class CustomerLabelChip : public QFrame {
+    Q_OBJECT
+public:
+    CustomerLabelChip(const CustomerLabel& label, bool removable, QWidget* parent = nullptr);
+    const CustomerLabel& label() const { return m_label; }
+
+signals:
+    void removeRequested(const QString& labelId);
+
+private:
+    CustomerLabel m_label;
+};
+
+// The "Labels" block of the customer form: the chosen labels as chips and "Add Label", which
+// picks from the company's labels. The choice stays here until the form saves it.
+class CustomerLabelsSection : public QWidget {
+    Q_OBJECT
+public:
+    CustomerLabelsSection(ProviderContainer& account, QList<CustomerLabel> selected, QWidget* parent = nullptr);
+    ~CustomerLabelsSection() override;
+
+    const QList<CustomerLabel>& selected() const { return m_selected; }
+    void setSelected(QList<CustomerLabel> selected);
+
+signals:
+    void changed(const QList<quorvane::CustomerLabel>& selected);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void openPicker();
+
+    ProviderContainer& m_account;
+    QList<CustomerLabel> m_selected;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+    QLabel* m_title;
+    QWidget* m_chips;
+    FlowLayout* m_flow;
+    QPushButton* m_add;
+};
+
+// "Select Labels": every company label as a toggle chip, "Create New Label", Cancel and Done.
+class SelectCustomerLabelsDialog : public QDialog {
+    Q_OBJECT
+public:
+    SelectCustomerLabelsDialog(ProviderContainer& account, QList<CustomerLabel> all, QList<CustomerLabel> selected,
+        QWidget* parent = nullptr);
+
+    const QList<CustomerLabel>& selection() const { return m_selection; }
+    void toggle(const CustomerLabel& label);
+
+private:
+    void rebuildChips();
+
+    ProviderContainer& m_account;
+    QList<CustomerLabel> m_all;
+    QList<CustomerLabel> m_selection;
+    QWidget* m_chips;
+    FlowLayout* m_flow;
+};
+
+// "Create Label": a name and one of the palette colours (the theme's primary colour until one is
+// chosen). A blank name does nothing; a failure keeps the dialog open with its error.
+class CreateCustomerLabelDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CreateCustomerLabelDialog(ProviderContainer& account, QWidget* parent = nullptr);
+
+    quint32 chosenColor() const { return m_color; }
+    void chooseColor(quint32 argb);
+    QCoro::Task<void> saveNewLabel();
+
+private:
+    void rebuildSwatches();
+
+    ProviderContainer& m_account;
+    quint32 m_color;
+    QLineEdit* m_name;
+    QWidget* m_swatches;
+    FlowLayout* m_flow;
+};
+
+} // namespace quorvane
