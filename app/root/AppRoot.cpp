@@ -20,6 +20,9 @@
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/CustomersScreen.h"
+#include "people/ui/PeopleHubScreen.h"
+#include "people/ui/WorkersScreen.h"
+#include "fleet/ui/AttachmentChooserProvider.h"
 #include "root/AppServices.h"
 #include "root/Appearance.h"
 #include "root/AuthBridge.h"
@@ -99,6 +102,32 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
             });
         };
         return new CustomersScreen(std::move(services));
+    });
+    // The people hub and the workers screen, with the system's link opener and file chooser.
+    const auto peopleContext = [this](ProviderContainer* signedIn) {
+        PeopleUiContext context;
+        context.account = signedIn;
+        context.router = m_result->router.get();
+        context.opener = m_opener.get();
+        context.chooser = signedIn->read(attachmentChooserProvider);
+        QPointer<AppRouter> router(m_result->router.get());
+        context.push = [router](const QString& location) {
+            if (router)
+                router->push(location);
+        };
+        return context;
+    };
+    m_pages.registerPage(QStringLiteral("/people"), [this, peopleContext](const RouterState& state) -> QWidget* {
+        ProviderContainer* signedIn = m_result->account->container();
+        if (!signedIn)
+            return new NotFoundPage(*m_result->router, state.location.toString());
+        return new PeopleHubScreen(peopleContext(signedIn));
+    });
+    m_pages.registerPage(QStringLiteral("/people/workers"), [this, peopleContext](const RouterState& state) -> QWidget* {
+        ProviderContainer* signedIn = m_result->account->container();
+        if (!signedIn)
+            return new NotFoundPage(*m_result->router, state.location.toString());
+        return new WorkersScreen(peopleContext(signedIn));
     });
     ProviderContainer* container = m_result->container.get();
     AccountSession* account = m_result->account.get();

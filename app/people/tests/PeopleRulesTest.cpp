@@ -4,6 +4,7 @@
 #include "people/data/WorkerDocument.h"
 #include "people/logic/PeopleHubLoaders.h"
 #include "people/logic/WorkerSearch.h"
+#include "people/logic/WorkerViewRules.h"
 
 #include "core/runtime/AppErrors.h"
 
@@ -141,6 +142,107 @@ TEST(PeopleHubTest, RepliesKeepPositiveCountsInOrder)
     EXPECT_EQ(topCustomersFromReply(Json::array({Json{{"customer_name", "Acme"}, {"work_order_count", 3}}})), customers);
     EXPECT_THROW(topWorkersFromReply(Json::array({5})), FormatError);
     EXPECT_THROW(topCustomersFromReply(Json::array({Json{{"customer_name", "A"}, {"work_order_count", "3"}}})), FormatError);
+}
+
+TEST(WorkerViewRulesTest, InitialsAndAvatarHue)
+{
+    const std::pair<const char*, const char*> cases[] = {{"", "?"}, {"   ", "?"}, {"anna", "A"},
+        {"Anna Maria Petrova", "AP"}, {"  ivan   petrov  ", "IP"}, {"Иван Петров", "ИП"}, {"émile", "É"}};
+    for (const auto& [name, initials] : cases)
+        EXPECT_EQ(workerInitials(QString::fromUtf8(name)), QString::fromUtf8(initials)) << name;
+    for (const char* name : {"", "Anna", "Иван Петров", "A very long name of a worker"}) {
+        const int hue = workerAvatarHue(QString::fromUtf8(name));
+        EXPECT_GE(hue, 0);
+        EXPECT_LT(hue, 360);
+        EXPECT_EQ(hue, workerAvatarHue(QString::fromUtf8(name))) << "stable";
+    }
+    EXPECT_EQ(workerAvatarHue(u"Anna"_qs), 227) << "FNV-1a, the same on every run";
+    EXPECT_NE(workerAvatarHue(u"Anna"_qs), workerAvatarHue(u"Ivan"_qs));
+}
+
+TEST(WorkerViewRulesTest, FormChecks)
+{
+    const auto en = [](const std::optional<TextPair>& message) { return message ? std::string(message->en) : std::string(); };
+    // A name of blanks is refused by the add and the edit form alike.
+    EXPECT_EQ(en(workerNameError(u""_qs)), "Please enter a name");
+    EXPECT_EQ(en(workerNameError(u"   "_qs)), "Please enter a name");
+    EXPECT_EQ(en(workerNameError(u" Ivan "_qs)), "");
+    const std::pair<const char*, const char*> phones[] = {{"", ""}, {"   ", ""}, {"+359 (88) 123-4567", ""},
+        {"12-34-56", "Phone number must be 7-15 digits"}, {"1234567", ""}, {"123456789012345", ""},
+        {"1234567890123456", "Phone number must be 7-15 digits"}};
+    for (const auto& [text, message] : phones)
+        EXPECT_EQ(en(workerPhoneError(QString::fromUtf8(text))), message) << text;
+    const std::pair<const char*, const char*> emails[] = {{"", ""}, {"   ", ""}, {"ivan.petrov-x@mail.example", ""},
+        {"ivan@mail.e", "Please enter a valid email address"}, {" ivan@mail.example", "Please enter a valid email address"},
+        {"ivan@mail", "Please enter a valid email address"}, {"iv_an@sub.mail.example", ""}};
+    for (const auto& [text, message] : emails)
+        EXPECT_EQ(en(workerEmailError(QString::fromUtf8(text))), message) << text;
+}
+
+TEST(WorkerViewRulesTest, InputFiltersAndRateTexts)
+{
+    const std::pair<const char*, bool> phoneInputs[] = {{"", true}, {"+359 (88) 12-34", true}, {"12a", false},
+        {"12345678901234567890", true}, {"123456789012345678901", false}};
+    for (const auto& [text, accepted] : phoneInputs)
+        EXPECT_EQ(acceptsWorkerPhoneInput(QString::fromUtf8(text)), accepted) << text;
+    const std::pair<const char*, bool> rateInputs[] = {{"", true}, {"1", true}, {"1,5", true}, {"1.", true},
+        {"0.1234", true}, {"0.12345", false}, {"-1", false}, {"1.2.3", false}, {".5", false}, {"1e3", false}};
+    for (const auto& [text, accepted] : rateInputs)
+        EXPECT_EQ(acceptsWorkerRateInput(QString::fromUtf8(text)), accepted) << text;
+    EXPECT_EQ(workerRateFieldText(12.0), u"12.00"_qs);
+    EXPECT_EQ(workerRateFieldText(0.5), u"0.50"_qs);
+    EXPECT_EQ(workerRateFieldText(0.0), QString()) << "a stored 0 shows empty";
+    EXPECT_EQ(workerRateFieldText(std::nullopt), QString());
+    EXPECT_EQ(workerRateText(12.5, WorkerRateKind::perKm, Language::english), u"€12.50/km"_qs);
+    EXPECT_EQ(workerRateText(12.5, WorkerRateKind::perKm, Language::bulgarian), u"€12.50/км"_qs);
+    EXPECT_EQ(workerRateText(1234.5, WorkerRateKind::perDropoff, Language::english), u"€1234.50/dropoff"_qs);
+    EXPECT_EQ(workerRateText(std::nullopt, WorkerRateKind::perDay, Language::bulgarian), u"Не е зададено"_qs);
+    EXPECT_EQ(workerRateLabel(WorkerRateKind::perDropoff).english(), u"Per Dropoff Rate"_qs);
+}
+
+TEST(WorkerViewRulesTest, NarrowGroupsByInitial)
+{
+    const QList<Worker> workers{worker("1", "bob", true), worker("2", "", true), worker("3", "Алекс", true),
+        worker("4", "Anna", false), worker("5", "7Up", true), worker("6", "Boris", true)};
+    const QList<WorkerInitialGroup> groups = groupWorkersByInitial(workers);
+    QStringList keys;
+    for (const WorkerInitialGroup& g : groups)
+        keys << g.key;
+    EXPECT_EQ(keys, (QStringList{u"#"_qs, u"7"_qs, u"A"_qs, u"B"_qs, u"А"_qs})) << "character codes: Latin before Cyrillic";
+    EXPECT_EQ(ids(groups[3].workers), (QStringList{u"1"_qs, u"6"_qs})) << "sorted by lower-cased name";
+}
+
+TEST(WorkerViewRulesTest, DocumentGroupsOrderAndSummary)
+{
+    const QDate today(2026, 12, 17);
+    const auto doc = [](const char* id, const char* type, std::optional<const char*> expiry) {
+        Json row{{"id", id}, {"worker_id", "w1"}, {"type", type}, {"file_url", "storage://x/y"},
+            {"file_name", "a.pdf"}, {"uploaded_at", "2026-12-01T10:00:00Z"}};
+        row["expiry_date"] = expiry ? Json(*expiry) : Json();
+        return workerDocumentFromRow(row);
+    };
+    const QList<WorkerDocument> documents{doc("valid-late", "drivingLicense", "2028-01-01T00:00:00Z"),
+        doc("undated", "drivingLicense", std::nullopt), doc("valid-early", "drivingLicense", "2027-06-01T00:00:00Z"),
+        doc("expired", "drivingLicense", "2026-12-01T00:00:00Z"), doc("soon", "custom", "2026-12-20T00:00:00Z"),
+        doc("permit", "workPermit", std::nullopt)};
+    const WorkerDocumentSummary summary = summarizeWorkerDocuments(documents, today);
+    EXPECT_EQ(summary.expired, 1);
+    EXPECT_EQ(summary.expiringSoon, 1);
+    EXPECT_EQ(summary.valid, 4) << "undated counts as valid";
+    const QList<WorkerDocumentGroup> groups = groupWorkerDocuments(documents, today);
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups[0].type, WorkerDocumentType::drivingLicense);
+    EXPECT_EQ(groups[1].type, WorkerDocumentType::workPermit);
+    EXPECT_EQ(groups[2].type, WorkerDocumentType::custom);
+    QStringList order;
+    for (const WorkerDocument& d : groups[0].documents)
+        order << d.id;
+    EXPECT_EQ(order, (QStringList{u"expired"_qs, u"valid-early"_qs, u"valid-late"_qs, u"undated"_qs}));
+    WorkerDocument named = groups[2].documents[0];
+    EXPECT_EQ(workerDocumentTitle(named), u"Custom Document"_qs);
+    named.customTypeName = u"ADR"_qs;
+    EXPECT_EQ(workerDocumentTitle(named), u"ADR"_qs);
+    EXPECT_EQ(workerDocumentTitle(groups[1].documents[0]), u"Work Permit"_qs);
 }
 
 } // namespace

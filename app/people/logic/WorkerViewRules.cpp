@@ -1,0 +1,192 @@
+#include "people/logic/WorkerViewRules.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace texts {
+inline constexpr TextPair nameRequired{"Please enter a name", "Моля въведете име"};
+inline constexpr TextPair phoneDigits{"Phone number must be 7-15 digits", "Телефонният номер трябва да е 7-15 цифри"};
+inline constexpr TextPair emailInvalid{"Please enter a valid email address", "Моля въведете валиден имейл адрес"};
+inline constexpr TextPair notSet{"Not set", "Не е зададено"};
+inline constexpr TextPair perKm{"Per Kilometer Rate", "Ставка на км"};
+inline constexpr TextPair perDropoff{"Per Dropoff Rate", "Ставка за разтоварване"};
+inline constexpr TextPair perDay{"Per Day Rate", "Ставка на ден"};
+inline constexpr TextPair unitKm{"/km", "/км"};
+inline constexpr TextPair unitDropoff{"/dropoff", "/разтоварване"};
+inline constexpr TextPair unitDay{"/day", "/ден"};
+} // namespace texts
+
+QString workerInitials(const QString& name)
+{
+    const QStringList parts = name.trimmed().split(u' ');
+    if (parts.isEmpty() || (parts.size() == 1 && parts.first().isEmpty()))
+        return QStringLiteral("?");
+    const auto first = [](const QString& part) { return part.isEmpty() ? QString() : part.left(1).toUpper(); };
+    if (parts.size() == 1)
+        return first(parts.first());
+    return first(parts.first()) + first(parts.last());
+}
+
+int workerAvatarHue(const QString& name)
+{
+    quint32 hash = 2166136261u;
+    for (const QChar c : name) {
+        hash ^= c.unicode();
+        hash *= 16777619u;
+    }
+    return static_cast<int>(hash % 360u);
+}
+
+std::optional<TextPair> workerNameError(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return texts::nameRequired;
+    return std::nullopt;
+}
+
+std::optional<TextPair> workerPhoneError(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    qsizetype digits = 0;
+    for (const QChar c : text)
+        digits += (c >= u'0' && c <= u'9') ? 1 : 0;
+    if (digits < 7 || digits > 15)
+        return texts::phoneDigits;
+    return std::nullopt;
+}
+
+std::optional<TextPair> workerEmailError(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("^[\\w.\\-]+@([\\w\\-]+\\.)+[\\w\\-]{2,}$"));
+    if (!pattern.match(text).hasMatch())
+        return texts::emailInvalid;
+    return std::nullopt;
+}
+
+bool acceptsWorkerPhoneInput(const QString& text)
+{
+    if (text.size() > 20)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c.isSpace() || c == u'+' || c == u'-' || c == u'(' || c == u')';
+    });
+}
+
+bool acceptsWorkerRateInput(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+([.,]\\d{0,4})?)?$"));
+    return pattern.match(text).hasMatch();
+}
+
+QString workerRateFieldText(std::optional<double> rate)
+{
+    if (!rate || *rate == 0.0)
+        return QString();
+    return workerRateAmount(*rate);
+}
+
+QString workerRateAmount(double rate)
+{
+    return QString::number(rate, 'f', 2);
+}
+
+TextPair workerRateLabel(WorkerRateKind kind)
+{
+    switch (kind) {
+    case WorkerRateKind::perKm: return texts::perKm;
+    case WorkerRateKind::perDropoff: return texts::perDropoff;
+    case WorkerRateKind::perDay: return texts::perDay;
+    }
+    return texts::perKm;
+}
+
+QString workerRateText(std::optional<double> rate, WorkerRateKind kind, Language language)
+{
+    if (!rate)
+        return texts::notSet.pick(language);
+    const TextPair unit = kind == WorkerRateKind::perKm ? texts::unitKm
+        : kind == WorkerRateKind::perDropoff           ? texts::unitDropoff
+                                                       : texts::unitDay;
+    return QStringLiteral("€") + workerRateAmount(*rate) + unit.pick(language);
+}
+
+QList<WorkerInitialGroup> groupWorkersByInitial(const QList<Worker>& workers)
+{
+    QList<Worker> sorted = workers;
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const Worker& a, const Worker& b) { return a.name.toLower() < b.name.toLower(); });
+    QList<WorkerInitialGroup> groups;
+    for (const Worker& worker : sorted) {
+        const QString key = worker.name.isEmpty() ? QStringLiteral("#") : worker.name.left(1).toUpper();
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const WorkerInitialGroup& g) { return g.key == key; });
+        if (it == groups.end())
+            groups.append({key, {worker}});
+        else
+            it->workers.append(worker);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+        [](const WorkerInitialGroup& a, const WorkerInitialGroup& b) { return a.key < b.key; });
+    return groups;
+}
+
+WorkerDocumentSummary summarizeWorkerDocuments(const QList<WorkerDocument>& documents, QDate today)
+{
+    WorkerDocumentSummary summary;
+    for (const WorkerDocument& document : documents) {
+        if (isExpired(document, today))
+            ++summary.expired;
+        else if (isExpiringSoon(document, today))
+            ++summary.expiringSoon;
+        else
+            ++summary.valid;
+    }
+    return summary;
+}
+
+QList<WorkerDocumentGroup> groupWorkerDocuments(const QList<WorkerDocument>& documents, QDate today)
+{
+    const auto rank = [today](const WorkerDocument& d) { return isExpired(d, today) ? 0 : isExpiringSoon(d, today) ? 1 : 2; };
+    QList<WorkerDocumentGroup> groups;
+    for (const WorkerDocumentType type : enumValues<WorkerDocumentType>()) {
+        WorkerDocumentGroup group{type, {}};
+        for (const WorkerDocument& document : documents)
+            if (document.type == type)
+                group.documents.append(document);
+        if (group.documents.isEmpty())
+            continue;
+        std::stable_sort(group.documents.begin(), group.documents.end(),
+            [&](const WorkerDocument& a, const WorkerDocument& b) {
+                if (rank(a) != rank(b))
+                    return rank(a) < rank(b);
+                const auto da = daysUntilExpiry(a, today);
+                const auto db = daysUntilExpiry(b, today);
+                if (da.has_value() != db.has_value())
+                    return da.has_value();
+                return da && *da < *db;
+            });
+        groups.append(std::move(group));
+    }
+    return groups;
+}
+
+QString workerDocumentTitle(const WorkerDocument& document)
+{
+    switch (document.type) {
+    case WorkerDocumentType::drivingLicense: return QStringLiteral("Driving License");
+    case WorkerDocumentType::idDocument: return QStringLiteral("ID Document");
+    case WorkerDocumentType::medicalCertificate: return QStringLiteral("Medical Certificate");
+    case WorkerDocumentType::workPermit: return QStringLiteral("Work Permit");
+    case WorkerDocumentType::custom: break;
+    }
+    if (document.customTypeName && !document.customTypeName->isEmpty())
+        return *document.customTypeName;
+    return QStringLiteral("Custom Document");
+}
+
+} // namespace quorvane

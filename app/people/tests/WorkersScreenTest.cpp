@@ -1,0 +1,498 @@
+// The workers screens against the local backend, driven by object name: the three widths, search,
+// add (checks, one create for a double click), edit (a blank name refused, rate input), delete
+// (Cancel keeps, Delete clears the selection), the details panel's euro rates and truck row, the
+// sheet's contacts and rates, the narrow groups and actions, the documents card's uploads and
+// deletion, and the people hub; pictures of each in both themes and languages.
+
+#include "people/PeopleProviders.h"
+#include "people/ui/PeopleHubScreen.h"
+#include "people/ui/WorkerDetailsViews.h"
+#include "people/ui/WorkerDialogs.h"
+#include "people/ui/WorkerDocumentsSection.h"
+#include "people/ui/WorkerSelectionPlaceholder.h"
+#include "people/ui/WorkerViewPieces.h"
+#include "people/ui/WorkersListViews.h"
+#include "core/runtime/BackgroundTask.h"
+#include "people/ui/WorkersScreen.h"
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/SystemOpener.h"
+#include "documents/CompanyDocumentStorage.h"
+#include "documents/DocumentProviders.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::child;
+using testing::click;
+using testing::eventually;
+using testing::kTestPassword;
+using testing::runTask;
+using Json = nlohmann::json;
+
+class RecordingOpener final : public SystemOpener {
+public:
+    bool canOpenUrl(const QUrl&) override { return canOpen; }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    Result openFile(const QString&) override { return {true, {}}; }
+    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+    bool canOpen = true;
+    QList<QUrl> opened;
+};
+
+TEST(WorkersLayoutRules, WidthsPickTheLayouts)
+{
+    const std::pair<int, WorkersLayout> workers[] = {{599, WorkersLayout::narrow}, {600, WorkersLayout::compact},
+        {900, WorkersLayout::compact}, {901, WorkersLayout::wide}};
+    for (const auto& [width, layout] : workers)
+        EXPECT_EQ(workersLayoutFor(width), layout) << width;
+    const std::pair<int, PeopleHubLayout> hub[] = {{599, PeopleHubLayout::compact}, {600, PeopleHubLayout::stacked},
+        {900, PeopleHubLayout::stacked}, {901, PeopleHubLayout::row}};
+    for (const auto& [width, layout] : hub)
+        EXPECT_EQ(peopleHubLayoutFor(width), layout) << width;
+    EXPECT_EQ(peopleHubTileColumns(399), 1);
+    EXPECT_EQ(peopleHubTileColumns(400), 2);
+}
+
+class WorkersScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureFonts();
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"Workers Screens"_qs);
+        const QString email = testing::uniqueEmail(u"workers-ui"_qs);
+        userId = seed.createUser(email, kTestPassword);
+        seed.addMember(companyId, userId, u"owner"_qs);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
+            Json::array({userId.toStdString(), companyId.toStdString()}));
+        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        CompanyKeyLoader loader(*client);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        keeper.start(*client);
+        session.begin(userId, companyId);
+        std::vector<ProviderOverride> list;
+        list.push_back(overrideBackendClient(*client));
+        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        app = std::make_unique<ProviderContainer>(std::move(list));
+        std::vector<ProviderOverride> accountOverrides;
+        accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
+        accountOverrides.push_back(companyDocumentStorageProvider.overrideWith([this](Ref&) {
+            return std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        }));
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        QApplication::setPalette(buildLightTheme().qpalette());
+    }
+
+    PeopleUiContext context()
+    {
+        PeopleUiContext c;
+        c.account = account.get();
+        c.opener = &opener;
+        c.chooser = [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosenFiles; };
+        c.push = [this](const QString& location) { pushed.append(location); };
+        return c;
+    }
+
+    template<typename Screen>
+    Screen* open(QSize size)
+    {
+        window = testing::makeWindow(size);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* screen = new Screen(context(), window.get());
+        layout->addWidget(screen);
+        new MessageHost(window.get());
+        window->setAutoFillBackground(true);
+        window->show();
+        return screen;
+    }
+
+    Worker addWorker(const char* name, std::optional<QString> job = {}, std::optional<QString> email = {},
+        std::optional<QString> phone = {})
+    {
+        return runTask(repository.createWorker(QString::fromUtf8(name), job, email, phone));
+    }
+
+    QString message() const
+    {
+        MessageHost* host = MessageHost::of(window.get());
+        return host ? host->currentText() : QString();
+    }
+
+    QStringList rowNames(const char* rowName = "workerRow") const
+    {
+        QStringList names;
+        for (QWidget* row : window->findChildren<QWidget*>(QString::fromLatin1(rowName)))
+            if (row->isVisible())
+                if (auto* label = row->findChild<QLabel*>(u"workerRowName"_qs))
+                    names << label->text();
+        return names;
+    }
+
+    template<typename T>
+    T* visibleTopLevel()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+                return t;
+        for (T* t : window->findChildren<T*>())
+            if (t->isVisible())
+                return t;
+        return nullptr;
+    }
+
+    // Light and dark, English and Bulgarian: `ready` tells when the rebuilt screen shows its data.
+    void pictures(const QString& name, QWidget* target, const std::function<bool(Language)>& ready)
+    {
+        for (bool dark : {false, true}) {
+            for (Language language : {Language::english, Language::bulgarian}) {
+                const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+                QApplication::setPalette(theme.qpalette());
+                applyTheme(theme, window.get());
+                AppStrings::setScope(window.get(), language);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(eventually([&] { return ready(language); })) << name.toStdString();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(target->grab().save(QDir(testing::screenshotDir())
+                                                    .filePath(QStringLiteral("%1-%2-%3.png")
+                                                                  .arg(name, dark ? u"dark"_qs : u"light"_qs,
+                                                                      language == Language::english ? u"en"_qs : u"bg"_qs))));
+            }
+        }
+        QApplication::setPalette(buildLightTheme().qpalette());
+        applyTheme(buildLightTheme(), window.get());
+        AppStrings::setScope(window.get(), Language::english);
+        // The screens rebuild once more for the light English look; the old views go first.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(eventually([&] { return ready(Language::english); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    WorkersRepository repository{*client};
+    RealtimeTokenKeeper keeper;
+    DocumentSession session;
+    testing::MemoryPreferenceStore preferences;
+    RecordingOpener opener;
+    QStringList chosenFiles;
+    QStringList pushed;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    std::unique_ptr<QWidget> window;
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)
+{
+    const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs, u"ivan@transport.example"_qs, u"+359 88 123 4567"_qs);
+    runTask(repository.updateWorker(ivan.id, ivan.name, std::nullopt, std::nullopt, std::nullopt, 12.5, std::nullopt,
+        std::nullopt));
+    addWorker("Maria Georgieva");
+    addWorker("Stoyan", u"Mechanic"_qs);
+
+    auto* screen = open<WorkersScreen>(QSize(1280, 820));
+    ASSERT_TRUE(eventually([&] { return rowNames().size() == 3; }, 15000));
+    EXPECT_EQ(screen->currentLayout(), WorkersLayout::wide);
+    EXPECT_EQ(child<QLabel>(screen, "workersTotal")->text(), u"3 total"_qs);
+    EXPECT_TRUE(child<QWidget>(screen, "workerSelectionPlaceholder")->isVisible());
+
+    // The search is shared text, written as typed; the pane counts what matches.
+    QTest::keyClicks(child<QLineEdit>(screen, "workerSearchField"), u"MECH "_qs);
+    EXPECT_EQ(account->read(workerSearchQueryProvider), u"MECH "_qs);
+    ASSERT_TRUE(eventually([&] { return rowNames() == QStringList{u"Stoyan"_qs}; }));
+    EXPECT_EQ(child<QLabel>(screen, "workersTotal")->text(), u"1 total"_qs);
+    account->set(workerSearchQueryProvider, QString());
+    ASSERT_TRUE(eventually([&] { return rowNames().size() == 3; }));
+
+    // Selecting shows the panel with euro rates and the drop-off label.
+    for (QWidget* row : screen->findChildren<QWidget*>(u"workerRow"_qs))
+        if (row->property("workerId").toString() == ivan.id)
+            click(row);
+    ASSERT_TRUE(eventually([&] { return screen->findChild<WorkerDetailsPanel*>() != nullptr; }));
+    auto* panel = screen->findChild<WorkerDetailsPanel*>();
+    EXPECT_EQ(child<QLabel>(panel, "workerDetailName")->text(), u"Ivan Petrov"_qs);
+    EXPECT_EQ(child<DetailInfoRow>(panel, "rateRowPerKm")->value(), u"€12.50/km"_qs);
+    EXPECT_EQ(child<DetailInfoRow>(panel, "rateRowPerDropoff")->value(), u"Not set"_qs);
+    ASSERT_TRUE(eventually([&] {
+        auto* row = panel->findChild<DetailInfoRow*>(u"workerTruckRow"_qs);
+        return row && row->value() == u"Not assigned"_qs;
+    }));
+    pictures(u"workers-wide"_qs, window.get(), [&](Language language) {
+        auto* shown = screen->findChild<WorkerDetailsPanel*>();
+        auto* rate = shown ? shown->findChild<DetailInfoRow*>(u"rateRowPerKm"_qs) : nullptr;
+        return rate && rate->isVisible()
+            && rate->value() == (language == Language::english ? u"€12.50/km"_qs : u"€12.50/км"_qs);
+    });
+
+    // Add: the checks first, then one create however often Add is pressed.
+    click(child<QPushButton>(screen, "workersAddButton"));
+    WorkerFormDialog* form = nullptr;
+    ASSERT_TRUE(eventually([&] { return (form = visibleTopLevel<WorkerFormDialog>()) != nullptr; }));
+    click(child<QPushButton>(form, "workerFormAdd"));
+    EXPECT_EQ(child<QLabel>(form, "workerNameFieldError")->text(), u"Please enter a name"_qs);
+    QTest::keyClicks(child<QLineEdit>(form, "workerNameField"), u"  Georgi Ivanov "_qs);
+    QTest::keyClicks(child<QLineEdit>(form, "workerPhoneField"), u"+359 (88) abc 765-4321"_qs);
+    EXPECT_EQ(child<QLineEdit>(form, "workerPhoneField")->text(), u"+359 (88)  765-4321"_qs) << "letters dropped";
+    QTest::keyClicks(child<QLineEdit>(form, "workerEmailField"), u"georgi@mail.e"_qs);
+    click(child<QPushButton>(form, "workerFormAdd"));
+    EXPECT_EQ(child<QLabel>(form, "workerEmailFieldError")->text(), u"Please enter a valid email address"_qs);
+    QTest::keyClicks(child<QLineEdit>(form, "workerEmailField"), u"xample"_qs);
+    form->grab().save(QDir(testing::screenshotDir()).filePath(u"worker-add-light-en.png"_qs));
+    click(child<QPushButton>(form, "workerFormAdd"));
+    EXPECT_TRUE(form->isSubmitting());
+    form->save();
+    ASSERT_TRUE(eventually([&] { return !visibleTopLevel<WorkerFormDialog>(); }, 15000));
+    ASSERT_TRUE(eventually([&] { return message() == u"Worker saved successfully"_qs; }));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.workers where company_id = $1 and name = 'Georgi Ivanov'"_qs,
+                  Json::array({companyId.toStdString()})),
+        u"1"_qs);
+    ASSERT_TRUE(eventually([&] { return rowNames().size() == 4; }, 15000));
+
+    // Edit: a name of blanks is refused; rates take four decimals at most and a comma.
+    click(child<QPushButton>(screen, "workerEditButton"));
+    EditWorkerDialog* edit = nullptr;
+    ASSERT_TRUE(eventually([&] { return (edit = visibleTopLevel<EditWorkerDialog>()) != nullptr; }));
+    EXPECT_EQ(child<QLineEdit>(edit, "workerPerKmField")->text(), u"12.50"_qs);
+    child<QLineEdit>(edit, "workerNameField")->setText(u"   "_qs);
+    edit->save();
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(child<QLabel>(edit, "workerNameFieldError")->text(), u"Please enter a name"_qs);
+    child<QLineEdit>(edit, "workerNameField")->setText(u"Ivan P. Petrov"_qs);
+    auto* perDay = child<QLineEdit>(edit, "workerPerDayField");
+    QTest::keyClicks(perDay, u"-1,23456"_qs);
+    EXPECT_EQ(perDay->text(), u"1,2345"_qs) << "no sign, no fifth decimal";
+    edit->grab().save(QDir(testing::screenshotDir()).filePath(u"worker-edit-light-en.png"_qs));
+    edit->save();
+    ASSERT_TRUE(eventually([&] { return !visibleTopLevel<EditWorkerDialog>(); }, 15000));
+    ASSERT_TRUE(eventually([&] {
+        return seed.value(u"select name || '|' || per_day_rate::text || '|' || per_km_rate::text from public.workers where id = $1"_qs,
+                   Json::array({ivan.id.toStdString()}))
+            == u"Ivan P. Petrov|1.2345|12.5"_qs;
+    }, 15000));
+    ASSERT_TRUE(eventually([&] {
+        auto* shown = screen->findChild<WorkerDetailsPanel*>();
+        return shown && shown->worker().name == u"Ivan P. Petrov"_qs;
+    }, 15000));
+
+    // Delete: Cancel keeps the worker; Delete removes it and clears the selection.
+    click(child<QPushButton>(screen->findChild<WorkerDetailsPanel*>(), "workerDeleteButton"));
+    DeleteWorkerDialog* question = nullptr;
+    ASSERT_TRUE(eventually([&] { return (question = visibleTopLevel<DeleteWorkerDialog>()) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(question, "deleteWorkerMessage")->text(), u"Are you sure you want to delete Ivan P. Petrov?"_qs);
+    click(child<QPushButton>(question, "deleteWorkerCancel"));
+    ASSERT_TRUE(eventually([&] { return !visibleTopLevel<DeleteWorkerDialog>(); }));
+    EXPECT_EQ(screen->selectedWorkerId(), ivan.id);
+    click(child<QPushButton>(screen->findChild<WorkerDetailsPanel*>(), "workerDeleteButton"));
+    ASSERT_TRUE(eventually([&] { return (question = visibleTopLevel<DeleteWorkerDialog>()) != nullptr; }));
+    click(child<QPushButton>(question, "deleteWorkerConfirm"));
+    ASSERT_TRUE(eventually([&] { return message() == u"Worker deleted successfully"_qs; }, 15000));
+    EXPECT_FALSE(screen->selectedWorkerId());
+    ASSERT_TRUE(eventually([&] { return rowNames().size() == 3 && screen->findChild<WorkerSelectionPlaceholder*>(); }, 15000));
+}
+
+TEST_F(WorkersScreenTest, NarrowAndCompactLayoutsWithSheetAndActions)
+{
+    Worker ivan = addWorker("ivan Petrov", u"Driver"_qs, std::nullopt, u"+359 88 123 4567"_qs);
+    ivan = runTask(repository.updateWorker(ivan.id, ivan.name, std::nullopt, std::nullopt, std::nullopt, 12.5, 30.0,
+        std::nullopt));
+    addWorker("Anna");
+    addWorker("Boris", u""_qs);
+
+    auto* screen = open<WorkersScreen>(QSize(480, 820));
+    EXPECT_EQ(screen->currentLayout(), WorkersLayout::narrow);
+    ASSERT_TRUE(eventually([&] { return window->findChildren<WorkerCard*>().size() == 3; }, 15000));
+    QStringList keys;
+    for (QLabel* key : screen->findChildren<QLabel*>(u"workerGroupKey"_qs))
+        keys << key->text();
+    EXPECT_EQ(keys, (QStringList{u"A"_qs, u"B"_qs, u"I"_qs})) << "a lower-case name under its upper-case letter";
+
+    // The filter menu only says what was chosen.
+    auto* menu = child<QMenu>(screen, "workersFilterEntries");
+    menu->findChild<QAction*>(u"filter_active"_qs)->trigger();
+    EXPECT_EQ(message(), u"Filter: filter_active"_qs);
+
+    // A search that matches nobody offers to clear it; closing the bar clears it as well.
+    click(child<QToolButton>(screen, "workersSearchToggle"));
+    ASSERT_TRUE(screen->searchVisible());
+    QTest::keyClicks(child<QLineEdit>(screen, "workerSearchField"), u"zzz"_qs);
+    ASSERT_TRUE(eventually([&] { return child<QLabel>(screen, "workersNoResults")->isVisible(); }));
+    click(child<QPushButton>(screen, "workersClearSearch"));
+    ASSERT_TRUE(eventually([&] { return window->findChildren<WorkerCard*>().size() == 3; }));
+    QTest::keyClicks(child<QLineEdit>(screen, "workerSearchField"), u"anna"_qs);
+    click(child<QToolButton>(screen, "workersSearchToggle"));
+    EXPECT_TRUE(account->read(workerSearchQueryProvider).isEmpty());
+    pictures(u"workers-narrow"_qs, window.get(), [&](Language language) {
+        auto* title = screen->findChild<QLabel*>(u"workersTitle"_qs);
+        return title && title->text() == (language == Language::english ? u"Workers"_qs : u"Служители"_qs)
+            && window->findChildren<WorkerCard*>().size() == 3;
+    });
+
+    // The card's call button dials; the sheet shows euro rates and the drop-off label.
+    WorkerCard* ivanCard = nullptr;
+    for (WorkerCard* card : window->findChildren<WorkerCard*>())
+        if (card->property("workerId").toString() == ivan.id)
+            ivanCard = card;
+    ASSERT_NE(ivanCard, nullptr);
+    EXPECT_FALSE(child<QToolButton>(ivanCard, "workerCardEmail")->isEnabled());
+    click(child<QToolButton>(ivanCard, "workerCardCall"));
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened[0].scheme(), u"tel"_qs);
+    EXPECT_EQ(opener.opened[0].path(), u"+359 88 123 4567"_qs);
+    click(ivanCard->findChild<QLabel*>(u"workerCardName"_qs));
+    WorkerDetailsSheet* sheet = nullptr;
+    ASSERT_TRUE(eventually([&] { return (sheet = visibleTopLevel<WorkerDetailsSheet>()) != nullptr; }));
+    EXPECT_EQ(child<DetailInfoRow>(sheet, "rateRowPerKm")->value(), u"€12.50/km"_qs);
+    EXPECT_EQ(child<DetailInfoRow>(sheet, "rateRowPerDropoff")->value(), u"€30.00/dropoff"_qs);
+    EXPECT_EQ(sheet->findChild<DetailInfoRow*>(u"rateRowPerDay"_qs), nullptr) << "only set rates";
+    EXPECT_FALSE(child<QuickActionButton>(sheet, "workerQuickEmail")->isEnabled());
+    EXPECT_EQ(child<DetailInfoRow>(sheet, "workerTruckRow")->value(), u"Not assigned"_qs);
+    window->grab().save(QDir(testing::screenshotDir()).filePath(u"worker-sheet-light-en.png"_qs));
+    click(child<QPushButton>(window.get(), "workerSheetEdit"));
+    EditWorkerDialog* edit = nullptr;
+    ASSERT_TRUE(eventually([&] { return (edit = visibleTopLevel<EditWorkerDialog>()) != nullptr; }));
+    EXPECT_EQ(child<QLineEdit>(edit, "workerPerDropoffField")->text(), u"30.00"_qs);
+    edit->reject();
+
+    // The compact list: a swipe whose question is cancelled brings the card back.
+    window->resize(760, 820);
+    ASSERT_TRUE(eventually([&] { return screen->currentLayout() == WorkersLayout::compact && rowNames("workerSwipeCard").size() == 3; }));
+    auto* list = child<CompactWorkersList>(screen, "compactWorkersList");
+    startOwnedTask(list, u"swipe"_qs, [list, id = ivan.id] { return list->swipeToDelete(id); });
+    DeleteWorkerDialog* question = nullptr;
+    ASSERT_TRUE(eventually([&] { return (question = visibleTopLevel<DeleteWorkerDialog>()) != nullptr; }));
+    click(child<QPushButton>(question, "deleteWorkerCancel"));
+    ASSERT_TRUE(eventually([&] { return !visibleTopLevel<DeleteWorkerDialog>(); }));
+    EXPECT_EQ(rowNames("workerSwipeCard").size(), 3);
+    pictures(u"workers-compact"_qs, window.get(), [&](Language) { return rowNames("workerSwipeCard").size() == 3; });
+}
+
+TEST_F(WorkersScreenTest, DocumentsUploadedGroupedAndDeleted)
+{
+    const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs);
+    QTemporaryDir dir;
+    for (const char* name : {"licence.pdf", "medical.PNG", "adr.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("paper");
+        chosenFiles << file.fileName();
+    }
+    auto* screen = open<WorkersScreen>(QSize(1280, 900));
+    ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
+    click(screen->findChild<QWidget*>(u"workerRow"_qs));
+    WorkerDetailsPanel* panel = nullptr;
+    ASSERT_TRUE(eventually([&] { return (panel = screen->findChild<WorkerDetailsPanel*>()) != nullptr; }));
+    auto* documents = child<WorkerDocumentsSection>(panel, "workerDocumentsSection");
+    ASSERT_TRUE(eventually([&] {
+        auto* empty = documents->findChild<QLabel*>(u"documentsEmpty"_qs);
+        return empty && empty->isVisible();
+    }));
+
+    // A custom type needs its name; then three files become three documents.
+    click(child<QPushButton>(documents, "documentUploadButton"));
+    WorkerDocumentUploadDialog* upload = nullptr;
+    ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
+    upload->setType(WorkerDocumentType::custom);
+    upload->choose();
+    EXPECT_TRUE(upload->isVisible());
+    EXPECT_EQ(message(), u"Please enter a custom document name"_qs);
+    QTest::keyClicks(child<QLineEdit>(upload, "documentCustomName"), u"ADR Certificate"_qs);
+    upload->setExpiryDate(QDate::currentDate().addDays(10));
+    upload->grab().save(QDir(testing::screenshotDir()).filePath(u"worker-document-upload-light-en.png"_qs));
+    upload->choose();
+    ASSERT_TRUE(eventually([&] { return documents->findChildren<QWidget*>(u"workerDocumentCard"_qs).size() == 3; }, 20000));
+    ASSERT_TRUE(eventually([&] { return message() == u"3 documents uploaded successfully"_qs; }, 5000)) << message().toStdString();
+    EXPECT_EQ(child<QLabel>(documents, "documentsExpiringChip")->text(), u"EXPIRING SOON 3"_qs);
+    EXPECT_EQ(child<QLabel>(documents, "documentsValidChip")->text(), u"VALID 0"_qs);
+    EXPECT_EQ(child<QLabel>(documents, "workerDocumentTitle")->text(), u"ADR Certificate"_qs);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.worker_documents where worker_id = $1 and custom_type_name = 'ADR Certificate'"_qs,
+                  Json::array({ivan.id.toStdString()})),
+        u"3"_qs);
+    pictures(u"worker-details-documents"_qs, window.get(), [&](Language language) {
+        auto* shown = window->findChild<WorkerDocumentsSection*>();
+        auto* chip = shown ? shown->findChild<QLabel*>(u"documentsExpiringChip"_qs) : nullptr;
+        return chip && chip->isVisible()
+            && chip->text() == (language == Language::english ? u"EXPIRING SOON 3"_qs : u"ИЗТИЧА СКОРО 3"_qs);
+    });
+
+    // Deleting says so only once it has happened.
+    ASSERT_TRUE(eventually([&] {
+        documents = nullptr;
+        for (auto* shown : window->findChildren<WorkerDocumentsSection*>())
+            if (shown->isVisible() && shown->findChildren<QWidget*>(u"workerDocumentCard"_qs).size() == 3
+                && child<QLabel>(shown, "documentsValidChip")->text() == u"VALID 0"_qs)
+                documents = shown;
+        return documents != nullptr;
+    }));
+    click(documents->findChildren<QWidget*>(u"workerDocumentCard"_qs)[0]->findChild<QToolButton*>(u"workerDocumentDelete"_qs));
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        confirm = window->findChild<QPushButton*>(u"confirmSheetConfirm"_qs);
+        return confirm && confirm->isVisible();
+    }));
+    EXPECT_NE(message(), u"Document deleted"_qs);
+    click(confirm);
+    ASSERT_TRUE(eventually([&] { return message() == u"Document deleted"_qs; }, 15000)) << message().toStdString();
+    ASSERT_TRUE(eventually([&] { return documents->findChildren<QWidget*>(u"workerDocumentCard"_qs).size() == 2; }, 15000));
+}
+
+TEST_F(WorkersScreenTest, PeopleHubCardsStatisticsAndPictures)
+{
+    auto* hub = open<PeopleHubScreen>(QSize(1200, 760));
+    EXPECT_EQ(hub->currentLayout(), PeopleHubLayout::row);
+    ASSERT_TRUE(eventually([&] {
+        return hub->findChildren<QLabel*>(u"hubBlockEmpty"_qs).size() == 2;
+    }, 15000));
+    click(child<QWidget>(hub, "hubCardWorkers"));
+    EXPECT_EQ(pushed, QStringList{u"/people/workers"_qs});
+    pictures(u"people-hub"_qs, window.get(), [&](Language language) {
+        auto* heading = hub->findChild<QLabel*>(u"peopleHubHeading"_qs);
+        return heading && heading->isVisible()
+            && heading->text() == (language == Language::english ? u"People Management"_qs : u"Управление на персонала"_qs)
+            && hub->findChildren<QLabel*>(u"hubBlockEmpty"_qs).size() == 2;
+    });
+    window->resize(390, 760);
+    ASSERT_TRUE(eventually([&] { return hub->currentLayout() == PeopleHubLayout::compact; }));
+    ASSERT_TRUE(eventually([&] { return hub->findChildren<QLabel*>(u"hubBlockEmpty"_qs).size() == 2; }, 15000));
+    pictures(u"people-hub-compact"_qs, window.get(), [&](Language) {
+        return hub->findChildren<QLabel*>(u"hubBlockEmpty"_qs).size() == 2;
+    });
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,370 @@
+#include "people/ui/PeopleHubScreen.h"
+
+#include "core/data/DataProviders.h"
+#include "core/models/DomainErrors.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactPageScaffold.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "people/PeopleProviders.h"
+#include "people/ui/PeopleIcons.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace texts {
+inline constexpr TextPair title{"People", "Персонал"};
+inline constexpr TextPair heading{"People Management", "Управление на персонала"};
+inline constexpr TextPair subheading{"Manage your workers, customers, and relationships",
+    "Управлявайте служители, клиенти и взаимоотношения"};
+inline constexpr TextPair open{"Open", "Отвори"};
+inline constexpr TextPair statistics{"People Statistics", "Статистика на персонала"};
+inline constexpr TextPair topCustomers{"Top Customers", "Топ клиенти"};
+inline constexpr TextPair noWorkOrders{"No work orders yet", "Все още няма заявки"};
+inline constexpr TextPair loadingCustomers{"Loading customers…", "Зареждане на клиенти…"};
+inline constexpr TextPair topWorkers{"Top Workers/Drivers", "Топ служители/шофьори"};
+inline constexpr TextPair noAssignments{"No assignments yet", "Все още няма назначения"};
+inline constexpr TextPair loadingWorkers{"Loading workers...", "Зареждане на служители..."};
+} // namespace texts
+
+namespace {
+
+
+struct HubCard {
+    TextPair title;
+    TextPair description;
+    char16_t icon;
+    const char* route;
+    const char* objectName;
+};
+
+const HubCard kCards[] = {
+    {{"Workers", "Служители"}, {"Manage your workforce", "Управление на работната сила"}, peopleIcon::engineering,
+        "/people/workers", "hubCardWorkers"},
+    {{"Customers", "Клиенти"}, {"Manage your customer relationships", "Управление на клиентски взаимоотношения"},
+        materialIcon::people, "/people/customers", "hubCardCustomers"},
+    {{"Addresses", "Адреси"},
+        {"Manage saved loading/unloading locations", "Управление на запазени местоположения за товарене/разтоварване"},
+        materialIcon::locationOn, "/people/addresses", "hubCardAddresses"},
+    {{"Payroll", "Заплати"}, {"Calculate worker salaries and earnings", "Изчисляване на заплати и възнаграждения"},
+        materialIcon::payments, "/people/payroll", "hubCardPayroll"},
+};
+
+QColor faded(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+class TappableCard : public QFrame {
+public:
+    TappableCard(std::function<void()> tap, QWidget* parent) : QFrame(parent), m_tap(std::move(tap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tap)
+            m_tap();
+    }
+
+private:
+    std::function<void()> m_tap;
+};
+
+QLabel* plain(const QString& text, QWidget* parent, const char* objectName = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (objectName)
+        label->setObjectName(QString::fromLatin1(objectName));
+    return label;
+}
+
+} // namespace
+
+PeopleHubLayout peopleHubLayoutFor(int width)
+{
+    if (width < 600)
+        return PeopleHubLayout::compact;
+    if (width <= 900)
+        return PeopleHubLayout::stacked;
+    return PeopleHubLayout::row;
+}
+
+int peopleHubTileColumns(int width)
+{
+    return width < 400 ? 1 : 2;
+}
+
+PeopleHubScreen::PeopleHubScreen(PeopleUiContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("peopleHubScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int width = parent ? parent->width() : this->width();
+    m_layout = peopleHubLayoutFor(width);
+    m_columns = peopleHubTileColumns(width);
+    build();
+}
+
+PeopleHubScreen::~PeopleHubScreen() = default;
+
+void PeopleHubScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), themeOf(this).scheme.surface);
+}
+
+void PeopleHubScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const PeopleHubLayout layout = peopleHubLayoutFor(width());
+    const int columns = peopleHubTileColumns(width());
+    if (layout != m_layout || (layout == PeopleHubLayout::compact && columns != m_columns)) {
+        m_layout = layout;
+        m_columns = columns;
+        build();
+    }
+}
+
+void PeopleHubScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_buildPending) {
+        m_buildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_buildPending = false;
+            build();
+        });
+    }
+}
+
+QWidget* PeopleHubScreen::statisticsBlock(bool customers, bool compact, QWidget* parent)
+{
+    auto* block = new QFrame(parent);
+    block->setObjectName(customers ? QStringLiteral("hubTopCustomers") : QStringLiteral("hubTopWorkers"));
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(compact ? 0 : 8, 8, compact ? 0 : 8, 8);
+    const auto show = [this, block, layout, customers]() {
+        const AppTheme& theme = themeOf(this);
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            if (QWidget* widget = item->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete item;
+        }
+        const AppStrings& strings = AppStrings::of(this);
+        ProviderContainer& account = *m_context.account;
+        QList<std::pair<QString, qint64>> rows;
+        bool loading = false;
+        std::optional<QString> failure;
+        if (customers) {
+            const auto& value = account.read(topCustomersProvider);
+            loading = value.isLoading() && !value.hasValue();
+            if (value.hasError())
+                failure = exceptionText(value.error());
+            else if (value.hasValue())
+                for (const TopCustomerCount& row : value.value())
+                    rows.append({row.name, row.count});
+        } else {
+            const auto& value = account.read(topWorkersProvider);
+            loading = value.isLoading() && !value.hasValue();
+            if (value.hasError())
+                failure = exceptionText(value.error());
+            else if (value.hasValue())
+                for (const TopWorkerCount& row : value.value())
+                    rows.append({row.name, row.count});
+        }
+        if (failure) {
+            auto* error = plain(*failure, block, "hubBlockError");
+            error->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 8px;")
+                                     .arg(cssColor(theme.scheme.error), cssColor(faded(theme.scheme.error, 0.08))));
+            layout->addWidget(error);
+            return;
+        }
+        if (loading) {
+            layout->addWidget(plain(strings(customers ? texts::loadingCustomers : texts::loadingWorkers), block, "hubBlockLoading"));
+            for (int width : {220, 140, 140}) {
+                auto* bar = new QFrame(block);
+                bar->setFixedSize(width, 10);
+                bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(cssColor(theme.palette.neutral200)));
+                layout->addWidget(bar);
+            }
+            return;
+        }
+        auto* header = new QHBoxLayout;
+        auto* icon = new MaterialIconLabel(customers ? materialIcon::people : peopleIcon::engineering, 20, block);
+        icon->setColor(customers ? theme.scheme.primary : theme.scheme.tertiary);
+        header->addWidget(icon);
+        auto* title = plain(strings(customers ? texts::topCustomers : texts::topWorkers), block);
+        title->setFont(theme.font(TextStyleRole::titleSmall));
+        header->addWidget(title, 1);
+        layout->addLayout(header);
+        if (rows.isEmpty()) {
+            layout->addWidget(plain(strings(customers ? texts::noWorkOrders : texts::noAssignments), block, "hubBlockEmpty"));
+            return;
+        }
+        for (const auto& [name, count] : rows) {
+            auto* line = new QHBoxLayout;
+            auto* nameLabel = plain(name, block, "hubRowName");
+            line->addWidget(nameLabel, 1);
+            auto* countLabel = plain(QString::number(count), block, "hubRowCount");
+            countLabel->setStyleSheet(QStringLiteral("font-weight: 600;"));
+            line->addWidget(countLabel);
+            layout->addLayout(line);
+        }
+    };
+    if (customers)
+        m_subscriptions.push_back(m_context.account->listen(topCustomersProvider, show));
+    else
+        m_subscriptions.push_back(m_context.account->listen(topWorkersProvider, show));
+    show();
+    return block;
+}
+
+void PeopleHubScreen::build()
+{
+    m_subscriptions.clear();
+    if (m_root) {
+        m_root->hide();
+        m_root->deleteLater();
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const bool compact = m_layout == PeopleHubLayout::compact;
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("peopleHubBody"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    auto* heading = plain(strings(texts::heading), body, "peopleHubHeading");
+    heading->setFont(theme.font(compact ? TextStyleRole::titleLarge : TextStyleRole::headlineSmall));
+    layout->addWidget(heading);
+    auto* sub = plain(strings(texts::subheading), body);
+    sub->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
+    layout->addWidget(sub);
+
+    const auto push = m_context.push;
+    const QColor accents[] = {theme.scheme.primary, theme.scheme.tertiary, theme.palette.info, theme.palette.success};
+    auto* grid = new QGridLayout;
+    grid->setSpacing(12);
+    int index = 0;
+    for (const HubCard& spec : kCards) {
+        const QColor accent = accents[index];
+        const QString route = QString::fromLatin1(spec.route);
+        auto* card = new TappableCard([push, route] { if (push) push(route); }, body);
+        card->setObjectName(QString::fromLatin1(spec.objectName));
+        card->setProperty("route", route);
+        card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
+                                .arg(card->objectName(), cssColor(theme.scheme.outlineVariant)));
+        auto* icon = new QLabel(card);
+        icon->setPixmap(materialIconOf(spec.icon, accent, compact ? 22 : 26).pixmap(compact ? 22 : 26));
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setFixedSize(compact ? 40 : 48, compact ? 40 : 48);
+        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                                .arg(cssColor(faded(accent, 0.12)), compact ? QStringLiteral("10") : QStringLiteral("24")));
+        auto* title = plain(strings(spec.title), card, "hubCardTitle");
+        title->setFont(theme.font(TextStyleRole::titleMedium));
+        auto* description = plain(strings(spec.description), card, "hubCardDescription");
+        description->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
+        if (compact) {
+            auto* row = new QHBoxLayout(card);
+            row->addWidget(icon);
+            auto* column = new QVBoxLayout;
+            column->addWidget(title);
+            column->addWidget(description);
+            row->addLayout(column, 1);
+            auto* chevron = new MaterialIconLabel(materialIcon::chevronRight, 20, card);
+            row->addWidget(chevron);
+            grid->addWidget(card, index / m_columns, index % m_columns);
+        } else {
+            auto* column = new QVBoxLayout(card);
+            column->addWidget(icon);
+            column->addWidget(title);
+            column->addWidget(description);
+            column->addStretch(1);
+            auto* openRow = new QHBoxLayout;
+            openRow->addStretch(1);
+            auto* openLabel = plain(strings(texts::open), card);
+            openLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(accent)));
+            openRow->addWidget(openLabel);
+            auto* arrow = new MaterialIconLabel(peopleIcon::arrowForward, 18, card);
+            arrow->setColor(accent);
+            openRow->addWidget(arrow);
+            column->addLayout(openRow);
+            if (m_layout == PeopleHubLayout::row)
+                grid->addWidget(card, 0, index);
+            else
+                grid->addWidget(card, index, 0);
+        }
+        ++index;
+    }
+    layout->addLayout(grid);
+
+    auto* stats = new QFrame(body);
+    stats->setObjectName(QStringLiteral("peopleStatistics"));
+    if (!compact)
+        stats->setStyleSheet(QStringLiteral("QFrame#peopleStatistics { border: 1px solid %1; border-radius: 12px; }")
+                                 .arg(cssColor(theme.scheme.outlineVariant)));
+    auto* statsLayout = new QVBoxLayout(stats);
+    auto* statsTitle = plain(strings(texts::statistics), stats, "peopleStatisticsTitle");
+    statsTitle->setFont(theme.font(TextStyleRole::titleMedium));
+    statsLayout->addWidget(statsTitle);
+    if (!compact) {
+        auto* divider = new QFrame(stats);
+        divider->setFrameShape(QFrame::HLine);
+        statsLayout->addWidget(divider);
+    }
+    statsLayout->addWidget(statisticsBlock(true, compact, stats));
+    statsLayout->addWidget(statisticsBlock(false, compact, stats));
+    layout->addWidget(stats);
+    layout->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
+
+    if (compact) {
+        CompactPageScaffold::Options options;
+        options.body = scroll;
+        options.title = strings(texts::title);
+        options.showBackButton = false;
+        ProviderContainer* account = m_context.account;
+        // Pulling reloads the lists behind the other people pages; the two short lists stay.
+        options.onRefresh = [account]() -> QCoro::Task<> {
+            account->invalidate(workersStreamProvider);
+            account->invalidate(customersListProvider);
+            co_return;
+        };
+        m_root = new CompactPageScaffold(std::move(options), nullptr, nullptr, this);
+    } else {
+        m_root = new QWidget(this);
+        auto* rootLayout = new QVBoxLayout(m_root);
+        rootLayout->setContentsMargins(0, 0, 0, 0);
+        auto* bar = plain(strings(texts::title), m_root, "peopleHubTitle");
+        bar->setFont(theme.font(TextStyleRole::titleLarge));
+        bar->setContentsMargins(16, 12, 16, 4);
+        rootLayout->addWidget(bar);
+        rootLayout->addWidget(scroll, 1);
+    }
+    static_cast<QVBoxLayout*>(this->layout())->addWidget(m_root);
+}
+
+} // namespace quorvane

@@ -1,0 +1,381 @@
+#include "people/ui/WorkerDialogs.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/TextInputFormatterValidator.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/util/NumberText.h"
+#include "people/PeopleProviders.h"
+#include "people/logic/WorkerViewRules.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace texts {
+inline constexpr TextPair addTitle{"Add Worker", "Добави служител"};
+inline constexpr TextPair editTitle{"Edit Worker", "Редактирай служител"};
+inline constexpr TextPair name{"Name", "Име"};
+inline constexpr TextPair nameHint{"Enter worker name", "Въведете име на служител"};
+inline constexpr TextPair jobTitle{"Job Title", "Длъжност"};
+inline constexpr TextPair jobTitleHint{"Enter job title", "Въведете длъжност"};
+inline constexpr TextPair phone{"Phone", "Телефон"};
+inline constexpr TextPair phoneHint{"Enter phone number", "Въведете телефонен номер"};
+inline constexpr TextPair email{"Email (Optional)", "Имейл (незадължително)"};
+inline constexpr TextPair emailHint{"Enter email address", "Въведете имейл адрес"};
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair add{"Add", "Добави"};
+inline constexpr TextPair save{"Save", "Запази"};
+inline constexpr TextPair unknownFailure{"Failed to create worker: Unknown error",
+    "Неуспешно създаване на служител: Unknown error"};
+inline constexpr TextPair payment{"Payment Settings", "Настройки за заплащане"};
+inline constexpr TextPair perKm{"Per Kilometer Rate", "Ставка на км"};
+inline constexpr TextPair perDropoff{"Per Dropoff", "На разтоварване"};
+inline constexpr TextPair perDay{"Per Day Rate", "Ставка на ден"};
+inline constexpr TextPair deleteTitle{"Delete Worker", "Изтрий служител"};
+inline constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
+inline constexpr TextPair remove{"Delete", "Изтрий"};
+} // namespace texts
+
+namespace {
+
+WorkerFormField addField(QWidget* dialog, QGridLayout* grid, int row, int column, int span, const QString& objectName,
+    const TextPair& label, const TextPair& hint, const QString& text, const QString& prefix = {},
+    const QString& suffix = {})
+{
+    const AppStrings& strings = AppStrings::of(dialog);
+    auto* box = new QVBoxLayout;
+    box->setSpacing(4);
+    auto* caption = new QLabel(strings(label), dialog);
+    box->addWidget(caption);
+    auto* line = new QHBoxLayout;
+    if (!prefix.isEmpty())
+        line->addWidget(new QLabel(prefix, dialog));
+    WorkerFormField field;
+    field.edit = new QLineEdit(text, dialog);
+    field.edit->setObjectName(objectName);
+    field.edit->setPlaceholderText(strings(hint));
+    line->addWidget(field.edit, 1);
+    if (!suffix.isEmpty())
+        line->addWidget(new QLabel(suffix, dialog));
+    box->addLayout(line);
+    field.error = new QLabel(dialog);
+    field.error->setObjectName(objectName + QStringLiteral("Error"));
+    field.error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(dialog).scheme.error)));
+    field.error->hide();
+    box->addWidget(field.error);
+    grid->addLayout(box, row, column, 1, span);
+    return field;
+}
+
+bool showCheck(const WorkerFormField& field, const std::optional<TextPair>& message)
+{
+    field.error->setText(message ? AppStrings::of(field.edit)(*message) : QString());
+    field.error->setVisible(message.has_value());
+    return !message;
+}
+
+void filterPhoneInput(QLineEdit* edit)
+{
+    // Anything but digits, blanks and "+-()" is dropped, typed or pasted; a 21st character is refused.
+    auto* validator = new TextInputFormatterValidator(
+        [](const TextFieldValue& oldValue, const TextFieldValue& newValue) {
+            QString kept;
+            int cursor = newValue.selection.end;
+            for (int i = 0; i < newValue.text.size(); ++i) {
+                const QChar c = newValue.text[i];
+                if (acceptsWorkerPhoneInput(QString(c)))
+                    kept.append(c);
+                else if (i < newValue.selection.end)
+                    --cursor;
+            }
+            if (!acceptsWorkerPhoneInput(kept))
+                return oldValue;
+            return TextFieldValue{kept, TextRange{cursor, cursor}, TextRange{}};
+        },
+        edit);
+    edit->setValidator(validator);
+}
+
+void filterRateInput(QLineEdit* edit)
+{
+    auto* validator = new TextInputFormatterValidator(
+        [](const TextFieldValue& oldValue, const TextFieldValue& newValue) {
+            return acceptsWorkerRateInput(newValue.text) ? newValue : oldValue;
+        },
+        edit);
+    edit->setValidator(validator);
+}
+
+std::optional<QString> optionalText(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QScrollArea* scrollingForm(QDialog* dialog, QGridLayout*& grid, int width)
+{
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    grid = new QGridLayout(content);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(16);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(width);
+    return scroll;
+}
+
+} // namespace
+
+WorkerFormDialog::WorkerFormDialog(ProviderContainer& account, std::optional<QString> initialName,
+    std::optional<QString> initialJobTitle, QWidget* parent)
+    : QDialog(parent), m_account(account)
+{
+    setObjectName(QStringLiteral("workerFormDialog"));
+    const AppStrings& strings = AppStrings::of(parent);
+    setWindowTitle(strings(texts::addTitle));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(strings(texts::addTitle), this);
+    title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
+    layout->addWidget(title);
+    QGridLayout* grid = nullptr;
+    layout->addWidget(scrollingForm(this, grid, 380), 1);
+    m_name = addField(this, grid, 0, 0, 1, QStringLiteral("workerNameField"), texts::name, texts::nameHint,
+        initialName.value_or(QString()));
+    m_jobTitle = addField(this, grid, 1, 0, 1, QStringLiteral("workerJobTitleField"), texts::jobTitle,
+        texts::jobTitleHint, initialJobTitle.value_or(QString()));
+    m_phone = addField(this, grid, 2, 0, 1, QStringLiteral("workerPhoneField"), texts::phone, texts::phoneHint, {});
+    m_phone.edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    filterPhoneInput(m_phone.edit);
+    m_email = addField(this, grid, 3, 0, 1, QStringLiteral("workerEmailField"), texts::email, texts::emailHint, {});
+    m_email.edit->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    m_cancel = variantButton(QStringLiteral("workerFormCancel"), strings(texts::cancel), "text", this);
+    m_add = variantButton(QStringLiteral("workerFormAdd"), strings(texts::add), "filled", this);
+    footer->addWidget(m_cancel);
+    footer->addWidget(m_add);
+    layout->addLayout(footer);
+    connect(m_cancel, &QPushButton::clicked, this, &WorkerFormDialog::reject);
+    connect(m_add, &QPushButton::clicked, this, &WorkerFormDialog::save);
+}
+
+bool WorkerFormDialog::validate()
+{
+    bool ok = showCheck(m_name, workerNameError(m_name.edit->text()));
+    ok = showCheck(m_phone, workerPhoneError(m_phone.edit->text())) && ok;
+    ok = showCheck(m_email, workerEmailError(m_email.edit->text())) && ok;
+    return ok;
+}
+
+void WorkerFormDialog::setSubmitting(bool submitting)
+{
+    m_submitting = submitting;
+    for (QLineEdit* edit : {m_name.edit, m_jobTitle.edit, m_phone.edit, m_email.edit})
+        edit->setEnabled(!submitting);
+    m_cancel->setEnabled(!submitting);
+    m_add->setEnabled(!submitting);
+    m_add->setText(submitting ? QStringLiteral("…") : AppStrings::of(this)(texts::add));
+}
+
+void WorkerFormDialog::reject()
+{
+    // A running save cannot be walked away from; its outcome decides.
+    if (!m_submitting)
+        QDialog::reject();
+}
+
+void WorkerFormDialog::save()
+{
+    if (!validate() || m_submitting)
+        return;
+    setSubmitting(true);
+    const auto trimmedOrNone = [](QLineEdit* edit) { return optionalText(edit->text().trimmed()); };
+    const QString name = m_name.edit->text().trimmed();
+    const auto jobTitle = trimmedOrNone(m_jobTitle.edit);
+    const auto email = trimmedOrNone(m_email.edit);
+    const auto phone = trimmedOrNone(m_phone.edit);
+    QPointer<WorkerFormDialog> self(this);
+    ProviderContainer* account = &m_account;
+    WorkerMutationController* controller = &account->read(workerMutationProvider);
+    startOwnedTask(controller, QStringLiteral("workerCreate"), [self, controller, name, jobTitle, email, phone]() -> QCoro::Task<void> {
+        co_await controller->createWorker(name, jobTitle, email, phone);
+        if (!self)
+            co_return;
+        const WorkerMutationState& state = controller->state();
+        if (state.savedWorker) {
+            self->m_created = state.savedWorker;
+            self->m_submitting = false;
+            self->accept();
+            co_return;
+        }
+        self->setSubmitting(false);
+        showErrorSnackMessage(self.data(), state.errorMessage.value_or(AppStrings::of(self)(texts::unknownFailure)));
+    });
+}
+
+EditWorkerDialog::EditWorkerDialog(ProviderContainer& account, Worker worker, QWidget* parent)
+    : QDialog(parent), m_account(account), m_worker(std::move(worker))
+{
+    setObjectName(QStringLiteral("editWorkerDialog"));
+    const AppStrings& strings = AppStrings::of(parent);
+    setWindowTitle(strings(texts::editTitle));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(strings(texts::editTitle), this);
+    title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
+    layout->addWidget(title);
+    QGridLayout* grid = nullptr;
+    layout->addWidget(scrollingForm(this, grid, 400), 1);
+    m_name = addField(this, grid, 0, 0, 2, QStringLiteral("workerNameField"), texts::name, texts::nameHint, m_worker.name);
+    m_jobTitle = addField(this, grid, 1, 0, 2, QStringLiteral("workerJobTitleField"), texts::jobTitle,
+        texts::jobTitleHint, m_worker.jobTitle.value_or(QString()));
+    m_phone = addField(this, grid, 2, 0, 2, QStringLiteral("workerPhoneField"), texts::phone, texts::phoneHint,
+        m_worker.phone.value_or(QString()));
+    m_email = addField(this, grid, 3, 0, 2, QStringLiteral("workerEmailField"), texts::email, texts::emailHint,
+        m_worker.email.value_or(QString()));
+    auto* heading = new QLabel(strings(texts::payment), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    grid->addWidget(heading, 4, 0, 1, 2);
+    const TextPair zeroHint{"0.00", "0.00"};
+    m_perKm = addField(this, grid, 5, 0, 1, QStringLiteral("workerPerKmField"), texts::perKm, zeroHint,
+        workerRateFieldText(m_worker.perKmRate), QStringLiteral("€ "), QStringLiteral("/km"));
+    m_perDropoff = addField(this, grid, 5, 1, 1, QStringLiteral("workerPerDropoffField"), texts::perDropoff, zeroHint,
+        workerRateFieldText(m_worker.perTripRate), QStringLiteral("€ "), QStringLiteral("/drop"));
+    m_perDay = addField(this, grid, 6, 0, 2, QStringLiteral("workerPerDayField"), texts::perDay, zeroHint,
+        workerRateFieldText(m_worker.perDayRate), QStringLiteral("€ "), QStringLiteral("/day"));
+    for (QLineEdit* rate : {m_perKm.edit, m_perDropoff.edit, m_perDay.edit}) {
+        rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        filterRateInput(rate);
+    }
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancelButton = variantButton(QStringLiteral("workerFormCancel"), strings(texts::cancel), "text", this);
+    auto* saveButton = variantButton(QStringLiteral("workerFormSave"), strings(texts::save), "filled", this);
+    footer->addWidget(cancelButton);
+    footer->addWidget(saveButton);
+    layout->addLayout(footer);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &EditWorkerDialog::save);
+}
+
+void EditWorkerDialog::save()
+{
+    if (!showCheck(m_name, workerNameError(m_name.edit->text())))
+        return;
+    WorkerEdit edit;
+    edit.id = m_worker.id;
+    edit.name = m_name.edit->text();
+    edit.jobTitle = optionalText(m_jobTitle.edit->text());
+    edit.phone = optionalText(m_phone.edit->text());
+    edit.email = optionalText(m_email.edit->text());
+    edit.perKmRate = parseDecimalText(m_perKm.edit->text());
+    edit.perTripRate = parseDecimalText(m_perDropoff.edit->text());
+    edit.perDayRate = parseDecimalText(m_perDay.edit->text());
+    QPointer<EditWorkerDialog> self(this);
+    WorkerMutationController* controller = &m_account.read(workerMutationProvider);
+    // The update belongs to the shared controller: it completes and publishes its outcome even
+    // when the dialog has gone meanwhile.
+    startOwnedTask(controller, QStringLiteral("workerUpdate"), [self, controller, edit]() -> QCoro::Task<void> {
+        co_await controller->updateWorker(edit);
+        if (self)
+            self->accept();
+    });
+}
+
+DeleteWorkerDialog::DeleteWorkerDialog(ProviderContainer& account, Worker worker, QWidget* parent)
+    : QDialog(parent), m_account(account), m_worker(std::move(worker))
+{
+    setObjectName(QStringLiteral("deleteWorkerDialog"));
+    const AppStrings& strings = AppStrings::of(parent);
+    setWindowTitle(strings(texts::deleteTitle));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(strings(texts::deleteTitle), this);
+    title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
+    layout->addWidget(title);
+    auto* message = new QLabel(strings(texts::deleteQuestion) + m_worker.name + u'?', this);
+    message->setObjectName(QStringLiteral("deleteWorkerMessage"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancelButton = variantButton(QStringLiteral("deleteWorkerCancel"), strings(texts::cancel), "text", this);
+    auto* confirm = variantButton(QStringLiteral("deleteWorkerConfirm"), strings(texts::remove), "filled", this);
+    const AppTheme& theme = themeOf(parent);
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
+                               .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
+    footer->addWidget(cancelButton);
+    footer->addWidget(confirm);
+    layout->addLayout(footer);
+    connect(cancelButton, &QPushButton::clicked, this, [this] { done(0); });
+    connect(confirm, &QPushButton::clicked, this, &DeleteWorkerDialog::remove);
+}
+
+void DeleteWorkerDialog::remove()
+{
+    QPointer<DeleteWorkerDialog> self(this);
+    WorkerMutationController* controller = &m_account.read(workerMutationProvider);
+    const QString id = m_worker.id;
+    startOwnedTask(controller, QStringLiteral("workerDelete"), [self, controller, id]() -> QCoro::Task<void> {
+        co_await controller->deleteWorker(id);
+        // Only a deletion that happened says yes, so a swiped card never vanishes for a failure.
+        if (self && self->isVisible())
+            self->done(controller->state().isDeleted ? 1 : 0);
+    });
+}
+
+QCoro::Task<std::optional<Worker>> showWorkerFormDialog(QWidget* context, ProviderContainer& account,
+    std::optional<QString> initialName, std::optional<QString> initialJobTitle)
+{
+    QPointer<WorkerFormDialog> dialog = new WorkerFormDialog(account, std::move(initialName),
+        std::move(initialJobTitle), context);
+    const int result = co_await openAndAwait(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    std::optional<Worker> created = result == QDialog::Accepted ? dialog->created() : std::nullopt;
+    dialog->deleteLater();
+    co_return created;
+}
+
+void openAddWorkerDialog(QWidget* context, ProviderContainer& account)
+{
+    startOwnedTask(context, QStringLiteral("addWorker"), [context, &account]() -> QCoro::Task<void> {
+        co_await showWorkerFormDialog(context, account);
+    });
+}
+
+QCoro::Task<void> openEditWorkerDialog(QWidget* context, ProviderContainer& account, Worker worker)
+{
+    auto* dialog = new EditWorkerDialog(account, std::move(worker), context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await openAndAwait(dialog);
+}
+
+QCoro::Task<bool> confirmDeleteWorker(QWidget* context, ProviderContainer& account, Worker worker)
+{
+    auto* dialog = new DeleteWorkerDialog(account, std::move(worker), context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int result = co_await openAndAwait(dialog);
+    co_return result == 1;
+}
+
+} // namespace quorvane

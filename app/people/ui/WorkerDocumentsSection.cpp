@@ -1,0 +1,516 @@
+#include "people/ui/WorkerDocumentsSection.h"
+
+#include "core/models/DomainErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "people/PeopleProviders.h"
+#include "people/logic/WorkerViewRules.h"
+#include "people/ui/WorkerViewPieces.h"
+#include "people/ui/PeopleIcons.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace texts {
+inline constexpr TextPair documents{"Documents", "Документи"};
+inline constexpr TextPair upload{"Upload Document", "Качи документ"};
+inline constexpr TextPair noDocuments{"No documents yet", "Все още няма документи"};
+inline constexpr TextPair noDocumentsHint{"Upload driving license, certificates, and other documents",
+    "Качете шофьорска книжка, сертификати и други документи"};
+inline constexpr TextPair expired{"EXPIRED", "ИЗТЕКЪЛ"};
+inline constexpr TextPair expiringSoon{"EXPIRING SOON", "ИЗТИЧА СКОРО"};
+inline constexpr TextPair valid{"VALID", "ВАЛИДЕН"};
+inline constexpr TextPair expires{"Expires: ", "Изтича: "};
+inline constexpr TextPair deleteTitle{"Delete Document", "Изтрий документ"};
+inline constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair remove{"Delete", "Изтрий"};
+inline constexpr TextPair deleted{"Document deleted", "Документът е изтрит"};
+inline constexpr TextPair deleteFailed{"Error deleting document: ", "Грешка при изтриване на документ: "};
+inline constexpr TextPair documentType{"Document Type", "Вид документ"};
+inline constexpr TextPair customName{"Custom Document Name", "Име на документа"};
+inline constexpr TextPair customHint{"e.g., Insurance Certificate", "напр. Застрахователен сертификат"};
+inline constexpr TextPair expiryOptional{"Expiry Date (Optional)", "Дата на изтичане (незадължително)"};
+inline constexpr TextPair noExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
+inline constexpr TextPair chooseFiles{"Choose Files", "Избери файлове"};
+inline constexpr TextPair customRequired{"Please enter a custom document name", "Моля, въведете име на документа"};
+inline constexpr TextPair uploading{"Uploading document...", "Качване на документ..."};
+inline constexpr TextPair uploaded{"Document uploaded successfully", "Документът е качен успешно"};
+inline constexpr TextPair uploadFailed{"Error uploading document: ", "Грешка при качване на документ: "};
+inline constexpr TextPair drivingGroup{"Driving License", "Шофьорска книжка"};
+inline constexpr TextPair idGroup{"ID Documents", "Лични документи"};
+inline constexpr TextPair medicalGroup{"Medical Certificates", "Медицински удостоверения"};
+inline constexpr TextPair permitGroup{"Work Permits", "Разрешения за работа"};
+inline constexpr TextPair otherGroup{"Other Documents", "Други документи"};
+inline constexpr TextPair save{"Save", "Запази"};
+} // namespace texts
+
+namespace {
+
+constexpr char16_t kFolder = 0xe2c7;
+constexpr char16_t kFolderOff = 0xeb83;
+constexpr char16_t kUpload = 0xe2c6;
+constexpr char16_t kIdentity = 0xe8a6;
+constexpr char16_t kHealth = 0xe1d5;
+constexpr char16_t kAssignedPerson = 0xe85e;
+
+const QDate kLastExpiryDay(2050, 1, 1);
+
+std::pair<TextPair, char16_t> groupLook(WorkerDocumentType type)
+{
+    switch (type) {
+    case WorkerDocumentType::drivingLicense: return {texts::drivingGroup, peopleIcon::badge};
+    case WorkerDocumentType::idDocument: return {texts::idGroup, kIdentity};
+    case WorkerDocumentType::medicalCertificate: return {texts::medicalGroup, kHealth};
+    case WorkerDocumentType::workPermit: return {texts::permitGroup, kAssignedPerson};
+    case WorkerDocumentType::custom: break;
+    }
+    return {texts::otherGroup, materialIcon::description};
+}
+
+QString dayText(QDate day)
+{
+    return QLocale(QLocale::English).toString(day, QStringLiteral("d MMM yyyy"));
+}
+
+// The stored object's own name: the last segment of the reference, without a query.
+QString storedObjectName(const QString& reference)
+{
+    QString path = reference.section(u'?', 0, 0);
+    return path.section(u'/', -1);
+}
+
+QColor faded(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+} // namespace
+
+WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* parent) : QDialog(parent), m_today(today)
+{
+    setObjectName(QStringLiteral("workerDocumentUploadDialog"));
+    const AppStrings& strings = AppStrings::of(parent);
+    setWindowTitle(strings(texts::upload));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(strings(texts::upload), this);
+    title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(strings(texts::documentType), this));
+    m_type = new QComboBox(this);
+    m_type->setObjectName(QStringLiteral("documentTypePicker"));
+    for (const WorkerDocumentType type : enumValues<WorkerDocumentType>())
+        m_type->addItem(enumLabel(type, strings.language()), static_cast<int>(type));
+    layout->addWidget(m_type);
+    m_customBox = new QWidget(this);
+    auto* customLayout = new QVBoxLayout(m_customBox);
+    customLayout->setContentsMargins(0, 0, 0, 0);
+    customLayout->addWidget(new QLabel(strings(texts::customName), m_customBox));
+    m_customName = new QLineEdit(m_customBox);
+    m_customName->setObjectName(QStringLiteral("documentCustomName"));
+    m_customName->setPlaceholderText(strings(texts::customHint));
+    customLayout->addWidget(m_customName);
+    layout->addWidget(m_customBox);
+    layout->addWidget(new QLabel(strings(texts::expiryOptional), this));
+    auto* expiryRow = new QHBoxLayout;
+    m_expiry = new QLabel(this);
+    m_expiry->setObjectName(QStringLiteral("documentExpiryText"));
+    expiryRow->addWidget(m_expiry, 1);
+    const QColor ink = themeOf(parent).scheme.onSurfaceVariant;
+    m_clear = iconToolButton(QStringLiteral("documentExpiryClear"), materialIcon::close, ink, QString(), this);
+    expiryRow->addWidget(m_clear);
+    auto* pick = iconToolButton(QStringLiteral("documentExpiryPick"), materialIcon::calendarToday, ink, QString(), this);
+    expiryRow->addWidget(pick);
+    layout->addLayout(expiryRow);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancelButton = variantButton(QStringLiteral("documentUploadCancel"), strings(texts::cancel), "text", this);
+    auto* chooseButton = variantButton(QStringLiteral("documentChooseFiles"), strings(texts::chooseFiles), "filled", this);
+    footer->addWidget(cancelButton);
+    footer->addWidget(chooseButton);
+    layout->addLayout(footer);
+
+    connect(m_type, &QComboBox::currentIndexChanged, this, [this](int index) {
+        setType(static_cast<WorkerDocumentType>(m_type->itemData(index).toInt()));
+    });
+    connect(m_customName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_request.customName = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    });
+    connect(m_clear, &QToolButton::clicked, this, [this] { setExpiryDate(std::nullopt); });
+    connect(pick, &QToolButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("documentExpiryPick"), [this] { return pickDate(); });
+    });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(chooseButton, &QPushButton::clicked, this, &WorkerDocumentUploadDialog::choose);
+    refresh();
+}
+
+void WorkerDocumentUploadDialog::setType(WorkerDocumentType type)
+{
+    m_request.type = type;
+    if (type != WorkerDocumentType::custom) {
+        m_request.customName.reset();
+        QSignalBlocker block(m_customName);
+        m_customName->clear();
+    }
+    QSignalBlocker block(m_type);
+    m_type->setCurrentIndex(static_cast<int>(type));
+    refresh();
+}
+
+void WorkerDocumentUploadDialog::setExpiryDate(std::optional<QDate> date)
+{
+    m_request.expiryDate = date;
+    refresh();
+}
+
+void WorkerDocumentUploadDialog::refresh()
+{
+    m_customBox->setVisible(m_request.type == WorkerDocumentType::custom);
+    m_expiry->setText(m_request.expiryDate ? dayText(*m_request.expiryDate) : AppStrings::of(this)(texts::noExpiry));
+    m_clear->setVisible(m_request.expiryDate.has_value());
+}
+
+QCoro::Task<void> WorkerDocumentUploadDialog::pickDate()
+{
+    QPointer<WorkerDocumentUploadDialog> self(this);
+    const QDate initial = m_request.expiryDate.value_or(m_today.addDays(365));
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("documentExpiryDialog"));
+    auto* layout = new QVBoxLayout(dialog);
+    // Nothing before today: a new upload cannot be given a past expiry.
+    auto* picker = new MonthCalendarPicker(m_today, kLastExpiryDay, initial, initial, m_today, dialog);
+    picker->setObjectName(QStringLiteral("documentExpiryCalendar"));
+    layout->addWidget(picker);
+    const AppStrings& strings = AppStrings::of(this);
+    addDialogFooter(dialog, layout, QStringLiteral("documentExpiryCancel"), strings(texts::cancel),
+        QStringLiteral("documentExpiryOk"), strings(texts::save));
+    const int result = co_await openAndAwait(dialog);
+    if (self && result == QDialog::Accepted)
+        self->setExpiryDate(picker->selectedDay());
+    dialog->deleteLater();
+}
+
+void WorkerDocumentUploadDialog::choose()
+{
+    if (m_request.type == WorkerDocumentType::custom && (!m_request.customName || m_request.customName->isEmpty())) {
+        showErrorSnackMessage(this, AppStrings::of(this)(texts::customRequired));
+        return;
+    }
+    accept();
+}
+
+WorkerDocumentsSection::WorkerDocumentsSection(QList<WorkerDocument> documents, QDate today, Actions actions,
+    QWidget* parent)
+    : QFrame(parent), m_actions(std::move(actions)), m_today(today)
+{
+    setObjectName(QStringLiteral("workerDocumentsSection"));
+    setProperty("card", true);
+    setFrameShape(QFrame::StyledPanel);
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    auto* folder = new MaterialIconLabel(kFolder, 22, this);
+    folder->setColor(theme.scheme.primary);
+    header->addWidget(folder);
+    auto* title = new QLabel(strings(texts::documents), this);
+    title->setFont(theme.font(TextStyleRole::titleMedium));
+    header->addWidget(title, 1);
+    auto* uploadButton = variantButton(QStringLiteral("documentUploadButton"), strings(texts::upload), "filled", this);
+    uploadButton->setIcon(materialIconOf(kUpload, theme.scheme.onPrimary, 18));
+    header->addWidget(uploadButton);
+    layout->addLayout(header);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    layout->addWidget(divider);
+    connect(uploadButton, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("workerDocumentUpload"), [this] { return startUpload(); });
+    });
+    setDocuments(std::move(documents));
+}
+
+void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
+{
+    // The card itself stays (an upload or a question it started runs on); only its list is new.
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const QDate today = m_today;
+    m_documents = documents;
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("workerDocumentsBody"));
+    static_cast<QVBoxLayout*>(this->layout())->addWidget(m_body);
+    auto* layout = new QVBoxLayout(m_body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* host = m_body;
+
+    const QColor muted = theme.palette.neutral500;
+    if (documents.isEmpty()) {
+        auto* empty = new QVBoxLayout;
+        auto* icon = new MaterialIconLabel(kFolderOff, 48, host);
+        icon->setColor(muted);
+        empty->addWidget(icon, 0, Qt::AlignHCenter);
+        for (const auto& [text, name] : {std::pair{texts::noDocuments, "documentsEmpty"}, std::pair{texts::noDocumentsHint, ""}}) {
+            auto* label = new QLabel(strings(text), host);
+            label->setObjectName(QString::fromLatin1(name));
+            label->setAlignment(Qt::AlignCenter);
+            label->setWordWrap(true);
+            label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
+            empty->addWidget(label);
+        }
+        layout->addLayout(empty);
+        return;
+    }
+
+    const WorkerDocumentSummary summary = summarizeWorkerDocuments(documents, today);
+    auto* chips = new QHBoxLayout;
+    auto* expiredChip = new CountChip(strings(texts::expired), summary.expired, theme.scheme.error, summary.expired > 0, host);
+    expiredChip->setObjectName(QStringLiteral("documentsExpiredChip"));
+    auto* soonChip = new CountChip(strings(texts::expiringSoon), summary.expiringSoon, theme.palette.warning,
+        summary.expiringSoon > 0, host);
+    soonChip->setObjectName(QStringLiteral("documentsExpiringChip"));
+    auto* validChip = new CountChip(strings(texts::valid), summary.valid, theme.palette.neutral600, false, host);
+    validChip->setObjectName(QStringLiteral("documentsValidChip"));
+    chips->addWidget(expiredChip);
+    chips->addWidget(soonChip);
+    chips->addWidget(validChip);
+    chips->addStretch(1);
+    layout->addLayout(chips);
+
+    for (const WorkerDocumentGroup& group : groupWorkerDocuments(documents, today)) {
+        auto* box = new QFrame(host);
+        box->setObjectName(QStringLiteral("documentGroup_") + enumName(group.type));
+        box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 8px; }")
+                               .arg(box->objectName(), cssColor(theme.scheme.outlineVariant)));
+        auto* boxLayout = new QVBoxLayout(box);
+        const auto [heading, glyph] = groupLook(group.type);
+        auto* headingRow = new QHBoxLayout;
+        auto* icon = new MaterialIconLabel(glyph, 20, box);
+        icon->setColor(theme.scheme.primary);
+        headingRow->addWidget(icon);
+        auto* headingLabel = new QLabel(strings(heading), box);
+        QFont bold = headingLabel->font();
+        bold.setBold(true);
+        headingLabel->setFont(bold);
+        headingRow->addWidget(headingLabel, 1);
+        boxLayout->addLayout(headingRow);
+        for (const WorkerDocument& document : group.documents) {
+            auto* card = new QFrame(box);
+            card->setObjectName(QStringLiteral("workerDocumentCard"));
+            card->setProperty("documentId", document.id);
+            auto* cardLayout = new QVBoxLayout(card);
+            cardLayout->setContentsMargins(4, 4, 4, 4);
+            auto* top = new QHBoxLayout;
+            auto* fileIcon = new MaterialIconLabel(materialIcon::insertDriveFile, 20, card);
+            top->addWidget(fileIcon);
+            auto* names = new QVBoxLayout;
+            auto* titleLabel = new QLabel(workerDocumentTitle(document), card);
+            titleLabel->setObjectName(QStringLiteral("workerDocumentTitle"));
+            titleLabel->setTextFormat(Qt::PlainText);
+            names->addWidget(titleLabel);
+            auto* fileLabel = new QLabel(storedObjectName(document.fileUrl), card);
+            fileLabel->setTextFormat(Qt::PlainText);
+            fileLabel->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
+            names->addWidget(fileLabel);
+            top->addLayout(names, 1);
+            auto* deleteButton = iconToolButton(QStringLiteral("workerDocumentDelete"), materialIcon::deleteOutline,
+                theme.scheme.error, strings(texts::remove), card);
+            top->addWidget(deleteButton);
+            cardLayout->addLayout(top);
+            connect(deleteButton, &QToolButton::clicked, this, [this, document] {
+                startOwnedTask(this, QStringLiteral("workerDocumentDelete"), [this, document] { return askToDelete(document); });
+            });
+            if (document.expiryDate) {
+                const bool isOld = isExpired(document, today);
+                const bool isSoon = isExpiringSoon(document, today);
+                const QColor color = isOld ? theme.scheme.error : isSoon ? theme.scheme.tertiary : muted;
+                auto* line = new QHBoxLayout;
+                auto* calendar = new MaterialIconLabel(materialIcon::event, 16, card);
+                calendar->setColor(color);
+                line->addWidget(calendar);
+                const QDateTime written = document.expiryDate->toDateTime();
+                const QDate day = document.expiryDate->isUtc() ? written.toUTC().date() : written.date();
+                auto* expiresLabel = new QLabel(strings(texts::expires) + dayText(day), card);
+                expiresLabel->setObjectName(QStringLiteral("workerDocumentExpiry"));
+                expiresLabel->setStyleSheet(QStringLiteral("color: %1; %2").arg(cssColor(color),
+                    isOld || isSoon ? QStringLiteral("font-weight: bold;") : QString()));
+                line->addWidget(expiresLabel);
+                if (isOld || isSoon) {
+                    auto* badge = new QLabel(strings(isOld ? texts::expired : texts::expiringSoon), card);
+                    badge->setObjectName(QStringLiteral("workerDocumentBadge"));
+                    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px; "
+                                                        "font-weight: bold;")
+                                             .arg(cssColor(color), cssColor(faded(color, 0.15))));
+                    line->addWidget(badge);
+                }
+                line->addStretch(1);
+                cardLayout->addLayout(line);
+            }
+            boxLayout->addWidget(card);
+        }
+        layout->addWidget(box);
+    }
+}
+
+QCoro::Task<void> WorkerDocumentsSection::startUpload()
+{
+    QPointer<WorkerDocumentsSection> self(this);
+    auto* dialog = new WorkerDocumentUploadDialog(m_today, this);
+    const int result = co_await openAndAwait(dialog);
+    const WorkerDocumentRequest request = dialog->request();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || !self)
+        co_return;
+    const AppStrings& strings = AppStrings::of(this);
+    const QString uploadFailed = strings(texts::uploadFailed);
+    QList<PickedAttachmentFile> files;
+    const AttachmentPickOptions options;
+    try {
+        files = co_await pickAttachmentFiles(m_actions.chooser, options);
+    } catch (...) {
+        if (self)
+            showErrorSnackMessage(self.data(), uploadFailed + exceptionText(std::current_exception()));
+        co_return;
+    }
+    if (files.isEmpty() || !self)
+        co_return;
+    QPointer<QDialog> progress = showBlockingProgressDialog(this, strings(texts::uploading));
+    auto upload = m_actions.upload;
+    QString failure;
+    int stored = 0;
+    try {
+        stored = co_await upload(request, files);
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (progress)
+        progress->close();
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        showErrorSnackMessage(self.data(), uploadFailed + failure);
+        co_return;
+    }
+    showFloatingSnackMessage(self.data(), stored == 1 ? AppStrings::of(self)(texts::uploaded)
+                                                      : QString::number(stored) + QString::fromLatin1(" documents uploaded successfully"));
+}
+
+QCoro::Task<void> WorkerDocumentsSection::askToDelete(WorkerDocument document)
+{
+    QPointer<WorkerDocumentsSection> self(this);
+    const AppStrings& strings = AppStrings::of(this);
+    auto ask = showConfirmDialog(this, strings(texts::deleteTitle),
+        strings(texts::deleteQuestion) + workerDocumentTitle(document) + u'?', strings(texts::remove));
+    const std::optional<bool> answer = co_await std::move(ask);
+    if (!answer.value_or(false) || !self)
+        co_return;
+    m_actions.remove(document.id);
+}
+
+WorkerDocumentsLoader::WorkerDocumentsLoader(PeopleUiContext context, Worker worker, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_worker(std::move(worker))
+{
+    setObjectName(QStringLiteral("workerDocumentsLoader"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_subscription = m_context.account->listen(workerDocumentsProvider(m_worker.id), [this] { rebuild(); });
+    rebuild();
+}
+
+WorkerDocumentsLoader::~WorkerDocumentsLoader() = default;
+
+QList<WorkerDocument> WorkerDocumentsLoader::shownDocuments() const
+{
+    const auto& value = m_context.account->read(workerDocumentsProvider(m_worker.id));
+    return value.hasValue() ? value.value() : QList<WorkerDocument>();
+}
+
+void WorkerDocumentsLoader::rebuild()
+{
+    if (m_section) {
+        m_section->setDocuments(shownDocuments());
+        return;
+    }
+    const QDate today = m_context.account->clock().now().toDateTime().toLocalTime().date();
+    WorkerDocumentsSection::Actions actions;
+    actions.chooser = m_context.chooser;
+    actions.upload = [this](WorkerDocumentRequest request, QList<PickedAttachmentFile> files) {
+        return upload(std::move(request), std::move(files));
+    };
+    actions.remove = [this](const QString& id) { remove(id); };
+    m_section = new WorkerDocumentsSection(shownDocuments(), today, std::move(actions), this);
+    m_layout->addWidget(m_section);
+}
+
+QCoro::Task<int> WorkerDocumentsLoader::upload(WorkerDocumentRequest request, QList<PickedAttachmentFile> files)
+{
+    QPointer<WorkerDocumentsLoader> self(this);
+    ProviderContainer* account = m_context.account;
+    WorkerDocumentsRepository& repository = account->read(workerDocumentsRepositoryProvider);
+    const QString workerId = m_worker.id;
+    int stored = 0;
+    for (const PickedAttachmentFile& file : files) {
+        WorkerDocumentUpload one;
+        one.workerId = workerId;
+        one.type = request.type;
+        one.customTypeName = request.type == WorkerDocumentType::custom ? request.customName : std::nullopt;
+        one.expiryDate = request.expiryDate;
+        one.fileName = file.name;
+        one.bytes = file.content;
+        co_await repository.uploadWorkerDocument(std::move(one));
+        ++stored;
+    }
+    if (self)
+        account->invalidate(workerDocumentsProvider(workerId));
+    co_return stored;
+}
+
+void WorkerDocumentsLoader::remove(const QString& documentId)
+{
+    QPointer<WorkerDocumentsLoader> self(this);
+    ProviderContainer* account = m_context.account;
+    const QString workerId = m_worker.id;
+    const QList<WorkerDocument> shown = shownDocuments();
+    startOwnedTask(this, QStringLiteral("workerDocumentDelete"), [self, account, workerId, documentId, shown]() -> QCoro::Task<void> {
+        QString failure;
+        try {
+            const auto it = std::find_if(shown.begin(), shown.end(), [&](const WorkerDocument& d) { return d.id == documentId; });
+            if (it == shown.end())
+                throw StateError(QString::fromLatin1("Document not found"));
+            co_await account->read(workerDocumentsRepositoryProvider).deleteWorkerDocument(it->id, it->fileUrl);
+        } catch (...) {
+            failure = exceptionText(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        // The success message only once the deletion has happened.
+        if (failure.isEmpty()) {
+            showFloatingSnackMessage(self.data(), AppStrings::of(self)(texts::deleted));
+            account->invalidate(workerDocumentsProvider(workerId));
+        } else {
+            showErrorSnackMessage(self.data(), AppStrings::of(self)(texts::deleteFailed) + failure);
+        }
+    });
+}
+
+} // namespace quorvane

@@ -1,0 +1,106 @@
+#pragma once
+
+// The "Documents" card of a worker: the expiry summary, the documents grouped by type with their
+// states, deletion after a question, and the upload dialog (type, custom name, expiry date) that
+// then lets the user choose files. WorkerDocumentsLoader feeds it from the live document list and
+// carries out its uploads and deletions.
+
+#ifndef Q_MOC_RUN
+#include "core/data/Worker.h"
+#include "people/data/WorkerDocument.h"
+#include "people/ui/PeopleUiContext.h"
+#endif
+
+#include <QDate>
+#include <QDialog>
+#include <QFrame>
+
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderSubscription;
+
+struct WorkerDocumentRequest {
+    WorkerDocumentType type = WorkerDocumentType::drivingLicense;
+    std::optional<QString> customName;
+    std::optional<QDate> expiryDate;
+};
+
+class WorkerDocumentUploadDialog : public QDialog {
+    Q_OBJECT
+public:
+    WorkerDocumentUploadDialog(QDate today, QWidget* parent = nullptr);
+    const WorkerDocumentRequest& request() const { return m_request; }
+    void setType(WorkerDocumentType type);
+    void setExpiryDate(std::optional<QDate> date);
+    // "Choose Files": refuses a custom type without a name and stays open; else accepts.
+    void choose();
+
+private:
+    void refresh();
+    QCoro::Task<void> pickDate();
+
+    QDate m_today;
+    WorkerDocumentRequest m_request;
+    QComboBox* m_type;
+    QWidget* m_customBox;
+    QLineEdit* m_customName;
+    QLabel* m_expiry;
+    QToolButton* m_clear;
+};
+
+class WorkerDocumentsSection : public QFrame {
+    Q_OBJECT
+public:
+    struct Actions {
+        // Ends when every file is stored; throws the first failure (later files are not tried).
+        std::function<QCoro::Task<int>(WorkerDocumentRequest, QList<PickedAttachmentFile>)> upload;
+        std::function<void(QString documentId)> remove;
+        AttachmentChooser chooser;
+    };
+    WorkerDocumentsSection(QList<WorkerDocument> documents, QDate today, Actions actions, QWidget* parent = nullptr);
+    void setDocuments(QList<WorkerDocument> documents);
+    const QList<WorkerDocument>& documents() const { return m_documents; }
+
+    QCoro::Task<void> startUpload();
+    QCoro::Task<void> askToDelete(WorkerDocument document);
+
+private:
+    Actions m_actions;
+    QDate m_today;
+    QList<WorkerDocument> m_documents;
+    QWidget* m_body = nullptr;
+};
+
+// Follows one worker's documents and rebuilds its card from every new list.
+class WorkerDocumentsLoader : public QWidget {
+    Q_OBJECT
+public:
+    WorkerDocumentsLoader(PeopleUiContext context, Worker worker, QWidget* parent = nullptr);
+    ~WorkerDocumentsLoader() override;
+    WorkerDocumentsSection* section() const { return m_section; }
+
+private:
+    void rebuild();
+    QCoro::Task<int> upload(WorkerDocumentRequest request, QList<PickedAttachmentFile> files);
+    void remove(const QString& documentId);
+    QList<WorkerDocument> shownDocuments() const;
+
+    PeopleUiContext m_context;
+    Worker m_worker;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+    QVBoxLayout* m_layout;
+    WorkerDocumentsSection* m_section = nullptr;
+};
+
+} // namespace quorvane

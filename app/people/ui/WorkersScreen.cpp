@@ -1,0 +1,574 @@
+#include "people/ui/WorkersScreen.h"
+
+#include "core/models/DomainErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "people/PeopleProviders.h"
+#include "people/logic/WorkerSearch.h"
+#include "people/logic/WorkerViewRules.h"
+#include "people/ui/WorkerDetailsViews.h"
+#include "people/ui/WorkerDialogs.h"
+#include "people/ui/WorkerSelectionPlaceholder.h"
+#include "people/ui/WorkerViewPieces.h"
+#include "people/ui/WorkersListViews.h"
+#include "people/ui/PeopleIcons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace texts {
+inline constexpr TextPair title{"Workers", "Служители"};
+inline constexpr TextPair refresh{"Refresh", "Обнови"};
+inline constexpr TextPair addWorker{"Add Worker", "Добави служител"};
+inline constexpr TextPair loadError{"Error loading workers: ", "Грешка при зареждане на служители: "};
+inline constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
+inline constexpr TextPair noWorkers{"No workers yet", "Все още няма служители"};
+inline constexpr TextPair firstWorker{"Add your first worker using the button above",
+    "Добавете първия си служител с бутона по-горе"};
+inline constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
+inline constexpr TextPair differentSearch{"Try a different search term", "Опитайте с различна заявка"};
+inline constexpr TextPair clearSearch{"Clear Search", "Изчисти търсенето"};
+inline constexpr TextPair searchTip{"Search workers (name, job title, email, phone, etc.)",
+    "Търсене на служители (име, длъжност, имейл, телефон)"};
+inline constexpr TextPair closeSearch{"Close search", "Затвори търсенето"};
+inline constexpr TextPair filterSort{"Filter and Sort", "Филтър и сортиране"};
+inline constexpr TextPair filter{"Filter: ", "Филтър: "};
+inline constexpr TextPair sortName{"Sort by name", "Сортирай по име"};
+inline constexpr TextPair activeOnly{"Show active only", "Само активни"};
+inline constexpr TextPair inactiveOnly{"Show inactive only", "Само неактивни"};
+inline constexpr TextPair clearFilters{"Clear Filters", "Изчисти филтрите"};
+inline constexpr TextPair saved{"Worker saved successfully", "Служителят е записан успешно"};
+inline constexpr TextPair deleted{"Worker deleted successfully", "Служителят е изтрит успешно"};
+inline constexpr TextPair viewDetails{"View Details", "Виж детайли"};
+inline constexpr TextPair edit{"Edit", "Редактирай"};
+inline constexpr TextPair call{"Call", "Обади се"};
+inline constexpr TextPair sendEmail{"Send Email", "Изпрати имейл"};
+inline constexpr TextPair remove{"Delete", "Изтрий"};
+} // namespace texts
+
+namespace {
+
+constexpr char16_t kTune = 0xe429;
+constexpr char16_t kSortByAlpha = 0xe053;
+
+enum StatePage { loadingPage, errorPage, emptyPage, noResultsPage, contentPage };
+
+QLabel* centred(const QString& text, QWidget* parent, const char* objectName = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    if (objectName)
+        label->setObjectName(QString::fromLatin1(objectName));
+    return label;
+}
+
+QWidget* centredColumn(QWidget* parent, QVBoxLayout*& layout)
+{
+    auto* page = new QWidget(parent);
+    layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+WorkersLayout workersLayoutFor(int width)
+{
+    if (width < 600)
+        return WorkersLayout::narrow;
+    if (width <= 900)
+        return WorkersLayout::compact;
+    return WorkersLayout::wide;
+}
+
+WorkersScreen::WorkersScreen(PeopleUiContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("workersScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_layout = workersLayoutFor(parent ? parent->width() : width());
+    ProviderContainer& account = *m_context.account;
+    m_controller = &account.read(workerMutationProvider);
+    connect(m_controller, &WorkerMutationController::stateChanged, this, &WorkersScreen::showOutcome);
+    m_listSubscription = account.listen(workersStreamProvider, [this] { refresh(); });
+    m_querySubscription = account.listen(workerSearchQueryProvider, [this] { refresh(); });
+    build();
+}
+
+WorkersScreen::~WorkersScreen() = default;
+
+void WorkersScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), themeOf(this).scheme.surface);
+}
+
+void WorkersScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const WorkersLayout wanted = workersLayoutFor(width());
+    if (wanted != m_layout) {
+        m_layout = wanted;
+        build();
+    }
+}
+
+void WorkersScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Texts and colours are read when the views are built: a new language or theme builds them again.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        scheduleBuild();
+}
+
+void WorkersScreen::scheduleBuild()
+{
+    if (m_buildPending)
+        return;
+    m_buildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_buildPending = false;
+        build();
+    });
+}
+
+void WorkersScreen::build()
+{
+    if (m_root) {
+        m_root->hide();
+        m_root->deleteLater();
+    }
+    m_master = nullptr;
+    m_compact = nullptr;
+    m_detailCard = nullptr;
+    m_detailLayout = nullptr;
+    m_searchBar = nullptr;
+    m_groups = nullptr;
+    m_shownDetail.reset();
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    ProviderContainer& account = *m_context.account;
+    const bool narrow = m_layout == WorkersLayout::narrow;
+
+    m_root = new QWidget(this);
+    auto* rootLayout = new QVBoxLayout(m_root);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    layout()->addWidget(m_root);
+
+    // App bar.
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 12, 8);
+    if (m_context.router && m_context.router->canPop()) {
+        auto* back = iconToolButton(QStringLiteral("workersBack"), materialIcon::arrowBack, theme.scheme.onSurface,
+            QString(), m_root);
+        QPointer<AppRouter> router(m_context.router);
+        connect(back, &QToolButton::clicked, this, [router] { if (router) router->pop(); });
+        bar->addWidget(back);
+    }
+    auto* title = new QLabel(strings(texts::title), m_root);
+    title->setObjectName(QStringLiteral("workersTitle"));
+    title->setFont(theme.font(TextStyleRole::titleLarge));
+    bar->addWidget(title, 1);
+    if (narrow) {
+        const bool searching = !account.read(workerSearchQueryProvider).isEmpty();
+        auto* toggle = iconToolButton(QStringLiteral("workersSearchToggle"),
+            m_searchVisible ? materialIcon::searchOff : materialIcon::search,
+            searching ? theme.scheme.primary : theme.scheme.onSurface,
+            strings(m_searchVisible ? texts::closeSearch : texts::searchTip), m_root);
+        connect(toggle, &QToolButton::clicked, this, [this] { setSearchVisible(!m_searchVisible); });
+        bar->addWidget(toggle);
+        auto* menuButton = iconToolButton(QStringLiteral("workersFilterMenu"), kTune, theme.scheme.onSurface,
+            strings(texts::filterSort), m_root);
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(menuButton);
+        menu->setObjectName(QStringLiteral("workersFilterEntries"));
+        const std::tuple<TextPair, char16_t, QColor, const char*> entries[] = {
+            {texts::sortName, kSortByAlpha, theme.scheme.onSurface, "sort_name"},
+            {texts::activeOnly, materialIcon::checkCircle, theme.palette.success, "filter_active"},
+            {texts::inactiveOnly, peopleIcon::cancel, theme.palette.neutral500, "filter_inactive"},
+            {texts::clearFilters, materialIcon::clearAll, theme.scheme.onSurface, "clear_filters"},
+        };
+        for (const auto& [label, glyph, color, key] : entries) {
+            if (QLatin1String(key) == QLatin1String("clear_filters"))
+                menu->addSeparator();
+            QAction* action = menu->addAction(materialIconOf(glyph, color, 20), strings(label));
+            action->setObjectName(QString::fromLatin1(key));
+            const QString keyText = QString::fromLatin1(key);
+            // The entries only say what was chosen; the list stays as it is.
+            connect(action, &QAction::triggered, this, [this, keyText] {
+                showFloatingSnackMessage(this, AppStrings::of(this)(texts::filter) + keyText);
+            });
+        }
+        menuButton->setMenu(menu);
+        bar->addWidget(menuButton);
+    } else {
+        auto* refreshButton = iconToolButton(QStringLiteral("workersRefresh"), materialIcon::refresh,
+            theme.scheme.onSurface, strings(texts::refresh), m_root);
+        connect(refreshButton, &QToolButton::clicked, this, [this] { m_context.account->invalidate(workersStreamProvider); });
+        bar->addWidget(refreshButton);
+        auto* add = variantButton(QStringLiteral("workersAddButton"), strings(texts::addWorker), "filled", m_root);
+        add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
+        connect(add, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
+        bar->addWidget(add);
+    }
+    rootLayout->addLayout(bar);
+
+    if (narrow) {
+        m_searchBar = new QWidget(m_root);
+        m_searchBar->setObjectName(QStringLiteral("workersSearchBar"));
+        auto* searchLayout = new QVBoxLayout(m_searchBar);
+        searchLayout->setContentsMargins(12, 4, 12, 8);
+        searchLayout->addWidget(new WorkerSearchField(account, m_searchBar));
+        m_searchBar->setVisible(m_searchVisible);
+        rootLayout->addWidget(m_searchBar);
+    }
+
+    m_states = new QStackedWidget(m_root);
+    m_states->setObjectName(QStringLiteral("workersStates"));
+    rootLayout->addWidget(m_states, 1);
+
+    // Loading.
+    auto* loading = new QWidget(m_states);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    auto* spinner = new QProgressBar(loading);
+    spinner->setRange(0, 0);
+    spinner->setMaximumWidth(160);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_states->addWidget(loading);
+
+    // Error.
+    QVBoxLayout* errorLayout = nullptr;
+    QWidget* error = centredColumn(m_states, errorLayout);
+    auto* errorIcon = new MaterialIconLabel(materialIcon::errorOutline, 48, error);
+    errorIcon->setColor(theme.scheme.error);
+    errorLayout->addWidget(errorIcon, 0, Qt::AlignHCenter);
+    m_errorText = centred(QString(), error, "workersErrorText");
+    errorLayout->addWidget(m_errorText);
+    auto* retry = variantButton(QStringLiteral("workersTryAgain"), strings(texts::tryAgain), "filled", error);
+    retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onPrimary, 18));
+    connect(retry, &QPushButton::clicked, this, [this] { m_context.account->invalidate(workersStreamProvider); });
+    errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
+    errorLayout->addStretch(1);
+    m_states->addWidget(error);
+
+    // No worker at all.
+    QVBoxLayout* emptyLayout = nullptr;
+    QWidget* empty = centredColumn(m_states, emptyLayout);
+    auto* peopleIcon = new MaterialIconLabel(materialIcon::people, 64, empty);
+    peopleIcon->setColor(theme.palette.neutral400);
+    emptyLayout->addWidget(peopleIcon, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(centred(strings(texts::noWorkers), empty, "workersEmptyTitle"));
+    emptyLayout->addWidget(centred(strings(texts::firstWorker), empty));
+    auto* emptyAdd = variantButton(QStringLiteral("workersEmptyAdd"), strings(texts::addWorker), "filled", empty);
+    emptyAdd->setIcon(materialIconOf(narrow ? peopleIcon::personAdd : materialIcon::add, theme.scheme.onPrimary, 18));
+    connect(emptyAdd, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
+    emptyLayout->addWidget(emptyAdd, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(1);
+    m_states->addWidget(empty);
+
+    // Nothing left after the search (narrow only; the wider layouts show an empty list).
+    QVBoxLayout* noResultsLayout = nullptr;
+    QWidget* noResults = centredColumn(m_states, noResultsLayout);
+    auto* searchOff = new MaterialIconLabel(materialIcon::searchOff, 48, noResults);
+    searchOff->setColor(theme.palette.neutral400);
+    noResultsLayout->addWidget(searchOff, 0, Qt::AlignHCenter);
+    noResultsLayout->addWidget(centred(strings(texts::noResults), noResults, "workersNoResults"));
+    noResultsLayout->addWidget(centred(strings(texts::differentSearch), noResults));
+    auto* clear = variantButton(QStringLiteral("workersClearSearch"), strings(texts::clearSearch), "outlined", noResults);
+    clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.primary, 18));
+    connect(clear, &QPushButton::clicked, this, [this] { m_context.account->set(workerSearchQueryProvider, QString()); });
+    noResultsLayout->addWidget(clear, 0, Qt::AlignHCenter);
+    noResultsLayout->addStretch(1);
+    m_states->addWidget(noResults);
+
+    // The lists.
+    m_content = new QWidget(m_states);
+    auto* contentLayout = new QHBoxLayout(m_content);
+    WorkerListActions actions;
+    actions.select = [this](const Worker& worker) {
+        m_selectedId = worker.id;
+        refresh();
+    };
+    actions.edit = [this](const Worker& worker) { edit(worker); };
+    actions.remove = [this](Worker worker) { return remove(std::move(worker)); };
+    actions.open = [this](const Worker& worker) { openSheet(worker); };
+    if (m_layout == WorkersLayout::wide) {
+        m_master = new WorkersMasterPane(account, actions, m_content);
+        contentLayout->addWidget(m_master, 3);
+        m_detailCard = new QFrame(m_content);
+        m_detailCard->setObjectName(QStringLiteral("workerDetailCard"));
+        m_detailCard->setStyleSheet(QStringLiteral("QFrame#workerDetailCard { border: 1px solid %1; border-radius: 8px; }")
+                                        .arg(cssColor(theme.scheme.outlineVariant)));
+        m_detailLayout = new QVBoxLayout(m_detailCard);
+        m_detailLayout->setContentsMargins(0, 0, 0, 0);
+        contentLayout->addWidget(m_detailCard, 7);
+    } else if (m_layout == WorkersLayout::compact) {
+        m_compact = new CompactWorkersList(account, actions, m_content);
+        contentLayout->addWidget(m_compact);
+    } else {
+        contentLayout->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(m_content);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        m_groups = new QWidget(scroll);
+        m_groupsLayout = new QVBoxLayout(m_groups);
+        m_groupsLayout->setContentsMargins(12, 8, 12, 100);
+        scroll->setWidget(m_groups);
+        contentLayout->addWidget(scroll);
+    }
+    m_states->addWidget(m_content);
+
+    if (narrow) {
+        auto* fab = variantButton(QStringLiteral("workersAddFab"), strings(texts::addWorker), "filled", m_root);
+        fab->setIcon(materialIconOf(peopleIcon::personAdd, theme.scheme.onPrimary, 18));
+        connect(fab, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
+        auto* fabRow = new QHBoxLayout;
+        fabRow->setContentsMargins(12, 8, 16, 16);
+        fabRow->addStretch(1);
+        fabRow->addWidget(fab);
+        rootLayout->addLayout(fabRow);
+    }
+    refresh();
+}
+
+void WorkersScreen::refresh()
+{
+    if (!m_states)
+        return;
+    ProviderContainer& account = *m_context.account;
+    const auto& value = account.read(workersStreamProvider);
+    if (value.hasError() && !value.hasValue()) {
+        const QString reason = exceptionText(value.error());
+        m_errorText->setText(AppStrings::of(this)(texts::loadError) + reason + u'\n' + reason);
+        m_states->setCurrentIndex(errorPage);
+        return;
+    }
+    if (!value.hasValue()) {
+        m_states->setCurrentIndex(loadingPage);
+        return;
+    }
+    const QList<Worker>& all = value.value();
+    if (all.isEmpty()) {
+        m_states->setCurrentIndex(emptyPage);
+        return;
+    }
+    const QList<Worker> shown = filterWorkersBySearch(all, account.read(workerSearchQueryProvider));
+    if (m_layout == WorkersLayout::narrow) {
+        refreshNarrow(all, shown);
+        return;
+    }
+    m_states->setCurrentIndex(contentPage);
+    if (m_compact) {
+        m_compact->setWorkers(shown);
+        return;
+    }
+    // The details show the selected worker as the filtered list has it now; one that dropped out
+    // leaves the selection in place and shows the placeholder until it is back.
+    std::optional<Worker> selected;
+    if (m_selectedId) {
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const Worker& w) { return w.id == *m_selectedId; });
+        if (it != shown.end())
+            selected = *it;
+    }
+    m_master->setWorkers(shown, selected ? std::optional<QString>(selected->id) : std::nullopt);
+    const bool placeholderShown = !m_shownDetail && m_detailLayout->count() > 0;
+    if (selected == m_shownDetail && (selected || placeholderShown))
+        return;
+    while (QLayoutItem* item = m_detailLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_shownDetail = selected;
+    if (selected) {
+        const Worker worker = *selected;
+        m_detailLayout->addWidget(new WorkerDetailsPanel(m_context, worker, [this, worker] { edit(worker); },
+            [this, worker] {
+                startOwnedTask(this, QStringLiteral("workerDelete"), [this, worker]() -> QCoro::Task<void> {
+                    co_await remove(worker);
+                });
+            },
+            m_detailCard));
+    } else {
+        m_detailLayout->addWidget(new WorkerSelectionPlaceholder([this] { openAddWorkerDialog(this, *m_context.account); },
+            m_detailCard));
+    }
+}
+
+void WorkersScreen::refreshNarrow(const QList<Worker>&, const QList<Worker>& shown)
+{
+    if (shown.isEmpty()) {
+        if (auto* clear = findChild<QPushButton*>(QStringLiteral("workersClearSearch")))
+            clear->setVisible(!m_context.account->read(workerSearchQueryProvider).isEmpty());
+        m_states->setCurrentIndex(noResultsPage);
+        return;
+    }
+    m_states->setCurrentIndex(contentPage);
+    while (QLayoutItem* item = m_groupsLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const AppTheme& theme = themeOf(this);
+    for (const WorkerInitialGroup& group : groupWorkersByInitial(shown)) {
+        auto* header = new QWidget(m_groups);
+        header->setObjectName(QStringLiteral("workerGroupHeader"));
+        header->setProperty("groupKey", group.key);
+        auto* headerLayout = new QHBoxLayout(header);
+        headerLayout->setContentsMargins(4, 8, 4, 4);
+        auto* key = new QLabel(group.key, header);
+        key->setObjectName(QStringLiteral("workerGroupKey"));
+        key->setTextFormat(Qt::PlainText);
+        key->setAlignment(Qt::AlignCenter);
+        key->setFixedSize(32, 32);
+        QColor tint = theme.scheme.primary;
+        tint.setAlphaF(0.10);
+        key->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 16px; font-weight: bold;")
+                               .arg(cssColor(tint), cssColor(theme.scheme.primary)));
+        headerLayout->addWidget(key);
+        auto* count = new QLabel(u'(' + QString::number(group.workers.size()) + u')', header);
+        count->setObjectName(QStringLiteral("workerGroupCount"));
+        headerLayout->addWidget(count);
+        headerLayout->addStretch(1);
+        m_groupsLayout->addWidget(header);
+        for (const Worker& worker : group.workers) {
+            m_groupsLayout->addWidget(new WorkerCard(worker, m_context.opener, [this, worker] { openSheet(worker); },
+                [this, worker] { openActions(worker); }, m_groups));
+        }
+    }
+    m_groupsLayout->addStretch(1);
+}
+
+void WorkersScreen::setSearchVisible(bool visible)
+{
+    m_searchVisible = visible;
+    // Closing the search brings the full list back.
+    if (!visible)
+        m_context.account->set(workerSearchQueryProvider, QString());
+    build();
+    if (visible) {
+        QPointer<WorkersScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                if (auto* field = self->findChild<WorkerSearchField*>())
+                    field->setFocus();
+        });
+    }
+}
+
+void WorkersScreen::showOutcome()
+{
+    const WorkerMutationState& state = m_controller->state();
+    const AppStrings& strings = AppStrings::of(this);
+    if (state.isLoading)
+        return;
+    if (state.savedWorker) {
+        showFloatingSnackMessage(this, strings(texts::saved));
+        m_context.account->invalidate(workersStreamProvider);
+    } else if (state.isDeleted) {
+        showFloatingSnackMessage(this, strings(texts::deleted));
+        m_selectedId.reset();
+        m_context.account->invalidate(workersStreamProvider);
+    } else if (state.errorMessage) {
+        showErrorSnackMessage(this, *state.errorMessage);
+    }
+}
+
+void WorkersScreen::edit(const Worker& worker)
+{
+    ProviderContainer* account = m_context.account;
+    startOwnedTask(this, QStringLiteral("workerEdit"), [this, account, worker]() -> QCoro::Task<void> {
+        co_await openEditWorkerDialog(this, *account, worker);
+    });
+}
+
+QCoro::Task<bool> WorkersScreen::remove(Worker worker)
+{
+    co_return co_await confirmDeleteWorker(this, *m_context.account, std::move(worker));
+}
+
+void WorkersScreen::openSheet(const Worker& worker)
+{
+    PeopleUiContext context = m_context;
+    startOwnedTask(this, QStringLiteral("workerSheet"), [this, context, worker]() -> QCoro::Task<void> {
+        co_await openWorkerDetailsSheet(this, context, worker);
+    });
+}
+
+void WorkersScreen::openActions(const Worker& worker)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* content = new QWidget(this);
+    content->hide();
+    auto* layout = new QVBoxLayout(content);
+    const auto entry = [&](const char* name, const TextPair& label, char16_t glyph, const QColor& color) {
+        auto* button = new QPushButton(materialIconOf(glyph, color, 24), strings(label), content);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setProperty("variant", "text");
+        button->setMinimumHeight(56);
+        button->setStyleSheet(QStringLiteral("text-align: left;"));
+        connect(button, &QPushButton::clicked, content, [content, name] {
+            for (QWidget* w = content; w; w = w->parentWidget())
+                if (auto* sheet = qobject_cast<AppBottomSheet*>(w))
+                    return sheet->done(QString::fromLatin1(name));
+        });
+        layout->addWidget(button);
+    };
+    entry("workerActionView", texts::viewDetails, materialIcon::visibility, theme.scheme.onSurface);
+    entry("workerActionEdit", texts::edit, materialIcon::edit, theme.scheme.onSurface);
+    if (worker.phone && !worker.phone->isEmpty())
+        entry("workerActionCall", texts::call, peopleIcon::phone, QColor(0x4C, 0xAF, 0x50));
+    if (worker.email && !worker.email->isEmpty())
+        entry("workerActionEmail", texts::sendEmail, peopleIcon::mail, QColor(0x21, 0x96, 0xF3));
+    auto* divider = new QFrame(content);
+    divider->setFrameShape(QFrame::HLine);
+    layout->addWidget(divider);
+    entry("workerActionDelete", texts::remove, materialIcon::deleteOutline, theme.scheme.error);
+    AppBottomSheet::Options options;
+    options.title = worker.name;
+    SystemOpener* opener = m_context.opener;
+    startOwnedTask(this, QStringLiteral("workerActions"), [this, content, options, worker, opener]() -> QCoro::Task<void> {
+        const std::optional<QVariant> chosen = co_await showAppBottomSheet(this, content, options);
+        if (!chosen)
+            co_return;
+        const QString name = chosen->toString();
+        if (name == u"workerActionView")
+            openSheet(worker);
+        else if (name == u"workerActionEdit")
+            edit(worker);
+        else if (name == u"workerActionCall")
+            openPhoneDialer(opener, *worker.phone);
+        else if (name == u"workerActionEmail")
+            openEmailComposer(opener, *worker.email);
+        else if (name == u"workerActionDelete")
+            co_await remove(worker);
+    });
+}
+
+} // namespace quorvane

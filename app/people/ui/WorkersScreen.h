@@ -1,0 +1,84 @@
+#pragma once
+
+// The page of "/people/workers": the company's workers in three widths. Below 600 px the narrow
+// page with its collapsible search, letter groups, cards and actions sheet; up to 900 px the
+// compact list; wider, the master pane beside the selected worker's details.
+
+#ifndef Q_MOC_RUN
+#include "core/data/Worker.h"
+#include "people/ui/PeopleUiContext.h"
+#endif
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class CompactWorkersList;
+class ProviderSubscription;
+class WorkersMasterPane;
+class WorkerMutationController;
+
+enum class WorkersLayout { narrow, compact, wide };
+// Below 600: narrow; 600 to 900 inclusive: compact; above: wide.
+WorkersLayout workersLayoutFor(int width);
+
+class WorkersScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit WorkersScreen(PeopleUiContext context, QWidget* parent = nullptr);
+    ~WorkersScreen() override;
+
+    WorkersLayout currentLayout() const { return m_layout; }
+    const std::optional<QString>& selectedWorkerId() const { return m_selectedId; }
+    bool searchVisible() const { return m_searchVisible; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void build();
+    void scheduleBuild();
+    void refresh();
+    void refreshNarrow(const QList<Worker>& all, const QList<Worker>& shown);
+    void showOutcome();
+    void setSearchVisible(bool visible);
+    void openActions(const Worker& worker);
+    QCoro::Task<bool> remove(Worker worker);
+    void edit(const Worker& worker);
+    void openSheet(const Worker& worker);
+
+    PeopleUiContext m_context;
+    WorkersLayout m_layout = WorkersLayout::wide;
+    std::optional<QString> m_selectedId;
+    std::optional<Worker> m_shownDetail;
+    bool m_searchVisible = false;
+    bool m_buildPending = false;
+    std::unique_ptr<ProviderSubscription> m_listSubscription;
+    std::unique_ptr<ProviderSubscription> m_querySubscription;
+    WorkerMutationController* m_controller = nullptr;
+
+    QWidget* m_root = nullptr;
+    QStackedWidget* m_states = nullptr;
+    QLabel* m_errorText = nullptr;
+    QWidget* m_content = nullptr;
+    WorkersMasterPane* m_master = nullptr;
+    QWidget* m_detailCard = nullptr;
+    QVBoxLayout* m_detailLayout = nullptr;
+    CompactWorkersList* m_compact = nullptr;
+    QWidget* m_searchBar = nullptr;
+    QWidget* m_groups = nullptr;
+    QVBoxLayout* m_groupsLayout = nullptr;
+};
+
+} // namespace quorvane
