@@ -53,6 +53,27 @@ QList<Address> sortAddressesByUsage(QList<Address> addresses)
     return addresses;
 }
 
+bool addressHasCoordinates(const Address& address)
+{
+    return address.lat.has_value() && address.lng.has_value();
+}
+
+std::optional<GoogleLatLng> meanAddressPosition(const QList<Address>& mapped)
+{
+    if (mapped.isEmpty())
+        return std::nullopt;
+    double lat = 0;
+    double lng = 0;
+    for (const Address& address : mapped) {
+        lat += address.lat.value_or(0);
+        lng += address.lng.value_or(0);
+    }
+    GoogleLatLng mean;
+    mean.lat = lat / double(mapped.size());
+    mean.lng = lng / double(mapped.size());
+    return mean;
+}
+
 std::optional<QTime> parseHourMinute(const std::optional<QString>& text)
 {
     const QStringList parts = text.value_or(QString()).trimmed().split(u':');

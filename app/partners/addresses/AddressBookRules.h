@@ -5,6 +5,7 @@
 
 #include "core/enums/WorkOrderEnums.h"
 #include "core/models/AddressRecords.h"
+#include "core/models/catalogue/PlaceSearchRecords.h"
 #include "core/runtime/TextPair.h"
 
 #include <QList>
@@ -21,6 +22,12 @@ QList<Address> filterAddressesByQuery(const QList<Address>& addresses, const QSt
 
 // Most used first; equal counts by company name in code-unit order (case-sensitive).
 QList<Address> sortAddressesByUsage(QList<Address> addresses);
+
+// Whether the entry can be placed on the map: both lat and lng are present.
+bool addressHasCoordinates(const Address& address);
+// The plain arithmetic mean of the entries' latitudes and of their longitudes (no wrapping at the
+// antimeridian); none for an empty list. Give it mapped entries only.
+std::optional<GoogleLatLng> meanAddressPosition(const QList<Address>& mapped);
 
 // The time of day of a stored text: trimmed, split at ":", the first two parts as hour (0-23)
 // and minute (0-59); further parts (seconds) are ignored. None when it cannot be read.

@@ -54,6 +54,34 @@ TEST(AddressBookRules, UsageOrderThenCaseSensitiveName)
     EXPECT_EQ(ids(sorted), (QStringList{"A", "b", "a", "c"}));
 }
 
+TEST(AddressBookRules, MappedEntriesAndTheirMeanPosition)
+{
+    const auto at = [](const char* id, std::optional<double> lat, std::optional<double> lng) {
+        Address a = entry(id, "C", "A");
+        a.lat = lat;
+        a.lng = lng;
+        return a;
+    };
+    EXPECT_TRUE(addressHasCoordinates(at("a", 42, 23)));
+    EXPECT_TRUE(addressHasCoordinates(at("zero", 0, 0)));
+    EXPECT_FALSE(addressHasCoordinates(at("lat only", 42, std::nullopt)));
+    EXPECT_FALSE(addressHasCoordinates(at("lng only", std::nullopt, 23)));
+
+    EXPECT_FALSE(meanAddressPosition({}).has_value());
+    const auto one = meanAddressPosition({at("a", 42.5, 23.25)});
+    ASSERT_TRUE(one);
+    EXPECT_DOUBLE_EQ(one->lat, 42.5);
+    EXPECT_DOUBLE_EQ(one->lng, 23.25);
+    const auto two = meanAddressPosition({at("a", 42, 23), at("b", 44, 27)});
+    ASSERT_TRUE(two);
+    EXPECT_DOUBLE_EQ(two->lat, 43);
+    EXPECT_DOUBLE_EQ(two->lng, 25);
+    // Plain numbers: across the antimeridian the mean lands near longitude 0.
+    const auto across = meanAddressPosition({at("a", 10, 179), at("b", 10, -179)});
+    ASSERT_TRUE(across);
+    EXPECT_DOUBLE_EQ(across->lng, 0);
+}
+
 TEST(AddressBookRules, StoredTimesAndTheirLabels)
 {
     const struct {

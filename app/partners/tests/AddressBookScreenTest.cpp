@@ -1,7 +1,7 @@
 // The address book pages against the local backend, driven by object name: the layouts chosen
 // by width, search, selection and the detail panel with its customers, the editor's checks,
-// duplicate question, save and delete with their messages, and the compact card list; pictures
-// of the pages in both themes and languages.
+// duplicate question, save and delete with their messages, the compact card list and map with
+// their mode switch; pictures of the pages in both themes and languages.
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
@@ -10,6 +10,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "PartnersAccountTest.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/SystemOpener.h"
 #include "partners/addresses/AddressProviders.h"
@@ -18,6 +19,9 @@
 #include "testing/fakes/PlacesFake.h"
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/AddressEditorDialog.h"
+#include "partners/ui/AddressMapView.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/TileMapWidget.h"
 #include "testing/RunTask.h"
 
 #include <QApplication>
@@ -25,6 +29,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -336,6 +343,141 @@ TEST_F(AddressBookScreenTest, CompactPageListsCardsByUseAndShowsNoResults)
             ASSERT_TRUE(eventually([&] { return window->findChildren<QWidget*>(u"addressCardMaps"_qs).size() == 2; }));
             click(window->findChildren<QWidget*>(u"addressCardMaps"_qs).first());
             EXPECT_EQ(opener.opened.value(0), u"geo:42.697708,23.321868?q=42.697708,23.321868"_qs);
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+}
+
+TEST_F(AddressBookScreenTest, CompactMapShowsPlacedEntriesKeepsItsCameraAndOpensDetails)
+{
+    const QString sofia = addEntry("Sofia Depot", "Sofia 1");
+    const QString varna = addEntry("Varna Port", "Varna 2");
+    seed.exec(u"update public.addresses set lat = 44, lng = 27.5 where id = $1"_qs, Json::array({varna.toStdString()}));
+    seed.exec(u"update public.addresses set lat = 42, lng = 23.5 where id = $1"_qs, Json::array({sofia.toStdString()}));
+    const QString unplaced = addEntry("Nowhere Ltd", "Unknown road");
+    seed.exec(u"update public.addresses set lat = null, lng = null where id = $1"_qs, Json::array({unplaced.toStdString()}));
+    const QString latOnly = addEntry("Half Placed", "Half road");
+    seed.exec(u"update public.addresses set lng = null where id = $1"_qs, Json::array({latOnly.toStdString()}));
+
+    auto window = testing::makeWindow(QSize(420, 760));
+    AddressBookScreen* screen = open(window.get(), 420);
+    ASSERT_TRUE(eventually([&] {
+        auto* list = window->findChild<QWidget*>(u"addressCardList"_qs);
+        return list && list->isVisible() && account->read(addressListProvider).hasValue();
+    }));
+    // From 360 px on: the two buttons, no overflow menu.
+    EXPECT_TRUE(child(screen, "addressModeList")->isVisible());
+    EXPECT_FALSE(child(screen, "addressModeMenu")->isVisible());
+    click(child(screen, "addressModeMap"));
+    auto* view = child<AddressMapView>(screen, "addressMapView");
+    ASSERT_TRUE(view->isVisible() && view->showsMap());
+    TileMapWidget* map = view->map();
+    // Only the entries with both coordinates, centred on their mean at zoom 6.
+    ASSERT_EQ(map->markers().size(), 2);
+    EXPECT_NEAR(map->center().lat, 43, 1e-9);
+    EXPECT_NEAR(map->center().lng, 25.5, 1e-9);
+    EXPECT_DOUBLE_EQ(map->zoom(), 6);
+    // Tiles come from the tile setting's server, named as the application.
+    ASSERT_TRUE(tilesFake.tilesServed() > 0 || eventually([&] { return tilesFake.tilesServed() > 0; }));
+
+    // A marker opens the details sheet of its entry.
+    const QPointF at = map->toScreen({44, 27.5});
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, map->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(map, &event);
+    }
+    ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"addressDetailsSheet"_qs) != nullptr; }));
+    auto* sheet = window->findChild<AppBottomSheet*>(u"addressDetailsSheet"_qs);
+    EXPECT_FALSE(sheet->findChildren<QLabel*>().isEmpty());
+    bool namesVarna = false;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        namesVarna = namesVarna || label->text().contains(u"Varna 2"_qs);
+    EXPECT_TRUE(namesVarna);
+    sheet->dismiss();
+
+    // The user's camera stays while the search changes the markers.
+    map->setCamera({43.5, 26}, 8);
+    auto* search = child<QLineEdit>(screen, "addressSearchField");
+    QTest::keyClicks(search, u"varna"_qs);
+    ASSERT_TRUE(eventually([&] { return map->markers().size() == 1; }));
+    EXPECT_NEAR(map->center().lng, 26, 1e-9);
+    EXPECT_DOUBLE_EQ(map->zoom(), 8);
+    // Shown entries without coordinates: the no-coordinates view; no match: the no-results view.
+    search->clear();
+    QTest::keyClicks(search, u"Half"_qs);
+    ASSERT_TRUE(eventually([&] {
+        auto* none = screen->findChild<QWidget*>(u"noMappedAddressesView"_qs);
+        return none && none->isVisible();
+    }));
+    QTest::keyClicks(search, u" and nothing"_qs);
+    ASSERT_TRUE(eventually([&] {
+        auto* none = screen->findChild<QWidget*>(u"noSearchResultsView"_qs);
+        return none && none->isVisible();
+    }));
+    search->clear();
+    // Leaving map mode and coming back places the camera anew.
+    click(child(screen, "addressModeList"));
+    ASSERT_TRUE(eventually([&] { return !view->isVisible(); }));
+    click(child(screen, "addressModeMap"));
+    ASSERT_TRUE(eventually([&] { return view->isVisible(); }));
+    EXPECT_NEAR(map->center().lat, 43, 1e-9);
+    EXPECT_DOUBLE_EQ(map->zoom(), 6);
+
+    // Below 360 px the mode is a label and the overflow menu chooses it.
+    window->resize(359, 760);
+    ASSERT_TRUE(eventually([&] { return child(screen, "addressModeMenu")->isVisible(); }));
+    EXPECT_FALSE(child(screen, "addressModeList")->isVisible());
+    EXPECT_EQ(child<QLabel>(screen, "addressModeLabel")->text(), u"Map"_qs);
+    auto* menu = child<QMenu>(screen, "addressModeMenuList");
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_TRUE(menu->actions().at(1)->font().bold()) << "the current mode stands out";
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(child<QLabel>(screen, "addressModeLabel")->text(), u"List"_qs);
+    EXPECT_FALSE(view->isVisible());
+    window->resize(360, 760);
+    ASSERT_TRUE(eventually([&] { return child(screen, "addressModeList")->isVisible(); }));
+    EXPECT_FALSE(child(screen, "addressModeMenu")->isVisible());
+    EXPECT_FALSE(child(screen, "addressModeLabel")->isVisible());
+}
+
+TEST_F(AddressBookScreenTest, CompactMapPicturesInBothThemesAndLanguages)
+{
+    const QString sofia = addEntry("Sofia Depot", "Sofia 1");
+    const QString varna = addEntry("Varna Port", "Varna 2");
+    seed.exec(u"update public.addresses set lat = 43.2, lng = 27.91 where id = $1"_qs, Json::array({varna.toStdString()}));
+    const QString plovdiv = addEntry("Plovdiv Hall", "Plovdiv 3");
+    seed.exec(u"update public.addresses set lat = 42.15, lng = 24.75 where id = $1"_qs, Json::array({plovdiv.toStdString()}));
+    MapTileSource& tiles = app->read(mapTileSourceProvider);
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            for (int width : {420, 340}) {
+                if (width == 340 && dark != (language == Language::bulgarian))
+                    continue; // the narrow form twice: light English and dark Bulgarian
+                auto window = testing::makeWindow(QSize(width, 760), language);
+                const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+                QApplication::setPalette(theme.qpalette());
+                applyTheme(theme, window.get());
+                AddressBookScreen* screen = open(window.get(), width);
+                ASSERT_TRUE(eventually([&] {
+                    auto* list = window->findChild<QWidget*>(u"addressCardList"_qs);
+                    return list && list->isVisible() && account->read(addressListProvider).hasValue();
+                }));
+                auto* compact = window->findChild<CompactAddressBookScreen*>();
+                ASSERT_NE(compact, nullptr);
+                compact->setMapMode(true);
+                refreshFromScope(window.get());
+                ASSERT_TRUE(eventually([&] {
+                    return child(screen, "addressMapView")->isVisible() && tiles.runningCount() == 0
+                        && tiles.waitingCount() == 0 && tiles.cachedCount() > 0;
+                }));
+                QTest::qWait(0);
+                const QString file = QStringLiteral("address-book-map-%1%2-%3.png")
+                                         .arg(width < CompactAddressBookScreen::kNarrowBelow ? u"narrow-"_qs : QString(),
+                                              dark ? u"dark"_qs : u"light"_qs,
+                                              language == Language::english ? u"en"_qs : u"bg"_qs);
+                EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(file)));
+            }
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());

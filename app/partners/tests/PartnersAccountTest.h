@@ -1,17 +1,20 @@
 #pragma once
 
 // A signed-in owner of a fresh company on the local backend, with the fake place search behind
-// the account's places client: the common ground of the partners screen tests.
+// the account's places client and the fake tile server behind its maps: the common ground of the
+// partners screen tests.
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/data/DataProviders.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapTileSource.h"
 #include "partners/places/PlacesProviders.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/PlacesFake.h"
+#include "testing/fakes/TileFake.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +34,24 @@ protected:
         runTask(client->auth().signInWithPassword(email, kTestPassword));
         app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             overrideBackendClient(*client),
-            placesSettingsProvider.overrideWithValue(PlacesSettings{places.baseUrl(), QString::fromLatin1(PlacesFake::kKey)})});
+            placesSettingsProvider.overrideWithValue(PlacesSettings{places.baseUrl(), QString::fromLatin1(PlacesFake::kKey)}),
+            mapTileSettingsProvider.overrideWithValue(tileSettings())});
         account = std::make_unique<ProviderContainer>(
             *app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
     }
 
+    MapTileSettings tileSettings() const
+    {
+        MapTileSettings settings;
+        settings.host = tilesFake.host();
+        return settings;
+    }
+
     AccountSeed seed;
     FakeHttpServer places;
     PlacesFake placesFake{places};
+    TileFake tilesFake{places};
     std::unique_ptr<BackendClient> client = newBackendClient();
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;

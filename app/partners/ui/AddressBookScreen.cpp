@@ -16,13 +16,16 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/MapTileSource.h"
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/addresses/AddressProviders.h"
 #include "partners/ui/AddressBookWidgets.h"
 #include "partners/ui/AddressEditorDialog.h"
+#include "partners/ui/AddressMapView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +33,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,9 +57,13 @@ inline constexpr TextPair viewDetails{"View Details", "Виж детайли"};
 inline constexpr TextPair edit{"Edit", "Редактирай"};
 inline constexpr TextPair remove{"Delete", "Изтрий"};
 inline constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
+inline constexpr TextPair listMode{"List", "Списък"};
+inline constexpr TextPair mapMode{"Map", "Карта"};
 } // namespace texts
 
 constexpr int compactBreakpoint = 600;
+constexpr char16_t addLocationIcon = 0xe567;
+constexpr char16_t moreVertIcon = 0xe5d4;
 constexpr int masterDetailAbove = 900;
 
 QWidget* centredSpinner(QWidget* parent)
@@ -448,6 +456,25 @@ CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services,
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(12, 8, 12, 8);
     headerLayout->addWidget(new AddressBookSearchField(account, true, header));
+    m_modeLabel = new QLabel(header);
+    m_modeLabel->setObjectName(QStringLiteral("addressModeLabel"));
+    QFont modeFont = theme.font(TextStyleRole::labelMedium);
+    modeFont.setWeight(QFont::DemiBold);
+    m_modeLabel->setFont(modeFont);
+    headerLayout->addWidget(m_modeLabel);
+    m_modeButtons = new QWidget(header);
+    auto* modeRow = new QHBoxLayout(m_modeButtons);
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->setSpacing(8);
+    m_listButton = variantButton(QStringLiteral("addressModeList"), strings(texts::listMode), "outlined", m_modeButtons);
+    m_mapButton = variantButton(QStringLiteral("addressModeMap"), strings(texts::mapMode), "outlined", m_modeButtons);
+    for (QPushButton* button : {m_listButton, m_mapButton}) {
+        button->setCheckable(true);
+        modeRow->addWidget(button, 1);
+    }
+    connect(m_listButton, &QPushButton::clicked, this, [this] { setMapMode(false); });
+    connect(m_mapButton, &QPushButton::clicked, this, [this] { setMapMode(true); });
+    headerLayout->addWidget(m_modeButtons);
     column->addWidget(header);
     auto* line = new QFrame(body);
     line->setFrameShape(QFrame::HLine);
@@ -470,13 +497,32 @@ CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services,
     m_cards->setSpacing(8);
     scroll->setWidget(cardsHost);
     m_content->addWidget(scroll);
+    m_mapView = new AddressMapView(account.read(mapTileSourceProvider), m_content);
+    connect(m_mapView, &AddressMapView::addressTapped, this, [this](const Address& address) { showDetails(address); });
+    m_content->addWidget(m_mapView);
     column->addWidget(m_content, 1);
+
+    m_modeMenuButton = new QToolButton;
+    m_modeMenuButton->setObjectName(QStringLiteral("addressModeMenu"));
+    m_modeMenuButton->setAutoRaise(true);
+    m_modeMenuButton->setPopupMode(QToolButton::InstantPopup);
+    m_modeMenuButton->setIcon(materialIconOf(moreVertIcon, theme.scheme.onSurface, 24));
+    m_modeMenuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto* menu = new QMenu(m_modeMenuButton);
+    menu->setObjectName(QStringLiteral("addressModeMenuList"));
+    m_menuList = menu->addAction(strings(texts::listMode));
+    m_menuList->setObjectName(QStringLiteral("addressModeMenuListEntry"));
+    m_menuMap = menu->addAction(strings(texts::mapMode));
+    m_menuMap->setObjectName(QStringLiteral("addressModeMenuMapEntry"));
+    connect(m_menuList, &QAction::triggered, this, [this] { setMapMode(false); });
+    connect(m_menuMap, &QAction::triggered, this, [this] { setMapMode(true); });
+    m_modeMenuButton->setMenu(menu);
 
     auto* fab = new QPushButton;
     fab->setObjectName(QStringLiteral("addressBookFab"));
     fab->setProperty("variant", "filled");
     fab->setFixedSize(56, 56);
-    fab->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 24));
+    fab->setIcon(materialIconOf(addLocationIcon, theme.scheme.onPrimary, 24));
     fab->setIconSize(QSize(24, 24));
     fab->setToolTip(strings(texts::addAddress));
     connect(fab, &QPushButton::clicked, this, [this] {
@@ -488,6 +534,7 @@ CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services,
     options.showNavigation = true;
     options.title = strings(texts::title);
     options.floatingButton = fab;
+    options.actions = {m_modeMenuButton};
     ProviderContainer* accountPtr = m_services.account;
     options.onRefresh = [accountPtr]() -> QCoro::Task<> {
         accountPtr->invalidate(addressListProvider);
@@ -500,10 +547,58 @@ CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services,
 
     m_listSubscription = account.listen(addressListProvider, [this] { rebuild(); });
     m_searchSubscription = account.listen(addressSearchQueryProvider, [this] { rebuild(); });
+    updateModeControls();
     rebuild();
 }
 
 CompactAddressBookScreen::~CompactAddressBookScreen() = default;
+
+void CompactAddressBookScreen::setMapMode(bool map)
+{
+    if (map == m_mapMode)
+        return updateModeControls();
+    m_mapMode = map;
+    if (map)
+        m_mapView->startNewCamera();
+    updateModeControls();
+    rebuild();
+}
+
+void CompactAddressBookScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateModeControls();
+}
+
+void CompactAddressBookScreen::updateModeControls()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const bool narrow = width() < kNarrowBelow;
+    m_modeLabel->setVisible(narrow);
+    m_modeButtons->setVisible(!narrow);
+    m_modeMenuButton->setVisible(narrow);
+    m_modeLabel->setText(strings(m_mapMode ? texts::mapMode : texts::listMode));
+    // The button of the current mode is drawn filled.
+    for (QPushButton* button : {m_listButton, m_mapButton}) {
+        const bool current = (button == m_mapButton) == m_mapMode;
+        button->setChecked(current);
+        button->setProperty("variant", current ? "filled" : "outlined");
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->setIcon(materialIconOf(button == m_mapButton ? materialIcon::map : materialIcon::list,
+                                       current ? theme.scheme.onPrimary : theme.scheme.primary, 18));
+    }
+    // The entry of the current mode in the primary colour (its icon, its text in bold).
+    for (QAction* entry : {m_menuList, m_menuMap}) {
+        const bool current = (entry == m_menuMap) == m_mapMode;
+        entry->setIcon(materialIconOf(entry == m_menuMap ? materialIcon::map : materialIcon::list,
+                                      current ? theme.scheme.primary : theme.scheme.onSurface, 20));
+        QFont font = entry->font();
+        font.setBold(current);
+        entry->setFont(font);
+    }
+}
 
 void CompactAddressBookScreen::rebuild()
 {
@@ -521,6 +616,11 @@ void CompactAddressBookScreen::rebuild()
         sortAddressesByUsage(filterAddressesByQuery(state.value(), account.read(addressSearchQueryProvider)));
     if (shown.isEmpty()) {
         m_content->setCurrentIndex(2);
+        return;
+    }
+    if (m_mapMode) {
+        m_mapView->setAddresses(shown);
+        m_content->setCurrentWidget(m_mapView);
         return;
     }
     m_content->setCurrentIndex(3);

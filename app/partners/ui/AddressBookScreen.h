@@ -8,7 +8,11 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
 class QScrollArea;
 class QStackedLayout;
 class QStackedWidget;
@@ -16,6 +20,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class AddressMapView;
 class AppRouter;
 class CompactAddressBookScreen;
 class NavigationState;
@@ -88,20 +93,30 @@ private:
     bool m_frameRebuildPending = false;
 };
 
-// The address book below 600 px: a searched card list, sorted by use, inside the compact page
-// frame with a floating add button and pull-to-refresh.
+// The address book below 600 px: a searched card list, sorted by use, or the same entries on a
+// map, inside the compact page frame with a floating add button and pull-to-refresh. The mode
+// is chosen by two buttons under the search field, or below 360 px by the app bar's overflow menu.
 class CompactAddressBookScreen : public QWidget {
     Q_OBJECT
 public:
     CompactAddressBookScreen(AddressBookServices services, QWidget* parent = nullptr);
     ~CompactAddressBookScreen() override;
 
+    static constexpr int kNarrowBelow = 360;
+
     // A swipe's delete that failed: the card left the list, so the list loads again.
     bool swipeDeletePending() const { return m_swipeDeletePending; }
     void clearSwipeDeletePending() { m_swipeDeletePending = false; }
 
+    bool mapMode() const { return m_mapMode; }
+    void setMapMode(bool map);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    void updateModeControls();
     void showActions(const Address& address);
     void showDetails(const Address& address);
     void openAddressInMaps(const Address& address);
@@ -111,6 +126,15 @@ private:
     std::unique_ptr<ProviderSubscription> m_searchSubscription;
     QStackedWidget* m_content;
     QVBoxLayout* m_cards;
+    AddressMapView* m_mapView;
+    QLabel* m_modeLabel;
+    QWidget* m_modeButtons;
+    QPushButton* m_listButton;
+    QPushButton* m_mapButton;
+    QToolButton* m_modeMenuButton;
+    QAction* m_menuList;
+    QAction* m_menuMap;
+    bool m_mapMode = false;
     bool m_swipeDeletePending = false;
 };
 
