@@ -29,6 +29,14 @@ QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshotOfFleet(Ref ref)
     co_return co_await loadFleetOperationsSnapshot(client, ids);
 }
 
+QCoro::Task<QList<FleetSavedView>> loadFleetSavedViews(Ref ref)
+{
+    const std::shared_ptr<FleetSavedViewsStore> store = ref.watch(fleetSavedViewsStoreProvider);
+    if (!store)
+        co_return QList<FleetSavedView>{};
+    co_return co_await store->load();
+}
+
 QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceRows(Ref ref)
 {
     ref.watch(maintenanceRevisionProvider);

@@ -9,6 +9,7 @@
 #include "documents/DocumentProviders.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetOperations.h"
+#include "fleet/logic/FleetSavedViews.h"
 #include "fleet/logic/TruckDocuments.h"
 
 namespace quorvane {
@@ -34,6 +35,21 @@ inline const Provider<QString> fleetSearchQueryProvider{"fleetSearchQuery", Prov
     ref.watch(fleetAccountKeyProvider);
     return QString();
 }};
+
+// The saved views of the account key; none without one (no profile with a company).
+inline const Provider<std::shared_ptr<FleetSavedViewsStore>> fleetSavedViewsStoreProvider{"fleetSavedViewsStore",
+    ProviderScope::account, [](Ref& ref) -> std::shared_ptr<FleetSavedViewsStore> {
+    const std::optional<QString> key = ref.watch(fleetAccountKeyProvider);
+    if (!key)
+        return nullptr;
+    return std::make_shared<FleetSavedViewsStore>(ref.watch(localPreferenceStoreProvider), *key);
+}};
+
+// The stored views, empty at once without a store; read again from the preferences whenever a
+// menu watches it anew.
+QCoro::Task<QList<FleetSavedView>> loadFleetSavedViews(Ref ref);
+inline const FutureProvider<QList<FleetSavedView>> fleetSavedViewsProvider{"fleetSavedViews", ProviderScope::account,
+    loadFleetSavedViews, Retention::disposeImmediately()};
 
 // The section both fleet screens show (switching between them by the window's width keeps it).
 inline const Provider<FleetSection> fleetSectionProvider{"fleetSection", ProviderScope::account,

@@ -26,6 +26,7 @@
 #include "fleet/ui/AttachmentChooserProvider.h"
 #include "fleet/ui/CompactFleetScreen.h"
 #include "fleet/ui/FleetManagementScreen.h"
+#include "fleet/ui/FleetSavedViewsMenu.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
 #include "fleet/ui/TruckDetailsScreen.h"
 #include "fleet/ui/TruckDocumentDialog.h"
@@ -37,6 +38,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QMenu>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -382,6 +385,90 @@ TEST_F(FleetScreensTest, TheNarrowScreenSelectsByLongPressFiltersByChipsAndDelet
     window->resize(1000, 760);
     EXPECT_TRUE(eventually([&] { return qobject_cast<FleetManagementScreen*>(host->current()) != nullptr; }));
     EXPECT_TRUE(child<QAbstractButton>(host->current(), "fleetSection1")->isChecked());
+}
+
+TEST_F(FleetScreensTest, SavedViewsAreNamedAppliedReplacedByNameAndDeleted)
+{
+    const auto views = [&] {
+        const QList<FleetSavedView>* list = account().read(fleetSavedViewsProvider).valueOrNull();
+        return list ? *list : QList<FleetSavedView>();
+    };
+    const auto openDialog = [&]() -> QDialog* {
+        for (QDialog* dialog : window->findChildren<QDialog*>(u"saveFleetViewDialog"_qs)) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    };
+    const auto saveAs = [&](FleetSavedViewsMenu* menu, const QString& name) {
+        auto done = std::make_shared<bool>(false);
+        startOwnedTask(menu, u"save"_qs, [menu, done]() -> QCoro::Task<void> {
+            co_await menu->choose(u"save"_qs);
+            *done = true;
+        });
+        EXPECT_TRUE(eventually([&] { return openDialog() != nullptr; }));
+        QDialog* dialog = openDialog(); // a closed one may linger until its deferred deletion
+        child<QLineEdit>(dialog, "saveFleetViewName")->setText(name);
+        QTest::mouseClick(child<QAbstractButton>(dialog, "saveFleetViewSave"), Qt::LeftButton);
+        EXPECT_TRUE(eventually([&] { return *done; }));
+    };
+
+    // Pictures of the naming dialog.
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            auto* screen = show(new FleetManagementScreen(context()), dark, language);
+            auto* menu = child<FleetSavedViewsMenu>(screen, "fleetSavedViewsButton");
+            startOwnedTask(menu, u"save"_qs, [menu]() -> QCoro::Task<void> { co_await menu->choose(u"save"_qs); });
+            ASSERT_TRUE(eventually([&] { return window->findChild<QDialog*>(u"saveFleetViewDialog"_qs) != nullptr; }));
+            auto* dialog = window->findChild<QDialog*>(u"saveFleetViewDialog"_qs);
+            child<QLineEdit>(dialog, "saveFleetViewName")->setText(u"Sofia trucks"_qs);
+            QTest::qWait(50);
+            EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(
+                QStringLiteral("fleet-save-view-%1-%2.png").arg(dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs))));
+            dialog->reject();
+        }
+    }
+
+    auto* screen = show(new FleetManagementScreen(context()));
+    auto* menu = child<FleetSavedViewsMenu>(screen, "fleetSavedViewsButton");
+    account().set(fleetSearchQueryProvider, u"kx"_qs);
+    FleetFilters trucksOnly;
+    trucksOnly.vehicleType = FleetVehicleFilter::trucks;
+    runTask(account().read(fleetFiltersProvider).save(trucksOnly));
+    saveAs(menu, u"  Sofia trucks  "_qs);
+    ASSERT_TRUE(eventually([&] { return views().size() == 1; }));
+    const FleetSavedView saved = views().first();
+    EXPECT_EQ(saved.name, u"Sofia trucks"_qs);
+    EXPECT_EQ(saved.search, u"kx"_qs);
+    EXPECT_EQ(saved.filters, trucksOnly);
+
+    menu->rebuild();
+    QStringList values;
+    for (QAction* action : menu->entries()->actions()) {
+        if (!action->isSeparator())
+            values.append(action->data().toString());
+    }
+    EXPECT_EQ(values, (QStringList{u"all"_qs, u"unavailable"_qs, u"maintenance"_qs, u"gps"_qs, u"unassigned"_qs, saved.id,
+                          u"delete:"_qs + saved.id, u"save"_qs}));
+
+    account().set(fleetSectionProvider, FleetSection::overview);
+    runTask(menu->choose(u"maintenance"_qs));
+    EXPECT_EQ(account().read(fleetSearchQueryProvider), QString());
+    FleetFilters maintenance;
+    maintenance.maintenanceOnly = true;
+    EXPECT_EQ(account().read(fleetFiltersProvider).filters(), maintenance);
+    EXPECT_EQ(account().read(fleetSectionProvider), FleetSection::vehicles);
+    runTask(menu->choose(saved.id));
+    EXPECT_EQ(account().read(fleetSearchQueryProvider), u"kx"_qs);
+    EXPECT_EQ(account().read(fleetFiltersProvider).filters(), trucksOnly);
+
+    // The same name in other letters replaces the view and keeps its id.
+    runTask(account().read(fleetFiltersProvider).save(FleetFilters{}));
+    saveAs(menu, u"SOFIA TRUCKS"_qs);
+    ASSERT_TRUE(eventually([&] { return views().size() == 1 && views().first().name == u"SOFIA TRUCKS"_qs; }));
+    EXPECT_EQ(views().first().id, saved.id);
+    runTask(menu->choose(u"delete:"_qs + saved.id));
+    EXPECT_TRUE(eventually([&] { return account().read(fleetSavedViewsProvider).valueOrNull() && views().isEmpty(); }));
 }
 
 TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePlates)

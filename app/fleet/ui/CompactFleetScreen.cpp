@@ -15,6 +15,7 @@
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckViewModels.h"
 #include "fleet/ui/FleetManagementScreen.h"
+#include "fleet/ui/FleetSavedViewsMenu.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
 
@@ -150,6 +151,7 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("fleetCompactCount"));
     filterLayout->addWidget(m_filter);
+    filterLayout->addWidget(new FleetSavedViewsMenu(m_account, m_filterRow));
     filterLayout->addStretch(1);
     filterLayout->addWidget(m_count);
     layout->addWidget(m_filterRow);

@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/FleetSavedViewsMenu.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
 
@@ -115,6 +116,7 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     m_search->setObjectName(QStringLiteral("fleetSearchField"));
     m_search->setClearButtonEnabled(true);
     searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(new FleetSavedViewsMenu(m_account, this));
     m_filter = new QToolButton;
     m_filter->setObjectName(QStringLiteral("fleetFilterButton"));
     connect(m_filter, &QToolButton::clicked, this, &FleetManagementScreen::openFilters);
