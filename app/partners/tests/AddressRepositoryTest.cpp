@@ -1,7 +1,7 @@
 // The address book against the real local backend: the editor's create, update and delete with
 // their states, the learning pass over saved work orders and its usage rows, the list procedure,
 // literal searches, the customers' saved places kept by the work-order trigger, and confinement of
-// all of it to the caller's company.
+// all of it to the caller's company; the stop time zones of the backend function.
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
@@ -11,6 +11,7 @@
 #include "partners/addresses/AddressBookController.h"
 #include "partners/addresses/AddressRepository.h"
 #include "partners/addresses/AddressUsageRecorder.h"
+#include "partners/places/StopTimeZoneService.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
@@ -343,6 +344,39 @@ TEST_F(AddressRepositoryTest, CustomerSavedAddressesFollowTheWorkOrdersAndAreRea
     rows = saved(*a.client);
     ASSERT_EQ(rows.size(), 1u) << rows.dump();
     EXPECT_EQ(rows[0]["address"], "Varna 2");
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST_F(AddressRepositoryTest, StopTimeZonesComeFromTheBackendFunction)
+{
+    StopTimeZoneService service(*a.client);
+    const auto request = [](qint64 index, double lat, double lng) {
+        StopTimeZoneRequest r;
+        r.activityIndex = index;
+        r.lat = lat;
+        r.lng = lng;
+        return r;
+    };
+    // Sofia, Berlin, and the middle of the Atlantic, which no town is near: left out.
+    const QList<StopTimeZoneResult> zones =
+        runTask(service.resolve({request(0, 42.6977, 23.3219), request(3, 52.52, 13.405), request(4, 30.0, -40.0)}));
+    ASSERT_EQ(zones.size(), 2);
+    EXPECT_EQ(zones[0].activityIndex, 0);
+    EXPECT_EQ(zones[0].timeZone, u"Europe/Sofia"_qs);
+    EXPECT_EQ(zones[1].activityIndex, 3);
+    EXPECT_EQ(zones[1].timeZone, u"Europe/Berlin"_qs);
+
+    // No stops: no call at all, so even a client that reaches nothing answers.
+    auto offline = testing::newBackendClient();
+    StopTimeZoneService unreachable(*offline);
+    EXPECT_TRUE(runTask(unreachable.resolve({})).isEmpty());
+    // Without a signed-in user the function refuses, and the failure reaches the caller.
+    EXPECT_THROW(runTask(unreachable.resolve({request(0, 42.6977, 23.3219)})), FunctionException);
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+#include "partners/places/StopResolution.h"
+
+QUORVANE_RECORD_INSTANTIATE(quorvane::PendingStopValidation)
