@@ -8,6 +8,8 @@
 #include "core/runtime/BackgroundTask.h"
 #include "settings/data/BankAccountRepository.h"
 #include "settings/data/CompanySettingsFeed.h"
+#include "settings/data/InvoiceReminderRepository.h"
+#include "core/runtime/FutureProvider.h"
 #include "settings/data/CompanyProfileControllers.h"
 #include "settings/data/CompanyProfileRepository.h"
 #include "settings/audit/AuditRepository.h"
@@ -47,6 +49,22 @@ inline const Provider<CompanySettingsFeed> companySettingsFeedProvider{"companyS
         CompanySettingsFeed* loading = feed.get();
         startOwnedTask(loading, QStringLiteral("companySettingsLoad"), [loading] { return loading->reload(); });
         return feed;
+    }};
+
+inline const Provider<InvoiceReminderRepository> invoiceReminderRepositoryProvider{"invoiceReminderRepository",
+    ProviderScope::account, [](Ref& ref) {
+        ref.watch(storageScopeKeyProvider);
+        return std::make_unique<InvoiceReminderRepository>(ref.watch(backendClientProvider));
+    }};
+
+inline const FutureProvider<InvoiceReminderSettings> invoiceReminderSettingsProvider{"invoiceReminderSettings",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<InvoiceReminderSettings> {
+        co_return co_await ref.watch(invoiceReminderRepositoryProvider).fetchSettings();
+    }};
+
+inline const FutureProvider<QList<InvoiceReminderAttempt>> invoiceReminderAttemptsProvider{"invoiceReminderAttempts",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<InvoiceReminderAttempt>> {
+        co_return co_await ref.watch(invoiceReminderRepositoryProvider).fetchRecentAttempts();
     }};
 
 // The one save status of all preference rows (the most recent save owns it).

@@ -29,6 +29,10 @@ const LocalPreferenceSpec workOrderLanguage{"work_order_language", {u"en"_qs, u"
     "Could not save work-order language preference"};
 const LocalPreferenceSpec gpsMapMode{"gps_default_map_mode", {u"normal"_qs, u"satellite"_qs}, u"normal"_qs,
     "Could not save GPS map preference"};
+const LocalPreferenceSpec invoiceDefaultTaxRate{"invoice_default_tax_rate", {}, QString(), "Could not save invoice preference",
+    nullptr, true, 0, 100, false};
+const LocalPreferenceSpec invoiceLastUsedNumber{"invoice_last_used_number", {}, QString(), "Could not save invoice preference",
+    nullptr, true, 0, 1e15, true};
 } // namespace preferenceSpecs
 
 QString gpsMapModeKey(const QString& scopeKey)
@@ -84,7 +88,7 @@ QCoro::Task<void> LocalPreference::load()
             found = *flag ? QStringLiteral("true") : QStringLiteral("false");
     } else {
         const std::optional<QString> text = store->readString(m_key);
-        if (text && m_spec.allowed.contains(*text))
+        if (text && accepts(*text))
             found = text;
     }
     m_loaded = true;
@@ -93,7 +97,7 @@ QCoro::Task<void> LocalPreference::load()
 
 QCoro::Task<void> LocalPreference::save(QString value)
 {
-    if (isBoolean() ? (value != u"true" && value != u"false") : !m_spec.allowed.contains(value))
+    if (!accepts(value))
         throw StateError(QStringLiteral("Unsupported value: %1").arg(value));
     QPointer<LocalPreference> self(this);
     const std::shared_ptr<PreferenceStore> store = co_await m_store();
@@ -106,6 +110,26 @@ QCoro::Task<void> LocalPreference::save(QString value)
 QCoro::Task<void> LocalPreference::saveBool(bool value)
 {
     co_await save(value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+bool LocalPreference::accepts(const QString& value) const
+{
+    if (isBoolean())
+        return value == u"true" || value == u"false";
+    if (!m_spec.numeric)
+        return m_spec.allowed.contains(value);
+    if (value.isEmpty())
+        return true;
+    bool ok = false;
+    const double number = m_spec.integer ? double(value.toLongLong(&ok)) : value.toDouble(&ok);
+    return ok && number >= m_spec.minimum && number <= m_spec.maximum;
+}
+
+std::optional<double> LocalPreference::number() const
+{
+    bool ok = false;
+    const double value = m_value.toDouble(&ok);
+    return m_spec.numeric && ok ? std::optional(value) : std::nullopt;
 }
 
 void LocalPreference::publish(const QString& value)

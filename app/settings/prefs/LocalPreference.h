@@ -27,6 +27,11 @@ struct LocalPreferenceSpec {
     const char* failureText;
     // An unscoped key of older versions, copied under the scoped key when that has no value.
     const char* legacyKey = nullptr;
+    // A number in [minimum, maximum] (a whole one when `integer`); the empty value means none.
+    bool numeric = false;
+    double minimum = 0;
+    double maximum = 0;
+    bool integer = false;
 };
 
 namespace preferenceSpecs {
@@ -42,6 +47,8 @@ extern const LocalPreferenceSpec invoiceLoadComment;
 extern const LocalPreferenceSpec invoiceTruckNumber;
 extern const LocalPreferenceSpec workOrderLanguage;
 extern const LocalPreferenceSpec gpsMapMode;
+extern const LocalPreferenceSpec invoiceDefaultTaxRate;
+extern const LocalPreferenceSpec invoiceLastUsedNumber;
 } // namespace preferenceSpecs
 
 // "gps_default_map_mode_<user>" for the user part of a scope key ("…user_<id>"), the bare
@@ -58,13 +65,16 @@ public:
     const QString& key() const { return m_key; }
     const QString& value() const { return m_value; }
     bool boolValue() const { return m_value == u"true"; }
-    bool isBoolean() const { return m_spec.allowed.isEmpty(); }
+    bool isBoolean() const { return m_spec.allowed.isEmpty() && !m_spec.numeric; }
+    // The number of a numeric preference; none when it holds none.
+    std::optional<double> number() const;
     bool isLoaded() const { return m_loaded; }
 
     // Reads the stored value once (a value outside the allowed set keeps the default).
     QCoro::Task<void> load();
     // Stores `value` and then publishes it. Throws StateError with the preference's failure text
-    // when the store refuses, and StateError("Unsupported value: …") for a value outside the set.
+    // when the store refuses, and StateError("Unsupported value: …") for a value outside the set
+    // (for a number: not one, or out of range; the empty text clears it).
     QCoro::Task<void> save(QString value);
     QCoro::Task<void> saveBool(bool value);
 
@@ -73,6 +83,7 @@ signals:
 
 private:
     void publish(const QString& value);
+    bool accepts(const QString& value) const;
 
     const LocalPreferenceSpec& m_spec;
     QString m_key;

@@ -20,6 +20,7 @@
 #include "settings/ui/AuditTrailView.h"
 #include "settings/ui/RoutingProviderSetting.h"
 #include "core/backend/BackendErrors.h"
+#include "settings/prefs/PreferenceProviders.h"
 #include "settings/ui/SettingsScreen.h"
 #include "team/data/TeamProviders.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -105,6 +106,15 @@ protected:
         c.locale = &locale;
         c.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
         return c;
+    }
+
+    // A screen on `section` filling `window`, shown.
+    SettingsScreen* showSection(ProviderContainer& container, SettingsSection section, QWidget& window)
+    {
+        auto* screen = new SettingsScreen(context(container), section, std::nullopt, std::nullopt, std::nullopt, &window);
+        screen->resize(window.size());
+        window.show();
+        return screen;
     }
 
     // Waits until the account's company profile and bank accounts have loaded.
@@ -238,10 +248,7 @@ TEST_F(SettingsScreenTest, InvoicingRowsSaveThroughTheStatusAndCompanySettingsFo
     const QString scope = storageScopeKey(companyId, userId);
     SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
     auto window = testing::makeWindow(QSize(1100, 900));
-    auto* screen = new SettingsScreen(context(container), SettingsSection::invoicing, std::nullopt, std::nullopt,
-        std::nullopt, window.get());
-    screen->resize(window->size());
-    window->show();
+    SettingsScreen* screen = showSection(container, SettingsSection::invoicing, *window);
 
     // A drop-down saves at once, shows the new value only after the store took it.
     auto* method = testing::child<QComboBox>(screen, "invoicePaymentMethodChoice");
@@ -305,15 +312,65 @@ TEST_F(SettingsScreenTest, InvoicingRowsSaveThroughTheStatusAndCompanySettingsFo
         u"\nOnly the company owner can change this setting."_qs));
 }
 
+TEST_F(SettingsScreenTest, NumberRowsAndTheRemindersBlock)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    const QString scope = storageScopeKey(companyId, userId);
+    SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* screen = showSection(container, SettingsSection::invoicing, *window);
+
+    auto* rate = testing::child<QLineEdit>(screen, "defaultTaxRateField");
+    const auto typeAndEnter = [&](QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        if (!text.isEmpty())
+            QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    typeAndEnter(rate, u"20,5"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return preferences.values.value(u"invoice_default_tax_rate."_qs + scope).toString() == u"20.5"_qs; }));
+    typeAndEnter(rate, u"100.01"_qs);
+    EXPECT_EQ(testing::child<QLabel>(screen, "defaultTaxRateError")->text(), u"Please enter a valid number"_qs);
+    EXPECT_EQ(preferences.values.value(u"invoice_default_tax_rate."_qs + scope).toString(), u"20.5"_qs);
+    typeAndEnter(rate, QString());
+    ASSERT_TRUE(testing::eventually([&] { return preferences.values.value(u"invoice_default_tax_rate."_qs + scope).toString().isEmpty(); }));
+    // A refused write puts the stored value back.
+    typeAndEnter(rate, u"9.5"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saved; }));
+    preferences.failWrites = true;
+    typeAndEnter(rate, u"7"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::error; }));
+    EXPECT_EQ(rate->text(), u"9.5"_qs);
+    preferences.failWrites = false;
+
+    // The last used number shows only while numbering is consecutive.
+    auto* lastNumber = testing::child<QWidget>(screen, "lastUsedInvoiceNumber");
+    EXPECT_FALSE(lastNumber->isVisible());
+    runTask(container.read(invoiceNumberingModeControllerProvider).save(u"consecutive"_qs));
+    EXPECT_TRUE(lastNumber->isVisible());
+    typeAndEnter(testing::child<QLineEdit>(screen, "lastUsedInvoiceNumberField"), u"150"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return preferences.values.value(u"invoice_last_used_number."_qs + scope).toString() == u"150"_qs; }));
+
+    // Without the scheduler and a Gmail sender reminders cannot be switched on, and the block says why.
+    QCheckBox* reminders = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        reminders = screen->findChild<QCheckBox*>(u"remindersSwitch"_qs);
+        return reminders != nullptr;
+    }));
+    EXPECT_FALSE(reminders->isEnabled());
+    EXPECT_EQ(testing::child<QLabel>(screen, "remindersSenderNote")->text(), u"Connect Gmail before enabling reminders."_qs);
+    EXPECT_EQ(screen->findChild<QLineEdit*>(u"reminderDays"_qs), nullptr);
+}
+
 TEST_F(SettingsScreenTest, OperationsRowsAndSupportDiagnostics)
 {
     ProviderContainer& container = openAccount(*client, userId);
     waitForData(container);
     auto window = testing::makeWindow(QSize(1100, 900));
-    auto* screen = new SettingsScreen(context(container), SettingsSection::operations, std::nullopt, std::nullopt,
-        std::nullopt, window.get());
-    screen->resize(window->size());
-    window->show();
+    SettingsScreen* screen = showSection(container, SettingsSection::operations, *window);
     SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
     auto* gps = testing::child<QComboBox>(screen, "gpsMapModeChoice");
     gps->activated(gps->findData(u"satellite"_qs));

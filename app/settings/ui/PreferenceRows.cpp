@@ -9,6 +9,7 @@
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/PreferenceLabels.h"
 #include "settings/prefs/PreferenceProviders.h"
+#include "settings/ui/InvoiceReminderViews.h"
 #include "settings/ui/SettingsWidgets.h"
 
 #include <QCheckBox>
@@ -38,6 +39,7 @@ constexpr char16_t noteAdd = 0xe89c;
 constexpr char16_t truck = 0xe558;
 constexpr char16_t map = 0xe55b;
 constexpr char16_t satellite = 0xe562;
+constexpr char16_t percent = 0xeb58;
 } // namespace icons
 
 // The save of one holder, run by the save status: the very same attempt on a retry. A holder
@@ -292,8 +294,14 @@ QWidget* buildInvoicingSection(ProviderContainer& account, QWidget* parent)
         quantities, account.read(invoiceQuantityTypeControllerProvider), status, body);
     // "count" is not offered: a stored one shows as none.
     quantityType->setFallback(QStringLiteral("none"));
+    auto* taxRate = new NumberPreferenceRow(QStringLiteral("defaultTaxRate"), icons::percent,
+        {s({"Default invoice tax rate", "Данъчна ставка по подразбиране"}),
+            s({"Leave blank to use the company VAT rate, or enter a custom default such as 0",
+                "Оставете празно за ДДС ставката на фирмата или въведете стойност, например 0"}),
+            s({"Auto", "Авто"}), QStringLiteral("%")},
+        true, account.read(defaultTaxRateControllerProvider), status, body);
     layout->addWidget(rowsGroup(s({"Defaults", "По подразбиране"}), QStringLiteral("defaults"),
-        {documentLanguage, paymentMethod, quantityType, new AttachmentDatesRow(account, body)}, body));
+        {documentLanguage, paymentMethod, taxRate, quantityType, new AttachmentDatesRow(account, body)}, body));
 
     QList<PreferenceChoice> modes;
     for (const char* mode : {"monthly", "consecutive"})
@@ -303,7 +311,18 @@ QWidget* buildInvoicingSection(ProviderContainer& account, QWidget* parent)
         [text = s({"Choose how automatic invoice numbers are created", "Изберете как се създават автоматичните номера на фактури"})](
             const QString&) { return text; },
         modes, account.read(invoiceNumberingModeControllerProvider), status, body);
-    layout->addWidget(rowsGroup(s({"Numbering", "Номерация"}), QStringLiteral("numbering"), {numbering}, body));
+    auto* lastNumber = new NumberPreferenceRow(QStringLiteral("lastUsedInvoiceNumber"), icons::tag,
+        {s({"Last used invoice number", "Последно използван номер"}),
+            s({"Used by consecutive numbering; enter 150 to start from 151",
+                "Използва се при последователно номериране; въведете 150, за да започне от 151"}),
+            QStringLiteral("0"), QString()},
+        false, account.read(lastUsedInvoiceNumberControllerProvider), status, body);
+    // Only while numbering is consecutive, following the stored mode.
+    LocalPreference& mode = account.read(invoiceNumberingModeControllerProvider);
+    lastNumber->setVisible(mode.value() == u"consecutive");
+    QObject::connect(&mode, &LocalPreference::valueChanged, lastNumber,
+        [lastNumber, &mode] { lastNumber->setVisible(mode.value() == u"consecutive"); });
+    layout->addWidget(rowsGroup(s({"Numbering", "Номерация"}), QStringLiteral("numbering"), {numbering, lastNumber}, body));
 
     const auto switchRow = [&](const char* name, char16_t icon, TextPair title, TextPair description, const Provider<LocalPreference>& holder) {
         return new SettingsSwitchRow(QString::fromLatin1(name), icon, s(title), s(description), account.read(holder), status, body);
@@ -320,7 +339,8 @@ QWidget* buildInvoicingSection(ProviderContainer& account, QWidget* parent)
         {switchRow("invoiceEmailAttachments", icons::attachEmail, {"Email attached documents", "Изпращане на прикачените документи"},
             {"When emailing an invoice, also attach the custom documents saved on that invoice",
                 "При изпращане на фактура по имейл добавя и запазените към нея документи"},
-            invoiceEmailAttachmentsControllerProvider)},
+            invoiceEmailAttachmentsControllerProvider),
+            new OverdueInvoiceRemindersBlock(account, body)},
         body));
     layout->addWidget(rowsGroup(s({"Work-order import", "Импорт от работни заявки"}), QStringLiteral("work-order-import"),
         {switchRow("invoiceWorkOrderNumber", icons::tag, {"Include work-order number", "Включване на номер на работна поръчка"},

@@ -447,10 +447,12 @@ QWidget* SettingsScreen::buildGeneralSection()
             ThemeModeController* controller = m_context.themeMode;
             SettingsSaveStatusNotifier& notifier = m_context.account->read(settingsSaveStatusNotifierProvider);
             startOwnedTask(this, QStringLiteral("themeSave"), [&notifier, controller, chosen]() -> QCoro::Task<void> {
-                co_await notifier.run([controller, chosen]() -> QCoro::Task<void> {
+                // Named, not a temporary of the co_await expression: g++ 12 may destroy those twice.
+                SettingsSaveStatusNotifier::Action action = [controller, chosen]() -> QCoro::Task<void> {
                     controller->setThemeMode(chosen);
                     co_return;
-                });
+                };
+                co_await notifier.run(std::move(action));
             });
         });
     }
@@ -483,10 +485,12 @@ QWidget* SettingsScreen::buildGeneralSection()
             AppLocaleController* controller = m_context.locale;
             SettingsSaveStatusNotifier& notifier = m_context.account->read(settingsSaveStatusNotifierProvider);
             startOwnedTask(this, QStringLiteral("localeSave"), [&notifier, controller, chosen]() -> QCoro::Task<void> {
-                co_await notifier.run([controller, chosen]() -> QCoro::Task<void> {
+                // Named, not a temporary of the co_await expression: g++ 12 may destroy those twice.
+                SettingsSaveStatusNotifier::Action action = [controller, chosen]() -> QCoro::Task<void> {
                     controller->setLocale(chosen);
                     co_return;
-                });
+                };
+                co_await notifier.run(std::move(action));
             });
         });
     }

@@ -6,8 +6,11 @@
 #include "settings/shell/SettingsSaveStatusNotifier.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace quorvane {
 
@@ -152,17 +155,74 @@ QVBoxLayout* replaceSettingsBody(QWidget* host, QWidget*& body)
     return column;
 }
 
+namespace {
+// From 620 wide one line (icon, texts, control); narrower, the control goes below the texts,
+// aligned left, so nothing is cut on a narrow window.
+class ResponsiveRow : public QWidget {
+public:
+    static constexpr int kOneLineWidth = 620;
+    explicit ResponsiveRow(QWidget* parent) : QWidget(parent)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 12, 16, 12);
+        m_line = new QHBoxLayout;
+        m_below = new QHBoxLayout;
+        m_below->addStretch(1);
+        column->addLayout(m_line);
+        column->addLayout(m_below);
+    }
+    QHBoxLayout* line() const { return m_line; }
+    void setTrailing(QWidget* trailing)
+    {
+        m_trailing = trailing;
+        trailing->setParent(this);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place()
+    {
+        if (!m_trailing)
+            return;
+        const bool oneLine = width() >= kOneLineWidth;
+        if (m_placed && *m_placed == oneLine)
+            return;
+        m_placed = oneLine;
+        m_line->removeWidget(m_trailing);
+        m_below->removeWidget(m_trailing);
+        if (oneLine) {
+            m_line->addWidget(m_trailing);
+        } else {
+            m_below->insertWidget(0, m_trailing);
+        }
+        m_trailing->show();
+    }
+
+    QHBoxLayout* m_line;
+    QHBoxLayout* m_below;
+    QWidget* m_trailing = nullptr;
+    std::optional<bool> m_placed;
+};
+} // namespace
+
 QWidget* settingsRow(char16_t icon, const QString& title, const QString& description, QWidget* trailing, QWidget* parent)
 {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 12, 16, 12);
+    auto* row = new ResponsiveRow(parent);
+    QHBoxLayout* layout = row->line();
     QLabel* iconLabel = settingsIconLabel(icon, 22, themeOf(parent).scheme.primary, row);
     iconLabel->setObjectName(QStringLiteral("settingsRowIcon"));
     layout->addWidget(iconLabel);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* titleLabel = new QLabel(title, row);
+    titleLabel->setWordWrap(true);
     QFont f = titleLabel->font();
     f.setWeight(QFont::Medium);
     titleLabel->setFont(f);
@@ -173,10 +233,8 @@ QWidget* settingsRow(char16_t icon, const QString& title, const QString& descrip
     descriptionLabel->setVisible(!description.isEmpty());
     texts->addWidget(descriptionLabel);
     layout->addLayout(texts, 1);
-    if (trailing) {
-        trailing->setParent(row);
-        layout->addWidget(trailing);
-    }
+    if (trailing)
+        row->setTrailing(trailing);
     return row;
 }
 

@@ -1,0 +1,124 @@
+// Overdue-invoice reminder settings and attempts against the real local backend: defaults, who may
+// read and edit (owner and admin edit, members read, drivers and other companies neither), a save
+// from a stale read refused, switching on refused until the scheduler and a Gmail sender are ready,
+// and the attempts confined to the company.
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "settings/data/InvoiceReminderRepository.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+
+class InvoiceReminderDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Reminder Transport"_qs);
+        signIn(*owner, companyId, u"owner"_qs);
+    }
+
+    QString signIn(BackendClient& c, const QString& company, const QString& role)
+    {
+        const QString email = testing::uniqueEmail(u"reminders"_qs);
+        const QString id = seed.createUser(email, kTestPassword);
+        seed.addMember(company, id, role);
+        runTask(c.auth().signInWithPassword(email, kTestPassword));
+        return id;
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> owner = testing::newBackendClient();
+    QString companyId;
+};
+
+TEST_F(InvoiceReminderDataTest, DefaultsRevisionsAndWhoMayEdit)
+{
+    InvoiceReminderRepository repository(*owner);
+    const InvoiceReminderSettings initial = runTask(repository.fetchSettings());
+    EXPECT_EQ(initial.companyId, companyId);
+    EXPECT_FALSE(initial.enabled);
+    EXPECT_EQ(initial.overdueDays, 4);
+    EXPECT_EQ(initial.language, u"en"_qs);
+    EXPECT_TRUE(initial.canEdit);
+    EXPECT_FALSE(initial.workerReady);
+    EXPECT_FALSE(initial.gmailReady);
+
+    const InvoiceReminderSettings saved = runTask(repository.saveSettings(initial, false, 10, true, u"bg"_qs));
+    EXPECT_EQ(saved.overdueDays, 10);
+    EXPECT_TRUE(saved.includeAttachments);
+    EXPECT_NE(saved.revision, initial.revision);
+    // A save from the earlier read is refused and changes nothing.
+    EXPECT_THROW(runTask(repository.saveSettings(initial, false, 20, false, u"en"_qs)), BackendException);
+    EXPECT_EQ(runTask(repository.fetchSettings()).overdueDays, 10);
+    // Out of range and switching on without the scheduler and Gmail are refused.
+    EXPECT_THROW(runTask(repository.saveSettings(saved, false, 366, false, u"en"_qs)), BackendException);
+    EXPECT_THROW(runTask(repository.saveSettings(saved, true, 10, false, u"en"_qs)), BackendException);
+
+    auto adminClient = testing::newBackendClient();
+    signIn(*adminClient, companyId, u"admin"_qs);
+    InvoiceReminderRepository admin(*adminClient);
+    const InvoiceReminderSettings adminRead = runTask(admin.fetchSettings());
+    EXPECT_TRUE(adminRead.canEdit);
+    EXPECT_EQ(runTask(admin.saveSettings(adminRead, false, 12, true, u"bg"_qs)).overdueDays, 12);
+
+    auto memberClient = testing::newBackendClient();
+    signIn(*memberClient, companyId, u"member"_qs);
+    InvoiceReminderRepository member(*memberClient);
+    const InvoiceReminderSettings memberRead = runTask(member.fetchSettings());
+    EXPECT_FALSE(memberRead.canEdit);
+    EXPECT_EQ(memberRead.overdueDays, 12);
+    EXPECT_THROW(runTask(member.saveSettings(memberRead, false, 5, false, u"en"_qs)), BackendException);
+
+    auto driverClient = testing::newBackendClient();
+    signIn(*driverClient, companyId, u"driver"_qs);
+    EXPECT_THROW(runTask(InvoiceReminderRepository(*driverClient).fetchSettings()), BackendException);
+
+    // Another company's owner naming this company is refused.
+    auto strangerClient = testing::newBackendClient();
+    signIn(*strangerClient, seed.createCompany(u"Other Haulage"_qs), u"owner"_qs);
+    InvoiceReminderSettings forged = memberRead;
+    EXPECT_THROW(runTask(InvoiceReminderRepository(*strangerClient).saveSettings(forged, false, 30, false, u"en"_qs)),
+        BackendException);
+    EXPECT_EQ(runTask(repository.fetchSettings()).overdueDays, 12);
+}
+
+TEST_F(InvoiceReminderDataTest, ReadinessFlagsAndAttemptsStayInTheCompany)
+{
+    InvoiceReminderRepository repository(*owner);
+    seed.exec(u"insert into public.worker_heartbeats (name, last_seen) values ('invoice_reminders', now()) "
+              "on conflict (name) do update set last_seen = now()"_qs);
+    const InvoiceReminderSettings workerOnly = runTask(repository.fetchSettings());
+    EXPECT_TRUE(workerOnly.workerReady);
+    // Still no Gmail sender: switching on stays refused.
+    EXPECT_FALSE(workerOnly.gmailReady);
+    EXPECT_THROW(runTask(repository.saveSettings(workerOnly, true, 4, false, u"bg"_qs)), BackendException);
+    seed.exec(u"update public.worker_heartbeats set last_seen = now() - interval '11 minutes'"_qs);
+    EXPECT_FALSE(runTask(repository.fetchSettings()).workerReady);
+    // Clients never touch the heartbeats.
+    EXPECT_THROW(runTask(owner->from(u"worker_heartbeats"_qs).insert({{"name", "invoice_reminders"}, {"last_seen", "2026-12-17T10:00:00Z"}}).execute()),
+        BackendException);
+
+    seed.exec(u"insert into public.invoice_reminder_runs (company_id, invoice_number, status, created_at) values "
+              "($1, '0000000001', 'sent', now() - interval '1 hour'), ($1, '0000000002', 'delivery_unknown', now())"_qs,
+        Json::array({companyId.toStdString()}));
+    const QList<InvoiceReminderAttempt> attempts = runTask(repository.fetchRecentAttempts());
+    ASSERT_EQ(attempts.size(), 2);
+    EXPECT_EQ(attempts.first().invoiceNumber, u"0000000002"_qs);
+    EXPECT_EQ(reminderAttemptStatusLabel(attempts.first().status, Language::english), u"Delivery uncertain — check Gmail"_qs);
+    EXPECT_EQ(reminderAttemptStatusLabel(u"exploded"_qs, Language::bulgarian), u"Неуспешно — проверете фактурата и връзката с Gmail"_qs);
+
+    auto strangerClient = testing::newBackendClient();
+    signIn(*strangerClient, seed.createCompany(u"Other Haulage"_qs), u"owner"_qs);
+    EXPECT_TRUE(runTask(InvoiceReminderRepository(*strangerClient).fetchRecentAttempts()).isEmpty());
+}
+
+} // namespace
+} // namespace quorvane
