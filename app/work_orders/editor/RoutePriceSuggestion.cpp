@@ -1,0 +1,111 @@
+#include "work_orders/editor/RoutePriceSuggestion.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AppErrorReporter.h"
+#include "core/enums/EnumSupport.h"
+#include "core/models/RecordJson.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
+#include "core/util/TextHelpers.h"
+#include "work_orders/editor/TripEditorForm.h"
+
+namespace quorvane {
+
+std::optional<QString> routePriceRouteKey(const QList<ActivityFormRow>& rows)
+{
+    if (rows.size() < 2)
+        return std::nullopt;
+    const ActivityFormRow* firstLoading = nullptr;
+    const ActivityFormRow* lastUnloading = nullptr;
+    Json addresses = Json::array();
+    for (const ActivityFormRow& row : rows) {
+        if (!firstLoading && row.activity == ActivityType::loading)
+            firstLoading = &row;
+        if (row.activity == ActivityType::unloading)
+            lastUnloading = &row;
+        const QString normalized = normalizeSearchText(row.address);
+        if (!normalized.isEmpty())
+            addresses.push_back(normalized.toStdString());
+    }
+    if (!firstLoading || !lastUnloading || addresses.size() < 2)
+        return std::nullopt;
+    const QString origin = normalizeSearchText(firstLoading->address);
+    const QString destination = normalizeSearchText(lastUnloading->address);
+    if (origin.isEmpty() || destination.isEmpty())
+        return std::nullopt;
+    Json key = Json::object();
+    key["origin"] = origin.toStdString();
+    key["destination"] = destination.toStdString();
+    key["addresses"] = std::move(addresses);
+    return QString::fromStdString(key.dump());
+}
+
+RoutePriceRoute decodeRoutePriceRouteKey(const QString& key)
+{
+    const Json json = Json::parse(key.toStdString(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        throw records::RecordJsonException("", "the route key is not a JSON object");
+    const auto text = [&](const char* name) {
+        const auto it = json.find(name);
+        if (it == json.end() || !it->is_string())
+            throw records::RecordJsonException(name, "must be a text");
+        return QString::fromStdString(it->get<std::string>());
+    };
+    RoutePriceRoute route;
+    route.origin = text("origin");
+    route.destination = text("destination");
+    const auto list = json.find("addresses");
+    if (list == json.end() || !list->is_array())
+        throw records::RecordJsonException("addresses", "must be a list");
+    for (const Json& address : *list) {
+        if (!address.is_string())
+            throw records::RecordJsonException("addresses", "must hold texts");
+        route.addresses.append(QString::fromStdString(address.get<std::string>()));
+    }
+    return route;
+}
+
+RoutePriceCounterpartyRole routePriceRoleOf(RoutePriceSuggestionTarget target)
+{
+    return target == RoutePriceSuggestionTarget::forwarderCarrier ? RoutePriceCounterpartyRole::carrier
+                                                                  : RoutePriceCounterpartyRole::supplier;
+}
+
+std::unique_ptr<RoutePriceHistoryService> makeRoutePriceHistoryService(Ref& ref)
+{
+    return std::make_unique<RoutePriceHistoryService>(ref.watch(backendClientProvider), ref.clock());
+}
+
+QCoro::Task<std::optional<RoutePriceSuggestion>> loadRoutePriceSuggestion(Ref ref, RoutePriceSuggestionTarget target)
+{
+    RoutePriceHistoryService& history = ref.watch(routePriceHistoryRepositoryProvider);
+    const std::optional<Customer> counterparty = target == RoutePriceSuggestionTarget::forwarderSupplier
+                                                     ? ref.watch(editorSupplierProvider)
+                                                     : ref.watch(editorCustomerProvider);
+    const std::optional<QString> key = ref.watch(routePriceRouteKeyProvider);
+    if (!counterparty || counterparty->id.isEmpty() || !key)
+        co_return std::nullopt;
+    AppErrorReporter& reporter = ref.read(appErrorReporterProvider);
+    Clock& clock = ref.clock();
+    const auto ticket = ref.ticket();
+    // A burst of stop edits changes the key each time; only the last one waits this out.
+    co_await clock.sleep(kRoutePriceSuggestionDelay);
+    if (!ticket)
+        co_return std::nullopt;
+    std::exception_ptr failure;
+    try {
+        const RoutePriceRoute route = decodeRoutePriceRouteKey(*key);
+        co_return co_await history.findSuggestion(enumName(routePriceRoleOf(target)), counterparty->id,
+                                                  route.destination, route.origin, route.addresses);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The reporter records the event at once; its delivery runs on by itself.
+    startOwnedTask(ticket, QStringLiteral("routePriceSuggestionReport"), [&reporter, failure]() -> QCoro::Task<> {
+        co_await reporter.report(failure, QStringLiteral("transport_route_price_history"),
+                                 QStringLiteral("load_route_price_suggestion"), QStringLiteral("warning"));
+    });
+    std::rethrow_exception(failure);
+}
+
+} // namespace quorvane

@@ -1,0 +1,59 @@
+#pragma once
+
+// The earlier price of the route being edited, for the pricing section: one suggestion per
+// counterparty role, looked up 450 ms after the counterparty or the route last changed.
+
+#include "core/enums/WorkOrderEnums.h"
+#include "core/models/catalogue/WorkOrderRecords.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/editor/RoutePriceHistoryService.h"
+
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace quorvane {
+
+// The route key of the editor's rows: {"origin", "destination", "addresses"} as JSON text, each
+// address normalised (normalizeSearchText), blank ones left out; origin the first loading stop,
+// destination the last unloading stop. None unless there is more than one row, a loading and an
+// unloading stop with non-empty addresses, and more than one non-empty address.
+std::optional<QString> routePriceRouteKey(const QList<ActivityFormRow>& rows);
+
+struct RoutePriceRoute {
+    QString origin;
+    QString destination;
+    QList<QString> addresses;
+};
+// Throws RecordJsonException when the key is not the JSON that routePriceRouteKey writes.
+RoutePriceRoute decodeRoutePriceRouteKey(const QString& key);
+
+// The role whose prices a target reads: carrier for forwarderCarrier, else supplier.
+RoutePriceCounterpartyRole routePriceRoleOf(RoutePriceSuggestionTarget target);
+
+std::unique_ptr<RoutePriceHistoryService> makeRoutePriceHistoryService(Ref& ref);
+inline const Provider<RoutePriceHistoryService> routePriceHistoryRepositoryProvider{
+    "routePriceHistoryRepository", ProviderScope::account, makeRoutePriceHistoryService};
+
+// The route key of the editor's stops (routePriceRouteKey of its rows), set by the editor, which
+// holds it (listens to it) like its other form values while it is open; until then it is none.
+inline const Provider<std::optional<QString>> routePriceRouteKeyProvider{
+    "routePriceRouteKey", ProviderScope::account, [](Ref&) { return std::optional<QString>(); },
+    Retention::disposeImmediately()};
+
+inline constexpr std::chrono::milliseconds kRoutePriceSuggestionDelay{450};
+
+// The suggestion of one target: the counterparty is the editor's supplier for forwarderSupplier
+// and its customer for the other two (the customer holds the carrier of a forwarded order).
+// Nothing without a counterparty or a route key (and no lookup); nothing when the counterparty or
+// the key changes within the 450 ms wait. A failed lookup or an unreadable key is reported as a
+// warning and fails the instance.
+QCoro::Task<std::optional<RoutePriceSuggestion>> loadRoutePriceSuggestion(Ref ref, RoutePriceSuggestionTarget target);
+inline const FutureProviderFamily<std::optional<RoutePriceSuggestion>, RoutePriceSuggestionTarget>
+    routePriceSuggestionProvider{"routePriceSuggestion", ProviderScope::account, loadRoutePriceSuggestion};
+
+} // namespace quorvane
