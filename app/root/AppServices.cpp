@@ -43,6 +43,7 @@ StartupSettings StartupSettings::fromEnvironment()
     settings.places.key = qEnvironmentVariable("QUORVANE_PLACES_KEY");
     if (qEnvironmentVariableIsSet("QUORVANE_TILE_HOST"))
         settings.tiles.host = QUrl(qEnvironmentVariable("QUORVANE_TILE_HOST"));
+    settings.vehicleReferenceDataUrl = QUrl(qEnvironmentVariable("QUORVANE_REFDATA_URL"));
     bool ok = false;
     if (const int ms = qEnvironmentVariableIntValue("QUORVANE_VIES_TIMEOUT_MS", &ok); ok && ms > 0)
         settings.vies.timeout = std::chrono::milliseconds(ms);

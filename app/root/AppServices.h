@@ -44,12 +44,15 @@ struct StartupSettings {
     PlacesSettings places;
     // The raster tile server of every map.
     MapTileSettings tiles;
+    // The vehicle reference-data service (make and model catalogue), ending in "/refdata"; empty:
+    // the vehicle forms offer their built-in models and free text.
+    QUrl vehicleReferenceDataUrl;
 
     // QUORVANE_BACKEND_URL, QUORVANE_ANON_KEY, QUORVANE_ADVANCES_COMPANY_ID,
     // QUORVANE_RELEASE_HOST, and QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM (a PEM file),
     // QUORVANE_VIES_TIMEOUT_MS, QUORVANE_VIES_RETRY_DELAY_MS, and QUORVANE_PLACES_HOST,
     // QUORVANE_PLACES_KEY (the place-search key: a secret, never logged), and QUORVANE_TILE_HOST
-    // (the map tile server, tiles under "{z}/{x}/{y}.png").
+    // (the map tile server, tiles under "{z}/{x}/{y}.png"), and QUORVANE_REFDATA_URL.
     static StartupSettings fromEnvironment();
 };
 

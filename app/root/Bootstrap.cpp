@@ -20,6 +20,7 @@
 #include "core/shell/ShellProviders.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
+#include "fleet/logic/FleetProviders.h"
 #include "partners/places/PlacesProviders.h"
 #include "partners/vies/ViesProviders.h"
 #include "root/AppServices.h"
@@ -133,6 +134,7 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         viesSettingsProvider.overrideWithValue(services.settings().vies),
         placesSettingsProvider.overrideWithValue(services.settings().places),
         mapTileSettingsProvider.overrideWithValue(services.settings().tiles),
+        vehicleReferenceDataUrlProvider.overrideWithValue(services.settings().vehicleReferenceDataUrl),
     };
     if (services.selfUpdateSupported())
         overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(services.settings().releaseHost)));

@@ -50,6 +50,21 @@ void VehicleReferenceFake::setModels(const QString& vehicleClass, const QString&
         xmlAnswer(itemsXml(models)));
 }
 
+void VehicleReferenceFake::addSampleCatalogue()
+{
+    const QList<Item> trucks{{u"DAF"_qs, u"DAF"_qs, u"DAF"_qs}, {u"MAN"_qs, u"MAN"_qs, u"MAN"_qs},
+        {u"MERCEDES_BENZ"_qs, u"Mercedes-Benz"_qs, u"MERCEDES-BENZ"_qs}, {u"SCANIA"_qs, u"Scania"_qs, u"SCANIA"_qs},
+        {u"VOLVO"_qs, u"Volvo"_qs, u"VOLVO"_qs}};
+    setMakes(u"TruckOver7500"_qs, trucks);
+    setMakes(u"VanUpTo7500"_qs, {{u"IVECO"_qs, u"Iveco"_qs, u"IVECO"_qs}, {u"MERCEDES_BENZ"_qs, u"Mercedes-Benz"_qs, QString()}});
+    setModels(u"TruckOver7500"_qs, u"DAF"_qs, {{u"XF"_qs, u"XF"_qs, QString()}, {u"CF"_qs, u"CF"_qs, QString()}, {u"XG"_qs, u"XG"_qs, QString()}});
+    setModels(u"TruckOver7500"_qs, u"VOLVO"_qs, {{u"FH"_qs, u"FH"_qs, QString()}, {u"FM"_qs, u"FM"_qs, QString()}});
+    setModels(u"VanUpTo7500"_qs, u"IVECO"_qs, {{u"DAILY"_qs, u"Daily"_qs, QString()}});
+    setMakes(u"Car"_qs, {{u"SKODA"_qs, u"Škoda"_qs, u"SKODA"_qs}, {u"TOYOTA"_qs, u"Toyota"_qs, u"TOYOTA"_qs}});
+    setModels(u"Car"_qs, u"SKODA"_qs, {{u"OCTAVIA"_qs, u"Octavia"_qs, QString()}});
+    setMakes(u"Trailer"_qs, {{u"KRONE"_qs, u"Krone"_qs, u"KRONE"_qs}, {u"SCHMITZ"_qs, u"Schmitz Cargobull"_qs, u"SCHMITZ"_qs}});
+}
+
 void VehicleReferenceFake::failClass(const QString& vehicleClass, int status)
 {
     m_server.on("GET", QString::fromLatin1(kPrefix) + u"/classes/"_qs + vehicleClass + u"/makes"_qs, HttpAnswer::empty(status));

@@ -28,6 +28,8 @@ public:
     void setMakes(const QString& vehicleClass, const QList<Item>& makes);
     void setModels(const QString& vehicleClass, const QString& makeKey, const QList<Item>& models);
     void failClass(const QString& vehicleClass, int status = 503);
+    // A few makes with their models in every class, for running the application on the fakes.
+    void addSampleCatalogue();
     void malformed(const QString& vehicleClass);
     void slow(const QString& vehicleClass, std::chrono::milliseconds delay);
 

@@ -11,6 +11,7 @@
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/PlacesFake.h"
 #include "testing/fakes/TileFake.h"
+#include "testing/fakes/VehicleReferenceFake.h"
 #include "testing/fakes/ViesFake.h"
 
 #include <QCommandLineParser>
@@ -64,12 +65,15 @@ int main(int argc, char** argv)
     FakeHttpServer placesServer;
     PlacesFake places(placesServer);
     TileFake tiles(placesServer);
+    VehicleReferenceFake vehicleReference(placesServer);
+    vehicleReference.addSampleCatalogue();
 
     const QString base = server.baseUrl().toString();
     QByteArray env = "QUORVANE_VIES_HOST=" + base.toUtf8() + '\n';
     env += "QUORVANE_PLACES_HOST=" + placesServer.baseUrl().toString().toUtf8() + '\n';
     env += QByteArray("QUORVANE_PLACES_KEY=") + PlacesFake::kKey + '\n';
     env += "QUORVANE_TILE_HOST=" + tiles.host().toString().toUtf8() + '\n';
+    env += "QUORVANE_REFDATA_URL=" + placesServer.baseUrl().toString().toUtf8() + VehicleReferenceFake::kPrefix + '\n';
     if (parser.isSet(envOption)) {
         const QString envPath = QFileInfo(parser.value(envOption)).absoluteFilePath();
         const QString caPath = QFileInfo(envPath).dir().filePath(QStringLiteral("fakes-ca.pem"));

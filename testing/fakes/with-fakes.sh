@@ -3,7 +3,7 @@
 #   with-fakes.sh <quorvane-fakes binary> <folder> <command> [arguments...]
 # Starts quorvane-fakes (HTTPS on 127.0.0.1, QUORVANE_FAKES_PORT or 54330), exports the settings
 # that point the application's clients at it (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM,
-# QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST), runs
+# QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST, QUORVANE_REFDATA_URL), runs
 # the command and stops the fakes afterwards.
 set -euo pipefail
 

@@ -10,6 +10,7 @@
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/FleetSavedViews.h"
+#include "fleet/logic/VehicleCatalogue.h"
 #include "fleet/logic/TruckDocuments.h"
 
 namespace quorvane {
@@ -50,6 +51,39 @@ inline const Provider<std::shared_ptr<FleetSavedViewsStore>> fleetSavedViewsStor
 QCoro::Task<QList<FleetSavedView>> loadFleetSavedViews(Ref ref);
 inline const FutureProvider<QList<FleetSavedView>> fleetSavedViewsProvider{"fleetSavedViews", ProviderScope::account,
     loadFleetSavedViews, Retention::disposeImmediately()};
+
+// The vehicle reference-data service's address, ending in "/refdata"; set at start-up. Without
+// one every catalogue read fails and the forms fall back to built-in models and free text.
+inline const Provider<QUrl> vehicleReferenceDataUrlProvider{"vehicleReferenceDataUrl", [](Ref&) { return QUrl(); }};
+
+inline const Provider<VehicleReferenceDataClient> vehicleReferenceDataClientProvider{"vehicleReferenceDataClient",
+    [](Ref& ref) { return std::make_unique<VehicleReferenceDataClient>(ref.watch(vehicleReferenceDataUrlProvider)); }};
+
+// The makes of "TruckOver7500" and "VanUpTo7500" merged; either class failing fails it.
+inline const FutureProvider<QList<VehicleMakeOption>> truckMakesProvider{"truckMakes", [](Ref ref) {
+    return ref.watch(vehicleReferenceDataClientProvider).truckMakes();
+}};
+
+// The makes of one class, in the service's order.
+inline const FutureProviderFamily<QList<VehicleMakeOption>, QString> vehicleMakesByClassProvider{"vehicleMakesByClass",
+    [](Ref ref, const QString& vehicleClass) {
+    return ref.watch(vehicleReferenceDataClientProvider).fetchMakes(vehicleClass);
+}};
+
+// The models of a make key in both truck classes merged (a failing class counts as empty).
+inline const FutureProviderFamily<QStringList, QString> truckModelsProvider{"truckModels",
+    [](Ref ref, const QString& makeKey) { return ref.watch(vehicleReferenceDataClientProvider).truckModels(makeKey); }};
+
+// The models of one make in one class, keyed by vehicleModelsKey(class, make key).
+inline QString vehicleModelsKey(const QString& vehicleClass, const QString& makeKey)
+{
+    return vehicleClass + u'\n' + makeKey;
+}
+inline const FutureProviderFamily<QStringList, QString> vehicleModelsByClassProvider{"vehicleModelsByClass",
+    [](Ref ref, const QString& key) {
+    const qsizetype split = key.indexOf(u'\n');
+    return ref.watch(vehicleReferenceDataClientProvider).fetchModels(key.left(split), key.mid(split + 1));
+}};
 
 // The section both fleet screens show (switching between them by the window's width keeps it).
 inline const Provider<FleetSection> fleetSectionProvider{"fleetSection", ProviderScope::account,

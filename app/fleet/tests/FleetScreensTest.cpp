@@ -32,12 +32,14 @@
 #include "fleet/ui/TruckDocumentDialog.h"
 #include "fleet/ui/VehicleFormPage.h"
 #include "testing/MemoryPreferenceStore.h"
+#include "testing/fakes/VehicleReferenceFake.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QMenu>
 #include <QDir>
@@ -45,6 +47,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -120,7 +123,9 @@ protected:
             localPreferenceStoreProvider.overrideWithValue(preferences.factory()),
             attachmentChooserProvider.overrideWithValue(AttachmentChooser(
                 [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosenFiles; })),
-            fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); })};
+            fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); }),
+            vehicleReferenceDataUrlProvider.overrideWithValue(QUrl(referenceServer.baseUrl().toString() + u"/refdata"_qs))};
+        referenceData.addSampleCatalogue();
         application = std::make_unique<ProviderContainer>(std::move(list));
         session = std::make_unique<AccountSession>(*application);
         session->followAuthentication(application->read(authControllerProvider));
@@ -187,6 +192,8 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::FakeHttpServer referenceServer;
+    testing::VehicleReferenceFake referenceData{referenceServer};
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     RealtimeTokenKeeper keeper;
     testing::MemoryPreferenceStore preferences;
@@ -506,6 +513,59 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
     EXPECT_EQ(row[0]["total_permitted_weight_kg"], "40000");
     EXPECT_EQ(row[0]["axle_count"], "five");
     EXPECT_EQ(row[0]["vehicle_profile"], "EUR_TRUCK_40T");
+}
+
+TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbacks)
+{
+    auto* form = show(new VehicleFormPage(context(), std::nullopt));
+    auto* category = child<QComboBox>(form, "vehicleCategoryField");
+    category->setCurrentIndex(category->findData(u"truck"_qs));
+    auto* make = child<QLineEdit>(form, "vehicleMakeField");
+    auto* completions = qobject_cast<QStringListModel*>(make->completer()->model());
+    ASSERT_TRUE(eventually([&] { return completions->rowCount() > 0; }));
+    EXPECT_EQ(completions->stringList(),
+        (QStringList{u"DAF"_qs, u"Iveco"_qs, u"MAN"_qs, u"Mercedes-Benz"_qs, u"Scania"_qs, u"Volvo"_qs}))
+        << "both truck classes, one entry per name, by name";
+
+    auto* models = child<QComboBox>(form, "vehicleModelChoice");
+    auto* model = child<QLineEdit>(form, "vehicleModelField");
+    const auto chooseMake = [&](const QString& text) {
+        make->setText(text);
+        emit make->editingFinished();
+    };
+    const auto offered = [&] {
+        QStringList names;
+        for (int i = 1; i < models->count(); ++i)
+            names.append(models->itemText(i));
+        return names;
+    };
+    chooseMake(u"daf"_qs);
+    ASSERT_TRUE(eventually([&] { return models->isVisible(); }));
+    EXPECT_EQ(offered(), (QStringList{u"CF"_qs, u"XF"_qs, u"XG"_qs, u"Other"_qs}));
+    models->setCurrentIndex(models->findText(u"XF"_qs));
+    emit models->activated(models->currentIndex());
+    EXPECT_EQ(model->text(), u"XF"_qs);
+
+    // No models in the catalogue: the make's built-in list.
+    chooseMake(u"MERCEDES-BENZ"_qs);
+    ASSERT_TRUE(eventually([&] { return models->isVisible() && offered().contains(u"Actros"_qs); }));
+    EXPECT_EQ(offered(), (QStringList{u"Actros"_qs, u"Atego"_qs, u"Axor"_qs, u"Arocs"_qs, u"Econic"_qs, u"Other"_qs}));
+    // "Other" leaves the list for the user's own model.
+    models->setCurrentIndex(models->count() - 1);
+    emit models->activated(models->currentIndex());
+    EXPECT_TRUE(model->isVisible());
+    EXPECT_TRUE(model->text().isEmpty());
+
+    // Neither catalogue nor built-in models: free text.
+    auto* other = show(new VehicleFormPage(context(), std::nullopt));
+    auto* otherCategory = child<QComboBox>(other, "vehicleCategoryField");
+    otherCategory->setCurrentIndex(otherCategory->findData(u"truck"_qs));
+    auto* otherMake = child<QLineEdit>(other, "vehicleMakeField");
+    otherMake->setText(u"Tatra"_qs);
+    emit otherMake->editingFinished();
+    QTest::qWait(100);
+    EXPECT_TRUE(child<QLineEdit>(other, "vehicleModelField")->isVisible());
+    EXPECT_FALSE(child<QComboBox>(other, "vehicleModelChoice")->isVisible());
 }
 
 TEST_F(FleetScreensTest, TheAssignmentPanelSavesTrailerAndDriverTogether)

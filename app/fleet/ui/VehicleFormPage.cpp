@@ -12,6 +12,9 @@
 #include "people/PeopleProviders.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QStackedWidget>
+#include <QStringListModel>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -124,9 +127,39 @@ VehicleFormPage::VehicleFormPage(FleetScreenContext context, std::optional<QStri
     m_make = new QLineEdit;
     m_make->setObjectName(QStringLiteral("vehicleMakeField"));
     addField(m_makeLabel, m_make);
+    m_makeCompleter = new QCompleter(new QStringListModel(m_make), m_make);
+    m_makeCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    m_makeCompleter->setFilterMode(Qt::MatchContains);
+    m_makeCompleter->setObjectName(QStringLiteral("vehicleMakeCompleter"));
+    m_make->setCompleter(m_makeCompleter);
+    connect(m_makeCompleter, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& name) {
+        m_make->setText(name);
+        makeChosen(true);
+    });
+    connect(m_make, &QLineEdit::editingFinished, this, [this] { makeChosen(true); });
     m_model = new QLineEdit;
     m_model->setObjectName(QStringLiteral("vehicleModelField"));
-    addField(m_modelLabel, m_model, 1);
+    m_modelChoice = combo("vehicleModelChoice");
+    connect(m_modelChoice, &QComboBox::activated, this, [this] {
+        const QString name = m_modelChoice->currentData().toString();
+        if (m_modelChoice->currentIndex() == 0) {
+            m_model->clear();
+        } else if (name.isEmpty()) {
+            // "Other": the user's own model, for as long as the form is open.
+            m_freeModel = true;
+            m_model->clear();
+            m_modelStack->setCurrentWidget(m_model);
+            m_model->setFocus();
+        } else {
+            m_model->setText(name);
+        }
+    });
+    m_modelStack = new QStackedWidget;
+    m_modelStack->addWidget(m_model);
+    m_modelStack->addWidget(m_modelChoice);
+    m_modelStack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_modelStack->setFixedHeight(m_model->sizeHint().height());
+    addField(m_modelLabel, m_modelStack, 1);
 
     m_year = combo("vehicleYearField");
     m_year->addItem(QString(), QVariant());
@@ -170,6 +203,9 @@ VehicleFormPage::VehicleFormPage(FleetScreenContext context, std::optional<QStri
     connect(m_category, &QComboBox::currentIndexChanged, this, [this] {
         m_make->clear();
         m_model->clear();
+        m_makeKey.clear();
+        watchMakes();
+        showModels();
         const bool trailer = isTrailer();
         m_operator->setEnabled(!trailer && !m_busy);
         m_trailer->setEnabled(!trailer && !m_busy);
@@ -244,6 +280,107 @@ void VehicleFormPage::fillWorkers()
     m_operator->setCurrentIndex(std::max(0, m_operator->findData(m_selectedWorker.value_or(QString()))));
 }
 
+void VehicleFormPage::watchMakes()
+{
+    m_makesSubscription.reset();
+    m_readMakes = nullptr;
+    static_cast<QStringListModel*>(m_makeCompleter->model())->setStringList({});
+    const QString category = m_category->currentData().toString();
+    if (!m_account || category.isEmpty())
+        return;
+    const auto offer = [this] {
+        const QList<VehicleMakeOption>* makes = m_readMakes ? m_readMakes().valueOrNull() : nullptr;
+        QStringList names;
+        for (const VehicleMakeOption& make : makes ? *makes : QList<VehicleMakeOption>())
+            names.append(make.name);
+        static_cast<QStringListModel*>(m_makeCompleter->model())->setStringList(names);
+    };
+    ProviderContainer* account = m_account;
+    if (category == u"truck") {
+        m_makesSubscription = m_account->listen(truckMakesProvider, offer);
+        m_readMakes = [account]() -> const AsyncValue<QList<VehicleMakeOption>>& { return account->read(truckMakesProvider); };
+    } else {
+        const auto family = vehicleMakesByClassProvider(makesClassForKind(category));
+        m_makesSubscription = m_account->listen(family, offer);
+        m_readMakes = [account, family]() -> const AsyncValue<QList<VehicleMakeOption>>& { return account->read(family); };
+    }
+    offer();
+}
+
+void VehicleFormPage::makeChosen(bool byUser)
+{
+    const QString make = m_make->text().trimmed();
+    QString key;
+    if (const QList<VehicleMakeOption>* makes = m_readMakes ? m_readMakes().valueOrNull() : nullptr) {
+        for (const VehicleMakeOption& option : *makes) {
+            if (option.name.compare(make, Qt::CaseInsensitive) == 0)
+                key = option.key;
+        }
+    }
+    if (key.isEmpty() && !make.isEmpty())
+        key = makeAliasKey(make);
+    if (key == m_makeKey && (m_modelsSubscription || key.isEmpty()))
+        return;
+    // Another make's model does not belong to this one.
+    if (byUser && !m_makeKey.isEmpty() && !m_freeModel)
+        m_model->clear();
+    m_makeKey = key;
+    m_modelsSubscription.reset();
+    m_readModels = nullptr;
+    const QString category = m_category->currentData().toString();
+    if (m_account && !key.isEmpty() && !category.isEmpty() && category != u"trailer") {
+        ProviderContainer* account = m_account;
+        if (category == u"truck") {
+            const auto family = truckModelsProvider(key);
+            m_modelsSubscription = m_account->listen(family, [this] { showModels(); });
+            m_readModels = [account, family]() -> const AsyncValue<QStringList>& { return account->read(family); };
+        } else {
+            const auto family = vehicleModelsByClassProvider(vehicleModelsKey(makesClassForKind(category), key));
+            m_modelsSubscription = m_account->listen(family, [this] { showModels(); });
+            m_readModels = [account, family]() -> const AsyncValue<QStringList>& { return account->read(family); };
+        }
+    }
+    showModels();
+}
+
+void VehicleFormPage::showModels()
+{
+    if (m_freeModel || !m_readModels) {
+        m_modelStack->setCurrentWidget(m_model);
+        return;
+    }
+    const AsyncValue<QStringList>& state = m_readModels();
+    if (state.isLoading())
+        return;
+    QStringList models = state.valueOrNull() ? *state.valueOrNull() : QStringList();
+    if (models.isEmpty())
+        models = builtInModels(m_makeKey);
+    models.removeAll(QStringLiteral("Other")); // offered once, as the way to free text
+    const QString current = m_model->text().trimmed();
+    qsizetype match = -1;
+    for (qsizetype i = 0; i < models.size() && match < 0; ++i) {
+        if (models[i].compare(current, Qt::CaseInsensitive) == 0)
+            match = i;
+    }
+    // A stored model the list does not know stays as typed rather than being dropped.
+    if (models.isEmpty() || (!current.isEmpty() && match < 0)) {
+        m_modelStack->setCurrentWidget(m_model);
+        return;
+    }
+    m_modelChoice->clear();
+    m_modelChoice->addItem(QString(), QString()); // nothing chosen yet
+    for (const QString& model : models)
+        m_modelChoice->addItem(model, model);
+    m_modelChoice->addItem(AppStrings::of(this)(TextPair{"Other", "Друг"}), QString());
+    if (match >= 0) {
+        m_modelChoice->setCurrentIndex(int(match) + 1);
+        m_model->setText(models[match]); // the catalogue's own spelling
+    } else {
+        m_modelChoice->setCurrentIndex(0);
+    }
+    m_modelStack->setCurrentWidget(m_modelChoice);
+}
+
 void VehicleFormPage::fillTrailers()
 {
     const AppStrings& strings = AppStrings::of(this);
@@ -285,6 +422,7 @@ void VehicleFormPage::fill(const Truck& truck)
     m_preset->setCurrentIndex(m_preset->findData(profile));
     fillTrailers();
     fillWorkers();
+    makeChosen(false);
 }
 
 void VehicleFormPage::applyPreset(const QString& key)
@@ -308,7 +446,7 @@ void VehicleFormPage::applyPreset(const QString& key)
 void VehicleFormPage::setBusy(bool busy)
 {
     m_busy = busy;
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_plate, m_category, m_make, m_model, m_year, m_preset,
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_plate, m_category, m_make, m_model, m_modelChoice, m_year, m_preset,
              m_emission, m_axles, m_back, m_save})
         widget->setEnabled(!busy);
     m_operator->setEnabled(!busy && !isTrailer());
@@ -381,6 +519,8 @@ void VehicleFormPage::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_title->setText(strings(m_truckId ? kEditTitle : kAddTitle));
+    if (m_modelChoice && m_modelChoice->count() > 1)
+        m_modelChoice->setItemText(m_modelChoice->count() - 1, strings(TextPair{"Other", "Друг"}));
     m_back->setText(u"← "_qs + strings(kBack));
     m_plateLabel->setText(strings(kPlate));
     m_plate->setPlaceholderText(strings(kPlateHint));

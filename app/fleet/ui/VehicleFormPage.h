@@ -1,6 +1,8 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/AsyncValue.h"
+#include "fleet/logic/VehicleCatalogue.h"
 #include "fleet/logic/VehiclePresets.h"
 #endif
 #include "fleet/ui/FleetScreenContext.h"
@@ -8,12 +10,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
+class QCompleter;
+class QStackedWidget;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,12 +54,23 @@ private:
     void setBusy(bool busy);
     void retranslate();
     bool isTrailer() const;
+    // The catalogue: the makes of the category offered as completions, and the models of the
+    // make as a list with "Other", else the built-in list of its alias, else free text.
+    void watchMakes();
+    void makeChosen(bool byUser);
+    void showModels();
 
     FleetScreenContext m_context;
     ProviderContainer* m_account = nullptr;
     std::optional<QString> m_truckId;
     std::unique_ptr<ProviderSubscription> m_trailersSubscription;
     std::unique_ptr<ProviderSubscription> m_workersSubscription;
+    std::unique_ptr<ProviderSubscription> m_makesSubscription;
+    std::unique_ptr<ProviderSubscription> m_modelsSubscription;
+    std::function<const AsyncValue<QList<VehicleMakeOption>>&()> m_readMakes;
+    std::function<const AsyncValue<QStringList>&()> m_readModels;
+    QString m_makeKey;
+    bool m_freeModel = false;
     bool m_busy = false;
     bool m_loadedIsTrailer = false;
     std::optional<QString> m_selectedTrailer;
@@ -71,6 +87,9 @@ private:
     QLineEdit* m_make = nullptr;
     QLabel* m_modelLabel = nullptr;
     QLineEdit* m_model = nullptr;
+    QStackedWidget* m_modelStack = nullptr;
+    QComboBox* m_modelChoice = nullptr;
+    QCompleter* m_makeCompleter = nullptr;
     QLabel* m_yearLabel = nullptr;
     QComboBox* m_year = nullptr;
     QLabel* m_operatorLabel = nullptr;
