@@ -49,15 +49,19 @@ public:
     using Loader = std::function<QCoro::Task<QList<T>>(DateWindow)>;
 
     static constexpr int kMaxWindows = 4;
-    static constexpr qsizetype kMaxItems = 25000;
+    static constexpr qsizetype kDefaultMaxItems = 25000;
 
+    // `maxItems` bounds the items of all windows together; a list longer than that is returned to
+    // its callers but not kept, so an owner whose whole list is wanted again and again (every
+    // search of a table) sets it above the longest list it expects.
     WindowedListCache(const Clock& clock, Matches matches,
-        std::chrono::milliseconds timeToLive = std::chrono::seconds(300))
+        std::chrono::milliseconds timeToLive = std::chrono::seconds(300), qsizetype maxItems = kDefaultMaxItems)
         : m_state(std::make_shared<State>())
     {
         m_state->clock = &clock;
         m_state->matches = std::move(matches);
         m_state->timeToLive = timeToLive;
+        m_state->maxItems = maxItems;
     }
 
     // The items of `window`: from a covering cached entry, a covering load in flight, or a new
@@ -109,13 +113,13 @@ public:
         // from a catch block.
         if (failure)
             std::rethrow_exception(failure);
-        if (flight->generation == state->generation && items.size() <= kMaxItems) {
+        if (flight->generation == state->generation && items.size() <= state->maxItems) {
             state->entries.removeIf([&](const Entry& e) { return window.covers(e.window); });
             state->entries.append(Entry{state->clock->now(), items, window});
             qsizetype total = 0;
             for (const Entry& e : state->entries)
                 total += e.items.size();
-            while (state->entries.size() > kMaxWindows || total > kMaxItems) {
+            while (state->entries.size() > kMaxWindows || total > state->maxItems) {
                 total -= state->entries.first().items.size();
                 state->entries.removeFirst();
             }
@@ -159,6 +163,7 @@ private:
         const Clock* clock = nullptr;
         Matches matches;
         std::chrono::milliseconds timeToLive{};
+        qsizetype maxItems = kDefaultMaxItems;
         QList<Entry> entries;
         QList<std::shared_ptr<Flight>> inFlight;
         int generation = 0;

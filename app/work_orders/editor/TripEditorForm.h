@@ -29,6 +29,14 @@
 
 namespace quorvane {
 
+class ImportedDocumentAttacher;
+
+// The document a new work order was imported from, waiting for the first save.
+struct PendingImport {
+    QByteArray bytes;
+    QString name;
+};
+
 inline constexpr Retention kEditorScreen = Retention::disposeImmediately();
 
 template <typename T>
@@ -144,6 +152,8 @@ public:
     std::optional<Trip> keptTrip;
     std::optional<QString> tripId;
     std::optional<QString> primaryFile;
+    std::optional<PendingImport> pendingImport;
+    std::shared_ptr<ImportedDocumentAttacher> importedDocumentAttacher;
     std::optional<QString> loadErrorMessage;
     bool isSaving = false;
     bool isInitializing = true;

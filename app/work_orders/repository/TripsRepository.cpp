@@ -96,7 +96,9 @@ TripsRepository::TripsRepository(BackendClient& client, Clock& clock, QObject* p
     , m_client(client)
     , m_clock(clock)
     , m_loader(client)
-    , m_windowCache(clock, matchesWorkOrderWindow)
+    // The whole company's list (the dashboard snapshot, the table's searches) is the read most
+    // often repeated: it is kept up to 300,000 work orders rather than loaded again each time.
+    , m_windowCache(clock, matchesWorkOrderWindow, std::chrono::seconds(300), 300000)
     , m_byId(clock)
     , m_finance(clock)
     , m_dispatchCache(clock, matchesDispatchWindow, std::chrono::seconds(60))
@@ -374,7 +376,8 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> 
     const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
         return loadTripsByIds(companyId, std::move(missing), kFinanceColumns);
     };
-    const QHash<QString, Trip> found = co_await m_finance.getMany(distinctIds(ids), loader);
+    const QList<QString> wanted = distinctIds(ids);
+    const QHash<QString, Trip> found = co_await m_finance.getMany(wanted, loader);
     // In the order asked; an id asked twice gives its work order twice.
     QList<Trip> out;
     for (const QString& id : ids) {
@@ -768,6 +771,19 @@ QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id,
     clearAllCaches();
     upsertCachedTrip(trip);
     m_afterSave(trip);
+    co_return trip;
+}
+
+QCoro::Task<Trip> TripsRepository::updateTripPdfUrl(QString id, QString url)
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    Json row = Json::object();
+    row["pdf_url"] = url.toStdString();
+    const Json stored = co_await m_client.from(kTrips).update(row).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"*"_qs).single().execute();
+    const Trip trip = tripFromRow(co_await decryptTripRow(stored));
+    clearAllCaches();
+    upsertCachedTrip(trip);
     co_return trip;
 }
 

@@ -154,6 +154,9 @@ public:
     // The plate to store: the fleet truck's when a truck id is given, else the typed one;
     // "Either truck ID or plate number is required" when neither gives a text.
     QCoro::Task<QString> resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate);
+    // Sets the work order's PDF address (the company's own work order only); the updated work
+    // order, also in the held list.
+    QCoro::Task<Trip> updateTripPdfUrl(QString id, QString url);
     // Inserts with a client-chosen id, re-reading instead of inserting twice after a lost answer.
     QCoro::Task<Json> insertTripRow(Json row);
 

@@ -8,7 +8,17 @@ namespace quorvane {
 std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref)
 {
     auto repository = std::make_unique<TripsRepository>(ref.watch(backendClientProvider), ref.clock());
-    repository->setCompanyName(ref.watch(currentCompanyNameProvider));
+    // The company's name arrives while the account starts: it is handed to the repository in
+    // place, with its caches emptied, rather than through a new repository, whose reads in flight
+    // would resume in the one it replaced.
+    ProviderContainer* container = &ref.container();
+    TripsRepository* named = repository.get();
+    named->setCompanyName(container->read(currentCompanyNameProvider));
+    ref.listen(currentCompanyNameProvider, [container, named] {
+        named->setCompanyName(container->read(currentCompanyNameProvider));
+        named->invalidateAll();
+        bumpRevision(*container, tripsRefreshProvider);
+    });
     AddressUsageRecorder* recorder = &ref.watch(addressUsageRecorderProvider);
     TripsRepository* owner = repository.get();
     // The address book learns the stops without holding up the save; its failure is reported.

@@ -14,6 +14,9 @@
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "work_orders/editor/TripEditorActions.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/repository/TripsRepository.h"
 #include "work_orders/repository/WorkOrderProviders.h"
 
@@ -98,6 +101,17 @@ protected:
             nlohmann::json::array({companyId.toStdString(), number}));
     }
 
+    // The account's container over the signed-in client, as the application builds it.
+    void openAccount(std::vector<ProviderOverride> overrides = {})
+    {
+        std::vector<ProviderOverride> list;
+        list.push_back(overrideBackendClient(*client));
+        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        app = std::make_unique<ProviderContainer>(std::move(list));
+        overrides.push_back(accountUserIdProvider.overrideWithValue(userId));
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(overrides));
+    }
+
     static WorkOrderListQuery query(TripSortOption sort, int offset = 0, int limit = 50)
     {
         WorkOrderListQuery q;
@@ -110,6 +124,9 @@ protected:
     testing::ManualClock clock{Instant::nowUtc()};
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     std::unique_ptr<TripsRepository> repository;
+    testing::MemoryPreferenceStore preferences;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
     QString companyId;
     QString userId;
 };
@@ -215,12 +232,8 @@ TEST_F(WorkOrderListPagesTest, TablePagesWithoutTheListProcedures)
 // counter, and the table's page records follow the page's rows.
 TEST_F(WorkOrderListPagesTest, ListProvidersInTheAccountContainer)
 {
-    testing::MemoryPreferenceStore preferences;
-    std::vector<ProviderOverride> list;
-    list.push_back(overrideBackendClient(*client));
-    list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-    ProviderContainer app(std::move(list));
-    ProviderContainer account(app, ProviderScope::account, std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+    openAccount();
+    ProviderContainer& account = *this->account;
     TripsNotifier& notifier = account.read(tripsNotifierProvider);
     EXPECT_TRUE(notifier.isInitialLoading());
     ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing(); }));
@@ -277,13 +290,9 @@ TEST_F(WorkOrderListPagesTest, FinanceRowsDispatchWindowsActiveTripAndInvoiceLin
     EXPECT_THROW(runTask(repository->fetchDispatchWindow(QString(), day("2026-12-17T00:00:00Z"), day("2026-12-19T00:00:00Z"))),
         StateError);
 
-    testing::MemoryPreferenceStore preferences;
     preferences.values.insert(QString::fromLatin1(kIncludeLoadCommentPreference), true);
-    std::vector<ProviderOverride> list;
-    list.push_back(overrideBackendClient(*client));
-    list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-    ProviderContainer app(std::move(list));
-    ProviderContainer account(app, ProviderScope::account, std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+    openAccount();
+    ProviderContainer& account = *this->account;
     ASSERT_TRUE(waitUntil([&] { return account.read(includeLoadCommentPreferenceProvider).state(); })) << "the legacy value";
     const QString scoped = scopedPreferenceKey(QString::fromLatin1(kIncludeLoadCommentPreference), account.read(storageScopeKeyProvider));
     EXPECT_EQ(preferences.values.value(scoped).toString(), u"true"_qs) << "copied under the account's key";
@@ -295,6 +304,142 @@ TEST_F(WorkOrderListPagesTest, FinanceRowsDispatchWindowsActiveTripAndInvoiceLin
     const std::optional<Trip> active = runTask(readFuture(account, activeTripForGpsVehicleProvider(vehicle)));
     ASSERT_TRUE(active);
     EXPECT_EQ(active->tripNumber, u"W-3"_qs);
+}
+
+// A save through the customers' services: a typed party becomes a customer once and is found by
+// its name the next time, its contact person is stored with it, and the saved work order goes
+// first in the loaded lists.
+TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
+{
+    openAccount({overrideCustomersRepository()});
+    ProviderContainer& account = *this->account;
+    TripsNotifier& notifier = account.read(tripsNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4; }));
+    QStringList created;
+    const WorkOrderSaveHooks hooks = workOrderSaveServices(account, [&](const Customer& c) { created.append(c.name); });
+
+    WorkOrderEditorForm form;
+    form.customerName = u"Pirin Trade"_qs;
+    form.contractorName = u"Maria"_qs;
+    form.contractorPhone = u"+359 888 1"_qs;
+    WorkOrderSaveRequest request;
+    request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
+    request.truckPlate = u"CB 5555 EE"_qs;
+    TripsRepository& repository = account.read(tripsRepositoryProvider);
+    const Trip first = runTask(saveWorkOrderFromEditor(repository, form, request, userId, Language::english, hooks)).trip;
+    form.customerName = u"  pirin trade "_qs;
+    form.contractorId = first.contractorId; // as the editor keeps it after a save
+    const Trip second = runTask(saveWorkOrderFromEditor(repository, form, request, userId, Language::english, hooks)).trip;
+    EXPECT_EQ(created, QStringList{u"Pirin Trade"_qs});
+    ASSERT_TRUE(first.customerId);
+    EXPECT_EQ(second.customerId, first.customerId);
+    EXPECT_EQ(second.customerName, u"Pirin Trade"_qs);
+    EXPECT_TRUE(first.contractorId) << "the contact person was stored";
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_contractors where customer_id = $1"_qs,
+                  nlohmann::json::array({first.customerId->toStdString()})),
+        u"1"_qs);
+    EXPECT_EQ(notifier.trips().value(0).id, second.id);
+    EXPECT_EQ(notifier.trips().size(), 6);
+}
+
+ActivityFormRow formRow(const char* stopId, ActivityType type, const char* address, bool timed)
+{
+    ActivityFormRow r;
+    r.stopId = QString::fromLatin1(stopId);
+    r.activity = type;
+    if (timed)
+        r.dateTime = Instant::fromLocalMicros(Instant::parseIso(u"2026-12-22T08:00:00Z"_qs)->microsSinceEpoch());
+    r.address = QString::fromLatin1(address);
+    r.location = LatLng{42.69, 23.32};
+    return r;
+}
+
+// The Save action keeps partly filled rows with the work order, links the imported document once
+// and leaves; the driver actions refuse what they must before anything is written.
+TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    QList<ActivityFormRow> rows{formRow("s1", ActivityType::loading, "Sofia", true), formRow("s2", ActivityType::unloading, "Varna", false)};
+    TripEditorHooks editorHooks;
+    editorHooks.routeDraftRows = [&] { return rows; };
+    TripEditorState editor(account, std::nullopt, editorHooks);
+    editor.resetForm();
+    editor.pendingImport = PendingImport{QByteArray("%PDF-1.4"), u"order.pdf"_qs};
+    QStringList messages;
+    int left = 0;
+    int uploads = 0;
+    std::optional<Trip> instructed;
+    TripEditorActionHooks hooks;
+    hooks.routeRows = [&] { return rows; };
+    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
+    hooks.leaveEditor = [&] { ++left; };
+    hooks.uploadWorkOrderPdf = [&](QString number, QByteArray) -> QCoro::Task<std::optional<QString>> {
+        ++uploads;
+        co_return std::optional<QString>(companyId + u"/work_orders/"_qs + number + u".pdf"_qs);
+    };
+    hooks.runDriverInstructions = [&](Trip t) -> QCoro::Task<std::optional<Trip>> {
+        instructed = t;
+        co_return std::nullopt;
+    };
+    const auto context = [&] { return TripEditorActionContext{editor, *repository, SystemClock::instance(), userId, Language::english, hooks}; };
+
+    runTask(saveTripFromEditor(context()));
+    ASSERT_TRUE(editor.keptTrip);
+    const Trip saved = *editor.keptTrip;
+    EXPECT_EQ(messages, QStringList{u"Work order "_qs + saved.tripNumber + u" saved successfully"_qs});
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(editor.isSaving);
+    EXPECT_EQ(saved.activities.size(), 1) << "the complete stop";
+    EXPECT_EQ(saved.pdfUrl, companyId + u"/work_orders/"_qs + saved.tripNumber + u".pdf"_qs);
+    EXPECT_FALSE(editor.pendingImport);
+    EXPECT_EQ(seed.value(u"select jsonb_array_length(activity_form_rows)::text from public.trips where id = $1"_qs,
+                  nlohmann::json::array({saved.id.toStdString()})),
+        u"2"_qs) << "both rows kept to finish later";
+
+    struct Refusal {
+        const char* name;
+        bool sendToDriver;
+        std::function<void()> arrange;
+        QString message;
+    };
+    Worker invited;
+    invited.id = u"w1"_qs;
+    invited.isActive = true;
+    const std::vector<Refusal> refusals{
+        {"no driver", true, [] {}, u"Select a driver before sending the work order."_qs},
+        {"driver without an account", true, [&] { account.set(editorDriverProvider, std::optional<Worker>(invited)); },
+            u"Select a linked driver first"_qs},
+        {"no plate", false, [] {}, u"Vehicle plate number is required. Please enter a plate number or select a truck from the fleet."_qs},
+        {"only incomplete stops", false,
+            [&] {
+                account.set(editorTruckPlateProvider, std::optional<QString>(u"CB 5555 EE"_qs));
+                rows.removeFirst();
+            },
+            u"Please complete the following activities:\nActivity 1: missing Date & Time"_qs},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        messages.clear();
+        r.arrange();
+        runTask(saveTripForDriver(context(), r.sendToDriver));
+        EXPECT_EQ(messages, QStringList{r.message});
+    }
+    EXPECT_FALSE(instructed) << "nothing saved for the refusals";
+
+    rows[0].dateTime = Instant::fromLocalMicros(Instant::parseIso(u"2026-12-23T08:00:00Z"_qs)->microsSinceEpoch());
+    account.set(editorDriverProvider, std::optional<Worker>()); // the instructions need no driver
+    messages.clear();
+    runTask(saveTripForDriver(context(), false));
+    ASSERT_TRUE(instructed) << messages.join(u" / "_qs).toStdString();
+    EXPECT_EQ(instructed->id, saved.id) << "the same work order, updated";
+    EXPECT_EQ(instructed->truckPlateNumber, u"CB 5555 EE"_qs);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(uploads, 1);
+
+    hooks.routeLegBusy = [] { return true; };
+    runTask(saveTripFromEditor(context()));
+    EXPECT_EQ(messages, QStringList{u"Finish recalculating the route or discard pending route edits before saving."_qs});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // work orders of an invoice, resolved completely or not at all.
 
 #include "testing/RunTask.h"
+#include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/lists/LinkedWorkOrders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/repository/TripsRepository.h"
@@ -12,6 +13,31 @@ namespace quorvane {
 namespace {
 
 using testing::runTask;
+
+// A typed party name finds its customer by company name, then by a loose name match; a deleted
+// customer is never the match.
+TEST(SaveServicesTest, TypedPartyFindsItsCustomer)
+{
+    const auto customer = [](const char* id, const char* name, bool deleted = false) {
+        Customer c;
+        c.id = QString::fromLatin1(id);
+        c.name = QString::fromUtf8(name);
+        c.isDeleted = deleted;
+        return c;
+    };
+    const QList<Customer> customers{customer("gone", "Acme Logistics", true), customer("acme", "ACME Logistics Ltd"),
+        customer("balkan", "Balkan Cargo Trans 2"), customer("rila", "Rila")};
+    struct Case {
+        const char* typed;
+        std::optional<QString> id;
+    };
+    for (const Case& c : {Case{"acme logistics", u"acme"_qs}, Case{"  Acme Logistics Ltd ", u"acme"_qs},
+             Case{"Balkan Cargo", u"balkan"_qs}, Case{"Rila Transport", u"rila"_qs}, Case{"Pirin", std::nullopt},
+             Case{"   ", std::nullopt}}) {
+        const auto found = findCustomerMatch(customers, QString::fromLatin1(c.typed));
+        EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.id) << c.typed;
+    }
+}
 
 TEST(TripListStateTest, CopiesClearTheErrorAndTheCursorWhenAsked)
 {

@@ -262,6 +262,14 @@ int main(int argc, char** argv)
     };
     timedRepo("search, client path, cold (read + rows + evaluate)", clientSearch);
     timedRepo("search, client path, warm (cached window)", clientSearch, false);
+    // The table's own path for a search: the base list of its search part (read from trips, no
+    // list procedure here), cached per query, then searched here.
+    const auto tableSearch = [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(search), kLongRead); };
+    timedRepo("table page of a search, cold (base list + evaluate)", tableSearch);
+    timedRepo("table page of a search, warm (cached base list)", tableSearch, false);
+    WorkOrderListQuery newest;
+    newest.search.sortOption = TripSortOption::newestFirst;
+    timedRepo("table page, newest first (page + exact count)", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(newest)); });
     QList<TripTableRow> rows;
     for (const Trip& t : all)
         rows.append(TripTableRow::fromTrip(std::nullopt, t));
@@ -317,14 +325,21 @@ int main(int argc, char** argv)
         quotedIds.append(u'\'' + id + u'\'');
     const QByteArray byIds = "SELECT * FROM public.trips WHERE company_id = " + company + " AND id IN (" + quotedIds.join(u',').toLatin1() + ")";
     const QByteArray window = "SELECT id, trip_number, customer_name, truck_id, truck_plate_number, activities, pricing_configuration, status, created_at, updated_at FROM public.trips_dashboard WHERE company_id = " + company + " ORDER BY id LIMIT 250";
+    // The count as the server built it for a HEAD request before it learnt to count once: the
+    // rows it would have returned counted, and the total counted again beside them.
+    const QByteArray countTwice = "SELECT ''::text, count(*), (SELECT count(*) FROM public.trips AS \"_t0\" WHERE \"_t0\".\"company_id\" = " +
+                                  company + ") FROM (SELECT \"_t0\".\"id\" AS \"id\" FROM public.trips AS \"_t0\" WHERE \"_t0\".\"company_id\" = " +
+                                  company + ") AS \"_r\"";
     timedBare("first page", firstPage);
     timedBare("count", count);
+    timedBare("count, counted twice (the server's former statement)", countTwice);
     timedBare("last page by created time", lastByCreated);
     timedBare("last page by number", lastByNumber);
     timedBare("500 by id", byIds);
     timedBare("one keyset page of the window read (250 rows)", window);
     bare.explain("first page", firstPage);
     bare.explain("count", count);
+    bare.explain("count, counted twice", countTwice);
     bare.explain("last page by created time", lastByCreated);
     bare.explain("last page by number", lastByNumber);
     return 0;

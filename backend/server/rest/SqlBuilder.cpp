@@ -372,6 +372,13 @@ QByteArray SqlBuilder::read(const Relation &relation, const ParsedQuery &query, 
         paging += " LIMIT " + m_params.add(QByteArray::number(*page.limit), PgOid::Int8);
     if (page.offset > 0)
         paging += " OFFSET " + m_params.add(QByteArray::number(page.offset), PgOid::Int8);
+    if (!withBody && withTotal && paging.isEmpty() && joins.isEmpty()) {
+        // A count without rows (HEAD with count=exact) and without paging: the rows it would
+        // return are exactly the counted ones, so the table is scanned once, not once for the rows
+        // and again for the total.
+        return "SELECT ''::text, \"_c\".n, \"_c\".n FROM (SELECT count(*) AS n FROM " + qualified(relation) + " AS " + alias +
+               innerJoins + where + ") AS \"_c\"";
+    }
     QByteArray inner;
     if (!paging.isEmpty() && innerJoins.isEmpty() && !joins.isEmpty()) {
         // Page the parent rows first and embed into that page only: otherwise PostgreSQL may

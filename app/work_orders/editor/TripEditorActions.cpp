@@ -1,0 +1,407 @@
+#include "work_orders/editor/TripEditorActions.h"
+
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "core/util/PlateNumbers.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/repository/TripsRepository.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kSelectDriver{"Select a driver before sending the work order.", "Изберете шофьор преди изпращане на заявката."};
+constexpr TextPair kSelectLinkedDriver{"Select a linked driver first", "Първо изберете свързан водач"};
+constexpr TextPair kUnavailable{"This work order is unavailable or cancelled.", "Заявката е недостъпна или отменена."};
+constexpr TextPair kPlateRequired{"Vehicle plate number is required. Please enter a plate number or select a truck from the fleet.",
+    "Въведете регистрационен номер или изберете камион от автопарка."};
+constexpr TextPair kCompleteFollowing{"Please complete the following activities:\n", "Попълнете следните дейности:\n"};
+constexpr TextPair kAddCompleteActivity{"Please add at least one complete activity with type, time, and address",
+    "Моля, добавете поне една пълна активност с тип, час и адрес"};
+constexpr TextPair kUpdatedByDispatch{"Work order updated by dispatch", "Диспечерът обнови заявката"};
+constexpr TextPair kSentToDriver{"Order sent to the driver app.", "Заявката е изпратена в приложението на шофьора."};
+constexpr TextPair kRouteNotPublished{"Route was not published.", "Маршрутът не беше публикуван."};
+constexpr TextPair kSelectTruck{"Please select a truck or enter a plate number", "Изберете камион или въведете регистрационен номер"};
+constexpr TextPair kOcrReview{"OCR import requires review before saving: ", "OCR импортът трябва да бъде прегледан преди запазване: "};
+
+std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
+{
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    return text->trimmed();
+}
+
+// The vehicle's plate when one is picked, else the typed one.
+QString plateOf(const std::optional<Truck>& picked, const std::optional<QString>& typed)
+{
+    if (picked && !picked->plateNumber.trimmed().isEmpty())
+        return picked->plateNumber.trimmed();
+    return typed.value_or(QString()).trimmed();
+}
+
+// Runs `body` under the editor's saving flag, cleared also when it fails.
+QCoro::Task<void> underSavingFlag(TripEditorState& editor, std::function<QCoro::Task<void>()> body)
+{
+    const AsyncGuard::Ticket alive = editor.ticket();
+    editor.isSaving = true;
+    std::exception_ptr failure;
+    try {
+        co_await body();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive)
+        editor.isSaving = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+struct SaveInputs {
+    std::optional<Truck> truck;
+    std::optional<Truck> trailer;
+    QList<ActivityFormRow> rows;
+    std::optional<QString> typedTruckPlate;
+    std::optional<QString> typedTrailerPlate;
+};
+
+SaveInputs readInputs(TripEditorActionContext& context)
+{
+    ProviderContainer& c = context.editor.container();
+    return SaveInputs{c.read(editorTruckProvider), c.read(editorTrailerProvider), context.hooks.routeRows(),
+        c.read(editorTruckPlateProvider), c.read(editorTrailerPlateProvider)};
+}
+
+WorkOrderSaveRequest requestFor(TripEditorActionContext& context, const SaveInputs& in, QList<TripActivity> stops)
+{
+    TripEditorState& editor = context.editor;
+    WorkOrderSaveRequest request;
+    request.rows = std::move(stops);
+    request.loadedTrip = editor.keptTrip;
+    const QString trailerPlate = plateOf(in.trailer, in.typedTrailerPlate);
+    request.trailerId = resolveTrailerId(editor.keptTrip, in.trailer, in.typedTrailerPlate.value_or(QString()).trimmed());
+    request.trailerPlate = trailerPlate;
+    request.editedTripId = editor.tripId;
+    request.tripNumber = editor.tripNumberText;
+    request.truckId = resolveTruckId(editor.keptTrip, in.truck, in.typedTruckPlate.value_or(QString()).trimmed());
+    request.truckPlate = plateOf(in.truck, in.typedTruckPlate);
+    return request;
+}
+
+// The failure as the editor shows it; none for a refusal that said so itself.
+void showSaveFailure(TripEditorActionContext& context, const std::exception_ptr& failure)
+{
+    if (context.editor.mounted())
+        context.hooks.showMessage(workOrderSaveErrorMessage(failure, context.language), true);
+}
+
+// The price settled and the field being edited committed; false when the action must stop (a
+// refused price, or the editor gone meanwhile).
+QCoro::Task<bool> settleBeforeSave(TripEditorActionContext& context)
+{
+    const AsyncGuard::Ticket alive = context.editor.ticket();
+    if (!co_await context.hooks.awaitBaumitPriceBeforeSave())
+        co_return false;
+    context.hooks.releaseFocus();
+    co_await context.clock.sleep(std::chrono::milliseconds(50));
+    co_return alive && context.editor.mounted();
+}
+
+QCoro::Task<bool> notificationsAllowSave(TripEditorActionHooks& hooks)
+{
+    if (!co_await hooks.prepareArrivalNotificationSettings())
+        co_return false;
+    co_return co_await hooks.validateArrivalGeofenceSettings();
+}
+
+// The save, its work order handed to the editor and the imported document linked to it.
+QCoro::Task<WorkOrderSaveOutcome> saveAndAttach(TripEditorActionContext& context, WorkOrderSaveRequest request)
+{
+    TripEditorState& editor = context.editor;
+    const AsyncGuard::Ticket alive = editor.ticket();
+    const WorkOrderEditorForm form = editor.formValues();
+    WorkOrderSaveOutcome outcome =
+        co_await saveWorkOrderFromEditor(context.repository, form, request, context.signedInUserId, context.language, context.hooks.save);
+    if (alive)
+        editor.applySavedTrip(outcome.trip);
+    const Trip saved = outcome.trip;
+    outcome.trip = co_await attachImportedDocumentAfterSave(context, saved);
+    co_return outcome;
+}
+
+QCoro::Task<void> performSave(TripEditorActionContext& context)
+{
+    TripEditorState& editor = context.editor;
+    TripEditorActionHooks& hooks = context.hooks;
+    const AsyncGuard::Ticket alive = editor.ticket();
+    if (!co_await settleBeforeSave(context))
+        co_return;
+    if (hooks.routeLegBusy()) {
+        hooks.showMessage(kFinishRouteBeforeSaving.pick(context.language), true);
+        co_return;
+    }
+    const SaveInputs in = readInputs(context);
+    const TripValidationResult checked =
+        validateVehicle(in.truck, in.rows, in.typedTruckPlate, false, context.language, hooks.stopPlanIssueCodes());
+    if (checked.error) {
+        hooks.showMessage(*checked.error, true);
+        co_return;
+    }
+    if (!co_await notificationsAllowSave(hooks))
+        co_return;
+    // Partly filled rows are kept with the work order, to be finished later.
+    std::optional<QList<Json>> storedRows;
+    if (!checked.incompleteActivities.isEmpty() || checked.activities.size() != in.rows.size())
+        storedRows = serializeStopRows(in.rows);
+    QSet<QString> rowGoods;
+    for (const ActivityFormRow& row : in.rows) {
+        for (const QString& id : row.assignedGoodsIds.value_or(QList<QString>()))
+            rowGoods.insert(id);
+    }
+    const QList<Goods> goods = editor.container().read(editorGoodsProvider);
+    if (!co_await hooks.confirmGoodsAssignment(checked.activities, goods, rowGoods))
+        co_return;
+    if (!alive || !editor.mounted())
+        co_return;
+
+    std::exception_ptr failure;
+    WorkOrderSaveOutcome outcome;
+    Trip saved;
+    try {
+        WorkOrderSaveRequest request = requestFor(context, in, checked.activities);
+        request.allowMissingTruck = true;
+        request.activityFormRowsJson = storedRows;
+        outcome = co_await saveAndAttach(context, request);
+        saved = outcome.trip;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (alive)
+            showSaveFailure(context, failure);
+        co_return;
+    }
+    // Saved, but the route settings were not: the editor stays open to save again.
+    if (!alive || outcome.routeSettingsSaveFailed)
+        co_return;
+    editor.captureBaseline();
+    hooks.startRoutePriceHistory(saved);
+    if (!editor.mounted())
+        co_return;
+    if (!hooks.carrierHistoryWarningShown())
+        hooks.showMessage(context.language == Language::english ? u"Work order "_qs + saved.tripNumber + u" saved successfully"_qs
+                                                                : u"Заявка "_qs + saved.tripNumber + u" е запазена успешно"_qs,
+            false);
+    co_await hooks.prepareLeave();
+    if (alive && editor.mounted())
+        hooks.leaveEditor();
+}
+
+QCoro::Task<void> performSaveForDriver(TripEditorActionContext& context, bool sendToDriverApp)
+{
+    TripEditorState& editor = context.editor;
+    TripEditorActionHooks& hooks = context.hooks;
+    const Language language = context.language;
+    const AsyncGuard::Ticket alive = editor.ticket();
+    if (!co_await settleBeforeSave(context))
+        co_return;
+    const std::optional<Worker> driver = editor.container().read(editorDriverProvider);
+    if (sendToDriverApp) {
+        if (!driver) {
+            hooks.showMessage(kSelectDriver.pick(language), true);
+            co_return;
+        }
+        if (!driver->isActive || !trimmedOrNone(driver->userId)) {
+            hooks.showMessage(kSelectLinkedDriver.pick(language), true);
+            co_return;
+        }
+        if (editor.keptTrip && isTripCancelled(*editor.keptTrip)) {
+            hooks.showMessage(kUnavailable.pick(language), true);
+            co_return;
+        }
+    }
+    const SaveInputs in = readInputs(context);
+    const QString plate = plateOf(in.truck, in.typedTruckPlate);
+    if (plate.isEmpty() && !(in.typedTruckPlate && !in.typedTruckPlate->isEmpty())) {
+        hooks.showMessage(kPlateRequired.pick(language), true);
+        co_return;
+    }
+    const TripValidationResult checked =
+        validateVehicle(in.truck, in.rows, in.typedTruckPlate, true, language, hooks.stopPlanIssueCodes());
+    if (checked.error) {
+        hooks.showMessage(*checked.error, true);
+        co_return;
+    }
+    if (!co_await notificationsAllowSave(hooks))
+        co_return;
+    if (!checked.incompleteActivities.isEmpty()) {
+        if (checked.activities.isEmpty()) {
+            QStringList lines;
+            for (const IncompleteActivity& a : checked.incompleteActivities)
+                lines.append(incompleteActivityLine(a, language));
+            hooks.showMessage(kCompleteFollowing.pick(language) + lines.join(u'\n'), true);
+            co_return;
+        }
+        if (!co_await hooks.confirmIncompleteActivities(checked.incompleteActivities))
+            co_return;
+    }
+    if (checked.activities.isEmpty()) {
+        hooks.showMessage(kAddCompleteActivity.pick(language), true);
+        co_return;
+    }
+
+    std::exception_ptr failure;
+    WorkOrderSaveOutcome outcome;
+    Trip saved;
+    try {
+        WorkOrderSaveRequest request = requestFor(context, in, checked.activities);
+        // A blank typed plate goes to the save as it is, which refuses it with its own text.
+        if (!in.truck && in.typedTruckPlate)
+            request.truckPlate = *in.typedTruckPlate;
+        outcome = co_await saveAndAttach(context, request);
+        saved = outcome.trip;
+        hooks.startRoutePriceHistory(saved);
+        if (alive && editor.mounted()) {
+            if (sendToDriverApp) {
+                if (!outcome.routeSettingsSaveFailed) {
+                    const QString notice = kUpdatedByDispatch.pick(language);
+                    const QString workerId = driver->id;
+                    const bool published = co_await hooks.publishDriverRoute(notice, saved.id, workerId);
+                    if (alive && editor.mounted()) {
+                        if (published)
+                            hooks.showMessage(kSentToDriver.pick(language), false);
+                        else
+                            hooks.showMessage(hooks.routePublishErrorText().value_or(kRouteNotPublished.pick(language)), true);
+                    }
+                }
+            } else {
+                const std::optional<Trip> updated = co_await hooks.runDriverInstructions(saved);
+                if (updated && alive)
+                    editor.applySavedTrip(*updated);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (alive)
+            showSaveFailure(context, failure);
+        co_return;
+    }
+    // Nothing was published when the route settings could not be stored: the baseline stays.
+    if (alive && !(sendToDriverApp && outcome.routeSettingsSaveFailed))
+        editor.captureBaseline();
+}
+
+} // namespace
+
+TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QList<ActivityFormRow>& rows,
+    const std::optional<QString>& typedPlate, bool requireVehicle, Language language, const QStringList& stopPlanIssueCodes)
+{
+    TripValidationResult result;
+    const bool hasPlate = typedPlate && !typedPlate->isEmpty();
+    if (requireVehicle && !truck && !hasPlate) {
+        result.error = kSelectTruck.pick(language);
+        return result;
+    }
+    if (!stopPlanIssueCodes.isEmpty()) {
+        result.error = kOcrReview.pick(language) + stopPlanIssueCodes.join(u", "_qs);
+        return result;
+    }
+    for (int j = 0; j < rows.size(); ++j) {
+        const ActivityFormRow& row = rows[j];
+        const bool hasType = row.activity.has_value();
+        const bool hasDateTime = row.dateTime.has_value();
+        const bool hasAddress = !row.address.isEmpty();
+        if (hasType && hasDateTime && hasAddress)
+            result.activities.append(activityFormRowToTripActivity(row));
+        else if (hasType || hasDateTime || hasAddress)
+            result.incompleteActivities.append(IncompleteActivity{j, !hasType, !hasDateTime, !hasAddress});
+    }
+    return result;
+}
+
+QString incompleteActivityLine(const IncompleteActivity& activity, Language language)
+{
+    const bool en = language == Language::english;
+    QStringList labels;
+    if (activity.missingType)
+        labels.append(en ? u"Activity type"_qs : u"Тип дейност"_qs);
+    if (activity.missingDateTime)
+        labels.append(en ? u"Date & Time"_qs : u"Дата и час"_qs);
+    if (activity.missingAddress)
+        labels.append(en ? u"Address"_qs : u"Адрес"_qs);
+    const QString position = QString::number(activity.index + 1);
+    return en ? u"Activity "_qs + position + u": missing "_qs + labels.join(u", "_qs)
+              : u"Дейност "_qs + position + u": липсват "_qs + labels.join(u", "_qs);
+}
+
+namespace {
+
+std::optional<QString> loadedVehicleId(const std::optional<Truck>& picked, const QString& typedPlate,
+    const std::optional<QString>& loadedId, const std::optional<QString>& loadedPlate)
+{
+    if (picked)
+        return picked->id;
+    const std::optional<QString> id = trimmedOrNone(loadedId);
+    const std::optional<QString> plate = trimmedOrNone(loadedPlate);
+    if (id && !typedPlate.isEmpty() && plate && platesEqual(*plate, typedPlate))
+        return id;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> resolveTruckId(const std::optional<Trip>& loaded, const std::optional<Truck>& picked, const QString& typedPlate)
+{
+    return loadedVehicleId(picked, typedPlate, loaded ? loaded->truckId : std::nullopt,
+        loaded ? std::optional(loaded->truckPlateNumber) : std::nullopt);
+}
+
+std::optional<QString> resolveTrailerId(const std::optional<Trip>& loaded, const std::optional<Truck>& picked, const QString& typedPlate)
+{
+    return loadedVehicleId(picked, typedPlate, loaded ? loaded->trailerId : std::nullopt,
+        loaded ? loaded->trailerPlateNumber : std::nullopt);
+}
+
+QCoro::Task<void> saveTripFromEditor(TripEditorActionContext context)
+{
+    if (context.hooks.routeLegBusy()) {
+        context.hooks.showMessage(kFinishRouteBeforeSaving.pick(context.language), true);
+        co_return;
+    }
+    // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
+    const std::function<QCoro::Task<void>()> body = [&context]() { return performSave(context); };
+    co_await underSavingFlag(context.editor, body);
+}
+
+QCoro::Task<void> saveTripForDriver(TripEditorActionContext context, bool sendToDriverApp)
+{
+    const std::function<QCoro::Task<void>()> body = [&context, sendToDriverApp]() {
+        return performSaveForDriver(context, sendToDriverApp);
+    };
+    co_await underSavingFlag(context.editor, body);
+}
+
+QCoro::Task<Trip> attachImportedDocumentAfterSave(TripEditorActionContext& context, Trip saved)
+{
+    TripEditorState& editor = context.editor;
+    if (!editor.pendingImport)
+        co_return saved;
+    if (!editor.importedDocumentAttacher || !editor.importedDocumentAttacher->holds(editor.pendingImport->bytes))
+        editor.importedDocumentAttacher = std::make_shared<ImportedDocumentAttacher>(editor.pendingImport->bytes);
+    const std::shared_ptr<ImportedDocumentAttacher> attacher = editor.importedDocumentAttacher;
+    const AsyncGuard::Ticket alive = editor.ticket();
+    TripsRepository* repository = &context.repository;
+    const ImportedDocumentAttacher::Link link = [repository](QString id, QString url) { return repository->updateTripPdfUrl(id, url); };
+    const Trip linked = co_await attacher->attachTo(link, saved, context.hooks.uploadWorkOrderPdf);
+    if (alive && editor.mounted()) {
+        editor.pendingImport.reset();
+        editor.primaryFile.reset();
+        editor.applySavedTrip(linked);
+        context.hooks.replaceInLoadedLists(linked);
+    }
+    co_return linked;
+}
+
+} // namespace quorvane

@@ -1,0 +1,129 @@
+#pragma once
+
+// The editor's Save action and its two driver actions ("Send to Driver", "Copy instructions to
+// driver") over the form model: the checks in their order, the one save, the hand-over of the
+// saved work order to the editor, the imported document attached once, and what each action does
+// afterwards. The screen, dialogs, route legs, tariff price, notification checks, goods question,
+// driver route and instructions are other features'; they enter through TripEditorActionHooks,
+// whose defaults let the action go on.
+
+#include "core/models/catalogue/FleetRecords.h"
+#include "core/models/catalogue/WorkOrderRecords.h"
+#include "core/runtime/TextPair.h"
+#include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/editor/ImportedDocumentAttacher.h"
+#include "work_orders/editor/WorkOrderSave.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class Clock;
+class TripEditorState;
+class TripsRepository;
+
+// A stop row that has some but not all of its kind, time and address.
+struct IncompleteActivity {
+    int index = 0;
+    bool missingType = false;
+    bool missingDateTime = false;
+    bool missingAddress = false;
+    friend bool operator==(const IncompleteActivity&, const IncompleteActivity&) = default;
+};
+
+struct TripValidationResult {
+    QList<TripActivity> activities;
+    QList<IncompleteActivity> incompleteActivities;
+    std::optional<QString> error;
+};
+
+// The editor's rows as the stops to save: complete rows converted in order, partly filled rows
+// listed, blank rows skipped. With `requireVehicle` a save without a truck or typed plate is
+// refused; the codes of open stop-plan issues of a document import refuse it as well.
+TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QList<ActivityFormRow>& rows,
+    const std::optional<QString>& typedPlate, bool requireVehicle, Language language, const QStringList& stopPlanIssueCodes = {});
+
+// "Activity 2: missing Date & Time, Address" in the language.
+QString incompleteActivityLine(const IncompleteActivity& activity, Language language);
+
+// The fleet vehicle id to save: the picked vehicle's, else the loaded work order's when the typed
+// plate still names its plate, else none.
+std::optional<QString> resolveTruckId(const std::optional<Trip>& loaded, const std::optional<Truck>& picked, const QString& typedPlate);
+std::optional<QString> resolveTrailerId(const std::optional<Trip>& loaded, const std::optional<Truck>& picked, const QString& typedPlate);
+
+struct TripEditorActionHooks {
+    // Waits for a tariff price being worked out; false stops the action (it says why itself).
+    std::function<QCoro::Task<bool>()> awaitBaumitPriceBeforeSave = []() -> QCoro::Task<bool> { co_return true; };
+    // Commits the field being edited.
+    std::function<void()> releaseFocus = [] {};
+    // Whether a route leg is being recalculated.
+    std::function<bool()> routeLegBusy = [] { return false; };
+    // The route draft's rows and the codes of open stop-plan issues of a document import.
+    std::function<QList<ActivityFormRow>()> routeRows = [] { return QList<ActivityFormRow>(); };
+    std::function<QStringList()> stopPlanIssueCodes = [] { return QStringList(); };
+    // The two notification checks; false stops (they show their own messages).
+    std::function<QCoro::Task<bool>()> prepareArrivalNotificationSettings = []() -> QCoro::Task<bool> { co_return true; };
+    std::function<QCoro::Task<bool>()> validateArrivalGeofenceSettings = []() -> QCoro::Task<bool> { co_return true; };
+    // Whether goods not assigned to any stop may be saved so (ids the rows carry are ignored).
+    std::function<QCoro::Task<bool>(QList<TripActivity>, QList<Goods>, QSet<QString>)> confirmGoodsAssignment =
+        [](QList<TripActivity>, QList<Goods>, QSet<QString>) -> QCoro::Task<bool> { co_return true; };
+    // The "Save anyway" question about partly filled stops.
+    std::function<QCoro::Task<bool>(QList<IncompleteActivity>)> confirmIncompleteActivities =
+        [](QList<IncompleteActivity>) -> QCoro::Task<bool> { co_return true; };
+    // Stores the imported document for the work-order number; its address or none.
+    ImportedDocumentAttacher::Upload uploadWorkOrderPdf = [](QString, QByteArray) -> QCoro::Task<std::optional<QString>> {
+        co_return std::nullopt;
+    };
+    // Puts a work order changed after the save into the loaded lists.
+    std::function<void(const Trip&)> replaceInLoadedLists = [](const Trip&) {};
+    // Whether the background update of the carrier's history already failed and said so (the
+    // success message is then left out).
+    std::function<bool()> carrierHistoryWarningShown = [] { return false; };
+    // Records the route price in the background.
+    std::function<void(const Trip&)> startRoutePriceHistory = [](const Trip&) {};
+    // A 4-second message, as an error or plain.
+    std::function<void(const QString& text, bool error)> showMessage = [](const QString&, bool) {};
+    // Marks the editor as leaving and lets its busy overlay paint.
+    std::function<QCoro::Task<void>()> prepareLeave = []() -> QCoro::Task<void> { co_return; };
+    // Back in the router, or to "/transport/work-orders" when there is nothing to go back to.
+    std::function<void()> leaveEditor = [] {};
+    // Publishes the saved route to the driver's app; false with the route error's text, if any.
+    std::function<QCoro::Task<bool>(QString notice, QString tripId, QString workerId)> publishDriverRoute =
+        [](QString, QString, QString) -> QCoro::Task<bool> { co_return false; };
+    std::function<std::optional<QString>()> routePublishErrorText = [] { return std::optional<QString>(); };
+    // Prepares the driver instructions; an updated work order when they changed it.
+    std::function<QCoro::Task<std::optional<Trip>>(Trip)> runDriverInstructions =
+        [](Trip) -> QCoro::Task<std::optional<Trip>> { co_return std::nullopt; };
+    // The steps of the save itself that other features own.
+    WorkOrderSaveHooks save;
+};
+
+struct TripEditorActionContext {
+    TripEditorState& editor;
+    TripsRepository& repository;
+    Clock& clock;
+    QString signedInUserId;
+    Language language = Language::english;
+    TripEditorActionHooks hooks;
+};
+
+// The Save action: refused while a route leg is busy, otherwise under the editor's saving flag.
+QCoro::Task<void> saveTripFromEditor(TripEditorActionContext context);
+// "Send to Driver" (true) or "Copy instructions to driver" (false), under the saving flag.
+QCoro::Task<void> saveTripForDriver(TripEditorActionContext context, bool sendToDriverApp);
+
+// The pending imported document of the editor stored once and linked as the saved work order's
+// PDF; the saved work order unchanged when there is none.
+QCoro::Task<Trip> attachImportedDocumentAfterSave(TripEditorActionContext& context, Trip saved);
+
+inline constexpr TextPair kFinishRouteBeforeSaving{"Finish recalculating the route or discard pending route edits before saving.",
+    "Изчакайте преизчисляването на маршрута или отхвърлете чакащите промени преди запис."};
+
+} // namespace quorvane

@@ -1,0 +1,129 @@
+// The checks the editor's actions run over the stop rows, the vehicle ids kept from a loaded work
+// order, and the imported document stored once and linked to one work order.
+
+#include "core/runtime/AppErrors.h"
+#include "testing/RunTask.h"
+#include "work_orders/editor/ImportedDocumentAttacher.h"
+#include "work_orders/editor/TripEditorActions.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+ActivityFormRow stopRow(std::optional<ActivityType> type, bool timed, const char* address)
+{
+    ActivityFormRow r;
+    r.stopId = QString::fromLatin1(address).toLower();
+    r.activity = type;
+    if (timed)
+        r.dateTime = Instant::fromLocalMicros(Instant::parseIso(u"2026-12-20T08:00:00Z"_qs)->microsSinceEpoch());
+    r.address = QString::fromLatin1(address);
+    return r;
+}
+
+TEST(EditorActionsTest, RowsBecomeStopsOrAreListedAsIncomplete)
+{
+    const QList<ActivityFormRow> rows{stopRow(ActivityType::loading, true, "Sofia"), stopRow(std::nullopt, false, ""),
+        stopRow(ActivityType::unloading, false, ""), stopRow(std::nullopt, true, "Varna")};
+    const TripValidationResult result = validateVehicle(std::nullopt, rows, std::nullopt, false, Language::english);
+    EXPECT_FALSE(result.error);
+    ASSERT_EQ(result.activities.size(), 1);
+    EXPECT_EQ(result.activities[0].address, u"Sofia"_qs);
+    EXPECT_EQ(result.incompleteActivities, (QList<IncompleteActivity>{{2, false, true, true}, {3, true, false, false}}));
+    EXPECT_EQ(incompleteActivityLine(result.incompleteActivities[0], Language::english), u"Activity 3: missing Date & Time, Address"_qs);
+    EXPECT_EQ(incompleteActivityLine(result.incompleteActivities[1], Language::bulgarian), u"Дейност 4: липсват Тип дейност"_qs);
+
+    EXPECT_EQ(validateVehicle(std::nullopt, rows, u""_qs, true, Language::english).error,
+        u"Please select a truck or enter a plate number"_qs);
+    EXPECT_TRUE(validateVehicle(std::nullopt, rows, u"  "_qs, true, Language::english).activities.size() == 1)
+        << "blanks are a plate here; the save refuses them";
+    const TripValidationResult review =
+        validateVehicle(std::nullopt, rows, u"CB 1"_qs, true, Language::english, {u"missing-loading"_qs, u"missing-unloading"_qs});
+    EXPECT_EQ(review.error, u"OCR import requires review before saving: missing-loading, missing-unloading"_qs);
+    EXPECT_TRUE(review.activities.isEmpty());
+}
+
+TEST(EditorActionsTest, VehicleIdsOfTheLoadedWorkOrderStayWhileItsPlateIsTyped)
+{
+    Trip loaded;
+    loaded.truckId = u"truck-1"_qs;
+    loaded.truckPlateNumber = u"CB 1234 AB"_qs;
+    loaded.trailerId = u"trailer-1"_qs;
+    loaded.trailerPlateNumber = u"CB 0001 EE"_qs;
+    Truck picked;
+    picked.id = u"picked"_qs;
+    struct Case {
+        std::optional<Trip> loaded;
+        std::optional<Truck> picked;
+        const char* typed;
+        std::optional<QString> truck;
+    };
+    for (const Case& c : {Case{loaded, std::nullopt, "cb1234ab", u"truck-1"_qs}, Case{loaded, std::nullopt, "CB 9999 AB", std::nullopt},
+             Case{loaded, picked, "", u"picked"_qs}, Case{std::nullopt, std::nullopt, "CB 1234 AB", std::nullopt},
+             Case{loaded, std::nullopt, "", std::nullopt}})
+        EXPECT_EQ(resolveTruckId(c.loaded, c.picked, QString::fromLatin1(c.typed)), c.truck) << c.typed;
+    EXPECT_EQ(resolveTrailerId(loaded, std::nullopt, u"CB 0001 EE"_qs), u"trailer-1"_qs);
+}
+
+// Stored once, linked to one work order; a link that did not take keeps the stored address for
+// the next save, and a save after the link returns at once.
+TEST(EditorActionsTest, ImportedDocumentIsStoredOnceAndLinkedToOneWorkOrder)
+{
+    int uploads = 0;
+    std::optional<QString> storedAt = u"invoice_files/c/work_orders/1.pdf"_qs;
+    const ImportedDocumentAttacher::Upload upload = [&](QString number, QByteArray bytes) -> QCoro::Task<std::optional<QString>> {
+        ++uploads;
+        EXPECT_EQ(number, u"202612-00001"_qs);
+        EXPECT_EQ(bytes, QByteArray("%PDF"));
+        co_return std::optional<QString>(storedAt); // a copy: co_return moves from an lvalue
+    };
+    int links = 0;
+    bool linkTakes = false;
+    const ImportedDocumentAttacher::Link link = [&](QString id, QString url) -> QCoro::Task<Trip> {
+        ++links;
+        Trip t;
+        t.id = id;
+        t.tripNumber = u"202612-00001"_qs;
+        if (linkTakes)
+            t.pdfUrl = url;
+        co_return t;
+    };
+    Trip saved;
+    saved.id = u"t1"_qs;
+    saved.tripNumber = u"202612-00001"_qs;
+
+    ImportedDocumentAttacher failing(QByteArray("%PDF"));
+    storedAt = u"  "_qs;
+    EXPECT_THROW(runTask(failing.attachTo(link, saved, upload)), StateError);
+    EXPECT_EQ(links, 0) << "nothing to link without an address";
+
+    storedAt = u"invoice_files/c/work_orders/1.pdf"_qs;
+    uploads = 0;
+    ImportedDocumentAttacher attacher(QByteArray("%PDF"));
+    try {
+        runTask(attacher.attachTo(link, saved, upload));
+        ADD_FAILURE() << "a link that did not take";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), u"The imported work-order document was not attached"_qs);
+    }
+    linkTakes = true;
+    EXPECT_EQ(runTask(attacher.attachTo(link, saved, upload)).pdfUrl, storedAt);
+    EXPECT_EQ(uploads, 1) << "the second save only links";
+    EXPECT_FALSE(attacher.holds(QByteArray("%PDF")));
+    EXPECT_EQ(runTask(attacher.attachTo(link, saved, upload)).id, u"t1"_qs);
+    EXPECT_EQ(links, 2) << "linked already: returned at once";
+    Trip other = saved;
+    other.id = u"t2"_qs;
+    try {
+        runTask(attacher.attachTo(link, other, upload));
+        ADD_FAILURE() << "used for another work order";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), u"An imported document belongs to one saved work order"_qs);
+    }
+}
+
+} // namespace
+} // namespace quorvane
