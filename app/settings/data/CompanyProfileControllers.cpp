@@ -74,6 +74,23 @@ void CompanyProfileController::finishUpdate(const AsyncGuard::Ticket& ticket, co
         std::rethrow_exception(failure);
 }
 
+QCoro::Task<void> CompanyProfileController::createFromVat(QString vatNumber, std::optional<QString> address,
+    std::optional<QString> companyName, VatCheck checkVat)
+{
+    const CompanyProfileState previous = m_state;
+    // A load still running would otherwise put back the state from before the profile existed.
+    m_guard.advance();
+    const auto ticket = m_guard.ticket();
+    std::optional<CompanyProfile> saved;
+    std::exception_ptr failure;
+    try {
+        saved = co_await m_repository.createFromVat(vatNumber, address, companyName, checkVat);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    finishUpdate(ticket, previous, std::move(saved), failure);
+}
+
 QCoro::Task<void> CompanyProfileController::updateDetails(QString address, QString city, QString companyName,
     QString countryCode, QString phoneNumber, QString postalCode, QString website)
 {

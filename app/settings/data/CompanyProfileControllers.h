@@ -7,6 +7,7 @@
 #ifndef Q_MOC_RUN
 #include "core/models/CompanyStates.h"
 #include "core/runtime/AsyncGuard.h"
+#include "settings/data/CompanyProfileRepository.h"
 #endif
 
 #include <QList>
@@ -41,6 +42,10 @@ public:
         QString phoneNumber, QString postalCode, QString website);
     QCoro::Task<void> updateMol(QString molName);
     QCoro::Task<void> updateEmail(QString email);
+    // Creates the profile from a VAT number (any state; never shows loading): success with the new
+    // profile, or the previous state back and the failure passed on.
+    QCoro::Task<void> createFromVat(QString vatNumber, std::optional<QString> address, std::optional<QString> companyName,
+        VatCheck checkVat);
 
 signals:
     void stateChanged();

@@ -8,6 +8,8 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
 
+#include <QHash>
+
 namespace quorvane {
 
 namespace {
@@ -123,6 +125,89 @@ CompanySyncError::CompanySyncError(CompanyProfile saved, QString cause)
     : m_saved(std::move(saved)),
       m_text(("Exception: Company details were saved, but the company record was not updated: " + cause).toUtf8())
 {
+}
+
+namespace {
+// The trimmed text, or none when it is missing or blank.
+std::optional<QString> given(const std::optional<QString>& text)
+{
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+} // namespace
+
+QString countryDefaultCurrency(const QString& countryCode)
+{
+    static const QHash<QString, QString> table{{QStringLiteral("CZ"), QStringLiteral("CZK")},
+        {QStringLiteral("DK"), QStringLiteral("DKK")}, {QStringLiteral("HU"), QStringLiteral("HUF")},
+        {QStringLiteral("PL"), QStringLiteral("PLN")}, {QStringLiteral("RO"), QStringLiteral("RON")},
+        {QStringLiteral("SE"), QStringLiteral("SEK")}, {QStringLiteral("GB"), QStringLiteral("GBP")},
+        {QStringLiteral("CH"), QStringLiteral("CHF")}, {QStringLiteral("NO"), QStringLiteral("NOK")}};
+    // The euro countries (Bulgaria among them) and every country not listed.
+    return table.value(countryCode, QStringLiteral("EUR"));
+}
+
+QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatNumber, std::optional<QString> address,
+    std::optional<QString> companyName, VatCheck checkVat)
+{
+    const QString userId = requireCurrentUserId(m_client);
+    const QString vat = vatNumber.toUpper();
+    if (vat.size() < 3)
+        throw AccountError(QStringLiteral("Invalid VAT number format"));
+    const QString country = vat.left(2);
+    const QString number = vat.mid(2);
+    const VatCheckResult result = co_await checkVat(country, number);
+    if (!result.valid)
+        throw AccountError(QStringLiteral("Invalid VAT number"));
+    // An earlier row for the same number fills what VIES and the user left out.
+    std::optional<CompanyProfile> existing;
+    if (!given(result.companyName) || !given(result.street)) {
+        existing = co_await fetchProfile();
+        if (existing && existing->vatNumber.toUpper() != vat)
+            existing.reset();
+    }
+    // Plain steps rather than nested temporaries: g++ 12 mishandles those inside coroutines.
+    QString name = existing ? existing->companyName : QString();
+    if (const std::optional<QString> typed = given(companyName))
+        name = *typed;
+    if (const std::optional<QString> fromVies = given(result.companyName))
+        name = *fromVies;
+    QString street = existing ? existing->address.value_or(QString()) : QString();
+    if (const std::optional<QString> typed = given(address))
+        street = *typed;
+    if (const std::optional<QString> fromVies = given(result.street))
+        street = *fromVies;
+    if (name.isEmpty() || street.isEmpty())
+        throw VatDetailsMissingException(result);
+    QString countryCode = result.countryCode.trimmed();
+    if (countryCode.isEmpty())
+        countryCode = country;
+    QString city = existing ? existing->city.value_or(QString()) : QString();
+    if (const std::optional<QString> fromVies = given(result.city))
+        city = *fromVies;
+    QString postalCode = existing ? existing->postalCode.value_or(QString()) : QString();
+    if (const std::optional<QString> fromVies = given(result.postalCode))
+        postalCode = *fromVies;
+    Json row = Json::object();
+    row["id"] = userId.toStdString();
+    row["vat_number"] = vat.toStdString();
+    row["company_name"] = name.toStdString();
+    row["address"] = street.toStdString();
+    row["city"] = city.toStdString();
+    row["postal_code"] = postalCode.toStdString();
+    row["country_code"] = countryCode.toStdString();
+    row["eik"] = countryCode == QLatin1String("BG") ? Json(number.toStdString()) : Json();
+    row["is_valid"] = true;
+    row["updated_at"] = m_client.clock().now().toIsoUtc().toStdString();
+    row = co_await FieldEncryption::encryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema().topLevelFields());
+    Json rows = Json::array();
+    rows.push_back(std::move(row));
+    const QString conflictKey = QStringLiteral("id");
+    Json stored = co_await m_client.from(kTable).upsert(std::move(rows), conflictKey).select(QStringLiteral("*")).single().execute();
+    stored = co_await FieldEncryption::decryptRecordFields(std::move(stored), companyProfileEncryptedFieldSchema());
+    co_return companyProfileFromRow(std::move(stored), m_client.clock().now());
 }
 
 } // namespace quorvane

@@ -5,9 +5,12 @@
 
 #include "core/models/catalogue/CompanyRecords.h"
 #include "core/runtime/Json.h"
+#include "partners/vies/VatCheckResult.h"
 
 #include <QString>
 
+#include <exception>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -19,6 +22,24 @@ class BackendClient;
 // Builds the profile from a decrypted row; a null `is_valid` is false and a null `updated_at` is
 // `now`. AccountError "Failed to parse company profile: " + the cause otherwise.
 CompanyProfile companyProfileFromRow(Json row, const Instant& now);
+
+// The VIES check of a country code and a number.
+using VatCheck = std::function<QCoro::Task<VatCheckResult>(QString country, QString number)>;
+
+// The number is valid but VIES gave no name or no address, and none was typed: the result lets
+// the form offer what VIES did give.
+class VatDetailsMissingException : public std::exception {
+public:
+    explicit VatDetailsMissingException(VatCheckResult result) : m_result(std::move(result)) {}
+    const VatCheckResult& result() const { return m_result; }
+    const char* what() const noexcept override { return "VAT number is valid. Enter the missing company name and address."; }
+
+private:
+    VatCheckResult m_result;
+};
+
+// The default currency of a company's country ("EUR" for any country not listed).
+QString countryDefaultCurrency(const QString& countryCode);
 
 class CompanyProfileRepository {
 public:
@@ -35,6 +56,12 @@ public:
         QString phoneNumber, QString postalCode, QString website);
     QCoro::Task<CompanyProfile> updateMol(QString molName);
     QCoro::Task<CompanyProfile> updateEmail(QString email);
+    // Creates (or merges into) the user's row from an EU VAT number confirmed by `checkVat`: VIES's
+    // name and street win, then the given ones, then those of an existing row for the same number.
+    // AccountError "Invalid VAT number format" (shorter than 3) or "Invalid VAT number" (refused
+    // by VIES); VatDetailsMissingException when a name or an address is still missing.
+    QCoro::Task<CompanyProfile> createFromVat(QString vatNumber, std::optional<QString> address,
+        std::optional<QString> companyName, VatCheck checkVat);
     // Updates name, address and phone of a `companies` row (owner only on the server).
     QCoro::Task<void> syncCompanyRecord(QString companyId, QString name, QString address, QString phoneNumber);
 

@@ -195,6 +195,56 @@ TEST_F(CompanyProfileDataTest, OverlappingLoadsKeepTheLatestAnswer)
     EXPECT_EQ(controller.profile()->molName, u"Second"_qs);
 }
 
+TEST_F(CompanyProfileDataTest, SetUpFromVatAsksForMissingDetailsThenStoresEncrypted)
+{
+    VatCheckResult vies;
+    vies.valid = true;
+    vies.companyName = u"Balkan Freight"_qs;
+    vies.countryCode = u"BG"_qs;
+    vies.vatNumber = u"175074752"_qs;
+    QStringList checked;
+    VatCheck check = [&](QString country, QString number) -> QCoro::Task<VatCheckResult> {
+        checked << country + u'|' + number;
+        // A copy: g++ 12 moves from a named capture in co_return.
+        co_return VatCheckResult(vies);
+    };
+    CompanyProfileRepository repository(*client);
+    CompanyProfileController controller(repository);
+    runTask(controller.load());
+    ASSERT_TRUE(std::holds_alternative<CompanyProfileStateEmpty>(controller.state()));
+
+    // No street from VIES and none typed: the caller learns what VIES gave; the state stays empty.
+    try {
+        runTask(controller.createFromVat(u"bg175074752"_qs, std::nullopt, std::nullopt, check));
+        ADD_FAILURE() << "created without an address";
+    } catch (const VatDetailsMissingException& missing) {
+        EXPECT_EQ(missing.result().companyName, u"Balkan Freight"_qs);
+    }
+    EXPECT_EQ(checked, QStringList{u"BG|175074752"_qs});
+    EXPECT_TRUE(std::holds_alternative<CompanyProfileStateEmpty>(controller.state()));
+
+    runTask(controller.createFromVat(u"bg175074752"_qs, u"  1 Vitosha Blvd "_qs, u"Ignored Name"_qs, check));
+    const auto* success = std::get_if<CompanyProfileStateSuccess>(&controller.state());
+    ASSERT_NE(success, nullptr);
+    EXPECT_EQ(success->profile.vatNumber, u"BG175074752"_qs);
+    EXPECT_EQ(success->profile.companyName, u"Balkan Freight"_qs);
+    EXPECT_EQ(success->profile.address, u"1 Vitosha Blvd"_qs);
+    EXPECT_EQ(success->profile.eik, u"175074752"_qs);
+    EXPECT_TRUE(success->profile.isValid);
+    // The identifiers are envelopes at rest.
+    EXPECT_TRUE(seed.value(u"select vat_number from public.company_profiles where id = $1"_qs, Json::array({userId.toStdString()}))
+                    ->contains(u"\"ct\""_qs));
+
+    vies.valid = false;
+    EXPECT_THROW(runTask(repository.createFromVat(u"BG999"_qs, std::nullopt, std::nullopt, check)), AccountError);
+    EXPECT_THROW(runTask(repository.createFromVat(u"BG"_qs, std::nullopt, std::nullopt, check)), AccountError);
+
+    const std::pair<QString, QString> currencies[] = {{u"PL"_qs, u"PLN"_qs}, {u"BG"_qs, u"EUR"_qs}, {u"GB"_qs, u"GBP"_qs},
+        {u"XX"_qs, u"EUR"_qs}, {u"ro"_qs, u"EUR"_qs}};
+    for (const auto& [country, currency] : currencies)
+        EXPECT_EQ(countryDefaultCurrency(country), currency) << country.toStdString();
+}
+
 TEST_F(CompanyProfileDataTest, BankAccountsNewestFirstEncryptedAndOwnRowsOnly)
 {
     BankAccountRepository repository(*client);

@@ -22,6 +22,7 @@
 #include "core/backend/BackendErrors.h"
 #include "settings/prefs/PreferenceProviders.h"
 #include "settings/ui/SettingsScreen.h"
+#include "settings/ui/VatSetupForm.h"
 #include "team/data/TeamProviders.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -108,6 +109,14 @@ protected:
         return c;
     }
 
+    struct Shot {
+        SettingsSection section;
+        const char* name;
+        bool wide;
+    };
+    // Pictures of each shot in both themes and both languages, to <build>/screenshots.
+    void picture(ProviderContainer& container, const QList<Shot>& shots);
+
     // A screen on `section` filling `window`, shown.
     SettingsScreen* showSection(ProviderContainer& container, SettingsSection section, QWidget& window)
     {
@@ -140,6 +149,21 @@ protected:
     QString companyId;
     QString userId;
 };
+
+TEST(VatSetupFormTest, FormatChecks)
+{
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {u""_qs, u"VAT number is required"_qs},
+        {u"de123456789"_qs, std::nullopt},
+        {u"NL123456789B01"_qs, std::nullopt},
+        {u"BG 175074752"_qs, u"Invalid VAT format (e.g. NL123456789B01)"_qs},
+        {u"B175074752"_qs, u"Invalid VAT format (e.g. NL123456789B01)"_qs},
+        {u"BG"_qs, u"Invalid VAT format (e.g. NL123456789B01)"_qs},
+    };
+    for (const auto& [text, error] : cases)
+        EXPECT_EQ(vatSetupFormatError(text, true), error) << text.toStdString();
+    EXPECT_EQ(vatSetupFormatError(QString(), false), u"ДДС номерът е задължителен"_qs);
+}
 
 TEST_F(SettingsScreenTest, SidebarHubAndSearchNavigate)
 {
@@ -489,12 +513,7 @@ TEST_F(SettingsScreenTest, Screenshots)
     runTask(client->from(u"customers"_qs).insert({{"name", "Danube Logistics"}}).execute());
     ProviderContainer& container = openAccount(*client, userId);
     waitForData(container);
-    struct Shot {
-        SettingsSection section;
-        const char* name;
-        bool wide;
-    };
-    const Shot shots[] = {
+    const QList<Shot> shots = {
         {SettingsSection::overview, "overview", true}, {SettingsSection::company, "company", true},
         {SettingsSection::billing, "billing", true}, {SettingsSection::general, "general", true},
         {SettingsSection::audit, "audit", true}, {SettingsSection::team, "team", true},
@@ -510,6 +529,26 @@ TEST_F(SettingsScreenTest, Screenshots)
         const auto& admin = container.read(isPlatformAdminProvider);
         return admin.hasValue() && admin.value();
     }));
+    picture(container, shots);
+}
+
+TEST_F(SettingsScreenTest, CompanySetUpCardPictures)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    ASSERT_TRUE(std::holds_alternative<CompanyProfileStateEmpty>(container.read(companyProfileControllerProvider).state()));
+    auto window = testing::makeWindow(QSize(1100, 800));
+    SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
+    // A number in the wrong form is refused on the spot and nothing is sent.
+    testing::child<QLineEdit>(screen, "vatSetupNumber")->setText(u"BG 175"_qs);
+    testing::click(testing::child(screen, "vatSetupSave"));
+    EXPECT_EQ(testing::child<QLabel>(screen, "vatSetupNumberError")->text(), u"Invalid VAT format (e.g. NL123456789B01)"_qs);
+    EXPECT_FALSE(testing::child<VatSetupForm>(screen, "vatSetupForm")->isSaving());
+    picture(container, {{SettingsSection::company, "company-setup", true}, {SettingsSection::company, "company-setup", false}});
+}
+
+void SettingsScreenTest::picture(ProviderContainer& container, const QList<Shot>& shots)
+{
     for (bool dark : {false, true}) {
         for (Language language : {Language::english, Language::bulgarian}) {
             for (const Shot& shot : shots) {

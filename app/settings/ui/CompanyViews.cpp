@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/SettingsWidgets.h"
+#include "settings/ui/VatSetupForm.h"
 
 #include <QDialog>
 #include <QFormLayout>
@@ -85,11 +86,17 @@ bool CompanySectionView::isOwner() const
 
 void CompanySectionView::rebuild()
 {
+    if (m_setup) {
+        m_setup->hide();
+        m_setup->setParent(this);
+    }
     QVBoxLayout* column = replaceSettingsBody(this, m_body);
     column->setSpacing(16);
     const AppStrings& strings = AppStrings::of(this);
     CompanyProfileController& controller = m_account.read(companyProfileControllerProvider);
     const CompanyProfileState& state = controller.state();
+    if (m_setup && !std::holds_alternative<CompanyProfileStateEmpty>(state) && !m_setup->isSaving())
+        m_setup->deleteLater();
 
     if (std::holds_alternative<CompanyProfileStateLoading>(state)) {
         column->addWidget(settingsMutedLabel(strings({"Loading", "Зареждане"}), m_body));
@@ -106,9 +113,14 @@ void CompanySectionView::rebuild()
         cardLayout->setContentsMargins(20, 20, 20, 20);
         cardLayout->addWidget(settingsTitleLabel(strings({"Set Up Your Company Profile", "Настройте фирмения си профил"}), 17, card));
         cardLayout->addWidget(settingsMutedLabel(
-            strings({"Enter a valid EU VAT number. We'll set your default currency based on your country.",
-                "Въведете валиден ДДС номер от ЕС. Ще зададем валутата по подразбиране според държавата ви."}),
+            strings({"Enter your EU VAT number to automatically import your company details from the VIES database.",
+                "Въведете вашия ДДС номер от ЕС, за да импортирате автоматично данните на фирмата от базата данни VIES."}),
             card));
+        if (!m_setup)
+            m_setup = new VatSetupForm(m_account, card);
+        m_setup->setParent(card);
+        cardLayout->addWidget(m_setup);
+        m_setup->show();
         column->addWidget(card);
     } else if (const auto* success = std::get_if<CompanyProfileStateSuccess>(&state)) {
         const CompanyProfile& profile = success->profile;

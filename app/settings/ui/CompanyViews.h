@@ -4,6 +4,7 @@
 // accounts panel. Only the company owner gets the edit controls; the server refuses the others
 // anyway.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -13,6 +14,7 @@ namespace quorvane {
 
 class ProviderContainer;
 class ProviderSubscription;
+class VatSetupForm;
 
 class CompanySectionView : public QWidget {
 public:
@@ -25,6 +27,9 @@ private:
 
     ProviderContainer& m_account;
     QWidget* m_body = nullptr;
+    // Kept across rebuilds while the profile is missing: a failed set-up restores the empty state
+    // and the typed number must survive it.
+    QPointer<VatSetupForm> m_setup;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
 };
 
