@@ -9,6 +9,7 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/PlacesFake.h"
+#include "PlacesTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,7 @@ namespace {
 using testing::PlacesFake;
 using testing::runTask;
 
-struct Fixture {
-    testing::FakeHttpServer server;
-    PlacesFake fake{server};
-    testing::ManualClock clock;
-    PlacesClient places{std::make_shared<NetworkHttpClient>(), clock, server.baseUrl(), QString::fromLatin1(PlacesFake::kKey)};
-    StopAddressValidator validator{places};
-};
+using Fixture = testing::PlacesFixture;
 
 Address entry(const char* address, std::optional<double> lat, std::optional<double> lng)
 {
