@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountError.h"
 #include "core/auth/CompanyRepository.h"
+#include "core/runtime/AppErrors.h"
 
 #include <QPointer>
 
@@ -43,6 +44,27 @@ QCoro::Task<void> CompanyController::load()
         setState(CompanyStateSuccess{.company = *company});
     else
         setState(CompanyStateError{.message = failureText(failure)});
+}
+
+QCoro::Task<void> CompanyController::updateDriverAppEnabled(bool enabled)
+{
+    const CompanyState before = m_state;
+    const auto* success = std::get_if<CompanyStateSuccess>(&before);
+    if (!success)
+        throw StateError(QString::fromLatin1("Company not loaded"));
+    QPointer<CompanyController> self(this);
+    try {
+        const bool stored = co_await m_repository.setDriverAppEnabled(enabled);
+        if (!self)
+            co_return;
+        Company company = success->company;
+        company.driverAppEnabled = stored;
+        setState(CompanyStateSuccess{.company = company});
+    } catch (...) {
+        if (self)
+            setState(before);
+        throw;
+    }
 }
 
 } // namespace quorvane

@@ -26,6 +26,10 @@ public:
     std::optional<Company> company() const;
 
     QCoro::Task<void> load();
+    // Stores the company's driver-app switch and shows the stored value. Fails with "Company not
+    // loaded" without a company; on any failure the state taken at the start is put back and the
+    // failure passed on.
+    QCoro::Task<void> updateDriverAppEnabled(bool enabled);
 
 signals:
     void stateChanged();

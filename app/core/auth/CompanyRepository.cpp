@@ -5,6 +5,8 @@
 #include "core/auth/AccountRows.h"
 #include "core/backend/BackendClient.h"
 #include "core/encryption/AccountScope.h"
+#include "core/models/DomainErrors.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 
 namespace quorvane {
@@ -80,6 +82,21 @@ QCoro::Task<void> CompanyMembershipRepository::setCompanyRoutingProvider(QString
     arguments["p_company_id"] = companyId.toStdString();
     arguments["p_provider"] = provider.toStdString();
     co_await m_client.rpc(QStringLiteral("set_company_routing_provider"), std::move(arguments)).execute();
+}
+
+QCoro::Task<bool> CompanyRepository::setDriverAppEnabled(bool enabled)
+{
+    Json reply;
+    Json arguments = Json::object();
+    arguments["p_enabled"] = enabled;
+    try {
+        reply = co_await m_client.rpc(QString::fromLatin1("set_driver_app_enabled"), std::move(arguments)).execute();
+        if (!reply.is_boolean())
+            throw StateError(QString::fromLatin1("Unexpected driver app setting response"));
+    } catch (...) {
+        throw StateError(QString::fromLatin1("Failed to update driver app access: ") + exceptionText(std::current_exception()));
+    }
+    co_return reply.get<bool>();
 }
 
 } // namespace quorvane

@@ -23,6 +23,10 @@ public:
     // without a session; any later failure becomes AccountError "Failed to fetch company: " +
     // its text form ("User is not assigned to a company" when the profile names none).
     QCoro::Task<Company> loadCurrentCompany();
+    // The company's driver-app switch through `set_driver_app_enabled` (owners and admins only,
+    // the server decides); the stored value. Every failure, a reply that is no boolean included,
+    // reads "Failed to update driver app access: " + its text.
+    QCoro::Task<bool> setDriverAppEnabled(bool enabled);
 
 private:
     BackendClient& m_client;

@@ -6,6 +6,7 @@
 
 namespace quorvane {
 
+namespace {
 namespace texts {
 inline constexpr TextPair nameRequired{"Please enter a name", "Моля въведете име"};
 inline constexpr TextPair phoneDigits{"Phone number must be 7-15 digits", "Телефонният номер трябва да е 7-15 цифри"};
@@ -18,6 +19,7 @@ inline constexpr TextPair unitKm{"/km", "/км"};
 inline constexpr TextPair unitDropoff{"/dropoff", "/разтоварване"};
 inline constexpr TextPair unitDay{"/day", "/ден"};
 } // namespace texts
+} // namespace
 
 QString workerInitials(const QString& name)
 {

@@ -5,9 +5,13 @@
 // second company that sees and changes nothing.
 
 #include "people/PeopleProviders.h"
+#include "people/data/DriverAppAccess.h"
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/backend/FunctionsClient.h"
+#include "core/auth/CompanyController.h"
+#include "core/auth/CompanyRepository.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
@@ -293,6 +297,100 @@ TEST_F(WorkersDataTest, PeopleHubCountsWorkOrdersAndAnotherCompanySeesNothing)
     WorkersRepository outsiderWorkers(*outsider);
     runTask(outsiderWorkers.deleteWorker(ivan.id));
     EXPECT_TRUE(runTask(workers.fetchWorker(ivan.id))) << "another company's delete touches nothing";
+}
+
+TEST_F(WorkersDataTest, DriverInvitationsAreDecidedByTheServer)
+{
+    const Worker ivan = runTask(workers.createWorker(u"Ivan"_qs, std::nullopt, std::nullopt, std::nullopt));
+    const Worker petar = runTask(workers.createWorker(u"Petar"_qs, std::nullopt, std::nullopt, std::nullopt));
+    const auto status = [&](BackendClient& c, const Json& body) {
+        try {
+            return runTask(c.functions().invoke(u"invite-driver"_qs, body)).status;
+        } catch (const FunctionException& error) {
+            EXPECT_TRUE(error.body().contains("error")) << error.body().dump();
+            return error.httpStatus();
+        }
+    };
+    const auto inviteBody = [](const Worker& w, const char* email) {
+        return Json{{"action", "invite"}, {"worker_id", w.id.toStdString()}, {"email", email}};
+    };
+
+    // The switch first: off, nobody may invite; the failure reads as the server's text.
+    EXPECT_EQ(status(*client, inviteBody(ivan, "a@b.example")), 403);
+    try {
+        runTask(inviteDriverToApp(*client, u"a@b.example"_qs, ivan.id));
+        ADD_FAILURE() << "invited with the driver app off";
+    } catch (const StateError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), u"The driver app is not enabled for this company"_qs);
+    }
+    CompanyRepository companies(*client);
+    EXPECT_TRUE(runTask(companies.setDriverAppEnabled(true)));
+
+    // Members, drivers and other companies are refused; owners and admins invite.
+    for (const char* role : {"member", "driver"}) {
+        auto other = testing::newBackendClient();
+        signIn(*other, companyId, QString::fromLatin1(role));
+        EXPECT_EQ(status(*other, inviteBody(petar, "petar@drivers.example")), 403) << role;
+        EXPECT_EQ(status(*other, Json{{"action", "revoke"}, {"worker_id", petar.id.toStdString()}}), 403) << role;
+    }
+    auto stranger = testing::newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
+    signIn(*stranger, otherCompany);
+    runTask(CompanyRepository(*stranger).setDriverAppEnabled(true));
+    EXPECT_EQ(status(*stranger, inviteBody(petar, "petar@drivers.example")), 403) << "another company's worker";
+    auto admin = testing::newBackendClient();
+    signIn(*admin, companyId, u"admin"_qs);
+    EXPECT_EQ(status(*admin, inviteBody(petar, "petar@drivers.example")), 200);
+    EXPECT_EQ(status(*client, inviteBody(ivan, "not an address")), 400);
+
+    const DriverInviteResult invited = runTask(inviteDriverToApp(*client, u"  Ivan.Driver@Example.COM "_qs, ivan.id));
+    EXPECT_EQ(invited.email, u"ivan.driver@example.com"_qs);
+    ASSERT_TRUE(invited.expiresAt);
+    EXPECT_EQ(seed.value(u"select driver_account_email || '|' || (driver_invited_by::text = $2)::text from public.workers where id = $1"_qs,
+                  nlohmann::json::array({ivan.id.toStdString(), userId.toStdString()})),
+        u"ivan.driver@example.com|true"_qs);
+
+    // Following the mailed link signs the driver in and links the worker with a driver membership.
+    const QString link = seed.hooks().lastLink(u"ivan.driver@example.com"_qs);
+    ASSERT_FALSE(link.isEmpty());
+    const auto followed = seed.hooks().client()->get(backend::testing::StandinHooks::targetOf(link));
+    EXPECT_TRUE(followed.status == 200 || followed.status == 302 || followed.status == 303) << followed.status;
+    const auto driverId = seed.value(u"select id::text from auth.users where email = 'ivan.driver@example.com'"_qs);
+    ASSERT_TRUE(driverId);
+    EXPECT_EQ(stored(u"select user_id::text from public.workers where id = $1"_qs, ivan.id), *driverId);
+    EXPECT_EQ(stored(u"select role from public.company_members where user_id = $1"_qs, *driverId), u"driver"_qs);
+
+    // Revoking ends the link, the invitation and the membership; the account stays.
+    runTask(revokeDriverAppAccess(*client, ivan.id));
+    EXPECT_EQ(stored(u"select coalesce(user_id::text, 'none') || coalesce(driver_account_email, '') from public.workers where id = $1"_qs, ivan.id),
+        u"none"_qs);
+    EXPECT_EQ(stored(u"select count(*)::text from public.company_members where user_id = $1"_qs, *driverId), u"0"_qs);
+    EXPECT_EQ(stored(u"select count(*)::text from auth.users where id = $1"_qs, *driverId), u"1"_qs);
+    EXPECT_EQ(stored(u"select count(*)::text from auth.sessions where user_id = $1"_qs, *driverId), u"0"_qs);
+}
+
+TEST_F(WorkersDataTest, CompanySwitchFollowsTheStoredValueAndRollsBack)
+{
+    CompanyRepository repository(*client);
+    CompanyController controller(repository);
+    ASSERT_TRUE(waitUntil([&] { return controller.company().has_value(); }));
+    EXPECT_FALSE(controller.company()->driverAppEnabled);
+    runTask(controller.updateDriverAppEnabled(true));
+    EXPECT_TRUE(controller.company()->driverAppEnabled);
+
+    // A member is refused by the server: the state taken before the change is put back.
+    auto member = testing::newBackendClient();
+    signIn(*member, companyId, u"member"_qs);
+    CompanyRepository memberRepository(*member);
+    CompanyController memberController(memberRepository);
+    ASSERT_TRUE(waitUntil([&] { return memberController.company().has_value(); }));
+    try {
+        runTask(memberController.updateDriverAppEnabled(false));
+        ADD_FAILURE() << "a member changed the switch";
+    } catch (const StateError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(u"Failed to update driver app access: "_qs)) << error.what();
+    }
+    EXPECT_TRUE(memberController.company()->driverAppEnabled);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // deletion, and the people hub; pictures of each in both themes and languages.
 
 #include "people/PeopleProviders.h"
+#include "people/ui/DriverAppAccountCard.h"
 #include "people/ui/PeopleHubScreen.h"
 #include "people/ui/WorkerDetailsViews.h"
 #include "people/ui/WorkerDialogs.h"
@@ -31,6 +32,7 @@
 #include "testing/RunTask.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -492,6 +494,53 @@ TEST_F(WorkersScreenTest, PeopleHubCardsStatisticsAndPictures)
     pictures(u"people-hub-compact"_qs, window.get(), [&](Language) {
         return hub->findChildren<QLabel*>(u"hubBlockEmpty"_qs).size() == 2;
     });
+}
+
+TEST(DriverAppAccountRules, InvitationAddressCheck)
+{
+    const std::pair<const char*, const char*> cases[] = {{"", "Please enter email"}, {"   ", "Please enter email"},
+        {"  Ivan.Driver@Example.COM ", ""}, {"ivan@example", "Please enter a valid email address"},
+        {"iv an@example.com", "Please enter a valid email address"}, {"@example.com", "Please enter a valid email address"}};
+    for (const auto& [text, message] : cases) {
+        const auto error = driverInviteEmailError(QString::fromUtf8(text));
+        EXPECT_EQ(error ? std::string(error->en) : std::string(), message) << text;
+    }
+}
+
+TEST_F(WorkersScreenTest, DriverAppCardSwitchesOnAndInvites)
+{
+    const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs, u"Ivan.Petrov@Example.com"_qs);
+    auto* screen = open<WorkersScreen>(QSize(1280, 1100));
+    ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
+    click(screen->findChild<QWidget*>(u"workerRow"_qs));
+    DriverAppAccountCard* card = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        card = screen->findChild<DriverAppAccountCard*>();
+        return card && child<QCheckBox>(card, "driverAppSwitch")->isVisible()
+            && child<QCheckBox>(card, "driverAppSwitch")->isEnabled();
+    }, 15000));
+    EXPECT_TRUE(child<QLabel>(card, "driverAppOffNote")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(card, "driverInviteButton")->isVisible());
+
+    // The owner switches the app on; the invitation controls appear with the worker's address.
+    child<QCheckBox>(card, "driverAppSwitch")->click();
+    ASSERT_TRUE(eventually([&] { return child<QPushButton>(card, "driverInviteButton")->isVisible(); }, 15000)) << message().toStdString() << child<QCheckBox>(card, "driverAppSwitch")->isChecked();
+    EXPECT_EQ(seed.value(u"select driver_app_enabled::text from public.companies where id = $1"_qs,
+                  Json::array({companyId.toStdString()})),
+        u"true"_qs);
+    EXPECT_EQ(child<QLineEdit>(card, "driverEmailField")->text(), u"Ivan.Petrov@Example.com"_qs);
+    child<QLineEdit>(card, "driverEmailField")->setText(u"ivan@example"_qs);
+    click(child<QPushButton>(card, "driverInviteButton"));
+    EXPECT_EQ(child<QLabel>(card, "driverEmailError")->text(), u"Please enter a valid email address"_qs);
+    child<QLineEdit>(card, "driverEmailField")->setText(u" Ivan.Petrov@Example.com "_qs);
+    click(child<QPushButton>(card, "driverInviteButton"));
+    ASSERT_TRUE(eventually([&] { return message() == u"The driver invitation email was sent."_qs; }, 15000));
+    EXPECT_EQ(child<QLabel>(card, "driverAppStatus")->text(), u"Invitation sent"_qs);
+    EXPECT_TRUE(child<QLabel>(card, "driverAppStatusDetail")->text().startsWith(u"Sent to ivan.petrov@example.com · available until "_qs));
+    EXPECT_EQ(child<QPushButton>(card, "driverInviteButton")->text(), u"Resend invitation"_qs);
+    EXPECT_EQ(seed.value(u"select driver_account_email from public.workers where id = $1"_qs, Json::array({ivan.id.toStdString()})),
+        u"ivan.petrov@example.com"_qs);
+    window->grab().save(QDir(testing::screenshotDir()).filePath(u"worker-driver-app-light-en.png"_qs));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 
 namespace quorvane {
 
+namespace {
 namespace texts {
 inline constexpr TextPair title{"People", "Персонал"};
 inline constexpr TextPair heading{"People Management", "Управление на персонала"};
@@ -36,6 +37,7 @@ inline constexpr TextPair topWorkers{"Top Workers/Drivers", "Топ служит
 inline constexpr TextPair noAssignments{"No assignments yet", "Все още няма назначения"};
 inline constexpr TextPair loadingWorkers{"Loading workers...", "Зареждане на служители..."};
 } // namespace texts
+} // namespace
 
 namespace {
 

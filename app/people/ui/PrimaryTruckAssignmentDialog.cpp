@@ -24,6 +24,7 @@ namespace quorvane {
 
 namespace {
 
+namespace {
 namespace texts {
 inline constexpr TextPair assignDriver{"Assign driver", "Назначи шофьор"};
 inline constexpr TextPair assignTruck{"Assign truck", "Назначи камион"};
@@ -39,6 +40,7 @@ inline constexpr TextPair unassigned{"Unassigned", "Неназначени"};
 inline constexpr TextPair cancel{"Cancel", "Отказ"};
 inline constexpr TextPair save{"Save", "Запази"};
 } // namespace texts
+} // namespace
 
 constexpr char16_t kRadioChecked = 0xe837;
 constexpr char16_t kRadioUnchecked = 0xe836;

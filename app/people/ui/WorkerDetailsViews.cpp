@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "people/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
+#include "people/ui/DriverAppAccountCard.h"
 #include "people/ui/PrimaryAssignmentButton.h"
 #include "people/ui/WorkerDialogs.h"
 #include "people/ui/WorkerDocumentsSection.h"
@@ -27,6 +28,7 @@
 
 namespace quorvane {
 
+namespace {
 namespace texts {
 inline constexpr TextPair edit{"Edit", "Редактирай"};
 inline constexpr TextPair remove{"Delete", "Изтрий"};
@@ -50,6 +52,7 @@ inline constexpr TextPair status{"Status", "Статус"};
 inline constexpr TextPair active{"Active", "Активен"};
 inline constexpr TextPair inactive{"Inactive", "Неактивен"};
 } // namespace texts
+} // namespace
 
 namespace {
 
@@ -234,6 +237,7 @@ WorkerDetailsPanel::WorkerDetailsPanel(PeopleUiContext context, Worker worker, s
             materialIcon::payments, QString::fromLatin1(objectName)));
     layout->addWidget(rates);
 
+    layout->addWidget(new DriverAppAccountCard(m_context, m_worker, body));
     auto* documents = new WorkerDocumentsLoader(m_context, m_worker, body);
     layout->addWidget(documents);
     layout->addStretch(1);

@@ -24,6 +24,7 @@
 
 namespace quorvane {
 
+namespace {
 namespace texts {
 inline constexpr TextPair addTitle{"Add Worker", "Добави служител"};
 inline constexpr TextPair editTitle{"Edit Worker", "Редактирай служител"};
@@ -48,6 +49,7 @@ inline constexpr TextPair deleteTitle{"Delete Worker", "Изтрий служи�
 inline constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
 inline constexpr TextPair remove{"Delete", "Изтрий"};
 } // namespace texts
+} // namespace
 
 namespace {
 

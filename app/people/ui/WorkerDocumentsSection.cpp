@@ -25,6 +25,7 @@
 
 namespace quorvane {
 
+namespace {
 namespace texts {
 inline constexpr TextPair documents{"Documents", "Документи"};
 inline constexpr TextPair upload{"Upload Document", "Качи документ"};
@@ -58,6 +59,7 @@ inline constexpr TextPair permitGroup{"Work Permits", "Разрешения за
 inline constexpr TextPair otherGroup{"Other Documents", "Други документи"};
 inline constexpr TextPair save{"Save", "Запази"};
 } // namespace texts
+} // namespace
 
 namespace {
 

@@ -21,12 +21,14 @@
 
 namespace quorvane {
 
+namespace {
 namespace texts {
 inline constexpr TextPair tapToOpen{"Tap to open. Long press to copy ", "Докоснете за отваряне. Задръжте, за да копирате "};
 inline constexpr TextPair copied{"Copied to clipboard: ", "Копирано в клипборда: "};
 inline constexpr TextPair active{"Active", "Активен"};
 inline constexpr TextPair inactive{"Inactive", "Неактивен"};
 } // namespace texts
+} // namespace
 
 namespace {
 

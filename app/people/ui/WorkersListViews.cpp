@@ -20,6 +20,7 @@
 
 namespace quorvane {
 
+namespace {
 namespace texts {
 inline constexpr TextPair searchHint{"Search workers (name, job title, email, phone, etc.)",
     "Търсене на служители (име, длъжност, имейл, телефон)"};
@@ -32,6 +33,7 @@ inline constexpr TextPair noContact{"No contact information", "Няма конт
 inline constexpr TextPair edit{"Edit", "Редактирай"};
 inline constexpr TextPair remove{"Delete", "Изтрий"};
 } // namespace texts
+} // namespace
 
 namespace {
 

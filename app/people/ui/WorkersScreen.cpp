@@ -35,6 +35,7 @@
 
 namespace quorvane {
 
+namespace {
 namespace texts {
 inline constexpr TextPair title{"Workers", "Служители"};
 inline constexpr TextPair refresh{"Refresh", "Обнови"};
@@ -64,6 +65,7 @@ inline constexpr TextPair call{"Call", "Обади се"};
 inline constexpr TextPair sendEmail{"Send Email", "Изпрати имейл"};
 inline constexpr TextPair remove{"Delete", "Изтрий"};
 } // namespace texts
+} // namespace
 
 namespace {
 

@@ -699,6 +699,15 @@ HttpResponse AuthService::verify(RequestContext &ctx)
                                   u);
     if (user.rows() == 0 || user.toBool(0, 0))
         return refuse("user_banned", QStringLiteral("User is banned"));
+    // What the database attaches to a followed link (an invited driver's worker is linked), when
+    // the migrations define it.
+    const PgResult hook = tx.exec("select to_regprocedure('app.after_email_link(uuid,text,timestamptz)') is not null");
+    if (hook.toBool(0, 0)) {
+        PgParams h;
+        tx.exec("select app.after_email_link(" + h.add(userId, PgOid::Uuid) + ", " + h.add(type) + ", " +
+                    h.add(nowIso(), PgOid::Timestamptz) + ")",
+                h);
+    }
 
     const bool recovery = type == QLatin1String("recovery");
     if (!r.isNull(0, 2) && target) {
@@ -896,6 +905,32 @@ OJson AuthService::createUser(RequestContext &ctx, const NewUser &newUser)
     OJson user = OJson::parse(r.view(0, 0));
     tx.commit();
     return user;
+}
+
+QString AuthService::normalizeEmail(const QString &raw)
+{
+    return normalizedEmail(raw);
+}
+
+AuthService::InviteLink AuthService::mailInviteLink(CallerTransaction &tx, const QString &email)
+{
+    checkEmailRate(email);
+    PgParams p;
+    const QByteArray address = p.add(email);
+    const QByteArray now = p.add(nowIso(), PgOid::Timestamptz);
+    // The existing account of the address, or a new one without a password.
+    const PgResult r = tx.exec("with found as (select id from auth.users where lower(email) = " + address +
+                                   "), made as (insert into auth.users (email, raw_user_meta_data, raw_app_meta_data, "
+                                   "created_at, updated_at) select " + address + ", '{}'::jsonb, "
+                                   "'{\"provider\":\"email\",\"providers\":[\"email\"]}'::jsonb, " + now + ", " + now +
+                                   " where not exists (select 1 from found) returning id) "
+                                   "select id from found union all select id from made",
+                               p);
+    const QString userId = r.text(0, 0);
+    mailLink(tx, userId, email, "invite", std::nullopt, std::nullopt);
+    const QString expiresAt = QDateTime::fromMSecsSinceEpoch(m_services.clock().nowMs() + settings().emailLinkSeconds * 1000, Qt::UTC)
+                                  .toString(Qt::ISODateWithMs);
+    return {userId, expiresAt};
 }
 
 } // namespace quorvane::backend::auth

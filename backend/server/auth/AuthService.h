@@ -88,6 +88,18 @@ public:
     // Returns the user object; throws ApiError (validation, duplicate address).
     nlohmann::ordered_json createUser(RequestContext &ctx, const NewUser &user);
 
+    // An invitation sign-in link for `email` (already normalized), mailed to the outbox with the
+    // e-mail rate (ApiError 429): the address's account is made without a password when it has
+    // none, and following the link confirms it and signs it in. The user id and the link's end.
+    struct InviteLink
+    {
+        QString userId;
+        QString expiresAt; // ISO instant
+    };
+    InviteLink mailInviteLink(CallerTransaction &tx, const QString &email);
+    // The address as the auth API accepts it (trimmed, lower-cased, checked), or empty.
+    static QString normalizeEmail(const QString &raw);
+
 private:
     struct Bearer
     {

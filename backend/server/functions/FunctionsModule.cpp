@@ -1,6 +1,7 @@
 #include "functions/FunctionsModule.h"
 
 #include "core/Caller.h"
+#include "functions/DriverInvitations.h"
 #include "functions/FunctionRegistry.h"
 #include "functions/StopTimeZoneTable.h"
 #include "http/RequestContext.h"
@@ -65,6 +66,7 @@ void registerFunctionsModule(ModuleContext &module)
 {
     FunctionRegistry &registry = FunctionRegistry::of(module.services);
     registry.add(QStringLiteral("resolve-stop-timezones"), FunctionRegistry::Access::User, resolveStopTimezones);
+    registry.add(QStringLiteral("invite-driver"), FunctionRegistry::Access::User, inviteDriver);
     if (qEnvironmentVariable("QUORVANE_BACKEND_TEST_FUNCTIONS") == QLatin1String("1"))
         registry.add(QStringLiteral("test-identity"), FunctionRegistry::Access::User, testIdentity);
 
