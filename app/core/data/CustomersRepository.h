@@ -80,8 +80,11 @@ public:
     QCoro::Task<QList<CustomerSavedAddress>> searchSavedAddresses(std::optional<QString> customerId, QString text,
                                                                   std::optional<QString> companyId);
 
-private:
+    // The given company when not blank, else the customer's, else the signed-in user's; empty
+    // when there is none.
     QCoro::Task<QString> resolveCompanyId(std::optional<QString> companyId, QString customerId);
+
+private:
     Customer decryptCustomer(Json row) const;
 
     BackendClient& m_client;

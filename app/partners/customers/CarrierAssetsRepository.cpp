@@ -2,7 +2,12 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/encryption/AccountScope.h"
+#include "core/backend/RevisionCheckedWrite.h"
+#include "core/data/CustomersRepository.h"
 #include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "core/util/PlateNumbers.h"
 
 namespace quorvane {
 
@@ -172,6 +177,224 @@ QCoro::Task<void> CarrierAssetsRepository::setDefaultTrailer(QString customerId,
 QCoro::Task<void> CarrierAssetsRepository::setDefaultTruck(QString customerId, QString id)
 {
     return setDefault(kTrucks, std::move(customerId), std::move(id));
+}
+
+// --- recordings ----------------------------------------------------------------------------------
+
+namespace {
+
+std::optional<QString> trimmedText(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = text->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+Json textOrNull(const std::optional<QString>& text)
+{
+    return text ? Json(text->toStdString()) : Json();
+}
+
+std::optional<QString> textField(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// The row's last use as UTC; a row without one counts as never used.
+Instant lastUse(const Json& row)
+{
+    const auto text = textField(row, "last_used_at");
+    const auto parsed = text ? Instant::parseIso(*text) : std::nullopt;
+    return parsed ? parsed->toUtc() : Instant::fromUtcMicros(0);
+}
+
+QString collapsedLowerName(const QString& name)
+{
+    return name.simplified().toLower();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> CarrierAssetsRepository::customerCompanyId(std::optional<QString> companyId,
+    QString customerId)
+{
+    // The customers repository's own resolution: the given company, the customer's, the user's.
+    CustomersRepository customers(m_client, m_clock);
+    auto resolve = customers.resolveCompanyId(std::move(companyId), std::move(customerId));
+    const QString company = co_await std::move(resolve);
+    co_return company.isEmpty() ? std::nullopt : std::optional<QString>(company);
+}
+
+QCoro::Task<Json> CarrierAssetsRepository::recordPlateUse(QString table, QString customerId, QString plate,
+    PlateUse use)
+{
+    auto companyTask = customerCompanyId(use.companyId, customerId);
+    const std::optional<QString> company = co_await std::move(companyTask);
+    if (!company)
+        throw std::runtime_error("User company not found");
+    plate = plate.trimmed();
+    const Instant usedAt = (use.usedAt ? *use.usedAt : m_clock.now()).toUtc();
+    const std::string stamp = usedAt.toIsoUtc().toStdString();
+    auto read = m_client.from(table)
+                    .select()
+                    .eq(QStringLiteral("customer_id"), customerId)
+                    .eq(QStringLiteral("company_id"), *company)
+                    .order(QStringLiteral("last_used_at"), RestOrder::desc())
+                    .execute();
+    const Json rows = co_await std::move(read);
+    const QString key = normalizePlateNumber(plate);
+    const Json* existing = nullptr;
+    for (const Json& row : rows) {
+        if (normalizePlateNumber(textField(row, "plate_number").value_or(QString())) == key) {
+            existing = &row;
+            break;
+        }
+    }
+    if (!existing) {
+        Json insert{{"customer_id", customerId.toStdString()}, {"plate_number", plate.toStdString()}};
+        insert[use.idColumn] = textOrNull(use.fleetId);
+        for (const auto& [column, value] : use.details)
+            insert[column] = textOrNull(value);
+        insert["company_id"] = company->toStdString();
+        insert["usage_count"] = 1;
+        insert["last_used_at"] = stamp;
+        insert["created_at"] = stamp;
+        insert["updated_at"] = stamp;
+        // The backend keeps one row per customer and plate key: a racing first use fails here
+        // instead of leaving two rows.
+        auto write = m_client.from(table).insert(insert).select().single().execute();
+        co_return co_await std::move(write);
+    }
+    const Json& row = *existing;
+    const bool newer = !(usedAt < lastUse(row));
+    Json update;
+    update[use.idColumn] = newer ? textOrNull(use.fleetId) : row.value(use.idColumn, Json());
+    for (const auto& [column, value] : use.details)
+        update[column] = value ? textOrNull(value) : row.value(column, Json());
+    update["company_id"] = company->toStdString();
+    update["usage_count"] = row.value("usage_count", Json(0)).is_number() ? row.at("usage_count").get<qint64>() + 1 : 1;
+    update["last_used_at"] = newer ? stamp : lastUse(row).toIsoUtc().toStdString();
+    update["updated_at"] = newer ? Json(stamp) : row.value("updated_at", Json(lastUse(row).toIsoUtc().toStdString()));
+    auto write = m_client.from(table)
+                     .update(update)
+                     .eq(QStringLiteral("id"), textField(row, "id").value_or(QString()))
+                     .select()
+                     .single()
+                     .execute();
+    co_return co_await std::move(write);
+}
+
+QCoro::Task<CustomerTrailer> CarrierAssetsRepository::recordTrailerUse(QString customerId, QString plate,
+    std::optional<QString> trailerId, std::optional<Instant> usedAt, std::optional<QString> companyId,
+    std::optional<QString> trailerType)
+{
+    auto write = recordPlateUse(kTrailers, customerId, plate,
+        {"trailer_id", trailerId, usedAt, companyId, {{"trailer_type", trailerType}}});
+    co_return records::fromJson<CustomerTrailer>(co_await std::move(write));
+}
+
+QCoro::Task<CustomerTruck> CarrierAssetsRepository::recordTruckUse(QString customerId, QString plate,
+    std::optional<QString> truckId, std::optional<Instant> usedAt, std::optional<QString> companyId,
+    std::optional<QString> make, std::optional<QString> model)
+{
+    auto write = recordPlateUse(kTrucks, customerId, plate,
+        {"truck_id", truckId, usedAt, companyId, {{"make", make}, {"model", model}}});
+    co_return records::fromJson<CustomerTruck>(co_await std::move(write));
+}
+
+QCoro::Task<CustomerDriver> CarrierAssetsRepository::recordDriverUse(QString customerId,
+    std::optional<QString> driverId, QString name, std::optional<QString> phone, std::optional<CustomerDriver> selected,
+    std::optional<Instant> usedAt, std::optional<QString> companyId)
+{
+    auto companyTask = customerCompanyId(companyId, customerId);
+    const std::optional<QString> company = co_await std::move(companyTask);
+    if (!company)
+        throw std::runtime_error("User company not found");
+    const Instant at = (usedAt ? *usedAt : m_clock.now()).toUtc();
+    const std::string stamp = at.toIsoUtc().toStdString();
+    phone = trimmedText(phone);
+    name = name.trimmed();
+    if (name.isEmpty())
+        throw std::invalid_argument("A driver name is required");
+    if (selected
+        && (selected->customerId != customerId || (selected->companyId && *selected->companyId != *company)
+            || selected->driverId != driverId))
+        throw StateError("The selected driver does not belong to this carrier");
+
+    RestQuery query = m_client.from(kDrivers)
+                          .select()
+                          .eq(QStringLiteral("customer_id"), customerId)
+                          .eq(QStringLiteral("company_id"), *company);
+    if (selected)
+        query.eq(QStringLiteral("id"), selected->id);
+    auto read = query.order(QStringLiteral("last_used_at"), RestOrder::desc()).execute();
+    const Json rows = co_await std::move(read);
+
+    const Json* existing = nullptr;
+    const auto find = [&](auto&& predicate) {
+        for (const Json& row : rows) {
+            if (predicate(row))
+                return &row;
+        }
+        return static_cast<const Json*>(nullptr);
+    };
+    if (selected) {
+        existing = find([&](const Json& row) { return textField(row, "id") == selected->id; });
+    } else {
+        if (driverId)
+            existing = find([&](const Json& row) { return textField(row, "driver_id") == driverId; });
+        if (!existing) {
+            const QString wanted = collapsedLowerName(name);
+            existing = find([&](const Json& row) {
+                return collapsedLowerName(textField(row, "name").value_or(QString())) == wanted
+                    && trimmedText(textField(row, "phone")) == phone;
+            });
+        }
+    }
+    if (selected) {
+        const auto matchesSeen = [&](const Json& row) {
+            const QString stored = textField(row, "name").value_or(QString());
+            const auto storedPhone = trimmedText(textField(row, "phone"));
+            return (stored == selected->name && storedPhone == trimmedText(selected->phone))
+                || (stored == name && storedPhone == phone);
+        };
+        if (!existing || textField(*existing, "driver_id") != driverId || !matchesSeen(*existing))
+            throw RevisionConflictError();
+    }
+    if (!existing) {
+        Json insert{{"customer_id", customerId.toStdString()}, {"name", name.toStdString()},
+            {"driver_id", textOrNull(driverId)}, {"phone", textOrNull(phone)}, {"company_id", company->toStdString()},
+            {"last_used_at", stamp}, {"usage_count", 1}, {"created_at", stamp}, {"updated_at", stamp}};
+        auto write = m_client.from(kDrivers).insert(insert).select().single().execute();
+        co_return records::fromJson<CustomerDriver>(co_await std::move(write));
+    }
+    const Json& row = *existing;
+    const bool newer = !(at < lastUse(row));
+    Json update{{"name", newer ? Json(name.toStdString()) : row.value("name", Json())},
+        {"driver_id", newer ? textOrNull(driverId) : row.value("driver_id", Json())},
+        {"phone", newer ? textOrNull(phone) : row.value("phone", Json())}, {"company_id", company->toStdString()},
+        {"last_used_at", newer ? stamp : lastUse(row).toIsoUtc().toStdString()},
+        {"updated_at", newer ? Json(stamp) : row.value("updated_at", Json(lastUse(row).toIsoUtc().toStdString()))},
+        {"usage_count", (row.value("usage_count", Json(0)).is_number() ? row.at("usage_count").get<qint64>() : 0) + 1}};
+    RestQuery write = m_client.from(kDrivers)
+                          .update(update)
+                          .eq(QStringLiteral("id"), textField(row, "id").value_or(QString()))
+                          .eq(QStringLiteral("customer_id"), customerId)
+                          .eq(QStringLiteral("company_id"), *company);
+    // Only the revision that was read may be replaced.
+    if (const auto revision = textField(row, "updated_at"))
+        write.eq(QStringLiteral("updated_at"), *revision);
+    else
+        write.isNull(QStringLiteral("updated_at"));
+    auto run = write.select().execute();
+    const Json updated = co_await std::move(run);
+    if (!updated.is_array() || updated.empty())
+        throw RevisionConflictError();
+    co_return records::fromJson<CustomerDriver>(updated[0]);
 }
 
 } // namespace quorvane

@@ -4,21 +4,24 @@
 // one default per customer. The combinations of the three live with the customers repository.
 
 #include "core/models/CustomerRecords.h"
+#include "core/runtime/Json.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
 
 class BackendClient;
+class Clock;
 
 class CarrierAssetsRepository {
 public:
-    explicit CarrierAssetsRepository(BackendClient& client) : m_client(client) {}
+    CarrierAssetsRepository(BackendClient& client, Clock& clock) : m_client(client), m_clock(clock) {}
 
     // A customer's rows, most used first, then the latest use.
     QCoro::Task<QList<CustomerDriver>> loadDrivers(QString customerId);
@@ -48,7 +51,37 @@ public:
     QCoro::Task<void> setDefaultTrailer(QString customerId, QString id);
     QCoro::Task<void> setDefaultTruck(QString customerId, QString id);
 
+    // --- recorded uses ----------------------------------------------------------------------------
+    // Each counts one use on the customer's row for the same plate (compared as plate keys) or
+    // driver, or inserts one. The newer use decides the row's details; an older one only counts
+    // (and a given type, make or model still replaces the stored one). The use time defaults to
+    // now; the company to the given one, else the customer's, else the signed-in user's ("User
+    // company not found" without any).
+    QCoro::Task<CustomerTrailer> recordTrailerUse(QString customerId, QString plate, std::optional<QString> trailerId,
+        std::optional<Instant> usedAt = std::nullopt, std::optional<QString> companyId = std::nullopt,
+        std::optional<QString> trailerType = std::nullopt);
+    QCoro::Task<CustomerTruck> recordTruckUse(QString customerId, QString plate, std::optional<QString> truckId,
+        std::optional<Instant> usedAt = std::nullopt, std::optional<QString> companyId = std::nullopt,
+        std::optional<QString> make = std::nullopt, std::optional<QString> model = std::nullopt);
+    // A driver is the row of the worker id, else of the same name (blanks and case aside) and phone.
+    // A selected driver must be this carrier's and still as the user saw it (RevisionConflictError
+    // otherwise); an update replaces only the revision that was read.
+    QCoro::Task<CustomerDriver> recordDriverUse(QString customerId, std::optional<QString> driverId, QString name,
+        std::optional<QString> phone, std::optional<CustomerDriver> selected = std::nullopt,
+        std::optional<Instant> usedAt = std::nullopt, std::optional<QString> companyId = std::nullopt);
+    QCoro::Task<std::optional<QString>> customerCompanyId(std::optional<QString> companyId, QString customerId);
+
 private:
+    // What a trailer or truck recording writes beside the plate.
+    struct PlateUse {
+        const char* idColumn;
+        std::optional<QString> fleetId;
+        std::optional<Instant> usedAt;
+        std::optional<QString> companyId;
+        std::vector<std::pair<const char*, std::optional<QString>>> details;
+    };
+    QCoro::Task<Json> recordPlateUse(QString table, QString customerId, QString plate, PlateUse use);
+
     template<typename Row>
     QCoro::Task<QList<Row>> loadRows(QString table, QString column, QString value);
     template<typename Row>
@@ -59,6 +92,7 @@ private:
     QCoro::Task<void> setDefault(QString table, QString customerId, QString id);
 
     BackendClient& m_client;
+    Clock& m_clock;
 };
 
 } // namespace quorvane

@@ -15,7 +15,7 @@ namespace quorvane {
 
 inline const Provider<CarrierAssetsRepository> carrierAssetsRepositoryProvider{"carrierAssetsRepository",
     ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CarrierAssetsRepository>(ref.watch(backendClientProvider)); }};
+    [](Ref& ref) { return std::make_unique<CarrierAssetsRepository>(ref.watch(backendClientProvider), ref.clock()); }};
 
 inline const Provider<CustomerLabelsRepository> customerLabelsRepositoryProvider{"customerLabelsRepository",
     ProviderScope::account,

@@ -6,18 +6,23 @@
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/data/FleetLiveLists.h"
 #include "core/ui/MessageHost.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/ui/ContractorContactPicker.h"
+#include "partners/ui/AddSavedAssetDialog.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerPickerField.h"
 #include "partners/ui/MolPickerField.h"
+#include "partners/ui/SavedAssetsSection.h"
 #include "partners/ui/TextController.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -462,6 +467,130 @@ TEST_F(CustomerContactsScreenTest, CreateLabelWithPaletteColour)
         const auto& labels = account->read(customerLabelsProvider);
         return labels.hasValue() && labels.value().size() == 1;
     }, 15000));
+}
+
+TEST(SavedAssetRows, Subtitles)
+{
+    CustomerDriver driver;
+    EXPECT_EQ(savedDriverSubtitle(driver, true), u"External"_qs);
+    driver.driverId = u"w1"_qs;
+    EXPECT_EQ(savedDriverSubtitle(driver, true), u"Fleet"_qs);
+    driver.phone = u"+359 1"_qs;
+    EXPECT_EQ(savedDriverSubtitle(driver, false), u"+359 1 (Автопарк)"_qs);
+    CustomerTrailer trailer;
+    EXPECT_EQ(savedTrailerSubtitle(trailer, false), u"Външен"_qs);
+    trailer.trailerType = u"Tank"_qs;
+    EXPECT_EQ(savedTrailerSubtitle(trailer, true), u"Tank"_qs);
+    trailer.trailerId = u"t1"_qs;
+    EXPECT_EQ(savedTrailerSubtitle(trailer, false), u"Tank Автопарк"_qs);
+    trailer.trailerType.reset();
+    EXPECT_EQ(savedTrailerSubtitle(trailer, true), u"Fleet"_qs);
+    CustomerTruck truck;
+    EXPECT_EQ(savedTruckSubtitle(truck, true), u"External"_qs);
+    truck.make = u"Volvo"_qs;
+    EXPECT_EQ(savedTruckSubtitle(truck, true), u"Volvo"_qs);
+    truck.truckId = u"k1"_qs;
+    truck.model = u"FH16"_qs;
+    EXPECT_EQ(savedTruckSubtitle(truck, true), u"Volvo FH16 Fleet"_qs);
+}
+
+TEST_F(CustomerContactsScreenTest, SavedTrucksAddDefaultAndRemove)
+{
+    const QString carrier = addCustomer("Carrier", "carrier@acme.bg");
+    for (int i = 0; i < 6; ++i)
+        seed.exec(u"insert into public.customer_trucks (company_id, customer_id, plate_number, usage_count, is_default) "
+                  "values ($1, $2, $3, $4, $5)"_qs,
+                  Json::array({companyId.toStdString(), carrier.toStdString(), "CB 100" + std::to_string(i) + " AB",
+                               10 - i, i == 0}));
+    seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'TR 1111 AA', 'trailer')"_qs,
+              Json::array({companyId.toStdString()}));
+
+    auto window = testing::makeWindow(QSize(520, 640));
+    QWidget* page = host(window.get());
+    auto* trucks = new SavedAssetsSection(*account, SavedAssetKind::truck, carrier, {}, page);
+    auto* trailers = new SavedAssetsSection(*account, SavedAssetKind::trailer, carrier, {}, page);
+    page->layout()->addWidget(trucks);
+    page->layout()->addWidget(trailers);
+    window->show();
+    const auto shownRows = [](QWidget* section) {
+        // Rows beyond the shown ones are not built; rebuilt ones leave the tree at once.
+        return int(section->findChildren<QWidget*>(u"savedAssetRow"_qs).size());
+    };
+    ASSERT_TRUE(eventually([&] { return trucks->rows().size() == 6 && shownRows(trucks) == 4; }, 15000));
+    auto* more = child<QToolButton>(trucks, "savedAssetsMoreLess");
+    EXPECT_EQ(more->text(), u"+ 2 more"_qs);
+    click(more);
+    ASSERT_TRUE(eventually([&] { return shownRows(trucks) == 6; }));
+    EXPECT_EQ(child<QToolButton>(trucks, "savedAssetsMoreLess")->text(), u"Less"_qs);
+    ASSERT_TRUE(eventually([&] { return child<QLabel>(trailers, "savedAssetsEmpty")->isVisible(); }, 15000));
+
+    // The default row's menu offers only Remove; setting another one moves the chip.
+    const auto rowOf = [&](const QString& id) {
+        for (QWidget* row : trucks->findChildren<QWidget*>(u"savedAssetRow"_qs))
+            if (row->property("assetId").toString() == id)
+                return row;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const QString first = trucks->rows()[0].id;
+    const QString second = trucks->rows()[1].id;
+    ASSERT_NE(rowOf(first), nullptr);
+    EXPECT_EQ(rowOf(first)->findChild<QAction*>(u"savedAssetSetDefault"_qs), nullptr);
+    const int before = trucks->finishedActions();
+    rowOf(second)->findChild<QAction*>(u"savedAssetSetDefault"_qs)->trigger();
+    ASSERT_TRUE(eventually([&] { return trucks->finishedActions() > before && trucks->rows().size() == 6 && trucks->rows()[1].isDefault; }, 15000));
+    EXPECT_FALSE(trucks->rows()[0].isDefault);
+    EXPECT_TRUE(trucks->isExpanded());
+
+    // Remove asks first; Cancel keeps the row.
+    const auto removeSecond = [&](const char* answer) {
+        rowOf(second)->findChild<QAction*>(u"savedAssetRemove"_qs)->trigger();
+        QPushButton* button = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            button = window->findChild<QPushButton*>(QString::fromLatin1(answer));
+            return button && button->isVisible();
+        }));
+        EXPECT_EQ(child<QLabel>(window.get(), "confirmSheetMessage")->text(), u"Remove CB 1001 AB from saved trucks?"_qs);
+        click(button);
+    };
+    removeSecond("confirmSheetCancel");
+    ASSERT_TRUE(eventually([&] { return !window->findChild<QWidget*>(u"confirmSheet"_qs) || !window->findChild<QWidget*>(u"confirmSheet"_qs)->isVisible(); }));
+    EXPECT_EQ(trucks->rows().size(), 6);
+    removeSecond("confirmSheetConfirm");
+    ASSERT_TRUE(eventually([&] { return trucks->rows().size() == 5; }, 15000));
+
+    // Adding: the trailer dialog offers the fleet's trailer; outside plates are sent trimmed and
+    // upper-cased; switching the source empties the inputs.
+    auto trailersList = account->listen(fleetTrailersStreamProvider);
+    click(child<QToolButton>(trailers, "savedAssetAddButton"));
+    AddSavedAssetDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<AddSavedAssetDialog*>()) && dialog->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return dialog->candidateIds().size() == 1; }, 15000));
+    dialog->setExternal(true);
+    QTest::keyClicks(child<QLineEdit>(dialog, "savedAssetPlate"), u" ab 12 cd "_qs);
+    EXPECT_EQ(child<QLineEdit>(dialog, "savedAssetPlate")->text(), u" AB 12 CD "_qs);
+    dialog->setExternal(false);
+    dialog->setExternal(true);
+    EXPECT_TRUE(child<QLineEdit>(dialog, "savedAssetPlate")->text().isEmpty());
+    click(child<QPushButton>(dialog, "savedAssetAdd"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClicks(child<QLineEdit>(dialog, "savedAssetPlate"), u" ab 12 cd "_qs);
+    child<QComboBox>(dialog, "savedAssetTrailerType")->setCurrentIndex(5);
+    QPointer<AddSavedAssetDialog> guard(dialog);
+    click(child<QPushButton>(dialog, "savedAssetAdd"));
+    ASSERT_TRUE(eventually([&] { return !guard || !guard->isVisible(); }, 15000));
+    ASSERT_TRUE(eventually([&] { return trailers->rows().size() == 1; }, 15000));
+    EXPECT_EQ(trailers->rows()[0].title, u"AB 12 CD"_qs);
+    EXPECT_EQ(trailers->rows()[0].subtitle, u"Tank"_qs);
+
+    savePictures(window.get(), u"customer-saved-assets"_qs, [&](Language language) {
+        const auto rows = trucks->findChildren<QWidget*>(u"savedAssetRow"_qs);
+        return child<QToolButton>(trucks, "savedAssetsMoreLess")->text() == (language == Language::english ? u"Less"_qs : u"По-малко"_qs)
+            && std::all_of(rows.begin(), rows.end(), [](QWidget* row) { return row->isVisible(); });
+    });
+    saveDialogPictures(window.get(), u"customer-add-trailer"_qs, [&](QWidget* parent) {
+        return new AddSavedAssetDialog(*account, SavedAssetKind::trailer, carrier, parent);
+    });
 }
 
 } // namespace

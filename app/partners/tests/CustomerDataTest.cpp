@@ -15,6 +15,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "partners/customers/CustomerProviders.h"
+#include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
@@ -193,7 +194,7 @@ TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
         insert(*client, u"customer_trucks"_qs, {{"customer_id", carrier.toStdString()}, {"plate_number", "св-1234 ав"}});
     }), "");
 
-    CarrierAssetsRepository assets(*client);
+    CarrierAssetsRepository assets(*client, SystemClock::instance());
     QStringList plates;
     for (const CustomerTruck& t : runTask(assets.loadTrucks(carrier)))
         plates << t.plateNumber;
@@ -233,6 +234,72 @@ TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
         insert(*outsider, u"customer_drivers"_qs, {{"customer_id", carrier.toStdString()}, {"name", "Intruder"}});
     }), "");
     EXPECT_TRUE(runTask(outsider->from(u"customer_trucks"_qs).remove().eq(u"id"_qs, second).select(u"id"_qs).execute()).empty());
+}
+
+TEST_F(CustomerDataTest, RecordingsCountUsesOnOneRowPerPlateOrDriver)
+{
+    testing::ManualClock clock(Instant::parseIso(u"2026-12-01T10:00:00Z"_qs).value());
+    CarrierAssetsRepository assets(*client, clock);
+    const QString carrier = insertId(u"customers"_qs,
+        Json{{"company_id", companyId.toStdString()}, {"name", "Carrier"}, {"email", ""}});
+    const QString fleetTrailer = u"fleet-trailer-1"_qs;
+    const auto at = [](const char* iso) { return Instant::parseIso(QString::fromLatin1(iso)); };
+
+    CustomerTrailer first = runTask(assets.recordTrailerUse(carrier, u" CA1234AB "_qs, fleetTrailer));
+    EXPECT_EQ(first.usageCount, 1);
+    EXPECT_EQ(first.plateNumber, u"CA1234AB"_qs);
+    EXPECT_EQ(first.companyId, companyId);
+    // Cyrillic look-alikes and blanks count on the same row, which keeps its plate text; an older
+    // use keeps the row's details and time, but a given type replaces the stored one.
+    clock.advance(std::chrono::hours(1));
+    CustomerTrailer older = runTask(assets.recordTrailerUse(carrier, u"СА 1234 АВ"_qs, std::nullopt,
+        at("2026-11-01T10:00:00Z"), std::nullopt, u"Tank"_qs));
+    EXPECT_EQ(older.id, first.id);
+    EXPECT_EQ(older.usageCount, 2);
+    EXPECT_EQ(older.plateNumber, u"CA1234AB"_qs);
+    EXPECT_EQ(older.trailerId, fleetTrailer);
+    EXPECT_EQ(older.trailerType, u"Tank"_qs);
+    EXPECT_EQ(older.lastUsedAt, first.lastUsedAt);
+    // A newer outside use replaces the fleet link.
+    CustomerTrailer newer = runTask(assets.recordTrailerUse(carrier, u"ca1234ab"_qs, std::nullopt));
+    EXPECT_EQ(newer.usageCount, 3);
+    EXPECT_FALSE(newer.trailerId);
+    EXPECT_EQ(newer.trailerType, u"Tank"_qs);
+    EXPECT_GT(newer.lastUsedAt, first.lastUsedAt);
+
+    CustomerTruck truck = runTask(assets.recordTruckUse(carrier, u"CB5678EH"_qs, std::nullopt, std::nullopt,
+        std::nullopt, u"Volvo"_qs, std::nullopt));
+    truck = runTask(assets.recordTruckUse(carrier, u"CB 5678 EH"_qs, std::nullopt, std::nullopt, std::nullopt,
+        std::nullopt, u"FH16"_qs));
+    EXPECT_EQ(truck.usageCount, 2);
+    EXPECT_EQ(truck.make, u"Volvo"_qs);
+    EXPECT_EQ(truck.model, u"FH16"_qs);
+
+    // Drivers: by worker id even after a rename; without one by name (blanks and case aside) and phone.
+    CustomerDriver byWorker = runTask(assets.recordDriverUse(carrier, u"worker-1"_qs, u"Ivan Petrov"_qs, std::nullopt));
+    CustomerDriver renamed = runTask(assets.recordDriverUse(carrier, u"worker-1"_qs, u"Ivan P. Petrov"_qs, std::nullopt));
+    EXPECT_EQ(renamed.id, byWorker.id);
+    EXPECT_EQ(renamed.name, u"Ivan P. Petrov"_qs);
+    EXPECT_EQ(renamed.usageCount, 2);
+    CustomerDriver one = runTask(assets.recordDriverUse(carrier, std::nullopt, u"Driver  One"_qs, u" +359 1 "_qs));
+    CustomerDriver same = runTask(assets.recordDriverUse(carrier, std::nullopt, u"driver one"_qs, u"+359 1"_qs));
+    CustomerDriver other = runTask(assets.recordDriverUse(carrier, std::nullopt, u"driver one"_qs, u"+359 2"_qs));
+    EXPECT_EQ(same.id, one.id);
+    EXPECT_EQ(same.usageCount, 2);
+    EXPECT_NE(other.id, one.id);
+    EXPECT_EQ(failure([&] { runTask(assets.recordDriverUse(carrier, std::nullopt, u"  "_qs, std::nullopt)); }),
+        "A driver name is required");
+    CustomerDriver foreign = one;
+    foreign.customerId = u"another"_qs;
+    EXPECT_EQ(failure([&] { runTask(assets.recordDriverUse(carrier, std::nullopt, u"Driver One"_qs, u"+359 1"_qs, foreign)); }),
+        "The selected driver does not belong to this carrier");
+    // A selected driver whose row changed since the user saw it is a conflict.
+    seed.exec(u"update public.customer_drivers set name = 'Someone Else' where id = $1"_qs,
+        nlohmann::json::array({one.id.toStdString()}));
+    EXPECT_THROW(runTask(assets.recordDriverUse(carrier, std::nullopt, u"Driver One"_qs, u"+359 1"_qs, same)),
+        RevisionConflictError);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_trailers where customer_id = $1"_qs,
+                  nlohmann::json::array({carrier.toStdString()})), u"1"_qs);
 }
 
 TEST_F(CustomerDataTest, StatisticsCountTheCustomersWorkOrders)

@@ -171,8 +171,10 @@ TEST_F(CustomersScreenTest, ListSearchDetailsAndPictures)
     ASSERT_TRUE(eventually([&] { return child<QLabel>(screen, "customerStatsText")->text().contains(u"1250.50"_qs); }));
     ASSERT_TRUE(eventually([&] {
         auto* box = screen->findChild<QWidget*>(u"customerSavedTrucks"_qs);
-        auto* line = box ? box->findChild<QLabel*>() : nullptr;
-        return line && line->text().startsWith(u"CB 1234 AB Volvo"_qs);
+        auto* title = box ? box->findChild<QLabel*>(u"savedAssetTitle"_qs) : nullptr;
+        auto* subtitle = box ? box->findChild<QLabel*>(u"savedAssetSubtitle"_qs) : nullptr;
+        return title && title->text() == u"CB 1234 AB"_qs && subtitle && subtitle->text() == u"Volvo"_qs
+            && box->findChild<QLabel*>(u"savedAssetDefault"_qs);
     }));
 
     for (bool dark : {false, true}) {

@@ -9,6 +9,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "partners/ui/LayoutClearing.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -44,19 +45,6 @@ QLabel* plain(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the tree at once, so lookups by name never meet a row on its way out.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QLineEdit* formField(const char* objectName, const QString& placeholder, QWidget* parent)
@@ -326,7 +314,7 @@ void ContractorContactPicker::rebuild()
         edit->hide();
         edit->setParent(this);
     }
-    clear(m_body);
+    discardLayoutItems(m_body);
     const AppStrings& strings = AppStrings::of(this);
     m_title->setText(strings(texts::title));
     m_add->setText(strings(texts::add));

@@ -8,6 +8,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "partners/ui/LayoutClearing.h"
 #include "partners/customers/CustomerLabelColors.h"
 #include "partners/customers/CustomerProviders.h"
 
@@ -52,18 +53,6 @@ QColor labelColor(const CustomerLabel& label, int alpha = 255)
 QColor inkOn(const QColor& background)
 {
     return background.lightnessF() > 0.6 || background.alphaF() < 0.5 ? QColor(0x1f, 0x29, 0x37) : QColor(Qt::white);
-}
-
-void clearFlow(FlowLayout* flow)
-{
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 bool holds(const QList<CustomerLabel>& labels, const QString& id)
@@ -270,7 +259,7 @@ void CustomerLabelsSection::rebuild()
     m_title->setText(strings(texts::labels));
     m_add->setText(strings(texts::addLabel));
     m_add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));
-    clearFlow(m_flow);
+    discardLayoutItems(m_flow);
     for (const CustomerLabel& label : m_selected) {
         auto* chip = new CustomerLabelChip(label, true, m_chips);
         m_flow->addWidget(chip);
@@ -357,7 +346,7 @@ void SelectCustomerLabelsDialog::toggle(const CustomerLabel& label)
 
 void SelectCustomerLabelsDialog::rebuildChips()
 {
-    clearFlow(m_flow);
+    discardLayoutItems(m_flow);
     for (const CustomerLabel& label : m_all)
         m_flow->addWidget(new ToggleChip(label, holds(m_selection, label.id), [this, label] { toggle(label); }, m_chips));
     m_flow->invalidate();
@@ -404,7 +393,7 @@ void CreateCustomerLabelDialog::chooseColor(quint32 argb)
 
 void CreateCustomerLabelDialog::rebuildSwatches()
 {
-    clearFlow(m_flow);
+    discardLayoutItems(m_flow);
     const QColor ring = themeOf(this).scheme.onSurface;
     for (quint32 argb : customerLabelPalette) {
         auto* swatch = new QToolButton(m_swatches);

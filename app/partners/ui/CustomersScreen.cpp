@@ -15,6 +15,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/CustomerFormDialog.h"
+#include "partners/ui/SavedAssetsSection.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -345,71 +346,10 @@ void CustomersScreen::rebuildDetail()
     showStats();
 
     // The carrier assets remembered for the customer.
-    const auto addAssets = [this, &account](const TextPair& title, const char* objectName, auto member, auto describe,
-                                            std::function<void(QVBoxLayout*)> extra = {}) {
+    for (SavedAssetKind kind : {SavedAssetKind::truck, SavedAssetKind::trailer, SavedAssetKind::driver}) {
         m_detailLayout->addSpacing(8);
-        m_detailLayout->addWidget(heading(AppStrings::of(this)(title), m_detail));
-        auto* box = new QWidget(m_detail);
-        box->setObjectName(QString::fromLatin1(objectName));
-        auto* boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(0, 0, 0, 0);
-        m_detailLayout->addWidget(box);
-        const auto show = [this, box, boxLayout, member, describe, extra] {
-            const auto& value = m_services.account->read(member);
-            if (value.isLoading())
-                return;
-            clearLayout(boxLayout);
-            const AppStrings& s = AppStrings::of(this);
-            if (value.hasError()) {
-                boxLayout->addWidget(plainLabel(s(texts::error) + exceptionText(value.error()), nullptr, box));
-                return;
-            }
-            if (value.value().isEmpty())
-                boxLayout->addWidget(plainLabel(s(texts::none), nullptr, box));
-            for (const auto& row : value.value())
-                boxLayout->addWidget(plainLabel(describe(row, s), nullptr, box));
-            if (extra)
-                extra(boxLayout);
-        };
-        m_detailSubscriptions.push_back(account.listen(member, show));
-        show();
-    };
-    addAssets(texts::savedTrucks, "customerSavedTrucks", customerTrucksProvider(customer.id),
-              [](const CustomerTruck& t, const AppStrings& s) {
-                  QString text = t.plateNumber;
-                  if (t.make)
-                      text += u' ' + *t.make;
-                  if (t.model)
-                      text += u' ' + *t.model;
-                  return assetLine(t, text, s);
-              },
-              [this, &account, id = customer.id](QVBoxLayout* layout) {
-                  if (!m_services.openTruckAssignment)
-                      return;
-                  const auto& value = account.read(customerTrucksProvider(id));
-                  if (!value.hasValue())
-                      return;
-                  // Connections belong to the company's own fleet trucks only.
-                  const QList<CustomerTruck>& trucks = value.value();
-                  const auto own = std::find_if(trucks.begin(), trucks.end(),
-                                                [](const CustomerTruck& t) { return t.truckId.has_value(); });
-                  if (own == trucks.end())
-                      return;
-                  auto* connections = new QPushButton(AppStrings::of(this)(texts::truckConnections));
-                  connections->setObjectName(QStringLiteral("customerTruckConnections"));
-                  const CustomerTruck first = *own;
-                  connect(connections, &QPushButton::clicked, this,
-                          [this, first] { m_services.openTruckAssignment(this, first); });
-                  layout->addWidget(connections, 0, Qt::AlignLeft);
-              });
-    addAssets(texts::savedTrailers, "customerSavedTrailers", customerTrailersProvider(customer.id),
-              [](const CustomerTrailer& t, const AppStrings& s) {
-                  return assetLine(t, t.plateNumber + (t.trailerType ? u' ' + *t.trailerType : QString()), s);
-              });
-    addAssets(texts::savedDrivers, "customerSavedDrivers", customerDriversProvider(customer.id),
-              [](const CustomerDriver& d, const AppStrings& s) {
-                  return assetLine(d, d.name + (d.phone ? QStringLiteral(" · ") + *d.phone : QString()), s);
-              });
+        m_detailLayout->addWidget(new SavedAssetsSection(account, kind, customer.id, m_services.openTruckAssignment, m_detail));
+    }
     addContractorsSection(customer.id);
     m_detailLayout->addStretch(1);
 }

@@ -1,0 +1,397 @@
+#include "partners/ui/SavedAssetsSection.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "partners/ui/LayoutClearing.h"
+#include "partners/customers/CustomerProviders.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+inline constexpr TextPair trucks{"Saved Trucks", "Запазени камиони"};
+inline constexpr TextPair trailers{"Saved Trailers", "Запазени ремаркета"};
+inline constexpr TextPair drivers{"Saved Drivers", "Запазени шофьори"};
+inline constexpr TextPair addDriver{"Add driver", "Добави шофьор"};
+inline constexpr TextPair addTrailer{"Add trailer", "Добави ремарке"};
+inline constexpr TextPair addTruck{"Add truck", "Добави камион"};
+inline constexpr TextPair driversError{"Error loading drivers", "Грешка при зареждане на шофьори"};
+inline constexpr TextPair trailersError{"Error loading trailers", "Грешка при зареждане на ремаркета"};
+inline constexpr TextPair trucksError{"Error loading trucks", "Грешка при зареждане на камиони"};
+inline constexpr TextPair noDrivers{"No saved drivers", "Няма запазени шофьори"};
+inline constexpr TextPair noTrailers{"No saved trailers", "Няма запазени ремаркета"};
+inline constexpr TextPair noTrucks{"No saved trucks", "Няма запазени камиони"};
+inline constexpr TextPair removeDriver{"Remove Driver", "Премахни шофьор"};
+inline constexpr TextPair removeTrailer{"Remove Trailer", "Премахни ремарке"};
+inline constexpr TextPair removeTruck{"Remove Truck", "Премахни камион"};
+inline constexpr TextPair removeBefore{"Remove ", "Премахване на "};
+inline constexpr TextPair removeDriverAfter{" from saved drivers?", " от запазените шофьори?"};
+inline constexpr TextPair removeTrailerAfter{" from saved trailers?", " от запазените ремаркета?"};
+inline constexpr TextPair removeTruckAfter{" from saved trucks?", " от запазените камиони?"};
+inline constexpr TextPair fleet{"Fleet", "Автопарк"};
+inline constexpr TextPair external{"External", "Външен"};
+inline constexpr TextPair defaultChip{"Default", "По подразбиране"};
+inline constexpr TextPair setDefault{"Set as default", "Задай по подразбиране"};
+inline constexpr TextPair remove{"Remove", "Премахни"};
+inline constexpr TextPair more{" more", " още"};
+inline constexpr TextPair less{"Less", "По-малко"};
+} // namespace texts
+
+// Per kind: title, add tooltip, failure, empty note, remove title and question end.
+struct KindTexts {
+    TextPair title, add, failed, empty, removeTitle, removeAfter;
+};
+const KindTexts& kindTexts(SavedAssetKind kind)
+{
+    static const KindTexts driver{texts::drivers, texts::addDriver, texts::driversError, texts::noDrivers,
+                                  texts::removeDriver, texts::removeDriverAfter};
+    static const KindTexts trailer{texts::trailers, texts::addTrailer, texts::trailersError, texts::noTrailers,
+                                   texts::removeTrailer, texts::removeTrailerAfter};
+    static const KindTexts truck{texts::trucks, texts::addTruck, texts::trucksError, texts::noTrucks,
+                                 texts::removeTruck, texts::removeTruckAfter};
+    return kind == SavedAssetKind::driver ? driver : kind == SavedAssetKind::trailer ? trailer : truck;
+}
+
+QString word(const TextPair& pair, bool english)
+{
+    return QString::fromUtf8(english ? pair.en : pair.bg);
+}
+
+bool linkedId(const std::optional<QString>& id)
+{
+    return id && !id->isEmpty();
+}
+
+QString joined(std::initializer_list<std::optional<QString>> parts)
+{
+    QStringList present;
+    for (const auto& part : parts)
+        if (part && !part->isEmpty())
+            present << *part;
+    return present.join(u' ');
+}
+
+inline constexpr int kCollapsedRows = 4;
+inline constexpr char16_t verifiedGlyph = 0xef76;
+inline constexpr char16_t moreGlyph = 0xe5d4;
+} // namespace
+
+QString savedDriverSubtitle(const CustomerDriver& driver, bool english)
+{
+    const QString mark = word(linkedId(driver.driverId) ? texts::fleet : texts::external, english);
+    if (driver.phone && !driver.phone->isEmpty())
+        return *driver.phone + u" ("_qs + mark + u')';
+    return mark;
+}
+
+QString savedTrailerSubtitle(const CustomerTrailer& trailer, bool english)
+{
+    // The type is shown as stored, never translated.
+    if (linkedId(trailer.trailerId))
+        return (trailer.trailerType.value_or(QString()) + u' ' + word(texts::fleet, english)).trimmed();
+    return trailer.trailerType && !trailer.trailerType->isEmpty() ? *trailer.trailerType : word(texts::external, english);
+}
+
+QString savedTruckSubtitle(const CustomerTruck& truck, bool english)
+{
+    const QString makeModel = joined({truck.make, truck.model});
+    if (linkedId(truck.truckId))
+        return (makeModel + u' ' + word(texts::fleet, english)).trimmed();
+    return makeModel.isEmpty() ? word(texts::external, english) : makeModel;
+}
+
+SavedAssetsSection::SavedAssetsSection(ProviderContainer& account, SavedAssetKind kind, QString customerId,
+    OpenTruckAssignment openTruckAssignment, QWidget* parent)
+    : QFrame(parent), m_account(account), m_kind(kind), m_customerId(std::move(customerId)),
+      m_openTruckAssignment(std::move(openTruckAssignment))
+{
+    setObjectName(kind == SavedAssetKind::driver ? u"customerSavedDrivers"_qs
+                  : kind == SavedAssetKind::trailer ? u"customerSavedTrailers"_qs
+                                                    : u"customerSavedTrucks"_qs);
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    m_title = new QLabel(this);
+    QFont font = m_title->font();
+    font.setBold(true);
+    m_title->setFont(font);
+    header->addWidget(m_title, 1);
+    auto* add = iconToolButton(u"savedAssetAddButton"_qs, materialIcon::add, themeOf(this).scheme.primary,
+                               AppStrings::of(parent ? parent : this)(kindTexts(kind).add), this);
+    header->addWidget(add);
+    layout->addLayout(header);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    layout->addWidget(divider);
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(4);
+    layout->addLayout(m_body);
+    connect(add, &QToolButton::clicked, this, &SavedAssetsSection::add);
+
+    const auto show = [this] { rebuild(); };
+    if (kind == SavedAssetKind::driver)
+        m_subscription = m_account.listen(customerDriversProvider(m_customerId), show);
+    else if (kind == SavedAssetKind::trailer)
+        m_subscription = m_account.listen(customerTrailersProvider(m_customerId), show);
+    else
+        m_subscription = m_account.listen(customerTrucksProvider(m_customerId), show);
+    rebuild();
+}
+
+SavedAssetsSection::~SavedAssetsSection() = default;
+
+void SavedAssetsSection::reload()
+{
+    if (m_kind == SavedAssetKind::driver) {
+        m_account.invalidate(customerDriversProvider(m_customerId));
+    } else if (m_kind == SavedAssetKind::trailer) {
+        m_account.invalidate(customerTrailersProvider(m_customerId));
+        m_account.invalidate(companyCustomerTrailersProvider);
+    } else {
+        m_account.invalidate(customerTrucksProvider(m_customerId));
+        m_account.invalidate(companyCustomerTrucksProvider);
+    }
+}
+
+void SavedAssetsSection::rebuild()
+{
+    discardLayoutItems(m_body);
+    const AppStrings& strings = AppStrings::of(this);
+    const bool english = strings.isEnglish();
+    const KindTexts& kind = kindTexts(m_kind);
+    m_title->setText(strings(kind.title));
+
+    bool loading = false;
+    std::exception_ptr failure;
+    m_rows.clear();
+    const auto take = [&](const auto& value, auto describe) {
+        loading = value.isLoading();
+        if (value.hasError())
+            failure = value.error();
+        if (value.hasValue())
+            for (const auto& row : value.value())
+                m_rows.append(describe(row));
+    };
+    if (m_kind == SavedAssetKind::driver) {
+        take(m_account.read(customerDriversProvider(m_customerId)), [&](const CustomerDriver& d) {
+            return SavedAssetRowData{d.id, d.name, savedDriverSubtitle(d, english), d.isDefault, linkedId(d.driverId), {}};
+        });
+    } else if (m_kind == SavedAssetKind::trailer) {
+        take(m_account.read(customerTrailersProvider(m_customerId)), [&](const CustomerTrailer& t) {
+            return SavedAssetRowData{t.id, t.plateNumber, savedTrailerSubtitle(t, english), t.isDefault,
+                                     linkedId(t.trailerId), {}};
+        });
+    } else {
+        take(m_account.read(customerTrucksProvider(m_customerId)), [&](const CustomerTruck& t) {
+            return SavedAssetRowData{t.id, t.plateNumber, savedTruckSubtitle(t, english), t.isDefault,
+                                     linkedId(t.truckId), t};
+        });
+    }
+    const auto note = [&](const QString& text, const char* name, const QColor& color) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+        m_body->addWidget(label);
+    };
+    const AppTheme& theme = themeOf(this);
+    if (loading) {
+        auto* busy = new QProgressBar(this);
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        busy->setFixedHeight(4);
+        m_body->addWidget(busy);
+        return;
+    }
+    if (failure) {
+        note(strings(kind.failed), "savedAssetsError", theme.scheme.error);
+        return;
+    }
+    if (m_rows.isEmpty()) {
+        note(strings(kind.empty), "savedAssetsEmpty", theme.scheme.onSurfaceVariant);
+        return;
+    }
+    const qsizetype shown = m_expanded ? m_rows.size() : std::min<qsizetype>(m_rows.size(), kCollapsedRows);
+    for (qsizetype i = 0; i < shown; ++i)
+        m_body->addWidget(rowWidget(m_rows[i]));
+    if (m_rows.size() > kCollapsedRows) {
+        auto* toggle = new QToolButton(this);
+        toggle->setObjectName(u"savedAssetsMoreLess"_qs);
+        toggle->setAutoRaise(true);
+        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        toggle->setIcon(materialIconOf(m_expanded ? 0xe5ce : 0xe5cf, theme.scheme.primary, 18));
+        toggle->setText(m_expanded ? strings(texts::less)
+                                   : u"+ "_qs + QString::number(m_rows.size() - kCollapsedRows) + strings(texts::more));
+        connect(toggle, &QToolButton::clicked, this, [this] {
+            m_expanded = !m_expanded;
+            rebuild();
+        });
+        m_body->addWidget(toggle, 0, Qt::AlignHCenter);
+    }
+}
+
+QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
+{
+    const AppTheme& theme = themeOf(this);
+    const AppStrings& strings = AppStrings::of(this);
+    auto* box = new QFrame(this);
+    box->setObjectName(u"savedAssetRow"_qs);
+    box->setProperty("assetId", row.id);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(4, 2, 0, 2);
+    const char16_t glyph = m_kind == SavedAssetKind::driver ? 0xe7fd : m_kind == SavedAssetKind::trailer ? 0xe558 : 0xe558;
+    auto* icon = new QLabel(box);
+    icon->setPixmap(materialIconOf(glyph, row.linked ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
+    layout->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* titleLine = new QHBoxLayout;
+    auto* title = new QLabel(row.title, box);
+    title->setObjectName(u"savedAssetTitle"_qs);
+    title->setTextFormat(Qt::PlainText);
+    titleLine->addWidget(title);
+    if (row.isDefault) {
+        auto* chip = new QLabel(strings(texts::defaultChip), box);
+        chip->setObjectName(u"savedAssetDefault"_qs);
+        QColor tint = theme.scheme.primary;
+        tint.setAlphaF(0.15);
+        chip->setStyleSheet(u"background: %1; color: %2; border-radius: 6px; padding: 0 6px;"_qs.arg(
+            cssColor(tint), cssColor(theme.scheme.primary)));
+        titleLine->addWidget(chip);
+    }
+    if (row.linked) {
+        auto* mark = new QLabel(box);
+        mark->setObjectName(u"savedAssetLinked"_qs);
+        mark->setPixmap(materialIconOf(verifiedGlyph, theme.scheme.primary, 14).pixmap(14, 14));
+        titleLine->addWidget(mark);
+    }
+    titleLine->addStretch(1);
+    texts->addLayout(titleLine);
+    if (!row.subtitle.isEmpty()) {
+        auto* subtitle = new QLabel(row.subtitle, box);
+        subtitle->setObjectName(u"savedAssetSubtitle"_qs);
+        subtitle->setTextFormat(Qt::PlainText);
+        QPalette palette = subtitle->palette();
+        palette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+        subtitle->setPalette(palette);
+        texts->addWidget(subtitle);
+    }
+    layout->addLayout(texts, 1);
+    if (row.truck && row.linked && m_openTruckAssignment) {
+        auto* connections = iconToolButton(u"savedAssetConnections"_qs, materialIcon::settings, theme.scheme.primary,
+                                           QString(), box);
+        const CustomerTruck truck = *row.truck;
+        connect(connections, &QToolButton::clicked, this, [this, truck] { m_openTruckAssignment(this, truck); });
+        layout->addWidget(connections);
+    }
+    auto* menuButton = iconToolButton(u"savedAssetMenu"_qs, moreGlyph, theme.scheme.onSurfaceVariant, QString(), box);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menuButton);
+    menu->setObjectName(u"savedAssetMenuList"_qs);
+    if (!row.isDefault) {
+        QAction* action = menu->addAction(materialIconOf(0xe83a, theme.scheme.onSurface, 18), strings(texts::setDefault));
+        action->setObjectName(u"savedAssetSetDefault"_qs);
+        connect(action, &QAction::triggered, this, [this, id = row.id] { setAsDefault(id); });
+    }
+    QAction* removeAction = menu->addAction(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18),
+                                            strings(texts::remove));
+    removeAction->setObjectName(u"savedAssetRemove"_qs);
+    connect(removeAction, &QAction::triggered, this, [this, row] { remove(row); });
+    menuButton->setMenu(menu);
+    layout->addWidget(menuButton);
+    return box;
+}
+
+void SavedAssetsSection::add()
+{
+    QPointer<SavedAssetsSection> self(this);
+    startOwnedTask(this, u"savedAssetAdd"_qs, [self, this]() -> QCoro::Task<void> {
+        auto open = openAddSavedAssetDialog(this, m_account, m_kind, m_customerId);
+        const bool added = co_await std::move(open);
+        if (!self)
+            co_return;
+        ++m_finishedActions;
+        if (added)
+            reload();
+    });
+}
+
+void SavedAssetsSection::setAsDefault(const QString& id)
+{
+    CarrierAssetsRepository& repository = m_account.read(carrierAssetsRepositoryProvider);
+    startOwnedTask(this, u"savedAssetDefault"_qs, [this, &repository, id]() -> QCoro::Task<void> {
+        auto change = m_kind == SavedAssetKind::driver    ? repository.setDefaultDriver(m_customerId, id)
+                      : m_kind == SavedAssetKind::trailer ? repository.setDefaultTrailer(m_customerId, id)
+                                                          : repository.setDefaultTruck(m_customerId, id);
+        co_await applyChange(std::move(change));
+    });
+}
+
+void SavedAssetsSection::remove(const SavedAssetRowData& row)
+{
+    QPointer<SavedAssetsSection> self(this);
+    CarrierAssetsRepository& repository = m_account.read(carrierAssetsRepositoryProvider);
+    startOwnedTask(this, u"savedAssetRemove"_qs, [self, this, &repository, row]() -> QCoro::Task<void> {
+        const AppStrings& strings = AppStrings::of(this);
+        const KindTexts& kind = kindTexts(m_kind);
+        auto ask = showConfirmDialog(this, strings(kind.removeTitle),
+            strings(texts::removeBefore) + row.title + strings(kind.removeAfter), strings(texts::remove));
+        const std::optional<bool> answer = co_await std::move(ask);
+        if (!self)
+            co_return;
+        if (!answer.value_or(false)) {
+            ++m_finishedActions;
+            co_return;
+        }
+        auto change = m_kind == SavedAssetKind::driver    ? repository.deleteDriver(row.id)
+                      : m_kind == SavedAssetKind::trailer ? repository.deleteTrailer(row.id)
+                                                          : repository.deleteTruck(row.id);
+        co_await applyChange(std::move(change));
+    });
+}
+
+QCoro::Task<void> SavedAssetsSection::applyChange(QCoro::Task<void> change)
+{
+    QPointer<SavedAssetsSection> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(change);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        ++m_finishedActions;
+        if (!failure)
+            reload();
+    }
+    // A failure goes on to the application's error reporting; the list stays as it is.
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void SavedAssetsSection::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+}
+
+} // namespace quorvane
