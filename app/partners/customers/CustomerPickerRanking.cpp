@@ -20,16 +20,18 @@ struct PickerQuery {
     QString normal;
 };
 
-// A customer's compared forms; the normalised name is the costly one, so it is made once.
+// A customer's compared forms and the part of its score that does not depend on the query.
 struct CustomerForms {
     explicit CustomerForms(const Customer& customer)
         : lowerName(customer.name.toLower()), lowerEmail(customer.email.toLower()),
-          normalName(normalizeCompanyName(customer.name))
+          normalName(normalizeCompanyName(customer.name)),
+          base(10 * customerCompletenessScore(customer) - (isPlaceholderEmail(customer.email) ? 50 : 0))
     {
     }
     QString lowerName;
     QString lowerEmail;
     QString normalName;
+    int base;
 };
 
 bool matches(const CustomerForms& c, const PickerQuery& q)
@@ -41,9 +43,9 @@ bool matches(const CustomerForms& c, const PickerQuery& q)
     return !q.normal.isEmpty() && c.normalName.contains(q.normal);
 }
 
-int score(const Customer& customer, const CustomerForms& c, const PickerQuery& q)
+int score(const CustomerForms& c, const PickerQuery& q)
 {
-    int total = 10 * customerCompletenessScore(customer);
+    int total = c.base;
     if (!q.normal.isEmpty()) {
         if (c.normalName == q.normal)
             total += 500;
@@ -62,12 +64,50 @@ int score(const Customer& customer, const CustomerForms& c, const PickerQuery& q
         if (c.lowerEmail.contains(q.lower))
             total += 60;
     }
-    if (isPlaceholderEmail(customer.email))
-        total -= 50;
     return total;
 }
 
 } // namespace
+
+struct CustomerPickerIndex::Entry : CustomerForms {
+    using CustomerForms::CustomerForms;
+};
+
+CustomerPickerIndex::CustomerPickerIndex(QList<Customer> customers) : m_customers(std::move(customers))
+{
+    m_entries.reserve(size_t(m_customers.size()));
+    for (const Customer& customer : m_customers)
+        m_entries.emplace_back(customer);
+}
+
+CustomerPickerIndex::~CustomerPickerIndex() = default;
+CustomerPickerIndex::CustomerPickerIndex(CustomerPickerIndex&&) noexcept = default;
+CustomerPickerIndex& CustomerPickerIndex::operator=(CustomerPickerIndex&&) noexcept = default;
+
+QList<Customer> CustomerPickerIndex::rank(const QString& query) const
+{
+    const PickerQuery q(query);
+    struct Ranked {
+        int score;
+        qsizetype index;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(m_entries.size());
+    for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i) {
+        if (matches(m_entries[size_t(i)], q))
+            ranked.push_back({score(m_entries[size_t(i)], q), i});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [this](const Ranked& a, const Ranked& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return m_entries[size_t(a.index)].lowerName < m_entries[size_t(b.index)].lowerName;
+    });
+    QList<Customer> out;
+    out.reserve(qsizetype(ranked.size()));
+    for (const Ranked& r : ranked)
+        out.append(m_customers[r.index]);
+    return out;
+}
 
 bool customerPickerMatchesQuery(const Customer& customer, const QString& query)
 {
@@ -76,34 +116,12 @@ bool customerPickerMatchesQuery(const Customer& customer, const QString& query)
 
 int customerPickerScore(const Customer& customer, const QString& query)
 {
-    return score(customer, CustomerForms(customer), PickerQuery(query));
+    return score(CustomerForms(customer), PickerQuery(query));
 }
 
 QList<Customer> rankCustomerPickerOptions(const QList<Customer>& customers, const QString& query)
 {
-    const PickerQuery q(query);
-    struct Ranked {
-        int score;
-        QString lowerName;
-        const Customer* customer;
-    };
-    std::vector<Ranked> ranked;
-    ranked.reserve(customers.size());
-    for (const Customer& customer : customers) {
-        CustomerForms forms(customer);
-        if (matches(forms, q))
-            ranked.push_back({score(customer, forms, q), std::move(forms.lowerName), &customer});
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        if (a.score != b.score)
-            return a.score > b.score;
-        return a.lowerName < b.lowerName;
-    });
-    QList<Customer> out;
-    out.reserve(qsizetype(ranked.size()));
-    for (const Ranked& r : ranked)
-        out.append(*r.customer);
-    return out;
+    return CustomerPickerIndex(customers).rank(query);
 }
 
 } // namespace quorvane

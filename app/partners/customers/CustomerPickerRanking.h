@@ -9,7 +9,28 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 namespace quorvane {
+
+// The compared forms of a customer list, made once when the list loads, so that each keystroke
+// only compares and sorts.
+class CustomerPickerIndex {
+public:
+    explicit CustomerPickerIndex(QList<Customer> customers = {});
+    ~CustomerPickerIndex();
+    CustomerPickerIndex(CustomerPickerIndex&&) noexcept;
+    CustomerPickerIndex& operator=(CustomerPickerIndex&&) noexcept;
+
+    const QList<Customer>& customers() const { return m_customers; }
+    // The offered customers, best first; equal scores by lower-cased name.
+    QList<Customer> rank(const QString& query) const;
+
+private:
+    struct Entry;
+    QList<Customer> m_customers;
+    std::vector<Entry> m_entries;
+};
 
 // The customer is offered for the typed text (trimmed; empty offers everyone).
 bool customerPickerMatchesQuery(const Customer& customer, const QString& query);

@@ -6,6 +6,7 @@
 #include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/customers/CustomerPickerRanking.h"
 #include "partners/customers/SupplierContactRestore.h"
+#include "partners/customers/TransportDashboardScope.h"
 #include "testing/RunTask.h"
 
 #include <QObject>
@@ -278,6 +279,42 @@ TEST(CustomerLabelColors, ParseAndStore)
     EXPECT_EQ(labelColorText(0xFFFF0000), u"#ff0000"_qs);
     for (quint32 argb : customerLabelPalette)
         EXPECT_EQ(parseLabelColor(labelColorText(argb)), argb);
+}
+
+TEST(TransportDashboardScope, PeriodAndCustomers)
+{
+    const QTimeZone sofia("Europe/Sofia");
+    const auto at = [](const char* iso) { return Instant::parseIso(QString::fromLatin1(iso)).value(); };
+    DashboardFilters filters;
+    // 2026-11-15 10:00 Sofia time; 30 days back crosses the end of summer time on 25 October.
+    TransportDashboardScope scope = buildTransportDashboardScope(filters, {}, std::nullopt, at("2026-11-15T08:00:00Z"), sofia);
+    EXPECT_EQ(scope.rangeStart, at("2026-10-15T21:00:00Z")); // 16 October 00:00 at UTC+3
+    EXPECT_EQ(scope.rangeEnd, at("2026-11-15T22:00:00Z"));   // 16 November 00:00 at UTC+2
+    EXPECT_TRUE(scope.customerIds.isEmpty());
+
+    // 1 to 31 March at midnight: the whole of 31 March belongs to the period.
+    filters.dateRange = DateTimeRange{at("2026-02-28T22:00:00Z"), at("2026-03-30T21:00:00Z")};
+    scope = buildTransportDashboardScope(filters, {}, std::nullopt, at("2026-11-15T08:00:00Z"), sofia);
+    EXPECT_EQ(scope.rangeStart, at("2026-02-28T22:00:00Z"));
+    EXPECT_EQ(scope.rangeEnd, at("2026-03-31T21:00:00Z"));
+    // An end with a time of day is the end itself.
+    filters.dateRange = DateTimeRange{at("2026-02-28T22:00:00Z"), at("2026-03-10T12:30:00Z")};
+    EXPECT_EQ(exclusiveRangeEnd(*filters.dateRange, sofia), at("2026-03-10T12:30:00Z"));
+
+    Customer a;
+    a.id = u"a"_qs;
+    a.name = u"Acme Logistics OOD"_qs;
+    Customer b = a;
+    b.id = u"b"_qs;
+    b.name = u"ACME LOGISTICS LTD"_qs;
+    Customer c = a;
+    c.id = u"c"_qs;
+    c.name = u"Other"_qs;
+    const QList<Customer> list{a, b, c};
+    EXPECT_EQ(expandDashboardCustomerSelection(list, {u"a"_qs}), (QSet<QString>{u"a"_qs, u"b"_qs}));
+    EXPECT_EQ(expandDashboardCustomerSelection(list, {u"gone"_qs}), QSet<QString>());
+    EXPECT_EQ(expandDashboardCustomerSelection(std::nullopt, {u"gone"_qs}), QSet<QString>{u"gone"_qs});
+    EXPECT_EQ(expandDashboardCustomerSelection(list, {}), QSet<QString>());
 }
 
 } // namespace

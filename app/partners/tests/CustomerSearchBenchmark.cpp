@@ -1,7 +1,8 @@
-// The customer list's search filter over 10,000 customers, beside a bare substring scan of the
-// names alone; run by hand: build/app/partners/tests/partners_customer_benchmark
+// The customer list's search filter and the customer picker's ranking over 10,000 customers,
+// beside a bare substring scan of the names alone; run by hand: build/app/partners/tests/partners_customer_benchmark
 
 #include "partners/customers/CustomerFormRules.h"
+#include "partners/customers/CustomerPickerRanking.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +53,38 @@ void bareNameScan(benchmark::State& state)
     }
 }
 BENCHMARK(bareNameScan)->Unit(benchmark::kMillisecond);
+
+// The customer picker's suggestions: every customer filtered and ranked for a typed name, and the
+// whole list ranked for an empty field.
+const quorvane::CustomerPickerIndex& pickerIndex()
+{
+    static const quorvane::CustomerPickerIndex index(customers());
+    return index;
+}
+
+// Once per loaded list.
+void pickerIndexBuild(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quorvane::CustomerPickerIndex(customers()));
+}
+BENCHMARK(pickerIndexBuild)->Unit(benchmark::kMillisecond);
+
+// Per keystroke.
+void pickerRanking(benchmark::State& state)
+{
+    const QString query = QStringLiteral("логистик 99");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pickerIndex().rank(query));
+}
+BENCHMARK(pickerRanking)->Unit(benchmark::kMillisecond);
+
+void pickerRankingEmptyField(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pickerIndex().rank(QString()));
+}
+BENCHMARK(pickerRankingEmptyField)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -137,7 +137,10 @@ QList<Customer> CustomerPickerField::options() const
     const auto& value = m_account.read(customersListProvider);
     if (!value.hasValue())
         return {};
-    return rankCustomerPickerOptions(value.value(), m_input->text());
+    // The list's compared forms are made once per loaded list, not on every keystroke.
+    if (!m_index || !(m_index->customers() == value.value()))
+        m_index = std::make_unique<CustomerPickerIndex>(value.value());
+    return m_index->rank(m_input->text());
 }
 
 bool CustomerPickerField::isSuggestionListShown() const

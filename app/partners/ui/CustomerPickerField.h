@@ -25,6 +25,8 @@ class TextController;
 // The "Business" field of the document editors: a company name typed freely or one of the
 // company's customers chosen from a ranked list. The name goes into the editor's controller; a
 // chosen customer is reported and its e-mail and phone are shown under the field.
+class CustomerPickerIndex;
+
 class CustomerPickerField : public QWidget {
     Q_OBJECT
 public:
@@ -71,6 +73,7 @@ private:
     QHBoxLayout* m_chipsLayout;
     SuggestionOverlay* m_overlay = nullptr;
     std::optional<Customer> m_chosen;
+    mutable std::unique_ptr<CustomerPickerIndex> m_index;
     QString m_lastSeen;
     bool m_loadFailed = false;
     bool m_invalid = false;
