@@ -15,6 +15,11 @@
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "partners/customers/CustomerProviders.h"
+#include "partners/vies/VatLookupService.h"
+#include "partners/vies/ViesClient.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/fakes/FakeTls.h"
+#include "testing/fakes/ViesFake.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -26,6 +31,40 @@ namespace {
 
 using testing::kTestPassword;
 using testing::runTask;
+
+
+// A screen that records what it was told.
+class FakeLookupEditor : public InvoiceVatLookupEditor {
+public:
+    QObject* lifetimeObject() override { return &lifetime; }
+    void showMessage(const TextPair& text, const QString& detail) override
+    {
+        messages << QString::fromUtf8(text.en) + detail;
+    }
+    void showProgress() override { ++progressShown; }
+    void closeProgress() override { ++progressClosed; }
+    QString clientVatText() const override { return vat; }
+    QCoro::Task<std::optional<bool>> askUseStoredCustomer(const Customer& customer) override
+    {
+        asked << customer.id;
+        co_return answer;
+    }
+    void applyStoredCustomer(const Customer& customer) override { storedApplied << customer.id; }
+    std::optional<QString> requesterVat() const override { return requester; }
+    void applyVatResult(const VatLookupResult& result) override { results << result; }
+
+    QObject lifetime;
+    QString vat;
+    std::optional<bool> answer;
+    std::optional<QString> requester;
+    QStringList messages;
+    QStringList asked;
+    QStringList storedApplied;
+    QList<VatLookupResult> results;
+    int progressShown = 0;
+    int progressClosed = 0;
+};
+
 
 class CustomerDataTest : public ::testing::Test {
 protected:
@@ -300,6 +339,91 @@ TEST_F(CustomerDataTest, RecordingsCountUsesOnOneRowPerPlateOrDriver)
         RevisionConflictError);
     EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_trailers where customer_id = $1"_qs,
                   nlohmann::json::array({carrier.toStdString()})), u"1"_qs);
+}
+
+TEST_F(CustomerDataTest, VatLookupFromViesAndStoredCustomers)
+{
+    testing::FakeServerOptions options;
+    options.tls = testing::fakeServerTls();
+    testing::FakeHttpServer server(options);
+    testing::ViesFake fake(server);
+    ViesSettings settings;
+    settings.host = server.baseUrl();
+    settings.trustRootPem = testing::fakeCaPem();
+    // No wall-clock wait: a retry runs on the next turn of the loop.
+    settings.retryDelay = std::chrono::milliseconds(0);
+    ViesClient vies(settings, SystemClock::instance());
+    VatLookupService service(vies);
+    CustomersRepository customers(*client);
+
+    EXPECT_EQ(vatLookupAddress(u"Main St 1"_qs, std::nullopt, u"SOFIA"_qs, u"BG"_qs), u"Main St 1, SOFIA, BG"_qs);
+    EXPECT_EQ(vatLookupAddress(std::nullopt, u" "_qs, std::nullopt, u"BG"_qs), QString());
+
+    struct Case {
+        const char* vat;
+        QString message;
+        int requests;
+        bool result;
+    };
+    const Case cases[] = {
+        {"BG123456789", u"VAT number validated and details updated"_qs, 1, true},
+        {"DE111111111",
+         u"VAT number is valid. Some company details are unavailable from VIES. Please enter or review the company name and address manually."_qs,
+         1, true},
+        {"BG000000000", u"Error validating VAT number: The provided VAT number is not valid"_qs, 1, false},
+        {"BG500000003", QString::fromUtf8(vatLookupTexts::busy.en), 2, false},
+        {"BG", u"Invalid VAT number format"_qs, 0, false},
+        {"", u"Please enter a VAT number"_qs, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vat);
+        FakeLookupEditor editor;
+        editor.vat = QString::fromLatin1(c.vat);
+        const int before = fake.requestCount();
+        runTask(lookupVatNumber(editor, customers, service));
+        EXPECT_EQ(fake.requestCount() - before, c.requests);
+        ASSERT_EQ(editor.messages.size(), 1) << editor.messages.join(u'|').toStdString();
+        EXPECT_EQ(editor.messages[0], c.message);
+        EXPECT_EQ(editor.results.size(), c.result ? 1 : 0);
+        EXPECT_EQ(editor.progressShown, editor.progressClosed);
+    }
+    {
+        FakeLookupEditor editor;
+        editor.vat = u"BG123456789"_qs;
+        runTask(lookupVatNumber(editor, customers, service));
+        ASSERT_EQ(editor.results.size(), 1);
+        EXPECT_FALSE(editor.results[0].companyName.isEmpty());
+        EXPECT_EQ(editor.results[0].eik, u"123456789"_qs);
+        EXPECT_TRUE(editor.results[0].address.endsWith(u", BG"_qs));
+    }
+
+    // A stored customer: "Use This Data" asks nothing of VIES; "Update from API" asks it and brings
+    // the customer up to date with the non-empty values.
+    Customer stored = customer(u"Old Name"_qs);
+    stored.vatNumber = u"BG123456789"_qs;
+    stored = runTask(customers.createCustomer(stored));
+    {
+        FakeLookupEditor editor;
+        editor.vat = u" BG123456789 "_qs;
+        editor.answer = true;
+        const int before = fake.requestCount();
+        runTask(lookupVatNumber(editor, customers, service));
+        EXPECT_EQ(fake.requestCount(), before);
+        EXPECT_EQ(editor.storedApplied, QStringList{stored.id});
+        EXPECT_EQ(editor.messages, QStringList{u"Customer data loaded"_qs});
+    }
+    {
+        FakeLookupEditor editor;
+        editor.vat = u"BG123456789"_qs;
+        editor.answer = false;
+        runTask(lookupVatNumber(editor, customers, service));
+        EXPECT_EQ(editor.results.size(), 1);
+        const Customer updated = runTask(customers.getCustomer(stored.id));
+        EXPECT_EQ(updated.name, editor.results[0].companyName);
+        EXPECT_EQ(updated.eik, u"123456789"_qs);
+        EXPECT_EQ(updated.address, editor.results[0].address);
+        EXPECT_EQ(updated.iban, stored.iban);
+    }
 }
 
 TEST_F(CustomerDataTest, StatisticsCountTheCustomersWorkOrders)
