@@ -1,6 +1,7 @@
 #include "work_orders/stops/RouteDraftController.h"
 
 #include "core/util/GeoMath.h"
+#include "partners/addresses/SavedAddressStopTime.h"
 #include "core/util/TextHelpers.h"
 
 #include <QDateTime>
@@ -46,6 +47,36 @@ bool isValidPosition(const std::optional<LatLng>& position)
 bool isLoadOrUnload(const ActivityFormRow& row)
 {
     return row.activity == ActivityType::loading || row.activity == ActivityType::unloading;
+}
+
+// The stop seen as the saved-address rules see it, and their answer written back.
+ActivityFormRow withSavedAddress(const Address& saved, ActivityFormRow row, bool imported, const QDateTime& now)
+{
+    StopPlaceRow place;
+    place.companyName = row.companyName.value_or(QString());
+    place.address = row.address;
+    place.placeId = row.placeId.value_or(QString());
+    if (row.location)
+        place.position = std::make_pair(row.location->latitude, row.location->longitude);
+    if (row.dateTime)
+        place.time.dateTime = row.dateTime->toDateTime();
+    place.time.timeType = row.timeType;
+    place.time.slotEnd = row.slotEnd;
+    place.time.timeFromSavedAddress = row.appointmentFromSavedAddress;
+    const StopPlaceRow applied = applySavedAddressToActivityRow(saved, place, imported, now);
+    row.companyName = applied.companyName;
+    row.address = applied.address;
+    row.placeId = applied.placeId.isEmpty() ? std::nullopt : std::optional<QString>(applied.placeId);
+    if (applied.position)
+        row.location = LatLng{applied.position->first, applied.position->second};
+    if (applied.time != place.time) {
+        row.dateTime = applied.time.dateTime ? std::optional<Instant>(Instant::fromDateTime(*applied.time.dateTime))
+                                             : std::nullopt;
+        row.timeType = applied.time.timeType;
+        row.slotEnd = applied.time.slotEnd;
+    }
+    row.appointmentFromSavedAddress = applied.time.timeFromSavedAddress;
+    return row;
 }
 
 } // namespace
@@ -467,7 +498,7 @@ void RouteDraftController::applyRowTime(int index, ActivityFormRow row)
 
 bool RouteDraftController::applyStopLocation(int index, const QString& address, std::optional<QString> countryCode,
     std::optional<QString> placeId, std::optional<LatLng> position, std::optional<QString> companyName,
-    bool allowInvalidCoordinates)
+    bool allowInvalidCoordinates, const std::optional<Address>& savedAddress)
 {
     if (index < 0 || index >= m_state.rows.size())
         return false;
@@ -478,7 +509,9 @@ bool RouteDraftController::applyStopLocation(int index, const QString& address, 
     }
     const ActivityFormRow& old = m_state.rows[index];
     cancelRowTimer(old.identity);
-    ActivityFormRow row = old;
+    ActivityFormRow row = savedAddress ? withSavedAddress(*savedAddress, old, m_state.importedFromDocument,
+                                                          m_clock.now().toDateTime().toLocalTime())
+                                       : old;
     row.address = address;
     row.companyName = companyName ? companyName : old.companyName;
     row.placeId = std::move(placeId);
@@ -500,6 +533,12 @@ bool RouteDraftController::applyStopLocation(int index, const QString& address, 
     if (canRouteRows(m_state.rows))
         scheduleRecalculation(leg);
     return true;
+}
+
+bool RouteDraftController::applySavedLocation(int index, const QString& address, const QString& companyName,
+    const std::optional<Address>& savedAddress, std::optional<QString> placeId, std::optional<LatLng> position)
+{
+    return applyStopLocation(index, address, std::nullopt, std::move(placeId), position, companyName, true, savedAddress);
 }
 
 void RouteDraftController::markStopCoordinatesInvalid(int index, const QString& address)

@@ -6,6 +6,7 @@
 // calculations can be dropped. The calculation, the time-zone look-up and the geocoding of typed
 // addresses are hooks that the routing features fill; by default they do nothing.
 
+#include "core/models/AddressRecords.h"
 #include "core/models/LatLng.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
@@ -165,7 +166,12 @@ public:
     // --- location edits ---
     bool applyStopLocation(int index, const QString& address, std::optional<QString> countryCode,
         std::optional<QString> placeId, std::optional<LatLng> position, std::optional<QString> companyName = std::nullopt,
-        bool allowInvalidCoordinates = false);
+        bool allowInvalidCoordinates = false, const std::optional<Address>& savedAddress = std::nullopt);
+    // A saved place chosen for a stop (an address-book entry or a customer's saved address): its
+    // position is taken even when invalid (the stop then needs review), and an address-book entry
+    // also offers its preferred loading time where the stop has no appointment of its own.
+    bool applySavedLocation(int index, const QString& address, const QString& companyName,
+        const std::optional<Address>& savedAddress, std::optional<QString> placeId, std::optional<LatLng> position);
     void markStopCoordinatesInvalid(int index, const QString& address);
     // The row's new address revision, or -1 for an index outside the rows.
     int editStopAddressText(int index, const QString& text);

@@ -1,10 +1,13 @@
 #include "work_orders/ui/ReorderableStopList.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/stops/StopReorder.h"
 
 #include <QAction>
+#include <QHash>
+#include <QSet>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -45,43 +48,115 @@ void ReorderableStopList::setRows(const QList<ActivityFormRow>& rows)
     rebuild();
 }
 
+QWidget* ReorderableStopList::newHandle(int index)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* handle = new QToolButton;
+    handle->setText(QString(QChar(materialIcon::dragIndicator)));
+    handle->setFont(QFont(materialIconFamily(), 20));
+    // The move actions are for the context menu and assistive technology, not a drop-down.
+    handle->setStyleSheet(u"QToolButton { border: none; background: transparent; color: %1; }"
+                          "QToolButton::menu-indicator { image: none; width: 0; }"_qs.arg(
+                              cssColor(themeOf(this).scheme.onSurfaceVariant)));
+    handle->setToolTip(strings(kDragTip));
+    handle->setAccessibleName(strings(kDragTip));
+    handle->setFocusPolicy(Qt::StrongFocus);
+    handle->setCursor(Qt::OpenHandCursor);
+    handle->setFixedSize(width() >= 600 ? QSize(40, 40) : QSize(48, 48));
+    handle->setContextMenuPolicy(Qt::ActionsContextMenu);
+    handle->installEventFilter(this);
+    configureHandle(handle, index, int(m_rows.size()));
+    return handle;
+}
+
+void ReorderableStopList::configureHandle(QWidget* handle, int index, int count)
+{
+    handle->setObjectName(u"activity-drag-handle-"_qs + QString::number(index));
+    for (QAction* action : handle->actions()) {
+        handle->removeAction(action);
+        delete action;
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    // The actions look their row up when triggered: a reused handle may have moved.
+    if (index > 0) {
+        auto* up = new QAction(strings(kMoveUp), handle);
+        up->setObjectName(u"activity-move-up"_qs);
+        connect(up, &QAction::triggered, this, [this, handle] {
+            const int i = int(m_handles.indexOf(handle));
+            if (i > 0)
+                m_onReorder(i, i - 1);
+        });
+        handle->addAction(up);
+    }
+    if (index < count - 1) {
+        auto* down = new QAction(strings(kMoveDown), handle);
+        down->setObjectName(u"activity-move-down"_qs);
+        connect(down, &QAction::triggered, this, [this, handle] {
+            const int i = int(m_handles.indexOf(handle));
+            if (i >= 0 && i < m_handles.size() - 1)
+                m_onReorder(i, i + 1);
+        });
+        handle->addAction(down);
+    }
+}
+
 void ReorderableStopList::rebuild()
 {
-    for (QWidget* card : std::as_const(m_cards))
-        delete card;
+    const int n = int(m_rows.size());
+    QList<QString> keys;
+    for (int i = 0; i < n; ++i) {
+        QString key = m_rows[i].identity.isEmpty() ? m_rows[i].stopId : m_rows[i].identity;
+        // Rows without a key of their own never share a card.
+        if (key.isEmpty() || keys.contains(key))
+            key = u"#row-"_qs + QString::number(i) + u"-"_qs + QString::number(quintptr(this));
+        keys.append(key);
+    }
+    QHash<QString, std::pair<QWidget*, QWidget*>> kept;
+    if (m_updater) {
+        for (int i = 0; i < m_cards.size(); ++i)
+            kept.insert(m_keys[i], {m_cards[i], m_handles[i]});
+    }
+    const QList<QWidget*> oldCards = m_cards;
     m_cards.clear();
     m_handles.clear();
-    const AppStrings& strings = AppStrings::of(this);
-    const int n = int(m_rows.size());
+    for (QWidget* card : oldCards)
+        m_layout->removeWidget(card);
+    QSet<QWidget*> reused;
     for (int i = 0; i < n; ++i) {
-        auto* handle = new QToolButton;
-        handle->setObjectName(u"activity-drag-handle-"_qs + QString::number(i));
-        handle->setText(u"⠿"_qs);
-        handle->setToolTip(strings(kDragTip));
-        handle->setAccessibleName(strings(kDragTip));
-        handle->setFocusPolicy(Qt::StrongFocus);
-        handle->setCursor(Qt::OpenHandCursor);
-        handle->setFixedSize(width() >= 600 ? QSize(40, 40) : QSize(48, 48));
-        handle->installEventFilter(this);
-        if (i > 0) {
-            auto* up = new QAction(strings(kMoveUp), handle);
-            up->setObjectName(u"activity-move-up"_qs);
-            connect(up, &QAction::triggered, this, [this, i] { m_onReorder(i, i - 1); });
-            handle->addAction(up);
+        const auto found = kept.constFind(keys[i]);
+        if (found != kept.constEnd() && !reused.contains(found->first)) {
+            QWidget* card = found->first;
+            QWidget* handle = found->second;
+            configureHandle(handle, i, n);
+            m_cards.append(card);
+            m_handles.append(handle);
+            if (m_updater(card, i)) {
+                reused.insert(card);
+                continue;
+            }
+            m_cards.removeLast();
+            m_handles.removeLast();
         }
-        if (i < n - 1) {
-            auto* down = new QAction(strings(kMoveDown), handle);
-            down->setObjectName(u"activity-move-down"_qs);
-            connect(down, &QAction::triggered, this, [this, i] { m_onReorder(i, i + 1); });
-            handle->addAction(down);
-        }
-        handle->setContextMenuPolicy(Qt::ActionsContextMenu);
+        QWidget* handle = newHandle(i);
         QWidget* card = m_builder(i, handle);
         card->setParent(this);
-        m_layout->addWidget(card);
         m_cards.append(card);
         m_handles.append(handle);
     }
+    for (QWidget* card : oldCards) {
+        if (!reused.contains(card)) {
+            // A card may be the sender of what removed its row: it leaves the list now (so that
+            // nothing finds it among the rows) and goes once that is over.
+            card->hide();
+            card->setParent(nullptr);
+            card->deleteLater();
+        }
+    }
+    for (QWidget* card : std::as_const(m_cards)) {
+        m_layout->addWidget(card);
+        card->show();
+    }
+    m_keys = keys;
     update();
 }
 

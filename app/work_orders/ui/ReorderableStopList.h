@@ -23,8 +23,13 @@ public:
     // (index, drag handle) -> the card of the stop, which places the handle where it wants.
     using ItemBuilder = std::function<QWidget*(int index, QWidget* dragHandle)>;
     using OnReorder = std::function<void(int from, int to)>;
+    // (card, index) -> whether the card now shows the row at index; false builds a new card. With
+    // an updater, the card of a row lives as long as its row (keyed by its identity), so a field
+    // being typed in survives the edits it causes.
+    using ItemUpdater = std::function<bool(QWidget* card, int index)>;
 
     ReorderableStopList(ItemBuilder builder, OnReorder onReorder, QWidget* parent = nullptr);
+    void setItemUpdater(ItemUpdater updater) { m_updater = std::move(updater); }
 
     void setRows(const QList<ActivityFormRow>& rows);
     const QString& draggedStopId() const { return m_dragged; }
@@ -36,6 +41,8 @@ protected:
 
 private:
     void rebuild();
+    QWidget* newHandle(int index);
+    void configureHandle(QWidget* handle, int index, int count);
     void startDrag(int index);
     void updateHover(const QPoint& globalPos);
     void endDrag(bool drop);
@@ -43,6 +50,8 @@ private:
 
     ItemBuilder m_builder;
     OnReorder m_onReorder;
+    ItemUpdater m_updater;
+    QList<QString> m_keys;
     QList<ActivityFormRow> m_rows;
     QList<QWidget*> m_cards;
     QList<QWidget*> m_handles;

@@ -6,6 +6,7 @@
 #include "core/ui/AppFonts.h"
 #include "core/ui/ThemeAccess.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include <QTest>
@@ -61,6 +62,26 @@ inline void click(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+// Draws `window` in the light and dark theme, each in English and Bulgarian, and calls
+// `shoot(suffix)` in each ("light-en", "light-bg", "dark-en", "dark-bg"); leaves it light and
+// English.
+template<typename Shoot>
+void inEveryThemeAndLanguage(QWidget* window, Shoot shoot)
+{
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, window);
+            AppStrings::setScope(window, language);
+            shoot(QString::fromLatin1(dark ? "dark-" : "light-") + QString::fromLatin1(language == Language::english ? "en" : "bg"));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+    applyTheme(buildLightTheme(), window);
+    AppStrings::setScope(window, Language::english);
 }
 
 } // namespace quorvane::testing

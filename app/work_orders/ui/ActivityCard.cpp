@@ -1,0 +1,183 @@
+#include "work_orders/ui/ActivityCard.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "partners/ui/StopSuggestionFields.h"
+#include "work_orders/stops/StopsSectionContent.h"
+#include "work_orders/ui/StopCardParts.h"
+#include "work_orders/ui/StopNoteDialog.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kAppointment{"Appointment", "Час на посещение"};
+constexpr int kWideWidth = 600;
+
+} // namespace
+
+ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Handlers handlers, QWidget* parent)
+    : QWidget(parent), m_handlers(std::move(handlers))
+{
+    setObjectName(u"activity-card"_qs);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(10);
+    m_timeline = new StopTimeline(this);
+    outer->addWidget(m_timeline);
+    m_card = new QFrame(this);
+    m_card->setObjectName(u"activity-card-box"_qs);
+    outer->addWidget(m_card, 1);
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(14, 10, 14, 12);
+    column->setSpacing(10);
+
+    StopCardHeader::Handlers header;
+    header.onTypeChanged = [this](ActivityType t) { m_handlers.onTypeChanged(t); };
+    header.onRemove = [this] { m_handlers.onRemove(); };
+    header.onAddNote = [this] { openNoteDialog(); };
+    if (m_handlers.onCompletedChanged)
+        header.onCompletedChanged = [this](bool on) { m_handlers.onCompletedChanged(on); };
+    m_header = new StopCardHeader(dragHandle, std::move(header), m_card);
+    column->addWidget(m_header);
+
+    m_company = new CompanyNameSuggestField(account, m_card);
+    m_company->setObjectName(u"activity-company-field"_qs);
+    m_company->input()->setMinimumHeight(compactControlHeight(this));
+    m_companyBlock = labelledField(QString(), QString(), m_company, u"activity-company"_qs, m_card);
+    column->addWidget(m_companyBlock);
+    connect(m_company, &CompanyNameSuggestField::changed, this,
+        [this](const std::optional<QString>& text) { m_handlers.onCompanyNameChanged(text); });
+
+    StopAddressField::Handlers address;
+    address.onPlaceChosen = [this](const PickedStopLocation& p) { m_handlers.onLocationPicked(p); };
+    address.onAddressTyped = [this](const QString& text) { m_handlers.onAddressTextChanged(text); };
+    address.onAddressBookEntryChosen = [this](const Address& a) { m_handlers.onAddressBookEntryPicked(a); };
+    address.onSavedAddressChosen = [this](const CustomerSavedAddress& s) { m_handlers.onCustomerAddressPicked(s); };
+    m_address = new StopAddressField(account, m_company->input(), std::move(address), m_card);
+    column->addWidget(m_address);
+    // The company name's pick fills the address; the address field then reports the entry.
+    connect(m_company, &CompanyNameSuggestField::selected, this, [this](const Address& entry) {
+        m_address->input()->setText(entry.address);
+        m_address->input()->deselect();
+        m_handlers.onAddressBookEntryPicked(entry);
+    });
+
+    m_appointment = new QPushButton(m_card);
+    m_appointment->setObjectName(u"activity-appointment"_qs);
+    m_appointment->setProperty("variant", u"outlined"_qs);
+    m_appointment->setCursor(Qt::PointingHandCursor);
+    m_appointment->setMinimumHeight(compactControlHeight(this));
+    connect(m_appointment, &QPushButton::clicked, this, [this] { m_handlers.onEditAppointment(); });
+    m_appointmentBlock = labelledField(QString(), QString(), m_appointment, u"activity-appointment-block"_qs, m_card);
+    column->addWidget(m_appointmentBlock);
+
+    m_note = new StopNoteTile([this] { openNoteDialog(); }, [this] { m_handlers.onCommentChanged(QString()); }, m_card);
+    m_note->hide();
+    column->addWidget(m_note);
+    retranslate();
+}
+
+QLineEdit* ActivityCard::addressInput() const
+{
+    return m_address->input();
+}
+
+QLineEdit* ActivityCard::companyNameInput() const
+{
+    return m_company->input();
+}
+
+void ActivityCard::setState(const State& state)
+{
+    const bool first = !m_hasState;
+    m_hasState = true;
+    const bool rowChanged = first || !(state.row == m_state.row) || state.index != m_state.index
+        || state.count != m_state.count || state.hasSavedWorkOrder != m_state.hasSavedWorkOrder;
+    m_state = state;
+    // A field being typed in keeps what is typed.
+    if (!addressInput()->hasFocus() && addressInput()->text() != state.addressText)
+        addressInput()->setText(state.addressText);
+    if (!companyNameInput()->hasFocus() && companyNameInput()->text() != state.companyNameText)
+        companyNameInput()->setText(state.companyNameText);
+    m_address->setCustomerId(state.customerId);
+    if (!rowChanged)
+        return;
+    const ActivityFormRow& row = state.row;
+    const bool noteEmpty = row.comment.value_or(QString()).isEmpty();
+    m_header->setState(state.index, row.activity, row.isCompleted, state.hasSavedWorkOrder, state.count > 1,
+        noteEmpty);
+    m_timeline->setState(state.index, state.index == state.count - 1, row.isCompleted);
+    m_address->setRow(row);
+    m_appointment->setText(appointmentRowText(row, AppStrings::of(this).language()));
+    m_note->setVisible(!noteEmpty);
+    m_note->setNote(row.comment.value_or(QString()));
+}
+
+void ActivityCard::setGoodsPanel(QWidget* panel)
+{
+    if (m_goods == panel)
+        return;
+    delete m_goods;
+    m_goods = panel;
+    if (panel)
+        m_card->layout()->addWidget(panel);
+}
+
+void ActivityCard::openNoteDialog()
+{
+    auto* dialog = new StopNoteDialog(m_state.row.comment, m_state.row.address, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<StopNoteDialog> guard(dialog);
+    startOwnedTask(this, u"stopNote"_qs, [this, dialog, guard]() -> QCoro::Task<> {
+        co_await openAndAwait(dialog);
+        if (guard && dialog->result())
+            m_handlers.onCommentChanged(*dialog->result());
+    });
+}
+
+void ActivityCard::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    if (auto* label = m_companyBlock->findChild<QLabel*>(u"activity-company-label"_qs))
+        label->setText(strings(stopFieldTexts::companyLabel));
+    if (auto* label = m_appointmentBlock->findChild<QLabel*>(u"activity-appointment-block-label"_qs))
+        label->setText(strings(kAppointment));
+    companyNameInput()->setPlaceholderText(strings(stopFieldTexts::companyHint));
+    restyle(companyNameInput(), editorFieldStyle(this));
+    m_appointment->setText(appointmentRowText(m_state.row, strings.language()));
+    restyle(m_card, u"QFrame#activity-card-box { background: %1; border: 1px solid %2; border-radius: 12px; }"_qs
+                              .arg(cssColor(cardFillColor(this)), cssColor(subtleBorderColor(this))));
+}
+
+void ActivityCard::applyWidth()
+{
+    m_timeline->setVisible(window()->width() >= kWideWidth);
+}
+
+void ActivityCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyWidth();
+}
+
+void ActivityCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane

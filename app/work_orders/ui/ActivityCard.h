@@ -1,0 +1,89 @@
+#pragma once
+
+// The card of one stop in the editor's stop list: header, company name, address, appointment,
+// note and, where the owner gives them, the goods of the stop. It keeps no business state: every
+// edit goes to its handlers, which turn it into an operation of the route draft.
+
+#ifndef Q_MOC_RUN
+#include "work_orders/ui/StopAddressField.h"
+#endif
+
+#include <QFrame>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace quorvane {
+
+class CompanyNameSuggestField;
+class StopCardHeader;
+class StopNoteTile;
+class StopTimeline;
+
+class ActivityCard : public QWidget {
+public:
+    struct Handlers {
+        std::function<void(ActivityType)> onTypeChanged;
+        std::function<void()> onEditAppointment;
+        std::function<void(const PickedStopLocation&)> onLocationPicked;
+        std::function<void(const QString&)> onAddressTextChanged;
+        std::function<void(const std::optional<QString>&)> onCommentChanged;
+        std::function<void(const std::optional<QString>&)> onCompanyNameChanged;
+        std::function<void(const Address&)> onAddressBookEntryPicked;
+        std::function<void(const CustomerSavedAddress&)> onCustomerAddressPicked;
+        std::function<void()> onRemove;
+        // None: no completion control.
+        std::function<void(bool)> onCompletedChanged;
+    };
+
+    struct State {
+        ActivityFormRow row;
+        int index = 0;
+        int count = 1;
+        bool hasSavedWorkOrder = false;
+        std::optional<QString> customerId;
+        // The texts of the two inputs, shown while an input does not have the focus.
+        QString addressText;
+        QString companyNameText;
+    };
+
+    ActivityCard(ProviderContainer& account, QWidget* dragHandle, Handlers handlers, QWidget* parent = nullptr);
+
+    void setState(const State& state);
+    const State& state() const { return m_state; }
+    int index() const { return m_state.index; }
+
+    QLineEdit* addressInput() const;
+    QLineEdit* companyNameInput() const;
+    // The goods of the stop, placed by the owner under the note; null removes it.
+    void setGoodsPanel(QWidget* panel);
+    QWidget* goodsPanel() const { return m_goods; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void retranslate();
+    void openNoteDialog();
+    void applyWidth();
+
+    Handlers m_handlers;
+    State m_state;
+    bool m_hasState = false;
+    StopTimeline* m_timeline = nullptr;
+    QFrame* m_card = nullptr;
+    StopCardHeader* m_header = nullptr;
+    CompanyNameSuggestField* m_company = nullptr;
+    QWidget* m_companyBlock = nullptr;
+    StopAddressField* m_address = nullptr;
+    QWidget* m_appointmentBlock = nullptr;
+    QPushButton* m_appointment = nullptr;
+    StopNoteTile* m_note = nullptr;
+    QWidget* m_goods = nullptr;
+};
+
+} // namespace quorvane

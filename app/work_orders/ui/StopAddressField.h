@@ -1,0 +1,64 @@
+#pragma once
+
+// The "Address" block of a stop card: the address input with its suggestions, the stop's address
+// status line, and the hand-over of chosen suggestions to the card. An address-book entry or a
+// saved address already carries its position, so the place report that follows it is not passed
+// on; the entry's company name goes into the stop's company-name input.
+
+#ifndef Q_MOC_RUN
+#include "core/models/AddressRecords.h"
+#include "partners/places/StopSuggestions.h"
+#include "work_orders/editor/ActivityFormRow.h"
+#endif
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+
+namespace quorvane {
+
+class AddressSearchField;
+class AddressStatusLine;
+class ProviderContainer;
+
+// A place chosen for a stop: the address, place id (empty when none), position, country code and
+// whether it is only a city or area.
+using PickedStopLocation = AddressSelection;
+
+class StopAddressField : public QWidget {
+public:
+    struct Handlers {
+        std::function<void(const PickedStopLocation&)> onPlaceChosen;
+        std::function<void(const QString&)> onAddressTyped;
+        std::function<void(const Address&)> onAddressBookEntryChosen;
+        std::function<void(const CustomerSavedAddress&)> onSavedAddressChosen;
+    };
+
+    // `companyInput`: the stop's company-name input, filled from a chosen entry.
+    StopAddressField(ProviderContainer& account, QLineEdit* companyInput, Handlers handlers, QWidget* parent = nullptr);
+
+    void setRow(const ActivityFormRow& row);
+    void setCustomerId(std::optional<QString> customerId);
+    AddressSearchField* searchField() const { return m_field; }
+    QLineEdit* input() const;
+    AddressStatusLine* statusLine() const { return m_status; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void setCompanyText(const QString& text);
+
+    QLineEdit* m_companyInput;
+    Handlers m_handlers;
+    AddressSearchField* m_field = nullptr;
+    AddressStatusLine* m_status = nullptr;
+    QWidget* m_labelled = nullptr;
+    bool m_ignoreNextPlacePick = false;
+};
+
+} // namespace quorvane

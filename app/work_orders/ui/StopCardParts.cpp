@@ -1,0 +1,316 @@
+#include "work_orders/ui/StopCardParts.h"
+
+#include "core/enums/EnumSupport.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "work_orders/stops/StopsSectionContent.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kActivity{"Activity ", "Дейност "};
+constexpr TextPair kAddNote{"Add note", "Добави бележка"};
+constexpr TextPair kCompleted{"Completed", "Изпълнена"};
+constexpr TextPair kDelete{"Delete", "Изтрий"};
+constexpr TextPair kEdit{"Edit", "Редактирай"};
+
+bool isThemeOrLanguage(QEvent* event)
+{
+    return event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::StyleChange;
+}
+
+} // namespace
+
+void restyle(QWidget* widget, const QString& styleSheet)
+{
+    if (widget->styleSheet() != styleSheet)
+        widget->setStyleSheet(styleSheet);
+}
+
+QWidget* labelledField(const QString& label, const QString& description, QWidget* field, const QString& objectName,
+    QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* title = new QLabel(label, box);
+    title->setObjectName(objectName + u"-label"_qs);
+    title->setFont(labelFont(box));
+    title->setTextFormat(Qt::PlainText);
+    title->setMinimumWidth(0);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(title);
+    if (!description.isEmpty()) {
+        auto* note = new QLabel(description, box);
+        note->setObjectName(objectName + u"-description"_qs);
+        note->setTextFormat(Qt::PlainText);
+        note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        layout->addWidget(note);
+    }
+    layout->addWidget(field);
+    return box;
+}
+
+// --- header ----------------------------------------------------------------------------------------
+
+StopCardHeader::StopCardHeader(QWidget* dragHandle, Handlers handlers, QWidget* parent)
+    : QWidget(parent), m_handlers(std::move(handlers))
+{
+    setObjectName(u"activity-card-header"_qs);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_title = new QLabel(this);
+    m_title->setObjectName(u"activity-title"_qs);
+    QFont bold = m_title->font();
+    bold.setWeight(QFont::DemiBold);
+    m_title->setFont(bold);
+    row->addWidget(m_title);
+    m_type = new QComboBox(this);
+    m_type->setObjectName(u"activity-type"_qs);
+    for (ActivityType type : {ActivityType::loading, ActivityType::unloading, ActivityType::midpoint})
+        m_type->addItem(QString(), int(type));
+    connect(m_type, &QComboBox::activated, this, [this](int i) {
+        const auto type = static_cast<ActivityType>(m_type->itemData(i).toInt());
+        if (m_handlers.onTypeChanged && type != m_activity)
+            m_handlers.onTypeChanged(type);
+    });
+    row->addWidget(m_type);
+    row->addStretch(1);
+    m_addNote = new QPushButton(this);
+    m_addNote->setObjectName(u"activity-add-note"_qs);
+    m_addNote->setProperty("variant", u"text"_qs);
+    m_addNote->setCursor(Qt::PointingHandCursor);
+    connect(m_addNote, &QPushButton::clicked, this, [this] {
+        if (m_handlers.onAddNote)
+            m_handlers.onAddNote();
+    });
+    row->addWidget(m_addNote);
+    m_completed = new QCheckBox(this);
+    m_completed->setObjectName(u"activity-completed"_qs);
+    connect(m_completed, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_handlers.onCompletedChanged)
+            m_handlers.onCompletedChanged(on);
+    });
+    row->addWidget(m_completed);
+    if (dragHandle)
+        row->addWidget(dragHandle);
+    m_remove = iconToolButton(u"activity-remove"_qs, materialIcon::deleteOutline, themeOf(this).scheme.error,
+        QString(), this);
+    connect(m_remove, &QToolButton::clicked, this, [this] {
+        if (m_handlers.onRemove)
+            m_handlers.onRemove();
+    });
+    row->addWidget(m_remove);
+    retranslate();
+}
+
+void StopCardHeader::setState(int index, const std::optional<ActivityType>& type, bool completed,
+    bool hasSavedWorkOrder, bool canRemove, bool noteEmpty)
+{
+    m_index = index;
+    m_activity = type;
+    const int at = type && *type != ActivityType::custom ? m_type->findData(int(*type)) : -1;
+    m_type->setCurrentIndex(at);
+    m_completed->setVisible(hasSavedWorkOrder && bool(m_handlers.onCompletedChanged));
+    m_completed->setChecked(completed);
+    m_remove->setEnabled(canRemove);
+    m_addNote->setVisible(noteEmpty && bool(m_handlers.onAddNote));
+    retranslate();
+}
+
+void StopCardHeader::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_title->setText(strings(kActivity) + QString::number(m_index + 1));
+    for (int i = 0; i < m_type->count(); ++i)
+        m_type->setItemText(i, enumLabel(static_cast<ActivityType>(m_type->itemData(i).toInt()), strings.language()));
+    m_type->setPlaceholderText(activityTypeText(ActivityType::custom, strings.language()));
+    m_addNote->setText(strings(kAddNote));
+    m_completed->setText(strings(kCompleted));
+    m_remove->setToolTip(strings(kDelete));
+    m_remove->setAccessibleName(strings(kDelete));
+}
+
+void StopCardHeader::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+// --- address status -------------------------------------------------------------------------------
+
+AddressStatusLine::AddressStatusLine(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"activity-address-status"_qs);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_icon = new QLabel(QString(QChar(materialIcon::locationOff)), this);
+    m_icon->setFont(QFont(materialIconFamily(), 12));
+    m_icon->setFixedSize(16, 16);
+    m_icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_icon, 0, Qt::AlignTop);
+    m_text = new QLabel(this);
+    m_text->setObjectName(u"activity-address-status-text"_qs);
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setMaximumHeight(m_text->fontMetrics().lineSpacing() * 2 + 2);
+    row->addWidget(m_text, 1);
+    setMinimumHeight(fontMetrics().height() + 4);
+    m_icon->hide();
+}
+
+void AddressStatusLine::setRow(const ActivityFormRow& row)
+{
+    if (m_row == row)
+        return;
+    m_row = row;
+    refresh();
+}
+
+void AddressStatusLine::refresh()
+{
+    if (!m_row)
+        return;
+    const AddressStatusContent content = addressStatusLine(*m_row, AppStrings::of(this).language());
+    m_icon->setVisible(!content.blank);
+    m_text->setText(content.text);
+    setToolTip(content.tooltip);
+    setAccessibleName(content.accessibleText);
+    const AppTheme& theme = themeOf(this);
+    const QString color = cssColor(content.error ? theme.scheme.error : theme.scheme.onSurfaceVariant);
+    restyle(m_text, u"color: %1;"_qs.arg(color));
+    restyle(m_icon, u"color: %1;"_qs.arg(color));
+}
+
+void AddressStatusLine::changeEvent(QEvent* event)
+{
+    if (isThemeOrLanguage(event) && event->type() != QEvent::StyleChange)
+        refresh();
+    QWidget::changeEvent(event);
+}
+
+// --- note tile --------------------------------------------------------------------------------------
+
+StopNoteTile::StopNoteTile(std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(u"activity-note-tile"_qs);
+    setProperty("card", true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 8, 8);
+    auto* icon = new QLabel(QString(QChar(materialIcon::eventNote)), this);
+    icon->setFont(QFont(materialIconFamily(), 16));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_text = new QLabel(this);
+    m_text->setObjectName(u"activity-note-text"_qs);
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    row->addWidget(m_text, 1);
+    m_edit = new QPushButton(this);
+    m_edit->setObjectName(u"activity-note-edit"_qs);
+    m_edit->setProperty("variant", u"text"_qs);
+    connect(m_edit, &QPushButton::clicked, this, [onEdit = std::move(onEdit)] { onEdit(); });
+    row->addWidget(m_edit, 0, Qt::AlignTop);
+    m_delete = new QPushButton(this);
+    m_delete->setObjectName(u"activity-note-delete"_qs);
+    m_delete->setProperty("variant", u"text"_qs);
+    connect(m_delete, &QPushButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+    row->addWidget(m_delete, 0, Qt::AlignTop);
+    retranslate();
+}
+
+void StopNoteTile::setNote(const QString& note)
+{
+    m_text->setText(note);
+}
+
+void StopNoteTile::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_edit->setText(strings(kEdit));
+    m_delete->setText(strings(kDelete));
+    restyle(this, u"QFrame#activity-note-tile { background: %1; border: 1px solid %2; border-radius: 8px; }"_qs.arg(
+        cssColor(sectionFillColor(this)), cssColor(subtleBorderColor(this))));
+}
+
+void StopNoteTile::changeEvent(QEvent* event)
+{
+    if (isThemeOrLanguage(event) && event->type() != QEvent::StyleChange)
+        retranslate();
+    QFrame::changeEvent(event);
+}
+
+// --- timeline ----------------------------------------------------------------------------------------
+
+StopTimeline::StopTimeline(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"activity-timeline"_qs);
+    setFixedWidth(36);
+}
+
+void StopTimeline::setState(int index, bool isLast, bool completed)
+{
+    m_index = index;
+    m_isLast = isLast;
+    m_completed = completed;
+    setAccessibleName(AppStrings::of(this)(kActivity) + QString::number(index + 1));
+    update();
+}
+
+void StopTimeline::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme& theme = themeOf(this);
+    const QColor border = subtleBorderColor(this);
+    const double cx = width() / 2.0;
+    const double cy = 26;
+    const double r = 14;
+    // The line joins the badges of consecutive cards: it runs through the card's whole height,
+    // from the first badge down to the last one.
+    if (m_index > 0 || !m_isLast) {
+        painter.setPen(QPen(border, 2));
+        painter.drawLine(QPointF(cx, m_index > 0 ? 0 : cy), QPointF(cx, m_isLast ? cy : height()));
+    }
+    painter.setPen(QPen(m_completed ? theme.scheme.primary : border, 1));
+    painter.setBrush(m_completed ? theme.scheme.primary : cardFillColor(this));
+    painter.drawEllipse(QPointF(cx, cy), r, r);
+    if (m_completed) {
+        painter.setPen(theme.scheme.onPrimary);
+        painter.setFont(QFont(materialIconFamily(), 14));
+        painter.drawText(QRectF(cx - r, cy - r, 2 * r, 2 * r), Qt::AlignCenter, QString(QChar(materialIcon::check)));
+    } else {
+        QFont f = font();
+        f.setWeight(QFont::DemiBold);
+        painter.setFont(f);
+        painter.setPen(theme.scheme.onSurface);
+        painter.drawText(QRectF(cx - r, cy - r, 2 * r, 2 * r), Qt::AlignCenter, QString::number(m_index + 1));
+    }
+}
+
+void StopTimeline::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setState(m_index, m_isLast, m_completed);
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane

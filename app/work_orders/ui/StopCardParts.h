@@ -1,0 +1,112 @@
+#pragma once
+
+// The parts a stop card is made of, also placed by other stop views: the header row with the
+// number, type, note action, completion, drag handle and Delete; the address status line; the
+// note tile; the labelled-field column and the timeline badge of wide windows.
+
+#include "work_orders/editor/ActivityFormRow.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QToolButton;
+
+namespace quorvane {
+
+// Sets the style sheet only when it differs: a new sheet re-polishes the widget and sends palette
+// changes, whose handlers restyle again.
+void restyle(QWidget* widget, const QString& styleSheet);
+
+// A column with the label on one elided line, an optional description under it, and the field.
+QWidget* labelledField(const QString& label, const QString& description, QWidget* field, const QString& objectName,
+    QWidget* parent = nullptr);
+
+class StopCardHeader : public QWidget {
+public:
+    struct Handlers {
+        std::function<void(ActivityType)> onTypeChanged;
+        // None: no completion control.
+        std::function<void(bool)> onCompletedChanged;
+        std::function<void()> onRemove;
+        // None: no "Add note" action.
+        std::function<void()> onAddNote;
+    };
+    StopCardHeader(QWidget* dragHandle, Handlers handlers, QWidget* parent = nullptr);
+
+    void setState(int index, const std::optional<ActivityType>& type, bool completed, bool hasSavedWorkOrder,
+        bool canRemove, bool noteEmpty);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    Handlers m_handlers;
+    QLabel* m_title = nullptr;
+    QComboBox* m_type = nullptr;
+    QPushButton* m_addNote = nullptr;
+    QCheckBox* m_completed = nullptr;
+    QToolButton* m_remove = nullptr;
+    int m_index = 0;
+    std::optional<ActivityType> m_activity;
+};
+
+// The line under a stop's address that says why it has no usable position; an empty line of the
+// same height otherwise, so cards do not jump.
+class AddressStatusLine : public QWidget {
+public:
+    explicit AddressStatusLine(QWidget* parent = nullptr);
+    void setRow(const ActivityFormRow& row);
+    QString text() const { return m_text->text(); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    std::optional<ActivityFormRow> m_row;
+    QLabel* m_icon = nullptr;
+    QLabel* m_text = nullptr;
+};
+
+// A stop's note with Edit and Delete.
+class StopNoteTile : public QFrame {
+public:
+    StopNoteTile(std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent = nullptr);
+    void setNote(const QString& note);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    QLabel* m_text = nullptr;
+    QPushButton* m_edit = nullptr;
+    QPushButton* m_delete = nullptr;
+};
+
+// The badge of a stop on wide windows, with the line that joins consecutive cards.
+class StopTimeline : public QWidget {
+public:
+    explicit StopTimeline(QWidget* parent = nullptr);
+    void setState(int index, bool isLast, bool completed);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    int m_index = 0;
+    bool m_isLast = true;
+    bool m_completed = false;
+};
+
+} // namespace quorvane
