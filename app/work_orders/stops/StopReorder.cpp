@@ -44,4 +44,22 @@ std::optional<int> keyboardMoveTarget(int index, int delta, int count)
     return target == index ? std::nullopt : std::optional<int>(target);
 }
 
+ReorderOverviewPlacement placeReorderOverview(const QRectF& visible, const QRectF& draggedCard, int index, int count,
+    double width, double headerHeight, double rowHeight)
+{
+    ReorderOverviewPlacement out;
+    const double full = count * rowHeight;
+    out.listHeight = std::min(full, std::max(rowHeight, visible.height() - headerHeight - 24));
+    const double minLeft = visible.left() + 12;
+    const double left = std::clamp(draggedCard.center().x() - width - 24, minLeft,
+        std::max(minLeft, visible.right() - width - 12));
+    const double minTop = visible.top() + 12;
+    const double top = std::clamp(draggedCard.center().y() - headerHeight - index * rowHeight - rowHeight / 2, minTop,
+        std::max(minTop, visible.bottom() - (out.listHeight + headerHeight) - 12));
+    out.panel = QRectF(left, top, width, headerHeight + out.listHeight);
+    out.initialScroll = std::clamp(index * rowHeight - out.listHeight / 2 + rowHeight / 2, 0.0,
+        std::max(0.0, full - out.listHeight));
+    return out;
+}
+
 } // namespace quorvane

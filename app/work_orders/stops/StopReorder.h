@@ -4,6 +4,7 @@
 // stop ends, and the auto-scroll step near the edges of the scrolled area.
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -22,5 +23,18 @@ bool moveChangesOrder(const QList<QString>& stopIds, const QString& draggedStopI
 double autoScrollStep(double y, double top, double bottom);
 // Alt+Arrow: the new index, or none when the row stays.
 std::optional<int> keyboardMoveTarget(int index, int delta, int count);
+
+// Where the drag's overview panel of all stops goes: beside the dragged card, inside the visible
+// area V (with 12 px to spare), so that the dragged stop's overview row starts level with the card.
+struct ReorderOverviewPlacement {
+    QRectF panel;         // header and list, in the coordinates of V and the card
+    double listHeight = 0;
+    double initialScroll = 0; // the overview list's offset that centres the dragged stop
+    friend bool operator==(const ReorderOverviewPlacement&, const ReorderOverviewPlacement&) = default;
+};
+// `headerHeight` and `rowHeight` are the measured text heights already raised to their minimums
+// (80 and 72); `width` is min(360, V.width - 24).
+ReorderOverviewPlacement placeReorderOverview(const QRectF& visible, const QRectF& draggedCard, int index, int count,
+    double width, double headerHeight, double rowHeight);
 
 } // namespace quorvane

@@ -3,6 +3,7 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/stops/StopReorder.h"
 #include "work_orders/ui/ReorderableStopList.h"
 
 #include <QAction>
@@ -10,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -107,7 +110,8 @@ TEST(ReorderableStopListTest, DraggingReportsTheFinalIndex)
     for (const auto& c : cases) {
         Fixture f(5);
         QWidget* target = f.card(c.overCard);
-        const QPoint over = target->mapToGlobal(QPoint(target->width() / 2, c.lowerHalf ? target->height() - 10 : 10));
+        // Right of the overview panel, which lies over the left of the list in this narrow window.
+        const QPoint over = target->mapToGlobal(QPoint(target->width() - 20, c.lowerHalf ? target->height() - 10 : 10));
         sendMouse(f.handle(2), QEvent::MouseButtonPress, f.handle(2)->mapToGlobal(QPoint(5, 5)));
         EXPECT_EQ(f.list->draggedStopId(), u"s2"_qs);
         sendMouse(f.handle(2), QEvent::MouseMove, over);
@@ -155,6 +159,129 @@ TEST(ReorderableStopListTest, MovesReachTheRouteDraftAndScreenshots)
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());
+}
+
+TEST(ReorderableStopListTest, OverviewPanelAndAutoScroll)
+{
+    testing::ensureFonts();
+    // Thirty stops in a page 600 px high.
+    QList<std::pair<int, int>> moves;
+    const QList<ActivityFormRow> shown = rows(30);
+    auto window = testing::makeWindow(QSize(900, 600));
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QScrollArea(window.get());
+    page->setWidgetResizable(true);
+    page->setFrameShape(QFrame::NoFrame);
+    auto* list = new ReorderableStopList(
+        [&shown](int index, QWidget* handle) {
+            auto* card = new QFrame;
+            card->setObjectName(u"stop-card-"_qs + QString::number(index));
+            card->setFixedHeight(72);
+            auto* row = new QHBoxLayout(card);
+            row->addWidget(handle);
+            row->addWidget(new QLabel(shown[index].companyName.value_or(QString())));
+            return card;
+        },
+        [&moves](int from, int to) { moves.append({from, to}); });
+    list->setRows(shown);
+    page->setWidget(list);
+    layout->addWidget(page);
+    window->show();
+    QCoreApplication::processEvents();
+    page->verticalScrollBar()->setValue(1000);
+    QCoreApplication::processEvents();
+    const auto handle = [&](int i) { return list->findChild<QToolButton*>(u"activity-drag-handle-"_qs + QString::number(i)); };
+    const auto card = [&](int i) { return list->findChild<QWidget*>(u"stop-card-"_qs + QString::number(i)); };
+
+    // Drag the 15th stop (visible in the middle of the page).
+    QWidget* dragged = card(14);
+    const QPoint start = handle(14)->mapToGlobal(QPoint(5, 5));
+    sendMouse(handle(14), QEvent::MouseButtonPress, start);
+    QCoreApplication::processEvents();
+    QWidget* overview = list->overview();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->objectName(), u"activity-reorder-overview"_qs);
+    auto* overviewList = overview->findChild<QScrollArea*>(u"activity-reorder-overview-list"_qs);
+    const double rowHeight = list->overviewRowHeight();
+    EXPECT_GE(rowHeight, 72);
+    EXPECT_LT(overviewList->height(), 30 * rowHeight) << "limited to the page";
+    EXPECT_LE(overview->height(), 600 - 24 + 1);
+    // The dragged stop's overview row sits in the middle of the overview list.
+    QWidget* draggedRow = overview->findChild<QWidget*>(u"activity-overview-stop-14"_qs);
+    const int rowCentre = draggedRow->mapTo(overviewList->viewport(), QPoint(0, draggedRow->height() / 2)).y();
+    EXPECT_NEAR(rowCentre, overviewList->viewport()->height() / 2, rowHeight / 2 + 1);
+    (void)dragged;
+
+    // Over the list: the preview follows; near the bottom edge the page scrolls and the hover follows.
+    const QPoint nearBottom = page->viewport()->mapToGlobal(QPoint(600, page->viewport()->height() - 5));
+    sendMouse(handle(14), QEvent::MouseMove, nearBottom);
+    ASSERT_NE(list->dragPreview(), nullptr);
+    EXPECT_TRUE(list->dragPreview()->isVisible());
+    const int before = page->verticalScrollBar()->value();
+    const std::optional<int> gapBefore = list->gapIndex();
+    list->autoScrollTick();
+    EXPECT_GT(page->verticalScrollBar()->value(), before);
+    EXPECT_LE(page->verticalScrollBar()->value() - before, 12);
+    ASSERT_TRUE(list->gapIndex());
+    EXPECT_FALSE(list->hoverInOverview());
+    (void)gapBefore;
+
+    // Over the overview: the preview hides and the drop lands in the gap under the pointer.
+    QWidget* target = overview->findChild<QWidget*>(u"activity-overview-stop-16"_qs);
+    overviewList->ensureWidgetVisible(target);
+    const QPoint overRow = target->mapToGlobal(QPoint(40, target->height() - 8));
+    sendMouse(handle(14), QEvent::MouseMove, overRow);
+    EXPECT_TRUE(list->pointerOverOverview());
+    EXPECT_TRUE(list->hoverInOverview());
+    EXPECT_FALSE(list->dragPreview()->isVisible());
+    EXPECT_EQ(list->gapIndex(), 17);
+    sendMouse(handle(14), QEvent::MouseButtonRelease, overRow);
+    EXPECT_EQ(moves, (QList<std::pair<int, int>>{{14, 16}}));
+    EXPECT_EQ(list->overview(), nullptr);
+    EXPECT_EQ(list->dragPreview(), nullptr);
+
+    // Pictures mid-drag, the panel built in each theme and language; dropped back where it was.
+    window->setObjectName(u"stopListWindow"_qs);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        window->setStyleSheet(window->styleSheet()
+            + u"QWidget#stopListWindow { background: %1; }"_qs.arg(cssColor(themeOf(window.get()).scheme.surface)));
+        QCoreApplication::processEvents();
+        const QPoint from = handle(14)->mapToGlobal(QPoint(5, 5));
+        sendMouse(handle(14), QEvent::MouseButtonPress, from);
+        QWidget* row = list->overview()->findChild<QWidget*>(u"activity-overview-stop-16"_qs);
+        list->overview()->findChild<QScrollArea*>(u"activity-reorder-overview-list"_qs)->ensureWidgetVisible(row);
+        sendMouse(handle(14), QEvent::MouseMove, row->mapToGlobal(QPoint(40, row->height() - 8)));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(
+            QDir(testing::screenshotDir()).filePath(u"stop-list-overview-"_qs + suffix + u".png"_qs)));
+        sendMouse(handle(14), QEvent::MouseButtonRelease, from);
+    });
+    EXPECT_EQ(moves.size(), 1) << "dropped on its own place";
+}
+
+TEST(ReorderableStopListTest, OverviewPlacement)
+{
+    const QRectF visible(0, 0, 900, 600);
+    const struct {
+        const char* name;
+        QRectF card;
+        int index;
+        int count;
+        ReorderOverviewPlacement expected;
+    } cases[] = {
+        // 30 rows of 72 do not fit: the list takes the rest of the page and centres the stop.
+        {"long list", QRectF(420, 264, 460, 72), 14, 30, {QRectF(288 - 252, 12, 360, 80 + 496), 496, 14 * 72 - 248 + 36}},
+        // Three rows fit whole; the panel starts level with the first card.
+        {"short list", QRectF(420, 100, 460, 72), 0, 3, {QRectF(12, 20, 360, 80 + 216), 216, 0}},
+    };
+    for (const auto& c : cases) {
+        const ReorderOverviewPlacement p = placeReorderOverview(visible, c.card, c.index, c.count, 360, 80, 72);
+        EXPECT_EQ(p.listHeight, c.expected.listHeight) << c.name;
+        EXPECT_EQ(p.initialScroll, c.expected.initialScroll) << c.name;
+        EXPECT_EQ(p.panel.size(), c.expected.panel.size()) << c.name;
+        EXPECT_EQ(p.panel.top(), c.expected.panel.top()) << c.name;
+    }
 }
 
 } // namespace

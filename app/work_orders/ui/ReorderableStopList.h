@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -31,9 +33,21 @@ public:
     ReorderableStopList(ItemBuilder builder, OnReorder onReorder, QWidget* parent = nullptr);
     void setItemUpdater(ItemUpdater updater) { m_updater = std::move(updater); }
 
+    ~ReorderableStopList() override;
+
     void setRows(const QList<ActivityFormRow>& rows);
     const QString& draggedStopId() const { return m_dragged; }
     std::optional<int> gapIndex() const { return m_gap; }
+    bool hoverInOverview() const { return m_hoverInOverview; }
+    bool pointerOverOverview() const { return m_pointerOverOverview; }
+    // While a drag lasts: the panel of all stops beside the list, and the preview at the pointer.
+    QWidget* overview() const { return m_overview; }
+    QWidget* dragPreview() const { return m_preview; }
+    double overviewRowHeight() const { return m_overviewRowHeight; }
+
+    // One step of the drag's auto-scroll near the edges of the scrolled page or of the overview,
+    // with the hover found again under the pointer; run every 16 ms while a drag lasts.
+    void autoScrollTick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,8 +58,14 @@ private:
     QWidget* newHandle(int index);
     void configureHandle(QWidget* handle, int index, int count);
     void startDrag(int index);
+    void dragMoved(const QPoint& globalPos);
     void updateHover(const QPoint& globalPos);
+    void setHover(const QString& stopId, std::optional<int> gap, bool inOverview);
     void endDrag(bool drop);
+    void buildOverview(int index);
+    void buildPreview(int index);
+    void refreshOverviewGuides();
+    QList<QString> stopIds() const;
     void moveBy(int index, int delta);
 
     ItemBuilder m_builder;
@@ -58,6 +78,16 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QString m_dragged;
     std::optional<int> m_gap;
+    QString m_hoverStopId;
+    bool m_hoverInOverview = false;
+    bool m_pointerOverOverview = false;
+    double m_overviewRowHeight = 72;
+    std::optional<QPoint> m_pointer;
+    QTimer* m_autoScroll = nullptr;
+    QPointer<QWidget> m_overview;
+    QScrollArea* m_overviewScroll = nullptr;
+    QList<QWidget*> m_overviewRows;
+    QPointer<QWidget> m_preview;
 };
 
 } // namespace quorvane
