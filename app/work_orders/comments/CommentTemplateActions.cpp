@@ -36,7 +36,8 @@ QCoro::Task<CommentTemplate> CommentTemplateStore::createTemplate(QString name, 
             const Json inserted = co_await m_client.from(kTable).insert(values).select(u"*"_qs).single().execute();
             co_return inserted;
         };
-    const Json row = co_await m_repository.runCompanyScoped(query);
+    QCoro::Task<Json> scoped = m_repository.runCompanyScoped(query);
+    const Json row = co_await std::move(scoped);
     co_return commentTemplateFromJson(row);
 }
 
@@ -52,7 +53,8 @@ QCoro::Task<CommentTemplate> CommentTemplateStore::updateTemplate(QString id, QS
             const Json updated = co_await rows.select(u"*"_qs).single().execute();
             co_return updated;
         };
-    const Json row = co_await m_repository.runCompanyScoped(query);
+    QCoro::Task<Json> scoped = m_repository.runCompanyScoped(query);
+    const Json row = co_await std::move(scoped);
     co_return commentTemplateFromJson(row);
 }
 
@@ -64,7 +66,8 @@ QCoro::Task<void> CommentTemplateStore::deleteTemplate(QString id)
         const Json deleted = co_await rows.execute();
         co_return deleted;
     };
-    co_await m_repository.runCompanyScoped(query);
+    QCoro::Task<Json> scoped = m_repository.runCompanyScoped(query);
+    co_await std::move(scoped);
 }
 
 QCoro::Task<void> CommentTemplateStore::toggleFlag(QString id, QString column)
@@ -83,7 +86,8 @@ QCoro::Task<void> CommentTemplateStore::toggleFlag(QString id, QString column)
         const Json written = co_await write.select(u"id"_qs).single().execute();
         co_return written;
     };
-    co_await m_repository.runCompanyScoped(query);
+    QCoro::Task<Json> scoped = m_repository.runCompanyScoped(query);
+    co_await std::move(scoped);
 }
 
 QCoro::Task<bool> CommentTemplateActions::run(std::function<QCoro::Task<void>()> step)
@@ -109,40 +113,52 @@ QCoro::Task<bool> CommentTemplateActions::run(std::function<QCoro::Task<void>()>
 QCoro::Task<bool> CommentTemplateActions::create(std::optional<QString> category, QString content, bool isDefault, QString name)
 {
     const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
-        co_await m_store.createTemplate(name, content, category, isDefault);
+        QCoro::Task<CommentTemplate> write = m_store.createTemplate(name, content, category, isDefault);
+        co_await std::move(write);
     };
-    co_return co_await run(step);
+    QCoro::Task<bool> outcome = run(step);
+    co_return co_await std::move(outcome);
 }
 
 QCoro::Task<bool> CommentTemplateActions::update(std::optional<QString> category, QString content, QString id,
     bool isDefault, bool isFavorite, QString name)
 {
     const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
-        co_await m_store.updateTemplate(id, name, content, category, isFavorite, isDefault);
+        QCoro::Task<CommentTemplate> write = m_store.updateTemplate(id, name, content, category, isFavorite, isDefault);
+        co_await std::move(write);
     };
-    co_return co_await run(step);
+    QCoro::Task<bool> outcome = run(step);
+    co_return co_await std::move(outcome);
 }
 
 QCoro::Task<bool> CommentTemplateActions::remove(QString id)
 {
-    const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> { co_await m_store.deleteTemplate(id); };
-    co_return co_await run(step);
+    const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
+        QCoro::Task<void> write = m_store.deleteTemplate(id);
+        co_await std::move(write);
+    };
+    QCoro::Task<bool> outcome = run(step);
+    co_return co_await std::move(outcome);
 }
 
 QCoro::Task<bool> CommentTemplateActions::toggleDefault(QString id)
 {
     const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
-        co_await m_store.toggleFlag(id, u"is_default"_qs);
+        QCoro::Task<void> write = m_store.toggleFlag(id, u"is_default"_qs);
+        co_await std::move(write);
     };
-    co_return co_await run(step);
+    QCoro::Task<bool> outcome = run(step);
+    co_return co_await std::move(outcome);
 }
 
 QCoro::Task<bool> CommentTemplateActions::toggleFavorite(QString id)
 {
     const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
-        co_await m_store.toggleFlag(id, u"is_favorite"_qs);
+        QCoro::Task<void> write = m_store.toggleFlag(id, u"is_favorite"_qs);
+        co_await std::move(write);
     };
-    co_return co_await run(step);
+    QCoro::Task<bool> outcome = run(step);
+    co_return co_await std::move(outcome);
 }
 
 std::unique_ptr<CommentTemplateRepository> makeCommentTemplateRepository(Ref& ref)

@@ -2,6 +2,7 @@
 // redraw comes on top), and one drag auto-scroll tick with the hover recomputed over the rows'
 // rectangles. Run by hand: build/app/work_orders/tests/work_orders_route_draft_benchmark
 
+#include "HundredStops.h"
 #include "testing/ManualClock.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/stops/StopReorder.h"
@@ -14,29 +15,11 @@ using namespace quorvane;
 
 namespace {
 
-QList<ActivityFormRow> hundredStops()
-{
-    QList<ActivityFormRow> rows;
-    for (int i = 0; i < 100; ++i) {
-        ActivityFormRow r;
-        r.stopId = newStopId();
-        r.activity = i == 0 ? ActivityType::loading : ActivityType::unloading;
-        r.address = u"Stop %1, Sofia"_qs.arg(i);
-        r.location = LatLng{42.0 + i * 0.01, 23.0};
-        r.addressResolutionState = ActivityAddressResolutionState::resolved;
-        r.timeZone = u"Europe/Sofia"_qs;
-        r.distanceToNext = 1000;
-        r.routePointsToNext = QList<QList<double>>{{42.0, 23.0}, {42.01, 23.0}};
-        rows.append(r);
-    }
-    return rows;
-}
-
 void rowEdit(benchmark::State& state, bool locationEdit)
 {
     quorvane::testing::ManualClock clock;
     RouteDraftController draft(clock);
-    draft.restoreFromSavedStops(hundredStops(), true, {}, {});
+    draft.restoreFromSavedStops(quorvane::testing::hundredStops(), true, {}, {});
     qsizetype seen = 0;
     draft.addListener([&] { seen += draft.rows().size(); });
     int i = 0;

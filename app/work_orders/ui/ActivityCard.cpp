@@ -130,7 +130,11 @@ void ActivityCard::setGoodsPanel(QWidget* panel)
 {
     if (m_goods == panel)
         return;
-    delete m_goods;
+    if (m_goods) {
+        // It may be the sender of what removed it.
+        m_goods->hide();
+        m_goods->deleteLater();
+    }
     m_goods = panel;
     if (panel)
         m_card->layout()->addWidget(panel);

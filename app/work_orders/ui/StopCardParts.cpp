@@ -40,6 +40,25 @@ void restyle(QWidget* widget, const QString& styleSheet)
         widget->setStyleSheet(styleSheet);
 }
 
+RebuiltContent::RebuiltContent(QPointer<QWidget>& slot, QWidget* owner, QBoxLayout* into, int spacing)
+{
+    if (slot) {
+        slot->hide();
+        slot->deleteLater();
+    }
+    m_widget = new QWidget(owner);
+    slot = m_widget;
+    m_column = new QVBoxLayout(m_widget);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(spacing);
+    into->addWidget(m_widget);
+}
+
+RebuiltContent::~RebuiltContent()
+{
+    m_widget->show();
+}
+
 QWidget* labelledField(const QString& label, const QString& description, QWidget* field, const QString& objectName,
     QWidget* parent)
 {

@@ -8,12 +8,15 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
+class QVBoxLayout;
 class QComboBox;
 class QPushButton;
 class QToolButton;
@@ -23,6 +26,23 @@ namespace quorvane {
 // Sets the style sheet only when it differs: a new sheet re-polishes the widget and sends palette
 // changes, whose handlers restyle again.
 void restyle(QWidget* widget, const QString& styleSheet);
+
+// The content of a view that is rebuilt whole: the old content is hidden now and deleted once the
+// event that caused the rebuild is over (a button inside it may be its sender); the new one, added
+// to `into`, is shown when this goes out of scope, complete.
+class RebuiltContent {
+public:
+    RebuiltContent(QPointer<QWidget>& slot, QWidget* owner, QBoxLayout* into, int spacing);
+    ~RebuiltContent();
+    RebuiltContent(const RebuiltContent&) = delete;
+    RebuiltContent& operator=(const RebuiltContent&) = delete;
+    QWidget* widget() const { return m_widget; }
+    QVBoxLayout* column() const { return m_column; }
+
+private:
+    QWidget* m_widget;
+    QVBoxLayout* m_column;
+};
 
 // A column with the label on one elided line, an optional description under it, and the field.
 QWidget* labelledField(const QString& label, const QString& description, QWidget* field, const QString& objectName,

@@ -6,7 +6,9 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/StopsSectionContent.h"
+#include "work_orders/ui/GoodsViews.h"
 #include "work_orders/ui/ReorderableStopList.h"
 #include "work_orders/ui/StopAppointmentDialog.h"
 
@@ -90,6 +92,7 @@ TripStopsSection::TripStopsSection(ProviderContainer& account, TripStopsSectionI
     layout->addWidget(m_banner);
 
     m_listener = m_draft.addListener([this] { refresh(); });
+    m_goods = account.listen(editorGoodsProvider, [this] { refresh(); });
     retranslate();
     refresh();
 }
@@ -212,8 +215,7 @@ QWidget* TripStopsSection::buildCard(int index, QWidget* handle)
     connect(card->companyNameInput(), &QLineEdit::textChanged, this,
         [this, card](const QString& text) { setEntry(m_inputs.companyNameTexts, card->index(), text); });
     card->setState(cardState(index));
-    if (m_inputs.goodsPanel)
-        card->setGoodsPanel(m_inputs.goodsPanel(index));
+    placeGoodsPanel(card, index);
     return card;
 }
 
@@ -224,9 +226,22 @@ bool TripStopsSection::updateCard(QWidget* widget, int index)
         || index >= m_inputs.addressTexts->size() || index >= m_inputs.companyNameTexts->size())
         return false;
     card->setState(cardState(index));
-    if (m_inputs.goodsPanel)
-        card->setGoodsPanel(m_inputs.goodsPanel(index));
+    placeGoodsPanel(card, index);
     return true;
+}
+
+void TripStopsSection::placeGoodsPanel(ActivityCard* card, int index)
+{
+    const bool wanted = !m_draft.rows()[index].address.trimmed().isEmpty()
+        && !m_account.read(editorGoodsProvider).isEmpty();
+    if (!wanted) {
+        card->setGoodsPanel(nullptr);
+        return;
+    }
+    if (auto* panel = dynamic_cast<StopAssignedGoodsPanel*>(card->goodsPanel()))
+        panel->setStopIndex(index);
+    else
+        card->setGoodsPanel(new StopAssignedGoodsPanel(m_account, m_draft, index));
 }
 
 void TripStopsSection::setRowAt(int index, const std::function<void(ActivityFormRow&)>& change)

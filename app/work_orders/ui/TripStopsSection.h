@@ -39,8 +39,6 @@ struct TripStopsSectionInputs {
     std::function<void(int index)> onEditAppointment;
     // Only with a work-order id: records a stop as completed or not.
     std::function<void(int index, bool completed)> onStopCompletedChanged;
-    // The goods of the stop at index (null: none), placed in its card.
-    std::function<QWidget*(int index)> goodsPanel;
     // Called with the stop signature before a reorder, after the draft moved the row; the tariff
     // feature refreshes its suggestion when the stops it depends on changed.
     std::function<void(const QList<ActivityFormRow>& before)> refreshIfStopsChanged;
@@ -73,11 +71,14 @@ private:
     void refreshBanner();
     void retranslate();
     void scrollToCard(int index);
+    // The goods of a stop with an address while the order has goods.
+    void placeGoodsPanel(ActivityCard* card, int index);
     void setRowAt(int index, const std::function<void(ActivityFormRow&)>& change);
 
     ProviderContainer& m_account;
     TripStopsSectionInputs m_inputs;
     std::unique_ptr<ProviderSubscription> m_subscription;
+    std::unique_ptr<ProviderSubscription> m_goods;
     RouteDraftController& m_draft;
     int m_listener = -1;
     ReorderableStopList* m_list = nullptr;

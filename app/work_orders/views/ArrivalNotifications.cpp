@@ -1,5 +1,7 @@
 #include "work_orders/views/ArrivalNotifications.h"
 
+#include <QRegularExpression>
+
 namespace quorvane {
 
 namespace {
@@ -75,6 +77,22 @@ QString arrivalNotificationsSummary(const TripArrivalGeofenceSettings& arrival, 
         return TextPair{"Notifications off", "Известията са изключени"}.pick(language);
     return language == Language::english ? QString::number(n) + u" notification options enabled"_qs
                                          : QString::fromUtf8("Активни опции за известяване: ") + QString::number(n);
+}
+
+
+RecipientAddition addNotificationRecipient(const QList<QString>& recipients, const QString& input)
+{
+    static const QRegularExpression pattern(u"^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"_qs);
+    const QString address = input.trimmed().toLower();
+    if (address.isEmpty())
+        return {};
+    if (!pattern.match(address).hasMatch())
+        return {std::nullopt, TextPair{"Please enter a valid email", "Моля, въведете валиден имейл"}};
+    if (recipients.contains(address))
+        return {std::nullopt, TextPair{"Recipient email is already added", "Този имейл вече е добавен"}};
+    QList<QString> next = recipients;
+    next.append(address);
+    return {next, std::nullopt};
 }
 
 } // namespace quorvane

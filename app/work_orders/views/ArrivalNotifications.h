@@ -7,6 +7,7 @@
 #include "core/models/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -50,5 +51,15 @@ GmailStatusLine gmailStatusLine(const ArrivalPanelContext& context, Language lan
 // "2 notification options enabled" or "Notifications off".
 QString arrivalNotificationsSummary(const TripArrivalGeofenceSettings& arrival, const TripPredictiveEtaSettings& eta,
     Language language);
+
+
+// What "Add recipient" does with the typed text: the new list (the address trimmed and
+// lower-cased, appended), a message for an invalid or repeated address, or nothing for an empty
+// input.
+struct RecipientAddition {
+    std::optional<QList<QString>> recipients;
+    std::optional<TextPair> message;
+};
+RecipientAddition addNotificationRecipient(const QList<QString>& recipients, const QString& input);
 
 } // namespace quorvane

@@ -1,0 +1,203 @@
+// The comments section and the comment template dialogs on a stand-in editor over the local
+// backend: writing, clearing and replacing the comment, templates created, searched, used,
+// favoured, made default and deleted, a failed write keeping its dialog open with its message,
+// and pictures in both themes and languages.
+
+#include "EditorTestHost.h"
+
+#include "core/ui/RichTextField.h"
+#include "work_orders/comments/CommentTemplateActions.h"
+#include "work_orders/ui/CommentViews.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::eventually;
+
+class CommentsTest : public testing::PartnersAccountTest {
+protected:
+    void SetUp() override { signIn(u"Comments Section"_qs, u"comments"_qs); }
+
+    static QDialog* dialogNamed(const char* name)
+    {
+        QDialog* found = nullptr;
+        eventually([&] {
+            found = nullptr;
+            for (QWidget* w : QApplication::allWidgets()) {
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == QLatin1String(name) && d->isVisible())
+                    found = d;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    static QPushButton* confirmButton(QWidget* window)
+    {
+        QPushButton* confirm = nullptr;
+        eventually([&] {
+            for (QWidget* w : QApplication::allWidgets()) {
+                if (w->objectName() == u"confirmSheetConfirm"_qs && w->isVisible())
+                    confirm = qobject_cast<QPushButton*>(w);
+            }
+            return confirm != nullptr;
+        });
+        (void)window;
+        return confirm;
+    }
+
+    // A fresh dialog per theme and language, since a dialog takes its texts when it is made.
+    static void dialogPictures(QWidget* window, const QString& name, const std::function<QDialog*()>& make)
+    {
+        testing::inEveryThemeAndLanguage(window, [&](const QString& suffix) {
+            QDialog* dialog = make();
+            dialog->show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(name + u"-"_qs + suffix + u".png"_qs)));
+            delete dialog;
+        });
+    }
+
+    static QList<QWidget*> tiles(QDialog* manager)
+    {
+        QList<QWidget*> out;
+        for (QWidget* w : manager->findChildren<QWidget*>(u"comment-template-tile"_qs))
+            if (!w->isHidden())
+                out << w;
+        return out;
+    }
+};
+
+TEST_F(CommentsTest, CommentAndTemplates)
+{
+    testing::EditorTestHost host(*account, QSize(900, 700));
+    auto* section = new WorkOrderCommentsSection(*account, host.page);
+    host.pageLayout->addWidget(section);
+    host.pageLayout->addStretch(1);
+    host.show();
+    EXPECT_FALSE(section->findChild<QLabel*>(u"work-order-comments-hint"_qs)->isHidden());
+    EXPECT_TRUE(section->findChild<QPushButton*>(u"work-order-comments-clear"_qs)->isHidden());
+
+    // Write a comment in the dialog.
+    testing::click(section->findChild<QPushButton*>(u"work-order-comments-edit"_qs));
+    QDialog* dialog = dialogNamed("work-order-comments-dialog");
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->findChild<RichTextField*>(u"comments-dialog-editor"_qs)->editor(),
+        u"Payment within 30 days of the invoice."_qs);
+    testing::click(dialog->findChild<QPushButton*>(u"comments-dialog-save"_qs));
+    ASSERT_TRUE(eventually([&] { return account->read(editorCommentsProvider).has_value(); }));
+    EXPECT_EQ(account->read(editorCommentsProvider), u"Payment within 30 days of the invoice."_qs);
+    EXPECT_FALSE(section->findChild<QPushButton*>(u"work-order-comments-clear"_qs)->isHidden());
+    host.pictures(u"work-order-comments-section"_qs);
+
+    // Save it as a template: a two-letter name is refused, then it is stored.
+    section->saveAsTemplate();
+    QDialog* saveAs = dialogNamed("save-comment-as-template-dialog");
+    ASSERT_NE(saveAs, nullptr);
+    QTest::keyClicks(saveAs->findChild<QLineEdit*>(u"comment-template-name-input"_qs), u" ab "_qs);
+    testing::click(saveAs->findChild<QPushButton*>(u"comment-template-save"_qs));
+    ASSERT_TRUE(eventually([&] { return !saveAs->findChild<QLabel*>(u"comment-template-name-error"_qs)->isHidden(); }));
+    EXPECT_EQ(saveAs->findChild<QLabel*>(u"comment-template-name-error"_qs)->text(), u"Enter at least 3 characters."_qs);
+    QTest::keyClicks(saveAs->findChild<QLineEdit*>(u"comment-template-name-input"_qs), u"c"_qs);
+    testing::click(saveAs->findChild<QPushButton*>(u"comment-template-save"_qs));
+    const QPointer<QDialog> saveAsOpen(saveAs);
+    ASSERT_TRUE(eventually([&] { return !saveAsOpen || !saveAsOpen->isVisible(); }));
+
+    // The manager lists it; a second template through its editor.
+    section->openTemplates();
+    QDialog* manager = dialogNamed("comment-templates-dialog");
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(eventually([&] { return tiles(manager).size() == 1; }));
+    testing::click(manager->findChild<QPushButton*>(u"comment-templates-new"_qs));
+    QDialog* editor = dialogNamed("comment-template-editor-dialog");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor->findChild<QLineEdit*>(u"comment-template-name-input"_qs), u"ADR cargo"_qs);
+    QTest::keyClicks(editor->findChild<QPlainTextEdit*>(u"comment-template-content-input"_qs), u"Carry ADR kit."_qs);
+    testing::click(editor->findChild<QPushButton*>(u"comment-template-save"_qs));
+    ASSERT_TRUE(eventually([&] { return tiles(manager).size() == 2; }));
+
+    // Search by name in another letter case, and inside the stored content.
+    QTest::keyClicks(manager->findChild<QLineEdit*>(u"comment-templates-search"_qs), u"adr"_qs);
+    ASSERT_TRUE(eventually([&] { return tiles(manager).size() == 1; }));
+    manager->findChild<QLineEdit*>(u"comment-templates-search"_qs)->setText(u"nothing like it"_qs);
+    ASSERT_TRUE(eventually([&] {
+        auto* empty = manager->findChild<QLabel*>(u"comment-templates-empty"_qs);
+        return empty && !empty->isHidden() && empty->text() == u"No templates match your search"_qs;
+    }));
+    manager->findChild<QLineEdit*>(u"comment-templates-search"_qs)->clear();
+    ASSERT_TRUE(eventually([&] { return tiles(manager).size() == 2; }));
+
+    // Favourite the ADR template.
+    QWidget* adr = nullptr;
+    for (QWidget* tile : tiles(manager))
+        if (tile->findChild<QLabel*>(u"comment-template-name"_qs)->text() == u"ADR cargo"_qs)
+            adr = tile;
+    ASSERT_NE(adr, nullptr);
+    testing::click(adr->findChild<QToolButton*>(u"comment-template-favorite"_qs));
+    ASSERT_TRUE(eventually([&] {
+        const auto& state = account->read(commentTemplatesProvider);
+        return state.hasValue() && !state.value().isEmpty() && state.value().first().isFavorite;
+    }));
+    dialogPictures(host.window.get(), u"comment-templates-dialog"_qs,
+        [&] { return new CommentTemplatesDialog(*account, {}, section); });
+    dialogPictures(host.window.get(), u"comment-template-editor-dialog"_qs, [&] {
+        return new CommentTemplateEditorDialog(*account, account->read(commentTemplatesProvider).value().first(),
+            std::nullopt, section);
+    });
+    dialogPictures(host.window.get(), u"save-comment-as-template-dialog"_qs, [&] {
+        return new CommentTemplateEditorDialog(*account, std::nullopt, u"<p>Payment within <b>30 days</b>.</p>"_qs, section);
+    });
+    dialogPictures(host.window.get(), u"work-order-comments-dialog"_qs, [&] {
+        return new WorkOrderCommentsDialog(*account, u"<p>Payment within <b>30 days</b>.</p>"_qs, section);
+    });
+
+    // Use it: the manager closes, the section asks before replacing the other comment.
+    ASSERT_TRUE(eventually([&] { return tiles(manager).size() == 2; }));
+    QWidget* first = tiles(manager).first();
+    ASSERT_EQ(first->findChild<QLabel*>(u"comment-template-name"_qs)->text(), u"ADR cargo"_qs);
+    const QPointer<QDialog> managerOpen(manager);
+    testing::click(first->findChild<QPushButton*>(u"comment-template-load"_qs));
+    ASSERT_TRUE(eventually([&] { return !managerOpen || !managerOpen->isVisible(); }));
+    QPushButton* replace = confirmButton(host.window.get());
+    ASSERT_NE(replace, nullptr);
+    testing::click(replace);
+    ASSERT_TRUE(eventually([&] { return account->read(editorCommentsProvider) == u"Carry ADR kit."_qs; }));
+
+    // Clear at once.
+    testing::click(section->findChild<QPushButton*>(u"work-order-comments-clear"_qs));
+    EXPECT_FALSE(account->read(editorCommentsProvider).has_value());
+
+    // A write that fails keeps the editor open with its message (the user left the company).
+    section->openTemplates();
+    manager = dialogNamed("comment-templates-dialog");
+    ASSERT_NE(manager, nullptr);
+    testing::click(manager->findChild<QPushButton*>(u"comment-templates-new"_qs));
+    editor = dialogNamed("comment-template-editor-dialog");
+    ASSERT_NE(editor, nullptr);
+    seed.exec(u"delete from public.company_members where user_id = $1"_qs, nlohmann::json::array({userId.toStdString()}));
+    seed.exec(u"update public.profiles set company_id = null where id = $1"_qs, nlohmann::json::array({userId.toStdString()}));
+    QTest::keyClicks(editor->findChild<QLineEdit*>(u"comment-template-name-input"_qs), u"Refused"_qs);
+    QTest::keyClicks(editor->findChild<QPlainTextEdit*>(u"comment-template-content-input"_qs), u"Never stored"_qs);
+    testing::click(editor->findChild<QPushButton*>(u"comment-template-save"_qs));
+    ASSERT_TRUE(eventually([&] { return !editor->findChild<QLabel*>(u"comment-template-save-failed"_qs)->isHidden(); }));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->findChild<QLabel*>(u"comment-template-save-failed"_qs)->text(), u"The template could not be saved."_qs);
+    EXPECT_TRUE(editor->findChild<QPushButton*>(u"comment-template-save"_qs)->isEnabled());
+    editor->grab().save(QDir(testing::screenshotDir()).filePath(u"comment-template-editor-failed-light-en.png"_qs));
+}
+
+} // namespace
+} // namespace quorvane

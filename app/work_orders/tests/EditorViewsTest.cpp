@@ -1,0 +1,379 @@
+// The editor's views that need no backend, driven by object name on the offscreen platform: the
+// goods list with its totals, edits and deletion, a stop's goods panel with assignment and
+// pruning, the arrival notifications panel with its recipients, the work-order search field on a
+// manual clock, and the dispatch grid with its pinned column; pictures in both themes and
+// languages.
+
+#include "core/auth/AccountSession.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "testing/ManualClock.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/goods/GoodsEditing.h"
+#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/ui/ArrivalNotificationsPanel.h"
+#include "work_orders/ui/DispatchResourceGrid.h"
+#include "work_orders/ui/GoodsViews.h"
+#include "work_orders/ui/WorkOrderSearchField.h"
+#include "work_orders/views/WorkOrderSearch.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::eventually;
+
+struct Account {
+    testing::ManualClock clock;
+    ProviderContainer app{{}, clock};
+    ProviderContainer account{app, ProviderScope::account, {accountUserIdProvider.overrideWithValue(u"user-1"_qs)}};
+};
+
+std::unique_ptr<QWidget> hostWindow(QWidget*& content, QSize size = QSize(720, 640))
+{
+    auto window = testing::makeWindow(size);
+    window->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(24, 16, 24, 16);
+    content = window.get();
+    return window;
+}
+
+void pictures(QWidget* window, const QString& name, const std::function<void()>& prepare = {})
+{
+    testing::inEveryThemeAndLanguage(window, [&](const QString& suffix) {
+        // A plain window paints the theme's surface only when told to.
+        if (window->objectName().isEmpty())
+            window->setObjectName(u"editorViewsWindow"_qs);
+        window->setStyleSheet(window->styleSheet() + u"QWidget#%1 { background: %2; }"_qs.arg(window->objectName(),
+            cssColor(themeOf(window).scheme.surface)));
+        if (prepare)
+            prepare();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(name + u"-"_qs + suffix + u".png"_qs)));
+    });
+}
+
+Goods line(const char* id, std::optional<qint64> quantity, double weight, WeightUnit unit, double cbm, double ldm)
+{
+    Goods g;
+    g.id = QString::fromLatin1(id);
+    g.quantity = quantity;
+    g.type = GoodsType::palletized;
+    g.subType = GoodsSubType::euroPallet;
+    g.weight = weight;
+    g.weightUnit = unit;
+    g.length = 120;
+    g.width = 80;
+    g.cbm = cbm;
+    g.loadingMeters = ldm;
+    return g;
+}
+
+// The child of that name that is shown now: rebuilt views hide their old content before it goes.
+template<typename T = QWidget>
+T* shown(QWidget* root, const char* name)
+{
+    for (T* child : root->findChildren<T*>(QString::fromLatin1(name))) {
+        if (child->isVisibleTo(root->window()))
+            return child;
+    }
+    return nullptr;
+}
+
+QDialog* openDialog(const char* name)
+{
+    QDialog* found = nullptr;
+    eventually([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == QLatin1String(name) && d->isVisible())
+                found = d;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+TEST(EditorViewsTest, GoodsListTotalsEditsAndAssignments)
+{
+    testing::ensureFonts();
+    Account a;
+    auto keepDraft = a.account.listen(routeDraftProvider);
+    RouteDraftController& draft = a.account.read(routeDraftProvider);
+    QWidget* content = nullptr;
+    auto window = hostWindow(content, QSize(720, 900));
+    auto* section = new TripGoodsSection(a.account, draft, content);
+    content->layout()->addWidget(section);
+    auto* summary = new GoodsSummaryLine(a.account, content);
+    content->layout()->addWidget(summary);
+    auto* panel = new StopAssignedGoodsPanel(a.account, draft, 0, content);
+    content->layout()->addWidget(panel);
+    static_cast<QVBoxLayout*>(content->layout())->addStretch(1);
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown<QLabel>(section, "goods-empty-text")->text(), u"No cargo added yet"_qs);
+    pictures(window.get(), u"goods-section-empty"_qs);
+
+    addGoodsLine(a.account, line("g1", 10, 500, WeightUnit::kg, 0, 2.4));
+    addGoodsLine(a.account, line("g2", 5, 2, WeightUnit::t, 0, 0));
+    addGoodsLine(a.account, line("g3", std::nullopt, 0, WeightUnit::kg, 0, 0));
+    QCoreApplication::processEvents();
+    const auto chipText = [&](const char* name) {
+        QLabel* label = shown<QLabel>(section, name);
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(chipText("goods-total-items"), u"3 items"_qs);
+    EXPECT_EQ(chipText("goods-total-quantity"), u"16 total quantity"_qs);
+    EXPECT_EQ(chipText("goods-total-weight"), u"2500.0 kg"_qs);
+    EXPECT_EQ(chipText("goods-total-ldm"), u"2.40 LDM"_qs);
+    EXPECT_EQ(chipText("goods-total-volume"), QString()) << "no volume, so only the loading metres";
+    EXPECT_EQ(summary->toolTip(), QString::fromUtf8("3 items · 2500.0 kg"));
+
+    // Assign two lines to the first stop, one at a time; the line counts its stops.
+    testing::click(shown<QPushButton>(panel, "stop-goods-assign"));
+    QDialog* assign = openDialog("assign-goods-dialog");
+    ASSERT_NE(assign, nullptr);
+    testing::click(assign->findChild<QPushButton*>(u"assign-goods-0"_qs));
+    ASSERT_TRUE(eventually([&] { return draft.rows()[0].assignedGoodsIds == QList<QString>{u"g1"_qs}; }));
+    testing::click(shown<QPushButton>(panel, "stop-goods-assign"));
+    assign = openDialog("assign-goods-dialog");
+    ASSERT_NE(assign, nullptr);
+    EXPECT_EQ(assign->findChild<QPushButton*>(u"assign-goods-2"_qs), nullptr) << "g1 is no longer offered";
+    testing::click(assign->findChild<QPushButton*>(u"assign-goods-0"_qs));
+    ASSERT_TRUE(eventually([&] { return draft.rows()[0].assignedGoodsIds == (QList<QString>{u"g1"_qs, u"g2"_qs}); }));
+    assignGoodsToStop(draft, 1, u"g1"_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown<QLabel>(shown<QWidget>(section, "goods-line-0"), "goods-line-assigned")->text(),
+        u"Assigned to 2 activities"_qs);
+    panel->refresh();
+    EXPECT_EQ(shown<QLabel>(panel, "stop-goods-capacity")->text(),
+        QString::fromUtf8("Capacity: 0.00 m³  ·  2.40 LDM"));
+    pictures(window.get(), u"goods-section"_qs, [&] { panel->refresh(); });
+
+    // Unassign from the chip.
+    testing::click(shown<QToolButton>(panel, "stop-goods-unassign-g2"));
+    EXPECT_EQ(draft.rows()[0].assignedGoodsIds, QList<QString>{u"g1"_qs});
+
+    // Every line already on the stop: a message, no dialog.
+    assignGoodsToStop(draft, 0, u"g2"_qs);
+    assignGoodsToStop(draft, 0, u"g3"_qs);
+    panel->refresh();
+    testing::click(shown<QPushButton>(panel, "stop-goods-assign"));
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == u"assign-goods-dialog"_qs && w->isVisible()) << "no dialog opens";
+
+    // Delete the first line after the question: both stops lose its id at once.
+    testing::click(shown<QToolButton>(section, "goods-delete-0"));
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        confirm = window->findChild<QPushButton*>(u"confirmSheetConfirm"_qs);
+        return confirm && confirm->isVisible();
+    }));
+    testing::click(confirm);
+    ASSERT_TRUE(eventually([&] { return a.account.read(editorGoodsProvider).size() == 2; }));
+    EXPECT_EQ(draft.rows()[0].assignedGoodsIds, (QList<QString>{u"g2"_qs, u"g3"_qs}));
+    EXPECT_EQ(draft.rows()[1].assignedGoodsIds, QList<QString>());
+
+    // A dangling id (a row stored before the fix) is pruned by the panel, never shown.
+    ActivityFormRow stale = draft.rows()[1];
+    stale.assignedGoodsIds = QList<QString>{u"gone"_qs, u"g2"_qs};
+    draft.setRowsKeepingRoute({draft.rows()[0], stale});
+    panel->setStopIndex(1);
+    EXPECT_EQ(shown<QLabel>(panel, "stop-goods-count")->text(), u"1"_qs);
+    ASSERT_TRUE(eventually([&] { return draft.rows()[1].assignedGoodsIds == QList<QString>{u"g2"_qs}; }));
+}
+
+TEST(EditorViewsTest, ArrivalPanelFollowsTruckLinkAndGmail)
+{
+    testing::ensureFonts();
+    Account a;
+    ArrivalPanelSources sources;
+    bool link = false;
+    bool gmail = false;
+    sources.fill = [&](ArrivalPanelContext& context, const QString&) {
+        context.activeLink = link;
+        context.gmailConnected = gmail;
+        context.gmailEmail = u"dispatch@example.com"_qs;
+    };
+    QWidget* content = nullptr;
+    auto window = hostWindow(content, QSize(720, 760));
+    auto* panel = new ArrivalNotificationsPanel(a.account, sources, content);
+    content->layout()->addWidget(panel);
+    auto* summary = new ArrivalNotificationsSummary(a.account, content);
+    content->layout()->addWidget(summary);
+    static_cast<QVBoxLayout*>(content->layout())->addStretch(1);
+    window->show();
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    settle();
+    ASSERT_NE(shown<QLabel>(panel, "arrival-no-truck"), nullptr);
+    EXPECT_EQ(summary->text(), u"Notifications off"_qs);
+
+    Truck truck;
+    truck.id = u"truck-1"_qs;
+    a.account.set(editorTruckProvider, std::optional<Truck>(truck));
+    settle();
+    auto* arrivalSwitch = shown<QCheckBox>(panel, "arrival-enabled");
+    ASSERT_NE(arrivalSwitch, nullptr);
+    EXPECT_FALSE(arrivalSwitch->isEnabled()) << "no active link";
+
+    link = true;
+    panel->refresh();
+    testing::click(shown<QCheckBox>(panel, "arrival-enabled"));
+    settle();
+    EXPECT_TRUE(a.account.read(editorArrivalNotificationsProvider).enabled);
+    // Gmail not connected: the e-mail chip does not turn on.
+    testing::click(shown<QPushButton>(panel, "arrival-email"));
+    settle();
+    EXPECT_FALSE(a.account.read(editorArrivalNotificationsProvider).emailNotification);
+    gmail = true;
+    panel->refresh();
+    testing::click(shown<QPushButton>(panel, "arrival-email"));
+    settle();
+    EXPECT_TRUE(a.account.read(editorArrivalNotificationsProvider).emailNotification);
+    EXPECT_EQ(a.account.read(editorArrivalNotificationsProvider).emailSenderUserId, u"user-1"_qs);
+    EXPECT_EQ(shown<QLabel>(panel, "arrival-gmail-status")->text(),
+        u"Gmail connected as: dispatch@example.com"_qs);
+
+    // Recipients: lower-cased, refused when invalid or repeated.
+    auto* recipients = shown<QWidget>(panel, "arrival-recipients");
+    ASSERT_NE(recipients, nullptr);
+    QTest::keyClicks(shown<QLineEdit>(recipients, "recipient-input"), u" Ops@Example.com "_qs);
+    testing::click(shown<QPushButton>(recipients, "recipient-add"));
+    settle();
+    EXPECT_EQ(a.account.read(editorArrivalNotificationsProvider).notifyEmails, QList<QString>{u"ops@example.com"_qs});
+    recipients = shown<QWidget>(panel, "arrival-recipients");
+    QTest::keyClicks(shown<QLineEdit>(recipients, "recipient-input"), u"not-an-address"_qs);
+    testing::click(shown<QPushButton>(recipients, "recipient-add"));
+    settle();
+    EXPECT_EQ(a.account.read(editorArrivalNotificationsProvider).notifyEmails.size(), 1);
+
+    testing::click(shown<QCheckBox>(panel, "eta-enabled"));
+    settle();
+    EXPECT_TRUE(a.account.read(editorPredictiveEtaProvider).enabled);
+    EXPECT_EQ(summary->text(), u"2 notification options enabled"_qs);
+    pictures(window.get(), u"arrival-notifications-panel"_qs, [&] { panel->refresh(); });
+
+    // Without a link any more, a switch that is on can still be turned off.
+    link = false;
+    panel->refresh();
+    testing::click(shown<QCheckBox>(panel, "arrival-enabled"));
+    settle();
+    EXPECT_FALSE(a.account.read(editorArrivalNotificationsProvider).enabled);
+    EXPECT_FALSE(shown<QCheckBox>(panel, "arrival-enabled")->isEnabled());
+}
+
+TEST(EditorViewsTest, SearchFieldAppliesTheLastTextOfABurst)
+{
+    testing::ensureFonts();
+    Account a;
+    auto keep = a.account.listen(workOrderSearchProvider);
+    WorkOrderSearchNotifier& search = a.account.read(workOrderSearchProvider);
+    int changes = 0;
+    search.addListener([&] { ++changes; });
+    QWidget* content = nullptr;
+    auto window = hostWindow(content, QSize(720, 120));
+    auto* field = new WorkOrderSearchField(a.account, content);
+    content->layout()->addWidget(field);
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(field->clearButton()->isHidden());
+
+    QTest::keyClicks(field->input(), u"abc "_qs);
+    EXPECT_FALSE(field->clearButton()->isHidden());
+    a.clock.advance(std::chrono::milliseconds(249));
+    EXPECT_EQ(changes, 0);
+    a.clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(search.searchText(), u"abc "_qs);
+    EXPECT_EQ(changes, 1);
+
+    // Blank text applies at once; the clear button empties the search and cancels a waiting one.
+    field->input()->selectAll();
+    QTest::keyClick(field->input(), Qt::Key_Space);
+    EXPECT_EQ(search.searchText(), u" "_qs);
+    QTest::keyClicks(field->input(), u"x"_qs);
+    EXPECT_TRUE(search.hasPendingSearch());
+    testing::click(field->clearButton());
+    EXPECT_EQ(search.searchText(), QString());
+    EXPECT_FALSE(search.hasPendingSearch());
+    EXPECT_TRUE(field->input()->text().isEmpty());
+
+    // Set elsewhere: shown with the caret at the end.
+    search.applyWorkOrderSearch(u"WO-2027"_qs);
+    EXPECT_EQ(field->input()->text(), u"WO-2027"_qs);
+    EXPECT_EQ(field->input()->cursorPosition(), 7);
+    pictures(window.get(), u"work-order-search-field"_qs);
+
+    // A field made later starts with the search text.
+    WorkOrderSearchField second(a.account);
+    EXPECT_EQ(second.input()->text(), u"WO-2027"_qs);
+    EXPECT_FALSE(second.clearButton()->isHidden());
+}
+
+TEST(EditorViewsTest, DispatchGridPinsTheResourceColumn)
+{
+    testing::ensureFonts();
+    QList<QDate> days;
+    for (int d = 0; d < 7; ++d)
+        days.append(QDate(2027, 3, 8).addDays(d));
+    QList<DispatchResourceRow> rows;
+    for (int r = 0; r < 50; ++r) {
+        DispatchResourceRow row;
+        row.resourceId = u"CB %1 AK"_qs.arg(1000 + r);
+        for (const QDate& day : days) {
+            DispatchDayCell cell;
+            cell.day = day;
+            if (r % 3 == 0 && day.dayOfWeek() <= 3)
+                cell.workOrderIds = {u"WO-%1"_qs.arg(r)};
+            row.cells.append(cell);
+        }
+        rows.append(row);
+    }
+    QWidget* content = nullptr;
+    auto window = hostWindow(content, QSize(900, 820));
+    auto* grid = new DispatchResourceGrid({}, content);
+    content->layout()->addWidget(grid);
+    window->show();
+    grid->setData(days, rows);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->mode(), u"grid"_qs);
+    EXPECT_EQ(grid->rowHeights()[0], 194.0);
+    EXPECT_EQ(grid->rowHeights()[1], 160.0);
+    EXPECT_LE(grid->gridHeight(), 720);
+
+    QWidget* resource = grid->findChildren<QWidget*>(u"dispatch-resource"_qs).first();
+    QWidget* viewport = grid->findChild<QWidget*>(u"dispatch-grid-viewport"_qs);
+    const QPoint before = resource->mapTo(viewport, QPoint(0, 0));
+    grid->horizontalBar()->setValue(300);
+    EXPECT_EQ(resource->mapTo(viewport, QPoint(0, 0)).x(), before.x()) << "the resource column stays";
+    QWidget* header = grid->findChild<QWidget*>(u"dispatch-header-row"_qs);
+    grid->verticalBar()->setValue(500);
+    EXPECT_EQ(header->mapTo(viewport, QPoint(0, 0)).y(), 0) << "the header stays on top";
+    EXPECT_EQ(resource->mapTo(viewport, QPoint(0, 0)).y(), before.y() - 500);
+    grid->horizontalBar()->setValue(0);
+    grid->verticalBar()->setValue(0);
+    pictures(window.get(), u"dispatch-resource-grid"_qs);
+
+    window->resize(560, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->mode(), u"compact"_qs);
+    grid->setData(days, {});
+    EXPECT_EQ(grid->mode(), u"empty"_qs);
+}
+
+} // namespace
+} // namespace quorvane

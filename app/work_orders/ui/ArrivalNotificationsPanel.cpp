@@ -1,0 +1,423 @@
+#include "work_orders/ui/ArrivalNotificationsPanel.h"
+
+#include "core/auth/AccountSession.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/ui/StopCardParts.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+namespace texts {
+constexpr TextPair noTruck{"Assign a Fleet truck to enable GPS arrival notifications.",
+    "Избери камион от автопарка, за да активираш GPS известията за пристигане."};
+constexpr TextPair arrivalSwitch{"Enable GPS arrival geofences for this work order",
+    "Активирай GPS geofence-и за пристигане за тази поръчка"};
+constexpr TextPair loading{"Loading", "Товарене"};
+constexpr TextPair midpoints{"Midpoints", "Междинни точки"};
+constexpr TextPair unloading{"Unloading", "Разтоварване"};
+constexpr TextPair channels{"Notification channels", "Канали за известяване"};
+constexpr TextPair inApp{"In-app", "В приложението"};
+constexpr TextPair email{"Email", "Имейл"};
+constexpr TextPair etaTitle{"Predictive ETA late alerts", "Известия при закъснение на прогнозирания ETA"};
+constexpr TextPair etaSwitch{"Notify when predictive ETA is late", "Известяване при закъснение на прогнозирания ETA"};
+constexpr TextPair etaNote{"When enabled, the server checks this order on a distance-based schedule. When disabled, ETA "
+                           "is calculated only on demand from GPS.",
+    "Когато е включено, сървърът проверява заявката по график според разстоянието. Когато е изключено, ETA се "
+    "изчислява само при поискване от GPS."};
+constexpr TextPair recipients{"Recipient emails", "Имейли на получатели"};
+constexpr TextPair recipientHint{"Recipient Email", "Recipient Email"};
+constexpr TextPair addRecipient{"Add recipient", "Добави получател"};
+} // namespace texts
+
+QPushButton* channelChip(const QString& name, const QString& text, bool selected, bool tappable, QWidget* parent)
+{
+    auto* chip = new QPushButton(text, parent);
+    chip->setObjectName(name);
+    chip->setCheckable(true);
+    chip->setChecked(selected);
+    chip->setCursor(Qt::PointingHandCursor);
+    const AppTheme& theme = themeOf(parent);
+    const QColor ink = selected || tappable ? theme.scheme.onSurface : theme.scheme.onSurfaceVariant;
+    chip->setStyleSheet(u"QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px 12px; }"_qs
+                            .arg(selected ? cssColor(theme.scheme.primaryContainer) : u"transparent"_qs, cssColor(ink),
+                                cssColor(selected ? theme.scheme.primary : theme.scheme.outline)));
+    return chip;
+}
+
+QWidget* switchRow(const QString& name, const QString& title, const std::optional<QString>& subtitle, bool on,
+    bool interactive, std::function<void(bool)> onToggle, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    auto* heading = new QLabel(title, row);
+    heading->setWordWrap(true);
+    texts->addWidget(heading);
+    if (subtitle) {
+        auto* note = new QLabel(*subtitle, row);
+        note->setObjectName(name + u"-subtitle"_qs);
+        note->setWordWrap(true);
+        note->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(parent).scheme.onSurfaceVariant)));
+        texts->addWidget(note);
+    }
+    layout->addLayout(texts, 1);
+    auto* toggle = new QCheckBox(row);
+    toggle->setObjectName(name);
+    toggle->setChecked(on);
+    toggle->setEnabled(interactive);
+    QObject::connect(toggle, &QCheckBox::clicked, row, [toggle, onToggle = std::move(onToggle)](bool checked) {
+        // The setting decides; the box shows it again after the rebuild.
+        toggle->setChecked(!checked);
+        onToggle(checked);
+    });
+    layout->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
+}
+
+// Dimmed blocks ignore every input.
+void dim(QWidget* block, bool active)
+{
+    if (active)
+        return;
+    auto* effect = new QGraphicsOpacityEffect(block);
+    effect->setOpacity(0.55);
+    block->setGraphicsEffect(effect);
+    block->setEnabled(false);
+}
+
+} // namespace
+
+// --- recipients -------------------------------------------------------------------------------------
+
+RecipientsEditor::RecipientsEditor(QList<QString> list, std::function<void(const QList<QString>&)> onChanged,
+    std::function<void(const QString&)> onMessage, const QColor& fill, QWidget* parent)
+    : QWidget(parent), m_recipients(std::move(list)), m_onChanged(std::move(onChanged)), m_onMessage(std::move(onMessage))
+{
+    setObjectName(u"recipients-editor"_qs);
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(strings(texts::recipients), this);
+    title->setFont(labelFont(parent));
+    column->addWidget(title);
+    auto* chips = new QHBoxLayout;
+    for (const QString& address : m_recipients) {
+        auto* chip = new QFrame(this);
+        chip->setObjectName(u"recipient-chip"_qs);
+        chip->setStyleSheet(u"QFrame#recipient-chip { background: %1; border-radius: 12px; }"_qs.arg(
+            cssColor(theme.scheme.secondaryContainer)));
+        auto* chipRow = new QHBoxLayout(chip);
+        chipRow->setContentsMargins(10, 2, 2, 2);
+        chipRow->addWidget(new QLabel(address, chip));
+        QToolButton* remove = iconToolButton(u"recipient-remove"_qs, materialIcon::close, theme.scheme.onSurfaceVariant,
+            QString(), chip);
+        connect(remove, &QToolButton::clicked, this, [this, address] {
+            QList<QString> next = m_recipients;
+            next.removeAll(address);
+            m_onChanged(next);
+        });
+        chipRow->addWidget(remove);
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+    auto* entry = new QHBoxLayout;
+    m_input = new QLineEdit(this);
+    m_input->setObjectName(u"recipient-input"_qs);
+    m_input->setPlaceholderText(strings(texts::recipientHint));
+    m_input->setStyleSheet(
+        u"QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 6px; }"_qs.arg(
+            cssColor(fill), cssColor(subtleBorderColor(parent))));
+    connect(m_input, &QLineEdit::returnPressed, this, &RecipientsEditor::add);
+    entry->addWidget(m_input, 1);
+    QPushButton* addButton = variantButton(u"recipient-add"_qs, strings(texts::addRecipient), "outlined", this);
+    connect(addButton, &QPushButton::clicked, this, &RecipientsEditor::add);
+    entry->addWidget(addButton);
+    column->addLayout(entry);
+}
+
+void RecipientsEditor::add()
+{
+    const RecipientAddition result = addNotificationRecipient(m_recipients, m_input->text());
+    if (result.message) {
+        m_onMessage(AppStrings::of(this)(*result.message));
+        return;
+    }
+    if (!result.recipients)
+        return;
+    m_input->clear();
+    m_onChanged(*result.recipients);
+}
+
+// --- panel ----------------------------------------------------------------------------------------------
+
+ArrivalNotificationsPanel::ArrivalNotificationsPanel(ProviderContainer& account, ArrivalPanelSources sources,
+    QWidget* parent)
+    : QWidget(parent), m_account(account), m_sources(std::move(sources))
+{
+    setObjectName(u"arrival-notifications-panel"_qs);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    // A change rebuilds after the event that caused it: the chip that was tapped must outlive its click.
+    const auto queue = [this] {
+        if (std::exchange(m_rebuildQueued, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildQueued = false;
+            rebuild();
+        });
+    };
+    m_subscriptions.push_back(account.listen(editorArrivalNotificationsProvider, queue));
+    m_subscriptions.push_back(account.listen(editorPredictiveEtaProvider, queue));
+    m_subscriptions.push_back(account.listen(editorTruckProvider, queue));
+    rebuild();
+}
+
+ArrivalNotificationsPanel::~ArrivalNotificationsPanel() = default;
+
+void ArrivalNotificationsPanel::refresh()
+{
+    rebuild();
+}
+
+ArrivalPanelContext ArrivalNotificationsPanel::context() const
+{
+    ArrivalPanelContext context;
+    const std::optional<Truck> truck = m_account.read(editorTruckProvider);
+    context.truckChosen = truck.has_value();
+    const QString userId = m_account.read(accountUserIdProvider);
+    if (!userId.isEmpty())
+        context.userId = userId;
+    if (truck)
+        m_sources.fill(context, truck->id);
+    return context;
+}
+
+void ArrivalNotificationsPanel::rebuild()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const RebuiltContent content(m_content, this, m_layout, 10);
+    QVBoxLayout* column = content.column();
+    const ArrivalPanelContext ctx = context();
+    if (!ctx.truckChosen) {
+        auto* text = new QLabel(strings(texts::noTruck), m_content);
+        text->setObjectName(u"arrival-no-truck"_qs);
+        text->setWordWrap(true);
+        text->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
+        column->addWidget(text);
+        return;
+    }
+    const TripArrivalGeofenceSettings arrival = m_account.read(editorArrivalNotificationsProvider);
+    const TripPredictiveEtaSettings eta = m_account.read(editorPredictiveEtaProvider);
+    const std::optional<TextPair> gps = arrivalGpsMessage(ctx);
+    const std::optional<QString> gpsText = gps ? std::optional<QString>(strings(*gps)) : std::nullopt;
+    ProviderContainer& account = m_account;
+    const auto setArrival = [&account](TripArrivalGeofenceSettings next) {
+        account.set(editorArrivalNotificationsProvider, std::move(next));
+    };
+    const auto setEta = [&account](TripPredictiveEtaSettings next) {
+        account.set(editorPredictiveEtaProvider, std::move(next));
+    };
+    const QPointer<QWidget> messages(this);
+    const auto showMessage = [messages](const QString& text) { showErrorSnackMessage(messages, text); };
+    const GmailStatusLine gmail = gmailStatusLine(ctx, strings.language());
+    const auto gmailLine = [&](QWidget* parent) {
+        auto* line = new QLabel(gmail.text, parent);
+        line->setObjectName(u"arrival-gmail-status"_qs);
+        line->setWordWrap(true);
+        const QColor color = gmail.tone == GmailStatusTone::primary ? theme.scheme.primary
+            : gmail.tone == GmailStatusTone::error                  ? theme.scheme.error
+                                                                    : theme.scheme.onSurfaceVariant;
+        line->setStyleSheet(u"color: %1;"_qs.arg(cssColor(color)));
+        return line;
+    };
+
+    column->addWidget(switchRow(u"arrival-enabled"_qs, strings(texts::arrivalSwitch), gpsText, arrival.enabled,
+        ctx.switchInteractive(arrival.enabled),
+        [arrival, ctx, setArrival](bool on) { setArrival(withArrivalEnabled(arrival, on, ctx)); }, m_content));
+
+    auto* arrivalBlock = new QWidget(m_content);
+    arrivalBlock->setObjectName(u"arrival-options"_qs);
+    auto* arrivalColumn = new QVBoxLayout(arrivalBlock);
+    arrivalColumn->setContentsMargins(0, 0, 0, 0);
+    auto* kinds = new QHBoxLayout;
+    const struct {
+        const char* name;
+        TextPair label;
+        bool TripArrivalGeofenceSettings::*field;
+    } kindChips[] = {
+        {"arrival-loading", texts::loading, &TripArrivalGeofenceSettings::loading},
+        {"arrival-midpoint", texts::midpoints, &TripArrivalGeofenceSettings::midpoint},
+        {"arrival-unloading", texts::unloading, &TripArrivalGeofenceSettings::unloading},
+    };
+    for (const auto& k : kindChips) {
+        QPushButton* chip = channelChip(QString::fromLatin1(k.name), strings(k.label), arrival.*(k.field), true, arrivalBlock);
+        connect(chip, &QPushButton::clicked, this, [arrival, field = k.field, setArrival] {
+            TripArrivalGeofenceSettings next = arrival;
+            next.*field = !(arrival.*field);
+            setArrival(next);
+        });
+        kinds->addWidget(chip);
+    }
+    kinds->addStretch(1);
+    arrivalColumn->addLayout(kinds);
+    auto* heading = new QLabel(strings(texts::channels), arrivalBlock);
+    heading->setFont(labelFont(this));
+    arrivalColumn->addWidget(heading);
+    auto* arrivalChannels = new QHBoxLayout;
+    QPushButton* push = channelChip(u"arrival-in-app"_qs, strings(texts::inApp),
+        arrival.pushNotification, true, arrivalBlock);
+    connect(push, &QPushButton::clicked, this, [arrival, setArrival] {
+        TripArrivalGeofenceSettings next = arrival;
+        next.pushNotification = !arrival.pushNotification;
+        setArrival(next);
+    });
+    arrivalChannels->addWidget(push);
+    QPushButton* mail = channelChip(u"arrival-email"_qs, u"@ "_qs + strings(texts::email), arrival.emailNotification,
+        ctx.gmailReady() || arrival.emailNotification, arrivalBlock);
+    connect(mail, &QPushButton::clicked, this,
+        [arrival, ctx, setArrival] { setArrival(withArrivalEmailToggled(arrival, ctx)); });
+    arrivalChannels->addWidget(mail);
+    arrivalChannels->addStretch(1);
+    arrivalColumn->addLayout(arrivalChannels);
+    arrivalColumn->addWidget(gmailLine(arrivalBlock));
+    if (arrival.emailNotification) {
+        auto* editor = new RecipientsEditor(arrival.notifyEmails,
+            [arrival, setArrival](const QList<QString>& list) {
+                TripArrivalGeofenceSettings next = arrival;
+                next.notifyEmails = list;
+                setArrival(next);
+            },
+            showMessage, sectionFillColor(this), arrivalBlock);
+        editor->setObjectName(u"arrival-recipients"_qs);
+        arrivalColumn->addWidget(editor);
+    }
+    dim(arrivalBlock, ctx.gpsReady() && arrival.enabled);
+    column->addWidget(arrivalBlock);
+
+    auto* divider = new QFrame(m_content);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    auto* etaHeading = new QHBoxLayout;
+    auto* icon = new QLabel(QString(QChar(materialIcon::search)), m_content);
+    icon->setFont(QFont(materialIconFamily(), 18));
+    icon->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.primary)));
+    etaHeading->addWidget(icon);
+    auto* etaTitle = new QLabel(strings(texts::etaTitle), m_content);
+    QFont bold = etaTitle->font();
+    bold.setBold(true);
+    etaTitle->setFont(bold);
+    etaHeading->addWidget(etaTitle);
+    auto* badge = new QLabel(strings(texts::unloading), m_content);
+    badge->setStyleSheet(u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px;"_qs.arg(
+        cssColor(theme.scheme.tertiaryContainer), cssColor(theme.scheme.onTertiaryContainer)));
+    etaHeading->addWidget(badge);
+    etaHeading->addStretch(1);
+    column->addLayout(etaHeading);
+    column->addWidget(switchRow(u"eta-enabled"_qs, strings(texts::etaSwitch), gpsText ? gpsText : strings(texts::etaNote),
+        eta.enabled, ctx.switchInteractive(eta.enabled), [eta, ctx, setEta](bool on) { setEta(withEtaEnabled(eta, on, ctx)); },
+        m_content));
+
+    auto* etaBlock = new QWidget(m_content);
+    etaBlock->setObjectName(u"eta-options"_qs);
+    auto* etaColumn = new QVBoxLayout(etaBlock);
+    etaColumn->setContentsMargins(0, 0, 0, 0);
+    auto* etaChannelsHeading = new QLabel(strings(texts::channels), etaBlock);
+    etaChannelsHeading->setFont(labelFont(this));
+    etaColumn->addWidget(etaChannelsHeading);
+    auto* etaChannels = new QHBoxLayout;
+    QPushButton* etaPush = channelChip(u"eta-in-app"_qs, strings(texts::inApp),
+        eta.inAppNotification, true, etaBlock);
+    connect(etaPush, &QPushButton::clicked, this, [eta, setEta] {
+        TripPredictiveEtaSettings next = eta;
+        next.inAppNotification = !eta.inAppNotification;
+        setEta(next);
+    });
+    etaChannels->addWidget(etaPush);
+    QPushButton* etaMail = channelChip(u"eta-email"_qs, u"@ "_qs + strings(texts::email), eta.emailNotification,
+        ctx.gmailReady() || eta.emailNotification, etaBlock);
+    connect(etaMail, &QPushButton::clicked, this, [eta, ctx, setEta] { setEta(withEtaEmailToggled(eta, ctx)); });
+    etaChannels->addWidget(etaMail);
+    etaChannels->addStretch(1);
+    etaColumn->addLayout(etaChannels);
+    etaColumn->addWidget(gmailLine(etaBlock));
+    if (eta.emailNotification) {
+        auto* editor = new RecipientsEditor(eta.notifyEmails,
+            [eta, setEta](const QList<QString>& list) {
+                TripPredictiveEtaSettings next = eta;
+                next.notifyEmails = list;
+                setEta(next);
+            },
+            showMessage, sectionFillColor(this), etaBlock);
+        editor->setObjectName(u"eta-recipients"_qs);
+        etaColumn->addWidget(editor);
+    }
+    dim(etaBlock, ctx.gpsReady() && eta.enabled);
+    column->addWidget(etaBlock);
+}
+
+void ArrivalNotificationsPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+        if (!std::exchange(m_rebuildQueued, true)) {
+            QTimer::singleShot(0, this, [this] {
+                m_rebuildQueued = false;
+                rebuild();
+            });
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+// --- summary --------------------------------------------------------------------------------------------
+
+ArrivalNotificationsSummary::ArrivalNotificationsSummary(ProviderContainer& account, QWidget* parent)
+    : QLabel(parent), m_account(account)
+{
+    setObjectName(u"arrival-notifications-summary"_qs);
+    setWordWrap(true);
+    m_subscriptions.push_back(account.listen(editorArrivalNotificationsProvider, [this] { refresh(); }));
+    m_subscriptions.push_back(account.listen(editorPredictiveEtaProvider, [this] { refresh(); }));
+    refresh();
+}
+
+ArrivalNotificationsSummary::~ArrivalNotificationsSummary() = default;
+
+void ArrivalNotificationsSummary::refresh()
+{
+    setText(arrivalNotificationsSummary(m_account.read(editorArrivalNotificationsProvider),
+        m_account.read(editorPredictiveEtaProvider), AppStrings::of(this).language()));
+    setMaximumHeight(fontMetrics().lineSpacing() * 2 + 2);
+    restyle(this, u"color: %1;"_qs.arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
+}
+
+void ArrivalNotificationsSummary::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        refresh();
+    QLabel::changeEvent(event);
+}
+
+} // namespace quorvane

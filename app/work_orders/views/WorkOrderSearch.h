@@ -1,0 +1,48 @@
+#pragma once
+
+// The search text of the work-order list and how typing reaches it: a burst of keystrokes stores
+// its last text once, 250 ms after it ends; a blank text, and clearing, apply at once.
+
+#include "core/runtime/Clock.h"
+#include "core/runtime/ProviderContainer.h"
+#include "work_orders/lists/WorkOrderListQuery.h"
+
+#include <QMap>
+
+#include <functional>
+
+namespace quorvane {
+
+class WorkOrderSearchNotifier {
+public:
+    static constexpr Clock::Duration kSearchDelay{250};
+
+    explicit WorkOrderSearchNotifier(Clock& clock) : m_clock(clock) {}
+
+    const WorkOrderSearchFilters& filters() const { return m_filters; }
+    const QString& searchText() const { return m_filters.searchQuery; }
+
+    // Stores `text` (as typed) 250 ms later unless a newer call comes first; a blank text at once.
+    void searchWorkOrdersDebounced(const QString& text);
+    // Cancels a waiting search and stores `text` when it differs.
+    void applyWorkOrderSearch(const QString& text);
+    bool hasPendingSearch() const { return m_pending.isPending(); }
+
+    int addListener(std::function<void()> listener);
+    void removeListener(int id) { m_listeners.remove(id); }
+
+private:
+    Clock& m_clock;
+    WorkOrderSearchFilters m_filters;
+    TimerHandle m_pending;
+    QMap<int, std::function<void()>> m_listeners;
+    int m_nextListener = 0;
+};
+
+std::unique_ptr<WorkOrderSearchNotifier> makeWorkOrderSearchNotifier(Ref& ref);
+// The work-order list's search, kept while the account lasts (a search waiting when the field
+// goes still completes).
+inline const Provider<WorkOrderSearchNotifier> workOrderSearchProvider{"workOrderSearch", ProviderScope::account,
+    makeWorkOrderSearchNotifier};
+
+} // namespace quorvane
