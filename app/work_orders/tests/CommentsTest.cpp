@@ -180,6 +180,17 @@ TEST_F(CommentsTest, CommentAndTemplates)
     testing::click(section->findChild<QPushButton*>(u"work-order-comments-clear"_qs));
     EXPECT_FALSE(account->read(editorCommentsProvider).has_value());
 
+    // A new section of a new work order fills the empty comment with the default template, once.
+    const QString adrId = account->read(commentTemplatesProvider).value().first().id;
+    ASSERT_TRUE(testing::runTask(account->read(commentTemplateActionsProvider).toggleDefault(adrId)));
+    auto* again = new WorkOrderCommentsSection(*account, host.page);
+    host.pageLayout->insertWidget(0, again);
+    ASSERT_TRUE(eventually([&] { return account->read(editorCommentsProvider) == u"Carry ADR kit."_qs; }));
+    account->set(editorCommentsProvider, std::optional<QString>());
+    testing::runTask(again->applyDefaultComment());
+    EXPECT_FALSE(account->read(editorCommentsProvider).has_value()) << "the hook runs once per section";
+    delete again;
+
     // A write that fails keeps the editor open with its message (the user left the company).
     section->openTemplates();
     manager = dialogNamed("comment-templates-dialog");

@@ -13,11 +13,13 @@
 #include "work_orders/ui/ArrivalNotificationsPanel.h"
 #include "work_orders/ui/DispatchResourceGrid.h"
 #include "work_orders/ui/GoodsViews.h"
+#include "work_orders/ui/TimeTypeChooserDialog.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -373,6 +375,35 @@ TEST(EditorViewsTest, DispatchGridPinsTheResourceColumn)
     EXPECT_EQ(grid->mode(), u"compact"_qs);
     grid->setData(days, {});
     EXPECT_EQ(grid->mode(), u"empty"_qs);
+}
+
+TEST(EditorViewsTest, TimeTypeChooserGivesTheSelection)
+{
+    testing::ensureFonts();
+    QWidget* content = nullptr;
+    auto window = hostWindow(content, QSize(480, 420));
+    window->show();
+    TimeTypeChooserDialog opened(std::nullopt, window.get());
+    EXPECT_EQ(opened.selection(), ActivityTimeType::fixed) << "fixed when the stop has no type";
+    opened.open();
+    QCoreApplication::processEvents();
+    opened.findChild<QAbstractButton*>(u"time-type-slot"_qs)->click();
+    testing::click(opened.findChild<QPushButton*>(u"time-type-select"_qs));
+    EXPECT_EQ(opened.result(), ActivityTimeType::slot);
+
+    TimeTypeChooserDialog cancelled(ActivityTimeType::deadline, window.get());
+    cancelled.open();
+    QCoreApplication::processEvents();
+    cancelled.findChild<QAbstractButton*>(u"time-type-none"_qs)->click();
+    testing::click(cancelled.findChild<QPushButton*>(u"time-type-cancel"_qs));
+    EXPECT_FALSE(cancelled.result().has_value());
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        TimeTypeChooserDialog shown(ActivityTimeType::none, window.get());
+        shown.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown.grab().save(QDir(testing::screenshotDir()).filePath(u"time-type-chooser-"_qs + suffix + u".png"_qs)));
+    });
 }
 
 } // namespace

@@ -175,7 +175,8 @@ TEST_F(TripStopsSectionTest, PicksFillTheStopAndTheBannerLeadsToStopsUnderReview
     ASSERT_NE(review, nullptr);
     EXPECT_EQ(review->text(), u"2"_qs);
     host.window->resize(760, 420);
-    QCoreApplication::processEvents();
+    // The page scrolls once the smaller window has laid it out again.
+    ASSERT_TRUE(eventually([&] { return host.scroll->verticalScrollBar()->maximum() > 0; }));
     host.scroll->verticalScrollBar()->setValue(0);
     testing::click(review);
     EXPECT_GT(host.scroll->verticalScrollBar()->value(), 0);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -205,9 +206,27 @@ WorkOrderCommentsSection::WorkOrderCommentsSection(ProviderContainer& account, Q
     column->addLayout(actions);
     m_subscription = account.listen(editorCommentsProvider, [this] { refresh(); });
     refresh();
+    QTimer::singleShot(0, this,
+        [this] { startOwnedTask(this, u"defaultComment"_qs, [this] { return applyDefaultComment(); }); });
 }
 
 WorkOrderCommentsSection::~WorkOrderCommentsSection() = default;
+
+QCoro::Task<void> WorkOrderCommentsSection::applyDefaultComment()
+{
+    if (std::exchange(m_defaultHookRan, true))
+        co_return;
+    if (m_account.read(editorLoadedForEditProvider) || present(comment()))
+        co_return;
+    QPointer<WorkOrderCommentsSection> self(this);
+    CommentTemplateRepository& repository = m_account.read(commentTemplateRepositoryProvider);
+    QCoro::Task<std::optional<CommentTemplate>> fetching = repository.fetchDefaultCommentTemplate();
+    const std::optional<CommentTemplate> found = co_await std::move(fetching);
+    // Typed meanwhile, or a saved work order loaded: the default does not replace it.
+    if (!self || !found || present(comment()) || m_account.read(editorLoadedForEditProvider))
+        co_return;
+    m_account.set(editorCommentsProvider, std::optional<QString>(found->content));
+}
 
 std::optional<QString> WorkOrderCommentsSection::comment() const
 {

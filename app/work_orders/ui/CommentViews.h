@@ -44,6 +44,9 @@ public:
     void openTemplates();
     void saveAsTemplate();
     void clear();
+    // A new work order with no comment takes the default template's content; once per section.
+    QCoro::Task<void> applyDefaultComment();
+    bool defaultCommentHookRan() const { return m_defaultHookRan; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -60,6 +63,7 @@ private:
     QPushButton* m_edit = nullptr;
     QPushButton* m_templates = nullptr;
     QPushButton* m_clear = nullptr;
+    bool m_defaultHookRan = false;
 };
 
 // The comment in the rich-text editor; result() after "Save comments".
