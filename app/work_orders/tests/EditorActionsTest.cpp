@@ -3,7 +3,9 @@
 
 #include "core/runtime/AppErrors.h"
 #include "testing/RunTask.h"
+#include "core/runtime/ProviderContainer.h"
 #include "work_orders/editor/ImportedDocumentAttacher.h"
+#include "work_orders/editor/TripAttachmentUploader.h"
 #include "work_orders/editor/TripEditorActions.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,66 @@ TEST(EditorActionsTest, ImportedDocumentIsStoredOnceAndLinkedToOneWorkOrder)
     } catch (const StateError& e) {
         EXPECT_EQ(e.message(), u"An imported document belongs to one saved work order"_qs);
     }
+}
+
+// Attaching files says what it did and answers whether the files were attached; it never fails.
+TEST(EditorActionsTest, AttachingFilesToASavedWorkOrder)
+{
+    ProviderContainer app;
+    ProviderContainer account{app, ProviderScope::account};
+    QStringList shown;
+    QStringList uploaded;
+    int closed = 0;
+    bool cancel = false;
+    bool fail = false;
+    TripAttachmentHooks hooks;
+    hooks.choosePaymentDate = [&]() -> QCoro::Task<std::optional<std::optional<QDate>>> {
+        if (cancel)
+            co_return std::nullopt;
+        co_return std::optional<QDate>(QDate(2027, 1, 15));
+    };
+    hooks.upload = [&](QString id, QStringList files, bool, QString, QString, std::optional<QDate> date) -> QCoro::Task<void> {
+        if (fail)
+            throw std::runtime_error("disk full");
+        uploaded.append(id + u':' + files.join(u',') + u':' + date->toString(Qt::ISODate));
+        co_return;
+    };
+    hooks.showProgress = [&](const QString& text) { shown.append(u"progress: "_qs + text); };
+    hooks.closeProgress = [&] { ++closed; };
+    hooks.showMessage = [&](const QString& text, bool error) { shown.append((error ? u"error: "_qs : u"note: "_qs) + text); };
+    Trip saved;
+    saved.id = u"t1"_qs;
+    struct Case {
+        const char* name;
+        std::optional<Trip> trip;
+        QStringList files;
+        bool cancel;
+        bool fail;
+        bool attached;
+        QStringList shown;
+    };
+    const QStringList one{u"cmr.pdf"_qs};
+    const QStringList three{u"a.pdf"_qs, u"b.jpg"_qs, u"c.png"_qs};
+    const std::vector<Case> cases{
+        {"not saved", std::nullopt, one, false, false, false, {u"error: Please save the work order first before attaching files"_qs}},
+        {"no files", saved, {}, false, false, false, {}},
+        {"date cancelled", saved, one, true, false, false, {}},
+        {"one file", saved, one, false, false, true, {u"progress: Attaching file..."_qs, u"note: File attached successfully"_qs}},
+        {"three files", saved, three, false, false, true,
+            {u"progress: Attaching 3 files..."_qs, u"note: 3 files attached successfully"_qs}},
+        {"failed upload", saved, one, false, true, false, {u"progress: Attaching file..."_qs, u"error: Error uploading file: disk full"_qs}},
+    };
+    TripAttachmentUploader uploader(account, hooks, Language::english);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        cancel = c.cancel;
+        fail = c.fail;
+        EXPECT_EQ(runTask(uploader.attachFiles(c.trip, c.files, false, QString(), QString())), c.attached);
+        EXPECT_EQ(shown, c.shown);
+    }
+    EXPECT_EQ(uploaded, (QStringList{u"t1:cmr.pdf:2027-01-15"_qs, u"t1:a.pdf,b.jpg,c.png:2027-01-15"_qs}));
+    EXPECT_EQ(closed, 3) << "the progress note closes after every upload, failed or not";
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+#include "work_orders/editor/TripAttachmentUploader.h"
+
+#include "core/models/DomainErrors.h"
+#include "core/runtime/AppErrors.h"
+#include "work_orders/repository/WorkOrderProviders.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kSaveFirst{"Please save the work order first before attaching files",
+    "Моля, първо запазете заявката, преди да прикачвате файлове"};
+constexpr TextPair kUploadFailed{"Error uploading file: ", "Грешка при качване на файл: "};
+
+} // namespace
+
+TripAttachmentUploader::TripAttachmentUploader(ProviderContainer& container, TripAttachmentHooks hooks, Language language)
+    : m_container(container)
+    , m_hooks(std::move(hooks))
+    , m_language(language)
+{
+}
+
+QCoro::Task<bool> TripAttachmentUploader::attachFiles(std::optional<Trip> saved, QStringList files, bool externalSharing,
+    QString category, QString note)
+{
+    const bool en = m_language == Language::english;
+    if (!saved || saved->id.isEmpty()) {
+        m_hooks.showMessage(kSaveFirst.pick(m_language), true);
+        co_return false;
+    }
+    if (files.isEmpty())
+        co_return false;
+    const std::optional<std::optional<QDate>> paymentDate = co_await m_hooks.choosePaymentDate();
+    if (!paymentDate)
+        co_return false;
+    const QString count = QString::number(files.size());
+    m_hooks.showProgress(files.size() == 1 ? (en ? u"Attaching file..."_qs : u"Прикачване на файл..."_qs)
+                                           : (en ? u"Attaching "_qs + count + u" files..."_qs
+                                                 : u"Прикачване на "_qs + count + u" файла..."_qs));
+    std::exception_ptr failure;
+    const QString tripId = saved->id;
+    try {
+        // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
+        const std::optional<QDate> date = *paymentDate;
+        co_await m_hooks.upload(tripId, files, externalSharing, category, note, date);
+        m_hooks.invalidateAttachmentLists(tripId);
+        co_await refreshTripAfterAttach(tripId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_hooks.closeProgress();
+    if (failure) {
+        m_hooks.showMessage(kUploadFailed.pick(m_language) + exceptionText(failure), true);
+        co_return false;
+    }
+    m_hooks.showMessage(files.size() == 1 ? (en ? u"File attached successfully"_qs : u"Файлът е прикачен успешно"_qs)
+                                          : (en ? count + u" files attached successfully"_qs
+                                                : u"Успешно прикачени файлове: "_qs + count),
+        false);
+    co_return true;
+}
+
+QCoro::Task<void> TripAttachmentUploader::refreshTripAfterAttach(QString tripId)
+{
+    ProviderContainer* container = &m_container;
+    try {
+        TripsRepository& repository = container->read(tripsRepositoryProvider);
+        const std::optional<Trip> trip = co_await repository.fetchTrip(tripId);
+        if (!trip)
+            co_return;
+        if (container->exists(tripListProvider))
+            container->read(tripListProvider).replaceTrip(*trip);
+        if (container->exists(tripsNotifierProvider))
+            container->read(tripsNotifierProvider).replaceCachedTrip(*trip);
+    } catch (...) {
+        // The files are attached; a list that shows the work order a little longer as it was is
+        // no failure of the attachment.
+    }
+}
+
+} // namespace quorvane
