@@ -14,6 +14,7 @@
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
 #include "fleet/ui/TruckDocumentDialog.h"
+#include "fleet/ui/TruckDocumentPreview.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -117,8 +118,7 @@ TruckDetailsScreen::TruckDetailsScreen(FleetScreenContext context, QString truck
     });
     connect(m_addDocument, &QPushButton::clicked, this,
         [this] { startOwnedTask(this, QStringLiteral("truckDocumentAdd"), [this] { return editDocument(std::nullopt); }); });
-    connect(m_table, &GenericTable::rowViewRequested, this,
-        [this](const QString& id) { startOwnedTask(this, QStringLiteral("truckDocumentOpen"), [this, id] { return openDocument(id); }); });
+    connect(m_table, &GenericTable::rowViewRequested, this, &TruckDetailsScreen::previewDocument);
     connect(m_table, &GenericTable::rowEditRequested, this,
         [this](const QString& id) { startOwnedTask(this, QStringLiteral("truckDocumentEdit"), [this, id] { return editDocument(id); }); });
     connect(m_table, &GenericTable::rowDeleteRequested, this,
@@ -291,6 +291,18 @@ QCoro::Task<void> TruckDetailsScreen::deleteDocument(QString documentId)
         if (self)
             showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + message(error));
     }
+}
+
+void TruckDetailsScreen::previewDocument(const QString& documentId)
+{
+    const std::optional<TruckDocument> document = documentById(documentId);
+    if (!m_account || !document)
+        return;
+    QPointer<TruckDetailsScreen> self(this);
+    openTruckDocumentPreviewDialog(this, m_account, *document, [self, documentId] {
+        if (self)
+            startOwnedTask(self.data(), QStringLiteral("truckDocumentOpen"), [self, documentId] { return self->openDocument(documentId); });
+    });
 }
 
 QCoro::Task<void> TruckDetailsScreen::openDocument(QString documentId)

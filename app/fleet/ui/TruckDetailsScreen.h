@@ -30,6 +30,8 @@ public:
     ~TruckDetailsScreen() override;
 
     QCoro::Task<void> reloadDocuments();
+    // The document's preview in a window-filling dialog; its Open externally opens the file.
+    void previewDocument(const QString& documentId);
     QCoro::Task<void> openDocument(QString documentId);
     QCoro::Task<void> deleteDocument(QString documentId);
     QCoro::Task<void> editDocument(std::optional<QString> documentId);

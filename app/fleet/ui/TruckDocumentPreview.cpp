@@ -1,0 +1,430 @@
+#include "fleet/ui/TruckDocumentPreview.h"
+
+#include "core/auth/AccountProviders.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/AttachmentChooserProvider.h"
+#include "fleet/ui/FleetTexts.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QDialog>
+#include <QEvent>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTransform>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kCannotDisplay{"The document could not be displayed. Retry or download the original.",
+    "Документът не може да се покаже. Опитайте отново или изтеглете оригинала."};
+constexpr TextPair kTooLarge{"This file is too large for an inline preview. Open or download the original.",
+    "Файлът е твърде голям за вграден преглед. Отворете или изтеглете оригинала."};
+constexpr TextPair kUnsupported{"Preview is not available for this file type. Download the original or open it in another application.",
+    "Няма преглед за този тип файл. Изтеглете оригинала или го отворете в друго приложение."};
+constexpr TextPair kNoFile{"No file attached", "Няма прикачен файл"};
+constexpr TextPair kRetry{"Retry", "Опитай отново"};
+constexpr TextPair kOpenExternally{"Open externally", "Външно приложение"};
+constexpr TextPair kExpiration{"Expiration Date", "Дата на изтичане"};
+constexpr TextPair kNoExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
+constexpr char16_t kAttachFile = 0xe226;
+constexpr char16_t kFileIcon = 0xe24d;
+constexpr char16_t kBrokenImage = 0xe3ad;
+constexpr char16_t kFullscreen = 0xe5d0;
+constexpr char16_t kDownload = 0xf090;
+constexpr char16_t kRotateRight = 0xe41a;
+constexpr qint64 kMaxPreviewBytes = 64LL * 1024 * 1024;
+constexpr double kMinScale = 1.0;
+constexpr double kMaxScale = 8.0;
+
+QToolButton* toolButton(QWidget* parent, char16_t glyph, const QString& name, const QString& tooltip)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setProperty("materialGlyph", int(glyph));
+    button->setIcon(materialIconOf(glyph, themeOf(parent).scheme.onSurface, 20));
+    return button;
+}
+
+// The icons follow the theme of wherever the preview ends up.
+void recolorIcons(QWidget* root)
+{
+    const QColor color = themeOf(root).scheme.onSurface;
+    for (QToolButton* button : root->findChildren<QToolButton*>()) {
+        const QVariant glyph = button->property("materialGlyph");
+        if (glyph.isValid())
+            button->setIcon(materialIconOf(char16_t(glyph.toInt()), color, 20));
+    }
+}
+
+} // namespace
+
+TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const TruckDocument& document, bool fullScreen,
+    std::function<void()> openExternally, QWidget* parent)
+    : QWidget(parent), m_account(account), m_document(std::make_unique<TruckDocument>(document)), m_fullScreen(fullScreen),
+      m_openExternally(std::move(openExternally))
+{
+    setObjectName(QStringLiteral("truckDocumentPreview"));
+    const AppStrings& strings = AppStrings::of(this);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    auto* title = new QLabel(document.title, this);
+    title->setObjectName(QStringLiteral("truckDocumentPreviewTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    titles->addWidget(title);
+    if (document.fileName) {
+        auto* name = new QLabel(*document.fileName, this);
+        name->setEnabled(false);
+        titles->addWidget(name);
+    }
+    header->addLayout(titles, 1);
+    if (!fullScreen) {
+        QToolButton* full = toolButton(this, kFullscreen, QStringLiteral("truckDocumentFullscreen"),
+            strings(TextPair{"Fullscreen", "Цял екран"}));
+        connect(full, &QToolButton::clicked, this,
+            [this] { openTruckDocumentPreviewDialog(this, m_account, *m_document, m_openExternally); });
+        header->addWidget(full);
+    }
+    if (hasFile(document)) {
+        m_download = toolButton(this, kDownload, QStringLiteral("truckDocumentDownload"), strings(TextPair{"Download", "Изтегли"}));
+        connect(m_download, &QToolButton::clicked, this,
+            [this] { startOwnedTask(this, QStringLiteral("truckDocumentDownload"), [this] { return download(); }); });
+        header->addWidget(m_download);
+    }
+    layout->addLayout(header);
+
+    m_toolbar = new QWidget(this);
+    auto* tools = new QHBoxLayout(m_toolbar);
+    tools->addStretch(1);
+    m_fit = variantButton(QStringLiteral("truckDocumentFit"), strings(TextPair{"Fit page", "Цяла страница"}), "text", m_toolbar);
+    m_zoomOut = toolButton(m_toolbar, materialIcon::zoomOut, QStringLiteral("truckDocumentZoomOut"), strings(TextPair{"Zoom out", "Отдалечаване"}));
+    m_zoomIn = toolButton(m_toolbar, materialIcon::zoomIn, QStringLiteral("truckDocumentZoomIn"), strings(TextPair{"Zoom in", "Приближаване"}));
+    m_rotate = toolButton(m_toolbar, kRotateRight, QStringLiteral("truckDocumentRotate"), strings(TextPair{"Rotate view", "Завъртане на изгледа"}));
+    m_previous = toolButton(m_toolbar, materialIcon::chevronLeft, QStringLiteral("truckDocumentPrevious"), strings(TextPair{"Previous", "Предишен"}));
+    m_pages = new QLabel(m_toolbar);
+    m_pages->setObjectName(QStringLiteral("truckDocumentPages"));
+    m_next = toolButton(m_toolbar, materialIcon::chevronRight, QStringLiteral("truckDocumentNext"), strings(TextPair{"Next", "Напред"}));
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_fit, m_zoomOut, m_zoomIn, m_rotate, m_previous, m_pages, m_next})
+        tools->addWidget(widget);
+    tools->addStretch(1);
+    connect(m_fit, &QPushButton::clicked, this, &TruckDocumentPreview::fitPage);
+    connect(m_zoomIn, &QToolButton::clicked, this, [this] { zoom(true); });
+    connect(m_zoomOut, &QToolButton::clicked, this, [this] { zoom(false); });
+    connect(m_rotate, &QToolButton::clicked, this, &TruckDocumentPreview::rotate);
+    connect(m_previous, &QToolButton::clicked, this, [this] { goToPage(m_page - 1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { goToPage(m_page + 1); });
+    layout->addWidget(m_toolbar);
+
+    m_content = new QStackedWidget(this);
+    auto* messagePage = new QWidget;
+    auto* messageLayout = new QVBoxLayout(messagePage);
+    messageLayout->addStretch(1);
+    m_messageIcon = new QLabel;
+    m_messageIcon->setAlignment(Qt::AlignCenter);
+    m_message = new QLabel;
+    m_message->setObjectName(QStringLiteral("truckDocumentPreviewMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_retry = variantButton(QStringLiteral("truckDocumentRetry"), strings(kRetry), "outlined", messagePage);
+    m_external = variantButton(QStringLiteral("truckDocumentOpenExternally"), strings(kOpenExternally), "outlined", messagePage);
+    buttons->addWidget(m_retry);
+    buttons->addWidget(m_external);
+    buttons->addStretch(1);
+    messageLayout->addWidget(m_messageIcon);
+    messageLayout->addWidget(m_message);
+    messageLayout->addLayout(buttons);
+    messageLayout->addStretch(1);
+    connect(m_retry, &QPushButton::clicked, this,
+        [this] { startOwnedTask(this, QStringLiteral("truckDocumentPreviewLoad"), [this] { return reload(); }); });
+    connect(m_external, &QPushButton::clicked, this, [this] {
+        if (m_openExternally)
+            m_openExternally();
+    });
+    m_content->addWidget(messagePage);
+
+    m_pdf = new QPdfDocument(this);
+    m_pdfView = new QPdfView;
+    m_pdfView->setObjectName(QStringLiteral("truckDocumentPdf"));
+    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+    m_pdfView->setDocument(m_pdf);
+    m_content->addWidget(m_pdfView);
+    connect(m_pdfView->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int page) {
+        m_page = page + 1;
+        updateToolbar();
+    });
+
+    m_imageArea = new QScrollArea;
+    m_imageArea->setObjectName(QStringLiteral("truckDocumentImageArea"));
+    m_imageArea->setAlignment(Qt::AlignCenter);
+    m_image = new QLabel;
+    m_image->setObjectName(QStringLiteral("truckDocumentImage"));
+    m_imageArea->setWidget(m_image);
+    m_content->addWidget(m_imageArea);
+    layout->addWidget(m_content, 1);
+
+    QString expiry = strings(kExpiration) + QStringLiteral(": ");
+    expiry += document.expirationDate
+        ? (strings.isEnglish() ? QLocale(QLocale::English).toString(*document.expirationDate, QStringLiteral("MMM d, yyyy"))
+                               : QLocale(QLocale::Bulgarian).toString(*document.expirationDate, QStringLiteral("d MMM yyyy 'г.'")))
+        : strings(kNoExpiry);
+    auto* footer = new QLabel(expiry, this);
+    footer->setObjectName(QStringLiteral("truckDocumentExpiry"));
+    layout->addWidget(footer);
+    if (document.notes && !document.notes->isEmpty()) {
+        auto* notes = new QLabel(*document.notes, this);
+        notes->setWordWrap(true);
+        layout->addWidget(notes);
+    }
+
+    if (!hasFile(document)) {
+        showMessage(kAttachFile, strings(kNoFile), false, false);
+    } else if (truckDocumentPreviewKind(document) == TruckDocumentPreviewKind::unsupported) {
+        showMessage(kFileIcon, strings(kUnsupported), false, true);
+    } else if (!isPreviewable(document)) {
+        showMessage(kFileIcon, strings(kTooLarge), false, true);
+    } else {
+        startOwnedTask(this, QStringLiteral("truckDocumentPreviewLoad"), [this] { return reload(); });
+    }
+    updateToolbar();
+}
+
+TruckDocumentPreview::~TruckDocumentPreview() = default;
+
+void TruckDocumentPreview::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        recolorIcons(this);
+    QWidget::changeEvent(event);
+}
+
+void TruckDocumentPreview::showMessage(char16_t icon, const QString& text, bool retry, bool openExternally)
+{
+    m_messageIcon->setPixmap(materialIconOf(icon, themeOf(this).scheme.onSurfaceVariant, 36).pixmap(36, 36));
+    m_message->setText(text);
+    m_retry->setVisible(retry);
+    m_external->setVisible(openExternally);
+    m_content->setCurrentIndex(0);
+}
+
+QCoro::Task<void> TruckDocumentPreview::reload()
+{
+    if (!m_account || !isPreviewable(*m_document))
+        co_return;
+    QPointer<TruckDocumentPreview> self(this);
+    const AppStrings& strings = AppStrings::of(this);
+    m_loaded = false;
+    m_page = 1;
+    m_pageCount = 0;
+    m_messageIcon->clear();
+    m_message->setText(QStringLiteral("…"));
+    m_retry->hide();
+    m_external->hide();
+    m_content->setCurrentIndex(0);
+    updateToolbar();
+    QByteArray bytes;
+    try {
+        // Only a document of the signed-in company (or of none) is read.
+        const std::optional<QString> company = m_account->read(profileCompanyIdProvider);
+        if (!company || (m_document->companyId && *m_document->companyId != *company))
+            throw std::runtime_error("Document company is not available");
+        bytes = co_await m_account->read(truckDocumentStorageProvider).download(*m_document->fileUrl);
+        if (bytes.isEmpty())
+            throw std::runtime_error("Empty attachment");
+    } catch (const std::exception& error) {
+        if (self) {
+            qDebug().noquote() << "Fleet document preview failed: " + QString::fromUtf8(error.what());
+            showMessage(materialIcon::errorOutline, strings(kCannotDisplay), true, false);
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    // The stored size is only what the row claims: the content itself is held to the same cap.
+    if (bytes.size() > kMaxPreviewBytes) {
+        showMessage(kFileIcon, strings(kTooLarge), false, true);
+        co_return;
+    }
+    m_bytes = bytes;
+    if (truckDocumentPreviewKind(*m_document) == TruckDocumentPreviewKind::pdf) {
+        auto* buffer = new QBuffer(m_pdf);
+        buffer->setData(m_bytes);
+        buffer->open(QIODevice::ReadOnly);
+        m_pdf->load(buffer);
+        if (m_pdf->status() != QPdfDocument::Status::Ready || m_pdf->pageCount() < 1) {
+            showMessage(materialIcon::errorOutline, strings(kCannotDisplay), true, true);
+            co_return;
+        }
+        m_pageCount = m_pdf->pageCount();
+        m_loaded = true;
+        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitInView);
+        m_content->setCurrentIndex(1);
+    } else {
+        m_decoded = QImage::fromData(m_bytes);
+        if (m_decoded.isNull()) {
+            showMessage(kBrokenImage, strings(kCannotDisplay), false, true);
+            co_return;
+        }
+        m_loaded = true;
+        m_scale = 1.0;
+        m_turns = 0;
+        showImage();
+        m_content->setCurrentIndex(2);
+    }
+    updateToolbar();
+}
+
+void TruckDocumentPreview::showImage()
+{
+    if (m_decoded.isNull())
+        return;
+    const QImage turned = m_decoded.transformed(QTransform().rotate(90.0 * m_turns));
+    // Fitted inside the area with 24 px around it, then scaled.
+    const QSize area = m_imageArea->viewport()->size() - QSize(48, 48);
+    QSize fitted = turned.size().scaled(area.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
+    fitted = (QSizeF(fitted) * m_scale).toSize();
+    m_image->setPixmap(QPixmap::fromImage(turned.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_image->resize(m_image->pixmap().size());
+}
+
+void TruckDocumentPreview::zoom(bool in)
+{
+    if (!m_loaded)
+        return;
+    if (m_content->currentIndex() == 1) {
+        m_pdfView->setZoomMode(QPdfView::ZoomMode::Custom);
+        m_pdfView->setZoomFactor(m_pdfView->zoomFactor() * (in ? 1.25 : 0.8));
+        return;
+    }
+    m_scale = std::clamp(m_scale * (in ? 1.25 : 0.8), kMinScale, kMaxScale);
+    showImage();
+}
+
+void TruckDocumentPreview::fitPage()
+{
+    if (m_loaded && m_content->currentIndex() == 1)
+        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitInView);
+    m_scale = 1.0;
+    m_turns = 0;
+    showImage();
+}
+
+void TruckDocumentPreview::rotate()
+{
+    m_turns = (m_turns + 1) % 4;
+    showImage();
+}
+
+void TruckDocumentPreview::goToPage(int page)
+{
+    if (!m_loaded || page < 1 || page > m_pageCount)
+        return;
+    m_pdfView->pageNavigator()->jump(page - 1, {}, m_pdfView->pageNavigator()->currentZoom());
+    m_page = page;
+    updateToolbar();
+}
+
+void TruckDocumentPreview::updateToolbar()
+{
+    const TruckDocumentPreviewKind kind = truckDocumentPreviewKind(*m_document);
+    m_toolbar->setVisible(isPreviewable(*m_document));
+    m_fit->setEnabled(m_loaded);
+    m_zoomIn->setEnabled(m_loaded);
+    m_zoomOut->setEnabled(m_loaded);
+    m_rotate->setVisible(kind == TruckDocumentPreviewKind::image);
+    const bool pages = kind == TruckDocumentPreviewKind::pdf && m_pageCount > 0;
+    m_previous->setVisible(pages);
+    m_next->setVisible(pages);
+    m_pages->setVisible(pages);
+    m_pages->setText(QStringLiteral("%1 / %2").arg(m_page).arg(m_pageCount));
+    m_previous->setEnabled(m_loaded && m_page > 1);
+    m_next->setEnabled(m_loaded && m_page < m_pageCount);
+    if (m_download)
+        m_download->setEnabled(!m_downloading);
+}
+
+QCoro::Task<void> TruckDocumentPreview::download()
+{
+    if (!m_account || !hasFile(*m_document) || m_downloading)
+        co_return;
+    QPointer<TruckDocumentPreview> self(this);
+    const AppStrings& strings = AppStrings::of(this);
+    m_downloading = true;
+    updateToolbar();
+    try {
+        QByteArray bytes = m_bytes;
+        if (bytes.isEmpty())
+            bytes = co_await m_account->read(truckDocumentStorageProvider).download(*m_document->fileUrl);
+        if (bytes.isEmpty())
+            throw std::runtime_error("Empty attachment");
+        if (!self)
+            co_return;
+        // Only the last segment of the stored name: a name never chooses the folder.
+        QString name = m_document->fileName.value_or(m_document->id + QStringLiteral(".bin"));
+        name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+        if (name.isEmpty() || name == u"." || name == u"..")
+            name = m_document->id + QStringLiteral(".bin");
+        const QString folder = QDir::temp().filePath(QStringLiteral("quorvane-downloads"));
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+            throw std::runtime_error("The file could not be written");
+        file.close();
+        co_await m_account->read(fleetSystemOpenerProvider).offerToSave(this, path);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Fleet attachment save failed: " + QString::fromUtf8(error.what());
+        if (self)
+            showErrorSnackMessage(self.data(), strings(kCannotDisplay));
+    }
+    if (self) {
+        m_downloading = false;
+        updateToolbar();
+    }
+}
+
+void openTruckDocumentPreviewDialog(QWidget* parent, ProviderContainer* account, const TruckDocument& document,
+    std::function<void()> openExternally)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("truckDocumentPreviewDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    QToolButton* close = toolButton(dialog, materialIcon::close, QStringLiteral("truckDocumentPreviewClose"), QString());
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    bar->addWidget(close);
+    bar->addWidget(new QLabel(document.title, dialog), 1);
+    layout->addLayout(bar);
+    layout->addWidget(new TruckDocumentPreview(account, document, true, std::move(openExternally), dialog), 1);
+    if (parent)
+        dialog->resize(parent->window()->size());
+    dialog->open();
+}
+
+} // namespace quorvane
