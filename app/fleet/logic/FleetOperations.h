@@ -50,6 +50,7 @@ struct FleetRepairJob {
         (std::optional<Instant>) appointmentAt,
         (bool) requiresApproval,
         (std::optional<Instant>) approvedAt,
+        (std::optional<double>) approvedBudget,
         (std::optional<Instant>) createdAt)
 };
 

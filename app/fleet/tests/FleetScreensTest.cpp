@@ -50,6 +50,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QStringListModel>
 #include <QTest>
@@ -760,6 +761,48 @@ TEST_F(FleetScreensTest, ThePreviewDrawsPdfsAndImagesAndShowsWhatItCannotDraw)
     EXPECT_TRUE(message(wordPage).startsWith(u"Preview is not available for this file type"_qs));
     EXPECT_FALSE(child(wordPage, "truckDocumentRetry")->isVisible());
     EXPECT_FALSE(child(wordPage, "truckDocumentZoomIn")->isVisible()) << "no tool bar without a preview";
+}
+
+TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRepairs)
+{
+    const Truck broken = runTask(trucks().createTruck(vehicle(u"CB 7001 AB"_qs)));
+    runTask(trucks().createTruck(vehicle(u"CB 7002 AB"_qs)));
+    const nlohmann::json ids = nlohmann::json::array({companyId.toStdString(), broken.id.toStdString()});
+    seed.exec(u"insert into public.fleet_vehicle_states (company_id, truck_id, state, reason) values ($1, $2, 'out_of_service', 'Gearbox')"_qs, ids);
+    seed.exec(u"insert into public.fleet_defects (company_id, truck_id, summary, severity) values ($1, $2, 'Oil leak', 'critical')"_qs, ids);
+    seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, requires_approval, estimated_cost) "
+              "values ($1, $2, 'Gearbox overhaul', true, 1250)"_qs, ids);
+    seed.exec(u"insert into public.fleet_inspections (company_id, truck_id, passed, note) values ($1, $2, false, 'Brakes worn')"_qs, ids);
+
+    picture(u"truck-availability"_qs, [&] { return new TruckDetailsScreen(context(), broken.id); },
+        [](QWidget* page) { return page->findChild<QLabel*>(u"truckAvailabilityRepair"_qs) != nullptr; });
+    auto* page = show(new TruckDetailsScreen(context(), broken.id));
+    ASSERT_TRUE(eventually([&] { return page->findChild<QLabel*>(u"truckAvailabilityRepair"_qs) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(page, "truckAvailabilityState")->text(), u"⚙ Out of service"_qs);
+    EXPECT_EQ(child<QLabel>(page, "truckAvailabilityDefect")->text(), u"Critical · blocks dispatch · Oil leak"_qs);
+    EXPECT_EQ(child<QLabel>(page, "truckAvailabilityRepair")->text(), u"Planned · Gearbox overhaul"_qs);
+    EXPECT_TRUE(child<QLabel>(page, "truckAvailabilityInspection")->text().startsWith(u"Safety inspection: Failed · repair required"_qs));
+    QStringList texts;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(u"Awaiting budget approval"_qs));
+    EXPECT_TRUE(texts.contains(u"Estimated Cost: €1250.00"_qs));
+
+    account().set(fleetSectionProvider, FleetSection::overview);
+    picture(u"fleet-overview"_qs, [&] { return new FleetManagementScreen(context()); },
+        [](QWidget* screen) { return screen->findChild<QLabel*>(u"fleetNeedsAttention"_qs) != nullptr; });
+    auto* screen = show(new FleetManagementScreen(context()));
+    ASSERT_TRUE(eventually([&] { return screen->findChild<QLabel*>(u"fleetNeedsAttention"_qs) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(screen, "fleetAvailabilityCounts")->text(),
+        u"Available: 0   ·   In workshop: 0   ·   Out of service: 1   ·   Unavailable: 1   ·   Open defects: 1   ·   "
+         "Repair jobs: 1   ·   No recorded inspection: 1"_qs);
+    const auto tiles = [&] {
+        int shown = 0;
+        for (QPushButton* tile : screen->findChildren<QPushButton*>(u"fleetAttentionItem"_qs))
+            shown += tile->isVisible() ? 1 : 0; // replaced ones wait for their deferred deletion
+        return shown;
+    };
+    EXPECT_TRUE(eventually([&] { return tiles() == 3; })) << tiles();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckViewModels.h"
 #include "fleet/ui/FleetManagementScreen.h"
+#include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/FleetSavedViewsMenu.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
@@ -169,7 +170,12 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
     m_overview->setTextFormat(Qt::RichText);
     m_overview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_overview->setContentsMargins(16, 8, 16, 8);
-    m_content->addWidget(m_overview);
+    auto* overviewPageWidget = new QWidget;
+    auto* overviewLayout = new QVBoxLayout(overviewPageWidget);
+    overviewLayout->addWidget(m_overview);
+    overviewLayout->addWidget(new FleetAvailabilitySummary(m_account, m_context.router, overviewPageWidget));
+    overviewLayout->addStretch(1);
+    m_content->addWidget(overviewPageWidget);
 
     auto* state = new QWidget;
     auto* stateLayout = new QVBoxLayout(state);

@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/FleetSavedViewsMenu.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
@@ -104,6 +105,7 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     m_overviewText->setTextFormat(Qt::RichText);
     m_overviewText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     overviewLayout->addWidget(m_overviewText);
+    overviewLayout->addWidget(new FleetAvailabilitySummary(m_account, m_context.router, m_overview));
     overviewLayout->addStretch(1);
     m_sections->addWidget(m_overview);
 

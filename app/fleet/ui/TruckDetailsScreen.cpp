@@ -13,6 +13,7 @@
 #include "fleet/ui/AttachmentChooserProvider.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
+#include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/TruckDocumentDialog.h"
 #include "fleet/ui/TruckDocumentPreview.h"
 
@@ -75,6 +76,7 @@ TruckDetailsScreen::TruckDetailsScreen(FleetScreenContext context, QString truck
     m_facts->setObjectName(QStringLiteral("truckDetailsFacts"));
     m_facts->setTextFormat(Qt::RichText);
     layout->addWidget(m_facts);
+    layout->addWidget(new TruckAvailabilityPanel(m_account, m_truckId, this));
 
     auto* docsHeader = new QHBoxLayout;
     m_documentsTitle = new QLabel;
