@@ -1,10 +1,13 @@
 // Reading audit events and grouping a timeline into activities, as tables of cases.
 
 #include "core/runtime/AppErrors.h"
+#include "settings/audit/AuditLabels.h"
 #include "settings/audit/AuditRecords.h"
 
 #include <QDateTime>
 #include <QTimeZone>
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,61 @@ TEST(AuditRecordsTest, DuplicatesAndSearchText)
     };
     for (const auto& [input, expected] : searches)
         EXPECT_EQ(sanitizeAuditSearchText(input), expected) << input.toStdString();
+}
+
+TEST(AuditLabelsTest, LabelsAsTables)
+{
+    const std::tuple<QString, QString, QString> entities[] = {
+        {u"invoices"_qs, u"Invoice"_qs, u"Фактура"_qs}, {u"trucks"_qs, u"Truck"_qs, u"Камион"_qs},
+        {u"trips"_qs, u"Work order"_qs, u"Работна поръчка"_qs}, {u"companies"_qs, u"Company"_qs, u"Фирма"_qs},
+        {u"addresses"_qs, u"Address"_qs, u"Адрес"_qs}, {u"invoice_line_items"_qs, u"Invoice line"_qs, u"Ред от фактура"_qs},
+        {u"customer_saved_addresses"_qs, u"Customer address"_qs, u"Адрес на контрагент"_qs},
+        {u"company_members"_qs, u"Team member"_qs, u"Член на екипа"_qs},
+        {u"fleet_defect"_qs, u"Report defect"_qs, u"Докладвай дефект"_qs},
+        // An unknown plural is humanised whole.
+        {u"route_prices"_qs, u"Route Prices"_qs, u"Route Prices"_qs}, {u""_qs, u"Unknown"_qs, u"Неизвестно"_qs},
+    };
+    for (const auto& [key, en, bg] : entities) {
+        EXPECT_EQ(auditEntityLabel(key, Language::english), en) << key.toStdString();
+        EXPECT_EQ(auditEntityLabel(key, Language::bulgarian), bg) << key.toStdString();
+    }
+    const std::tuple<QString, QString> fields[] = {
+        {u"updated_by"_qs, u"Actor"_qs}, {u"client_vat_number"_qs, u"VAT Number"_qs}, {u"bank_swift_code"_qs, u"SWIFT / BIC"_qs},
+        {u"custom_vat_amount"_qs, u"VAT"_qs}, {u"unknown_field-name"_qs, u"Unknown Field Name"_qs}, {u"stops.city_name"_qs, u"Stops.city Name"_qs},
+    };
+    for (const auto& [key, en] : fields)
+        EXPECT_EQ(auditFieldLabel(key, Language::english), en) << key.toStdString();
+    EXPECT_EQ(auditStatusLabel(u"PAID"_qs, Language::bulgarian), u"Платена"_qs);
+    EXPECT_EQ(auditStatusLabel(u"on_hold"_qs, Language::english), u"On Hold"_qs);
+    EXPECT_EQ(auditRoleLabel(u"Owner"_qs, Language::english), u"Owner"_qs);
+    EXPECT_EQ(auditRoleLabel(u"dispatcher"_qs, Language::bulgarian), u"Диспечер"_qs);
+    EXPECT_TRUE(isTechnicalAuditField(u"Company_ID"_qs));
+    EXPECT_FALSE(isTechnicalAuditField(u"company_name"_qs));
+}
+
+TEST(AuditLabelsTest, ValuesAsTables)
+{
+    const QString uuid = u"0d3c5a7e-1b2c-4d5e-8f90-123456789abc"_qs;
+    const std::tuple<std::optional<Json>, QString, QString, QString> values[] = {
+        {std::nullopt, u"notes"_qs, u"—"_qs, u"—"_qs},
+        {Json("  "), u"notes"_qs, u"—"_qs, u"—"_qs},
+        {Json{{"redacted", true}}, u"iban"_qs, u"private information"_qs, u"поверителна информация"_qs},
+        {Json(true), u"is_active"_qs, u"Yes"_qs, u"Да"_qs},
+        {Json(1234.5), u"amount"_qs, u"1,234.5"_qs, QLocale(QLocale::Bulgarian).toString(1234.5, 'f', QLocale::FloatingPointShortest)},
+        {Json(40), u"amount"_qs, u"40"_qs, u"40"_qs},
+        {Json::array({1, 2}), u"tags"_qs, u"a detailed system value"_qs, u"подробна системна стойност"_qs},
+        {Json(uuid.toStdString()), u"reference"_qs, u"0d3c5a7e…"_qs, u"0d3c5a7e…"_qs},
+        {Json("abcdefgh"), u"reference"_qs, u"abcdefgh"_qs, u"abcdefgh"_qs},
+        {Json("paid"), u"payment_status"_qs, u"Paid"_qs, u"Платена"_qs},
+        {Json("admin"), u"role"_qs, u"Administrator"_qs, u"Администратор"_qs},
+        {Json("2026-03-05"), u"due_date"_qs, u"Mar 5, 2026"_qs, u"5.03.2026 г."_qs},
+        {Json("2026-03-05"), u"reference"_qs, u"2026-03-05"_qs, u"2026-03-05"_qs},
+    };
+    for (const auto& [value, field, en, bg] : values) {
+        EXPECT_EQ(formatAuditValue(value, field, Language::english), en) << field.toStdString();
+        EXPECT_EQ(formatAuditValue(value, field, Language::bulgarian), bg) << field.toStdString();
+    }
+    EXPECT_TRUE(formatAuditValue(Json("2026-03-05T07:07:00Z"), u"created_at"_qs, Language::english).startsWith(u"Mar 5, 2026 "_qs));
 }
 
 } // namespace

@@ -241,7 +241,8 @@ QCoro::Task<void> AuditTrailView::showDetail(int row)
                          .pick(language);
         for (const AuditEventChange& change : event.changes)
             lines << QStringLiteral("  • ") + auditFieldLabel(change.fieldPath, language) + QStringLiteral(": ") +
-                    auditValueText(change.oldValue, language) + QStringLiteral(" → ") + auditValueText(change.newValue, language);
+                    formatAuditValue(change.oldValue, change.fieldPath, language) + QStringLiteral(" → ")
+                    + formatAuditValue(change.newValue, change.fieldPath, language);
         lines << QString();
     }
     m_detail->setText(lines.join(QLatin1Char('\n')));
