@@ -267,23 +267,23 @@ void PeopleHubScreen::build()
     auto* grid = new QGridLayout;
     grid->setSpacing(12);
     int index = 0;
-    for (const HubCard& spec : kCards) {
+    for (const HubCard& entry : kCards) {
         const QColor accent = accents[index];
-        const QString route = QString::fromLatin1(spec.route);
+        const QString route = QString::fromLatin1(entry.route);
         auto* card = new TappableCard([push, route] { if (push) push(route); }, body);
-        card->setObjectName(QString::fromLatin1(spec.objectName));
+        card->setObjectName(QString::fromLatin1(entry.objectName));
         card->setProperty("route", route);
         card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
                                 .arg(card->objectName(), cssColor(theme.scheme.outlineVariant)));
         auto* icon = new QLabel(card);
-        icon->setPixmap(materialIconOf(spec.icon, accent, compact ? 22 : 26).pixmap(compact ? 22 : 26));
+        icon->setPixmap(materialIconOf(entry.icon, accent, compact ? 22 : 26).pixmap(compact ? 22 : 26));
         icon->setAlignment(Qt::AlignCenter);
         icon->setFixedSize(compact ? 40 : 48, compact ? 40 : 48);
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                                 .arg(cssColor(faded(accent, 0.12)), compact ? QStringLiteral("10") : QStringLiteral("24")));
-        auto* title = plain(strings(spec.title), card, "hubCardTitle");
+        auto* title = plain(strings(entry.title), card, "hubCardTitle");
         title->setFont(theme.font(TextStyleRole::titleMedium));
-        auto* description = plain(strings(spec.description), card, "hubCardDescription");
+        auto* description = plain(strings(entry.description), card, "hubCardDescription");
         description->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
         if (compact) {
             auto* row = new QHBoxLayout(card);

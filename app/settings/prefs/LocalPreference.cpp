@@ -6,34 +6,34 @@
 
 namespace quorvane {
 
-namespace preferenceSpecs {
-const LocalPreferenceSpec invoiceLanguage{"invoice_language", {u"en"_qs, u"bg"_qs}, u"en"_qs,
+namespace preferenceDefinitions {
+const LocalPreferenceDefinition invoiceLanguage{"invoice_language", {u"en"_qs, u"bg"_qs}, u"en"_qs,
     "Could not save invoice language preference"};
-const LocalPreferenceSpec invoicePaymentMethod{"invoice_payment_method", {u"cash"_qs, u"bank_transfer"_qs, u"none"_qs},
+const LocalPreferenceDefinition invoicePaymentMethod{"invoice_payment_method", {u"cash"_qs, u"bank_transfer"_qs, u"none"_qs},
     u"none"_qs, "Could not save invoice payment preference"};
-const LocalPreferenceSpec invoiceQuantityType{"invoice_default_quantity_type",
+const LocalPreferenceDefinition invoiceQuantityType{"invoice_default_quantity_type",
     {u"count"_qs, u"tonnes"_qs, u"hours"_qs, u"litres"_qs, u"none"_qs}, u"none"_qs, "Could not save invoice preference"};
-const LocalPreferenceSpec invoiceNumberingMode{"invoice_numbering_mode", {u"monthly"_qs, u"consecutive"_qs}, u"monthly"_qs,
+const LocalPreferenceDefinition invoiceNumberingMode{"invoice_numbering_mode", {u"monthly"_qs, u"consecutive"_qs}, u"monthly"_qs,
     "Could not save invoice preference"};
-const LocalPreferenceSpec invoiceAmountInWords{"invoice_show_amount_in_words", {}, u"true"_qs, "Could not save invoice preference"};
-const LocalPreferenceSpec invoicePaymentTerms{"invoice_show_payment_terms", {}, u"true"_qs, "Could not save invoice preference"};
-const LocalPreferenceSpec invoiceEmailAttachments{"invoice_email_custom_attachments", {}, u"false"_qs,
+const LocalPreferenceDefinition invoiceAmountInWords{"invoice_show_amount_in_words", {}, u"true"_qs, "Could not save invoice preference"};
+const LocalPreferenceDefinition invoicePaymentTerms{"invoice_show_payment_terms", {}, u"true"_qs, "Could not save invoice preference"};
+const LocalPreferenceDefinition invoiceEmailAttachments{"invoice_email_custom_attachments", {}, u"false"_qs,
     "Could not save invoice preference", "invoice_email_custom_attachments"};
-const LocalPreferenceSpec invoiceWorkOrderNumber{"invoice_show_work_order_number_in_description", {}, u"true"_qs,
+const LocalPreferenceDefinition invoiceWorkOrderNumber{"invoice_show_work_order_number_in_description", {}, u"true"_qs,
     "Could not save invoice preference"};
-const LocalPreferenceSpec invoiceLoadComment{"invoice_include_work_order_load_comment", {}, u"false"_qs,
+const LocalPreferenceDefinition invoiceLoadComment{"invoice_include_work_order_load_comment", {}, u"false"_qs,
     "Could not save invoice preference"};
-const LocalPreferenceSpec invoiceTruckNumber{"invoice_show_truck_number_in_description", {}, u"true"_qs,
+const LocalPreferenceDefinition invoiceTruckNumber{"invoice_show_truck_number_in_description", {}, u"true"_qs,
     "Could not save invoice preference"};
-const LocalPreferenceSpec workOrderLanguage{"work_order_language", {u"en"_qs, u"bg"_qs}, u"en"_qs,
+const LocalPreferenceDefinition workOrderLanguage{"work_order_language", {u"en"_qs, u"bg"_qs}, u"en"_qs,
     "Could not save work-order language preference"};
-const LocalPreferenceSpec gpsMapMode{"gps_default_map_mode", {u"normal"_qs, u"satellite"_qs}, u"normal"_qs,
+const LocalPreferenceDefinition gpsMapMode{"gps_default_map_mode", {u"normal"_qs, u"satellite"_qs}, u"normal"_qs,
     "Could not save GPS map preference"};
-const LocalPreferenceSpec invoiceDefaultTaxRate{"invoice_default_tax_rate", {}, QString(), "Could not save invoice preference",
+const LocalPreferenceDefinition invoiceDefaultTaxRate{"invoice_default_tax_rate", {}, QString(), "Could not save invoice preference",
     nullptr, true, 0, 100, false};
-const LocalPreferenceSpec invoiceLastUsedNumber{"invoice_last_used_number", {}, QString(), "Could not save invoice preference",
+const LocalPreferenceDefinition invoiceLastUsedNumber{"invoice_last_used_number", {}, QString(), "Could not save invoice preference",
     nullptr, true, 0, 1e15, true};
-} // namespace preferenceSpecs
+} // namespace preferenceDefinitions
 
 QString gpsMapModeKey(const QString& scopeKey)
 {
@@ -61,8 +61,8 @@ std::optional<bool> readTruth(const PreferenceStore& store, const QString& key)
 }
 } // namespace
 
-LocalPreference::LocalPreference(const LocalPreferenceSpec& spec, QString key, PreferenceStoreFactory store, QObject* parent)
-    : QObject(parent), m_spec(spec), m_key(std::move(key)), m_store(std::move(store)), m_value(spec.defaultValue)
+LocalPreference::LocalPreference(const LocalPreferenceDefinition& definition, QString key, PreferenceStoreFactory store, QObject* parent)
+    : QObject(parent), m_definition(definition), m_key(std::move(key)), m_store(std::move(store)), m_value(definition.defaultValue)
 {
 }
 
@@ -75,8 +75,8 @@ QCoro::Task<void> LocalPreference::load()
     std::optional<QString> found;
     if (isBoolean()) {
         std::optional<bool> flag = readTruth(*store, m_key);
-        if (!flag && m_spec.legacyKey) {
-            const QString legacy = QString::fromLatin1(m_spec.legacyKey);
+        if (!flag && m_definition.legacyKey) {
+            const QString legacy = QString::fromLatin1(m_definition.legacyKey);
             if (legacy != m_key) {
                 flag = readTruth(*store, legacy);
                 // Moved under this account's key, so the next account does not inherit it.
@@ -92,7 +92,7 @@ QCoro::Task<void> LocalPreference::load()
             found = text;
     }
     m_loaded = true;
-    publish(found.value_or(m_spec.defaultValue));
+    publish(found.value_or(m_definition.defaultValue));
 }
 
 QCoro::Task<void> LocalPreference::save(QString value)
@@ -102,7 +102,7 @@ QCoro::Task<void> LocalPreference::save(QString value)
     QPointer<LocalPreference> self(this);
     const std::shared_ptr<PreferenceStore> store = co_await m_store();
     if (!store->writeString(m_key, value))
-        throw StateError(QString::fromLatin1(m_spec.failureText));
+        throw StateError(QString::fromLatin1(m_definition.failureText));
     if (self)
         publish(value);
 }
@@ -116,20 +116,20 @@ bool LocalPreference::accepts(const QString& value) const
 {
     if (isBoolean())
         return value == u"true" || value == u"false";
-    if (!m_spec.numeric)
-        return m_spec.allowed.contains(value);
+    if (!m_definition.numeric)
+        return m_definition.allowed.contains(value);
     if (value.isEmpty())
         return true;
     bool ok = false;
-    const double number = m_spec.integer ? double(value.toLongLong(&ok)) : value.toDouble(&ok);
-    return ok && number >= m_spec.minimum && number <= m_spec.maximum;
+    const double number = m_definition.integer ? double(value.toLongLong(&ok)) : value.toDouble(&ok);
+    return ok && number >= m_definition.minimum && number <= m_definition.maximum;
 }
 
 std::optional<double> LocalPreference::number() const
 {
     bool ok = false;
     const double value = m_value.toDouble(&ok);
-    return m_spec.numeric && ok ? std::optional(value) : std::nullopt;
+    return m_definition.numeric && ok ? std::optional(value) : std::nullopt;
 }
 
 void LocalPreference::publish(const QString& value)

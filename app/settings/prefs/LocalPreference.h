@@ -17,7 +17,7 @@
 
 namespace quorvane {
 
-struct LocalPreferenceSpec {
+struct LocalPreferenceDefinition {
     const char* baseKey;
     // The stored values a text preference accepts; empty for a truth value.
     QStringList allowed;
@@ -34,22 +34,22 @@ struct LocalPreferenceSpec {
     bool integer = false;
 };
 
-namespace preferenceSpecs {
-extern const LocalPreferenceSpec invoiceLanguage;
-extern const LocalPreferenceSpec invoicePaymentMethod;
-extern const LocalPreferenceSpec invoiceQuantityType;
-extern const LocalPreferenceSpec invoiceNumberingMode;
-extern const LocalPreferenceSpec invoiceAmountInWords;
-extern const LocalPreferenceSpec invoicePaymentTerms;
-extern const LocalPreferenceSpec invoiceEmailAttachments;
-extern const LocalPreferenceSpec invoiceWorkOrderNumber;
-extern const LocalPreferenceSpec invoiceLoadComment;
-extern const LocalPreferenceSpec invoiceTruckNumber;
-extern const LocalPreferenceSpec workOrderLanguage;
-extern const LocalPreferenceSpec gpsMapMode;
-extern const LocalPreferenceSpec invoiceDefaultTaxRate;
-extern const LocalPreferenceSpec invoiceLastUsedNumber;
-} // namespace preferenceSpecs
+namespace preferenceDefinitions {
+extern const LocalPreferenceDefinition invoiceLanguage;
+extern const LocalPreferenceDefinition invoicePaymentMethod;
+extern const LocalPreferenceDefinition invoiceQuantityType;
+extern const LocalPreferenceDefinition invoiceNumberingMode;
+extern const LocalPreferenceDefinition invoiceAmountInWords;
+extern const LocalPreferenceDefinition invoicePaymentTerms;
+extern const LocalPreferenceDefinition invoiceEmailAttachments;
+extern const LocalPreferenceDefinition invoiceWorkOrderNumber;
+extern const LocalPreferenceDefinition invoiceLoadComment;
+extern const LocalPreferenceDefinition invoiceTruckNumber;
+extern const LocalPreferenceDefinition workOrderLanguage;
+extern const LocalPreferenceDefinition gpsMapMode;
+extern const LocalPreferenceDefinition invoiceDefaultTaxRate;
+extern const LocalPreferenceDefinition invoiceLastUsedNumber;
+} // namespace preferenceDefinitions
 
 // "gps_default_map_mode_<user>" for the user part of a scope key ("…user_<id>"), the bare
 // "gps_default_map_mode" for a guest or a key without one: the mode follows the user across
@@ -60,12 +60,12 @@ class LocalPreference : public QObject {
     Q_OBJECT
 public:
     // `key` is the full stored key (scoped or plain).
-    LocalPreference(const LocalPreferenceSpec& spec, QString key, PreferenceStoreFactory store, QObject* parent = nullptr);
+    LocalPreference(const LocalPreferenceDefinition& definition, QString key, PreferenceStoreFactory store, QObject* parent = nullptr);
 
     const QString& key() const { return m_key; }
     const QString& value() const { return m_value; }
     bool boolValue() const { return m_value == u"true"; }
-    bool isBoolean() const { return m_spec.allowed.isEmpty() && !m_spec.numeric; }
+    bool isBoolean() const { return m_definition.allowed.isEmpty() && !m_definition.numeric; }
     // The number of a numeric preference; none when it holds none.
     std::optional<double> number() const;
     bool isLoaded() const { return m_loaded; }
@@ -85,7 +85,7 @@ private:
     void publish(const QString& value);
     bool accepts(const QString& value) const;
 
-    const LocalPreferenceSpec& m_spec;
+    const LocalPreferenceDefinition& m_definition;
     QString m_key;
     PreferenceStoreFactory m_store;
     QString m_value;

@@ -2,17 +2,17 @@
 
 namespace quorvane {
 
-std::unique_ptr<LocalPreference> startLocalPreference(Ref& ref, const LocalPreferenceSpec& spec, const QString& key)
+std::unique_ptr<LocalPreference> startLocalPreference(Ref& ref, const LocalPreferenceDefinition& definition, const QString& key)
 {
-    auto holder = std::make_unique<LocalPreference>(spec, key, ref.watch(localPreferenceStoreProvider));
+    auto holder = std::make_unique<LocalPreference>(definition, key, ref.watch(localPreferenceStoreProvider));
     LocalPreference* loading = holder.get();
     startOwnedTask(loading, QStringLiteral("preferenceLoad"), [loading] { return loading->load(); });
     return holder;
 }
 
-std::unique_ptr<LocalPreference> startScopedPreference(Ref& ref, const LocalPreferenceSpec& spec)
+std::unique_ptr<LocalPreference> startScopedPreference(Ref& ref, const LocalPreferenceDefinition& definition)
 {
-    return startLocalPreference(ref, spec, scopedPreferenceKey(QString::fromLatin1(spec.baseKey), ref.watch(storageScopeKeyProvider)));
+    return startLocalPreference(ref, definition, scopedPreferenceKey(QString::fromLatin1(definition.baseKey), ref.watch(storageScopeKeyProvider)));
 }
 
 } // namespace quorvane

@@ -12,14 +12,14 @@
 namespace quorvane {
 
 // A holder under `key` that starts loading at once.
-std::unique_ptr<LocalPreference> startLocalPreference(Ref& ref, const LocalPreferenceSpec& spec, const QString& key);
+std::unique_ptr<LocalPreference> startLocalPreference(Ref& ref, const LocalPreferenceDefinition& definition, const QString& key);
 
-// A holder under the spec's base key scoped to the signed-in company and user.
-std::unique_ptr<LocalPreference> startScopedPreference(Ref& ref, const LocalPreferenceSpec& spec);
+// A holder under the definition's base key scoped to the signed-in company and user.
+std::unique_ptr<LocalPreference> startScopedPreference(Ref& ref, const LocalPreferenceDefinition& definition);
 
-#define QUORVANE_SCOPED_PREFERENCE(NAME, SPEC)                                                                      \
+#define QUORVANE_SCOPED_PREFERENCE(NAME, DEFINITION)                                                                      \
     inline const Provider<LocalPreference> NAME{#NAME, ProviderScope::account,                                      \
-        [](Ref& ref) { return startScopedPreference(ref, preferenceSpecs::SPEC); }};
+        [](Ref& ref) { return startScopedPreference(ref, preferenceDefinitions::DEFINITION); }};
 
 QUORVANE_SCOPED_PREFERENCE(invoiceLanguageControllerProvider, invoiceLanguage)
 QUORVANE_SCOPED_PREFERENCE(invoicePaymentMethodControllerProvider, invoicePaymentMethod)
@@ -38,10 +38,10 @@ QUORVANE_SCOPED_PREFERENCE(lastUsedInvoiceNumberControllerProvider, invoiceLastU
 
 inline const Provider<LocalPreference> workOrderLanguageControllerProvider{"workOrderLanguageController",
     [](Ref& ref) {
-        return startLocalPreference(ref, preferenceSpecs::workOrderLanguage, QString::fromLatin1(preferenceSpecs::workOrderLanguage.baseKey));
+        return startLocalPreference(ref, preferenceDefinitions::workOrderLanguage, QString::fromLatin1(preferenceDefinitions::workOrderLanguage.baseKey));
     }};
 
 inline const Provider<LocalPreference> gpsMapModeControllerProvider{"gpsMapModeController", ProviderScope::account,
-    [](Ref& ref) { return startLocalPreference(ref, preferenceSpecs::gpsMapMode, gpsMapModeKey(ref.watch(storageScopeKeyProvider))); }};
+    [](Ref& ref) { return startLocalPreference(ref, preferenceDefinitions::gpsMapMode, gpsMapModeKey(ref.watch(storageScopeKeyProvider))); }};
 
 } // namespace quorvane

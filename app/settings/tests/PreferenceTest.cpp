@@ -18,26 +18,26 @@ using testing::runTask;
 
 constexpr char kScope[] = "company_c1.user_u1";
 
-QString scoped(const LocalPreferenceSpec& spec)
+QString scoped(const LocalPreferenceDefinition& definition)
 {
-    return QString::fromLatin1(spec.baseKey) + u'.' + QString::fromLatin1(kScope);
+    return QString::fromLatin1(definition.baseKey) + u'.' + QString::fromLatin1(kScope);
 }
 
 TEST(PreferenceTest, DefaultsOnAFreshDevice)
 {
     testing::MemoryPreferenceStore store;
-    const std::pair<const LocalPreferenceSpec*, QString> cases[] = {
-        {&preferenceSpecs::invoiceLanguage, u"en"_qs}, {&preferenceSpecs::invoicePaymentMethod, u"none"_qs},
-        {&preferenceSpecs::invoiceQuantityType, u"none"_qs}, {&preferenceSpecs::invoiceNumberingMode, u"monthly"_qs},
-        {&preferenceSpecs::invoiceAmountInWords, u"true"_qs}, {&preferenceSpecs::invoicePaymentTerms, u"true"_qs},
-        {&preferenceSpecs::invoiceEmailAttachments, u"false"_qs}, {&preferenceSpecs::invoiceWorkOrderNumber, u"true"_qs},
-        {&preferenceSpecs::invoiceLoadComment, u"false"_qs}, {&preferenceSpecs::invoiceTruckNumber, u"true"_qs},
-        {&preferenceSpecs::workOrderLanguage, u"en"_qs}, {&preferenceSpecs::gpsMapMode, u"normal"_qs},
+    const std::pair<const LocalPreferenceDefinition*, QString> cases[] = {
+        {&preferenceDefinitions::invoiceLanguage, u"en"_qs}, {&preferenceDefinitions::invoicePaymentMethod, u"none"_qs},
+        {&preferenceDefinitions::invoiceQuantityType, u"none"_qs}, {&preferenceDefinitions::invoiceNumberingMode, u"monthly"_qs},
+        {&preferenceDefinitions::invoiceAmountInWords, u"true"_qs}, {&preferenceDefinitions::invoicePaymentTerms, u"true"_qs},
+        {&preferenceDefinitions::invoiceEmailAttachments, u"false"_qs}, {&preferenceDefinitions::invoiceWorkOrderNumber, u"true"_qs},
+        {&preferenceDefinitions::invoiceLoadComment, u"false"_qs}, {&preferenceDefinitions::invoiceTruckNumber, u"true"_qs},
+        {&preferenceDefinitions::workOrderLanguage, u"en"_qs}, {&preferenceDefinitions::gpsMapMode, u"normal"_qs},
     };
-    for (const auto& [spec, expected] : cases) {
-        LocalPreference holder(*spec, scoped(*spec), store.factory());
+    for (const auto& [definition, expected] : cases) {
+        LocalPreference holder(*definition, scoped(*definition), store.factory());
         runTask(holder.load());
-        EXPECT_EQ(holder.value(), expected) << spec->baseKey;
+        EXPECT_EQ(holder.value(), expected) << definition->baseKey;
     }
     EXPECT_EQ(store.writes, 0);
 }
@@ -45,12 +45,12 @@ TEST(PreferenceTest, DefaultsOnAFreshDevice)
 TEST(PreferenceTest, SavesStoreThenPublishAndRefusalsFailVisibly)
 {
     testing::MemoryPreferenceStore store;
-    LocalPreference method(preferenceSpecs::invoicePaymentMethod, scoped(preferenceSpecs::invoicePaymentMethod), store.factory());
+    LocalPreference method(preferenceDefinitions::invoicePaymentMethod, scoped(preferenceDefinitions::invoicePaymentMethod), store.factory());
     runTask(method.load());
     int changes = 0;
     QObject::connect(&method, &LocalPreference::valueChanged, [&] { ++changes; });
     runTask(method.save(u"bank_transfer"_qs));
-    EXPECT_EQ(store.values.value(scoped(preferenceSpecs::invoicePaymentMethod)).toString(), u"bank_transfer"_qs);
+    EXPECT_EQ(store.values.value(scoped(preferenceDefinitions::invoicePaymentMethod)).toString(), u"bank_transfer"_qs);
     EXPECT_EQ(method.value(), u"bank_transfer"_qs);
     EXPECT_EQ(changes, 1);
 
@@ -67,48 +67,48 @@ TEST(PreferenceTest, SavesStoreThenPublishAndRefusalsFailVisibly)
 
     // A refused write keeps the old value and names the preference.
     store.failWrites = true;
-    const std::pair<const LocalPreferenceSpec*, QString> refusals[] = {
-        {&preferenceSpecs::invoiceLanguage, u"Could not save invoice language preference"_qs},
-        {&preferenceSpecs::invoicePaymentMethod, u"Could not save invoice payment preference"_qs},
-        {&preferenceSpecs::invoiceNumberingMode, u"Could not save invoice preference"_qs},
-        {&preferenceSpecs::invoiceTruckNumber, u"Could not save invoice preference"_qs},
-        {&preferenceSpecs::workOrderLanguage, u"Could not save work-order language preference"_qs},
-        {&preferenceSpecs::gpsMapMode, u"Could not save GPS map preference"_qs},
+    const std::pair<const LocalPreferenceDefinition*, QString> refusals[] = {
+        {&preferenceDefinitions::invoiceLanguage, u"Could not save invoice language preference"_qs},
+        {&preferenceDefinitions::invoicePaymentMethod, u"Could not save invoice payment preference"_qs},
+        {&preferenceDefinitions::invoiceNumberingMode, u"Could not save invoice preference"_qs},
+        {&preferenceDefinitions::invoiceTruckNumber, u"Could not save invoice preference"_qs},
+        {&preferenceDefinitions::workOrderLanguage, u"Could not save work-order language preference"_qs},
+        {&preferenceDefinitions::gpsMapMode, u"Could not save GPS map preference"_qs},
     };
-    for (const auto& [spec, text] : refusals) {
-        LocalPreference holder(*spec, scoped(*spec), store.factory());
+    for (const auto& [definition, text] : refusals) {
+        LocalPreference holder(*definition, scoped(*definition), store.factory());
         runTask(holder.load());
         const QString before = holder.value();
-        const QString other = spec->allowed.isEmpty() ? (before == u"true" ? u"false"_qs : u"true"_qs) : spec->allowed.last();
+        const QString other = definition->allowed.isEmpty() ? (before == u"true" ? u"false"_qs : u"true"_qs) : definition->allowed.last();
         try {
             runTask(holder.save(other));
-            ADD_FAILURE() << spec->baseKey;
+            ADD_FAILURE() << definition->baseKey;
         } catch (const StateError& error) {
             EXPECT_EQ(error.message(), text);
         }
-        EXPECT_EQ(holder.value(), before) << spec->baseKey;
+        EXPECT_EQ(holder.value(), before) << definition->baseKey;
     }
 }
 
 TEST(PreferenceTest, StoredValuesLoadAndTheLegacyAttachmentFlagMovesUnderTheAccount)
 {
     testing::MemoryPreferenceStore store;
-    store.values.insert(scoped(preferenceSpecs::invoiceQuantityType), u"count"_qs);
-    store.values.insert(scoped(preferenceSpecs::invoiceLanguage), u"de"_qs);
-    store.values.insert(scoped(preferenceSpecs::invoiceAmountInWords), u"false"_qs);
+    store.values.insert(scoped(preferenceDefinitions::invoiceQuantityType), u"count"_qs);
+    store.values.insert(scoped(preferenceDefinitions::invoiceLanguage), u"de"_qs);
+    store.values.insert(scoped(preferenceDefinitions::invoiceAmountInWords), u"false"_qs);
     store.values.insert(u"invoice_email_custom_attachments"_qs, true);
 
-    LocalPreference quantity(preferenceSpecs::invoiceQuantityType, scoped(preferenceSpecs::invoiceQuantityType), store.factory());
-    LocalPreference language(preferenceSpecs::invoiceLanguage, scoped(preferenceSpecs::invoiceLanguage), store.factory());
-    LocalPreference words(preferenceSpecs::invoiceAmountInWords, scoped(preferenceSpecs::invoiceAmountInWords), store.factory());
-    LocalPreference attachments(preferenceSpecs::invoiceEmailAttachments, scoped(preferenceSpecs::invoiceEmailAttachments), store.factory());
+    LocalPreference quantity(preferenceDefinitions::invoiceQuantityType, scoped(preferenceDefinitions::invoiceQuantityType), store.factory());
+    LocalPreference language(preferenceDefinitions::invoiceLanguage, scoped(preferenceDefinitions::invoiceLanguage), store.factory());
+    LocalPreference words(preferenceDefinitions::invoiceAmountInWords, scoped(preferenceDefinitions::invoiceAmountInWords), store.factory());
+    LocalPreference attachments(preferenceDefinitions::invoiceEmailAttachments, scoped(preferenceDefinitions::invoiceEmailAttachments), store.factory());
     for (LocalPreference* holder : {&quantity, &language, &words, &attachments})
         runTask(holder->load());
     EXPECT_EQ(quantity.value(), u"count"_qs);
     EXPECT_EQ(language.value(), u"en"_qs);
     EXPECT_FALSE(words.boolValue());
     EXPECT_TRUE(attachments.boolValue());
-    EXPECT_EQ(store.values.value(scoped(preferenceSpecs::invoiceEmailAttachments)).toString(), u"true"_qs);
+    EXPECT_EQ(store.values.value(scoped(preferenceDefinitions::invoiceEmailAttachments)).toString(), u"true"_qs);
 }
 
 TEST(PreferenceTest, GpsKeyFollowsTheUserAcrossCompanies)
