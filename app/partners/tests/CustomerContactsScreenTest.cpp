@@ -41,21 +41,10 @@ using Json = nlohmann::json;
 void forEachThemeAndLanguage(QWidget* window, const QString& name,
     const std::function<void(Language, const QString& file)>& take)
 {
-    for (bool dark : {false, true}) {
-        for (Language language : {Language::english, Language::bulgarian}) {
-            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-            QApplication::setPalette(theme.qpalette());
-            applyTheme(theme, window);
-            AppStrings::setScope(window, language);
-            take(language, QDir(testing::screenshotDir())
-                               .filePath(QStringLiteral("%1-%2-%3.png")
-                                             .arg(name, dark ? u"dark"_qs : u"light"_qs,
-                                                  language == Language::english ? u"en"_qs : u"bg"_qs)));
-        }
-    }
-    QApplication::setPalette(buildLightTheme().qpalette());
-    applyTheme(buildLightTheme(), window);
-    AppStrings::setScope(window, Language::english);
+    testing::inEveryThemeAndLanguage(window, [&](const QString& suffix) {
+        take(suffix.endsWith(u"en") ? Language::english : Language::bulgarian,
+            QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
+    });
 }
 
 // The window's picture once `ready` holds.

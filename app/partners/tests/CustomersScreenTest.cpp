@@ -177,27 +177,15 @@ TEST_F(CustomersScreenTest, ListSearchDetailsAndPictures)
             && box->findChild<QLabel*>(u"savedAssetDefault"_qs);
     }));
 
-    for (bool dark : {false, true}) {
-        for (Language language : {Language::english, Language::bulgarian}) {
-            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-            QApplication::setPalette(theme.qpalette());
-            applyTheme(theme, window.get());
-            AppStrings::setScope(window.get(), language);
-            ASSERT_TRUE(eventually([&] {
-                auto* stats = screen->findChild<QLabel*>(u"customerStatsText"_qs);
-                return stats && stats->isVisible() && stats->text().contains(u"1250.50"_qs)
-                    && child<QLabel>(screen, "customersTitle")->text()
-                        == (language == Language::english ? u"Customers"_qs : u"Клиенти"_qs);
-            }));
-            EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir())
-                                                .filePath(QStringLiteral("customers-%1-%2.png")
-                                                              .arg(dark ? u"dark"_qs : u"light"_qs,
-                                                                   language == Language::english ? u"en"_qs : u"bg"_qs))));
-        }
-    }
-    QApplication::setPalette(buildLightTheme().qpalette());
-    applyTheme(buildLightTheme(), window.get());
-    AppStrings::setScope(window.get(), Language::english);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const bool english = suffix.endsWith(u"en");
+        ASSERT_TRUE(eventually([&] {
+            auto* stats = screen->findChild<QLabel*>(u"customerStatsText"_qs);
+            return stats && stats->isVisible() && stats->text().contains(u"1250.50"_qs)
+                && child<QLabel>(screen, "customersTitle")->text() == (english ? u"Customers"_qs : u"Клиенти"_qs);
+        }));
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customers-"_qs + suffix + u".png"_qs)));
+    });
 }
 
 TEST_F(CustomersScreenTest, AddOnceEvenWhenClickedTwiceThenDelete)
@@ -217,8 +205,13 @@ TEST_F(CustomersScreenTest, AddOnceEvenWhenClickedTwiceThenDelete)
     EXPECT_EQ(child<QLineEdit>(form, "customerVatField")->text(), u"BG203456789"_qs);
     QTest::keyClicks(child<QLineEdit>(form, "customerMolField"), u"Georgi Georgiev"_qs);
 
-    if (!testing::screenshotDir().isEmpty())
-        form->grab().save(QDir(testing::screenshotDir()).filePath(u"customer-form-light-en.png"_qs));
+    // The form reads its texts when it is built: one per theme and language for the pictures.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        CustomerFormDialog picture(*account, std::nullopt, window.get());
+        picture.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(picture.grab().save(QDir(testing::screenshotDir()).filePath(u"customer-form-"_qs + suffix + u".png"_qs)));
+    });
     auto* submit = child<QPushButton>(form, "customerFormSubmit");
     click(submit);
     EXPECT_FALSE(submit->isEnabled()) << child<QLabel>(form, "customerFormError")->text().toStdString();

@@ -194,27 +194,17 @@ TEST_F(PrimaryAssignmentTest, SetFromEitherSideAndShownInBothThemesAndLanguages)
     EXPECT_EQ(optionTexts(dialog), QStringList{u"Unassigned"_qs});
     child<QLineEdit>(dialog, "assignmentSearch")->clear();
 
-    for (bool dark : {false, true}) {
-        for (Language language : {Language::english, Language::bulgarian}) {
-            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-            QApplication::setPalette(theme.qpalette());
-            applyTheme(theme, window.get());
-            AppStrings::setScope(window.get(), language);
-            PrimaryTruckAssignmentDialog picture(*account, std::nullopt, ivan, window.get());
-            picture.show();
-            ASSERT_TRUE(eventually([&] { return optionTexts(&picture).size() == 2; }));
-            const QString suffix = QStringLiteral("%1-%2").arg(dark ? u"dark"_qs : u"light"_qs,
-                language == Language::english ? u"en"_qs : u"bg"_qs);
-            EXPECT_TRUE(picture.grab().save(QDir(testing::screenshotDir()).filePath(u"primary-truck-assignment-"_qs + suffix + u".png"_qs)));
-            WorkerSelectionPlaceholder placeholder({}, window.get());
-            placeholder.resize(520, 360);
-            placeholder.setAutoFillBackground(true);
-            placeholder.show();
-            EXPECT_TRUE(placeholder.grab().save(QDir(testing::screenshotDir()).filePath(u"worker-selection-placeholder-"_qs + suffix + u".png"_qs)));
-        }
-    }
-    QApplication::setPalette(buildLightTheme().qpalette());
-    AppStrings::setScope(window.get(), Language::english);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        PrimaryTruckAssignmentDialog picture(*account, std::nullopt, ivan, window.get());
+        picture.show();
+        ASSERT_TRUE(eventually([&] { return optionTexts(&picture).size() == 2; }));
+        EXPECT_TRUE(picture.grab().save(QDir(testing::screenshotDir()).filePath(u"primary-truck-assignment-"_qs + suffix + u".png"_qs)));
+        WorkerSelectionPlaceholder placeholder({}, window.get());
+        placeholder.resize(520, 360);
+        placeholder.setAutoFillBackground(true);
+        placeholder.show();
+        EXPECT_TRUE(placeholder.grab().save(QDir(testing::screenshotDir()).filePath(u"worker-selection-placeholder-"_qs + suffix + u".png"_qs)));
+    });
 
     // "Unassigned" from the truck's side frees both; the dialog closes.
     choose(dialog, u"Unassigned"_qs);

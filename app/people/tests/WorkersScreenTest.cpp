@@ -180,24 +180,13 @@ protected:
     // Light and dark, English and Bulgarian: `ready` tells when the rebuilt screen shows its data.
     void pictures(const QString& name, QWidget* target, const std::function<bool(Language)>& ready)
     {
-        for (bool dark : {false, true}) {
-            for (Language language : {Language::english, Language::bulgarian}) {
-                const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-                QApplication::setPalette(theme.qpalette());
-                applyTheme(theme, window.get());
-                AppStrings::setScope(window.get(), language);
-                QCoreApplication::processEvents();
-                EXPECT_TRUE(eventually([&] { return ready(language); })) << name.toStdString();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                EXPECT_TRUE(target->grab().save(QDir(testing::screenshotDir())
-                                                    .filePath(QStringLiteral("%1-%2-%3.png")
-                                                                  .arg(name, dark ? u"dark"_qs : u"light"_qs,
-                                                                      language == Language::english ? u"en"_qs : u"bg"_qs))));
-            }
-        }
-        QApplication::setPalette(buildLightTheme().qpalette());
-        applyTheme(buildLightTheme(), window.get());
-        AppStrings::setScope(window.get(), Language::english);
+        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(eventually([&] { return ready(suffix.endsWith(u"en") ? Language::english : Language::bulgarian); }))
+                << name.toStdString();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(target->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
+        });
         // The screens rebuild once more for the light English look; the old views go first.
         QCoreApplication::processEvents();
         EXPECT_TRUE(eventually([&] { return ready(Language::english); }));
