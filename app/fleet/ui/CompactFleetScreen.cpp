@@ -13,6 +13,7 @@
 #include "fleet/logic/FleetCompactRows.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetVisibleList.h"
 #include "fleet/logic/TruckViewModels.h"
 #include "fleet/ui/FleetManagementScreen.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
@@ -236,7 +237,7 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
         m_search->setText(m_account->read(fleetSearchQueryProvider));
         m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
         const auto operationsChanged = [this] {
-            takeOperations();
+            m_listInputs.take(*m_account);
             refresh();
         };
         m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
@@ -254,7 +255,7 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
         connect(&filters, &FleetFiltersController::filtersChanged, this, &CompactFleetScreen::clearSelection);
         m_subscriptions.push_back(
             m_account->listen(fleetSectionProvider, [this] { applySection(int(m_account->read(fleetSectionProvider))); }));
-        takeOperations();
+        m_listInputs.take(*m_account);
         m_section = int(m_account->read(fleetSectionProvider));
     }
     retranslate();
@@ -263,30 +264,9 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
 
 CompactFleetScreen::~CompactFleetScreen() = default;
 
-void CompactFleetScreen::takeOperations()
-{
-    const AsyncValue<FleetOperationsSnapshot>& snapshot = m_account->read(fleetOperationsSnapshotProvider);
-    if (const FleetOperationsSnapshot* loaded = snapshot.valueOrNull())
-        m_snapshot = std::make_shared<const FleetOperationsSnapshot>(*loaded);
-    else if (snapshot.hasError())
-        m_snapshot.reset();
-    const AsyncValue<QList<ServiceDueSummary>>& rows = m_account->read(fleetMaintenanceRowsProvider);
-    if (const QList<ServiceDueSummary>* loaded = rows.valueOrNull())
-        m_maintenanceRows = std::make_shared<const QList<ServiceDueSummary>>(*loaded);
-    else if (rows.hasError())
-        m_maintenanceRows.reset();
-}
-
 QList<Truck> CompactFleetScreen::visibleVehicles() const
 {
-    if (!m_account)
-        return {};
-    const QList<Truck>* vehicles = m_account->read(fleetTrucksStreamProvider).valueOrNull();
-    if (!vehicles)
-        return {};
-    const FleetListContext context = buildFleetListContext(m_snapshot.get(), m_maintenanceRows.get());
-    return filterAndSortFleetVehicles(m_account->read(fleetFiltersProvider).filters(),
-        searchFleetVehicles(*vehicles, m_account->read(fleetSearchQueryProvider)), context);
+    return m_account ? visibleFleetVehicles(*m_account, m_listInputs) : QList<Truck>();
 }
 
 void CompactFleetScreen::applySection(int section)
@@ -400,13 +380,13 @@ void CompactFleetScreen::rebuildRows(const QList<Truck>& visible)
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     QHash<QString, QList<ServiceDueItem>> items;
-    if (m_maintenanceRows) {
-        for (const ServiceDueSummary& row : *m_maintenanceRows)
+    if (m_listInputs.maintenanceRows) {
+        for (const ServiceDueSummary& row : *m_listInputs.maintenanceRows)
             items.insert(row.truck.id, row.items);
     }
     const bool selecting = !m_selection.isEmpty();
     for (const Truck& truck : visible) {
-        const TruckViewModel model = m_maintenanceRows ? buildTruckViewModel(truck, {}, items.value(truck.id))
+        const TruckViewModel model = m_listInputs.maintenanceRows ? buildTruckViewModel(truck, {}, items.value(truck.id))
                                                        : fallbackTruckViewModel(truck, std::nullopt);
         const CompactVehicleRowTexts texts = compactVehicleRowTexts(model);
         const bool trailer = !isTruck(truck);

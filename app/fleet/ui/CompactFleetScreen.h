@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fleet/logic/FleetVisibleList.h"
 #include "fleet/ui/FleetScreenContext.h"
 
 #include <QSet>
@@ -22,8 +23,6 @@ namespace quorvane {
 
 class ProviderContainer;
 class ProviderSubscription;
-struct FleetOperationsSnapshot;
-struct ServiceDueSummary;
 struct Truck;
 
 // "/transport/fleet" below 600 px: the sections, search, filters and deletions of the wide screen
@@ -53,7 +52,6 @@ private:
     void rebuildChips();
     void applySection(int section);
     void clearSelection();
-    void takeOperations();
     QList<Truck> visibleVehicles() const;
     QCoro::Task<bool> confirmDeletion(int count);
 
@@ -79,8 +77,7 @@ private:
     QVBoxLayout* m_rows = nullptr;
     QLabel* m_pairs = nullptr;
     QPushButton* m_add = nullptr;
-    std::shared_ptr<const FleetOperationsSnapshot> m_snapshot;
-    std::shared_ptr<const QList<ServiceDueSummary>> m_maintenanceRows;
+    FleetListInputs m_listInputs;
     QSet<QString> m_selection;
     int m_section = 0;
     int m_visibleCount = 0;

@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetVisibleList.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/FleetSavedViewsMenu.h"
 #include "fleet/ui/FleetSharedViews.h"
@@ -224,12 +225,12 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
         m_search->setText(m_account->read(fleetSearchQueryProvider));
         m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
         const auto operationsChanged = [this] {
-            takeOperations();
+            m_listInputs.take(*m_account);
             refresh();
         };
         m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
         m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, operationsChanged));
-        takeOperations();
+        m_listInputs.take(*m_account);
         m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] {
             const QString text = m_account->read(fleetSearchQueryProvider);
             if (m_search->text() != text)
@@ -262,28 +263,7 @@ FleetManagementScreen::~FleetManagementScreen() = default;
 
 QList<Truck> FleetManagementScreen::visibleVehicles() const
 {
-    if (!m_account)
-        return {};
-    const QList<Truck>* vehicles = vehicleState(*m_account).valueOrNull();
-    if (!vehicles)
-        return {};
-    const FleetListContext context = buildFleetListContext(m_snapshot.get(), m_maintenanceRows.get());
-    return filterAndSortFleetVehicles(m_account->read(fleetFiltersProvider).filters(),
-        searchFleetVehicles(*vehicles, m_account->read(fleetSearchQueryProvider)), context);
-}
-
-void FleetManagementScreen::takeOperations()
-{
-    const AsyncValue<FleetOperationsSnapshot>& snapshot = m_account->read(fleetOperationsSnapshotProvider);
-    if (const FleetOperationsSnapshot* loaded = snapshot.valueOrNull())
-        m_snapshot = std::make_shared<const FleetOperationsSnapshot>(*loaded);
-    else if (snapshot.hasError())
-        m_snapshot.reset();
-    const AsyncValue<QList<ServiceDueSummary>>& rows = m_account->read(fleetMaintenanceRowsProvider);
-    if (const QList<ServiceDueSummary>* loaded = rows.valueOrNull())
-        m_maintenanceRows = std::make_shared<const QList<ServiceDueSummary>>(*loaded);
-    else if (rows.hasError())
-        m_maintenanceRows.reset();
+    return m_account ? visibleFleetVehicles(*m_account, m_listInputs) : QList<Truck>();
 }
 
 void FleetManagementScreen::showSection(int section)

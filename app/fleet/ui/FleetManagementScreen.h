@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fleet/logic/FleetVisibleList.h"
 #include "fleet/ui/FleetScreenContext.h"
 
 #include <QSet>
@@ -21,8 +22,6 @@ namespace quorvane {
 class GenericTable;
 class ProviderContainer;
 class ProviderSubscription;
-struct FleetOperationsSnapshot;
-struct ServiceDueSummary;
 struct Truck;
 
 // The page of "/transport/fleet": an overview, the vehicles as a table with search, filters,
@@ -51,7 +50,6 @@ private:
     QList<Truck> visibleVehicles() const;
     // Takes the loaded snapshot and maintenance rows; a reload keeps the last ones meanwhile, a
     // failure drops them.
-    void takeOperations();
 
     FleetScreenContext m_context;
     ProviderContainer* m_account = nullptr;
@@ -75,8 +73,7 @@ private:
     QPushButton* m_retry = nullptr;
     GenericTable* m_table = nullptr;
     QLabel* m_pairs = nullptr;
-    std::shared_ptr<const FleetOperationsSnapshot> m_snapshot;
-    std::shared_ptr<const QList<ServiceDueSummary>> m_maintenanceRows;
+    FleetListInputs m_listInputs;
     QSet<QString> m_selection;
     int m_section = 1;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+// What both fleet screens list: the live vehicles through the search and filters, sorted with the
+// operations snapshot and maintenance rows the screen last saw. Light on includes: the screens'
+// headers hold a FleetListInputs.
+
+#include <QList>
+
+#include <memory>
+
+namespace quorvane {
+
+class ProviderContainer;
+struct FleetListContext;
+struct FleetOperationsSnapshot;
+struct ServiceDueSummary;
+struct Truck;
+
+struct FleetListInputs {
+    std::shared_ptr<const FleetOperationsSnapshot> snapshot;
+    std::shared_ptr<const QList<ServiceDueSummary>> maintenanceRows;
+
+    // Takes what the account's providers hold now: a reload keeps the last values until the new
+    // ones arrive, a failed one drops them.
+    void take(ProviderContainer& account);
+    FleetListContext context() const;
+};
+
+QList<Truck> visibleFleetVehicles(ProviderContainer& account, const FleetListInputs& inputs);
+
+} // namespace quorvane
