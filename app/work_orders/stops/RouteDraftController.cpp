@@ -314,12 +314,8 @@ void RouteDraftController::updateRow(int index, ActivityFormRow row, bool recalc
     scheduleTimeZoneResolution({index});
 }
 
-void RouteDraftController::publishRowChange(QList<ActivityFormRow> rows, int fromLeg)
+RouteDraftState RouteDraftController::withRowsAndNoRoute(QList<ActivityFormRow> rows) const
 {
-    clearRowRouteFields(rows, fromLeg);
-    m_cache.dropStaleLegEntries(fromLeg);
-    cancelPendingRecalculation();
-    invalidateCalculation();
     RouteDraftState next = m_state;
     next.rows = std::move(rows);
     next.legPolylines.clear();
@@ -328,6 +324,16 @@ void RouteDraftController::publishRowChange(QList<ActivityFormRow> rows, int fro
     next.progressTitle.reset();
     next.progressDetail.reset();
     next.progressFraction.reset();
+    return next;
+}
+
+void RouteDraftController::publishRowChange(QList<ActivityFormRow> rows, int fromLeg)
+{
+    clearRowRouteFields(rows, fromLeg);
+    m_cache.dropStaleLegEntries(fromLeg);
+    cancelPendingRecalculation();
+    invalidateCalculation();
+    RouteDraftState next = withRowsAndNoRoute(std::move(rows));
     publish(std::move(next));
 }
 
@@ -387,14 +393,7 @@ void RouteDraftController::replaceRows(QList<ActivityFormRow> rows, QList<StopPl
                 row.addressResolutionIssue = u"address-not-resolved"_qs;
         }
     }
-    RouteDraftState next = m_state;
-    next.rows = std::move(rows);
-    next.legPolylines.clear();
-    next.stopMarkers.clear();
-    next.isCalculating = false;
-    next.progressTitle.reset();
-    next.progressDetail.reset();
-    next.progressFraction.reset();
+    RouteDraftState next = withRowsAndNoRoute(std::move(rows));
     next.importedFromDocument = true;
     next.stopPlanIssues = std::move(issues);
     publish(std::move(next));
@@ -625,14 +624,7 @@ void RouteDraftController::moveRow(int from, int slot)
     }
     cancelPendingRecalculation();
     invalidateCalculation();
-    RouteDraftState next = m_state;
-    next.rows = std::move(rows);
-    next.legPolylines.clear();
-    next.stopMarkers.clear();
-    next.isCalculating = false;
-    next.progressTitle.reset();
-    next.progressDetail.reset();
-    next.progressFraction.reset();
+    RouteDraftState next = withRowsAndNoRoute(std::move(rows));
     publish(std::move(next));
     if (canRouteRows(m_state.rows))
         scheduleRecalculation(std::min(from, to));

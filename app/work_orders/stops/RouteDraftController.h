@@ -201,6 +201,8 @@ public:
 private:
     void publish(RouteDraftState state);
     void publishRowChange(QList<ActivityFormRow> rows, int fromLeg);
+    // The current state with `rows`, its drawn route and calculation progress dropped.
+    RouteDraftState withRowsAndNoRoute(QList<ActivityFormRow> rows) const;
     void ensureIdentities(QList<ActivityFormRow>& rows);
 
     Clock& m_clock;
