@@ -21,21 +21,21 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair sort{"Sort", "Сортирай"};
-inline constexpr TextPair aToZ{"A to Z", "А до Я"};
-inline constexpr TextPair zToA{"Z to A", "Я до А"};
-inline constexpr TextPair oldestFirst{"Oldest first", "Най-старите първо"};
-inline constexpr TextPair newestFirst{"Newest first", "Най-новите първо"};
-inline constexpr TextPair filter{"Filter", "Филтър"};
-inline constexpr TextPair search{"Search", "Търсене"};
-inline constexpr TextPair selectAll{"Select All", "Избиране на всички"};
-inline constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
-inline constexpr TextPair loading{"Loading", "Зареждане"};
-inline constexpr TextPair loadError{"Error loading data", "Грешка при зареждане на данни"};
-inline constexpr TextPair retry{"Retry", "Опитай отново"};
-inline constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
-inline constexpr TextPair blank{"(Blank)", "(Празно)"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair sort{"Sort", "Сортирай"};
+constexpr TextPair aToZ{"A to Z", "А до Я"};
+constexpr TextPair zToA{"Z to A", "Я до А"};
+constexpr TextPair oldestFirst{"Oldest first", "Най-старите първо"};
+constexpr TextPair newestFirst{"Newest first", "Най-новите първо"};
+constexpr TextPair filter{"Filter", "Филтър"};
+constexpr TextPair search{"Search", "Търсене"};
+constexpr TextPair selectAll{"Select All", "Избиране на всички"};
+constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
+constexpr TextPair loading{"Loading", "Зареждане"};
+constexpr TextPair loadError{"Error loading data", "Грешка при зареждане на данни"};
+constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
+constexpr TextPair blank{"(Blank)", "(Празно)"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
 } // namespace texts
 
 

@@ -22,10 +22,10 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair confirm{"Confirm", "Потвърди"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair close{"Close", "Затвори"};
-inline constexpr TextPair back{"Back", "Назад"};
+constexpr TextPair confirm{"Confirm", "Потвърди"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair back{"Back", "Назад"};
 } // namespace texts
 
 QColor withAlpha(QColor color, double alpha)

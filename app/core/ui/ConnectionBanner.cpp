@@ -15,7 +15,7 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair retryNow{"Try again now", "Опитай сега"};
+constexpr TextPair retryNow{"Try again now", "Опитай сега"};
 }
 constexpr int kMaxWidth = 620;
 constexpr int kMargin = 12;

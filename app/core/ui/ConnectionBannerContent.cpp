@@ -8,23 +8,23 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair restoredTitle{"Connection restored", "Връзката е възстановена"};
-inline constexpr TextPair restoredMessage{"Your current data is being refreshed.", "Текущите данни се обновяват."};
-inline constexpr TextPair checkingTitle{"Checking the connection", "Проверка на връзката"};
-inline constexpr TextPair checkingMessage{"Trying to reconnect to Quorvane…", "Опит за повторно свързване с Quorvane…"};
-inline constexpr TextPair noConnectionTitle{"Connection interrupted", "Връзката е прекъсната"};
-inline constexpr TextPair noConnectionMessage{
+constexpr TextPair restoredTitle{"Connection restored", "Връзката е възстановена"};
+constexpr TextPair restoredMessage{"Your current data is being refreshed.", "Текущите данни се обновяват."};
+constexpr TextPair checkingTitle{"Checking the connection", "Проверка на връзката"};
+constexpr TextPair checkingMessage{"Trying to reconnect to Quorvane…", "Опит за повторно свързване с Quorvane…"};
+constexpr TextPair noConnectionTitle{"Connection interrupted", "Връзката е прекъсната"};
+constexpr TextPair noConnectionMessage{
     "Quorvane could not confirm a connection. We will retry automatically. If this continues, check your network "
     "connection.",
     "Quorvane не успя да потвърди връзката. Ще опитаме отново автоматично. Ако проблемът продължи, проверете "
     "мрежовата си връзка."};
-inline constexpr TextPair unavailableTitle{"Quorvane is temporarily unavailable", "Quorvane временно не е достъпна"};
-inline constexpr TextPair unavailableMessage{
+constexpr TextPair unavailableTitle{"Quorvane is temporarily unavailable", "Quorvane временно не е достъпна"};
+constexpr TextPair unavailableMessage{
     "Our servers are not responding. Your data is safe, and we will reconnect automatically.",
     "Сървърите не отговарят. Данните ви са в безопасност и ще се свържем отново автоматично."};
-inline constexpr TextPair retryingIn{"Retrying in ", "Нов опит след "};
-inline constexpr TextPair second{"second", "секунда"};
-inline constexpr TextPair seconds{"seconds", "секунди"};
+constexpr TextPair retryingIn{"Retrying in ", "Нов опит след "};
+constexpr TextPair second{"second", "секунда"};
+constexpr TextPair seconds{"seconds", "секунди"};
 } // namespace texts
 } // namespace
 

@@ -16,9 +16,9 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair filters{"Filters", "Филтри"};
-inline constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
-inline constexpr TextPair apply{"Apply", "Приложи"};
+constexpr TextPair filters{"Filters", "Филтри"};
+constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
+constexpr TextPair apply{"Apply", "Приложи"};
 } // namespace texts
 constexpr int kIconSize = 18;
 } // namespace

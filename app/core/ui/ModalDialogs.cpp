@@ -23,13 +23,13 @@ namespace quorvane {
 namespace {
 
 namespace texts {
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair unsavedTitle{"Unsaved Changes", "Незапазени промени"};
-inline constexpr TextPair unsavedMessage{"You have unsaved changes. Do you want to discard them?",
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair unsavedTitle{"Unsaved Changes", "Незапазени промени"};
+constexpr TextPair unsavedMessage{"You have unsaved changes. Do you want to discard them?",
                                          "Имате незапазени промени. Искате ли да ги отхвърлите?"};
-inline constexpr TextPair keepEditing{"Keep Editing", "Продължи редактирането"};
-inline constexpr TextPair discardChanges{"Discard Changes", "Отхвърли промените"};
-inline constexpr TextPair save{"Save", "Запази"};
+constexpr TextPair keepEditing{"Keep Editing", "Продължи редактирането"};
+constexpr TextPair discardChanges{"Discard Changes", "Отхвърли промените"};
+constexpr TextPair save{"Save", "Запази"};
 } // namespace texts
 
 

@@ -13,8 +13,8 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
-inline constexpr TextPair tryAnother{"Try a different search term", "Опитайте с различна заявка"};
+constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
+constexpr TextPair tryAnother{"Try a different search term", "Опитайте с различна заявка"};
 } // namespace texts
 } // namespace
 

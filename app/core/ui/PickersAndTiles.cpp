@@ -32,27 +32,27 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair selectTrucks{"Select Trucks", "Избор на камиони"};
-inline constexpr TextPair searchTrucks{"Search trucks...", "Търсене на камиони..."};
-inline constexpr TextPair selectAll{"Select All", "Избиране на всички"};
-inline constexpr TextPair clearSelection{"Clear Selection", "Изчисти избора"};
-inline constexpr TextPair noTrucks{"No trucks found", "Няма намерени камиони"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair apply{"Apply", "Приложи"};
-inline constexpr TextPair edit{"Edit", "Редактирай"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
-inline constexpr TextPair openDocument{"Open document", "Отвори документ"};
-inline constexpr TextPair deleteDocument{"Delete document", "Изтрий документ"};
-inline constexpr TextPair cropImage{"Crop Image", "Изрязване на изображение"};
-inline constexpr TextPair shape{"Shape", "Форма"};
-inline constexpr TextPair circle{"Circle", "Кръг"};
-inline constexpr TextPair square{"Square", "Квадрат"};
-inline constexpr TextPair zoomOut{"Zoom out", "Отдалечаване"};
-inline constexpr TextPair zoomIn{"Zoom in", "Приближаване"};
-inline constexpr TextPair zoom{"Zoom: ", "Мащаб: "};
-inline constexpr TextPair hint{"Pinch or scroll to zoom", "Щипнете или превъртете за увеличение"};
-inline constexpr TextPair reset{"Reset", "Нулиране"};
-inline constexpr TextPair confirm{"Confirm", "Потвърди"};
+constexpr TextPair selectTrucks{"Select Trucks", "Избор на камиони"};
+constexpr TextPair searchTrucks{"Search trucks...", "Търсене на камиони..."};
+constexpr TextPair selectAll{"Select All", "Избиране на всички"};
+constexpr TextPair clearSelection{"Clear Selection", "Изчисти избора"};
+constexpr TextPair noTrucks{"No trucks found", "Няма намерени камиони"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair apply{"Apply", "Приложи"};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair openDocument{"Open document", "Отвори документ"};
+constexpr TextPair deleteDocument{"Delete document", "Изтрий документ"};
+constexpr TextPair cropImage{"Crop Image", "Изрязване на изображение"};
+constexpr TextPair shape{"Shape", "Форма"};
+constexpr TextPair circle{"Circle", "Кръг"};
+constexpr TextPair square{"Square", "Квадрат"};
+constexpr TextPair zoomOut{"Zoom out", "Отдалечаване"};
+constexpr TextPair zoomIn{"Zoom in", "Приближаване"};
+constexpr TextPair zoom{"Zoom: ", "Мащаб: "};
+constexpr TextPair hint{"Pinch or scroll to zoom", "Щипнете или превъртете за увеличение"};
+constexpr TextPair reset{"Reset", "Нулиране"};
+constexpr TextPair confirm{"Confirm", "Потвърди"};
 } // namespace texts
 
 

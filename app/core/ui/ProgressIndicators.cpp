@@ -20,9 +20,9 @@ namespace quorvane {
 namespace {
 
 namespace texts {
-inline constexpr TextPair openingDocument{"Opening document...", "Отваряне на документ..."};
-inline constexpr TextPair loadingData{"Loading data...", "Зареждане на данни..."};
-inline constexpr TextPair pleaseWait{"Please wait while we fetch your information",
+constexpr TextPair openingDocument{"Opening document...", "Отваряне на документ..."};
+constexpr TextPair loadingData{"Loading data...", "Зареждане на данни..."};
+constexpr TextPair pleaseWait{"Please wait while we fetch your information",
                                      "Моля изчакайте докато извлечем Вашата информация"};
 } // namespace texts
 

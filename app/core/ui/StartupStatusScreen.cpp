@@ -15,14 +15,14 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair connectingTitle{"Connecting to Quorvane", "Свързване с Quorvane"};
-inline constexpr TextPair connectingMessage{"This can take a little longer when the service is starting.",
+constexpr TextPair connectingTitle{"Connecting to Quorvane", "Свързване с Quorvane"};
+constexpr TextPair connectingMessage{"This can take a little longer when the service is starting.",
                                             "Това може да отнеме малко повече време, докато услугата стартира."};
-inline constexpr TextPair failedTitle{"Unable to connect to Quorvane", "Не може да се осъществи връзка с Quorvane"};
-inline constexpr TextPair failedMessage{
+constexpr TextPair failedTitle{"Unable to connect to Quorvane", "Не може да се осъществи връзка с Quorvane"};
+constexpr TextPair failedMessage{
     "The service did not respond. Your account and company settings have not been changed.",
     "Услугата не отговори. Настройките на акаунта и фирмата не са променени."};
-inline constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
+constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
 } // namespace texts
 } // namespace
 

@@ -23,18 +23,18 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair linkFailed{"Could not open the link", "Връзката не може да се отвори"};
-inline constexpr TextPair linkError{"Failed to open the link: ", "Връзката не може да се отвори: "};
-inline constexpr TextPair linkRefused{"Only web links (http or https) can be opened.",
+constexpr TextPair linkFailed{"Could not open the link", "Връзката не може да се отвори"};
+constexpr TextPair linkError{"Failed to open the link: ", "Връзката не може да се отвори: "};
+constexpr TextPair linkRefused{"Only web links (http or https) can be opened.",
                                       "Могат да се отварят само уеб връзки (http или https)."};
-inline constexpr TextPair documentError{"Error opening document: ", "Грешка при отваряне на документ: "};
-inline constexpr TextPair unsafeType{"This file type is not opened automatically. Save it and open it yourself.",
+constexpr TextPair documentError{"Error opening document: ", "Грешка при отваряне на документ: "};
+constexpr TextPair unsafeType{"This file type is not opened automatically. Save it and open it yourself.",
                                      "Този тип файл не се отваря автоматично. Запазете го и го отворете сами."};
-inline constexpr TextPair copied{"Copied to clipboard", "Копирано в клипборда"};
-inline constexpr TextPair saveTitle{"Save document", "Запази документа"};
-inline constexpr TextPair mapsNothing{"No address or coordinates provided", "Не са предоставени адрес или координати"};
-inline constexpr TextPair mapsFailed{"Could not open the maps app", "Приложението за карти не може да се отвори"};
-inline constexpr TextPair mapsError{"Failed to open maps: ", "Картите не могат да се отворят: "};
+constexpr TextPair copied{"Copied to clipboard", "Копирано в клипборда"};
+constexpr TextPair saveTitle{"Save document", "Запази документа"};
+constexpr TextPair mapsNothing{"No address or coordinates provided", "Не са предоставени адрес или координати"};
+constexpr TextPair mapsFailed{"Could not open the maps app", "Приложението за карти не може да се отвори"};
+constexpr TextPair mapsError{"Failed to open maps: ", "Картите не могат да се отворят: "};
 } // namespace texts
 
 QString errorText(const std::exception_ptr& error)

@@ -20,10 +20,10 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair zoom{"Zoom: ", "Мащаб: "};
-inline constexpr TextPair zoomOut{"Zoom out", "Отдалечаване"};
-inline constexpr TextPair zoomIn{"Zoom in", "Приближаване"};
-inline constexpr TextPair reset{"Reset", "Нулирай"};
+constexpr TextPair zoom{"Zoom: ", "Мащаб: "};
+constexpr TextPair zoomOut{"Zoom out", "Отдалечаване"};
+constexpr TextPair zoomIn{"Zoom in", "Приближаване"};
+constexpr TextPair reset{"Reset", "Нулирай"};
 } // namespace texts
 
 QToolButton* iconButton(const QString& name, QWidget* parent)

@@ -23,8 +23,8 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair zoomIn{"Zoom in", "Увеличи"};
-inline constexpr TextPair zoomOut{"Zoom out", "Намали"};
+constexpr TextPair zoomIn{"Zoom in", "Увеличи"};
+constexpr TextPair zoomOut{"Zoom out", "Намали"};
 } // namespace texts
 
 using webMercator::GeoPoint;

@@ -8,13 +8,13 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair noSpecificTime{"No specific time", "Без конкретен час"};
-inline constexpr TextPair notSet{"Not set", "Не е зададено"};
-inline constexpr TextPair before{"Before", "Преди"};
-inline constexpr TextPair selectTime{"Select time (optional)", "Изберете час (незадължително)"};
-inline constexpr TextPair deadline{"Deadline", "Краен срок"};
-inline constexpr TextPair fixedTime{"Fixed time", "Фиксиран час"};
-inline constexpr TextPair timeSlot{"Time slot", "Часови интервал"};
+constexpr TextPair noSpecificTime{"No specific time", "Без конкретен час"};
+constexpr TextPair notSet{"Not set", "Не е зададено"};
+constexpr TextPair before{"Before", "Преди"};
+constexpr TextPair selectTime{"Select time (optional)", "Изберете час (незадължително)"};
+constexpr TextPair deadline{"Deadline", "Краен срок"};
+constexpr TextPair fixedTime{"Fixed time", "Фиксиран час"};
+constexpr TextPair timeSlot{"Time slot", "Часови интервал"};
 } // namespace texts
 
 QString twoDigits(int value)

@@ -5,15 +5,15 @@
 namespace quorvane {
 
 namespace texts {
-inline constexpr TextPair nameRequired{"Please enter customer name", "Моля, въведете име на клиент"};
-inline constexpr TextPair emailRequired{"Please enter email", "Моля, въведете имейл"};
-inline constexpr TextPair emailInvalid{"Please enter a valid email", "Моля, въведете валиден имейл"};
-inline constexpr TextPair phoneDigits{"Phone number must be 7-15 digits", "Телефонният номер трябва да е 7-15 цифри"};
-inline constexpr TextPair ibanLength{"IBAN must be 15-34 characters", "IBAN трябва да е 15-34 символа"};
-inline constexpr TextPair ibanCountry{"IBAN must start with country code (e.g., BG)",
+constexpr TextPair nameRequired{"Please enter customer name", "Моля, въведете име на клиент"};
+constexpr TextPair emailRequired{"Please enter email", "Моля, въведете имейл"};
+constexpr TextPair emailInvalid{"Please enter a valid email", "Моля, въведете валиден имейл"};
+constexpr TextPair phoneDigits{"Phone number must be 7-15 digits", "Телефонният номер трябва да е 7-15 цифри"};
+constexpr TextPair ibanLength{"IBAN must be 15-34 characters", "IBAN трябва да е 15-34 символа"};
+constexpr TextPair ibanCountry{"IBAN must start with country code (e.g., BG)",
                                       "IBAN трябва да започва с код на държава (напр. BG)"};
-inline constexpr TextPair vatShort{"VAT number is too short", "ДДС номерът е твърде кратък"};
-inline constexpr TextPair vatCountry{"VAT must start with country code", "ДДС номерът трябва да започва с код на държава"};
+constexpr TextPair vatShort{"VAT number is too short", "ДДС номерът е твърде кратък"};
+constexpr TextPair vatCountry{"VAT must start with country code", "ДДС номерът трябва да започва с код на държава"};
 } // namespace texts
 
 std::optional<TextPair> customerNameError(const QString& text)

@@ -11,8 +11,8 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair notValidated{"Could not validate address: ", "Адресът не можа да бъде проверен: "};
-inline constexpr TextPair verifyManually{". Please verify manually.", ". Моля, проверете го ръчно."};
+constexpr TextPair notValidated{"Could not validate address: ", "Адресът не можа да бъде проверен: "};
+constexpr TextPair verifyManually{". Please verify manually.", ". Моля, проверете го ръчно."};
 } // namespace texts
 
 constexpr qsizetype kShownAddressLength = 50;

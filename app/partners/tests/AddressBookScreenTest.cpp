@@ -181,6 +181,7 @@ TEST_F(AddressBookScreenTest, SearchSelectEditAndDeleteInTheWideLayout)
     click(child<QPushButton>(screen, "detailEdit"));
     AddressEditorDialog* editor = nullptr;
     ASSERT_TRUE(eventually([&] { return (editor = window->findChild<AddressEditorDialog*>()) && editor->isVisible(); }));
+    EXPECT_EQ(editor->windowTitle(), u"Edit Address"_qs) << "its own text, not the customer form's of the same name";
     auto* company = child<QLineEdit>(editor, "addressEditorCompany");
     company->clear();
     QTest::keyClicks(company, u"Acme Central"_qs);

@@ -195,6 +195,7 @@ TEST_F(CustomersScreenTest, AddOnceEvenWhenClickedTwiceThenDelete)
     click(child<QPushButton>(screen, "addCustomerButton"));
     CustomerFormDialog* form = nullptr;
     ASSERT_TRUE(eventually([&] { return (form = window->findChild<CustomerFormDialog*>()) && form->isVisible(); }));
+    EXPECT_EQ(form->windowTitle(), u"Add Customer"_qs) << "its own text, not another dialog's of the same name";
 
     // The checks come first: nothing is written.
     click(child<QPushButton>(form, "customerFormSubmit"));

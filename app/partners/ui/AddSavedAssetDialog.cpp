@@ -25,50 +25,50 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair addDriver{"Add driver", "Добави шофьор"};
-inline constexpr TextPair addTrailer{"Add trailer", "Добави ремарке"};
-inline constexpr TextPair addTruck{"Add truck", "Добави камион"};
-inline constexpr TextPair fromWorkers{"From Workers", "От служители"};
-inline constexpr TextPair fromFleet{"From Fleet", "От автопарка"};
-inline constexpr TextPair external{"External", "Външен"};
-inline constexpr TextPair workersError{"Error loading workers: ", "Грешка при зареждане на служителите: "};
-inline constexpr TextPair fleetError{"Error loading fleet: ", "Грешка при зареждане на автопарка: "};
-inline constexpr TextPair noWorkers{"No active workers available. Add workers in People > Workers first.",
+constexpr TextPair addDriver{"Add driver", "Добави шофьор"};
+constexpr TextPair addTrailer{"Add trailer", "Добави ремарке"};
+constexpr TextPair addTruck{"Add truck", "Добави камион"};
+constexpr TextPair fromWorkers{"From Workers", "От служители"};
+constexpr TextPair fromFleet{"From Fleet", "От автопарка"};
+constexpr TextPair external{"External", "Външен"};
+constexpr TextPair workersError{"Error loading workers: ", "Грешка при зареждане на служителите: "};
+constexpr TextPair fleetError{"Error loading fleet: ", "Грешка при зареждане на автопарка: "};
+constexpr TextPair noWorkers{"No active workers available. Add workers in People > Workers first.",
                                     "Няма активни служители. Първо добавете служители в Хора > Служители."};
-inline constexpr TextPair noTrailers{"No trailers available in fleet. Add trailers in Transport > Fleet first.",
+constexpr TextPair noTrailers{"No trailers available in fleet. Add trailers in Transport > Fleet first.",
                                      "Няма налични ремаркета в автопарка. Първо добавете ремаркета в Транспорт > Автопарк."};
-inline constexpr TextPair noTrucks{"No trucks available in fleet. Add trucks in Transport > Fleet first.",
+constexpr TextPair noTrucks{"No trucks available in fleet. Add trucks in Transport > Fleet first.",
                                    "Няма налични камиони в автопарка. Първо добавете камиони в Транспорт > Автопарк."};
-inline constexpr TextPair selectWorker{"Select Worker", "Изберете служител"};
-inline constexpr TextPair selectTrailer{"Select Trailer", "Изберете ремарке"};
-inline constexpr TextPair selectTruck{"Select truck", "Изберете камион"};
-inline constexpr TextPair driverName{"Driver Name *", "Име на шофьора *"};
-inline constexpr TextPair driverHint{"e.g., Ivan Petrov", "напр. Иван Петров"};
-inline constexpr TextPair phone{"Phone Number", "Телефонен номер"};
-inline constexpr TextPair phoneHint{"e.g., +359888123456", "напр. +359888123456"};
-inline constexpr TextPair plate{"Plate Number *", "Регистрационен номер *"};
-inline constexpr TextPair trailerPlateHint{"e.g., TR5678EF", "напр. TR5678EF"};
-inline constexpr TextPair truckPlateHint{"e.g., AB1234CD", "напр. AB1234CD"};
-inline constexpr TextPair trailerType{"Trailer Type", "Тип ремарке"};
-inline constexpr TextPair make{"Make", "Марка"};
-inline constexpr TextPair makeHint{"e.g., Volvo", "напр. Volvo"};
-inline constexpr TextPair model{"Model", "Модел"};
-inline constexpr TextPair modelHint{"e.g., FH16", "напр. FH16"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair add{"Add", "Добави"};
-inline constexpr TextPair pickWorker{"Please select a worker", "Изберете служител"};
-inline constexpr TextPair enterName{"Please enter a name", "Моля въведете име"};
-inline constexpr TextPair pickTrailer{"Please select a trailer", "Изберете ремарке"};
-inline constexpr TextPair pickTruck{"Please select a truck", "Изберете камион"};
-inline constexpr TextPair enterPlate{"Please enter a plate number", "Въведете регистрационен номер"};
-inline constexpr TextPair error{"Error: ", "Грешка: "};
+constexpr TextPair selectWorker{"Select Worker", "Изберете служител"};
+constexpr TextPair selectTrailer{"Select Trailer", "Изберете ремарке"};
+constexpr TextPair selectTruck{"Select truck", "Изберете камион"};
+constexpr TextPair driverName{"Driver Name *", "Име на шофьора *"};
+constexpr TextPair driverHint{"e.g., Ivan Petrov", "напр. Иван Петров"};
+constexpr TextPair phone{"Phone Number", "Телефонен номер"};
+constexpr TextPair phoneHint{"e.g., +359888123456", "напр. +359888123456"};
+constexpr TextPair plate{"Plate Number *", "Регистрационен номер *"};
+constexpr TextPair trailerPlateHint{"e.g., TR5678EF", "напр. TR5678EF"};
+constexpr TextPair truckPlateHint{"e.g., AB1234CD", "напр. AB1234CD"};
+constexpr TextPair trailerType{"Trailer Type", "Тип ремарке"};
+constexpr TextPair make{"Make", "Марка"};
+constexpr TextPair makeHint{"e.g., Volvo", "напр. Volvo"};
+constexpr TextPair model{"Model", "Модел"};
+constexpr TextPair modelHint{"e.g., FH16", "напр. FH16"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair add{"Add", "Добави"};
+constexpr TextPair pickWorker{"Please select a worker", "Изберете служител"};
+constexpr TextPair enterName{"Please enter a name", "Моля въведете име"};
+constexpr TextPair pickTrailer{"Please select a trailer", "Изберете ремарке"};
+constexpr TextPair pickTruck{"Please select a truck", "Изберете камион"};
+constexpr TextPair enterPlate{"Please enter a plate number", "Въведете регистрационен номер"};
+constexpr TextPair error{"Error: ", "Грешка: "};
 } // namespace texts
 
 struct TrailerType {
     const char* value;
     TextPair label;
 };
-inline constexpr TrailerType kTrailerTypes[] = {
+constexpr TrailerType kTrailerTypes[] = {
     {"Curtainsider", {"Curtainsider", "Брезентово"}}, {"Refrigerated", {"Refrigerated", "Хладилно"}},
     {"Flatbed", {"Flatbed", "Платформа"}},             {"Box", {"Box", "Фургон"}},
     {"Tank", {"Tank", "Цистерна"}},                     {"Container", {"Container", "Контейнеровоз"}},

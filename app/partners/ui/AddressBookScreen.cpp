@@ -42,23 +42,23 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair title{"Addresses", "Адреси"};
-inline constexpr TextPair refresh{"Refresh", "Обнови"};
-inline constexpr TextPair addAddress{"Add Address", "Добави адрес"};
-inline constexpr TextPair emptyTitle{"No addresses yet", "Все още няма адреси"};
-inline constexpr TextPair emptyHint{"Add your first address using the button above",
+constexpr TextPair title{"Addresses", "Адреси"};
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair addAddress{"Add Address", "Добави адрес"};
+constexpr TextPair emptyTitle{"No addresses yet", "Все още няма адреси"};
+constexpr TextPair emptyHint{"Add your first address using the button above",
                                     "Добавете първия си адрес с бутона по-горе"};
-inline constexpr TextPair saved{"Address saved successfully", "Адресът е запазен успешно"};
-inline constexpr TextPair deleted{"Address deleted successfully", "Адресът е изтрит успешно"};
-inline constexpr TextPair allAddresses{"All Addresses", "Всички адреси"};
-inline constexpr TextPair total{" total", " общо"};
-inline constexpr TextPair details{"Address Details", "Детайли на адреса"};
-inline constexpr TextPair viewDetails{"View Details", "Виж детайли"};
-inline constexpr TextPair edit{"Edit", "Редактирай"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
-inline constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
-inline constexpr TextPair listMode{"List", "Списък"};
-inline constexpr TextPair mapMode{"Map", "Карта"};
+constexpr TextPair saved{"Address saved successfully", "Адресът е запазен успешно"};
+constexpr TextPair deleted{"Address deleted successfully", "Адресът е изтрит успешно"};
+constexpr TextPair allAddresses{"All Addresses", "Всички адреси"};
+constexpr TextPair total{" total", " общо"};
+constexpr TextPair details{"Address Details", "Детайли на адреса"};
+constexpr TextPair viewDetails{"View Details", "Виж детайли"};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
+constexpr TextPair listMode{"List", "Списък"};
+constexpr TextPair mapMode{"Map", "Карта"};
 } // namespace texts
 
 constexpr int compactBreakpoint = 600;

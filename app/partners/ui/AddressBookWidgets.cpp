@@ -25,36 +25,36 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair searchHint{"Search addresses (company name, address)", "Търсене на адреси (име на фирма, адрес)"};
-inline constexpr TextPair compactSearchHint{"Search addresses...", "Търсене на адреси..."};
-inline constexpr TextPair selectAddress{"Select an address", "Изберете адрес"};
-inline constexpr TextPair chooseAddress{"Choose an address from the list to view details",
+constexpr TextPair searchHint{"Search addresses (company name, address)", "Търсене на адреси (име на фирма, адрес)"};
+constexpr TextPair compactSearchHint{"Search addresses...", "Търсене на адреси..."};
+constexpr TextPair selectAddress{"Select an address", "Изберете адрес"};
+constexpr TextPair chooseAddress{"Choose an address from the list to view details",
                                         "Изберете адрес от списъка, за да видите детайли"};
-inline constexpr TextPair addNew{"Add New Address", "Добави нов адрес"};
-inline constexpr TextPair locationDetails{"Location Details", "Детайли за локацията"};
-inline constexpr TextPair address{"Address", "Адрес"};
-inline constexpr TextPair coordinates{"Coordinates", "Координати"};
-inline constexpr TextPair placeId{"Place ID", "ID на местоположение"};
-inline constexpr TextPair preferences{"Preferences", "Предпочитания"};
-inline constexpr TextPair preferredTime{"Preferred Loading Time", "Предпочитано време за товарене"};
-inline constexpr TextPair lastComment{"Last Used Comment", "Последен използван коментар"};
-inline constexpr TextPair noComment{"No comment", "Няма коментар"};
-inline constexpr TextPair usageCount{"Usage Count", "Брой използвания"};
-inline constexpr TextPair times{" times", " пъти"};
-inline constexpr TextPair preferredPrefix{"Preferred: ", "Предпочитано: "};
-inline constexpr TextPair edit{"Edit", "Редактирай"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
-inline constexpr TextPair customersTitle{"Customers Who Used This Address", "Клиенти, използвали този адрес"};
-inline constexpr TextPair customersError{"Error loading customers", "Грешка при зареждане на клиенти"};
-inline constexpr TextPair customersEmpty{"No customers have used this address yet",
+constexpr TextPair addNew{"Add New Address", "Добави нов адрес"};
+constexpr TextPair locationDetails{"Location Details", "Детайли за локацията"};
+constexpr TextPair address{"Address", "Адрес"};
+constexpr TextPair coordinates{"Coordinates", "Координати"};
+constexpr TextPair placeId{"Place ID", "ID на местоположение"};
+constexpr TextPair preferences{"Preferences", "Предпочитания"};
+constexpr TextPair preferredTime{"Preferred Loading Time", "Предпочитано време за товарене"};
+constexpr TextPair lastComment{"Last Used Comment", "Последен използван коментар"};
+constexpr TextPair noComment{"No comment", "Няма коментар"};
+constexpr TextPair usageCount{"Usage Count", "Брой използвания"};
+constexpr TextPair times{" times", " пъти"};
+constexpr TextPair preferredPrefix{"Preferred: ", "Предпочитано: "};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair customersTitle{"Customers Who Used This Address", "Клиенти, използвали този адрес"};
+constexpr TextPair customersError{"Error loading customers", "Грешка при зареждане на клиенти"};
+constexpr TextPair customersEmpty{"No customers have used this address yet",
                                          "Все още няма клиенти, използвали този адрес"};
-inline constexpr TextPair unknownCustomer{"Unknown Customer", "Непознат клиент"};
-inline constexpr TextPair loadingChip{"Loading (", "Товарене ("};
-inline constexpr TextPair unloadingChip{"Unloading (", "Разтоварване ("};
-inline constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
-inline constexpr TextPair deleteTitle{"Delete Address", "Изтрий адрес"};
-inline constexpr TextPair deleteQuestion{"Are you sure you want to delete", "Сигурни ли сте, че искате да изтриете"};
-inline constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
+constexpr TextPair unknownCustomer{"Unknown Customer", "Непознат клиент"};
+constexpr TextPair loadingChip{"Loading (", "Товарене ("};
+constexpr TextPair unloadingChip{"Unloading (", "Разтоварване ("};
+constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
+constexpr TextPair deleteTitle{"Delete Address", "Изтрий адрес"};
+constexpr TextPair deleteQuestion{"Are you sure you want to delete", "Сигурни ли сте, че искате да изтриете"};
+constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
 } // namespace texts
 
 QLabel* plainLabel(const QString& text, const char* name, QWidget* parent)

@@ -25,28 +25,28 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair addTitle{"Add Address", "Добави адрес"};
-inline constexpr TextPair editTitle{"Edit Address", "Редактирай адрес"};
-inline constexpr TextPair companyLabel{"Company Name", "Име на компанията"};
-inline constexpr TextPair companyHint{"Enter company or location name", "Въведете име на фирма или локация"};
-inline constexpr TextPair companyMissing{"Please enter a company name", "Моля, въведете име на фирма"};
-inline constexpr TextPair addressLabel{"Address", "Адрес"};
-inline constexpr TextPair addressHint{"Search for an address", "Търсете адрес"};
-inline constexpr TextPair addressMissing{"Please enter an address", "Моля, въведете адрес"};
-inline constexpr TextPair verified{"Location verified", "Местоположението е потвърдено"};
-inline constexpr TextPair timeLabel{"Preferred Loading Time", "Предпочитано време за товарене"};
-inline constexpr TextPair commentLabel{"Default Comment (Optional)", "Коментар по подразбиране (незадължително)"};
-inline constexpr TextPair commentHint{"Enter default comment for this location",
+constexpr TextPair addTitle{"Add Address", "Добави адрес"};
+constexpr TextPair editTitle{"Edit Address", "Редактирай адрес"};
+constexpr TextPair companyLabel{"Company Name", "Име на компанията"};
+constexpr TextPair companyHint{"Enter company or location name", "Въведете име на фирма или локация"};
+constexpr TextPair companyMissing{"Please enter a company name", "Моля, въведете име на фирма"};
+constexpr TextPair addressLabel{"Address", "Адрес"};
+constexpr TextPair addressHint{"Search for an address", "Търсете адрес"};
+constexpr TextPair addressMissing{"Please enter an address", "Моля, въведете адрес"};
+constexpr TextPair verified{"Location verified", "Местоположението е потвърдено"};
+constexpr TextPair timeLabel{"Preferred Loading Time", "Предпочитано време за товарене"};
+constexpr TextPair commentLabel{"Default Comment (Optional)", "Коментар по подразбиране (незадължително)"};
+constexpr TextPair commentHint{"Enter default comment for this location",
                                       "Въведете коментар по подразбиране за тази локация"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair save{"Save", "Запази"};
-inline constexpr TextPair add{"Add", "Добави"};
-inline constexpr TextPair duplicateTitle{"Possible duplicate address", "Възможен дублиран адрес"};
-inline constexpr TextPair duplicateLead{"This looks like the saved address for \u201C",
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair save{"Save", "Запази"};
+constexpr TextPair add{"Add", "Добави"};
+constexpr TextPair duplicateTitle{"Possible duplicate address", "Възможен дублиран адрес"};
+constexpr TextPair duplicateLead{"This looks like the saved address for \u201C",
                                         "Това прилича на запазения адрес за \u201E"};
-inline constexpr TextPair duplicateClose{"\u201D: ", "\u201C: "};
-inline constexpr TextPair createAnyway{"Create anyway", "Създай въпреки това"};
-inline constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
+constexpr TextPair duplicateClose{"\u201D: ", "\u201C: "};
+constexpr TextPair createAnyway{"Create anyway", "Създай въпреки това"};
+constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
 } // namespace texts
 
 QLabel* fieldError(QWidget* parent)

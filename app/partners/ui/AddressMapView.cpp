@@ -15,8 +15,8 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair noCoordinates{"No addresses with coordinates", "Няма адреси с координати"};
-inline constexpr TextPair noCoordinatesHint{"Add coordinates when creating addresses to see them on the map",
+constexpr TextPair noCoordinates{"No addresses with coordinates", "Няма адреси с координати"};
+constexpr TextPair noCoordinatesHint{"Add coordinates when creating addresses to see them on the map",
                                             "Добавете координати при създаване на адреси, за да ги видите на картата"};
 } // namespace texts
 

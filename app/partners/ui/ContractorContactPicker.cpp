@@ -26,18 +26,18 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair title{"Contractors", "Контрагенти"};
-inline constexpr TextPair add{"Add", "Добави"};
-inline constexpr TextPair update{"Update", "Обнови"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair none{"No contractors added yet", "Все още няма добавени подизпълнители"};
-inline constexpr TextPair name{"Contractor Name *", "Име на подизпълнител *"};
-inline constexpr TextPair phone{"Phone Number", "Телефонен номер"};
-inline constexpr TextPair email{"Email", "Имейл"};
-inline constexpr TextPair edit{"Edit", "Редактирай"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
-inline constexpr TextPair deleteTitle{"Delete Contractor", "Изтриване на подизпълнител"};
-inline constexpr TextPair error{"Error: ", "Грешка: "};
+constexpr TextPair title{"Contractors", "Контрагенти"};
+constexpr TextPair add{"Add", "Добави"};
+constexpr TextPair update{"Update", "Обнови"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair none{"No contractors added yet", "Все още няма добавени подизпълнители"};
+constexpr TextPair name{"Contractor Name *", "Име на подизпълнител *"};
+constexpr TextPair phone{"Phone Number", "Телефонен номер"};
+constexpr TextPair email{"Email", "Имейл"};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair deleteTitle{"Delete Contractor", "Изтриване на подизпълнител"};
+constexpr TextPair error{"Error: ", "Грешка: "};
 } // namespace texts
 
 QLabel* plain(const QString& text, QWidget* parent)

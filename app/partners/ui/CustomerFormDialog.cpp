@@ -25,32 +25,32 @@
 namespace quorvane {
 
 namespace texts {
-inline constexpr TextPair addTitle{"Add Customer", "Добави клиент"};
-inline constexpr TextPair editTitle{"Edit Customer", "Редактирай клиент"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair add{"Add", "Добави"};
-inline constexpr TextPair update{"Update", "Обнови"};
-inline constexpr TextPair name{"Customer Name", "Име на клиент"};
-inline constexpr TextPair email{"Email", "Имейл"};
-inline constexpr TextPair phone{"Phone Number", "Телефонен номер"};
-inline constexpr TextPair vat{"VAT Number", "ДДС номер"};
-inline constexpr TextPair vatHint{"e.g. BG123456789", "напр. BG123456789"};
-inline constexpr TextPair eik{"EIK", "ЕИК"};
-inline constexpr TextPair mol{"MOL (Materially Responsible Person)", "МОЛ (Материално отговорно лице)"};
-inline constexpr TextPair molHint{"Used in invoices for this customer", "Използва се във фактурите за този клиент"};
-inline constexpr TextPair address{"Address", "Адрес"};
-inline constexpr TextPair iban{"IBAN", "IBAN"};
-inline constexpr TextPair ibanHint{"e.g., BG00AAAA00000000000000", "напр. BG00AAAA00000000000000"};
-inline constexpr TextPair error{"Error: ", "Грешка: "};
-inline constexpr TextPair duplicateTitle{"Possible duplicate customer", "Възможен дублиран клиент"};
-inline constexpr TextPair duplicateBefore{"\u201C", "\u201E"};
-inline constexpr TextPair duplicateAfter{
+constexpr TextPair addTitle{"Add Customer", "Добави клиент"};
+constexpr TextPair editTitle{"Edit Customer", "Редактирай клиент"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair add{"Add", "Добави"};
+constexpr TextPair update{"Update", "Обнови"};
+constexpr TextPair name{"Customer Name", "Име на клиент"};
+constexpr TextPair email{"Email", "Имейл"};
+constexpr TextPair phone{"Phone Number", "Телефонен номер"};
+constexpr TextPair vat{"VAT Number", "ДДС номер"};
+constexpr TextPair vatHint{"e.g. BG123456789", "напр. BG123456789"};
+constexpr TextPair eik{"EIK", "ЕИК"};
+constexpr TextPair mol{"MOL (Materially Responsible Person)", "МОЛ (Материално отговорно лице)"};
+constexpr TextPair molHint{"Used in invoices for this customer", "Използва се във фактурите за този клиент"};
+constexpr TextPair address{"Address", "Адрес"};
+constexpr TextPair iban{"IBAN", "IBAN"};
+constexpr TextPair ibanHint{"e.g., BG00AAAA00000000000000", "напр. BG00AAAA00000000000000"};
+constexpr TextPair error{"Error: ", "Грешка: "};
+constexpr TextPair duplicateTitle{"Possible duplicate customer", "Възможен дублиран клиент"};
+constexpr TextPair duplicateBefore{"\u201C", "\u201E"};
+constexpr TextPair duplicateAfter{
     "\u201D already looks like an existing customer. Review the existing record before creating another one.",
     "\u201C прилича на съществуващ клиент. Прегледайте съществуващия запис, преди да създадете нов."};
-inline constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
-inline constexpr TextPair createAnyway{"Create anyway", "Създай въпреки това"};
-inline constexpr TextPair added{"Customer added successfully", "Клиентът е добавен успешно"};
-inline constexpr TextPair updated{"Customer updated successfully", "Клиентът е обновен успешно"};
+constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
+constexpr TextPair createAnyway{"Create anyway", "Създай въпреки това"};
+constexpr TextPair added{"Customer added successfully", "Клиентът е добавен успешно"};
+constexpr TextPair updated{"Customer updated successfully", "Клиентът е обновен успешно"};
 } // namespace texts
 
 namespace {

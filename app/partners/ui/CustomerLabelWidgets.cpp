@@ -26,21 +26,21 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair labels{"Labels", "Етикети"};
-inline constexpr TextPair addLabel{"Add Label", "Добави етикет"};
-inline constexpr TextPair selectLabels{"Select Labels", "Избор на етикети"};
-inline constexpr TextPair createNew{"Create New Label", "Създай нов етикет"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair done{"Done", "Готово"};
-inline constexpr TextPair createTitle{"Create Label", "Създай етикет"};
-inline constexpr TextPair labelName{"Label Name", "Име на етикет"};
-inline constexpr TextPair color{"Color", "Цвят"};
-inline constexpr TextPair create{"Create", "Създай"};
-inline constexpr TextPair created{"Label created successfully", "Етикетът е създаден успешно"};
-inline constexpr TextPair error{"Error", "Грешка"};
+constexpr TextPair labels{"Labels", "Етикети"};
+constexpr TextPair addLabel{"Add Label", "Добави етикет"};
+constexpr TextPair selectLabels{"Select Labels", "Избор на етикети"};
+constexpr TextPair createNew{"Create New Label", "Създай нов етикет"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair done{"Done", "Готово"};
+constexpr TextPair createTitle{"Create Label", "Създай етикет"};
+constexpr TextPair labelName{"Label Name", "Име на етикет"};
+constexpr TextPair color{"Color", "Цвят"};
+constexpr TextPair create{"Create", "Създай"};
+constexpr TextPair created{"Label created successfully", "Етикетът е създаден успешно"};
+constexpr TextPair error{"Error", "Грешка"};
 } // namespace texts
 
-inline constexpr char16_t lockGlyph = 0xe897;
+constexpr char16_t lockGlyph = 0xe897;
 
 QColor labelColor(const CustomerLabel& label, int alpha = 255)
 {

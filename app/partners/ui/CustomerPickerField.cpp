@@ -24,14 +24,14 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair business{"Business", "Фирма"};
-inline constexpr TextPair loadFailed{"Failed to load customers", "Неуспешно зареждане на клиенти"};
-inline constexpr TextPair required{"Please enter a customer name", "Моля, въведете име на клиент"};
+constexpr TextPair business{"Business", "Фирма"};
+constexpr TextPair loadFailed{"Failed to load customers", "Неуспешно зареждане на клиенти"};
+constexpr TextPair required{"Please enter a customer name", "Моля, въведете име на клиент"};
 } // namespace texts
 
-inline constexpr char16_t mailGlyph = 0xe0be;
-inline constexpr char16_t phoneGlyph = 0xe0cd;
-inline constexpr char16_t businessGlyph = 0xe0af;
+constexpr char16_t mailGlyph = 0xe0be;
+constexpr char16_t phoneGlyph = 0xe0cd;
+constexpr char16_t businessGlyph = 0xe0af;
 
 QWidget* chip(char16_t glyph, const QString& text, const char* objectName, QWidget* parent)
 {

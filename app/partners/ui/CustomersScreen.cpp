@@ -34,46 +34,46 @@
 namespace quorvane {
 
 namespace texts {
-inline constexpr TextPair title{"Customers", "Клиенти"};
-inline constexpr TextPair search{"Search", "Търсене"};
-inline constexpr TextPair refresh{"Refresh", "Обнови"};
-inline constexpr TextPair addCustomer{"Add Customer", "Добави клиент"};
-inline constexpr TextPair loadError{"Error loading customers", "Грешка при зареждане на клиенти"};
-inline constexpr TextPair noCustomers{"No customers found", "Няма намерени клиенти"};
-inline constexpr TextPair firstCustomer{"Add your first customer to get started",
+constexpr TextPair title{"Customers", "Клиенти"};
+constexpr TextPair search{"Search", "Търсене"};
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair addCustomer{"Add Customer", "Добави клиент"};
+constexpr TextPair loadError{"Error loading customers", "Грешка при зареждане на клиенти"};
+constexpr TextPair noCustomers{"No customers found", "Няма намерени клиенти"};
+constexpr TextPair firstCustomer{"Add your first customer to get started",
                                         "Добавете първия си клиент, за да започнете"};
-inline constexpr TextPair total{" total", " общо"};
-inline constexpr TextPair edit{"Edit", "Редактирай"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
-inline constexpr TextPair confirmDelete{"Confirm Delete", "Потвърди изтриване"};
-inline constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
-inline constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
-inline constexpr TextPair selectCustomer{"Select a customer to see the details", "Изберете клиент, за да видите детайлите"};
-inline constexpr TextPair vat{"VAT Number", "ДДС номер"};
-inline constexpr TextPair eik{"EIK", "ЕИК"};
-inline constexpr TextPair email{"Email", "Имейл"};
-inline constexpr TextPair phone{"Phone Number", "Телефонен номер"};
-inline constexpr TextPair address{"Address", "Адрес"};
-inline constexpr TextPair iban{"IBAN", "IBAN"};
-inline constexpr TextPair mol{"MOL", "МОЛ"};
-inline constexpr TextPair statistics{"Statistics", "Статистика"};
-inline constexpr TextPair noStatistics{"No statistics available", "Няма налична статистика"};
-inline constexpr TextPair trips{"Work orders", "Поръчки"};
-inline constexpr TextPair completed{"Completed", "Завършени"};
-inline constexpr TextPair active{"Active", "Активни"};
-inline constexpr TextPair value{"Lifetime value", "Обща стойност"};
-inline constexpr TextPair savedTrucks{"Saved Trucks", "Запазени камиони"};
-inline constexpr TextPair savedTrailers{"Saved Trailers", "Запазени ремаркета"};
-inline constexpr TextPair savedDrivers{"Saved Drivers", "Запазени шофьори"};
-inline constexpr TextPair none{"None", "Няма"};
-inline constexpr TextPair defaultMark{" (default)", " (по подразбиране)"};
-inline constexpr TextPair truckConnections{"Truck connections", "Връзки на камиона"};
-inline constexpr TextPair deleted{"Customer deleted", "Клиентът е изтрит"};
-inline constexpr TextPair error{"Error: ", "Грешка: "};
-inline constexpr TextPair contractors{"Contractors", "Контрагенти"};
-inline constexpr TextPair contractorsError{"Error loading contractors", "Грешка при зареждане на подизпълнителите"};
-inline constexpr TextPair noContractors{"No contractors added yet", "Все още няма добавени подизпълнители"};
-inline constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair total{" total", " общо"};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair confirmDelete{"Confirm Delete", "Потвърди изтриване"};
+constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
+constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
+constexpr TextPair selectCustomer{"Select a customer to see the details", "Изберете клиент, за да видите детайлите"};
+constexpr TextPair vat{"VAT Number", "ДДС номер"};
+constexpr TextPair eik{"EIK", "ЕИК"};
+constexpr TextPair email{"Email", "Имейл"};
+constexpr TextPair phone{"Phone Number", "Телефонен номер"};
+constexpr TextPair address{"Address", "Адрес"};
+constexpr TextPair iban{"IBAN", "IBAN"};
+constexpr TextPair mol{"MOL", "МОЛ"};
+constexpr TextPair statistics{"Statistics", "Статистика"};
+constexpr TextPair noStatistics{"No statistics available", "Няма налична статистика"};
+constexpr TextPair trips{"Work orders", "Поръчки"};
+constexpr TextPair completed{"Completed", "Завършени"};
+constexpr TextPair active{"Active", "Активни"};
+constexpr TextPair value{"Lifetime value", "Обща стойност"};
+constexpr TextPair savedTrucks{"Saved Trucks", "Запазени камиони"};
+constexpr TextPair savedTrailers{"Saved Trailers", "Запазени ремаркета"};
+constexpr TextPair savedDrivers{"Saved Drivers", "Запазени шофьори"};
+constexpr TextPair none{"None", "Няма"};
+constexpr TextPair defaultMark{" (default)", " (по подразбиране)"};
+constexpr TextPair truckConnections{"Truck connections", "Връзки на камиона"};
+constexpr TextPair deleted{"Customer deleted", "Клиентът е изтрит"};
+constexpr TextPair error{"Error: ", "Грешка: "};
+constexpr TextPair contractors{"Contractors", "Контрагенти"};
+constexpr TextPair contractorsError{"Error loading contractors", "Грешка при зареждане на подизпълнителите"};
+constexpr TextPair noContractors{"No contractors added yet", "Все още няма добавени подизпълнители"};
+constexpr TextPair close{"Close", "Затвори"};
 } // namespace texts
 
 namespace {

@@ -22,7 +22,7 @@ namespace quorvane {
 
 namespace {
 // The same text in both languages.
-inline constexpr TextPair molLabel{"MOL", "MOL"};
+constexpr TextPair molLabel{"MOL", "MOL"};
 } // namespace
 
 MolPickerField::MolPickerField(ProviderContainer& account, TextController* controller,

@@ -24,32 +24,32 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair trucks{"Saved Trucks", "Запазени камиони"};
-inline constexpr TextPair trailers{"Saved Trailers", "Запазени ремаркета"};
-inline constexpr TextPair drivers{"Saved Drivers", "Запазени шофьори"};
-inline constexpr TextPair addDriver{"Add driver", "Добави шофьор"};
-inline constexpr TextPair addTrailer{"Add trailer", "Добави ремарке"};
-inline constexpr TextPair addTruck{"Add truck", "Добави камион"};
-inline constexpr TextPair driversError{"Error loading drivers", "Грешка при зареждане на шофьори"};
-inline constexpr TextPair trailersError{"Error loading trailers", "Грешка при зареждане на ремаркета"};
-inline constexpr TextPair trucksError{"Error loading trucks", "Грешка при зареждане на камиони"};
-inline constexpr TextPair noDrivers{"No saved drivers", "Няма запазени шофьори"};
-inline constexpr TextPair noTrailers{"No saved trailers", "Няма запазени ремаркета"};
-inline constexpr TextPair noTrucks{"No saved trucks", "Няма запазени камиони"};
-inline constexpr TextPair removeDriver{"Remove Driver", "Премахни шофьор"};
-inline constexpr TextPair removeTrailer{"Remove Trailer", "Премахни ремарке"};
-inline constexpr TextPair removeTruck{"Remove Truck", "Премахни камион"};
-inline constexpr TextPair removeBefore{"Remove ", "Премахване на "};
-inline constexpr TextPair removeDriverAfter{" from saved drivers?", " от запазените шофьори?"};
-inline constexpr TextPair removeTrailerAfter{" from saved trailers?", " от запазените ремаркета?"};
-inline constexpr TextPair removeTruckAfter{" from saved trucks?", " от запазените камиони?"};
-inline constexpr TextPair fleet{"Fleet", "Автопарк"};
-inline constexpr TextPair external{"External", "Външен"};
-inline constexpr TextPair defaultChip{"Default", "По подразбиране"};
-inline constexpr TextPair setDefault{"Set as default", "Задай по подразбиране"};
-inline constexpr TextPair remove{"Remove", "Премахни"};
-inline constexpr TextPair more{" more", " още"};
-inline constexpr TextPair less{"Less", "По-малко"};
+constexpr TextPair trucks{"Saved Trucks", "Запазени камиони"};
+constexpr TextPair trailers{"Saved Trailers", "Запазени ремаркета"};
+constexpr TextPair drivers{"Saved Drivers", "Запазени шофьори"};
+constexpr TextPair addDriver{"Add driver", "Добави шофьор"};
+constexpr TextPair addTrailer{"Add trailer", "Добави ремарке"};
+constexpr TextPair addTruck{"Add truck", "Добави камион"};
+constexpr TextPair driversError{"Error loading drivers", "Грешка при зареждане на шофьори"};
+constexpr TextPair trailersError{"Error loading trailers", "Грешка при зареждане на ремаркета"};
+constexpr TextPair trucksError{"Error loading trucks", "Грешка при зареждане на камиони"};
+constexpr TextPair noDrivers{"No saved drivers", "Няма запазени шофьори"};
+constexpr TextPair noTrailers{"No saved trailers", "Няма запазени ремаркета"};
+constexpr TextPair noTrucks{"No saved trucks", "Няма запазени камиони"};
+constexpr TextPair removeDriver{"Remove Driver", "Премахни шофьор"};
+constexpr TextPair removeTrailer{"Remove Trailer", "Премахни ремарке"};
+constexpr TextPair removeTruck{"Remove Truck", "Премахни камион"};
+constexpr TextPair removeBefore{"Remove ", "Премахване на "};
+constexpr TextPair removeDriverAfter{" from saved drivers?", " от запазените шофьори?"};
+constexpr TextPair removeTrailerAfter{" from saved trailers?", " от запазените ремаркета?"};
+constexpr TextPair removeTruckAfter{" from saved trucks?", " от запазените камиони?"};
+constexpr TextPair fleet{"Fleet", "Автопарк"};
+constexpr TextPair external{"External", "Външен"};
+constexpr TextPair defaultChip{"Default", "По подразбиране"};
+constexpr TextPair setDefault{"Set as default", "Задай по подразбиране"};
+constexpr TextPair remove{"Remove", "Премахни"};
+constexpr TextPair more{" more", " още"};
+constexpr TextPair less{"Less", "По-малко"};
 } // namespace texts
 
 // Per kind: title, add tooltip, failure, empty note, remove title and question end.
@@ -86,9 +86,9 @@ QString joined(std::initializer_list<std::optional<QString>> parts)
     return present.join(u' ');
 }
 
-inline constexpr int kCollapsedRows = 4;
-inline constexpr char16_t verifiedGlyph = 0xef76;
-inline constexpr char16_t moreGlyph = 0xe5d4;
+constexpr int kCollapsedRows = 4;
+constexpr char16_t verifiedGlyph = 0xef76;
+constexpr char16_t moreGlyph = 0xe5d4;
 } // namespace
 
 QString savedDriverSubtitle(const CustomerDriver& driver, bool english)

@@ -27,9 +27,9 @@ Q_LOGGING_CATEGORY(lcSuggestionFields, "quorvane.places.suggestions")
 
 namespace texts {
 // The same text in both languages.
-inline constexpr TextPair savedCompanies{"Saved Companies", "Saved Companies"};
-inline constexpr TextPair savedAddresses{"Saved Addresses", "Запазени адреси"};
-inline constexpr TextPair searchResults{"Search Results", "Резултати от търсенето"};
+constexpr TextPair savedCompanies{"Saved Companies", "Saved Companies"};
+constexpr TextPair savedAddresses{"Saved Addresses", "Запазени адреси"};
+constexpr TextPair searchResults{"Search Results", "Резултати от търсенето"};
 } // namespace texts
 
 // The input with a thin busy bar under it.

@@ -8,16 +8,16 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair nameRequired{"Please enter a name", "Моля въведете име"};
-inline constexpr TextPair phoneDigits{"Phone number must be 7-15 digits", "Телефонният номер трябва да е 7-15 цифри"};
-inline constexpr TextPair emailInvalid{"Please enter a valid email address", "Моля въведете валиден имейл адрес"};
-inline constexpr TextPair notSet{"Not set", "Не е зададено"};
-inline constexpr TextPair perKm{"Per Kilometer Rate", "Ставка на км"};
-inline constexpr TextPair perDropoff{"Per Dropoff Rate", "Ставка за разтоварване"};
-inline constexpr TextPair perDay{"Per Day Rate", "Ставка на ден"};
-inline constexpr TextPair unitKm{"/km", "/км"};
-inline constexpr TextPair unitDropoff{"/dropoff", "/разтоварване"};
-inline constexpr TextPair unitDay{"/day", "/ден"};
+constexpr TextPair nameRequired{"Please enter a name", "Моля въведете име"};
+constexpr TextPair phoneDigits{"Phone number must be 7-15 digits", "Телефонният номер трябва да е 7-15 цифри"};
+constexpr TextPair emailInvalid{"Please enter a valid email address", "Моля въведете валиден имейл адрес"};
+constexpr TextPair notSet{"Not set", "Не е зададено"};
+constexpr TextPair perKm{"Per Kilometer Rate", "Ставка на км"};
+constexpr TextPair perDropoff{"Per Dropoff Rate", "Ставка за разтоварване"};
+constexpr TextPair perDay{"Per Day Rate", "Ставка на ден"};
+constexpr TextPair unitKm{"/km", "/км"};
+constexpr TextPair unitDropoff{"/dropoff", "/разтоварване"};
+constexpr TextPair unitDay{"/day", "/ден"};
 } // namespace texts
 } // namespace
 

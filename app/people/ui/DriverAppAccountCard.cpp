@@ -29,35 +29,35 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair title{"Driver App Account", "Акаунт в приложението за шофьори"};
-inline constexpr TextPair switchTitle{"Driver app enabled", "Приложението за шофьори е включено"};
-inline constexpr TextPair switchSubtitle{"Owner/admin setting. Enable only for an approved internal pilot company.",
+constexpr TextPair title{"Driver App Account", "Акаунт в приложението за шофьори"};
+constexpr TextPair switchTitle{"Driver app enabled", "Приложението за шофьори е включено"};
+constexpr TextPair switchSubtitle{"Owner/admin setting. Enable only for an approved internal pilot company.",
     "Настройка за собственик/администратор. Включвайте я само за одобрена компания във вътрешния пилот."};
-inline constexpr TextPair offNote{"Invitation controls stay unavailable until the driver app is enabled for this company.",
+constexpr TextPair offNote{"Invitation controls stay unavailable until the driver app is enabled for this company.",
     "Поканите остават недостъпни, докато приложението за шофьори не бъде включено за тази компания."};
-inline constexpr TextPair linked{"Account linked", "Акаунтът е свързан"};
-inline constexpr TextPair invited{"Invitation sent", "Поканата е изпратена"};
-inline constexpr TextPair sentTo{"Sent to ", "Изпратена до "};
-inline constexpr TextPair availableUntil{" · available until ", " · налична до "};
-inline constexpr TextPair help{"Enter the email the driver will use. We will send a secure sign-in link and connect it to this worker profile.",
+constexpr TextPair linked{"Account linked", "Акаунтът е свързан"};
+constexpr TextPair invited{"Invitation sent", "Поканата е изпратена"};
+constexpr TextPair sentTo{"Sent to ", "Изпратена до "};
+constexpr TextPair availableUntil{" · available until ", " · налична до "};
+constexpr TextPair help{"Enter the email the driver will use. We will send a secure sign-in link and connect it to this worker profile.",
     "Въведете имейла, който водачът ще използва. Ще изпратим защитена връзка за вход и ще я свържем с този профил."};
-inline constexpr TextPair emailLabel{"Driver email", "Имейл на водача"};
-inline constexpr TextPair send{"Send invitation", "Изпрати покана"};
-inline constexpr TextPair resend{"Resend invitation", "Изпрати отново"};
-inline constexpr TextPair signInLink{"Send sign-in link", "Изпрати връзка за вход"};
-inline constexpr TextPair removeAccess{"Remove access", "Премахни достъпа"};
-inline constexpr TextPair emailRequired{"Please enter email", "Моля, въведете имейл"};
-inline constexpr TextPair emailInvalid{"Please enter a valid email address", "Моля, въведете валиден имейл адрес"};
-inline constexpr TextPair inviteSent{"The driver invitation email was sent.", "Имейлът с поканата е изпратен."};
-inline constexpr TextPair inviteFailed{"The invitation could not be sent. Please try again.",
+constexpr TextPair emailLabel{"Driver email", "Имейл на водача"};
+constexpr TextPair send{"Send invitation", "Изпрати покана"};
+constexpr TextPair resend{"Resend invitation", "Изпрати отново"};
+constexpr TextPair signInLink{"Send sign-in link", "Изпрати връзка за вход"};
+constexpr TextPair removeAccess{"Remove access", "Премахни достъпа"};
+constexpr TextPair emailRequired{"Please enter email", "Моля, въведете имейл"};
+constexpr TextPair emailInvalid{"Please enter a valid email address", "Моля, въведете валиден имейл адрес"};
+constexpr TextPair inviteSent{"The driver invitation email was sent.", "Имейлът с поканата е изпратен."};
+constexpr TextPair inviteFailed{"The invitation could not be sent. Please try again.",
     "Поканата не можа да бъде изпратена. Моля, опитайте отново."};
-inline constexpr TextPair removeQuestion{"Remove driver app access for ", "Да се премахне ли достъпът до приложението за "};
-inline constexpr TextPair removeQuestionEnd{"? Access to this worker profile stops immediately; their authentication account is kept.",
+constexpr TextPair removeQuestion{"Remove driver app access for ", "Да се премахне ли достъпът до приложението за "};
+constexpr TextPair removeQuestionEnd{"? Access to this worker profile stops immediately; their authentication account is kept.",
     "? Достъпът до този профил спира веднага, а профилът за удостоверяване се запазва."};
-inline constexpr TextPair removed{"Driver app access was removed.", "Достъпът до приложението е премахнат."};
-inline constexpr TextPair removeFailed{"Driver app access could not be removed. Please try again.",
+constexpr TextPair removed{"Driver app access was removed.", "Достъпът до приложението е премахнат."};
+constexpr TextPair removeFailed{"Driver app access could not be removed. Please try again.",
     "Достъпът не можа да бъде премахнат. Моля, опитайте отново."};
-inline constexpr TextPair settingFailed{"The driver app setting could not be updated. Please try again.",
+constexpr TextPair settingFailed{"The driver app setting could not be updated. Please try again.",
     "Настройката за приложението не можа да бъде обновена. Моля, опитайте отново."};
 } // namespace texts
 } // namespace

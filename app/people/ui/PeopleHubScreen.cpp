@@ -24,18 +24,18 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair title{"People", "Персонал"};
-inline constexpr TextPair heading{"People Management", "Управление на персонала"};
-inline constexpr TextPair subheading{"Manage your workers, customers, and relationships",
+constexpr TextPair title{"People", "Персонал"};
+constexpr TextPair heading{"People Management", "Управление на персонала"};
+constexpr TextPair subheading{"Manage your workers, customers, and relationships",
     "Управлявайте служители, клиенти и взаимоотношения"};
-inline constexpr TextPair open{"Open", "Отвори"};
-inline constexpr TextPair statistics{"People Statistics", "Статистика на персонала"};
-inline constexpr TextPair topCustomers{"Top Customers", "Топ клиенти"};
-inline constexpr TextPair noWorkOrders{"No work orders yet", "Все още няма заявки"};
-inline constexpr TextPair loadingCustomers{"Loading customers…", "Зареждане на клиенти…"};
-inline constexpr TextPair topWorkers{"Top Workers/Drivers", "Топ служители/шофьори"};
-inline constexpr TextPair noAssignments{"No assignments yet", "Все още няма назначения"};
-inline constexpr TextPair loadingWorkers{"Loading workers...", "Зареждане на служители..."};
+constexpr TextPair open{"Open", "Отвори"};
+constexpr TextPair statistics{"People Statistics", "Статистика на персонала"};
+constexpr TextPair topCustomers{"Top Customers", "Топ клиенти"};
+constexpr TextPair noWorkOrders{"No work orders yet", "Все още няма заявки"};
+constexpr TextPair loadingCustomers{"Loading customers…", "Зареждане на клиенти…"};
+constexpr TextPair topWorkers{"Top Workers/Drivers", "Топ служители/шофьори"};
+constexpr TextPair noAssignments{"No assignments yet", "Все още няма назначения"};
+constexpr TextPair loadingWorkers{"Loading workers...", "Зареждане на служители..."};
 } // namespace texts
 } // namespace
 

@@ -26,19 +26,19 @@ namespace {
 
 namespace {
 namespace texts {
-inline constexpr TextPair assignDriver{"Assign driver", "Назначи шофьор"};
-inline constexpr TextPair assignTruck{"Assign truck", "Назначи камион"};
-inline constexpr TextPair note{"Each driver has one primary truck. Selecting a new assignment replaces the current link and "
+constexpr TextPair assignDriver{"Assign driver", "Назначи шофьор"};
+constexpr TextPair assignTruck{"Assign truck", "Назначи камион"};
+constexpr TextPair note{"Each driver has one primary truck. Selecting a new assignment replaces the current link and "
                                "preserves its dated history.",
     "Всеки шофьор има един основен камион. Новото назначение заменя текущата връзка и запазва историята с дати."};
-inline constexpr TextPair searchDrivers{"Search drivers", "Търси шофьори"};
-inline constexpr TextPair searchTrucks{"Search trucks", "Търси камиони"};
-inline constexpr TextPair failed{"Could not save the assignment. Check your connection and try again.",
+constexpr TextPair searchDrivers{"Search drivers", "Търси шофьори"};
+constexpr TextPair searchTrucks{"Search trucks", "Търси камиони"};
+constexpr TextPair failed{"Could not save the assignment. Check your connection and try again.",
     "Назначението не бе запазено. Проверете връзката и опитайте отново."};
-inline constexpr TextPair retry{"Retry", "Опитай отново"};
-inline constexpr TextPair unassigned{"Unassigned", "Неназначени"};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair save{"Save", "Запази"};
+constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair unassigned{"Unassigned", "Неназначени"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair save{"Save", "Запази"};
 } // namespace texts
 } // namespace
 

@@ -30,27 +30,27 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair edit{"Edit", "Редактирай"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
-inline constexpr TextPair contactDetails{"Contact Details", "Данни за контакт"};
-inline constexpr TextPair workDetails{"Work Details", "Работни детайли"};
-inline constexpr TextPair phone{"Phone", "Телефон"};
-inline constexpr TextPair email{"Email", "Имейл"};
-inline constexpr TextPair jobTitle{"Job Title", "Длъжност"};
-inline constexpr TextPair notSpecified{"Not specified", "Не е указано"};
-inline constexpr TextPair truckAssignment{"Truck Assignment", "Назначен камион"};
-inline constexpr TextPair loading{"Loading", "Зареждане"};
-inline constexpr TextPair notAssigned{"Not assigned", "Не е назначен"};
-inline constexpr TextPair truckError{"Error loading truck", "Грешка при зареждане на камиона"};
-inline constexpr TextPair assignedToTruck{"Assigned to truck", "Назначен към камион"};
-inline constexpr TextPair paymentRates{"Payment Rates", "Ставки за заплащане"};
-inline constexpr TextPair payRates{"Pay Rates", "Ставки за заплащане"};
-inline constexpr TextPair call{"Call", "Обади се"};
-inline constexpr TextPair message{"Message", "Съобщение"};
-inline constexpr TextPair noContact{"No contact information", "Няма контакт"};
-inline constexpr TextPair status{"Status", "Статус"};
-inline constexpr TextPair active{"Active", "Активен"};
-inline constexpr TextPair inactive{"Inactive", "Неактивен"};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair contactDetails{"Contact Details", "Данни за контакт"};
+constexpr TextPair workDetails{"Work Details", "Работни детайли"};
+constexpr TextPair phone{"Phone", "Телефон"};
+constexpr TextPair email{"Email", "Имейл"};
+constexpr TextPair jobTitle{"Job Title", "Длъжност"};
+constexpr TextPair notSpecified{"Not specified", "Не е указано"};
+constexpr TextPair truckAssignment{"Truck Assignment", "Назначен камион"};
+constexpr TextPair loading{"Loading", "Зареждане"};
+constexpr TextPair notAssigned{"Not assigned", "Не е назначен"};
+constexpr TextPair truckError{"Error loading truck", "Грешка при зареждане на камиона"};
+constexpr TextPair assignedToTruck{"Assigned to truck", "Назначен към камион"};
+constexpr TextPair paymentRates{"Payment Rates", "Ставки за заплащане"};
+constexpr TextPair payRates{"Pay Rates", "Ставки за заплащане"};
+constexpr TextPair call{"Call", "Обади се"};
+constexpr TextPair message{"Message", "Съобщение"};
+constexpr TextPair noContact{"No contact information", "Няма контакт"};
+constexpr TextPair status{"Status", "Статус"};
+constexpr TextPair active{"Active", "Активен"};
+constexpr TextPair inactive{"Inactive", "Неактивен"};
 } // namespace texts
 } // namespace
 

@@ -27,37 +27,37 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair documents{"Documents", "Документи"};
-inline constexpr TextPair upload{"Upload Document", "Качи документ"};
-inline constexpr TextPair noDocuments{"No documents yet", "Все още няма документи"};
-inline constexpr TextPair noDocumentsHint{"Upload driving license, certificates, and other documents",
+constexpr TextPair documents{"Documents", "Документи"};
+constexpr TextPair upload{"Upload Document", "Качи документ"};
+constexpr TextPair noDocuments{"No documents yet", "Все още няма документи"};
+constexpr TextPair noDocumentsHint{"Upload driving license, certificates, and other documents",
     "Качете шофьорска книжка, сертификати и други документи"};
-inline constexpr TextPair expired{"EXPIRED", "ИЗТЕКЪЛ"};
-inline constexpr TextPair expiringSoon{"EXPIRING SOON", "ИЗТИЧА СКОРО"};
-inline constexpr TextPair valid{"VALID", "ВАЛИДЕН"};
-inline constexpr TextPair expires{"Expires: ", "Изтича: "};
-inline constexpr TextPair deleteTitle{"Delete Document", "Изтрий документ"};
-inline constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
-inline constexpr TextPair cancel{"Cancel", "Отказ"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
-inline constexpr TextPair deleted{"Document deleted", "Документът е изтрит"};
-inline constexpr TextPair deleteFailed{"Error deleting document: ", "Грешка при изтриване на документ: "};
-inline constexpr TextPair documentType{"Document Type", "Вид документ"};
-inline constexpr TextPair customName{"Custom Document Name", "Име на документа"};
-inline constexpr TextPair customHint{"e.g., Insurance Certificate", "напр. Застрахователен сертификат"};
-inline constexpr TextPair expiryOptional{"Expiry Date (Optional)", "Дата на изтичане (незадължително)"};
-inline constexpr TextPair noExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
-inline constexpr TextPair chooseFiles{"Choose Files", "Избери файлове"};
-inline constexpr TextPair customRequired{"Please enter a custom document name", "Моля, въведете име на документа"};
-inline constexpr TextPair uploading{"Uploading document...", "Качване на документ..."};
-inline constexpr TextPair uploaded{"Document uploaded successfully", "Документът е качен успешно"};
-inline constexpr TextPair uploadFailed{"Error uploading document: ", "Грешка при качване на документ: "};
-inline constexpr TextPair drivingGroup{"Driving License", "Шофьорска книжка"};
-inline constexpr TextPair idGroup{"ID Documents", "Лични документи"};
-inline constexpr TextPair medicalGroup{"Medical Certificates", "Медицински удостоверения"};
-inline constexpr TextPair permitGroup{"Work Permits", "Разрешения за работа"};
-inline constexpr TextPair otherGroup{"Other Documents", "Други документи"};
-inline constexpr TextPair save{"Save", "Запази"};
+constexpr TextPair expired{"EXPIRED", "ИЗТЕКЪЛ"};
+constexpr TextPair expiringSoon{"EXPIRING SOON", "ИЗТИЧА СКОРО"};
+constexpr TextPair valid{"VALID", "ВАЛИДЕН"};
+constexpr TextPair expires{"Expires: ", "Изтича: "};
+constexpr TextPair deleteTitle{"Delete Document", "Изтрий документ"};
+constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair deleted{"Document deleted", "Документът е изтрит"};
+constexpr TextPair deleteFailed{"Error deleting document: ", "Грешка при изтриване на документ: "};
+constexpr TextPair documentType{"Document Type", "Вид документ"};
+constexpr TextPair customName{"Custom Document Name", "Име на документа"};
+constexpr TextPair customHint{"e.g., Insurance Certificate", "напр. Застрахователен сертификат"};
+constexpr TextPair expiryOptional{"Expiry Date (Optional)", "Дата на изтичане (незадължително)"};
+constexpr TextPair noExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
+constexpr TextPair chooseFiles{"Choose Files", "Избери файлове"};
+constexpr TextPair customRequired{"Please enter a custom document name", "Моля, въведете име на документа"};
+constexpr TextPair uploading{"Uploading document...", "Качване на документ..."};
+constexpr TextPair uploaded{"Document uploaded successfully", "Документът е качен успешно"};
+constexpr TextPair uploadFailed{"Error uploading document: ", "Грешка при качване на документ: "};
+constexpr TextPair drivingGroup{"Driving License", "Шофьорска книжка"};
+constexpr TextPair idGroup{"ID Documents", "Лични документи"};
+constexpr TextPair medicalGroup{"Medical Certificates", "Медицински удостоверения"};
+constexpr TextPair permitGroup{"Work Permits", "Разрешения за работа"};
+constexpr TextPair otherGroup{"Other Documents", "Други документи"};
+constexpr TextPair save{"Save", "Запази"};
 } // namespace texts
 } // namespace
 

@@ -13,9 +13,9 @@ namespace quorvane {
 
 namespace {
 
-inline constexpr TextPair kSelect{"Select a worker to view details", "Изберете служител за подробности"};
-inline constexpr TextPair kOrAdd{"Or add a new worker to get started", "Или добавете нов служител"};
-inline constexpr TextPair kAdd{"Add New Worker", "Добави нов служител"};
+constexpr TextPair kSelect{"Select a worker to view details", "Изберете служител за подробности"};
+constexpr TextPair kOrAdd{"Or add a new worker to get started", "Или добавете нов служител"};
+constexpr TextPair kAdd{"Add New Worker", "Добави нов служител"};
 
 } // namespace
 

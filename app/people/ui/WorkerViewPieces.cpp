@@ -23,10 +23,10 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair tapToOpen{"Tap to open. Long press to copy ", "Докоснете за отваряне. Задръжте, за да копирате "};
-inline constexpr TextPair copied{"Copied to clipboard: ", "Копирано в клипборда: "};
-inline constexpr TextPair active{"Active", "Активен"};
-inline constexpr TextPair inactive{"Inactive", "Неактивен"};
+constexpr TextPair tapToOpen{"Tap to open. Long press to copy ", "Докоснете за отваряне. Задръжте, за да копирате "};
+constexpr TextPair copied{"Copied to clipboard: ", "Копирано в клипборда: "};
+constexpr TextPair active{"Active", "Активен"};
+constexpr TextPair inactive{"Inactive", "Неактивен"};
 } // namespace texts
 } // namespace
 

@@ -22,16 +22,16 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair searchHint{"Search workers (name, job title, email, phone, etc.)",
+constexpr TextPair searchHint{"Search workers (name, job title, email, phone, etc.)",
     "Търсене на служители (име, длъжност, имейл, телефон)"};
-inline constexpr TextPair allWorkers{"All Workers", "Всички служители"};
-inline constexpr TextPair total{" total", " общо"};
-inline constexpr TextPair noJobTitle{"No job title", "Без длъжност"};
-inline constexpr TextPair call{"Call", "Обади се"};
-inline constexpr TextPair email{"Email", "Имейл"};
-inline constexpr TextPair noContact{"No contact information", "Няма контакт"};
-inline constexpr TextPair edit{"Edit", "Редактирай"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair allWorkers{"All Workers", "Всички служители"};
+constexpr TextPair total{" total", " общо"};
+constexpr TextPair noJobTitle{"No job title", "Без длъжност"};
+constexpr TextPair call{"Call", "Обади се"};
+constexpr TextPair email{"Email", "Имейл"};
+constexpr TextPair noContact{"No contact information", "Няма контакт"};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair remove{"Delete", "Изтрий"};
 } // namespace texts
 } // namespace
 

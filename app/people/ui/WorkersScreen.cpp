@@ -37,33 +37,33 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair title{"Workers", "Служители"};
-inline constexpr TextPair refresh{"Refresh", "Обнови"};
-inline constexpr TextPair addWorker{"Add Worker", "Добави служител"};
-inline constexpr TextPair loadError{"Error loading workers: ", "Грешка при зареждане на служители: "};
-inline constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
-inline constexpr TextPair noWorkers{"No workers yet", "Все още няма служители"};
-inline constexpr TextPair firstWorker{"Add your first worker using the button above",
+constexpr TextPair title{"Workers", "Служители"};
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair addWorker{"Add Worker", "Добави служител"};
+constexpr TextPair loadError{"Error loading workers: ", "Грешка при зареждане на служители: "};
+constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
+constexpr TextPair noWorkers{"No workers yet", "Все още няма служители"};
+constexpr TextPair firstWorker{"Add your first worker using the button above",
     "Добавете първия си служител с бутона по-горе"};
-inline constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
-inline constexpr TextPair differentSearch{"Try a different search term", "Опитайте с различна заявка"};
-inline constexpr TextPair clearSearch{"Clear Search", "Изчисти търсенето"};
-inline constexpr TextPair searchTip{"Search workers (name, job title, email, phone, etc.)",
+constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
+constexpr TextPair differentSearch{"Try a different search term", "Опитайте с различна заявка"};
+constexpr TextPair clearSearch{"Clear Search", "Изчисти търсенето"};
+constexpr TextPair searchTip{"Search workers (name, job title, email, phone, etc.)",
     "Търсене на служители (име, длъжност, имейл, телефон)"};
-inline constexpr TextPair closeSearch{"Close search", "Затвори търсенето"};
-inline constexpr TextPair filterSort{"Filter and Sort", "Филтър и сортиране"};
-inline constexpr TextPair filter{"Filter: ", "Филтър: "};
-inline constexpr TextPair sortName{"Sort by name", "Сортирай по име"};
-inline constexpr TextPair activeOnly{"Show active only", "Само активни"};
-inline constexpr TextPair inactiveOnly{"Show inactive only", "Само неактивни"};
-inline constexpr TextPair clearFilters{"Clear Filters", "Изчисти филтрите"};
-inline constexpr TextPair saved{"Worker saved successfully", "Служителят е записан успешно"};
-inline constexpr TextPair deleted{"Worker deleted successfully", "Служителят е изтрит успешно"};
-inline constexpr TextPair viewDetails{"View Details", "Виж детайли"};
-inline constexpr TextPair edit{"Edit", "Редактирай"};
-inline constexpr TextPair call{"Call", "Обади се"};
-inline constexpr TextPair sendEmail{"Send Email", "Изпрати имейл"};
-inline constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair closeSearch{"Close search", "Затвори търсенето"};
+constexpr TextPair filterSort{"Filter and Sort", "Филтър и сортиране"};
+constexpr TextPair filter{"Filter: ", "Филтър: "};
+constexpr TextPair sortName{"Sort by name", "Сортирай по име"};
+constexpr TextPair activeOnly{"Show active only", "Само активни"};
+constexpr TextPair inactiveOnly{"Show inactive only", "Само неактивни"};
+constexpr TextPair clearFilters{"Clear Filters", "Изчисти филтрите"};
+constexpr TextPair saved{"Worker saved successfully", "Служителят е записан успешно"};
+constexpr TextPair deleted{"Worker deleted successfully", "Служителят е изтрит успешно"};
+constexpr TextPair viewDetails{"View Details", "Виж детайли"};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair call{"Call", "Обади се"};
+constexpr TextPair sendEmail{"Send Email", "Изпрати имейл"};
+constexpr TextPair remove{"Delete", "Изтрий"};
 } // namespace texts
 } // namespace
 

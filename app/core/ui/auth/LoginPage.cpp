@@ -26,27 +26,27 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair heading{"Login", "Вход"};
-inline constexpr TextPair forgot{"Forgot password?", "Забравена парола?"};
-inline constexpr TextPair createAccount{"Create an account", "Създай акаунт"};
-inline constexpr TextPair signIn{"Sign In", "Влез"};
-inline constexpr TextPair signingIn{"Signing in…", "Влизане…"};
-inline constexpr TextPair enterEmail{"Please enter email", "Моля, въведете имейл"};
-inline constexpr TextPair enterPassword{"Please enter your password", "Моля, въведете парола"};
-inline constexpr TextPair confirmTitle{"Confirm your email", "Потвърдете имейла си"};
-inline constexpr TextPair confirmMessage{"Your email address needs confirmation before you can sign in.",
+constexpr TextPair heading{"Login", "Вход"};
+constexpr TextPair forgot{"Forgot password?", "Забравена парола?"};
+constexpr TextPair createAccount{"Create an account", "Създай акаунт"};
+constexpr TextPair signIn{"Sign In", "Влез"};
+constexpr TextPair signingIn{"Signing in…", "Влизане…"};
+constexpr TextPair enterEmail{"Please enter email", "Моля, въведете имейл"};
+constexpr TextPair enterPassword{"Please enter your password", "Моля, въведете парола"};
+constexpr TextPair confirmTitle{"Confirm your email", "Потвърдете имейла си"};
+constexpr TextPair confirmMessage{"Your email address needs confirmation before you can sign in.",
                                          "Имейл адресът ви трябва да бъде потвърден, преди да влезете."};
-inline constexpr TextPair confirmHint{
+constexpr TextPair confirmHint{
     "Check your inbox for the confirmation link, then return and sign in again. Check your spam folder if needed.",
     "Проверете входящата си поща за линка за потвърждение, след което се върнете и влезте отново. При нужда "
     "проверете папка „Спам“."};
-inline constexpr TextPair language{"Language", "Език"};
-inline constexpr TextPair english{"English", "Английски"};
-inline constexpr TextPair bulgarian{"Bulgarian", "Български"};
-inline constexpr TextPair theme{"Theme", "Тема"};
-inline constexpr TextPair system{"System", "Системна"};
-inline constexpr TextPair light{"Light", "Светла"};
-inline constexpr TextPair dark{"Dark", "Тъмна"};
+constexpr TextPair language{"Language", "Език"};
+constexpr TextPair english{"English", "Английски"};
+constexpr TextPair bulgarian{"Bulgarian", "Български"};
+constexpr TextPair theme{"Theme", "Тема"};
+constexpr TextPair system{"System", "Системна"};
+constexpr TextPair light{"Light", "Светла"};
+constexpr TextPair dark{"Dark", "Тъмна"};
 } // namespace texts
 
 std::optional<QString> trimmedCode(const std::optional<QString>& code)

@@ -20,16 +20,16 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair heading{"Register", "Регистрация"};
-inline constexpr TextPair firstName{"First Name", "Име"};
-inline constexpr TextPair lastName{"Last Name", "Фамилия"};
-inline constexpr TextPair confirmPassword{"Confirm Password", "Потвърди парола"};
-inline constexpr TextPair createAccount{"Create Account", "Създай акаунт"};
-inline constexpr TextPair mismatch{"Passwords do not match", "Паролите не съвпадат"};
-inline constexpr TextPair success{"Account created successfully!\nPlease check your email for confirmation link",
+constexpr TextPair heading{"Register", "Регистрация"};
+constexpr TextPair firstName{"First Name", "Име"};
+constexpr TextPair lastName{"Last Name", "Фамилия"};
+constexpr TextPair confirmPassword{"Confirm Password", "Потвърди парола"};
+constexpr TextPair createAccount{"Create Account", "Създай акаунт"};
+constexpr TextPair mismatch{"Passwords do not match", "Паролите не съвпадат"};
+constexpr TextPair success{"Account created successfully!\nPlease check your email for confirmation link",
                                   "Акаунтът е създаден успешно!\nМоля, проверете имейла си за линк за потвърждение"};
-inline constexpr TextPair goToLogin{"Go to Login", "Към вход"};
-inline constexpr TextPair haveAccount{"Already have an account? Login", "Вече имате акаунт? Влезте"};
+constexpr TextPair goToLogin{"Go to Login", "Към вход"};
+constexpr TextPair haveAccount{"Already have an account? Login", "Вече имате акаунт? Влезте"};
 } // namespace texts
 
 } // namespace

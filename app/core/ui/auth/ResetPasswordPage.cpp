@@ -17,47 +17,47 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair requestTitle{"Reset your password", "Възстановяване на парола"};
-inline constexpr TextPair requestText{
+constexpr TextPair requestTitle{"Reset your password", "Възстановяване на парола"};
+constexpr TextPair requestText{
     "Enter your email address and we'll send you a secure link to reset your password.",
     "Въведете имейл адреса си и ще ви изпратим защитена връзка за възстановяване на паролата."};
-inline constexpr TextPair emailLabel{"Email address", "Имейл адрес"};
-inline constexpr TextPair emailHint{"Enter your email address", "Въведете имейл адреса си"};
-inline constexpr TextPair send{"Send reset link", "Изпрати връзка"};
-inline constexpr TextPair sending{"Sending password reset link", "Изпращане на връзка за възстановяване"};
-inline constexpr TextPair back{"Back to login", "Обратно към входа"};
-inline constexpr TextPair emptyEmail{"Enter your email address.", "Въведете имейл адреса си."};
-inline constexpr TextPair invalidEmail{"Enter a valid email address.", "Въведете валиден имейл адрес."};
-inline constexpr TextPair sentTitle{"Check your email", "Проверете имейла си"};
-inline constexpr TextPair sentText{
+constexpr TextPair emailLabel{"Email address", "Имейл адрес"};
+constexpr TextPair emailHint{"Enter your email address", "Въведете имейл адреса си"};
+constexpr TextPair send{"Send reset link", "Изпрати връзка"};
+constexpr TextPair sending{"Sending password reset link", "Изпращане на връзка за възстановяване"};
+constexpr TextPair back{"Back to login", "Обратно към входа"};
+constexpr TextPair emptyEmail{"Enter your email address.", "Въведете имейл адреса си."};
+constexpr TextPair invalidEmail{"Enter a valid email address.", "Въведете валиден имейл адрес."};
+constexpr TextPair sentTitle{"Check your email", "Проверете имейла си"};
+constexpr TextPair sentText{
     "If an account exists for this email, we've sent a password reset link. Check your inbox and spam folder.",
     "Ако съществува акаунт с този имейл, изпратихме връзка за възстановяване на паролата. Проверете входящата си "
     "поща и папката за нежелана поща."};
-inline constexpr TextPair resendIn{"Resend in ", "Изпращане след "};
-inline constexpr TextPair resendUnit{" seconds", " сек."};
-inline constexpr TextPair resend{"Resend link", "Изпрати отново"};
-inline constexpr TextPair invalidTitle{"Invalid or expired link", "Невалидна или изтекла връзка"};
-inline constexpr TextPair invalidMessage{
+constexpr TextPair resendIn{"Resend in ", "Изпращане след "};
+constexpr TextPair resendUnit{" seconds", " сек."};
+constexpr TextPair resend{"Resend link", "Изпрати отново"};
+constexpr TextPair invalidTitle{"Invalid or expired link", "Невалидна или изтекла връзка"};
+constexpr TextPair invalidMessage{
     "This password reset link is invalid or has expired. Request a new link to continue.",
     "Тази връзка за възстановяване е невалидна или е изтекла. Поискайте нова връзка, за да продължите."};
-inline constexpr TextPair tryAgain{"Try again", "Опитайте отново"};
-inline constexpr TextPair newTitle{"Create a new password", "Създайте нова парола"};
-inline constexpr TextPair newText{"Choose a new password for your account.", "Изберете нова парола за акаунта си."};
-inline constexpr TextPair newPassword{"New password", "Нова парола"};
-inline constexpr TextPair requirements{"Password requirements\nAt least 6 characters",
+constexpr TextPair tryAgain{"Try again", "Опитайте отново"};
+constexpr TextPair newTitle{"Create a new password", "Създайте нова парола"};
+constexpr TextPair newText{"Choose a new password for your account.", "Изберете нова парола за акаунта си."};
+constexpr TextPair newPassword{"New password", "Нова парола"};
+constexpr TextPair requirements{"Password requirements\nAt least 6 characters",
                                        "Изисквания към паролата\nПоне 6 знака"};
-inline constexpr TextPair confirmNew{"Confirm new password", "Потвърдете новата парола"};
-inline constexpr TextPair update{"Update password", "Актуализирай паролата"};
-inline constexpr TextPair updating{"Updating password", "Актуализиране на паролата"};
-inline constexpr TextPair enterPassword{"Enter a password.", "Въведете парола."};
-inline constexpr TextPair tooShort{"Password must be at least 6 characters.", "Паролата трябва да съдържа поне 6 знака."};
-inline constexpr TextPair mismatch{"Passwords do not match.", "Паролите не съвпадат."};
-inline constexpr TextPair updatedTitle{"Password updated", "Паролата е актуализирана"};
-inline constexpr TextPair cleanupMessage{"Something went wrong. Please try again.", "Възникна проблем. Моля, опитайте отново."};
-inline constexpr TextPair successMessage{
+constexpr TextPair confirmNew{"Confirm new password", "Потвърдете новата парола"};
+constexpr TextPair update{"Update password", "Актуализирай паролата"};
+constexpr TextPair updating{"Updating password", "Актуализиране на паролата"};
+constexpr TextPair enterPassword{"Enter a password.", "Въведете парола."};
+constexpr TextPair tooShort{"Password must be at least 6 characters.", "Паролата трябва да съдържа поне 6 знака."};
+constexpr TextPair mismatch{"Passwords do not match.", "Паролите не съвпадат."};
+constexpr TextPair updatedTitle{"Password updated", "Паролата е актуализирана"};
+constexpr TextPair cleanupMessage{"Something went wrong. Please try again.", "Възникна проблем. Моля, опитайте отново."};
+constexpr TextPair successMessage{
     "Your password has been updated. You can now sign in with your new password.",
     "Паролата ви е променена. Вече можете да влезете с новата си парола."};
-inline constexpr TextPair continueText{"Continue", "Продължи"};
+constexpr TextPair continueText{"Continue", "Продължи"};
 } // namespace texts
 
 QLabel* label(QWidget* parent, const char* name, bool wrap = true)

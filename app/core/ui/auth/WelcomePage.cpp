@@ -20,9 +20,9 @@ namespace quorvane {
 
 namespace {
 namespace texts {
-inline constexpr TextPair welcome{"Welcome ", "Добре дошли, "};
-inline constexpr TextPair user{"User", "Потребител"};
-inline constexpr TextPair hint{"Select an option from the sidebar", "Изберете опция от менюто"};
+constexpr TextPair welcome{"Welcome ", "Добре дошли, "};
+constexpr TextPair user{"User", "Потребител"};
+constexpr TextPair hint{"Select an option from the sidebar", "Изберете опция от менюто"};
 } // namespace texts
 } // namespace
 
