@@ -14,6 +14,27 @@ if(NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+# Line tables are enough for a backtrace with files and lines, and cost a fifth less compile time
+# and a third less disk than full debug information; a debugging session wants `full`.
+set(QUORVANE_DEBUG_INFO "lines" CACHE STRING "Debug information of RelWithDebInfo builds: lines (-g1) or full (-g)")
+set_property(CACHE QUORVANE_DEBUG_INFO PROPERTY STRINGS lines full)
+if(QUORVANE_DEBUG_INFO STREQUAL "lines")
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+elseif(NOT QUORVANE_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "QUORVANE_DEBUG_INFO must be lines or full, not '${QUORVANE_DEBUG_INFO}'")
+endif()
+
+# Thin archives: a static library names its objects instead of holding a second copy of them, which
+# halves the build folder's size and makes archiving a library nearly free.
+set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+
+# The test executables' own code is compiled for the debugger rather than for speed: it spends its
+# time waiting for the application and the backend, which keep the build type's optimisation, and
+# -Og roughly halves the compile time of the coroutine-heavy test files. The benchmarks keep the
+# build type's level, so that their figures are those of the product.
+set(QUORVANE_TEST_OPTIMIZATION "-Og" CACHE STRING "Optimisation flag of the test executables' own sources (empty: the build type's)")
 if(QUORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -151,6 +172,10 @@ function(quorvane_finish_targets)
       set(pch quorvane_pch_widgets)
     else()
       set(pch quorvane_pch_core)
+    endif()
+    # A test compiled at its own optimisation level needs a header compiled at that level.
+    if(QUORVANE_TEST_OPTIMIZATION AND ${target} IN_LIST tests)
+      string(APPEND pch _test)
     endif()
     # Linking the carrier gives the target the very defines and flags the header was built with.
     target_link_libraries(${target} PRIVATE ${pch})
