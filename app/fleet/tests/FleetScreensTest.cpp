@@ -625,7 +625,10 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     const QString empty = dir.write(u"empty.pdf"_qs, "");
 
     auto* page = show(new TruckDetailsScreen(context(), truck.id));
-    ASSERT_TRUE(eventually([&] { return child<QLabel>(page, "truckDetailsTitle")->text() == u"CB 4242 AB"_qs; }));
+    ASSERT_TRUE(eventually([&] {
+        const auto* title = page->findChild<QLabel*>(u"truckDetailsTitle"_qs);
+        return title && title->text() == u"CB 4242 AB"_qs;
+    }));
 
     auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
     chosenFiles = {policy, empty};

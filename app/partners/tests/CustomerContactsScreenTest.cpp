@@ -34,6 +34,7 @@ namespace {
 using testing::child;
 using testing::click;
 using testing::eventually;
+using testing::eventuallyChild;
 using testing::runTask;
 using Json = nlohmann::json;
 
@@ -125,7 +126,7 @@ TEST_F(CustomerContactsScreenTest, ContactsAddEditDeleteAndPictures)
     page->layout()->addWidget(editor);
     window->show();
     ASSERT_TRUE(eventually([&] { return !editor->isLoading() && editor->finishedActions() == 1; }, 15000)) << editor->isLoading() << " " << editor->finishedActions();
-    EXPECT_TRUE(eventually([&] { return child<QLabel>(editor, "contractorsEmpty")->isVisible(); }));
+    EXPECT_TRUE(eventuallyChild<QLabel>(editor, "contractorsEmpty", [](QLabel* found) { return found->isVisible(); }));
 
     // While the form is open the add button and the list are hidden; a blank name saves nothing.
     auto* add = child<QPushButton>(editor, "contractorAddButton");
@@ -234,9 +235,9 @@ TEST_F(CustomerContactsScreenTest, PickerRanksChoosesAndKeepsChips)
     ASSERT_TRUE(eventually([&] { return picker->options().size() == 2; }));
     EXPECT_EQ(picker->options().last().name, u"Acme Group"_qs);
     savePictures(window.get(), u"customer-picker"_qs, [&](Language language) {
-        return picker->isSuggestionListShown()
-            && child<QLabel>(picker, "customerPickerCaption")->text()
-                == (language == Language::english ? u"Business"_qs : u"Фирма"_qs);
+        const auto* caption = picker->findChild<QLabel*>(u"customerPickerCaption"_qs);
+        return picker->isSuggestionListShown() && caption
+            && caption->text() == (language == Language::english ? u"Business"_qs : u"Фирма"_qs);
     });
 
     // Enter takes the first option: its name goes to the editor, its e-mail and phone show.
@@ -346,7 +347,7 @@ TEST_F(CustomerContactsScreenTest, FormWarnsOfDuplicatesAndSyncsLabels)
               u"\u201CAcme Logistics\u201D already looks like an existing customer. Review the existing record before creating another one."_qs);
     EXPECT_EQ(child<QPushButton>(window.get(), "confirmSheetConfirm")->text(), u"Create anyway"_qs);
     click(answer);
-    ASSERT_TRUE(eventually([&] { return child<QPushButton>(form, "customerFormSubmit")->isEnabled(); }));
+    ASSERT_TRUE(eventuallyChild<QPushButton>(form, "customerFormSubmit", [](QPushButton* found) { return found->isEnabled(); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(child<QLineEdit>(form, "customerNameField")->text(), u"Acme Copy"_qs);
 
@@ -511,7 +512,7 @@ TEST_F(CustomerContactsScreenTest, SavedTrucksAddDefaultAndRemove)
     click(more);
     ASSERT_TRUE(eventually([&] { return shownRows(trucks) == 6; }));
     EXPECT_EQ(child<QToolButton>(trucks, "savedAssetsMoreLess")->text(), u"Less"_qs);
-    ASSERT_TRUE(eventually([&] { return child<QLabel>(trailers, "savedAssetsEmpty")->isVisible(); }, 15000));
+    ASSERT_TRUE(eventuallyChild<QLabel>(trailers, "savedAssetsEmpty", [](QLabel* found) { return found->isVisible(); }, 15000));
 
     // The default row's menu offers only Remove; setting another one moves the chip.
     const auto rowOf = [&](const QString& id) {

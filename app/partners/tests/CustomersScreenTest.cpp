@@ -32,6 +32,7 @@ namespace {
 using testing::child;
 using testing::click;
 using testing::eventually;
+using testing::eventuallyChild;
 using testing::kTestPassword;
 using testing::runTask;
 using Json = nlohmann::json;
@@ -168,7 +169,7 @@ TEST_F(CustomersScreenTest, ListSearchDetailsAndPictures)
     ASSERT_TRUE(screen->selection());
     EXPECT_EQ(child<QLabel>(screen, "customerDetailName")->text(), u"Acme Логистик"_qs);
     EXPECT_EQ(child<QLabel>(screen, "customerDetailName")->textFormat(), Qt::PlainText);
-    ASSERT_TRUE(eventually([&] { return child<QLabel>(screen, "customerStatsText")->text().contains(u"1250.50"_qs); }));
+    ASSERT_TRUE(eventuallyChild<QLabel>(screen, "customerStatsText", [](QLabel* found) { return found->text().contains(u"1250.50"_qs); }));
     ASSERT_TRUE(eventually([&] {
         auto* box = screen->findChild<QWidget*>(u"customerSavedTrucks"_qs);
         auto* title = box ? box->findChild<QLabel*>(u"savedAssetTitle"_qs) : nullptr;

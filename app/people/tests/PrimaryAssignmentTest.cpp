@@ -35,6 +35,7 @@ namespace {
 using testing::child;
 using testing::click;
 using testing::eventually;
+using testing::eventuallyChild;
 using testing::kTestPassword;
 using testing::runTask;
 
@@ -216,10 +217,10 @@ TEST_F(PrimaryAssignmentTest, SetFromEitherSideAndShownInBothThemesAndLanguages)
     const Worker ghost = workerNamed("00000000-0000-4000-8000-000000000000", "Ghost", true);
     PrimaryTruckAssignmentDialog failing(*account, std::nullopt, ghost, window.get());
     failing.show();
-    ASSERT_TRUE(eventually([&] { return child<QPushButton>(&failing, "assignmentSave")->isEnabled(); }));
+    ASSERT_TRUE(eventuallyChild<QPushButton>(&failing, "assignmentSave", [](QPushButton* found) { return found->isEnabled(); }));
     choose(&failing, u"CB 1234 AB"_qs);
     click(child<QPushButton>(&failing, "assignmentSave"));
-    ASSERT_TRUE(eventually([&] { return child<QLabel>(&failing, "assignmentSaveError")->isVisible(); }));
+    ASSERT_TRUE(eventuallyChild<QLabel>(&failing, "assignmentSaveError", [](QLabel* found) { return found->isVisible(); }));
     EXPECT_TRUE(failing.isVisible());
     EXPECT_EQ(failing.selectedId(), truck.id);
     EXPECT_TRUE(child<QPushButton>(&failing, "assignmentSave")->isEnabled());

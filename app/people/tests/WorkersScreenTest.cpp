@@ -51,6 +51,7 @@ namespace {
 using testing::child;
 using testing::click;
 using testing::eventually;
+using testing::eventuallyChild;
 using testing::kTestPassword;
 using testing::runTask;
 using Json = nlohmann::json;
@@ -342,7 +343,7 @@ TEST_F(WorkersScreenTest, NarrowAndCompactLayoutsWithSheetAndActions)
     click(child<QToolButton>(screen, "workersSearchToggle"));
     ASSERT_TRUE(screen->searchVisible());
     QTest::keyClicks(child<QLineEdit>(screen, "workerSearchField"), u"zzz"_qs);
-    ASSERT_TRUE(eventually([&] { return child<QLabel>(screen, "workersNoResults")->isVisible(); }));
+    ASSERT_TRUE(eventuallyChild<QLabel>(screen, "workersNoResults", [](QLabel* found) { return found->isVisible(); }));
     click(child<QPushButton>(screen, "workersClearSearch"));
     ASSERT_TRUE(eventually([&] { return window->findChildren<WorkerCard*>().size() == 3; }));
     QTest::keyClicks(child<QLineEdit>(screen, "workerSearchField"), u"anna"_qs);
@@ -513,7 +514,7 @@ TEST_F(WorkersScreenTest, DriverAppCardSwitchesOnAndInvites)
 
     // The owner switches the app on; the invitation controls appear with the worker's address.
     child<QCheckBox>(card, "driverAppSwitch")->click();
-    ASSERT_TRUE(eventually([&] { return child<QPushButton>(card, "driverInviteButton")->isVisible(); }, 15000)) << message().toStdString() << child<QCheckBox>(card, "driverAppSwitch")->isChecked();
+    ASSERT_TRUE(eventuallyChild<QPushButton>(card, "driverInviteButton", [](QPushButton* found) { return found->isVisible(); }, 15000)) << message().toStdString() << child<QCheckBox>(card, "driverAppSwitch")->isChecked();
     EXPECT_EQ(seed.value(u"select driver_app_enabled::text from public.companies where id = $1"_qs,
                   Json::array({companyId.toStdString()})),
         u"true"_qs);

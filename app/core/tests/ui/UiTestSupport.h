@@ -41,6 +41,18 @@ bool eventually(Predicate predicate, int timeoutMs = 5000)
     return QTest::qWaitFor(predicate, timeoutMs);
 }
 
+// Processes events until the named child exists and `predicate` holds for it. A child that a
+// load builds later is simply not there yet: looking it up with child() inside eventually() would
+// fail the test and dereference null on a slow machine.
+template<typename T = QWidget, typename Predicate>
+bool eventuallyChild(const QObject* root, const char* name, Predicate predicate, int timeoutMs = 5000)
+{
+    return eventually([&] {
+        T* found = root->findChild<T*>(QString::fromLatin1(name));
+        return found && predicate(found);
+    }, timeoutMs);
+}
+
 // Where the pictures of the screens go: <build>/screenshots.
 inline QString screenshotDir()
 {
