@@ -51,6 +51,9 @@ QList<ImportedStopRowPlan> planImportedStops(const QList<ImportedStop>& stops)
         plan.companyName = stop.companyName.isEmpty() ? std::nullopt : std::optional<QString>(stop.companyName);
         plan.comment = trimToNull(stop.comment);
         plan.reference = trimToNull(stop.reference);
+        plan.dateTime = stop.dateTime;
+        plan.timeType = stop.timeType;
+        plan.slotEnd = stop.slotEnd;
         const bool kept = stop.candidate && candidateMatchesStop(*stop.candidate, stop.address, plan.companyName);
         if (kept) {
             plan.fromAddressBook = true;

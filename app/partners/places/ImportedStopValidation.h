@@ -8,12 +8,14 @@
 #include "core/enums/WorkOrderEnums.h"
 #include "core/models/AddressRecords.h"
 #include "core/models/LatLng.h"
+#include "core/runtime/Instant.h"
 #include "core/runtime/TextPair.h"
 #include "partners/places/AddressCandidateScoring.h"
 #include "partners/places/StopResolution.h"
 
 #include <QList>
 #include <QString>
+#include <QTime>
 
 #include <optional>
 
@@ -33,6 +35,10 @@ struct ImportedStop {
     QString activityType;
     // The address-book entry the import chose for the stop, if any.
     std::optional<OcrAddressCandidate> candidate;
+    // The appointment read from the document, carried into the row as it is.
+    std::optional<Instant> dateTime;
+    std::optional<ActivityTimeType> timeType;
+    std::optional<QTime> slotEnd;
 };
 
 // What becomes of one imported stop: the fields of its editor row and whether it still needs a
@@ -45,6 +51,9 @@ struct ImportedStopRowPlan {
     std::optional<QString> companyName;
     std::optional<QString> comment;
     std::optional<QString> reference;
+    std::optional<Instant> dateTime;
+    std::optional<ActivityTimeType> timeType;
+    std::optional<QTime> slotEnd;
     std::optional<QString> placeId;
     std::optional<LatLng> location;
     ActivityAddressResolutionState state = ActivityAddressResolutionState::reviewRequired;

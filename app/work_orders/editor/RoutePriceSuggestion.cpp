@@ -8,6 +8,7 @@
 #include "core/runtime/Clock.h"
 #include "core/util/TextHelpers.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/stops/RouteDraftController.h"
 
 namespace quorvane {
 
@@ -40,6 +41,22 @@ std::optional<QString> routePriceRouteKey(const QList<ActivityFormRow>& rows)
     return QString::fromStdString(key.dump());
 }
 
+std::optional<QString> followRoutePriceRouteKey(Ref& ref)
+{
+    RouteDraftController& draft = ref.watch(routeDraftProvider);
+    auto published = std::make_shared<std::optional<QString>>(routePriceRouteKey(draft.rows()));
+    const int listener = draft.addListener([ref, &draft, published]() mutable {
+        std::optional<QString> key = routePriceRouteKey(draft.rows());
+        if (!ref.isCurrent() || key == *published)
+            return;
+        *published = key;
+        ref.setSelf(std::move(key));
+    });
+    // The draft goes after this instance, so the listener is still there to remove.
+    ref.onDispose([&draft, listener] { draft.removeListener(listener); });
+    return *published;
+}
+
 RoutePriceRoute decodeRoutePriceRouteKey(const QString& key)
 {
     const Json json = Json::parse(key.toStdString(), nullptr, false);
@@ -69,6 +86,59 @@ RoutePriceCounterpartyRole routePriceRoleOf(RoutePriceSuggestionTarget target)
 {
     return target == RoutePriceSuggestionTarget::forwarderCarrier ? RoutePriceCounterpartyRole::carrier
                                                                   : RoutePriceCounterpartyRole::supplier;
+}
+
+QList<RoutePriceSuggestionTarget> routePriceSuggestionTargets(bool forwarded)
+{
+    using Target = RoutePriceSuggestionTarget;
+    return forwarded ? QList<Target>{Target::forwarderSupplier, Target::forwarderCarrier}
+                     : QList<Target>{Target::standardSupplier};
+}
+
+void refreshRoutePriceSuggestions(ProviderContainer& account)
+{
+    using Target = RoutePriceSuggestionTarget;
+    for (Target target : {Target::standardSupplier, Target::forwarderSupplier, Target::forwarderCarrier})
+        account.invalidate(routePriceSuggestionProvider(target));
+}
+
+RoutePriceSuggestionFollower::RoutePriceSuggestionFollower(ProviderContainer& account, std::function<void()> changed)
+    : m_account(account), m_changed(std::move(changed))
+{
+    m_kind = account.listen(editorIsForwarderProvider, [this] {
+        follow();
+        m_changed();
+    });
+    follow();
+}
+
+RoutePriceSuggestionFollower::~RoutePriceSuggestionFollower() = default;
+
+void RoutePriceSuggestionFollower::follow()
+{
+    const QList<RoutePriceSuggestionTarget> targets = routePriceSuggestionTargets(m_account.read(editorIsForwarderProvider));
+    if (targets == m_targets && !m_instances.empty())
+        return;
+    m_targets = targets;
+    // The new instances are held before the old ones are let go, so a shared one stays.
+    std::vector<std::unique_ptr<ProviderSubscription>> instances;
+    for (RoutePriceSuggestionTarget target : targets) {
+        // A changed instance is read again at once, so that its next value starts loading.
+        instances.push_back(m_account.listen(routePriceSuggestionProvider(target), [this, target] {
+            m_account.read(routePriceSuggestionProvider(target));
+            m_changed();
+        }));
+        m_account.read(routePriceSuggestionProvider(target));
+    }
+    m_instances = std::move(instances);
+}
+
+std::optional<RoutePriceSuggestion> RoutePriceSuggestionFollower::suggestion(RoutePriceSuggestionTarget target) const
+{
+    if (!m_targets.contains(target))
+        return std::nullopt;
+    const AsyncValue<std::optional<RoutePriceSuggestion>>& value = m_account.read(routePriceSuggestionProvider(target));
+    return value.hasValue() ? value.value() : std::nullopt;
 }
 
 std::unique_ptr<RoutePriceHistoryService> makeRoutePriceHistoryService(Ref& ref)

@@ -14,6 +14,9 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 
 namespace quorvane {
@@ -39,11 +42,12 @@ std::unique_ptr<RoutePriceHistoryService> makeRoutePriceHistoryService(Ref& ref)
 inline const Provider<RoutePriceHistoryService> routePriceHistoryRepositoryProvider{
     "routePriceHistoryRepository", ProviderScope::account, makeRoutePriceHistoryService};
 
-// The route key of the editor's stops (routePriceRouteKey of its rows), set by the editor, which
-// holds it (listens to it) like its other form values while it is open; until then it is none.
+// The route key of the editor's stops: routePriceRouteKey of the route draft's rows, published
+// again only when an edit changes the key itself (so an edit of a note or a time does not restart
+// the suggestions' wait). It keeps the route draft while it is followed.
+std::optional<QString> followRoutePriceRouteKey(Ref& ref);
 inline const Provider<std::optional<QString>> routePriceRouteKeyProvider{
-    "routePriceRouteKey", ProviderScope::account, [](Ref&) { return std::optional<QString>(); },
-    Retention::disposeImmediately()};
+    "routePriceRouteKey", ProviderScope::account, followRoutePriceRouteKey, Retention::disposeImmediately()};
 
 inline constexpr std::chrono::milliseconds kRoutePriceSuggestionDelay{450};
 
@@ -55,5 +59,37 @@ inline constexpr std::chrono::milliseconds kRoutePriceSuggestionDelay{450};
 QCoro::Task<std::optional<RoutePriceSuggestion>> loadRoutePriceSuggestion(Ref ref, RoutePriceSuggestionTarget target);
 inline const FutureProviderFamily<std::optional<RoutePriceSuggestion>, RoutePriceSuggestionTarget>
     routePriceSuggestionProvider{"routePriceSuggestion", ProviderScope::account, loadRoutePriceSuggestion};
+
+// The instances the pricing section shows: the standard supplier's for an own work order, the
+// forwarded supplier's and the carrier's for a forwarded one.
+QList<RoutePriceSuggestionTarget> routePriceSuggestionTargets(bool forwarded);
+
+// After the route prices of a saved work order were stored: every instance looks again.
+void refreshRoutePriceSuggestions(ProviderContainer& account);
+
+// The pricing section's hold on the suggestions: it follows the instances of the work order's
+// kind (switching when editorIsForwarderProvider changes) and calls `changed` whenever what it
+// would show changes.
+class RoutePriceSuggestionFollower {
+public:
+    RoutePriceSuggestionFollower(ProviderContainer& account, std::function<void()> changed);
+    ~RoutePriceSuggestionFollower();
+    RoutePriceSuggestionFollower(const RoutePriceSuggestionFollower&) = delete;
+    RoutePriceSuggestionFollower& operator=(const RoutePriceSuggestionFollower&) = delete;
+
+    QList<RoutePriceSuggestionTarget> followed() const { return m_targets; }
+    // The earlier price for the target; none while it loads, when it failed, when nothing matched
+    // or when the target is not followed for this kind of work order.
+    std::optional<RoutePriceSuggestion> suggestion(RoutePriceSuggestionTarget target) const;
+
+private:
+    void follow();
+
+    ProviderContainer& m_account;
+    std::function<void()> m_changed;
+    std::unique_ptr<ProviderSubscription> m_kind;
+    QList<RoutePriceSuggestionTarget> m_targets;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_instances;
+};
 
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include "core/util/GeoMath.h"
 #include "partners/addresses/SavedAddressStopTime.h"
+#include "partners/places/StopResolution.h"
 #include "core/util/TextHelpers.h"
 
 #include <QDateTime>
@@ -30,13 +31,6 @@ Instant onDate(const Instant& instant, const QDate& date)
 Instant midnightOf(const QDate& date)
 {
     return Instant::fromDateTime(QDateTime(date, QTime(0, 0), Qt::LocalTime));
-}
-
-bool samePosition(const std::optional<LatLng>& a, const std::optional<LatLng>& b)
-{
-    if (!a || !b)
-        return !a && !b;
-    return std::abs(a->latitude - b->latitude) <= 0.0001 && std::abs(a->longitude - b->longitude) <= 0.0001;
 }
 
 bool isValidPosition(const std::optional<LatLng>& position)
@@ -384,15 +378,8 @@ void RouteDraftController::replaceRows(QList<ActivityFormRow> rows, QList<StopPl
     cancelPendingStopLookups();
     m_cache.clear();
     invalidateCalculation();
-    for (ActivityFormRow& row : rows) {
-        if (isValidLatLng(row.location)) {
-            row.addressResolutionState = ActivityAddressResolutionState::resolved;
-        } else if (!row.address.trimmed().isEmpty()) {
-            row.addressResolutionState = ActivityAddressResolutionState::reviewRequired;
-            if (!row.addressResolutionIssue)
-                row.addressResolutionIssue = u"address-not-resolved"_qs;
-        }
-    }
+    for (ActivityFormRow& row : rows)
+        row = markImportedRowResolution(std::move(row));
     RouteDraftState next = withRowsAndNoRoute(std::move(rows));
     next.importedFromDocument = true;
     next.stopPlanIssues = std::move(issues);
@@ -405,6 +392,45 @@ void RouteDraftController::replaceRows(QList<ActivityFormRow> rows, QList<StopPl
     scheduleTimeZoneResolution(waiting);
     if (canRouteRows(m_state.rows))
         scheduleRecalculation(0);
+}
+
+void RouteDraftController::replaceRowsForReview(QList<ActivityFormRow> rows, QList<StopPlanIssue> issues)
+{
+    cancelPendingRecalculation();
+    cancelPendingStopLookups();
+    m_cache.clear();
+    invalidateCalculation();
+    RouteDraftState next = withRowsAndNoRoute(rows.isEmpty() ? defaultActivityRows() : std::move(rows));
+    next.importedFromDocument = true;
+    next.stopPlanIssues = std::move(issues);
+    publish(std::move(next));
+}
+
+void RouteDraftController::markRowsUnresolved(QList<ActivityFormRow> rows, const QList<int>& indices)
+{
+    for (int index : indices) {
+        if (index < 0 || index >= rows.size())
+            continue;
+        ActivityFormRow& row = rows[index];
+        row.addressResolutionState = ActivityAddressResolutionState::reviewRequired;
+        row.addressResolutionIssue = u"place-details-unresolved"_qs;
+        row.location.reset();
+        row.placeId.reset();
+        row.countryCode.reset();
+        row.timeZone.reset();
+        row.timeZoneSource.reset();
+        row.timeZonePending = false;
+    }
+    clearRowRouteFields(rows, 0);
+    m_cache.clear();
+    invalidateCalculation();
+    publish(withRowsAndNoRoute(std::move(rows)));
+}
+
+void RouteDraftController::calculateRoute(int leg)
+{
+    cancelPendingRecalculation();
+    m_hooks.calculateRoute(leg);
 }
 
 void RouteDraftController::setRowsKeepingRoute(QList<ActivityFormRow> rows)

@@ -147,6 +147,13 @@ public:
     bool removeRow(int index);
     // Rows filled from an imported document.
     void replaceRows(QList<ActivityFormRow> rows, QList<StopPlanIssue> issues);
+    // Rows of an imported document whose addresses are still being validated: no route and no
+    // calculation until the validation asks for one (the default rows when there are none).
+    void replaceRowsForReview(QList<ActivityFormRow> rows, QList<StopPlanIssue> issues);
+    // The route calculation could not place the rows at `indices` of `rows` (others are skipped):
+    // they need review ("place-details-unresolved") and lose their place and time zone; every
+    // leg, the cached legs and the running calculation go.
+    void markRowsUnresolved(QList<ActivityFormRow> rows, const QList<int>& indices);
     // Rows whose edit leaves the route as it is (the goods they hold): one update, no recalculation.
     void setRowsKeepingRoute(QList<ActivityFormRow> rows);
     // Rows refreshed by a background step (the time-zone look-up).
@@ -180,6 +187,8 @@ public:
     // --- the route ---
     int clampLegIndex(int leg) const;
     void scheduleRecalculation(int leg);
+    // Runs the calculation hook now from that leg, in place of any pending one.
+    void calculateRoute(int leg);
     void cancelPendingRecalculation();
     void invalidateCalculation();
     void clearRoute(bool invalidate = false);

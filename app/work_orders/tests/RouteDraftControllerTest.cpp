@@ -227,6 +227,8 @@ TEST(RouteDraftRows, LocationRelevance)
     } cases[] = {
         {"position within 0.0001", [](ActivityFormRow& r) { r.location->latitude += 0.00005; }, false},
         {"position beyond 0.0001", [](ActivityFormRow& r) { r.location->latitude += 0.0002; }, true},
+        // 42.0001 - 42.0 comes out a hair below 0.0001 in binary; it is still a move.
+        {"position exactly 0.0001", [](ActivityFormRow& r) { r.location->latitude += 0.0001; }, true},
         {"position removed", [](ActivityFormRow& r) { r.location.reset(); }, true},
         {"address case and spaces", [](ActivityFormRow& r) { r.address = u" sofia, bulgaria "_qs; }, false},
         {"address text", [](ActivityFormRow& r) { r.address = u"Plovdiv"_qs; }, true},
@@ -433,6 +435,67 @@ TEST(RouteDraftRows, ReplaceRowsNormalisesAndSchedules)
     EXPECT_EQ(calls.timeZoneLookups, (QList<QList<int>>{{0, 1, 2}}));
     clock.advance(130ms);
     EXPECT_EQ(calls.runs, QList<int>{0});
+}
+
+TEST(RouteDraftRows, ImportedRowsForReviewWaitForTheValidation)
+{
+    ManualClock clock;
+    Calls calls;
+    RouteDraftController draft(clock, recordingHooks(calls));
+    draft.resultCache().put(0, 1, Json::object());
+    draft.replaceRowsForReview(locatedRows(3), {StopPlanIssue{u"c"_qs, u"m"_qs, false}});
+    EXPECT_TRUE(draft.state().importedFromDocument);
+    EXPECT_EQ(draft.state().stopPlanIssues.size(), 1);
+    EXPECT_EQ(draft.rows().size(), 3);
+    EXPECT_EQ(draft.resultCache().size(), 0);
+    clock.advance(1s);
+    EXPECT_TRUE(calls.runs.isEmpty()) << "the validation starts the route, not the rows";
+    EXPECT_TRUE(calls.timeZoneLookups.isEmpty());
+    draft.scheduleRecalculation(1);
+    draft.calculateRoute(0);
+    EXPECT_EQ(calls.runs, QList<int>{0});
+    clock.advance(1s);
+    EXPECT_EQ(calls.runs, QList<int>{0}) << "the pending run gave way to the one asked for";
+
+    draft.replaceRowsForReview({}, {});
+    EXPECT_EQ(draft.rows().size(), 2) << "no rows become the two default rows";
+}
+
+TEST(RouteDraftRows, RowsTheCalculationCouldNotPlaceNeedReview)
+{
+    ManualClock clock;
+    Calls calls;
+    RouteDraftController draft(clock, recordingHooks(calls));
+    QList<ActivityFormRow> rows = locatedRows(3);
+    for (ActivityFormRow& r : rows) {
+        r.placeId = u"place"_qs;
+        r.countryCode = u"BG"_qs;
+        r.timeZoneSource = TripActivityTimeZoneSource::automatic;
+        r.timeZonePending = true;
+    }
+    draft.restoreFromSavedStops(rows, true, {LatLng{42.0, 23.0}}, {{LatLng{42.0, 23.0}, LatLng{43.0, 23.0}}});
+    draft.resultCache().put(1, 2, Json::object());
+    const int revision = draft.revision();
+
+    draft.markRowsUnresolved(draft.rows(), {1, 7});
+    const ActivityFormRow& marked = draft.rows()[1];
+    EXPECT_EQ(marked.addressResolutionState, ActivityAddressResolutionState::reviewRequired);
+    EXPECT_EQ(marked.addressResolutionIssue, u"place-details-unresolved"_qs);
+    EXPECT_FALSE(marked.location || marked.placeId || marked.countryCode || marked.timeZone || marked.timeZoneSource);
+    EXPECT_FALSE(marked.timeZonePending);
+    EXPECT_EQ(marked.address, u"Stop 1"_qs);
+    // Only row 1 is marked (7 lies outside), but no row keeps its leg.
+    for (int i : {0, 2}) {
+        EXPECT_EQ(draft.rows()[i].addressResolutionState, ActivityAddressResolutionState::resolved) << i;
+        EXPECT_EQ(draft.rows()[i].placeId, u"place"_qs) << i;
+    }
+    for (const ActivityFormRow& r : draft.rows())
+        EXPECT_FALSE(r.distanceToNext || r.timeToNext);
+    EXPECT_TRUE(draft.state().legPolylines.isEmpty());
+    EXPECT_TRUE(draft.state().stopMarkers.isEmpty());
+    EXPECT_FALSE(draft.state().isCalculating);
+    EXPECT_EQ(draft.resultCache().size(), 0);
+    EXPECT_GT(draft.revision(), revision) << "the running calculation is dropped";
 }
 
 TEST(RouteDraftRows, ClearRowRouteFieldsAndStaleLegs)

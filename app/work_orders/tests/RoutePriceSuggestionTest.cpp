@@ -14,6 +14,7 @@
 #include "testing/WaitUntil.h"
 #include "work_orders/editor/RoutePriceSuggestion.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/tests/DispatcherSignIn.h"
 
 #include <gtest/gtest.h>
@@ -156,10 +157,12 @@ TEST_F(RoutePriceSuggestionTest, WaitsOutABurstOfEditsThenSuggestsTheRolesPrice)
     EXPECT_FALSE(settled(Target::standardSupplier).value().has_value());
     EXPECT_EQ(historyReads(), 0);
 
-    // Three edits of a stop within 450 ms: one lookup, for the last text.
-    using A = ActivityType;
+    // Three edits of a stop within 450 ms: one lookup, for the last text. The key follows the
+    // editor's route draft.
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    draft.editStopAddressText(0, u"Sofia"_qs);
     for (const char* destination : {"Var", "Varn", "Varna"}) {
-        account->set(routePriceRouteKeyProvider, routePriceRouteKey({row(A::loading, "Sofia"), row(A::unloading, destination)}));
+        draft.editStopAddressText(1, QString::fromUtf8(destination));
         clock.advance(std::chrono::milliseconds(200));
     }
     EXPECT_TRUE(account->read(routePriceSuggestionProvider(Target::standardSupplier)).isLoading());
@@ -189,6 +192,56 @@ TEST_F(RoutePriceSuggestionTest, WaitsOutABurstOfEditsThenSuggestsTheRolesPrice)
     // The carrier has no price as a supplier.
     clock.advance(kRoutePriceSuggestionDelay);
     EXPECT_FALSE(settled(Target::standardSupplier).value().has_value());
+}
+
+TEST_F(RoutePriceSuggestionTest, ThePricingSectionFollowsTheKindOfOrderAndTheRoute)
+{
+    int changes = 0;
+    RoutePriceSuggestionFollower section(*account, [&] { ++changes; });
+    using Target = RoutePriceSuggestionTarget;
+    EXPECT_EQ(section.followed(), QList<Target>{Target::standardSupplier});
+    account->set(editorCustomerProvider, std::optional<Customer>(party(supplierId)));
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    draft.editStopAddressText(0, u"Sofia"_qs);
+    draft.editStopAddressText(1, u"Varna"_qs);
+    clock.advance(kRoutePriceSuggestionDelay);
+    ASSERT_TRUE(waitUntil([&] { return section.suggestion(Target::standardSupplier).has_value(); }));
+    EXPECT_EQ(section.suggestion(Target::standardSupplier)->price, 950.0);
+    EXPECT_GT(changes, 0);
+
+    // A stop's note or an address differing only in case and punctuation is the same route: the
+    // suggestion stays and nothing is looked up again.
+    ActivityFormRow noted = draft.rows()[1];
+    noted.comment = u"Gate 4"_qs;
+    draft.setRow(1, noted);
+    draft.editStopAddressText(0, u"SOFIA."_qs);
+    EXPECT_TRUE(section.suggestion(Target::standardSupplier).has_value());
+    clock.advance(kRoutePriceSuggestionDelay);
+    EXPECT_EQ(historyReads(), 1);
+
+    // Forwarded: the supplier's and the carrier's instances, the own order's is not shown.
+    account->set(editorIsForwarderProvider, true);
+    EXPECT_EQ(section.followed(), (QList<Target>{Target::forwarderSupplier, Target::forwarderCarrier}));
+    EXPECT_FALSE(section.suggestion(Target::standardSupplier).has_value());
+    account->set(editorSupplierProvider, std::optional<Customer>(party(supplierId)));
+    account->set(editorCustomerProvider, std::optional<Customer>(party(carrierId)));
+    clock.advance(kRoutePriceSuggestionDelay);
+    ASSERT_TRUE(waitUntil([&] {
+        return section.suggestion(Target::forwarderSupplier).has_value() && section.suggestion(Target::forwarderCarrier).has_value();
+    }));
+    EXPECT_EQ(section.suggestion(Target::forwarderSupplier)->price, 950.0);
+    EXPECT_EQ(section.suggestion(Target::forwarderCarrier)->price, 700.0);
+
+    // After a save stored new prices every instance looks again.
+    seed.exec(u"update public.route_price_history set price = 990 where counterparty_role = 'carrier'"_qs, nlohmann::json::array());
+    clock.advance(std::chrono::seconds(61)); // past the history's 60 s cache
+    refreshRoutePriceSuggestions(*account);
+    EXPECT_FALSE(section.suggestion(Target::forwarderCarrier).has_value()) << "it loads again";
+    clock.advance(kRoutePriceSuggestionDelay);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto carrier = section.suggestion(Target::forwarderCarrier);
+        return carrier && carrier->price == 990.0;
+    }));
 }
 
 TEST_F(RoutePriceSuggestionTest, AFailedLookupIsReportedAsAWarningAndFails)
