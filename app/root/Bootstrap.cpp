@@ -25,6 +25,7 @@
 #include "partners/vies/ViesProviders.h"
 #include "root/AppServices.h"
 #include "root/AuthBridge.h"
+#include "work_orders/repository/LoadingVisitTrips.h"
 
 #include <QDebug>
 
@@ -131,6 +132,7 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(
             [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
         overrideCustomersRepository(),
+        overrideLoadingVisitTrips(),
         viesSettingsProvider.overrideWithValue(services.settings().vies),
         placesSettingsProvider.overrideWithValue(services.settings().places),
         mapTileSettingsProvider.overrideWithValue(services.settings().tiles),

@@ -22,7 +22,8 @@ namespace quorvane::testing {
 
 class PartnersAccountTest : public ::testing::Test {
 protected:
-    void signIn(const QString& companyName, const QString& emailPrefix)
+    // `accountOverrides` stand in for the account's providers besides the user and customers.
+    void signIn(const QString& companyName, const QString& emailPrefix, std::vector<ProviderOverride> accountOverrides = {})
     {
         ensureFonts();
         companyId = seed.createCompany(companyName);
@@ -36,9 +37,9 @@ protected:
             overrideBackendClient(*client),
             placesSettingsProvider.overrideWithValue(PlacesSettings{places.baseUrl(), QString::fromLatin1(PlacesFake::kKey)}),
             mapTileSettingsProvider.overrideWithValue(tileSettings())});
-        account = std::make_unique<ProviderContainer>(
-            *app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
+        accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
+        accountOverrides.push_back(overrideCustomersRepository());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
     }
 
     MapTileSettings tileSettings() const

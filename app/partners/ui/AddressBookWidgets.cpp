@@ -8,6 +8,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/addresses/AddressProviders.h"
+#include "partners/ui/GpsLoadingVisitBadge.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -291,6 +292,7 @@ AddressDetailPanel::AddressDetailPanel(ProviderContainer& account, const Address
     buttons->addStretch(1);
     header->addLayout(buttons);
     column->addLayout(header);
+    column->addWidget(new GpsLoadingVisitBadge(account, a.address, a.lat, a.lng, true, content), 0, Qt::AlignLeft);
 
     // Location details and preferences side by side.
     auto* cards = new QHBoxLayout;

@@ -1,0 +1,167 @@
+#pragma once
+
+// The typical loading time at a place, measured from GPS: the company's work orders with a
+// matching loading stop, their stored tracks, and for those whose stored track shows no visit the
+// track fetched from the GPS providers (and stored for next time). Results are kept 900 s per
+// place. The GPS link, account and track stores are small interfaces here: until the GPS
+// features provide them there are no links, no signed-in accounts and no stored points, and the
+// answer is "no completed visits yet".
+
+#include "core/runtime/AsyncGuard.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "partners/addresses/LoadingVisitStatistics.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+// A fleet truck linked to a vehicle of a GPS provider account.
+struct GpsTruckProviderLink {
+    QString truckId;
+    QString accountId;
+    QString vehicleId;
+    bool isActive = true;
+    std::optional<Instant> createdAt;
+    std::optional<Instant> updatedAt;
+    friend bool operator==(const GpsTruckProviderLink&, const GpsTruckProviderLink&) = default;
+};
+
+class GpsFleetLinkRepository {
+public:
+    virtual ~GpsFleetLinkRepository() = default;
+    // All links of the company.
+    virtual QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() = 0;
+};
+
+class GpsAccountRegistry {
+public:
+    virtual ~GpsAccountRegistry() = default;
+    // A signed-in client is held for the account.
+    virtual bool hasClientForAccount(const QString& accountId) const = 0;
+    // Signs in every account kept for automatic sign-in.
+    virtual QCoro::Task<void> signInRememberedAccounts() = 0;
+    // The provider's track of the vehicle between the two times; fails when the provider does.
+    virtual QCoro::Task<QList<GpsHistoryPoint>> history(QString accountId, QString vehicleId, Instant from, Instant to) = 0;
+};
+
+// The stored GPS points of work orders (`trip_gps_history`).
+class TripGpsHistoryStore {
+public:
+    virtual ~TripGpsHistoryStore() = default;
+    // The points of these work orders by work-order id, each list by time.
+    virtual QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> readPoints(QList<QString> tripIds) = 0;
+    // Stores a provider's points of a work order (a point already stored for that device and time
+    // is replaced).
+    virtual QCoro::Task<void> storePoints(QString tripId, QString deviceId, QList<GpsHistoryPoint> points) = 0;
+};
+
+// The company's work orders as the statistics read them.
+using LoadingVisitTripSource = std::function<QCoro::Task<QList<Trip>>()>;
+
+// --- the driver's pieces ---
+TripWithTrack pairTripWithTrack(const Trip& trip, const QHash<QString, QList<GpsHistoryPoint>>& pointsByTrip);
+// Per truck id, its links: active ones first, then the most recently updated (else created) first.
+QHash<QString, QList<GpsTruckProviderLink>> groupTruckProviderLinks(QList<GpsTruckProviderLink> links);
+// One of the links of the work order's truck belongs to an account without a signed-in client.
+bool needsRememberedSignIn(const Trip& trip, const QHash<QString, QList<GpsTruckProviderLink>>& links,
+    const GpsAccountRegistry& accounts);
+// The latest planned time among the work order's loading stops that match the address and are
+// planned at or before `now`; none when there is no such stop.
+std::optional<Instant> latestMatchingLoadingTime(const Trip& trip, const QString& address, const Instant& now);
+// The span of track the provider is asked for: from the earliest (planned time - 12 h) to the
+// latest of min(planned + 24 h, next stop's planned time + 6 h, now) over the matching loading
+// stops. None when there are none or the span is empty.
+std::optional<std::pair<Instant, Instant>> providerTrackWindow(const Trip& trip, const QString& address, const Instant& now);
+
+class GpsLoadingVisitService {
+public:
+    static constexpr int kMostWorkOrders = 50;
+    static constexpr int kMostProviderFetches = 12;
+    static constexpr int kMostFetchWorkers = 3;
+    static constexpr int kStoredReadChunk = 100;
+    static constexpr int kStoreBatch = 500;
+
+    GpsLoadingVisitService(LoadingVisitTripSource trips, GpsFleetLinkRepository& links, GpsAccountRegistry& accounts,
+        TripGpsHistoryStore& tracks, Clock& clock);
+    ~GpsLoadingVisitService();
+    GpsLoadingVisitService(const GpsLoadingVisitService&) = delete;
+    GpsLoadingVisitService& operator=(const GpsLoadingVisitService&) = delete;
+
+    // Fails only when the work orders cannot be read; GPS failures leave the tracks as they are.
+    QCoro::Task<LoadingVisitStatistics> statisticsFor(QString address, std::optional<double> lat, std::optional<double> lng);
+
+private:
+    struct Cached {
+        Instant computedAt;
+        LoadingVisitStatistics statistics;
+    };
+    QCoro::Task<void> fetchProviderTrack(TripWithTrack& candidate, QString address,
+        const QHash<QString, QList<GpsTruckProviderLink>>& links, AsyncGuard::Ticket ticket);
+
+    LoadingVisitTripSource m_trips;
+    GpsFleetLinkRepository& m_links;
+    GpsAccountRegistry& m_accounts;
+    TripGpsHistoryStore& m_tracks;
+    Clock& m_clock;
+    QHash<QString, Cached> m_cache;
+    AsyncGuard m_guard;
+};
+
+// The stores until the GPS features provide them: nothing linked, signed in or stored.
+class NoGpsFleetLinks final : public GpsFleetLinkRepository {
+public:
+    QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() override;
+};
+class NoGpsAccounts final : public GpsAccountRegistry {
+public:
+    bool hasClientForAccount(const QString&) const override { return false; }
+    QCoro::Task<void> signInRememberedAccounts() override;
+    QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override;
+};
+class NoTripGpsHistory final : public TripGpsHistoryStore {
+public:
+    QCoro::Task<QHash<QString, QList<GpsHistoryPoint>>> readPoints(QList<QString>) override;
+    QCoro::Task<void> storePoints(QString, QString, QList<GpsHistoryPoint>) override;
+};
+
+inline const Provider<GpsFleetLinkRepository> gpsFleetLinkRepositoryProvider{"gpsFleetLinkRepository",
+    ProviderScope::account, [](Ref&) { return std::make_shared<NoGpsFleetLinks>(); }};
+inline const Provider<GpsAccountRegistry> gpsAccountRegistryProvider{"gpsAccountRegistry", ProviderScope::account,
+    [](Ref&) { return std::make_shared<NoGpsAccounts>(); }};
+inline const Provider<TripGpsHistoryStore> tripGpsHistoryStoreProvider{"tripGpsHistoryStore", ProviderScope::account,
+    [](Ref&) { return std::make_shared<NoTripGpsHistory>(); }};
+// The work-order repository provides the list at start-up (its own library sits above this one);
+// without it there are no work orders to measure.
+inline const Provider<LoadingVisitTripSource> loadingVisitTripsProvider{"loadingVisitTrips", ProviderScope::account,
+    [](Ref&) { return LoadingVisitTripSource([]() -> QCoro::Task<QList<Trip>> { co_return QList<Trip>(); }); }};
+
+inline const Provider<GpsLoadingVisitService> gpsLoadingVisitServiceProvider{"gpsLoadingVisitService",
+    ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<GpsLoadingVisitService>(ref.watch(loadingVisitTripsProvider),
+            ref.watch(gpsFleetLinkRepositoryProvider), ref.watch(gpsAccountRegistryProvider),
+            ref.watch(tripGpsHistoryStoreProvider), ref.clock());
+    }};
+
+struct LoadingVisitQuery {
+    QString address;
+    std::optional<double> lat;
+    std::optional<double> lng;
+    friend bool operator==(const LoadingVisitQuery&, const LoadingVisitQuery&) = default;
+};
+size_t qHash(const LoadingVisitQuery& query, size_t seed = 0);
+
+QCoro::Task<LoadingVisitStatistics> loadLoadingVisitStatistics(Ref ref, LoadingVisitQuery query);
+inline const FutureProviderFamily<LoadingVisitStatistics, LoadingVisitQuery> loadingVisitStatisticsProvider{
+    "loadingVisitStatistics", ProviderScope::account, loadLoadingVisitStatistics};
+
+} // namespace quorvane
