@@ -210,5 +210,54 @@ TEST_F(CommentsTest, CommentAndTemplates)
     editor->grab().save(QDir(testing::screenshotDir()).filePath(u"comment-template-editor-failed-light-en.png"_qs));
 }
 
+TEST_F(CommentsTest, TheManagerSaysWhenAToggleOrADeleteFails)
+{
+    seed.exec(u"insert into public.comment_templates (company_id, name, content, created_by) "
+              "values ($1, 'Fragile', 'Handle with care.', $2)"_qs,
+        nlohmann::json::array({companyId.toStdString(), userId.toStdString()}));
+    testing::EditorTestHost host(*account, QSize(900, 700));
+    auto* section = new WorkOrderCommentsSection(*account, host.page);
+    host.pageLayout->addWidget(section);
+    host.show();
+    section->openTemplates();
+    QDialog* manager = dialogNamed("comment-templates-dialog");
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(eventually([&] { return tiles(manager).size() == 1; }));
+    auto* failure = manager->findChild<QLabel*>(u"comment-templates-failure"_qs);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isHidden());
+
+    // The server refuses the next write of each kind.
+    const auto refuseNext = [&](const char* method) {
+        seed.fault({{"kind", "error"}, {"method", method}, {"path", "/rest/v1/comment_templates"}, {"status", 500},
+            {"code", "XX000"}});
+    };
+    const auto failureShows = [&](const QString& text) {
+        return eventually([&] { return !failure->isHidden() && failure->text() == text; });
+    };
+    refuseNext("PATCH");
+    testing::click(tiles(manager).first()->findChild<QToolButton*>(u"comment-template-favorite"_qs));
+    ASSERT_TRUE(failureShows(u"The template could not be saved."_qs)) << failure->text().toStdString();
+    EXPECT_TRUE(manager->isVisible());
+
+    refuseNext("PATCH");
+    tiles(manager).first()->findChild<QAction*>(u"comment-template-toggle-default"_qs)->trigger();
+    EXPECT_TRUE(failure->isHidden()) << "a new attempt clears the old message";
+    ASSERT_TRUE(failureShows(u"The template could not be saved."_qs));
+
+    AppStrings::setScope(manager, Language::bulgarian);
+    refuseNext("DELETE");
+    tiles(manager).first()->findChild<QAction*>(u"comment-template-delete"_qs)->trigger();
+    QPushButton* confirm = confirmButton(host.window.get());
+    ASSERT_NE(confirm, nullptr);
+    testing::click(confirm);
+    ASSERT_TRUE(failureShows(u"Шаблонът не можа да бъде изтрит."_qs)) << failure->text().toStdString();
+    EXPECT_TRUE(manager->isVisible());
+    ASSERT_TRUE(account->read(commentTemplatesProvider).hasValue());
+    EXPECT_EQ(account->read(commentTemplatesProvider).value().size(), 1) << "nothing was deleted";
+    EXPECT_FALSE(account->read(commentTemplatesProvider).value().first().isFavorite);
+    EXPECT_FALSE(account->read(commentTemplatesProvider).value().first().isDefault);
+}
+
 } // namespace
 } // namespace quorvane

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,16 +108,31 @@ QDialog* openDialog(const char* name)
     return found;
 }
 
-TEST(EditorViewsTest, GoodsListTotalsEditsAndAssignments)
-{
-    testing::ensureFonts();
+// The goods list over the route draft, in a window.
+struct GoodsHost {
+    explicit GoodsHost(QSize size)
+    {
+        testing::ensureFonts();
+        window = hostWindow(content, size);
+        section = new TripGoodsSection(a.account, draft, content);
+        content->layout()->addWidget(section);
+    }
     Account a;
-    auto keepDraft = a.account.listen(routeDraftProvider);
+    std::unique_ptr<ProviderSubscription> keepDraft = a.account.listen(routeDraftProvider);
     RouteDraftController& draft = a.account.read(routeDraftProvider);
     QWidget* content = nullptr;
-    auto window = hostWindow(content, QSize(720, 900));
-    auto* section = new TripGoodsSection(a.account, draft, content);
-    content->layout()->addWidget(section);
+    std::unique_ptr<QWidget> window;
+    TripGoodsSection* section = nullptr;
+};
+
+TEST(EditorViewsTest, GoodsListTotalsEditsAndAssignments)
+{
+    GoodsHost host(QSize(720, 900));
+    Account& a = host.a;
+    RouteDraftController& draft = host.draft;
+    QWidget* content = host.content;
+    const std::unique_ptr<QWidget>& window = host.window;
+    TripGoodsSection* section = host.section;
     auto* summary = new GoodsSummaryLine(a.account, content);
     content->layout()->addWidget(summary);
     auto* panel = new StopAssignedGoodsPanel(a.account, draft, 0, content);
@@ -195,6 +211,71 @@ TEST(EditorViewsTest, GoodsListTotalsEditsAndAssignments)
     panel->setStopIndex(1);
     EXPECT_EQ(shown<QLabel>(panel, "stop-goods-count")->text(), u"1"_qs);
     ASSERT_TRUE(eventually([&] { return draft.rows()[1].assignedGoodsIds == QList<QString>{u"g2"_qs}; }));
+}
+
+// Retypes a field of the goods dialog.
+void retype(QDialog* dialog, const char* name, const QString& text)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+TEST(EditorViewsTest, TheGoodsDialogOpensFromTheListToAddAndEdit)
+{
+    GoodsHost host(QSize(720, 700));
+    Account& a = host.a;
+    RouteDraftController& draft = host.draft;
+    TripGoodsSection* section = host.section;
+    static_cast<QVBoxLayout*>(host.content->layout())->addStretch(1);
+    host.window->show();
+    QCoreApplication::processEvents();
+
+    // Add from the empty list: Cancel adds nothing, Save adds the line.
+    testing::click(shown<QPushButton>(section, "goods-add"));
+    QDialog* dialog = openDialog("goods-dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"goods-dialog-title"_qs)->text(), u"Add Goods"_qs);
+    retype(dialog, "goods-quantity", u"4"_qs);
+    testing::click(dialog->findChild<QPushButton*>(u"goods-cancel"_qs));
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == u"goods-dialog"_qs && w->isVisible())
+                return false;
+        }
+        return true;
+    }));
+    EXPECT_TRUE(a.account.read(editorGoodsProvider).isEmpty());
+    testing::click(shown<QPushButton>(section, "goods-add"));
+    dialog = openDialog("goods-dialog");
+    ASSERT_NE(dialog, nullptr);
+    retype(dialog, "goods-quantity", u"4"_qs);
+    retype(dialog, "goods-weight", u"800"_qs);
+    testing::click(dialog->findChild<QPushButton*>(u"goods-save"_qs));
+    ASSERT_TRUE(eventually([&] { return a.account.read(editorGoodsProvider).size() == 1; }));
+    const Goods added = a.account.read(editorGoodsProvider).first();
+    EXPECT_EQ(added.quantity, 4);
+    EXPECT_DOUBLE_EQ(added.weight, 800.0);
+    ASSERT_TRUE(eventually([&] { return shown<QLabel>(section, "goods-line-weight") != nullptr; }));
+    EXPECT_EQ(shown<QLabel>(section, "goods-line-weight")->text(), u"800.0 kg"_qs);
+    assignGoodsToStop(draft, 0, added.id);
+
+    // Edit it from its card: the dialog shows the line; the saved line keeps its id and stop.
+    testing::click(shown<QToolButton>(section, "goods-edit-0"));
+    dialog = openDialog("goods-dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"goods-dialog-title"_qs)->text(), u"Edit Goods"_qs);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(u"goods-quantity"_qs)->text(), u"4"_qs);
+    retype(dialog, "goods-quantity", u"6"_qs);
+    testing::click(dialog->findChild<QPushButton*>(u"goods-save"_qs));
+    ASSERT_TRUE(eventually([&] { return a.account.read(editorGoodsProvider).first().quantity == 6; }));
+    EXPECT_EQ(a.account.read(editorGoodsProvider).size(), 1);
+    EXPECT_EQ(a.account.read(editorGoodsProvider).first().id, added.id);
+    EXPECT_EQ(draft.rows()[0].assignedGoodsIds, QList<QString>{added.id});
+    EXPECT_EQ(shown<QLabel>(shown<QWidget>(section, "goods-line-0"), "goods-line-assigned")->text(),
+        u"Assigned to 1 activity"_qs);
 }
 
 TEST(EditorViewsTest, ArrivalPanelFollowsTruckLinkAndGmail)
