@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <string_view>
+#include <vector>
 
 namespace quorvane {
 
@@ -71,9 +74,13 @@ int compareNumbers(double a, double b)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+// By UTF-16 code units, as QString's own operators compare, without their general entry point
+// (the sorts compare texts over a hundred thousand rows).
 int compareTexts(const QString& a, const QString& b)
 {
-    return a < b ? -1 : (a > b ? 1 : 0);
+    const int result = std::u16string_view(reinterpret_cast<const char16_t*>(a.constData()), size_t(a.size()))
+                           .compare(std::u16string_view(reinterpret_cast<const char16_t*>(b.constData()), size_t(b.size())));
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
 const QRegularExpression& numberPattern()
@@ -257,24 +264,78 @@ QString formatTableMoney(const QString& currency, double amount)
     return QString::number(amount, 'f', 2) + u' ' + currency;
 }
 
-bool rowMatchesSearch(const TripTableRow& row, const QString& text, const QString& lowered)
+namespace {
+
+// Whether `field` in lower case contains `lowered`, without building the lower-case copy: code
+// unit by code unit, which is what toLower() does except for surrogate pairs and the few letters
+// whose lower case is longer (İ); a field with those takes toLower() itself.
+bool lowerContains(QStringView field, QStringView lowered)
 {
-    if (row.tripNumber.toLower().contains(lowered))
+    const qsizetype n = field.size();
+    const qsizetype m = lowered.size();
+    if (m == 0)
         return true;
-    if (row.truckPlate && plateMatchesSearch(*row.truckPlate, text))
-        return true;
-    if (row.trailerPlate && plateMatchesSearch(*row.trailerPlate, text))
-        return true;
-    if (row.customerName.toLower().contains(lowered) || row.supplierName.toLower().contains(lowered))
-        return true;
-    if (contains(row.driverName, lowered) || contains(row.driverId, lowered) || contains(row.additionalComments, lowered))
-        return true;
-    for (const QString& tag : row.tags) {
-        if (tag.toLower().contains(lowered))
+    for (const QChar c : field) {
+        if (c.isSurrogate() || c.unicode() == 0x0130)
+            return field.toString().toLower().contains(lowered);
+    }
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        qsizetype j = 0;
+        while (j < m && QChar::toLower(field[i + j].unicode()) == lowered[j].unicode())
+            ++j;
+        if (j == m)
             return true;
     }
-    return row.route.toLower().contains(lowered) || row.stopSearchText.toLower().contains(lowered) ||
-           row.status.toLower().contains(lowered);
+    return false;
+}
+
+bool lowerContains(const std::optional<QString>& field, const QString& lowered)
+{
+    return field && lowerContains(QStringView(*field), QStringView(lowered));
+}
+
+bool lowerContains(const QString& field, const QString& lowered)
+{
+    return lowerContains(QStringView(field), QStringView(lowered));
+}
+
+// The search of one evaluation: its texts worked out once, not once per row.
+struct RowSearch {
+    QString text;
+    QString lowered;
+    QString plate; // the text as a plate, for the plate comparison
+
+    explicit RowSearch(const QString& trimmed) : text(trimmed), lowered(trimmed.toLower()), plate(normalizePlateNumber(trimmed)) {}
+
+    bool matches(const TripTableRow& row) const
+    {
+        if (lowerContains(row.tripNumber, lowered))
+            return true;
+        if (row.truckPlate && normalizePlateNumber(*row.truckPlate).contains(plate))
+            return true;
+        if (row.trailerPlate && normalizePlateNumber(*row.trailerPlate).contains(plate))
+            return true;
+        if (lowerContains(row.customerName, lowered) || lowerContains(row.supplierName, lowered))
+            return true;
+        if (lowerContains(row.driverName, lowered) || lowerContains(row.driverId, lowered) ||
+            lowerContains(row.additionalComments, lowered))
+            return true;
+        for (const QString& tag : row.tags) {
+            if (lowerContains(tag, lowered))
+                return true;
+        }
+        return lowerContains(row.route, lowered) || lowerContains(row.stopSearchText, lowered) ||
+               lowerContains(row.status, lowered);
+    }
+};
+
+} // namespace
+
+bool rowMatchesSearch(const TripTableRow& row, const QString& text, const QString& lowered)
+{
+    RowSearch search(text);
+    search.lowered = lowered;
+    return search.matches(row);
 }
 
 bool rangeValueAccepts(const QString& value, Instant date)
@@ -340,68 +401,138 @@ int statusSortRank(const QString& status)
     return 0;
 }
 
-int compareTripTableRows(const TripTableRow& a, const TripTableRow& b, const WorkOrderListQuery& query)
-{
-    int result = 0;
-    const QString& column = query.table.sortColumn;
-    if (!column.isEmpty()) {
-        if (column == u"distance"_qs)
-            result = compareNumbers(a.distanceMeters.value_or(0), b.distanceMeters.value_or(0));
-        else if (column == u"price"_qs)
-            result = compareNumbers(a.revenue, b.revenue);
-        else if (column == u"carrierPrice"_qs)
-            result = compareNumbers(a.carrierPrice, b.carrierPrice);
-        else if (column == u"progress"_qs)
-            result = compareNumbers(a.totalStops ? double(a.completedStops) / a.totalStops : 0.0,
-                b.totalStops ? double(b.completedStops) / b.totalStops : 0.0);
-        else
-            result = compareTexts(a.sortText(column).value_or(QString()).toLower(), b.sortText(column).value_or(QString()).toLower());
-        if (!query.table.sortAscending)
-            result = -result;
-    } else {
-        const bool ascending = query.backendSortAscending();
+namespace {
+
+// The order of one query, decided once: which value of a row it compares and in which direction.
+class RowOrder {
+public:
+    enum class Key { created, updated, loadingDate, deliveryDate, revenue, carrierPrice, distance, duration, number, status, progress, text };
+
+    explicit RowOrder(const WorkOrderListQuery& query)
+    {
+        const QString& column = query.table.sortColumn;
+        if (!column.isEmpty()) {
+            m_negate = !query.table.sortAscending;
+            m_column = column;
+            if (column == u"distance"_qs)
+                m_key = Key::distance;
+            else if (column == u"price"_qs)
+                m_key = Key::revenue;
+            else if (column == u"carrierPrice"_qs)
+                m_key = Key::carrierPrice;
+            else if (column == u"progress"_qs)
+                m_key = Key::progress;
+            else
+                m_key = Key::text;
+            return;
+        }
         switch (query.search.sortOption) {
         case TripSortOption::newestFirst:
-        case TripSortOption::oldestFirst: result = compareNumbers(a.createdAt.microsSinceEpoch(), b.createdAt.microsSinceEpoch()); break;
+        case TripSortOption::oldestFirst: m_key = Key::created; break;
         case TripSortOption::modifiedNewestFirst:
-        case TripSortOption::modifiedOldestFirst: result = compareNumbers(a.updatedAt.microsSinceEpoch(), b.updatedAt.microsSinceEpoch()); break;
+        case TripSortOption::modifiedOldestFirst: m_key = Key::updated; break;
         case TripSortOption::issueDateNewestFirst:
-        case TripSortOption::issueDateOldestFirst: result = compareTexts(a.loadingDateSort, b.loadingDateSort); break;
+        case TripSortOption::issueDateOldestFirst: m_key = Key::loadingDate; break;
         case TripSortOption::dueDateNewestFirst:
-        case TripSortOption::dueDateOldestFirst: result = compareTexts(a.deliveryDateSort, b.deliveryDateSort); break;
+        case TripSortOption::dueDateOldestFirst: m_key = Key::deliveryDate; break;
         case TripSortOption::highestRevenue:
-        case TripSortOption::lowestRevenue: result = compareNumbers(a.revenue, b.revenue); break;
+        case TripSortOption::lowestRevenue: m_key = Key::revenue; break;
         case TripSortOption::longestDistance:
-        case TripSortOption::shortestDistance: result = compareNumbers(a.distanceMeters.value_or(0), b.distanceMeters.value_or(0)); break;
+        case TripSortOption::shortestDistance: m_key = Key::distance; break;
         case TripSortOption::longestDuration:
-        case TripSortOption::shortestDuration: result = compareNumbers(double(a.totalDuration.value_or(0)), double(b.totalDuration.value_or(0))); break;
+        case TripSortOption::shortestDuration: m_key = Key::duration; break;
         case TripSortOption::tripNumberAsc:
-        case TripSortOption::tripNumberDesc: result = compareTexts(a.tripNumber, b.tripNumber); break;
-        case TripSortOption::statusPriority: result = statusSortRank(a.status) - statusSortRank(b.status); break;
+        case TripSortOption::tripNumberDesc: m_key = Key::number; break;
+        case TripSortOption::statusPriority: m_key = Key::status; break;
         }
-        if (!ascending && query.search.sortOption != TripSortOption::statusPriority)
-            result = -result;
+        m_negate = m_key != Key::status && !query.backendSortAscending();
     }
-    if (result != 0)
-        return result;
-    if (a.createdAt != b.createdAt)
-        return a.createdAt.microsSinceEpoch() > b.createdAt.microsSinceEpoch() ? -1 : 1;
-    return compareTexts(a.id, b.id);
+
+    bool comparesText() const { return m_key == Key::text; }
+    // The lower-case sort text of a text column: worked out once per row, not per comparison.
+    QString textKey(const TripTableRow& row) const { return row.sortText(m_column).value_or(QString()).toLower(); }
+
+    // `textA` and `textB` are the rows' text keys when the order compares text.
+    int compare(const TripTableRow& a, const TripTableRow& b, const QString* textA = nullptr, const QString* textB = nullptr) const
+    {
+        int result = 0;
+        switch (m_key) {
+        case Key::created: result = compareNumbers(a.createdAt.microsSinceEpoch(), b.createdAt.microsSinceEpoch()); break;
+        case Key::updated: result = compareNumbers(a.updatedAt.microsSinceEpoch(), b.updatedAt.microsSinceEpoch()); break;
+        case Key::loadingDate: result = compareTexts(a.loadingDateSort, b.loadingDateSort); break;
+        case Key::deliveryDate: result = compareTexts(a.deliveryDateSort, b.deliveryDateSort); break;
+        case Key::revenue: result = compareNumbers(a.revenue, b.revenue); break;
+        case Key::carrierPrice: result = compareNumbers(a.carrierPrice, b.carrierPrice); break;
+        case Key::distance: result = compareNumbers(a.distanceMeters.value_or(0), b.distanceMeters.value_or(0)); break;
+        case Key::duration: result = compareNumbers(double(a.totalDuration.value_or(0)), double(b.totalDuration.value_or(0))); break;
+        case Key::number: result = compareTexts(a.tripNumber, b.tripNumber); break;
+        case Key::status: result = statusSortRank(a.status) - statusSortRank(b.status); break;
+        case Key::progress:
+            result = compareNumbers(a.totalStops ? double(a.completedStops) / a.totalStops : 0.0,
+                b.totalStops ? double(b.completedStops) / b.totalStops : 0.0);
+            break;
+        case Key::text: result = textA && textB ? compareTexts(*textA, *textB) : compareTexts(textKey(a), textKey(b)); break;
+        }
+        if (m_negate)
+            result = -result;
+        if (result != 0)
+            return result;
+        // Ties: the newer first, then by id, whatever the direction.
+        if (a.createdAt != b.createdAt)
+            return a.createdAt.microsSinceEpoch() > b.createdAt.microsSinceEpoch() ? -1 : 1;
+        return compareTexts(a.id, b.id);
+    }
+
+private:
+    Key m_key = Key::created;
+    bool m_negate = false;
+    QString m_column;
+};
+
+} // namespace
+
+int compareTripTableRows(const TripTableRow& a, const TripTableRow& b, const WorkOrderListQuery& query)
+{
+    return RowOrder(query).compare(a, b);
+}
+
+std::vector<qsizetype> evaluateWorkOrderRowPositions(const QList<TripTableRow>& rows, const WorkOrderListQuery& query)
+{
+    const QString text = query.search.searchQuery.trimmed();
+    const std::optional<RowSearch> search = text.isEmpty() ? std::nullopt : std::optional<RowSearch>(std::in_place, text);
+    const auto& filters = query.table.columnFilters;
+    const bool filtered = std::any_of(filters.begin(), filters.end(), [](const auto& f) { return !f.second.isEmpty(); });
+    // Positions are sorted, not rows: a row is copied only when the caller takes it.
+    std::vector<qsizetype> kept;
+    kept.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const TripTableRow& row = rows[i];
+        if ((!search || search->matches(row)) && (!filtered || rowMatchesColumnFilters(row, filters)))
+            kept.push_back(i);
+    }
+    const RowOrder order(query);
+    if (order.comparesText()) {
+        // Each row's lower-case text once, not twice per comparison.
+        std::vector<QString> keys(size_t(rows.size()));
+        for (const qsizetype i : kept)
+            keys[size_t(i)] = order.textKey(rows[i]);
+        std::stable_sort(kept.begin(), kept.end(), [&](qsizetype a, qsizetype b) {
+            return order.compare(rows[a], rows[b], &keys[size_t(a)], &keys[size_t(b)]) < 0;
+        });
+        return kept;
+    }
+    std::stable_sort(kept.begin(), kept.end(), [&](qsizetype a, qsizetype b) { return order.compare(rows[a], rows[b]) < 0; });
+    return kept;
 }
 
 QList<TripTableRow> evaluateWorkOrderRows(const QList<TripTableRow>& rows, const WorkOrderListQuery& query)
 {
-    const QString text = query.search.searchQuery.trimmed();
-    const QString lowered = text.toLower();
-    QList<TripTableRow> kept;
-    kept.reserve(rows.size());
-    for (const TripTableRow& row : rows) {
-        if ((lowered.isEmpty() || rowMatchesSearch(row, text, lowered)) && rowMatchesColumnFilters(row, query.table.columnFilters))
-            kept.append(row);
-    }
-    std::stable_sort(kept.begin(), kept.end(),
-        [&](const TripTableRow& a, const TripTableRow& b) { return compareTripTableRows(a, b, query) < 0; });
-    return kept;
+    const std::vector<qsizetype> positions = evaluateWorkOrderRowPositions(rows, query);
+    QList<TripTableRow> out;
+    out.reserve(qsizetype(positions.size()));
+    for (const qsizetype position : positions)
+        out.append(rows[position]);
+    return out;
 }
 
 bool looksLikeWorkOrderNumber(const QString& text)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace quorvane {
 
@@ -59,6 +60,8 @@ struct TripTableRow {
 QString formatTableMoney(const QString& currency, double amount);
 
 QList<TripTableRow> evaluateWorkOrderRows(const QList<TripTableRow>& rows, const WorkOrderListQuery& query);
+// The same as positions in `rows`, for a caller that takes only some of them (a page).
+std::vector<qsizetype> evaluateWorkOrderRowPositions(const QList<TripTableRow>& rows, const WorkOrderListQuery& query);
 bool rowMatchesSearch(const TripTableRow& row, const QString& text, const QString& lowered);
 bool rowMatchesColumnFilters(const TripTableRow& row, const QList<std::pair<QString, QSet<QString>>>& filters);
 bool rangeValueAccepts(const QString& value, Instant date);
