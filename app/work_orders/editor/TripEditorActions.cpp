@@ -3,9 +3,12 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/util/PlateNumbers.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/TripsRepository.h"
+
+#include <QTimeZone>
 
 namespace quorvane {
 
@@ -295,6 +298,35 @@ QCoro::Task<void> performSaveForDriver(TripEditorActionContext& context, bool se
 
 } // namespace
 
+std::optional<std::pair<QDate, QTime>> appointmentLocalTime(const ActivityFormRow& row)
+{
+    if (!row.dateTime || !row.timeType || *row.timeType == ActivityTimeType::none)
+        return std::nullopt;
+    // A stop's time is a wall-clock time: its fields are the clock's, whatever the zone.
+    const QDateTime wall = QDateTime::fromMSecsSinceEpoch(row.dateTime->microsSinceEpoch() / 1000, Qt::UTC);
+    if (*row.timeType == ActivityTimeType::slot && row.slotEnd)
+        return std::pair(wall.date(), QTime(row.slotEnd->hour(), row.slotEnd->minute()));
+    return std::pair(wall.date(), wall.time());
+}
+
+std::optional<QString> clockChangeError(const ActivityFormRow& row, int index, Language language)
+{
+    const auto local = appointmentLocalTime(row);
+    if (!local || !row.timeZone || !isKnownTimeZone(row.timeZone))
+        return std::nullopt;
+    const QString zone = row.timeZone->trimmed();
+    const QDateTime zoned(local->first, local->second, QTimeZone(zone.toUtf8()));
+    // A time the clock skips has no instant: Qt answers an invalid or a moved time for it.
+    if (zoned.isValid() && zoned.date() == local->first && zoned.time() == local->second)
+        return std::nullopt;
+    const QString position = QString::number(index + 1);
+    return language == Language::english
+               ? u"Activity "_qs + position + u" uses a local time that does not exist in "_qs + zone +
+                     u" because of the spring clock change. Please choose a valid time after the DST jump."_qs
+               : u"В дейност "_qs + position + u" е избран местен час, който не съществува в "_qs + zone +
+                     u" заради пролетното преместване на часовника. Изберете валиден час след промяната."_qs;
+}
+
 TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QList<ActivityFormRow>& rows,
     const std::optional<QString>& typedPlate, bool requireVehicle, Language language, const QStringList& stopPlanIssueCodes)
 {
@@ -313,8 +345,13 @@ TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QL
         const bool hasType = row.activity.has_value();
         const bool hasDateTime = row.dateTime.has_value();
         const bool hasAddress = !row.address.isEmpty();
-        if (hasType && hasDateTime && hasAddress)
+        if (hasType && hasDateTime && hasAddress) {
+            // One impossible time stops the whole save: no part of the stops is stored.
+            if (std::optional<QString> error = clockChangeError(row, j, language)) {
+                return TripValidationResult{{}, {}, std::move(error)};
+            }
             result.activities.append(activityFormRowToTripActivity(row));
+        }
         else if (hasType || hasDateTime || hasAddress)
             result.incompleteActivities.append(IncompleteActivity{j, !hasType, !hasDateTime, !hasAddress});
     }

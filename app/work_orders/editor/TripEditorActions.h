@@ -14,9 +14,11 @@
 #include "work_orders/editor/ImportedDocumentAttacher.h"
 #include "work_orders/editor/WorkOrderSave.h"
 
+#include <QDate>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QTime>
 
 #include <functional>
 #include <optional>
@@ -49,6 +51,11 @@ struct TripValidationResult {
 // refused; the codes of open stop-plan issues of a document import refuse it as well.
 TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QList<ActivityFormRow>& rows,
     const std::optional<QString>& typedPlate, bool requireVehicle, Language language, const QStringList& stopPlanIssueCodes = {});
+
+// The wall-clock time a stop is due (a slot's end), none without a time.
+std::optional<std::pair<QDate, QTime>> appointmentLocalTime(const ActivityFormRow& row);
+// The error of a stop whose due time the spring clock change skips in its (known) zone.
+std::optional<QString> clockChangeError(const ActivityFormRow& row, int index, Language language);
 
 // "Activity 2: missing Date & Time, Address" in the language.
 QString incompleteActivityLine(const IncompleteActivity& activity, Language language);

@@ -48,6 +48,51 @@ TEST(EditorActionsTest, RowsBecomeStopsOrAreListedAsIncomplete)
     EXPECT_TRUE(review.activities.isEmpty());
 }
 
+// The spring clock change skips 03:00-04:00 in Sofia on 29 March 2026: a stop due in that hour (a
+// slot by its end) stops the save with no stops at all; a zone the database does not know, a
+// date-only stop and an hour that exists pass.
+TEST(EditorActionsTest, StopsDueInTheSkippedHourOfTheSpringClockChangeStopTheSave)
+{
+    const auto due = [](const char* wall, ActivityTimeType type, const char* zone, std::optional<QTime> slotEnd = std::nullopt) {
+        ActivityFormRow r = stopRow(ActivityType::unloading, true, "Plovdiv");
+        r.dateTime = Instant::fromLocalMicros(Instant::parseIso(QString::fromLatin1(wall) + u"Z"_qs)->microsSinceEpoch());
+        r.timeType = type;
+        r.timeZone = QString::fromLatin1(zone);
+        r.slotEnd = slotEnd;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        ActivityFormRow row;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"fixed in the skipped hour", due("2026-03-29T03:30:00", ActivityTimeType::fixed, "Europe/Sofia"), true},
+        {"deadline in the skipped hour", due("2026-03-29T03:00:00", ActivityTimeType::deadline, " Europe/Sofia "), true},
+        {"slot ending in it", due("2026-03-29T01:00:00", ActivityTimeType::slot, "Europe/Sofia", QTime(3, 15)), true},
+        {"slot starting in it, ending after", due("2026-03-29T03:30:00", ActivityTimeType::slot, "Europe/Sofia", QTime(5, 0)), false},
+        {"the hour after", due("2026-03-29T04:00:00", ActivityTimeType::fixed, "Europe/Sofia"), false},
+        {"the hour repeated in autumn", due("2026-10-25T03:30:00", ActivityTimeType::fixed, "Europe/Sofia"), false},
+        {"another zone's change day", due("2026-03-29T03:30:00", ActivityTimeType::fixed, "Europe/London"), false},
+        {"an unknown zone", due("2026-03-29T03:30:00", ActivityTimeType::fixed, "Mars/Olympus"), false},
+        {"date only", due("2026-03-29T03:30:00", ActivityTimeType::none, "Europe/Sofia"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<ActivityFormRow> rows{stopRow(ActivityType::loading, true, "Sofia"), c.row};
+        const TripValidationResult result = validateVehicle(std::nullopt, rows, std::nullopt, false, Language::english);
+        EXPECT_EQ(result.error.has_value(), c.refused);
+        EXPECT_EQ(result.activities.size(), c.refused ? 0 : 2);
+    }
+    const QList<ActivityFormRow> rows{stopRow(ActivityType::loading, true, "Sofia"), cases[0].row};
+    EXPECT_EQ(validateVehicle(std::nullopt, rows, std::nullopt, false, Language::english).error,
+        u"Activity 2 uses a local time that does not exist in Europe/Sofia because of the spring clock change. "
+        "Please choose a valid time after the DST jump."_qs);
+    EXPECT_EQ(validateVehicle(std::nullopt, rows, std::nullopt, false, Language::bulgarian).error,
+        u"В дейност 2 е избран местен час, който не съществува в Europe/Sofia заради пролетното преместване на часовника. "
+        "Изберете валиден час след промяната."_qs);
+}
+
 TEST(EditorActionsTest, VehicleIdsOfTheLoadedWorkOrderStayWhileItsPlateIsTyped)
 {
     Trip loaded;
