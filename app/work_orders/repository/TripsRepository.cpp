@@ -924,20 +924,41 @@ QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids
 
 QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumnFilterOptions(WorkOrderListQuery query)
 {
-    const QString key = columnFilterOptionsKey(query);
+    const WorkOrderListQuery wanted = query.withoutTableAndPaging();
+    // The search part and the option columns (sorted): the same key for every table filter,
+    // sort and page of one search.
+    const Json columns = Json::array({"carrierPrice", "customer", "distance", "price", "progress", "route", "status",
+        "supplier", "trailer", "tripNumber", "truck"});
+    const QString key = QString::fromStdString(Json::array({wanted.toJson(), columns}).dump());
     pruneColumnFilterOptionsCache();
     if (const auto it = m_columnValues.constFind(key); it != m_columnValues.constEnd())
         co_return it->options;
+    // Callers of one search part share one load.
+    std::shared_ptr<SharedFlight<ColumnOptions>> flight = m_columnValueFlights.value(key);
+    const bool started = !flight;
+    if (started) {
+        flight = std::make_shared<SharedFlight<ColumnOptions>>();
+        m_columnValueFlights.insert(key, flight);
+    }
     const int generation = m_columnValuesGeneration;
-    const QList<Trip> trips = co_await fetchTrips();
-    QList<TripTableRow> rows;
-    rows.reserve(trips.size());
-    for (const Trip& trip : trips)
-        rows.append(TripTableRow::fromTrip(m_companyName, trip));
-    const WorkOrderListQuery wanted = query.withoutTableAndPaging();
-    const QList<std::pair<QString, QStringList>> options = columnFilterOptions(evaluateWorkOrderRows(rows, wanted));
+    const std::function<QCoro::Task<ColumnOptions>()> load = [this, wanted]() -> QCoro::Task<ColumnOptions> {
+        // Every row of the search part: the list page's own read, cached and shared with it.
+        const WorkOrderListPage all = co_await fetchWorkOrderListPage(wanted);
+        co_return columnFilterOptions(all.rows);
+    };
+    ColumnOptions options;
+    std::exception_ptr failure;
+    try {
+        options = co_await flight->join(load);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (started && m_columnValueFlights.value(key) == flight)
+        m_columnValueFlights.remove(key);
+    if (failure)
+        std::rethrow_exception(failure);
     // A reset since the load started means the values may be stale: they answer this caller only.
-    if (generation == m_columnValuesGeneration) {
+    if (started && generation == m_columnValuesGeneration) {
         m_columnValues.insert(key, ColumnValues{options, m_clock.now()});
         pruneColumnFilterOptionsCache();
     }
@@ -961,6 +982,7 @@ void TripsRepository::pruneColumnFilterOptionsCache()
 void TripsRepository::clearColumnValuesCache()
 {
     m_columnValues.clear();
+    m_columnValueFlights.clear();
     ++m_columnValuesGeneration;
 }
 

@@ -205,7 +205,15 @@ private:
     QCoro::Task<QList<Trip>> readAllTripsKeyset(int generation);
     QCoro::Task<WorkOrderListPage> loadWorkOrderListPage(WorkOrderListQuery query);
     QCoro::Task<WorkOrderListPage> readListPageRpc(WorkOrderListQuery query, QString procedure);
-    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure);
+    // Where a chunk of an every-row read starts: after the row with this sort key and id (the
+    // first chunk has no id); no count is asked for.
+    struct ListChunkCursor {
+        QString sortKey;
+        QString id;
+    };
+    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
+        std::optional<ListChunkCursor> after = std::nullopt);
+    QCoro::Task<WorkOrderListPage> readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure);
     QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
     QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
     QString scopeText(const QString& companyId) const;
@@ -232,6 +240,8 @@ private:
         Instant storedAt;
     };
     QHash<QString, ColumnValues> m_columnValues;
+    using ColumnOptions = QList<std::pair<QString, QStringList>>;
+    QHash<QString, std::shared_ptr<SharedFlight<ColumnOptions>>> m_columnValueFlights;
     std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
     std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
     int m_columnValuesGeneration = 0;

@@ -22,6 +22,8 @@ namespace quorvane {
 namespace {
 
 constexpr int kListChunk = 500;
+// The procedure version that reads a chunk after a row rather than at an offset.
+const QString kKeysetListProcedure = u"get_work_order_list_page_v3"_qs;
 constexpr std::size_t kMaxPages = 32;
 constexpr std::chrono::seconds kPageTimeToLive{300};
 
@@ -175,7 +177,8 @@ QCoro::Task<WorkOrderListPage> TripsRepository::loadWorkOrderListPage(WorkOrderL
     co_return co_await readListPageFromTrips(query);
 }
 
-QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure)
+QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
+    std::optional<ListChunkCursor> after)
 {
     const QString companyId = co_await currentCompanyId();
     Json args = Json::object();
@@ -208,6 +211,14 @@ QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query
     args["p_limit"] = query.pagination.limit;
     if (procedure != u"get_work_order_list_page"_qs)
         args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
+    if (after) {
+        // The chunk after the last row read, without a count: the caller reads to the end.
+        args["p_with_total"] = false;
+        if (!after->id.isEmpty()) {
+            args["p_after_sort_key"] = after->sortKey.toStdString();
+            args["p_after_id"] = after->id.toStdString();
+        }
+    }
     const Json answer = co_await m_client.rpc(procedure, args).execute();
     if (answer.is_null())
         co_return Json::array();
@@ -228,6 +239,8 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQue
         page.rows = rowsOf(m_companyName, rows);
         co_return page;
     }
+    if (procedure == kKeysetListProcedure)
+        co_return co_await readAllListRowsAfterCursor(query, procedure);
     WorkOrderListPage all;
     for (;;) {
         WorkOrderListQuery chunk = query;
@@ -246,6 +259,31 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQue
     co_return all;
 }
 
+QCoro::Task<WorkOrderListPage> TripsRepository::readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure)
+{
+    // Each chunk starts after the sort key and id of the last row read, so it is an index range
+    // however deep it lies, and none is counted: the list ends with the first short chunk, and
+    // its total is what was read (rows saved or deleted meanwhile are in it or not, never twice).
+    WorkOrderListPage all;
+    ListChunkCursor after;
+    for (;;) {
+        WorkOrderListQuery chunk = query;
+        chunk.pagination = ListPagination{0, kListChunk};
+        const Json rows = co_await callWorkOrderListRpc(chunk, procedure, after);
+        all.rows.append(rowsOf(m_companyName, rows));
+        if (!rows.is_array() || rows.size() < size_t(kListChunk))
+            break;
+        const Json& last = rows.back();
+        const Json& key = last.is_object() ? last.value("sort_key", Json()) : Json();
+        after.sortKey = key.is_string() ? QString::fromStdString(key.get<std::string>()) : QString();
+        after.id = last.is_object() && last.value("id", Json()).is_string() ? QString::fromStdString(last["id"].get<std::string>()) : QString();
+        if (after.id.isEmpty() || !key.is_string())
+            throw FormatError(u"The work-order list answered without a row key"_qs);
+    }
+    all.totalCount = all.rows.size();
+    co_return all;
+}
+
 QCoro::Task<WorkOrderListPage> TripsRepository::buildClientSideListPage(WorkOrderListQuery query)
 {
     // The unfiltered base list, cached under its own key: every keystroke, sort and page of the
@@ -256,7 +294,17 @@ QCoro::Task<WorkOrderListPage> TripsRepository::buildClientSideListPage(WorkOrde
     base.search.sortOption = TripSortOption::newestFirst;
     base.pagination = ListPagination{0, 0};
     const WorkOrderListPage all = co_await fetchWorkOrderListPage(base);
-    co_return slice(evaluateWorkOrderRows(all.rows, query), query.pagination);
+    // Only the page's rows are copied out of the base list.
+    const std::vector<qsizetype> kept = evaluateWorkOrderRowPositions(all.rows, query);
+    WorkOrderListPage page;
+    page.totalCount = qsizetype(kept.size());
+    const qsizetype start = std::clamp<qsizetype>(query.pagination.offset, 0, page.totalCount);
+    const qsizetype end = query.pagination.limit > 0 ? std::clamp<qsizetype>(start + query.pagination.limit, start, page.totalCount)
+                                                     : page.totalCount;
+    page.rows.reserve(end - start);
+    for (qsizetype i = start; i < end; ++i)
+        page.rows.append(all.rows[kept[size_t(i)]]);
+    co_return page;
 }
 
 QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderListQuery query)

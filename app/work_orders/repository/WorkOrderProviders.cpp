@@ -77,8 +77,11 @@ void invalidateWorkOrderListPages(ProviderContainer& container)
 {
     const ProviderFamily<AsyncValue<WorkOrderListPage>, WorkOrderListQuery>& pages = workOrderListPageProvider;
     const ProviderFamily<AsyncValue<WorkOrderPageRecords>, WorkOrderListQuery>& records = workOrderListPageTripsProvider;
+    const ProviderFamily<AsyncValue<QList<std::pair<QString, QStringList>>>, WorkOrderListQuery>& options =
+        workOrderColumnFilterOptionsProvider;
     container.invalidate(pages);
     container.invalidate(records);
+    container.invalidate(options);
 }
 
 } // namespace quorvane

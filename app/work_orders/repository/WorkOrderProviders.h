@@ -46,6 +46,18 @@ inline const FutureProviderFamily<WorkOrderListPage, WorkOrderListQuery> workOrd
         co_return co_await repository.fetchWorkOrderListPage(query);
     }};
 
+// The option values of the table's column filters (column id -> its distinct cell texts) for the
+// query's search part: every table filter, sort and page of one search shares them, and they are
+// worked out again with every refresh of the work-order caches. (The table's restored filters do
+// not change them, so nothing waits for the restore.)
+inline const FutureProviderFamily<QList<std::pair<QString, QStringList>>, WorkOrderListQuery>
+    workOrderColumnFilterOptionsProvider{"workOrderColumnFilterOptions", ProviderScope::account,
+        [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<QList<std::pair<QString, QStringList>>> {
+            ref.watch(tripsRefreshProvider);
+            TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+            co_return co_await repository.fetchColumnFilterOptions(query.withoutTableAndPaging());
+        }};
+
 // The page's full records in row order (a row whose work order is gone is left out), with the
 // page's total.
 struct WorkOrderPageRecords {

@@ -5,6 +5,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
@@ -67,6 +68,35 @@ QStringList numbersOf(const QList<Trip>& trips)
         out.append(t.tripNumber);
     return out;
 }
+
+// A table page asked for and the work orders (by number) and total it shows.
+struct PageCase {
+    const char* name;
+    WorkOrderListQuery query;
+    QStringList numbers;
+    qint64 total;
+};
+
+void expectPages(TripsRepository& repository, const std::vector<PageCase>& cases)
+{
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorkOrderListPage page = runTask(repository.fetchWorkOrderListPage(c.query));
+        EXPECT_EQ(numbersOf(page.rows), c.numbers);
+        EXPECT_EQ(page.totalCount, c.total);
+    }
+}
+
+// The backend without the list procedure for one test: the table path answers.
+struct HiddenListProcedure {
+    explicit HiddenListProcedure(testing::AccountSeed& s) : seed(s) { set(true); }
+    ~HiddenListProcedure() { set(false); }
+    void set(bool hidden)
+    {
+        seed.hooks().service().post("/_standin/schema/hide", {{"function", "get_work_order_list_page_v3"}, {"hidden", hidden}});
+    }
+    testing::AccountSeed& seed;
+};
 
 class WorkOrderListPagesTest : public ::testing::Test {
 protected:
@@ -170,13 +200,8 @@ TEST_F(WorkOrderListPagesTest, AllTripsAreReadOnceAMinuteAndFollowSavesAndDeleti
 // end, every row), the others filtered and sorted here over the company's list.
 TEST_F(WorkOrderListPagesTest, TablePagesWithoutTheListProcedures)
 {
-    struct Case {
-        const char* name;
-        WorkOrderListQuery query;
-        QStringList numbers;
-        qint64 total;
-    };
-    std::vector<Case> cases;
+    HiddenListProcedure hidden(seed);
+    std::vector<PageCase> cases;
     cases.push_back({"newest first, first page", query(TripSortOption::newestFirst, 0, 3), {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs}, 4});
     cases.push_back({"newest first, last page from the far end", query(TripSortOption::newestFirst, 3, 3), {u"W-1"_qs}, 4});
     cases.push_back({"oldest first, middle", query(TripSortOption::oldestFirst, 1, 2), {u"W-2"_qs, u"W-3"_qs}, 4});
@@ -200,12 +225,7 @@ TEST_F(WorkOrderListPagesTest, TablePagesWithoutTheListProcedures)
     WorkOrderListQuery uninvoiced = query(TripSortOption::oldestFirst, 0, 1);
     uninvoiced.search.invoiceFilter = TripInvoiceFilter::uninvoiced;
     cases.push_back({"uninvoiced (no invoices yet)", uninvoiced, {u"W-1"_qs}, 4});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(c.query));
-        EXPECT_EQ(numbersOf(page.rows), c.numbers);
-        EXPECT_EQ(page.totalCount, c.total);
-    }
+    expectPages(*repository, cases);
     const WorkOrderListPage first = runTask(repository->fetchWorkOrderListPage(cases[0].query));
     EXPECT_EQ(first.rows[0].supplierName, u"Danube Freight"_qs) << "decrypted";
     EXPECT_EQ(first.rows[0].truckPlate, u"CB 1111 AA"_qs);
@@ -226,6 +246,105 @@ TEST_F(WorkOrderListPagesTest, TablePagesWithoutTheListProcedures)
     TripsRepository other(*otherClient, clock);
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(cases[0].query)).totalCount, 0);
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(searched)).totalCount, 0);
+}
+
+// Table pages through the list procedure: sorted by the stops' dates, created time and number,
+// filtered by truck, loading days, completion and invoices, from either end of the total; a
+// search over the procedure's every-row read; another company sees nothing.
+TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
+{
+    std::vector<PageCase> cases;
+    cases.push_back({"the default sort: first loading, newest first", initialWorkOrderListQuery(),
+        {u"W-1"_qs, u"W-2"_qs, u"W-3"_qs, u"W-4"_qs}, 4});
+    cases.push_back({"first loading, oldest first, last page from the far end",
+        query(TripSortOption::issueDateOldestFirst, 3, 2), {u"W-1"_qs}, 4});
+    cases.push_back({"last unloading, newest first, second page", query(TripSortOption::dueDateNewestFirst, 1, 2),
+        {u"W-2"_qs, u"W-3"_qs}, 4});
+    cases.push_back({"newest first", query(TripSortOption::newestFirst, 0, 3), {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs}, 4});
+    cases.push_back({"by number, descending, far end", query(TripSortOption::tripNumberDesc, 2, 2), {u"W-2"_qs, u"W-1"_qs}, 4});
+    WorkOrderListQuery truck = query(TripSortOption::newestFirst);
+    truck.table.columnFilters.append({u"truck"_qs, {u"cb-1111-aa"_qs}});
+    cases.push_back({"truck filter by plate key", truck, {u"W-4"_qs, u"W-1"_qs}, 2});
+    WorkOrderListQuery loading = query(TripSortOption::newestFirst);
+    loading.table.columnFilters.append({u"loadingDate"_qs, {u"range:2026-12-18:2026-12-19"_qs}});
+    cases.push_back({"loading days, both ends included", loading, {u"W-3"_qs, u"W-2"_qs}, 2});
+    WorkOrderListQuery openEnd = query(TripSortOption::newestFirst);
+    openEnd.table.columnFilters.append({u"deliveryDate"_qs, {u"range::2026-12-18"_qs}});
+    cases.push_back({"delivery days up to a day", openEnd, {u"W-4"_qs, u"W-3"_qs}, 2});
+    WorkOrderListQuery completed = query(TripSortOption::newestFirst);
+    completed.search.showOnlyCompleted = true;
+    cases.push_back({"completed only", completed, {u"W-2"_qs}, 1});
+    WorkOrderListQuery invoiced = query(TripSortOption::newestFirst);
+    invoiced.search.invoiceFilter = TripInvoiceFilter::invoiced;
+    cases.push_back({"invoiced (no invoices yet)", invoiced, {}, 0});
+    WorkOrderListQuery uninvoiced = query(TripSortOption::oldestFirst, 0, 1);
+    uninvoiced.search.invoiceFilter = TripInvoiceFilter::uninvoiced;
+    cases.push_back({"uninvoiced", uninvoiced, {u"W-1"_qs}, 4});
+    WorkOrderListQuery searched = initialWorkOrderListQuery();
+    searched.search.searchQuery = u"varna acme"_qs;
+    cases.push_back({"no match", searched, {}, 0});
+    searched.search.searchQuery = u" acme "_qs;
+    cases.push_back({"searched over every row", searched, {u"W-1"_qs, u"W-3"_qs}, 2});
+    WorkOrderListQuery stops = query(TripSortOption::newestFirst);
+    stops.search.searchQuery = u"unloading"_qs;
+    cases.push_back({"searched in the stops", stops, {u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}, 4});
+    expectPages(*repository, cases);
+    const WorkOrderListPage first = runTask(repository->fetchWorkOrderListPage(initialWorkOrderListQuery()));
+    ASSERT_EQ(first.rows.size(), 4);
+    EXPECT_EQ(first.rows[0].supplierName, u"Acme Logistics"_qs) << "decrypted";
+    EXPECT_EQ(first.rows[0].truckPlate, u"CB 1111 AA"_qs);
+    EXPECT_EQ(first.rows[0].route, u"Sofia → Varna"_qs);
+    const std::optional<Trip> stored = runTask(repository->fetchTrip(first.rows[0].id, true));
+    ASSERT_TRUE(stored);
+    const TripTableRow fromTrip = TripTableRow::fromTrip(std::nullopt, *stored);
+    EXPECT_EQ(first.rows[0].loadingDateSort, fromTrip.loadingDateSort);
+    EXPECT_EQ(first.rows[0].deliveryDateText, fromTrip.deliveryDateText);
+    EXPECT_EQ(first.rows[0].stopSearchText, fromTrip.stopSearchText);
+    EXPECT_EQ(first.rows[0].totalStops, 2);
+
+    // The procedure refuses a sort it cannot do rather than guessing one.
+    Json args = {{"p_company_id", companyId.toStdString()}, {"p_sort_column", "client_price"}};
+    EXPECT_THROW(runTask(client->rpc(u"get_work_order_list_page_v3"_qs, args).execute()), BackendException);
+
+    // Another company's work orders are neither listed nor counted, also when named.
+    auto otherClient = testing::newBackendClient();
+    signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
+    TripsRepository other(*otherClient, clock);
+    EXPECT_EQ(runTask(other.fetchWorkOrderListPage(initialWorkOrderListQuery())).totalCount, 0);
+    EXPECT_EQ(runTask(other.fetchWorkOrderListPage(searched)).totalCount, 0);
+    args = {{"p_company_id", companyId.toStdString()}};
+    EXPECT_EQ(runTask(otherClient->rpc(u"get_work_order_list_page_v3"_qs, args).execute()), Json::array());
+}
+
+// Every row of a long list comes in chunks, each after the last row read: in order, none twice,
+// none left out, also with rows sharing a sort value.
+TEST_F(WorkOrderListPagesTest, EveryRowThroughTheListProcedureInChunks)
+{
+    seed.exec(u"insert into public.trips (id, company_id, trip_number, status, activities, created_at) "
+              "select gen_random_uuid(), $1, 'B-' || n, 'active', '[]', now() - (n / 3) * interval '1 minute' "
+              "from generate_series(1, 1100) as n"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    for (const TripSortOption sort : {TripSortOption::newestFirst, TripSortOption::issueDateOldestFirst}) {
+        WorkOrderListQuery all = query(sort, 0, 0);
+        const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(all));
+        ASSERT_EQ(page.rows.size(), 1104);
+        EXPECT_EQ(page.totalCount, 1104);
+        QSet<QString> ids;
+        for (const TripTableRow& row : page.rows)
+            ids.insert(row.id);
+        EXPECT_EQ(ids.size(), 1104);
+        for (qsizetype i = 1; i < page.rows.size(); ++i) {
+            const TripTableRow& a = page.rows[i - 1];
+            const TripTableRow& b = page.rows[i];
+            if (sort == TripSortOption::newestFirst)
+                ASSERT_GE(a.createdAt, b.createdAt) << i;
+            else
+                ASSERT_LE(a.loadingDateSort, b.loadingDateSort) << i;
+        }
+        // A page deep in the list agrees with the every-row read.
+        WorkOrderListQuery deep = query(sort, 700, 50);
+        EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(deep)).rows), numbersOf(page.rows.mid(700, 50)));
+    }
 }
 
 // The providers: the company's list loads itself once made, reloads on every move of the refresh
@@ -262,6 +381,36 @@ TEST_F(WorkOrderListPagesTest, ListProvidersInTheAccountContainer)
     EXPECT_EQ(same.trips().size(), 5) << "a stranger is not added";
     same.removeTrip(renamed.id);
     EXPECT_EQ(same.trips().size(), 4);
+
+    // The column filter options of a search part: one set for every table filter and page of it,
+    // narrowed by the search, and worked out again after a refresh.
+    WorkOrderListQuery completed = query(TripSortOption::newestFirst);
+    completed.search.showOnlyCompleted = true;
+    const auto optionsOf = [&](const WorkOrderListQuery& q) {
+        const QList<std::pair<QString, QStringList>> all = runTask(readFuture(account, workOrderColumnFilterOptionsProvider(q)));
+        QMap<QString, QStringList> out;
+        for (const auto& [column, values] : all)
+            out.insert(column, values);
+        return out;
+    };
+    QMap<QString, QStringList> options = optionsOf(byNumber);
+    EXPECT_EQ(options.size(), 11);
+    EXPECT_EQ(options.value(u"tripNumber"_qs), (QStringList{u"W-1"_qs, u"W-2"_qs, u"W-3"_qs, u"W-4"_qs, u"X-1"_qs}));
+    EXPECT_EQ(options.value(u"status"_qs), (QStringList{u"active"_qs, u"completed"_qs}));
+    const QStringList parties = options.value(u"supplier"_qs);
+    EXPECT_EQ(parties.count(u"Acme Logistics"_qs), 1) << "distinct";
+    EXPECT_LT(parties.indexOf(u"Acme Logistics"_qs), parties.indexOf(u"Danube Freight"_qs)) << "sorted";
+    WorkOrderListQuery filtered = completed;
+    filtered.table.columnFilters.append({u"status"_qs, {u"active"_qs}});
+    filtered.pagination = ListPagination{50, 50};
+    EXPECT_EQ(optionsOf(filtered).value(u"tripNumber"_qs), QStringList{u"W-2"_qs}) << "the search part alone";
+    WorkOrderListQuery searched = byNumber;
+    searched.search.searchQuery = u"danube"_qs;
+    EXPECT_EQ(optionsOf(searched).value(u"tripNumber"_qs), QStringList{u"W-4"_qs});
+    insertBehindTheBack("X-2");
+    EXPECT_EQ(optionsOf(byNumber).value(u"tripNumber"_qs).size(), 5) << "cached";
+    invalidateAllTrips(account);
+    EXPECT_EQ(optionsOf(byNumber).value(u"tripNumber"_qs).size(), 6);
 }
 
 // The narrow finance rows by id, the dispatch days of the board's window, the active work order of a

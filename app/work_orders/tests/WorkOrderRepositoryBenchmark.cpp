@@ -2,7 +2,8 @@
 // goods, real envelopes, three years) beside 10,000 of another, read through TripsRepository and
 // through the same SQL over bare libpq (as the same user, under the same row-level security),
 // with the plans. Prints the figures; run by hand:
-//   build/app/work_orders/tests/work_orders_repository_benchmark
+//   build/app/work_orders/tests/work_orders_repository_benchmark [title part ...]
+// With title parts, only the timings whose titles contain one of them run (the seed always does).
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
@@ -189,7 +190,17 @@ int main(int argc, char** argv)
     Bare bare(*backend, a.userId);
     const QByteArray company = "'" + a.companyId.toLatin1() + "'";
     const int rounds = 5;
+    QStringList only;
+    for (int i = 1; i < argc; ++i)
+        only.append(QString::fromLocal8Bit(argv[i]));
+    const auto wanted = [&](const char* title) {
+        return only.isEmpty() || std::any_of(only.begin(), only.end(), [&](const QString& part) {
+            return QString::fromUtf8(title).contains(part, Qt::CaseInsensitive);
+        });
+    };
     auto timedRepo = [&](const char* title, const std::function<void(TripsRepository&)>& work, bool fresh = true) {
+        if (!wanted(title))
+            return;
         std::vector<double> times;
         TripsRepository shared(*a.client, SystemClock::instance());
         for (int r = 0; r < rounds; ++r) {
@@ -199,6 +210,8 @@ int main(int argc, char** argv)
         std::printf("%-58s median %7.1f ms  best %7.1f ms\n", title, median(times), *std::min_element(times.begin(), times.end()));
     };
     auto timedBare = [&](const char* title, const QByteArray& sql) {
+        if (!wanted(title))
+            return;
         std::vector<double> times;
         for (int r = 0; r < rounds; ++r)
             times.push_back(bare.run(sql));
@@ -206,6 +219,7 @@ int main(int argc, char** argv)
     };
 
     std::printf("\nthrough TripsRepository (each round a new repository: no cache)\n");
+    timedRepo("count", [](TripsRepository& r) { testing::runTask(r.countTrips()); });
     timedRepo("first page + count", [](TripsRepository& r) {
         testing::runTask(r.fetchFirstTripPage());
         testing::runTask(r.countTrips());
@@ -248,7 +262,8 @@ int main(int argc, char** argv)
     long rssBefore = rssKb();
     QList<Trip> all;
     timedRepo("unbounded window (the dashboard snapshot read)", [&](TripsRepository& r) { all = testing::runTask(r.fetchTrips(), kLongRead); });
-    std::printf("  %lld work orders held, resident memory %+ld MB\n", qlonglong(all.size()), (rssKb() - rssBefore) / 1024);
+    if (!all.isEmpty())
+        std::printf("  %lld work orders held, resident memory %+ld MB\n", qlonglong(all.size()), (rssKb() - rssBefore) / 1024);
 
     WorkOrderListQuery search;
     search.search.searchQuery = u"balkan"_qs;
@@ -270,10 +285,26 @@ int main(int argc, char** argv)
     WorkOrderListQuery newest;
     newest.search.sortOption = TripSortOption::newestFirst;
     timedRepo("table page, newest first (page + exact count)", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(newest)); });
+    timedRepo("table page, default sort (first loading, newest first)",
+        [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(initialWorkOrderListQuery())); });
+    WorkOrderListQuery lastDefault = initialWorkOrderListQuery();
+    lastDefault.pagination = ListPagination{int(total) - 50, 50};
+    timedRepo("table page, default sort, last offset",
+        [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(lastDefault)); });
+    WorkOrderListQuery byNumberPage = initialWorkOrderListQuery();
+    byNumberPage.search.sortOption = TripSortOption::tripNumberDesc;
+    timedRepo("table page, by number", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(byNumberPage)); });
+    WorkOrderListQuery loadingRange = initialWorkOrderListQuery();
+    loadingRange.table.columnFilters.append({u"loadingDate"_qs, {u"range:"_qs + Instant::nowUtc().addSecs(-90 * 86400).toDateTime().toString(u"yyyy-MM-dd"_qs) + u":"_qs}});
+    timedRepo("table page, loading days of the last 90 days",
+        [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(loadingRange)); });
     QList<TripTableRow> rows;
+    if (all.isEmpty() && wanted("evaluateWorkOrderRows"))
+        all = testing::runTask(TripsRepository(*a.client, SystemClock::instance()).fetchTrips(), kLongRead);
     for (const Trip& t : all)
         rows.append(TripTableRow::fromTrip(std::nullopt, t));
     std::vector<double> evaluations;
+    if (wanted("evaluateWorkOrderRows")) {
     for (int r = 0; r < rounds; ++r) {
         evaluations.push_back(ms([&] { evaluateWorkOrderRows(rows, initialWorkOrderListQuery()); }));
     }
@@ -282,6 +313,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r)
         evaluations.push_back(ms([&] { evaluateWorkOrderRows(rows, search); }));
     std::printf("%-58s median %7.1f ms\n", "evaluateWorkOrderRows over 100,000 rows (search)", median(evaluations));
+    }
 
     TripsRepository writer(*a.client, SystemClock::instance());
     TripSaveValues values;
@@ -303,7 +335,7 @@ int main(int argc, char** argv)
     values.additionalComments = u"Call before arrival"_qs;
     std::vector<double> creates;
     std::vector<double> updates;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < (wanted("save") ? 60 : 0); ++i) {
         Trip created;
         creates.push_back(ms([&] { created = testing::runTask(writer.createTripWithUniqueNumber(values)); }));
         values.driverName = u"Driver "_qs + QString::number(i);
@@ -311,8 +343,10 @@ int main(int argc, char** argv)
             testing::runTask(writer.updateTrip(values, created.id, created.tripNumber, created.updatedAt, true, true));
         }));
     }
-    std::printf("%-58s p50 %6.1f ms  p95 %6.1f ms\n", "save: create (server number)", percentile(creates, 0.5), percentile(creates, 0.95));
-    std::printf("%-58s p50 %6.1f ms  p95 %6.1f ms\n", "save: update (revision-checked)", percentile(updates, 0.5), percentile(updates, 0.95));
+    if (!creates.empty()) {
+        std::printf("%-58s p50 %6.1f ms  p95 %6.1f ms\n", "save: create (server number)", percentile(creates, 0.5), percentile(creates, 0.95));
+        std::printf("%-58s p50 %6.1f ms  p95 %6.1f ms\n", "save: update (revision-checked)", percentile(updates, 0.5), percentile(updates, 0.95));
+    }
 
     std::printf("\nthe same SQL over bare libpq (as the user, under row-level security)\n");
     const QByteArray firstPage = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY created_at DESC, id DESC LIMIT 51";
@@ -337,10 +371,15 @@ int main(int argc, char** argv)
     timedBare("last page by number", lastByNumber);
     timedBare("500 by id", byIds);
     timedBare("one keyset page of the window read (250 rows)", window);
-    bare.explain("first page", firstPage);
-    bare.explain("count", count);
-    bare.explain("count, counted twice", countTwice);
-    bare.explain("last page by created time", lastByCreated);
-    bare.explain("last page by number", lastByNumber);
+    const QByteArray defaultPage = "SELECT * FROM public.get_work_order_list_page_v3(p_company_id := " + company +
+                                   ", p_sort_column := 'loading_date', p_limit := 50)";
+    timedBare("list procedure, default sort, first page", defaultPage);
+    if (only.isEmpty()) {
+        bare.explain("first page", firstPage);
+        bare.explain("count", count);
+        bare.explain("count, counted twice", countTwice);
+        bare.explain("last page by created time", lastByCreated);
+        bare.explain("last page by number", lastByNumber);
+    }
     return 0;
 }
