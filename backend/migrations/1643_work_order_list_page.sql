@@ -55,7 +55,9 @@ CREATE OR REPLACE FUNCTION public.get_work_order_list_page_v3(
     p_after_sort_key text DEFAULT NULL,
     p_after_id uuid DEFAULT NULL,
     -- false: total_count is not computed (null), for chunks whose caller knows it already.
-    p_with_total boolean DEFAULT true)
+    p_with_total boolean DEFAULT true,
+    -- false: activities is null (the list needs only what is worked out of the stops here).
+    p_with_stops boolean DEFAULT true)
 RETURNS TABLE (
     id uuid, trip_number text, status text, customer_name text, supplier_name text, contractor_name text,
     is_forwarder boolean, pricing_configuration jsonb, client_price text, supplier_price text, forwarder_profit text,
@@ -66,6 +68,8 @@ RETURNS TABLE (
     updated_at timestamptz, sort_key text, total_count bigint)
 LANGUAGE plpgsql STABLE
 SET search_path = ''
+-- Its statements are many and short: compiling them would cost more than it saves.
+SET jit = off
 AS $$
 DECLARE
   sort_expr text;
@@ -130,18 +134,19 @@ BEGIN
   IF nullif(btrim(p_truck_plate_query), '') IS NOT NULL THEN
     filters := filters || ' AND strpos(coalesce(t.truck_plate_dashboard_key, ''''), upper(btrim($7))) > 0';
   END IF;
-  -- A date range needs the stop: a work order without one is outside every range.
+  -- A date range needs the stop: a work order without one is outside every range. A stop's text
+  -- starts with its day, so a range of days is a range of the indexed texts.
   FOR stop_expr, day_from, day_to, from_param, to_param IN
       SELECT * FROM (VALUES ('app.trip_stop_at(t.activities, ''loading'', false)', p_loading_from, p_loading_to, 8, 9),
                             ('app.trip_stop_at(t.activities, ''unloading'', true)', p_delivery_from, p_delivery_to, 10, 11)) AS ranges
   LOOP
     IF day_from IS NOT NULL OR day_to IS NOT NULL THEN
-      filters := filters || format(' AND %s <> ''''', stop_expr);
+      filters := filters || format(' AND %s COLLATE "C" <> ''''', stop_expr);
       IF day_from IS NOT NULL THEN
-        filters := filters || format(' AND left(%s, 10) >= to_char($%s, ''YYYY-MM-DD'')', stop_expr, from_param);
+        filters := filters || format(' AND %s COLLATE "C" >= to_char($%s, ''YYYY-MM-DD'')', stop_expr, from_param);
       END IF;
       IF day_to IS NOT NULL THEN
-        filters := filters || format(' AND left(%s, 10) <= to_char($%s, ''YYYY-MM-DD'')', stop_expr, to_param);
+        filters := filters || format(' AND %s COLLATE "C" < to_char($%s + 1, ''YYYY-MM-DD'')', stop_expr, to_param);
       END IF;
     END IF;
   END LOOP;
@@ -197,32 +202,42 @@ BEGIN
     sort_expr, filters,
     CASE WHEN p_sort_ascending <> from_far_end THEN 'ASC' ELSE 'DESC' END);
 
+  -- The page's own rows only: their stops are read once, for the counts, the dates of the date
+  -- columns, the route and the search text.
   RETURN QUERY EXECUTE format(
     'SELECT t.id, t.trip_number, t.status, t.customer_name, t.supplier_name, t.contractor_name, t.is_forwarder,'
     '       t.pricing_configuration, t.client_price, t.supplier_price, t.forwarder_profit, t.truck_plate_number,'
-    '       t.trailer_plate_number, t.driver_id, t.driver_name, t.activities,'
-    '       nullif(app.trip_stop_at(t.activities, ''loading'', false), ''''), nullif(app.trip_stop_at(t.activities, ''unloading'', true), ''''),'
-    '       stops.stop_count, stops.completed_count, NULL::text, t.total_distance, t.total_duration, t.pdf_url,'
-    '       t.additional_comments, t.tags, stops.search_text, t.created_at, t.updated_at, page.sort_value::text, $16'
+    '       t.trailer_plate_number, t.driver_id, t.driver_name, CASE WHEN $17 THEN t.activities END,'
+    '       stops.first_loading, stops.last_unloading, stops.stop_count, stops.completed_count,'
+    '       stops.addresses[1] || '' → '' || stops.addresses[cardinality(stops.addresses)], t.total_distance,'
+    '       t.total_duration, t.pdf_url, t.additional_comments, t.tags, stops.search_text, t.created_at, t.updated_at,'
+    '       page.sort_value::text, $16'
     '  FROM (%s) AS page'
     '  JOIN public.trips t ON t.id = page.id'
     '  LEFT JOIN LATERAL ('
     '    SELECT count(*)::integer AS stop_count,'
-    '           (count(*) FILTER (WHERE jsonb_typeof(s) = ''object'' AND CASE WHEN s ? ''isCompleted'''
-    '                THEN s -> ''isCompleted'' = ''true''::jsonb ELSE s -> ''is_completed'' = ''true''::jsonb END))::integer'
-    '             AS completed_count,'
+    '           (count(*) FILTER (WHERE CASE WHEN s ? ''isCompleted'' THEN s -> ''isCompleted'' = ''true''::jsonb'
+    '                                   ELSE s -> ''is_completed'' = ''true''::jsonb END))::integer AS completed_count,'
+    '           (array_agg(at ORDER BY n) FILTER (WHERE s ->> ''type'' = ''loading'' AND at IS NOT NULL))[1] AS first_loading,'
+    '           (array_agg(at ORDER BY n DESC) FILTER (WHERE s ->> ''type'' = ''unloading'' AND at IS NOT NULL))[1]'
+    '             AS last_unloading,'
+    '           array_agg(CASE WHEN jsonb_typeof(s) = ''object'' THEN coalesce(s ->> ''address'', ''-'') ELSE ''-'' END'
+    '                     ORDER BY n) AS addresses,'
     '           string_agg(CASE WHEN jsonb_typeof(s) = ''object'' THEN concat_ws('' '', coalesce(s ->> ''address'', ''''),'
     '             s ->> ''type'', s ->> ''company_name'') END, '' '' ORDER BY n) AS search_text'
     '    FROM jsonb_array_elements(CASE WHEN jsonb_typeof(t.activities) = ''array'' THEN t.activities'
-    '                                   ELSE ''[]''::jsonb END) WITH ORDINALITY AS e(s, n)) AS stops ON true'
+    '                                   ELSE ''[]''::jsonb END) WITH ORDINALITY AS e(s, n),'
+    '         LATERAL (SELECT CASE WHEN jsonb_typeof(s) = ''object'''
+    '                         THEN coalesce(nullif(s ->> ''dateTime'', ''''), nullif(s ->> ''date_time'', '''')) END AS at) AS stop_time'
+    '  ) AS stops ON true'
     ' ORDER BY page.sort_value %2$s, t.id %2$s',
     page_sql, direction)
     USING p_company_id, p_status_filter, p_driver_id, p_created_from, p_created_to, p_truck_plate_keys,
           p_truck_plate_query, p_loading_from, p_loading_to, p_delivery_from, p_delivery_to,
-          p_after_sort_key, p_after_id, first_row, row_count, total;
+          p_after_sort_key, p_after_id, first_row, row_count, total, p_with_stops;
 END
 $$;
 REVOKE ALL ON FUNCTION public.get_work_order_list_page_v3(uuid, text, uuid, boolean, date, date, text[], text, date, date,
-    date, date, text, boolean, integer, integer, text, text, uuid, boolean) FROM PUBLIC, anon;
+    date, date, text, boolean, integer, integer, text, text, uuid, boolean, boolean) FROM PUBLIC, anon;
 GRANT EXECUTE ON FUNCTION public.get_work_order_list_page_v3(uuid, text, uuid, boolean, date, date, text[], text, date,
-    date, date, date, text, boolean, integer, integer, text, text, uuid, boolean) TO authenticated, service_role;
+    date, date, date, text, boolean, integer, integer, text, text, uuid, boolean, boolean) TO authenticated, service_role;

@@ -22,6 +22,8 @@ namespace quorvane {
 namespace {
 
 constexpr int kListChunk = 500;
+// A chunk read after a row costs the same wherever it lies, so fewer, larger ones.
+constexpr int kKeysetChunk = 2000;
 // The procedure version that reads a chunk after a row rather than at an offset.
 const QString kKeysetListProcedure = u"get_work_order_list_page_v3"_qs;
 constexpr std::size_t kMaxPages = 32;
@@ -211,6 +213,10 @@ QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query
     args["p_limit"] = query.pagination.limit;
     if (procedure != u"get_work_order_list_page"_qs)
         args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
+    // The rows become table rows, which need nothing of the stops but what the procedure works
+    // out of them: the stops themselves stay on the server.
+    if (procedure == kKeysetListProcedure)
+        args["p_with_stops"] = false;
     if (after) {
         // The chunk after the last row read, without a count: the caller reads to the end.
         args["p_with_total"] = false;
@@ -268,10 +274,10 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readAllListRowsAfterCursor(WorkO
     ListChunkCursor after;
     for (;;) {
         WorkOrderListQuery chunk = query;
-        chunk.pagination = ListPagination{0, kListChunk};
+        chunk.pagination = ListPagination{0, kKeysetChunk};
         const Json rows = co_await callWorkOrderListRpc(chunk, procedure, after);
         all.rows.append(rowsOf(m_companyName, rows));
-        if (!rows.is_array() || rows.size() < size_t(kListChunk))
+        if (!rows.is_array() || rows.size() < size_t(kKeysetChunk))
             break;
         const Json& last = rows.back();
         const Json& key = last.is_object() ? last.value("sort_key", Json()) : Json();

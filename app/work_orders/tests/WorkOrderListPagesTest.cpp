@@ -322,17 +322,17 @@ TEST_F(WorkOrderListPagesTest, EveryRowThroughTheListProcedureInChunks)
 {
     seed.exec(u"insert into public.trips (id, company_id, trip_number, status, activities, created_at) "
               "select gen_random_uuid(), $1, 'B-' || n, 'active', '[]', now() - (n / 3) * interval '1 minute' "
-              "from generate_series(1, 1100) as n"_qs,
+              "from generate_series(1, 4100) as n"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     for (const TripSortOption sort : {TripSortOption::newestFirst, TripSortOption::issueDateOldestFirst}) {
         WorkOrderListQuery all = query(sort, 0, 0);
         const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(all));
-        ASSERT_EQ(page.rows.size(), 1104);
-        EXPECT_EQ(page.totalCount, 1104);
+        ASSERT_EQ(page.rows.size(), 4104);
+        EXPECT_EQ(page.totalCount, 4104);
         QSet<QString> ids;
         for (const TripTableRow& row : page.rows)
             ids.insert(row.id);
-        EXPECT_EQ(ids.size(), 1104);
+        EXPECT_EQ(ids.size(), 4104);
         for (qsizetype i = 1; i < page.rows.size(); ++i) {
             const TripTableRow& a = page.rows[i - 1];
             const TripTableRow& b = page.rows[i];
@@ -342,8 +342,8 @@ TEST_F(WorkOrderListPagesTest, EveryRowThroughTheListProcedureInChunks)
                 ASSERT_LE(a.loadingDateSort, b.loadingDateSort) << i;
         }
         // A page deep in the list agrees with the every-row read.
-        WorkOrderListQuery deep = query(sort, 700, 50);
-        EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(deep)).rows), numbersOf(page.rows.mid(700, 50)));
+        WorkOrderListQuery deep = query(sort, 2500, 50);
+        EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(deep)).rows), numbersOf(page.rows.mid(2500, 50)));
     }
 }
 

@@ -220,6 +220,9 @@ int main(int argc, char** argv)
 
     std::printf("\nthrough TripsRepository (each round a new repository: no cache)\n");
     timedRepo("count", [](TripsRepository& r) { testing::runTask(r.countTrips()); });
+    timedRepo("count, the HEAD request alone", [&](TripsRepository&) {
+        testing::runTask(a.client->from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, a.companyId).count().countRows());
+    });
     timedRepo("first page + count", [](TripsRepository& r) {
         testing::runTask(r.fetchFirstTripPage());
         testing::runTask(r.countTrips());
@@ -366,6 +369,15 @@ int main(int argc, char** argv)
                                   company + ") AS \"_r\"";
     timedBare("first page", firstPage);
     timedBare("count", count);
+    // As the server runs it: a prepared statement, whose plan may become the generic one.
+    bare.db.exec("PREPARE bench_count(uuid) AS SELECT count(*) FROM public.trips WHERE company_id = $1");
+    const QByteArray countPrepared = "EXECUTE bench_count(" + company + ")";
+    timedBare("count, prepared", countPrepared);
+    bare.db.exec("SET plan_cache_mode = force_generic_plan");
+    timedBare("count, prepared, generic plan", countPrepared);
+    if (wanted("count"))
+        bare.explain("count, prepared, generic plan", countPrepared);
+    bare.db.exec("RESET plan_cache_mode");
     timedBare("count, counted twice (the server's former statement)", countTwice);
     timedBare("last page by created time", lastByCreated);
     timedBare("last page by number", lastByNumber);
