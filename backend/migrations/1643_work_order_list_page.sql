@@ -25,13 +25,12 @@ AS $$
     ORDER BY CASE WHEN latest THEN -n ELSE n END LIMIT 1), '')
 $$;
 
--- The default sort (first loading, newest first) and the two date sorts are read in index order;
--- so is the last-changed sort. Created time has its index already.
+-- The default sort (first loading, newest first) and the other stop date are read in index order
+-- (created time has its index already); the other sorts sort the company's rows.
 CREATE INDEX IF NOT EXISTS trips_company_first_loading_idx
     ON public.trips (company_id, app.trip_stop_at(activities, 'loading', false) COLLATE "C" DESC, id DESC);
 CREATE INDEX IF NOT EXISTS trips_company_last_unloading_idx
     ON public.trips (company_id, app.trip_stop_at(activities, 'unloading', true) COLLATE "C" DESC, id DESC);
-CREATE INDEX IF NOT EXISTS trips_company_updated_idx ON public.trips (company_id, updated_at DESC, id DESC);
 
 CREATE OR REPLACE FUNCTION public.get_work_order_list_page_v3(
     p_company_id uuid,

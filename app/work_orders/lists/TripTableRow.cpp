@@ -135,9 +135,9 @@ TripTableRow TripTableRow::fromTrip(const std::optional<QString>& fallbackName, 
     return row;
 }
 
-TripTableRow TripTableRow::fromListRow(const std::optional<QString>& fallbackName, const Json& stored)
+TripTableRow TripTableRow::fromListRow(const std::optional<QString>& fallbackName, Json stored)
 {
-    const Json row = decryptTripRowNow(stored);
+    const Json row = decryptTripRowNow(std::move(stored));
     TripTableRow out;
     const auto stopsIt = row.find("activities");
     const Json* stops = stopsIt != row.end() && stopsIt->is_array() ? &*stopsIt : nullptr;

@@ -50,7 +50,7 @@ struct TripTableRow {
     static TripTableRow fromTrip(const std::optional<QString>& fallbackName, const Trip& trip);
     // A row of the list-page procedure or a direct read of trips, as stored: its envelopes are
     // decrypted here, whichever read it came from.
-    static TripTableRow fromListRow(const std::optional<QString>& fallbackName, const Json& row);
+    static TripTableRow fromListRow(const std::optional<QString>& fallbackName, Json row);
 
     std::optional<QString> cellText(const QString& column) const;
     std::optional<QString> sortText(const QString& column) const;

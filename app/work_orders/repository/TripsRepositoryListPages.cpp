@@ -69,15 +69,16 @@ void applySearchBounds(RestQuery& query, const WorkOrderListQuery& list)
         query.eq(u"status"_qs, u"completed"_qs);
 }
 
-QList<TripTableRow> rowsOf(const std::optional<QString>& fallbackName, const Json& rows)
+// The rows are taken apart as they are turned into table rows.
+QList<TripTableRow> rowsOf(const std::optional<QString>& fallbackName, Json rows)
 {
     QList<TripTableRow> out;
     if (!rows.is_array())
         return out;
     out.reserve(qsizetype(rows.size()));
-    for (const Json& row : rows) {
+    for (Json& row : rows) {
         if (row.is_object())
-            out.append(TripTableRow::fromListRow(fallbackName, row));
+            out.append(TripTableRow::fromListRow(fallbackName, std::move(row)));
     }
     return out;
 }
@@ -238,11 +239,11 @@ QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query
 QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQuery query, QString procedure)
 {
     if (query.pagination.limit > 0) {
-        const Json rows = co_await callWorkOrderListRpc(query, procedure);
+        Json rows = co_await callWorkOrderListRpc(query, procedure);
         WorkOrderListPage page;
         if (rows.is_array() && !rows.empty() && rows[0].is_object())
             page.totalCount = parseLooseInt(rows[0].value("total_count", Json()));
-        page.rows = rowsOf(m_companyName, rows);
+        page.rows = rowsOf(m_companyName, std::move(rows));
         co_return page;
     }
     if (procedure == kKeysetListProcedure)
@@ -275,16 +276,20 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readAllListRowsAfterCursor(WorkO
     for (;;) {
         WorkOrderListQuery chunk = query;
         chunk.pagination = ListPagination{0, kKeysetChunk};
-        const Json rows = co_await callWorkOrderListRpc(chunk, procedure, after);
-        all.rows.append(rowsOf(m_companyName, rows));
-        if (!rows.is_array() || rows.size() < size_t(kKeysetChunk))
+        Json rows = co_await callWorkOrderListRpc(chunk, procedure, after);
+        const bool full = rows.is_array() && rows.size() >= size_t(kKeysetChunk);
+        if (full) {
+            const Json& last = rows.back();
+            const Json key = last.is_object() ? last.value("sort_key", Json()) : Json();
+            const Json id = last.is_object() ? last.value("id", Json()) : Json();
+            if (!key.is_string() || !id.is_string())
+                throw FormatError(u"The work-order list answered without a row key"_qs);
+            after.sortKey = QString::fromStdString(key.get<std::string>());
+            after.id = QString::fromStdString(id.get<std::string>());
+        }
+        all.rows.append(rowsOf(m_companyName, std::move(rows)));
+        if (!full)
             break;
-        const Json& last = rows.back();
-        const Json& key = last.is_object() ? last.value("sort_key", Json()) : Json();
-        after.sortKey = key.is_string() ? QString::fromStdString(key.get<std::string>()) : QString();
-        after.id = last.is_object() && last.value("id", Json()).is_string() ? QString::fromStdString(last["id"].get<std::string>()) : QString();
-        if (after.id.isEmpty() || !key.is_string())
-            throw FormatError(u"The work-order list answered without a row key"_qs);
     }
     all.totalCount = all.rows.size();
     co_return all;

@@ -223,6 +223,12 @@ int main(int argc, char** argv)
     timedRepo("count, the HEAD request alone", [&](TripsRepository&) {
         testing::runTask(a.client->from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, a.companyId).count().countRows());
     });
+    timedRepo("count, a GET with the count and no rows", [&](TripsRepository&) {
+        testing::runTask(a.client->from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, a.companyId).count().limit(0).executeResult());
+    });
+    timedRepo("count, beside: a tiny read (the caller's profile)", [&](TripsRepository&) {
+        testing::runTask(a.client->from(u"profiles"_qs).select(u"id"_qs).eq(u"id"_qs, a.userId).execute());
+    });
     timedRepo("first page + count", [](TripsRepository& r) {
         testing::runTask(r.fetchFirstTripPage());
         testing::runTask(r.countTrips());
@@ -386,6 +392,23 @@ int main(int argc, char** argv)
     const QByteArray defaultPage = "SELECT * FROM public.get_work_order_list_page_v3(p_company_id := " + company +
                                    ", p_sort_column := 'loading_date', p_limit := 50)";
     timedBare("list procedure, default sort, first page", defaultPage);
+    const QByteArray chunk = "SELECT * FROM public.get_work_order_list_page_v3(p_company_id := " + company +
+                             ", p_sort_column := 'created_at', p_offset := 50000, p_limit := 2000, p_with_total := false,"
+                             " p_with_stops := false)";
+    timedBare("list procedure, chunk of 2,000 at 50,000, no stops, no count", chunk);
+    const QByteArray loadingFrom = "to_char(now() - interval '90 days', 'YYYY-MM-DD')";
+    const QByteArray loadingCount = "SELECT count(*) FROM public.trips t WHERE t.company_id = " + company +
+                                    " AND app.trip_stop_at(t.activities, 'loading', false) COLLATE \"C\" <> ''"
+                                    " AND app.trip_stop_at(t.activities, 'loading', false) COLLATE \"C\" >= " + loadingFrom;
+    timedBare("count of loading days of the last 90 days", loadingCount);
+    if (wanted("loading days"))
+        bare.explain("count of loading days of the last 90 days", loadingCount);
+    if (wanted("count")) {
+        bare.explain("count", count);
+        bare.db.exec("DEALLOCATE bench_count");
+        bare.db.exec("PREPARE bench_count(uuid) AS SELECT count(*) FROM public.trips WHERE company_id = $1");
+        bare.explain("count, prepared, custom plan", countPrepared);
+    }
     if (only.isEmpty()) {
         bare.explain("first page", firstPage);
         bare.explain("count", count);
