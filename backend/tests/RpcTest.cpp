@@ -88,11 +88,11 @@ const RpcCase rpcCases[] = {
          EXPECT_EQ(body.at("at"), "2025-03-01T10:00:00.5+00:00");
          EXPECT_EQ(body.at("amount"), 40.0);
      }},
-    {"unknown procedure", "get_work_order_list_page_v3", {{"p_company_id", "x"}, {"p_limit", 1}}, 404,
+    {"unknown procedure", "sample_missing_procedure", {{"p_company_id", "x"}, {"p_limit", 1}}, 404,
      [](const TestResponse &r) {
          EXPECT_EQ(r.json().at("code"), "PGRST202");
          EXPECT_EQ(r.json().at("message"),
-                   "Could not find the function public.get_work_order_list_page_v3(p_company_id, p_limit) in the schema cache");
+                   "Could not find the function public.sample_missing_procedure(p_company_id, p_limit) in the schema cache");
      }},
     {"argument set that matches nothing", "sample_add", {{"p_a", 1}, {"p_c", 2}}, 404,
      [](const TestResponse &r) { EXPECT_EQ(r.json().at("code"), "PGRST202"); }},
