@@ -60,6 +60,20 @@ QCoro::Task<MaintenanceBundle> MaintenanceRepository::loadForTrucks(QSet<QString
     co_return bundle;
 }
 
+QCoro::Task<QList<MaintenanceSchedule>> MaintenanceRepository::loadActiveMaintenanceSchedules(QString truckId)
+{
+    RestQuery query = m_client.from(QStringLiteral("maintenance_schedules"));
+    query.select(QStringLiteral("*"))
+        .eq(QStringLiteral("truck_id"), truckId)
+        .eq(QStringLiteral("is_active"), true)
+        .order(QStringLiteral("interval_km"), RestOrder::asc().nullsLast());
+    const Json rows = co_await query.execute();
+    QList<MaintenanceSchedule> schedules;
+    for (const Json& row : rows.is_array() ? rows : Json::array())
+        schedules.append(maintenanceScheduleFromRow(row));
+    co_return schedules;
+}
+
 QCoro::Task<QList<ServiceDueSummary>> MaintenanceAlertService::loadSummaries(QList<Truck> trucks)
 {
     if (trucks.isEmpty())

@@ -34,6 +34,8 @@ public:
     // pages of 500 rows by id. StateError "Maintenance pagination did not advance" when a page
     // ends where the previous one did.
     QCoro::Task<MaintenanceBundle> loadForTrucks(QSet<QString> truckIds);
+    // The vehicle's active schedules, the shortest kilometre interval first.
+    QCoro::Task<QList<MaintenanceSchedule>> loadActiveMaintenanceSchedules(QString truckId);
 
 private:
     BackendClient& m_client;

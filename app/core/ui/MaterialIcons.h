@@ -70,6 +70,7 @@ inline constexpr char16_t arrowDownward = 0xe5db;
 inline constexpr char16_t arrowBack = 0xe5c4;
 inline constexpr char16_t infoOutline = 0xe88f;
 inline constexpr char16_t checkCircle = 0xe86c;
+inline constexpr char16_t buildCircle = 0xef48;
 inline constexpr char16_t searchOff = 0xea76;
 inline constexpr char16_t map = 0xe55b;
 inline constexpr char16_t place = 0xe55f;

@@ -1,6 +1,7 @@
 #include "fleet/logic/FleetCompactRows.h"
 
 #include "core/data/FleetRows.h"
+#include "fleet/logic/FleetFilterOptions.h"
 
 #include <cmath>
 
@@ -34,53 +35,6 @@ CompactVehicleRowTexts compactVehicleRowTexts(const TruckViewModel& model)
     return texts;
 }
 
-namespace {
-
-QString fullServiceLabel(FleetFullServiceFilter value, Language language)
-{
-    switch (value) {
-    case FleetFullServiceFilter::all:
-        return TextPair{"Any status", "Всички състояния"}.pick(language);
-    case FleetFullServiceFilter::overdue:
-        return TextPair{"Overdue", "Просрочено"}.pick(language);
-    case FleetFullServiceFilter::due:
-        return TextPair{"Due", "Предстоящо"}.pick(language);
-    case FleetFullServiceFilter::upcoming:
-        return TextPair{"Upcoming", "Наближаващо"}.pick(language);
-    case FleetFullServiceFilter::ok:
-        return TextPair{"OK", "Изрядно"}.pick(language);
-    }
-    return {};
-}
-
-QString gpsLabel(FleetGpsLinkFilter value, Language language)
-{
-    switch (value) {
-    case FleetGpsLinkFilter::all:
-        return TextPair{"Any GPS state", "Всички GPS състояния"}.pick(language);
-    case FleetGpsLinkFilter::linked:
-        return TextPair{"Linked", "Свързан"}.pick(language);
-    case FleetGpsLinkFilter::unlinked:
-        return TextPair{"Not linked", "Несвързан"}.pick(language);
-    }
-    return {};
-}
-
-QString assignmentLabel(FleetAssignmentFilter value, Language language)
-{
-    switch (value) {
-    case FleetAssignmentFilter::all:
-        return TextPair{"Any assignment", "Всички назначения"}.pick(language);
-    case FleetAssignmentFilter::assigned:
-        return TextPair{"Assigned", "Назначено"}.pick(language);
-    case FleetAssignmentFilter::unassigned:
-        return TextPair{"Unassigned", "Неназначено"}.pick(language);
-    }
-    return {};
-}
-
-} // namespace
-
 QList<FleetFilterChip> fleetActiveFilterChips(const FleetFilters& filters, Language language)
 {
     QList<FleetFilterChip> chips;
@@ -94,8 +48,7 @@ QList<FleetFilterChip> fleetActiveFilterChips(const FleetFilters& filters, Langu
     };
     if (filters.vehicleType != FleetVehicleFilter::all)
         add("vehicleType",
-            (filters.vehicleType == FleetVehicleFilter::trucks ? TextPair{"Trucks", "Камиони"} : TextPair{"Trailers", "Ремаркета"})
-                .pick(language),
+            fleetVehicleFilterLabel(filters.vehicleType, language),
             [](FleetFilters& f) { f.vehicleType = FleetVehicleFilter::all; });
     if (!filters.plates.isEmpty())
         add("plates", counted({"Plate number", "Регистрационен номер"}, filters.plates.size()), [](FleetFilters& f) { f.plates.clear(); });
@@ -110,15 +63,15 @@ QList<FleetFilterChip> fleetActiveFilterChips(const FleetFilters& filters, Langu
     if (!filters.trailers.isEmpty())
         add("trailers", counted({"Trailer", "Ремарке"}, filters.trailers.size()), [](FleetFilters& f) { f.trailers.clear(); });
     if (filters.fullServiceStatus != FleetFullServiceFilter::all)
-        add("fullService", TextPair{"Full Service: ", "Пълно обслужване: "}.pick(language) + fullServiceLabel(filters.fullServiceStatus, language),
+        add("fullService", TextPair{"Full Service: ", "Пълно обслужване: "}.pick(language) + fleetFullServiceFilterLabel(filters.fullServiceStatus, language),
             [](FleetFilters& f) { f.fullServiceStatus = FleetFullServiceFilter::all; });
     if (filters.gpsLink != FleetGpsLinkFilter::all)
-        add("gps", QStringLiteral("GPS: ") + gpsLabel(filters.gpsLink, language), [](FleetFilters& f) { f.gpsLink = FleetGpsLinkFilter::all; });
+        add("gps", QStringLiteral("GPS: ") + fleetGpsLinkFilterLabel(filters.gpsLink, language), [](FleetFilters& f) { f.gpsLink = FleetGpsLinkFilter::all; });
     if (filters.availability != FleetAvailabilityFilter::all)
         add("availability", TextPair{"Availability", "Готовност"}.pick(language),
             [](FleetFilters& f) { f.availability = FleetAvailabilityFilter::all; });
     if (filters.assignment != FleetAssignmentFilter::all)
-        add("assignment", TextPair{"Assignment: ", "Назначение: "}.pick(language) + assignmentLabel(filters.assignment, language),
+        add("assignment", TextPair{"Assignment: ", "Назначение: "}.pick(language) + fleetAssignmentFilterLabel(filters.assignment, language),
             [](FleetFilters& f) { f.assignment = FleetAssignmentFilter::all; });
     return chips;
 }

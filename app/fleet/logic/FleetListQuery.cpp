@@ -143,6 +143,17 @@ QList<Truck> searchFleetVehicles(const QList<Truck>& vehicles, const QString& se
     return found;
 }
 
+namespace {
+
+// The panel offers trimmed values, and older rows may still hold a plate or name with blanks
+// around it: such a vehicle matches the value it was offered as.
+bool offeredValueChosen(const QSet<QString>& chosen, const QString& value)
+{
+    return chosen.contains(value) || chosen.contains(value.trimmed());
+}
+
+} // namespace
+
 bool fleetVehicleMatchesFilters(const Truck& vehicle, const FleetFilters& filters, const FleetListContext& context)
 {
     if (!availabilityPasses(filters.availability, context.availability.value(vehicle.id, FleetAvailability::unknown)))
@@ -151,18 +162,18 @@ bool fleetVehicleMatchesFilters(const Truck& vehicle, const FleetFilters& filter
     if ((filters.vehicleType == FleetVehicleFilter::trucks && trailer)
         || (filters.vehicleType == FleetVehicleFilter::trailers && !trailer))
         return false;
-    if (!filters.plates.isEmpty() && !filters.plates.contains(vehicle.plateNumber))
+    if (!filters.plates.isEmpty() && !offeredValueChosen(filters.plates, vehicle.plateNumber))
         return false;
-    if (!filters.makes.isEmpty() && !filters.makes.contains(vehicle.make.value_or(QString())))
+    if (!filters.makes.isEmpty() && !offeredValueChosen(filters.makes, vehicle.make.value_or(QString())))
         return false;
-    if (!filters.models.isEmpty() && !filters.models.contains(vehicle.model.value_or(QString())))
+    if (!filters.models.isEmpty() && !offeredValueChosen(filters.models, vehicle.model.value_or(QString())))
         return false;
     if (!filters.years.isEmpty() && !(vehicle.year && filters.years.contains(*vehicle.year)))
         return false;
-    if (!filters.operators.isEmpty() && !filters.operators.contains(vehicle.workerName.value_or(QString())))
+    if (!filters.operators.isEmpty() && !offeredValueChosen(filters.operators, vehicle.workerName.value_or(QString())))
         return false;
     if (!filters.trailers.isEmpty()
-        && !filters.trailers.contains(trailer ? vehicle.plateNumber : vehicle.trailerPlateNumber.value_or(QString())))
+        && !offeredValueChosen(filters.trailers, trailer ? vehicle.plateNumber : vehicle.trailerPlateNumber.value_or(QString())))
         return false;
     if (filters.fullServiceStatus != FleetFullServiceFilter::all && statusOf(vehicle, context) != filters.fullServiceStatus)
         return false;

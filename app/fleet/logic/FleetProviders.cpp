@@ -1,7 +1,9 @@
 #include "fleet/logic/FleetProviders.h"
 
 #include "core/data/FleetRows.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "fleet/logic/FleetChangeFeed.h"
 
 namespace quorvane {
 
@@ -16,16 +18,42 @@ QList<Truck> loadedVehicles(Ref& ref)
 
 } // namespace
 
+qint64 startFleetChanges(Ref& ref)
+{
+    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
+    BackendClient& client = ref.watch(backendClientProvider);
+    if (!company || company->isEmpty())
+        return 0;
+    ProviderContainer& container = ref.container();
+    Ref self = ref;
+    auto feed = std::make_shared<FleetChangeFeed>(client.realtime(), ref.clock(), *company,
+        FleetChangeCallbacks{[&container] {
+                                 bumpRevision(container, maintenanceRevisionProvider);
+                                 bumpRevision(container, tripsRevisionProvider);
+                             },
+            [self](qint64 count) mutable {
+                if (self.isCurrent())
+                    self.setSelf(count);
+            }});
+    ref.onDispose([feed]() mutable { feed.reset(); });
+    return 0;
+}
+
 QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshotOfFleet(Ref ref)
 {
     ref.watch(fleetOperationsRevisionProvider);
+    ref.watch(fleetChangesProvider);
     const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
     BackendClient& client = ref.watch(backendClientProvider);
-    QStringList ids;
-    for (const Truck& vehicle : loadedVehicles(ref))
-        ids.append(vehicle.id);
+    const QList<Truck> vehicles = loadedVehicles(ref);
     if (!company || company->isEmpty())
         throw StateError(QStringLiteral("Company profile is not ready"));
+    QStringList ids;
+    for (const Truck& vehicle : vehicles) {
+        // Only the company's own vehicles are asked for.
+        if (vehicle.companyId.value_or(*company) == *company)
+            ids.append(vehicle.id);
+    }
     co_return co_await loadFleetOperationsSnapshot(client, ids);
 }
 

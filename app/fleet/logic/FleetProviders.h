@@ -94,8 +94,14 @@ inline const Provider<FleetSection> fleetSectionProvider{"fleetSection", Provide
 inline const Provider<qint64> fleetOperationsRevisionProvider{"fleetOperationsRevision", ProviderScope::account,
     [](Ref&) { return qint64(0); }};
 
+// Counts the settled bursts of changes of the company's fleet operations (0 until the first), from
+// the realtime channel or, while it is not subscribed, the minute's poll. Repair-job changes also
+// move the maintenance and trips revisions. Without a company nothing is followed.
+qint64 startFleetChanges(Ref& ref);
+inline const Provider<qint64> fleetChangesProvider{"fleetChanges", ProviderScope::account, startFleetChanges};
+
 // The operations snapshot of every vehicle of the live list, for the profile's company; read
-// again when the list, the company or the revision changes. StateError "Company profile is not
+// again when the list, the company, the revision or the change count moves. StateError "Company profile is not
 // ready" without a company.
 QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshotOfFleet(Ref ref);
 inline const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProvider{"fleetOperationsSnapshot",
@@ -106,6 +112,13 @@ inline const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProv
 QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceRows(Ref ref);
 inline const FutureProvider<QList<ServiceDueSummary>> fleetMaintenanceRowsProvider{"fleetMaintenanceRows",
     ProviderScope::account, loadFleetMaintenanceRows};
+
+// The vehicle's active maintenance schedules, the shortest kilometre interval first; kept per
+// vehicle id until invalidated.
+inline const FutureProviderFamily<QList<MaintenanceSchedule>, QString> truckMaintenanceSchedulesProvider{
+    "truckMaintenanceSchedules", ProviderScope::account, [](Ref ref, const QString& truckId) {
+        return ref.watch(maintenanceRepositoryProvider).loadActiveMaintenanceSchedules(truckId);
+    }};
 
 // Counts saved changes of vehicle documents; document lists watch it to read again.
 inline const Provider<qint64> truckDocumentsRevisionProvider{"truckDocumentsRevision", ProviderScope::account,

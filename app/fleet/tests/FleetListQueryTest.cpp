@@ -65,7 +65,7 @@ TEST(FleetListQueryTest, FilterCases)
     workshop.year = 2020;
     workshop.trailerId = u"t"_qs;
     workshop.trailerPlateNumber = u"T 1"_qs;
-    Truck needsData = vehicle(u"needsData"_qs, u"C 1"_qs);
+    Truck needsData = vehicle(u"needsData"_qs, u" C 1"_qs); // an older row, stored with a blank
     Truck trailer = vehicle(u"t"_qs, u"T 1"_qs);
     trailer.vehicleType = u"Trailer"_qs;
     const QList<Truck> all{overdue, workshop, needsData, trailer};
@@ -93,6 +93,7 @@ TEST(FleetListQueryTest, FilterCases)
         {"assigned (trailer only counts)", [](FleetFilters& f) { f.assignment = FleetAssignmentFilter::assigned; },
             {u"overdue"_qs, u"workshop"_qs}},
         {"operators", [](FleetFilters& f) { f.operators = {u"Ivan"_qs}; }, {u"overdue"_qs}},
+        {"a plate offered trimmed", [](FleetFilters& f) { f.plates = {u"C 1"_qs}; }, {u"needsData"_qs}},
     };
     for (const Case& c : cases) {
         FleetFilters filters;

@@ -5,6 +5,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/GenericTable.h"
+#include "core/ui/KeyboardShortcutScope.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
@@ -16,7 +17,6 @@
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,15 +43,6 @@ const AsyncValue<QList<Truck>>& vehicleState(ProviderContainer& account)
 QString vehicleTypeLabel(const Truck& truck, const AppStrings& strings)
 {
     return strings(isTruck(truck) ? fleetTexts::truckWord : fleetTexts::trailerWord);
-}
-
-// Shortcuts of the list screens do nothing while a text field has the focus (Ctrl+N would
-// otherwise leave a half-typed search).
-bool focusInTextInput()
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus && (qobject_cast<const QLineEdit*>(focus) || focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit")
-                        || focus->inherits("QAbstractSpinBox"));
 }
 
 } // namespace
@@ -213,13 +203,8 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
             return;
         m_account->set(fleetSearchQueryProvider, text);
     });
-    const std::pair<QKeySequence, int> shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_N), 0},
-        {QKeySequence(Qt::CTRL | Qt::Key_F), 1}, {QKeySequence(Qt::Key_F5), 2}};
-    for (const auto& [keys, which] : shortcuts) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, which] { handleShortcut(which); });
-    }
+    new KeyboardShortcutScope(this, {.onNew = [this] { handleShortcut(0); }, .onSearch = [this] { handleShortcut(1); },
+                                        .onRefresh = [this] { handleShortcut(2); }});
 
     if (m_account) {
         m_search->setText(m_account->read(fleetSearchQueryProvider));
@@ -367,8 +352,6 @@ void FleetManagementScreen::openFilters()
 
 void FleetManagementScreen::handleShortcut(int which)
 {
-    if (focusInTextInput())
-        return;
     if (which == 0 && m_context.router)
         m_context.router->go(QStringLiteral("/transport/fleet/add"));
     else if (which == 1) {

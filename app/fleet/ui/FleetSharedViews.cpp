@@ -1,97 +1,30 @@
 #include "fleet/ui/FleetSharedViews.h"
 
 #include "core/data/FleetRows.h"
-#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
-#include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/FleetFilterPanel.h"
 #include "fleet/ui/FleetTexts.h"
 
-#include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
 void openFleetFilterDialog(QWidget* parent, ProviderContainer& account)
 {
     const AppStrings& strings = AppStrings::of(parent);
-    FleetFilters working = account.read(fleetFiltersProvider).filters();
-    auto* dialog = new QDialog(parent);
+    QWidget* window = parent->window();
+    auto* dialog = new QDialog(window);
     dialog->setObjectName(QStringLiteral("fleetFilterDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(strings(fleetTexts::filterVehicles));
-    auto* form = new QFormLayout(dialog);
-    auto* type = new QComboBox;
-    type->setObjectName(QStringLiteral("fleetFilterType"));
-    for (const auto& [value, label] : {std::pair{FleetVehicleFilter::all, TextPair{"All", "Всички"}},
-             std::pair{FleetVehicleFilter::trucks, fleetTexts::trucks}, std::pair{FleetVehicleFilter::trailers, fleetTexts::trailers}})
-        type->addItem(strings(label), int(value));
-    type->setCurrentIndex(type->findData(int(working.vehicleType)));
-    form->addRow(strings(fleetTexts::type), type);
-    auto* assignment = new QComboBox;
-    assignment->setObjectName(QStringLiteral("fleetFilterAssignment"));
-    for (const auto& [value, label] : {std::pair{FleetAssignmentFilter::all, TextPair{"All", "Всички"}},
-             std::pair{FleetAssignmentFilter::assigned, TextPair{"Assigned", "Назначени"}},
-             std::pair{FleetAssignmentFilter::unassigned, fleetTexts::unassigned}})
-        assignment->addItem(strings(label), int(value));
-    assignment->setCurrentIndex(assignment->findData(int(working.assignment)));
-    form->addRow(strings(TextPair{"Assignment", "Назначение"}), assignment);
-    auto* availability = new QComboBox;
-    availability->setObjectName(QStringLiteral("fleetFilterAvailability"));
-    for (const auto& [value, label] : {std::pair{FleetAvailabilityFilter::all, TextPair{"Any status", "Всички състояния"}},
-             std::pair{FleetAvailabilityFilter::available, TextPair{"Available", "В готовност"}},
-             std::pair{FleetAvailabilityFilter::inWorkshop, TextPair{"In workshop", "В сервиз"}},
-             std::pair{FleetAvailabilityFilter::outOfService, TextPair{"Out of service", "Извън експлоатация"}},
-             std::pair{FleetAvailabilityFilter::unavailable, TextPair{"Unavailable vehicles", "Спрени превозни средства"}},
-             std::pair{FleetAvailabilityFilter::unknown, TextPair{"Unavailable", "Няма данни"}}})
-        availability->addItem(strings(label), int(value));
-    availability->setCurrentIndex(availability->findData(int(working.availability)));
-    form->addRow(strings(TextPair{"Availability", "Готовност"}), availability);
-    auto* fullService = new QComboBox;
-    fullService->setObjectName(QStringLiteral("fleetFilterFullService"));
-    for (const auto& [value, label] : {std::pair{FleetFullServiceFilter::all, TextPair{"Any status", "Всички състояния"}},
-             std::pair{FleetFullServiceFilter::overdue, TextPair{"Overdue", "Просрочено"}},
-             std::pair{FleetFullServiceFilter::due, TextPair{"Due", "Предстоящо"}},
-             std::pair{FleetFullServiceFilter::upcoming, TextPair{"Upcoming", "Наближаващо"}},
-             std::pair{FleetFullServiceFilter::ok, TextPair{"OK", "Изрядно"}}})
-        fullService->addItem(strings(label), int(value));
-    fullService->setCurrentIndex(fullService->findData(int(working.fullServiceStatus)));
-    form->addRow(strings(TextPair{"Full Service status", "Състояние на пълното обслужване"}), fullService);
-    auto* sort = new QComboBox;
-    sort->setObjectName(QStringLiteral("fleetFilterSort"));
-    for (FleetMobileSort value : enumValues<FleetMobileSort>())
-        sort->addItem(fleetSortLabel(value, !strings.isEnglish()), int(value));
-    sort->setCurrentIndex(sort->findData(int(working.sort)));
-    form->addRow(strings(TextPair{"Sort", "Подреждане"}), sort);
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* clearAll = buttons->addButton(strings(fleetTexts::clearAll), QDialogButtonBox::ResetRole);
-    clearAll->setObjectName(QStringLiteral("fleetFilterClear"));
-    QPushButton* apply = buttons->addButton(strings(fleetTexts::apply), QDialogButtonBox::AcceptRole);
-    apply->setObjectName(QStringLiteral("fleetFilterApply"));
-    form->addRow(buttons);
-    QObject::connect(clearAll, &QPushButton::clicked, dialog, [type, assignment, availability, fullService, sort] {
-        availability->setCurrentIndex(0);
-        fullService->setCurrentIndex(0);
-        type->setCurrentIndex(0);
-        assignment->setCurrentIndex(0);
-        sort->setCurrentIndex(0);
-    });
-    ProviderContainer* container = &account;
-    QObject::connect(apply, &QPushButton::clicked, dialog, [container, dialog, type, assignment, availability, fullService, sort, working]() mutable {
-        {
-            working.availability = FleetAvailabilityFilter(availability->currentData().toInt());
-            working.fullServiceStatus = FleetFullServiceFilter(fullService->currentData().toInt());
-            working.vehicleType = FleetVehicleFilter(type->currentData().toInt());
-            working.assignment = FleetAssignmentFilter(assignment->currentData().toInt());
-            working.sort = FleetMobileSort(sort->currentData().toInt());
-            FleetFiltersController& controller = container->read(fleetFiltersProvider);
-            startOwnedTask(&controller, QStringLiteral("fleetFiltersSave"),
-                [&controller, working] { return controller.save(working); });
-        }
-        dialog->accept();
-    });
+    // 620 by 760 on a wide window; a narrow one gets a page of its own size.
+    dialog->resize(std::min(620, window->width()), std::min(760, window->height()));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new FleetFilterPanel(account, [dialog] { dialog->accept(); }, dialog));
     dialog->open();
 }
 

@@ -1,0 +1,84 @@
+#include "core/ui/KeyboardShortcutScope.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace quorvane {
+
+KeyboardShortcutScope::KeyboardShortcutScope(QWidget* content, Actions actions)
+    : QObject(content), m_content(content), m_actions(std::move(actions))
+{
+    content->setFocusPolicy(Qt::StrongFocus);
+    content->installEventFilter(this);
+    // Key presses go to the focused widget first; the application sees them before it does.
+    qApp->installEventFilter(this);
+}
+
+KeyboardShortcutScope::~KeyboardShortcutScope()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool KeyboardShortcutScope::isTextInput(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+bool KeyboardShortcutScope::handleKey(const Actions& actions, const QKeyEvent& event, bool focusInTextInput)
+{
+    if (event.type() != QEvent::KeyPress || event.isAutoRepeat() || focusInTextInput)
+        return false;
+    const bool control = event.modifiers().testFlag(Qt::ControlModifier);
+    const auto run = [](const std::function<void()>& action) {
+        if (action)
+            action();
+        return true;
+    };
+    const int key = event.key();
+    if (control && key == Qt::Key_N)
+        return run(actions.onNew);
+    if (control && key == Qt::Key_F)
+        return run(actions.onSearch);
+    if (control && key == Qt::Key_E)
+        return run(actions.onEdit);
+    if (key == Qt::Key_Delete)
+        return run(actions.onDelete);
+    if (control && key == Qt::Key_A)
+        return run(actions.onSelectAll);
+    if (key == Qt::Key_Escape)
+        return run(actions.onEscape);
+    if (key == Qt::Key_F5)
+        return run(actions.onRefresh);
+    return false;
+}
+
+bool KeyboardShortcutScope::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_content)
+        return false;
+    if (watched == m_content && event->type() == QEvent::Show) {
+        m_content->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || !m_content->isVisible() || (target != m_content && !m_content->isAncestorOf(target)))
+        return false;
+    // A key a text field leaves unhandled travels on to its parents: it is still typing.
+    const bool typing = isTextInput(target) || isTextInput(QApplication::focusWidget());
+    return handleKey(m_actions, *static_cast<QKeyEvent*>(event), typing);
+}
+
+} // namespace quorvane

@@ -1,0 +1,220 @@
+#include "core/ui/MultiValueFilterRow.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+constexpr TextPair anyValue{"Any value", "Всички стойности"};
+constexpr TextPair clearPrefix{"Clear ", "Изчисти "};
+constexpr TextPair searchValues{"Search values", "Търсене в стойностите"};
+constexpr TextPair apply{"Apply", "Приложи"};
+} // namespace texts
+} // namespace
+
+QStringList multiValueMatches(const QStringList& options, const QString& search)
+{
+    const QString needle = search.trimmed().toLower();
+    if (needle.isEmpty())
+        return options;
+    QStringList matches;
+    for (const QString& option : options) {
+        if (option.toLower().contains(needle))
+            matches.append(option);
+    }
+    return matches;
+}
+
+QCoro::Task<std::optional<QSet<QString>>> showMultiValuePicker(QWidget* context, QString title, QStringList options,
+                                                               QSet<QString> chosen)
+{
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    const AppTheme& theme = themeOf(context);
+    QWidget* window = context->window();
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("multiValuePicker"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    // A page over the whole window, as the narrow layouts show their pickers.
+    dialog->setGeometry(window->geometry());
+    auto* layout = new QVBoxLayout(dialog);
+    auto* bar = new QHBoxLayout;
+    auto* back = new QToolButton(dialog);
+    back->setObjectName(QStringLiteral("multiValuePickerClose"));
+    back->setAutoRaise(true);
+    back->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
+    auto* heading = new QLabel(title, dialog);
+    heading->setFont(theme.font(TextStyleRole::titleLarge));
+    auto* apply = variantButton(QStringLiteral("multiValuePickerApply"), strings(texts::apply), "text", dialog);
+    bar->addWidget(back);
+    bar->addWidget(heading, 1);
+    bar->addWidget(apply);
+    layout->addLayout(bar);
+    auto* search = new QLineEdit(dialog);
+    search->setObjectName(QStringLiteral("multiValuePickerSearch"));
+    search->setPlaceholderText(strings(texts::searchValues));
+    search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    layout->addWidget(search);
+    auto* list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("multiValuePickerList"));
+    layout->addWidget(list, 1);
+
+    auto ticked = std::make_shared<QSet<QString>>(std::move(chosen));
+    auto filling = std::make_shared<bool>(false);
+    const auto refresh = [=] {
+        *filling = true;
+        list->clear();
+        for (const QString& option : multiValueMatches(options, search->text())) {
+            auto* item = new QListWidgetItem(option, list);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(ticked->contains(option) ? Qt::Checked : Qt::Unchecked);
+        }
+        *filling = false;
+    };
+    QObject::connect(search, &QLineEdit::textChanged, dialog, refresh);
+    QObject::connect(list, &QListWidget::itemChanged, dialog, [=](QListWidgetItem* item) {
+        if (*filling)
+            return;
+        if (item->checkState() == Qt::Checked)
+            ticked->insert(item->text());
+        else
+            ticked->remove(item->text());
+    });
+    QObject::connect(back, &QToolButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(apply, &QPushButton::clicked, dialog, &QDialog::accept);
+    refresh();
+    const int result = co_await openAndAwait(dialog);
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *ticked;
+}
+
+MultiValueFilterRow::MultiValueFilterRow(const QString& objectName, char16_t icon, QString label, QStringList options,
+                                         QSet<QString> chosen, std::function<void(QSet<QString>)> onChanged, QWidget* parent)
+    : QFrame(parent), m_label(std::move(label)), m_options(std::move(options)), m_chosen(std::move(chosen)),
+      m_onChanged(std::move(onChanged))
+{
+    setObjectName(objectName);
+    setCursor(Qt::PointingHandCursor);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 6, 4, 6);
+    layout->addWidget(new MaterialIconLabel(icon, 22, this));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    m_title = new QLabel(m_label, this);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setObjectName(objectName + QStringLiteral("Values"));
+    for (QLabel* text : {m_title, m_subtitle}) {
+        text->setMinimumWidth(1);
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    layout->addLayout(texts, 1);
+    m_clear = new QToolButton(this);
+    m_clear->setObjectName(objectName + QStringLiteral("Clear"));
+    m_clear->setAutoRaise(true);
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        setChosen({});
+        if (m_onChanged)
+            m_onChanged({});
+    });
+    layout->addWidget(m_clear);
+    m_chevron = new QLabel(this);
+    layout->addWidget(m_chevron);
+    refresh();
+}
+
+void MultiValueFilterRow::setLabel(QString label)
+{
+    m_label = std::move(label);
+    m_title->setText(m_label);
+    refresh();
+}
+
+void MultiValueFilterRow::setChosen(QSet<QString> chosen)
+{
+    m_chosen = std::move(chosen);
+    refresh();
+}
+
+QCoro::Task<void> MultiValueFilterRow::pick()
+{
+    QPointer<MultiValueFilterRow> self(this);
+    std::optional<QSet<QString>> picked = co_await showMultiValuePicker(this, m_label, m_options, m_chosen);
+    if (!self || !picked)
+        co_return;
+    setChosen(*picked);
+    if (m_onChanged)
+        m_onChanged(*picked);
+}
+
+void MultiValueFilterRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        startOwnedTask(this, QStringLiteral("multiValuePick"), [this] { return pick(); });
+    QFrame::mouseReleaseEvent(event);
+}
+
+void MultiValueFilterRow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        refresh();
+    QFrame::changeEvent(event);
+}
+
+void MultiValueFilterRow::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    elide();
+}
+
+void MultiValueFilterRow::elide()
+{
+    const int width = m_subtitle->width() > 1 ? m_subtitle->width() : 240;
+    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(m_line, Qt::ElideRight, width));
+}
+
+void MultiValueFilterRow::refresh()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    QStringList values(m_chosen.begin(), m_chosen.end());
+    std::sort(values.begin(), values.end()); // a set has no order of its own: keep the line stable
+    const QString line = values.isEmpty() ? strings(texts::anyValue) : values.join(QStringLiteral(", "));
+    m_line = line;
+    elide();
+    m_subtitle->setToolTip(values.isEmpty() ? QString() : line);
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    m_clear->setVisible(!values.isEmpty());
+    m_clear->setToolTip(strings(texts::clearPrefix) + m_label);
+    m_clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18));
+    m_chevron->setVisible(values.isEmpty());
+    m_chevron->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
+}
+
+} // namespace quorvane

@@ -1,0 +1,157 @@
+// The fleet filter panel behind the list's filter button: it opens on the applied filters, Clear
+// All touches nothing until Apply, the exact values come from the company's vehicles through the
+// multi-value picker, and Apply narrows the list.
+
+#include "core/ui/MultiValueFilterRow.h"
+#include "fleet/tests/FleetScreensFixture.h"
+
+#include <QButtonGroup>
+#include <QListWidget>
+
+namespace quorvane {
+namespace fleettest {
+namespace {
+
+QDialog* openDialog(QWidget* window, const char* name)
+{
+    for (QDialog* dialog : window->findChildren<QDialog*>(QString::fromLatin1(name))) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Ticks `values` in the picker of `row`, after searching for `search`, and applies.
+void pickValues(QWidget* window, MultiValueFilterRow* row, const QString& search, const QStringList& values)
+{
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return openDialog(window, "multiValuePicker") != nullptr; }));
+    QDialog* picker = openDialog(window, "multiValuePicker");
+    QTest::keyClicks(child<QLineEdit>(picker, "multiValuePickerSearch"), search);
+    auto* list = child<QListWidget>(picker, "multiValuePickerList");
+    for (const QString& value : values) {
+        const QList<QListWidgetItem*> found = list->findItems(value, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << value.toStdString();
+        found.first()->setCheckState(Qt::Checked);
+    }
+    QTest::mouseClick(child<QAbstractButton>(picker, "multiValuePickerApply"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return openDialog(window, "multiValuePicker") == nullptr; }));
+}
+
+QStringList pickerItems(QDialog* picker)
+{
+    QStringList items;
+    auto* list = child<QListWidget>(picker, "multiValuePickerList");
+    for (int i = 0; i < list->count(); ++i)
+        items.append(list->item(i)->text());
+    return items;
+}
+
+TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
+{
+    VehicleValues daf = vehicle(u"CB 2000 KX"_qs);
+    daf.make = u"DAF"_qs;
+    daf.model = u"XF"_qs;
+    daf.year = 2018;
+    runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
+    runTask(trucks().createTruck(daf));
+    runTask(trucks().createTruck(vehicle(u"PB 3000 AA"_qs, u"trailer"_qs)));
+    FleetFiltersController& controller = account().read(fleetFiltersProvider);
+    FleetFilters applied;
+    applied.vehicleType = FleetVehicleFilter::trucks;
+    applied.gpsLink = FleetGpsLinkFilter::unlinked; // no vehicle has a GPS link yet
+    runTask(controller.save(applied));
+
+    // Pictures of the panel in its dialog, on the applied filters.
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            auto* screen = show(new FleetManagementScreen(context()), dark, language);
+            ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));
+            QTest::mouseClick(child<QAbstractButton>(screen, "fleetFilterButton"), Qt::LeftButton);
+            ASSERT_TRUE(eventually([&] { return openDialog(window.get(), "fleetFilterDialog") != nullptr; }));
+            QDialog* dialog = openDialog(window.get(), "fleetFilterDialog");
+            QTest::qWait(50);
+            const QString file = QStringLiteral("fleet-filter-panel-%1-%2.png")
+                                     .arg(dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs);
+            EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(file)));
+            dialog->reject();
+        }
+    }
+
+    auto* screen = show(new FleetManagementScreen(context()));
+    ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));
+    const auto openPanel = [&]() -> QDialog* {
+        QTest::mouseClick(child<QAbstractButton>(screen, "fleetFilterButton"), Qt::LeftButton);
+        EXPECT_TRUE(eventually([&] { return openDialog(window.get(), "fleetFilterDialog") != nullptr; }));
+        return openDialog(window.get(), "fleetFilterDialog");
+    };
+
+    // It opens on what is applied; Clear All and closing without Apply leave that as it was.
+    QDialog* dialog = openPanel();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(child<QAbstractButton>(dialog, "fleetFilterType_trucks")->isChecked());
+    EXPECT_EQ(child<QComboBox>(dialog, "fleetFilterGpsLink")->currentText(), u"Not linked"_qs);
+    QTest::mouseClick(child<QAbstractButton>(dialog, "fleetFilterClear"), Qt::LeftButton);
+    EXPECT_TRUE(child<QAbstractButton>(dialog, "fleetFilterType_all")->isChecked());
+    EXPECT_EQ(child<QComboBox>(dialog, "fleetFilterGpsLink")->currentText(), u"Any GPS state"_qs);
+    dialog->reject();
+    EXPECT_EQ(controller.filters(), applied);
+
+    // Exact values: the picker lists the company's values and searches them; closing it without
+    // Apply keeps what was chosen.
+    dialog = openPanel();
+    ASSERT_NE(dialog, nullptr);
+    auto* makes = child<MultiValueFilterRow>(dialog, "fleetFilterMakes");
+    EXPECT_EQ(makes->valuesText(), u"Any value"_qs);
+    QTest::mouseClick(makes, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return openDialog(window.get(), "multiValuePicker") != nullptr; }));
+    QDialog* picker = openDialog(window.get(), "multiValuePicker");
+    EXPECT_EQ(pickerItems(picker), (QStringList{u"DAF"_qs, u"Volvo"_qs}));
+    QTest::keyClicks(child<QLineEdit>(picker, "multiValuePickerSearch"), u" VOL "_qs);
+    EXPECT_EQ(pickerItems(picker), QStringList{u"Volvo"_qs});
+    child<QListWidget>(picker, "multiValuePickerList")->item(0)->setCheckState(Qt::Checked);
+    QTest::mouseClick(child<QAbstractButton>(picker, "multiValuePickerClose"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return openDialog(window.get(), "multiValuePicker") == nullptr; }));
+    EXPECT_TRUE(makes->chosen().isEmpty());
+
+    pickValues(window.get(), makes, u"vol"_qs, {u"Volvo"_qs});
+    EXPECT_EQ(makes->valuesText(), u"Volvo"_qs);
+    EXPECT_TRUE(child(makes, "fleetFilterMakesClear")->isVisible());
+    pickValues(window.get(), child<MultiValueFilterRow>(dialog, "fleetFilterTrailers"), {}, {u"PB 3000 AA"_qs});
+    pickValues(window.get(), child<MultiValueFilterRow>(dialog, "fleetFilterYears"), {}, {u"2020"_qs, u"2018"_qs});
+    auto* availability = child<QComboBox>(dialog, "fleetFilterAvailability");
+    availability->setCurrentIndex(availability->findText(u"Unavailable vehicles"_qs));
+    QTest::mouseClick(child<QAbstractButton>(dialog, "fleetFilterType_all"), Qt::LeftButton);
+    EXPECT_EQ(controller.filters(), applied) << "nothing reaches the list before Apply";
+
+    QTest::mouseClick(child<QAbstractButton>(dialog, "fleetFilterApply"), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return openDialog(window.get(), "fleetFilterDialog") == nullptr; }));
+    FleetFilters expected;
+    expected.makes = {u"Volvo"_qs};
+    expected.trailers = {u"PB 3000 AA"_qs};
+    expected.years = {2020, 2018};
+    expected.availability = FleetAvailabilityFilter::unavailable;
+    expected.gpsLink = FleetGpsLinkFilter::unlinked; // kept from what was applied
+    EXPECT_EQ(controller.filters(), expected);
+
+    // No vehicle has an availability row, so none is unavailable; without that, the trailer's
+    // own plate is its trailer value, and it is the one Volvo of those years left.
+    EXPECT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 0; }));
+    expected.availability = FleetAvailabilityFilter::all;
+    runTask(controller.save(expected));
+    EXPECT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 1; }));
+    EXPECT_EQ(screen->findChild<GenericTable*>(u"truck_table"_qs)->shownIds().size(), 1);
+
+    // The clear button of a row empties its set.
+    dialog = openPanel();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(child<QAbstractButton>(dialog, "fleetFilterMakesClear"), Qt::LeftButton);
+    EXPECT_EQ(child<MultiValueFilterRow>(dialog, "fleetFilterMakes")->valuesText(), u"Any value"_qs);
+    QTest::mouseClick(child<QAbstractButton>(dialog, "fleetFilterApply"), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return controller.filters().makes.isEmpty(); }));
+    EXPECT_EQ(controller.filters().years, (QSet<qint64>{2020, 2018}));
+}
+
+} // namespace
+} // namespace fleettest
+} // namespace quorvane

@@ -1,0 +1,68 @@
+// The fleet maintenance alerts card over the company's real service-due rows, and the cached
+// active schedules of one vehicle.
+
+#include "fleet/logic/MaintenanceLabels.h"
+#include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/ui/FleetMaintenanceAlertsCard.h"
+
+namespace quorvane {
+namespace fleettest {
+namespace {
+
+TEST_F(FleetScreensTest, TheAlertsCardTotalsTheFleetAndHandsBackATappedTruck)
+{
+    // The default full-service plan falls due every 25,000 km.
+    const auto truckAt = [&](const QString& plate, double km) {
+        VehicleValues values = vehicle(plate);
+        values.mileage = km;
+        return runTask(trucks().createTruck(values));
+    };
+    const Truck overdue = truckAt(u"CB 3000 KX"_qs, 30000);
+    truckAt(u"CB 2480 KX"_qs, 24800);
+    truckAt(u"CB 1000 KX"_qs, 1000);
+    std::optional<Truck> tapped;
+    const auto cardsShown = [](QWidget* page) { return page->findChildren<QFrame*>(QRegularExpression(u"^fleetAlertTruck_"_qs)).size() == 2; };
+    picture(u"fleet-maintenance-alerts"_qs,
+        [&] { return new FleetMaintenanceAlertsCard(account(), [&](const Truck& truck) { tapped = truck; }); }, cardsShown,
+        QSize(440, 560));
+
+    auto* card = show(new FleetMaintenanceAlertsCard(account(), [&](const Truck& truck) { tapped = truck; }));
+    ASSERT_TRUE(eventually([&] { return cardsShown(card); }));
+    QStringList totals;
+    for (QLabel* chip : card->findChildren<QLabel*>(u"fleetAlertTotal"_qs))
+        totals.append(chip->text());
+    EXPECT_EQ(totals, (QStringList{u"1 overdue"_qs, u"1 due"_qs, u"1 OK"_qs}));
+    auto* first = child<QFrame>(card, "fleetAlertTruck_CB_3000_KX");
+    EXPECT_EQ(child<QLabel>(first, "fleetAlertChip")->text(), u"Overdue (1)"_qs);
+    EXPECT_EQ(child<QLabel>(first, "fleetAlertItemName")->text(), u"Full Service"_qs);
+    EXPECT_EQ(child<QLabel>(first, "fleetAlertItemDistance")->text(), u"5000 km overdue"_qs);
+    QTest::mouseClick(first, Qt::LeftButton);
+    ASSERT_TRUE(tapped.has_value());
+    EXPECT_EQ(tapped->id, overdue.id);
+
+    // Refresh reads again: a serviced truck leaves the list of issues.
+    seed.exec(u"update public.trucks set mileage = 100 where company_id = $1"_qs, nlohmann::json::array({companyId.toStdString()}));
+    account().invalidate(fleetTrucksStreamProvider);
+    QTest::mouseClick(child<QAbstractButton>(card, "fleetAlertsRefresh"), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return card->findChild<QLabel*>(u"fleetAlertsAllOk"_qs) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(card, "fleetAlertsOkLine")->text(), u"3 truck(s) with no maintenance issues"_qs);
+}
+
+TEST_F(FleetScreensTest, AVehiclesActiveSchedulesComeShortestIntervalFirst)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4000 KX"_qs)));
+    const nlohmann::json ids = nlohmann::json::array({companyId.toStdString(), truck.id.toStdString()});
+    seed.exec(u"insert into public.maintenance_schedules (company_id, truck_id, maintenance_type, interval_km, is_active) "
+              "values ($1, $2, 'oil_change', 15000, true), ($1, $2, 'air_filter', 5000, false)"_qs,
+        ids);
+    auto watching = account().listen(truckMaintenanceSchedulesProvider(truck.id));
+    ASSERT_TRUE(eventually([&] { return account().read(truckMaintenanceSchedulesProvider(truck.id)).hasValue(); }));
+    QStringList labels;
+    for (const MaintenanceSchedule& schedule : *account().read(truckMaintenanceSchedulesProvider(truck.id)).valueOrNull())
+        labels.append(maintenanceTypeLabel(Language::english, schedule.maintenanceType, schedule.customTypeName));
+    EXPECT_EQ(labels, (QStringList{u"Oil change"_qs, u"Full Service"_qs})) << "the inactive one is left out";
+}
+
+} // namespace
+} // namespace fleettest
+} // namespace quorvane

@@ -1,0 +1,230 @@
+#pragma once
+
+// The fixture of the fleet screen tests: a company on the real local backend with a signed-in
+// owner, the account's container with the catalogue fake, and helpers that show a screen in a
+// window of a theme and language and picture it in all four.
+
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/ui/AppFonts.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/GenericTable.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/AttachmentChooserProvider.h"
+#include "fleet/ui/CompactFleetScreen.h"
+#include "fleet/ui/FleetManagementScreen.h"
+#include "fleet/ui/FleetSavedViewsMenu.h"
+#include "fleet/ui/TruckAssignmentPanel.h"
+#include "fleet/ui/TruckDetailsScreen.h"
+#include "fleet/ui/TruckDocumentDialog.h"
+#include "fleet/ui/TruckDocumentPreview.h"
+#include "fleet/ui/VehicleFormPage.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/fakes/VehicleReferenceFake.h"
+#include "testing/RunTask.h"
+#include "testing/TempDir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
+#include <QMenu>
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QStringListModel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace fleettest {
+
+using testing::kTestPassword;
+using testing::runTask;
+using testing::waitUntil;
+
+template<typename T = QWidget>
+T* child(const QObject* root, const char* name)
+{
+    T* found = root->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << "no child named " << name;
+    return found;
+}
+
+inline bool eventually(const std::function<bool()>& predicate)
+{
+    return QTest::qWaitFor(predicate, 10000);
+}
+
+inline QString screenshotDir()
+{
+    const QString dir = QDir(qEnvironmentVariable("QUORVANE_BINARY_DIR", QDir::currentPath())).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+class RecordingOpener final : public SystemOpener {
+public:
+    bool canOpenUrl(const QUrl&) override { return true; }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    Result openFile(const QString&) override { return {true, {}}; }
+    QCoro::Task<> offerToSave(QWidget*, const QString& localPath) override
+    {
+        offeredFiles.append(localPath);
+        co_return;
+    }
+    QList<QUrl> opened;
+    QStringList offeredFiles;
+};
+
+class SignedIn final : public RouterAuthState {
+public:
+    std::optional<QString> currentUserId() const override { return QStringLiteral("u1"); }
+    bool isRecoveryPending() const override { return false; }
+};
+
+class FleetScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
+        if (!build.isEmpty())
+            loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"Screens Transport"_qs);
+        const QString email = testing::uniqueEmail(u"fleet-ui"_qs);
+        userId = seed.createUser(email, kTestPassword);
+        seed.addMember(companyId, userId, u"owner"_qs);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Fleet', $2)"_qs,
+            nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
+        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        CompanyKeyLoader loader(*client);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        keeper.start(*client);
+
+        std::vector<ProviderOverride> list{overrideBackendClient(*client), overrideCustomersRepository(),
+            localPreferenceStoreProvider.overrideWithValue(preferences.factory()),
+            attachmentChooserProvider.overrideWithValue(AttachmentChooser(
+                [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosenFiles; })),
+            fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); }),
+            vehicleReferenceDataUrlProvider.overrideWithValue(QUrl(referenceServer.baseUrl().toString() + u"/refdata"_qs))};
+        referenceData.addSampleCatalogue();
+        application = std::make_unique<ProviderContainer>(std::move(list));
+        session = std::make_unique<AccountSession>(*application);
+        session->followAuthentication(application->read(authControllerProvider));
+        ASSERT_TRUE(waitUntil([&] { return session->container() != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return account().read(profileCompanyIdProvider) == companyId; }));
+        account().set(fleetSectionProvider, FleetSection::vehicles);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        session.reset();
+        application.reset();
+        QApplication::setPalette(buildLightTheme().qpalette());
+    }
+
+    ProviderContainer& account() { return *session->container(); }
+    TrucksRepository& trucks() { return account().read(trucksRepositoryProvider); }
+    FleetScreenContext context() { return FleetScreenContext{session.get(), &router}; }
+
+    VehicleValues vehicle(const QString& plate, const QString& type = u"truck"_qs)
+    {
+        VehicleValues values;
+        values.plateNumber = plate;
+        values.vehicleType = type;
+        values.make = u"Volvo"_qs;
+        values.model = u"FH"_qs;
+        values.year = 2020;
+        return values;
+    }
+
+    // Shows `page` alone in a fresh window of the theme and language.
+    template<typename W>
+    W* show(W* page, bool dark = false, Language language = Language::english, QSize size = QSize(1100, 720))
+    {
+        window = std::make_unique<QWidget>();
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        QApplication::setPalette(theme.qpalette());
+        applyTheme(theme, window.get());
+        AppStrings::setScope(window.get(), language);
+        window->resize(size);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        messages = new MessageHost(window.get());
+        window->show();
+        refreshFromScope(window.get());
+        return page;
+    }
+
+    // One picture per theme and language of the screen `make` builds, after `ready` holds.
+    void picture(const QString& name, const std::function<QWidget*()>& make, const std::function<bool(QWidget*)>& ready,
+        QSize size = QSize(1100, 720))
+    {
+        for (bool dark : {false, true}) {
+            for (Language language : {Language::english, Language::bulgarian}) {
+                QWidget* page = show(make(), dark, language, size);
+                EXPECT_TRUE(eventually([&] { return ready(page); })) << name.toStdString();
+                QTest::qWait(50);
+                const QString file = QStringLiteral("%1-%2-%3.png")
+                                         .arg(name, dark ? u"dark"_qs : u"light"_qs, language == Language::english ? u"en"_qs : u"bg"_qs);
+                EXPECT_TRUE(window->grab().save(QDir(screenshotDir()).filePath(file)));
+            }
+        }
+    }
+
+    testing::AccountSeed seed;
+    testing::FakeHttpServer referenceServer;
+    testing::VehicleReferenceFake referenceData{referenceServer};
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    RealtimeTokenKeeper keeper;
+    testing::MemoryPreferenceStore preferences;
+    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+    QStringList chosenFiles;
+    SignedIn auth;
+    AppRouter router{RouteTable::app(), auth};
+    std::unique_ptr<ProviderContainer> application;
+    std::unique_ptr<AccountSession> session;
+    std::unique_ptr<QWidget> window;
+    QPointer<MessageHost> messages; // a child of the window
+    QString companyId;
+    QString userId;
+};
+
+inline int shownRows(QWidget* page, const char* table)
+{
+    auto* view = page->findChild<QTableView*>(QString::fromLatin1(table) + u"View"_qs);
+    return view ? view->model()->rowCount() : -1;
+}
+
+} // namespace fleettest
+} // namespace quorvane
