@@ -19,11 +19,9 @@ constexpr TextPair checking{"Checking GPS loading history", "Проверка н
 constexpr TextPair noVisits{"No completed GPS loading visits yet", "Все още няма завършени GPS престои за товарене"};
 constexpr TextPair typical{"Typical loading: ", "Обичайно товарене: "};
 constexpr TextPair visits{" GPS visits", " GPS посещения"};
-constexpr TextPair averageFrom{"Average from ", "Средно от "};
-constexpr TextPair completedVisits{" completed GPS visits. ", " завършени GPS посещения. "};
-constexpr TextPair excludedAfter{" visits over 8 hours were excluded.", ""};
-constexpr TextPair excludedBefore{"", "Изключени са "};
-constexpr TextPair excludedBulgarianTail{"", " посещения над 8 часа."};
+// %1 the visits counted, %2 those over 8 hours.
+constexpr TextPair averageTooltip{"Average from %1 completed GPS visits. %2 visits over 8 hours were excluded.",
+    "Средно от %1 завършени GPS посещения. Изключени са %2 посещения над 8 часа."};
 } // namespace texts
 } // namespace
 
@@ -36,10 +34,7 @@ QString typicalLoadingText(const LoadingVisitStatistics& statistics, Language la
 
 QString typicalLoadingTooltip(const LoadingVisitStatistics& statistics, Language language)
 {
-    const QString excluded = QString::number(statistics.excludedOverLimit);
-    return texts::averageFrom.pick(language) + QString::number(statistics.visitMicros.size())
-        + texts::completedVisits.pick(language) + texts::excludedBefore.pick(language) + excluded
-        + texts::excludedAfter.pick(language) + texts::excludedBulgarianTail.pick(language);
+    return texts::averageTooltip.pick(language).arg(statistics.visitMicros.size()).arg(statistics.excludedOverLimit);
 }
 
 GpsLoadingVisitBadge::GpsLoadingVisitBadge(ProviderContainer& account, const std::optional<QString>& address,

@@ -154,6 +154,13 @@ TEST_F(TripStopsSectionTest, PicksFillTheStopAndTheBannerLeadsToStopsUnderReview
     EXPECT_EQ(draft.rows()[0].address, u"Depot street 4, Plovdiv"_qs);
     EXPECT_EQ(draft.rows()[0].addressResolutionState, ActivityAddressResolutionState::resolved);
     EXPECT_EQ(host.editor.stopAddressTexts[0], u"Depot street 4, Plovdiv"_qs);
+    // The placed loading stop tells its typical loading time (none measured yet); the unplaced
+    // unloading stop shows no hint.
+    ASSERT_TRUE(eventually([&] {
+        auto* hint = section->card(0)->findChild<QLabel*>(u"gpsLoadingVisitText"_qs);
+        return hint && hint->isVisible() && hint->text() == u"No completed GPS loading visits yet"_qs;
+    }));
+    EXPECT_TRUE(section->card(1)->findChild<QWidget*>(u"activity-loading-hint"_qs)->isHidden());
 
     // The address field's address-book choice also names the company; the place report after it
     // is not applied a second time.

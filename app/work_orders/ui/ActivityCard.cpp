@@ -6,6 +6,8 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/GeoMath.h"
+#include "partners/ui/GpsLoadingVisitBadge.h"
 #include "partners/ui/StopSuggestionFields.h"
 #include "work_orders/stops/StopsSectionContent.h"
 #include "work_orders/ui/StopCardParts.h"
@@ -29,7 +31,7 @@ constexpr int kWideWidth = 600;
 } // namespace
 
 ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Handlers handlers, QWidget* parent)
-    : QWidget(parent), m_handlers(std::move(handlers))
+    : QWidget(parent), m_account(account), m_handlers(std::move(handlers))
 {
     setObjectName(u"activity-card"_qs);
     auto* outer = new QHBoxLayout(this);
@@ -84,6 +86,14 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Hand
     m_appointmentBlock = labelledField(QString(), QString(), m_appointment, u"activity-appointment-block"_qs, m_card);
     column->addWidget(m_appointmentBlock);
 
+    m_loadingHintSlot = new QWidget(m_card);
+    m_loadingHintSlot->setObjectName(u"activity-loading-hint"_qs);
+    auto* hint = new QHBoxLayout(m_loadingHintSlot);
+    hint->setContentsMargins(0, 0, 0, 0);
+    hint->addStretch(1);
+    m_loadingHintSlot->hide();
+    column->addWidget(m_loadingHintSlot);
+
     m_note = new StopNoteTile([this] { openNoteDialog(); }, [this] { m_handlers.onCommentChanged(QString()); }, m_card);
     m_note->hide();
     column->addWidget(m_note);
@@ -122,8 +132,27 @@ void ActivityCard::setState(const State& state)
     m_timeline->setState(state.index, state.index == state.count - 1, row.isCompleted);
     m_address->setRow(row);
     m_appointment->setText(appointmentRowText(row, AppStrings::of(this).language()));
+    showLoadingHint(row);
     m_note->setVisible(!noteEmpty);
     m_note->setNote(row.comment.value_or(QString()));
+}
+
+void ActivityCard::showLoadingHint(const ActivityFormRow& row)
+{
+    std::optional<std::tuple<QString, double, double>> place;
+    if (row.activity == ActivityType::loading && isValidLatLng(row.location))
+        place = std::make_tuple(row.address, row.location->latitude, row.location->longitude);
+    if (place == m_loadingHintPlace)
+        return;
+    m_loadingHintPlace = place;
+    delete m_loadingHint;
+    m_loadingHint = nullptr;
+    if (place) {
+        m_loadingHint = new GpsLoadingVisitBadge(m_account, row.address, row.location->latitude,
+            row.location->longitude, true, m_loadingHintSlot);
+        static_cast<QHBoxLayout*>(m_loadingHintSlot->layout())->insertWidget(0, m_loadingHint);
+    }
+    m_loadingHintSlot->setVisible(place.has_value());
 }
 
 void ActivityCard::setGoodsPanel(QWidget* panel)

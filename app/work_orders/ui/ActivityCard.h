@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class QLineEdit;
 class QPushButton;
@@ -70,7 +71,10 @@ private:
     void retranslate();
     void openNoteDialog();
     void applyWidth();
+    // The typical loading time of a placed loading stop, made again when its place changes.
+    void showLoadingHint(const ActivityFormRow& row);
 
+    ProviderContainer& m_account;
     Handlers m_handlers;
     State m_state;
     bool m_hasState = false;
@@ -82,6 +86,9 @@ private:
     StopAddressField* m_address = nullptr;
     QWidget* m_appointmentBlock = nullptr;
     QPushButton* m_appointment = nullptr;
+    QWidget* m_loadingHintSlot = nullptr;
+    QWidget* m_loadingHint = nullptr;
+    std::optional<std::tuple<QString, double, double>> m_loadingHintPlace;
     StopNoteTile* m_note = nullptr;
     QWidget* m_goods = nullptr;
 };
