@@ -10,6 +10,7 @@
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/FleetSavedViews.h"
+#include "fleet/logic/FleetViewPreferences.h"
 #include "fleet/logic/VehicleCatalogue.h"
 #include "fleet/logic/TruckDocuments.h"
 
@@ -88,6 +89,19 @@ inline const FutureProviderFamily<QStringList, QString> vehicleModelsByClassProv
 // The section both fleet screens show (switching between them by the window's width keeps it).
 inline const Provider<FleetSection> fleetSectionProvider{"fleetSection", ProviderScope::account,
     [](Ref&) { return FleetSection::overview; }};
+
+// The vehicles as a table or as a grid of cards, on both fleet screens.
+inline const Provider<FleetVehicleLayout> fleetVehicleLayoutProvider{"fleetVehicleLayout", ProviderScope::account,
+    [](Ref&) { return FleetVehicleLayout::table; }};
+
+// Takes the stored section and layout once read and stores every later change of either.
+inline const Provider<FleetViewPreferences> fleetViewPreferencesProvider{"fleetViewPreferences", ProviderScope::account,
+    [](Ref& ref) {
+    auto preferences = std::make_unique<FleetViewPreferences>(ref.container(), ref.watch(localPreferenceStoreProvider));
+    FleetViewPreferences* loading = preferences.get();
+    startOwnedTask(loading, QStringLiteral("fleetViewPreferencesLoad"), [loading] { return loading->load(); });
+    return preferences;
+}};
 
 // Counts saved fleet operations (availability, defects, inspections, repairs); the snapshot reads
 // again when it moves.

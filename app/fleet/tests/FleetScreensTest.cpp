@@ -5,6 +5,16 @@
 // both themes and both languages.
 
 #include "fleet/tests/FleetScreensFixture.h"
+#include "core/ui/CompactPageScaffold.h"
+#include "fleet/ui/FleetMaintenanceAlertsDialog.h"
+#include "fleet/ui/FleetVehicleGrid.h"
+#include "fleet/ui/TruckFormScreen.h"
+#include "fleet/ui/VehicleEditorStepper.h"
+
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolButton>
 
 namespace quorvane {
 namespace fleettest {
@@ -276,10 +286,10 @@ TEST_F(FleetScreensTest, SavedViewsAreNamedAppliedReplacedByNameAndDeleted)
 TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePlates)
 {
     runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
-    picture(u"vehicle-form"_qs, [&] { return new VehicleFormPage(context(), std::nullopt); },
+    picture(u"vehicle-form"_qs, [&] { return new TruckFormScreen(context(), std::nullopt); },
         [](QWidget* page) { return page->findChild<QComboBox*>(u"vehicleTrailerField"_qs)->count() >= 1; });
 
-    auto* form = show(new VehicleFormPage(context(), std::nullopt));
+    auto* form = show(new TruckFormScreen(context(), std::nullopt));
     // The operator list follows the live workers: one added while the form is open is offered.
     runTask(client->from(u"workers"_qs).insert(Json{{"name", "Maria Ilieva"}}).execute());
     auto* operators = child<QComboBox>(form, "vehicleOperatorField");
@@ -312,7 +322,7 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
 
 TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbacks)
 {
-    auto* form = show(new VehicleFormPage(context(), std::nullopt));
+    auto* form = show(new TruckFormScreen(context(), std::nullopt));
     auto* category = child<QComboBox>(form, "vehicleCategoryField");
     category->setCurrentIndex(category->findData(u"truck"_qs));
     auto* make = child<QLineEdit>(form, "vehicleMakeField");
@@ -352,7 +362,7 @@ TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbac
     EXPECT_TRUE(model->text().isEmpty());
 
     // Neither catalogue nor built-in models: free text.
-    auto* other = show(new VehicleFormPage(context(), std::nullopt));
+    auto* other = show(new TruckFormScreen(context(), std::nullopt));
     auto* otherCategory = child<QComboBox>(other, "vehicleCategoryField");
     otherCategory->setCurrentIndex(otherCategory->findData(u"truck"_qs));
     auto* otherMake = child<QLineEdit>(other, "vehicleMakeField");
@@ -361,6 +371,350 @@ TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbac
     QTest::qWait(100);
     EXPECT_TRUE(child<QLineEdit>(other, "vehicleModelField")->isVisible());
     EXPECT_FALSE(child<QComboBox>(other, "vehicleModelChoice")->isVisible());
+}
+
+// The stepper the page shows below 600 px, its current step's page and section.
+VehicleEditorStepper* stepperOf(VehicleFormPage* page)
+{
+    return qobject_cast<VehicleEditorStepper*>(page->current());
+}
+
+TEST_F(FleetScreensTest, TheNarrowFormWalksThreeStepsAndSavesTheVehicle)
+{
+    const auto onStep = [](QWidget* page, int step) {
+        auto* form = qobject_cast<VehicleFormPage*>(page);
+        VehicleEditorStepper* stepper = form ? stepperOf(form) : nullptr;
+        return stepper && stepper->state().step == step && stepper->page() && stepper->page()->isVisible();
+    };
+    picture(u"vehicle-stepper-basic"_qs, [&] { return new VehicleFormPage(context(), std::nullopt); },
+        [&](QWidget* page) { return onStep(page, 0); }, QSize(420, 760));
+
+    auto* page = show(new VehicleFormPage(context(), std::nullopt), false, Language::english, QSize(599, 760));
+    ASSERT_TRUE(eventually([&] { return stepperOf(page) != nullptr; })) << "599 px shows the stepper";
+    VehicleEditorStepper* stepper = stepperOf(page);
+    const auto forward = [&] { return stepper->page()->forwardButton(); };
+    EXPECT_FALSE(forward()->isEnabled());
+    QTest::keyClicks(child<QLineEdit>(stepper, "vehiclePlateField"), u"  "_qs);
+    QTest::mouseClick(child<QAbstractButton>(stepper, "vehicleTypeChip_truck"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return child<QAbstractButton>(stepper, "vehicleTypeChip_truck")->isChecked(); }));
+    EXPECT_FALSE(forward()->isEnabled()) << "a blank plate does not complete the step";
+    QTest::keyClicks(child<QLineEdit>(stepper, "vehiclePlateField"), u"cb 4242 kx "_qs);
+    EXPECT_EQ(stepper->state().plate, u"  CB 4242 KX "_qs) << "letters become capitals as they are typed";
+    EXPECT_TRUE(forward()->isEnabled());
+    // The chosen chip again clears the category.
+    QTest::mouseClick(child<QAbstractButton>(stepper, "vehicleTypeChip_truck"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !stepper->state().category && !forward()->isEnabled(); }));
+    QTest::mouseClick(child<QAbstractButton>(stepper, "vehicleTypeChip_truck"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return forward()->isEnabled(); }));
+    QTest::mouseClick(forward(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return onStep(page, 1); }));
+    EXPECT_TRUE(stepper->page()->findChildren<QLabel*>().size() > 0);
+    bool stepTwoText = false;
+    for (QLabel* label : stepper->page()->findChildren<QLabel*>())
+        stepTwoText = stepTwoText || label->text() == u"Step 2 of 3"_qs;
+    EXPECT_TRUE(stepTwoText);
+    EXPECT_FALSE(forward()->isEnabled()) << "no make yet";
+
+    ASSERT_TRUE(eventually([&] { return stepper->findChild<QLineEdit*>(u"vehicleMakeField"_qs) != nullptr; }));
+    emit child<QLineEdit>(stepper, "vehicleMakeField")->completer()->activated(u"DAF"_qs);
+    ASSERT_TRUE(eventually([&] { return stepper->findChild<QComboBox*>(u"vehicleModelChoice"_qs) != nullptr
+                                        && stepper->findChild<QComboBox*>(u"vehicleModelChoice"_qs)->isVisible(); }));
+    auto* models = child<QComboBox>(stepper, "vehicleModelChoice");
+    models->setCurrentIndex(models->findText(u"XF"_qs));
+    emit models->activated(models->currentIndex());
+    EXPECT_EQ(stepper->state().modelName, u"XF"_qs);
+    EXPECT_EQ(stepper->state().makeKey, u"DAF"_qs);
+    auto* year = child<QComboBox>(stepper, "vehicleYearField");
+    year->setCurrentIndex(year->findText(u"2019"_qs));
+    emit year->activated(year->currentIndex());
+    EXPECT_TRUE(child(stepper, "vehicleOperatorField")->isVisible());
+    EXPECT_TRUE(child(stepper, "vehicleTrailerField")->isVisible());
+    QTest::mouseClick(forward(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return onStep(page, 2); }));
+    EXPECT_EQ(child<QProgressBar>(stepper->page(), "stepPageProgress")->value(), 3);
+    EXPECT_EQ(forward()->text(), u"Add Vehicle"_qs);
+    EXPECT_EQ(stepper->findChild<QWidget*>(u"vehicleDimensionsCard"_qs), nullptr) << "only the custom profile shows the numbers";
+    QTest::mouseClick(child<QAbstractButton>(stepper, "vehiclePresetChip_EUR_TRUCK_40T"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return stepper->state().profileKey == u"EUR_TRUCK_40T"; }));
+    // Back keeps the values.
+    QTest::mouseClick(stepper->page()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return onStep(page, 1); }));
+    EXPECT_EQ(child<QLineEdit>(stepper, "vehicleMakeField")->text(), u"DAF"_qs);
+    QTest::mouseClick(forward(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return onStep(page, 2); }));
+
+    QTest::mouseClick(forward(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return router.currentLocation() == u"/transport/fleet"_qs; }));
+    EXPECT_EQ(messages->currentText(), u"Vehicle added successfully"_qs);
+    const auto row = seed.rows(u"select plate_number, vehicle_type, year, total_permitted_weight_kg, axle_count, vehicle_profile "
+                               "from public.trucks where company_id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0]["plate_number"], "CB 4242 KX");
+    EXPECT_EQ(row[0]["vehicle_type"], "truck");
+    EXPECT_EQ(row[0]["year"], "2019");
+    EXPECT_EQ(row[0]["total_permitted_weight_kg"], "40000");
+    EXPECT_EQ(row[0]["axle_count"], "five");
+    EXPECT_EQ(row[0]["vehicle_profile"], "EUR_TRUCK_40T");
+    const std::optional<Truck> saved = runTask(trucks().fetchTruck(
+        seed.value(u"select id from public.trucks where company_id = $1"_qs, nlohmann::json::array({companyId.toStdString()}))
+            .value_or(QString())));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->make, u"DAF"_qs) << "make and model are stored encrypted and read back";
+    EXPECT_EQ(saved->model, u"XF"_qs);
+
+    // From 600 px on the page shows the single-page form.
+    window->resize(600, 760);
+    EXPECT_TRUE(eventually([&] { return qobject_cast<TruckFormScreen*>(page->current()) != nullptr; }));
+}
+
+TEST_F(FleetScreensTest, TheNarrowFormEditsAStoredTrailerAndShowsSaveFailures)
+{
+    VehicleValues stored = vehicle(u"PB 5000 AA"_qs, u"trailer"_qs);
+    stored.vehicleProfile = u"custom"_qs;
+    stored.heightCm = 390;
+    const QString id = runTask(trucks().createTruck(stored)).id;
+    runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
+    const auto loadedOnStep = [](QWidget* page, int step) {
+        VehicleEditorStepper* stepper = stepperOf(qobject_cast<VehicleFormPage*>(page));
+        return stepper && stepper->state().plate == u"PB 5000 AA" && stepper->state().step == step && stepper->page()->isVisible();
+    };
+    const auto toStep = [&](VehicleEditorStepper* stepper, int step) {
+        while (stepper->state().step < step) {
+            const int before = stepper->state().step;
+            QTest::mouseClick(stepper->page()->forwardButton(), Qt::LeftButton);
+            if (!eventually([&] { return stepper->state().step == before + 1 && stepper->page()->isVisible(); }))
+                return false;
+        }
+        return true;
+    };
+    const auto loadedAndOn = [&](QWidget* page, int step) {
+        VehicleEditorStepper* stepper = stepperOf(qobject_cast<VehicleFormPage*>(page));
+        return stepper && stepper->state().plate == u"PB 5000 AA" && stepper->page()->isVisible() && toStep(stepper, step)
+            && loadedOnStep(page, step);
+    };
+    picture(u"vehicle-stepper-details"_qs, [&] { return new VehicleFormPage(context(), id); },
+        [&](QWidget* page) { return loadedAndOn(page, 1) && page->findChild<QLineEdit*>(u"vehicleMakeField"_qs); },
+        QSize(420, 760));
+    picture(u"vehicle-stepper-specs"_qs, [&] { return new VehicleFormPage(context(), id); },
+        [&](QWidget* page) { return loadedAndOn(page, 2); }, QSize(420, 760));
+
+    auto* page = show(new VehicleFormPage(context(), id), false, Language::english, QSize(420, 760));
+    ASSERT_TRUE(eventually([&] { return loadedOnStep(page, 0); }));
+    VehicleEditorStepper* stepper = stepperOf(page);
+    EXPECT_TRUE(child<QAbstractButton>(stepper, "vehicleTypeChip_trailer")->isChecked());
+    ASSERT_TRUE(toStep(stepper, 1));
+    // The stored make is shown as text and completes the step; no model, year or operator until
+    // a make is chosen from the list.
+    ASSERT_TRUE(eventually([&] { return stepper->findChild<QLineEdit*>(u"vehicleMakeField"_qs) != nullptr; }));
+    EXPECT_EQ(child<QLineEdit>(stepper, "vehicleMakeField")->text(), u"Volvo"_qs);
+    EXPECT_EQ(stepper->findChild<QWidget*>(u"vehicleYearField"_qs), nullptr);
+    EXPECT_TRUE(stepper->page()->forwardButton()->isEnabled());
+    ASSERT_TRUE(toStep(stepper, 2));
+    // A custom trailer: dimensions without the height above the front axle, all four weights.
+    ASSERT_TRUE(eventually([&] { return stepper->findChild<QWidget*>(u"vehicleDimensionsCard"_qs) != nullptr; }));
+    EXPECT_EQ(stepper->findChild<QWidget*>(u"vehicleHeightAboveFrontAxleField"_qs), nullptr);
+    EXPECT_EQ(child<QLabel>(stepper, "vehicleDimensionsCardSubtitle")->text(), u"390 x 850 x 250"_qs);
+    EXPECT_NE(stepper->findChild<QWidget*>(u"vehicleTechnicalWeightField"_qs), nullptr);
+    EXPECT_EQ(stepper->findChild<QWidget*>(u"vehicleEmissionField"_qs), nullptr) << "no emission class for a trailer";
+    auto* height = child<QLineEdit>(stepper, "vehicleHeightField");
+    height->clear();
+    QTest::keyClicks(height, u"12 a"_qs);
+    EXPECT_EQ(height->text(), u"12"_qs) << "only digits";
+
+    // A plate another vehicle has: the failure is shown and the editor stays on the last step.
+    stepper->page()->backButton()->click();
+    ASSERT_TRUE(eventually([&] { return stepper->state().step == 1; }));
+    stepper->page()->backButton()->click();
+    ASSERT_TRUE(eventually([&] { return stepper->state().step == 0 && stepper->findChild<QLineEdit*>(u"vehiclePlateField"_qs); }));
+    auto* plate = child<QLineEdit>(stepper, "vehiclePlateField");
+    plate->selectAll();
+    QTest::keyClicks(plate, u"CB 1000 KX"_qs);
+    ASSERT_TRUE(toStep(stepper, 2));
+    QTest::mouseClick(stepper->page()->forwardButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return messages->currentText().startsWith(u"Error: "_qs); }));
+    EXPECT_TRUE(messages->currentText().contains(u"already exists in your fleet"_qs)) << messages->currentText().toStdString();
+    EXPECT_EQ(stepper->state().step, 2);
+    EXPECT_FALSE(stepper->isBusy());
+    messages->dismissCurrent();
+
+    plate = nullptr;
+    stepper->page()->backButton()->click();
+    ASSERT_TRUE(eventually([&] { return stepper->state().step == 1; }));
+    stepper->page()->backButton()->click();
+    ASSERT_TRUE(eventually([&] { return stepper->state().step == 0 && stepper->findChild<QLineEdit*>(u"vehiclePlateField"_qs); }));
+    plate = child<QLineEdit>(stepper, "vehiclePlateField");
+    plate->selectAll();
+    QTest::keyClicks(plate, u"PB 5001 AA"_qs);
+    ASSERT_TRUE(toStep(stepper, 2));
+    QTest::mouseClick(stepper->page()->forwardButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return router.currentLocation() == u"/transport/fleet"_qs; }));
+    EXPECT_EQ(messages->currentText(), u"Vehicle updated successfully"_qs);
+    const auto row = seed.rows(u"select plate_number, vehicle_type, year, height_cm, vehicle_profile from public.trucks where id = $1"_qs,
+        nlohmann::json::array({id.toStdString()}));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0]["plate_number"], "PB 5001 AA");
+    EXPECT_EQ(row[0]["vehicle_type"], "trailer");
+    EXPECT_EQ(row[0]["year"], "2020") << "the stored year is kept";
+    EXPECT_EQ(row[0]["height_cm"], "12");
+    EXPECT_EQ(row[0]["vehicle_profile"], "custom");
+}
+
+TEST_F(FleetScreensTest, TheSectionAndLayoutAreStoredAndTheOlderViewModeIsTakenOnce)
+{
+    preferences.values.insert(u"fleet_view_mode"_qs, 2);
+    auto* host = show(new FleetScreenHost(context()));
+    ASSERT_TRUE(eventually([&] { return account().read(fleetViewPreferencesProvider).isLoaded(); }));
+    EXPECT_EQ(account().read(fleetSectionProvider), FleetSection::topology);
+    EXPECT_EQ(preferences.values.value(u"fleet_selected_section"_qs).toString(), u"topology"_qs);
+    EXPECT_EQ(account().read(fleetVehicleLayoutProvider), FleetVehicleLayout::table);
+    EXPECT_FALSE(preferences.values.contains(u"fleet_vehicle_layout"_qs));
+    EXPECT_TRUE(child<QAbstractButton>(host->current(), "fleetSection2")->isChecked());
+
+    account().set(fleetVehicleLayoutProvider, FleetVehicleLayout::grid);
+    account().set(fleetSectionProvider, FleetSection::vehicles);
+    EXPECT_TRUE(eventually([&] {
+        return preferences.values.value(u"fleet_vehicle_layout"_qs).toString() == u"grid"
+            && preferences.values.value(u"fleet_selected_section"_qs).toString() == u"vehicles";
+    }));
+}
+
+// The default full-service plan falls due every 25,000 km: 30,000 km is overdue, 24,800 km due.
+Truck truckAt(TrucksRepository& trucks, const QString& plate, double km)
+{
+    VehicleValues values;
+    values.plateNumber = plate;
+    values.make = u"Volvo"_qs;
+    values.model = u"FH"_qs;
+    values.mileage = km;
+    return runTask(trucks.createTruck(values));
+}
+
+TEST_F(FleetScreensTest, TheGridShowsACardPerVehicleAndOpensItsPage)
+{
+    const Truck fine = truckAt(trucks(), u"AA 1"_qs, 1000);
+    truckAt(trucks(), u"KX 2"_qs, 30000);
+    runTask(trucks().createTruck(vehicle(u"EE 5"_qs, u"trailer"_qs)));
+    account().set(fleetVehicleLayoutProvider, FleetVehicleLayout::grid);
+    const auto card = [](QWidget* page, const char* plate) {
+        return page->findChild<FleetVehicleCard*>(u"fleetVehicleCard_"_qs + QString::fromLatin1(plate));
+    };
+    const auto ready = [&](QWidget* page) {
+        FleetVehicleCard* overdue = card(page, "KX 2");
+        return page->findChildren<FleetVehicleCard*>().size() == 3 && overdue
+            && overdue->findChild<QLabel*>(u"maintenance-alert"_qs) != nullptr;
+    };
+    picture(u"fleet-grid"_qs, [&] { return new FleetScreenHost(context()); }, ready);
+
+    auto* host = show(new FleetScreenHost(context()));
+    ASSERT_TRUE(eventually([&] { return ready(host); }));
+    FleetVehicleCard* overdue = card(host, "KX 2");
+    EXPECT_TRUE(child<QLabel>(overdue, "fleetCardWarningLine")->text().startsWith(u"Full Service: Overdue by 5000 km"_qs))
+        << child<QLabel>(overdue, "fleetCardWarningLine")->text().toStdString();
+    EXPECT_EQ(child<QLabel>(overdue, "fleetCardMileage")->text(), u"30000 km"_qs);
+    EXPECT_NE(card(host, "AA 1")->findChild<QLabel*>(u"maintenance-ok"_qs), nullptr);
+    FleetVehicleCard* trailer = card(host, "EE 5");
+    EXPECT_NE(trailer->findChild<QLabel*>(u"fleetCardNeedsData"_qs), nullptr);
+    EXPECT_EQ(trailer->findChild<QToolButton*>(), nullptr) << "no driver button on a trailer";
+    EXPECT_NE(overdue->findChild<QToolButton*>(), nullptr);
+    EXPECT_EQ(card(host, "AA 1")->height(), 295);
+
+    QTest::mouseClick(card(host, "AA 1"), Qt::LeftButton, {}, QPoint(40, 200));
+    EXPECT_EQ(router.currentLocation(), u"/transport/fleet/trucks/"_qs + fine.id);
+
+    // The search narrows the cards as it narrows the table (letters no id holds); the switch goes
+    // back to the table.
+    account().set(fleetSearchQueryProvider, u"KX"_qs);
+    EXPECT_TRUE(eventually([&] { return host->findChildren<FleetVehicleCard*>().size() == 1; }));
+    QTest::mouseClick(child<QAbstractButton>(host, "fleetLayoutTable"), Qt::LeftButton);
+    EXPECT_EQ(account().read(fleetVehicleLayoutProvider), FleetVehicleLayout::table);
+    EXPECT_TRUE(eventually([&] { return host->findChild<GenericTable*>(u"truck_table"_qs)->isVisible(); }));
+}
+
+TEST_F(FleetScreensTest, MaintenanceAlertsOpenFromBothScreensAndPullToRefreshReadsAgain)
+{
+    truckAt(trucks(), u"AA 1"_qs, 1000);
+    const Truck overdue = truckAt(trucks(), u"BB 2"_qs, 30000);
+    const Truck due = truckAt(trucks(), u"CC 3"_qs, 24800);
+    const auto listed = [](QWidget* root) {
+        return root && root->findChild<QWidget*>(u"fleetAlertTruck_BB_2"_qs) && root->findChild<QWidget*>(u"fleetAlertTruck_CC_3"_qs);
+    };
+
+    // The wide screen's dialog, pictured on its own.
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            auto* screen = show(new FleetManagementScreen(context()), dark, language);
+            QTest::mouseClick(child<QAbstractButton>(screen, "fleetMaintenanceAlerts"), Qt::LeftButton);
+            QDialog* dialog = nullptr;
+            ASSERT_TRUE(eventually([&] {
+                dialog = window->findChild<QDialog*>(u"fleetAlertsDialog"_qs);
+                return listed(dialog);
+            }));
+            QTest::qWait(50);
+            EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(QStringLiteral("fleet-alerts-dialog-%1-%2.png")
+                                                                                .arg(dark ? u"dark"_qs : u"light"_qs,
+                                                                                    language == Language::english ? u"en"_qs : u"bg"_qs))));
+            dialog->reject();
+        }
+    }
+    auto* screen = show(new FleetManagementScreen(context()));
+    QTest::mouseClick(child<QAbstractButton>(screen, "fleetMaintenanceAlerts"), Qt::LeftButton);
+    QPointer<QDialog> dialog;
+    ASSERT_TRUE(eventually([&] {
+        dialog = window->findChild<QDialog*>(u"fleetAlertsDialog"_qs);
+        return listed(dialog);
+    }));
+    EXPECT_EQ(dialog->width(), 440);
+    EXPECT_EQ(dialog->findChild<QWidget*>(u"fleetAlertTruck_AA_1"_qs), nullptr) << "a truck with nothing due is not an entry";
+    QTest::mouseClick(dialog->findChild<QWidget*>(u"fleetAlertTruck_BB_2"_qs), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    EXPECT_EQ(router.currentLocation(), u"/transport/fleet/trucks/"_qs + overdue.id + u"?section=history"_qs);
+
+    // The narrow screen: the badge counts the trucks that need attention; the page fills the window.
+    const auto badge = [](QWidget* page) {
+        auto* label = page->findChild<QLabel*>(u"fleetCompactAlertsBadge"_qs);
+        return label && label->isVisible() && label->text() == u"2";
+    };
+    picture(u"fleet-alerts-page"_qs,
+        [&] {
+            auto* host = new FleetScreenHost(context());
+            return host;
+        },
+        [&](QWidget* page) {
+            auto* host = qobject_cast<FleetScreenHost*>(page);
+            if (!host || !qobject_cast<CompactFleetScreen*>(host->current()) || !badge(host))
+                return false;
+            if (!window->findChild<QDialog*>(u"fleetAlertsPage"_qs))
+                child<QAbstractButton>(host, "fleetCompactAlerts")->click();
+            return listed(window->findChild<QDialog*>(u"fleetAlertsPage"_qs));
+        },
+        QSize(420, 760));
+    auto* host = show(new FleetScreenHost(context()), false, Language::english, QSize(420, 760));
+    ASSERT_TRUE(eventually([&] { return qobject_cast<CompactFleetScreen*>(host->current()) && badge(host); }));
+    auto* compact = qobject_cast<CompactFleetScreen*>(host->current());
+    QTest::mouseClick(child<QAbstractButton>(compact, "fleetCompactAlerts"), Qt::LeftButton);
+    QPointer<QDialog> page;
+    ASSERT_TRUE(eventually([&] {
+        page = window->findChild<QDialog*>(u"fleetAlertsPage"_qs);
+        return listed(page);
+    }));
+    EXPECT_EQ(page->size(), window->size());
+    QTest::mouseClick(page->findChild<QWidget*>(u"fleetAlertTruck_CC_3"_qs), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return page.isNull() || !page->isVisible(); }));
+    EXPECT_EQ(router.currentLocation(), u"/transport/fleet/trucks/"_qs + due.id);
+
+    // Pull to refresh reads the vehicles and the maintenance rows again, but not on the overview.
+    int reads = 0;
+    const auto counting = account().listen(fleetMaintenanceRowsProvider, [&] { ++reads; });
+    account().set(fleetSectionProvider, FleetSection::overview);
+    runTask(compact->pullToRefresh());
+    EXPECT_EQ(reads, 0);
+    account().set(fleetSectionProvider, FleetSection::vehicles);
+    QSignalSpy finished(compact->scaffold(), &CompactPageScaffold::refreshFinished);
+    ASSERT_TRUE(compact->scaffold()->triggerRefresh());
+    ASSERT_TRUE(eventually([&] { return finished.count() == 1; }));
+    EXPECT_GE(reads, 1);
+    EXPECT_FALSE(account().read(fleetTrucksStreamProvider).isLoading()) << "it ends with the next vehicle list";
 }
 
 TEST_F(FleetScreensTest, TheAssignmentPanelSavesTrailerAndDriverTogether)

@@ -5,6 +5,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -17,6 +18,7 @@
 #include "fleet/logic/TruckViewModels.h"
 #include "fleet/ui/FleetManagementScreen.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/FleetMaintenanceAlertsDialog.h"
 #include "fleet/ui/FleetSavedViewsMenu.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
@@ -32,6 +34,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
 
 namespace quorvane {
 
@@ -73,7 +77,10 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
     : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr)
 {
     setObjectName(QStringLiteral("compactFleetScreen"));
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -228,6 +235,19 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
     addRow->addWidget(m_add);
     layout->addLayout(addRow);
 
+    m_alerts = newFleetAlertsButton(this);
+    connect(m_alerts, &QToolButton::clicked, this, [this] {
+        if (m_account)
+            openFleetMaintenanceAlerts(this, *m_account, m_context.router, true);
+    });
+    CompactPageScaffold::Options frame;
+    frame.body = body;
+    frame.showBackButton = false;
+    frame.actions = {m_alerts};
+    frame.onRefresh = [this] { return pullToRefresh(); };
+    m_scaffold = new CompactPageScaffold(std::move(frame), nullptr, nullptr, this);
+    outer->addWidget(m_scaffold);
+
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_account && m_account->read(fleetSearchQueryProvider) != text)
             m_account->set(fleetSearchQueryProvider, text);
@@ -297,10 +317,28 @@ void CompactFleetScreen::selectAllVisible()
     refresh();
 }
 
+QCoro::Task<void> CompactFleetScreen::pullToRefresh()
+{
+    if (!m_account || m_section == int(FleetSection::overview))
+        co_return;
+    ProviderContainer* account = m_account;
+    QPointer<CompactFleetScreen> self(this);
+    const std::unique_ptr<ProviderSubscription> vehicles = account->listen(fleetTrucksStreamProvider);
+    account->invalidate(fleetMaintenanceRowsProvider);
+    account->invalidate(fleetTrucksStreamProvider);
+    // The next list, or the failure that replaces it; a screen gone meanwhile stops waiting.
+    while (self && account->read(fleetTrucksStreamProvider).isLoading()) {
+        const auto changed = co_await qCoro(vehicles.get(), &ProviderSubscription::changed, std::chrono::seconds(30));
+        if (!changed)
+            break;
+    }
+}
+
 void CompactFleetScreen::refresh()
 {
     if (!m_account)
         return;
+    setFleetAlertsBadge(m_alerts, int(m_listInputs.context().attention.size()));
     const AppStrings& strings = AppStrings::of(this);
     const AsyncValue<QList<Truck>>& state = m_account->read(fleetTrucksStreamProvider);
     const QList<Truck> all = state.valueOrNull() ? *state.valueOrNull() : QList<Truck>();
@@ -556,6 +594,7 @@ void CompactFleetScreen::retranslate()
     m_deleteSelection->setToolTip(strings(fleetTexts::deleteWord));
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));
     m_add->setText(strings(fleetTexts::addVehicle));
+    m_scaffold->setTitle(strings(fleetTexts::title));
     refresh();
 }
 
@@ -566,33 +605,18 @@ void CompactFleetScreen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-FleetScreenHost::FleetScreenHost(FleetScreenContext context, QWidget* parent) : QWidget(parent), m_context(context)
+FleetScreenHost::FleetScreenHost(FleetScreenContext context, QWidget* parent)
+    : FleetWidthSwitch(QStringLiteral("fleetScreenHost"),
+          [context](bool compact, QWidget* host) -> QWidget* {
+              // The stored section and layout are taken as soon as they are read.
+              if (ProviderContainer* account = context.account ? context.account->container() : nullptr)
+                  account->read(fleetViewPreferencesProvider);
+              if (compact)
+                  return new CompactFleetScreen(context, host);
+              return new FleetManagementScreen(context, host);
+          },
+          parent)
 {
-    setObjectName(QStringLiteral("fleetScreenHost"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    place(false);
-}
-
-void FleetScreenHost::place(bool compact)
-{
-    if (m_current && compact == m_compact)
-        return;
-    if (m_current) {
-        m_current->hide();
-        m_current->deleteLater();
-    }
-    m_compact = compact;
-    m_current = compact ? static_cast<QWidget*>(new CompactFleetScreen(m_context, this))
-                        : static_cast<QWidget*>(new FleetManagementScreen(m_context, this));
-    layout()->addWidget(m_current);
-    refreshFromScope(m_current);
-}
-
-void FleetScreenHost::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    place(event->size().width() < navigationMetrics::compactBreakpoint);
 }
 
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/ui/FleetScreenContext.h"
+#include "fleet/ui/FleetWidthSwitch.h"
 
 #include <QSet>
 #include <QWidget>
@@ -21,6 +22,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class CompactPageScaffold;
 class ProviderContainer;
 class ProviderSubscription;
 struct Truck;
@@ -41,6 +43,10 @@ public:
     QCoro::Task<void> deleteOne(QString id);
     void toggleSelected(const QString& id);
     void selectAllVisible();
+    // The pull on the Vehicles and Assignments sections: reads the vehicles and the maintenance
+    // rows again and ends with the next vehicle list. The Overview offers none.
+    QCoro::Task<void> pullToRefresh();
+    CompactPageScaffold* scaffold() const { return m_scaffold; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -77,6 +83,8 @@ private:
     QVBoxLayout* m_rows = nullptr;
     QLabel* m_pairs = nullptr;
     QPushButton* m_add = nullptr;
+    QToolButton* m_alerts = nullptr;
+    CompactPageScaffold* m_scaffold = nullptr;
     FleetListInputs m_listInputs;
     QSet<QString> m_selection;
     int m_section = 0;
@@ -85,21 +93,10 @@ private:
 
 // Shows the wide fleet screen from 600 px on and the compact one below, swapping them when the
 // width crosses the line.
-class FleetScreenHost : public QWidget {
+class FleetScreenHost : public FleetWidthSwitch {
     Q_OBJECT
 public:
     explicit FleetScreenHost(FleetScreenContext context, QWidget* parent = nullptr);
-    QWidget* current() const { return m_current; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void place(bool compact);
-
-    FleetScreenContext m_context;
-    QWidget* m_current = nullptr;
-    bool m_compact = false;
 };
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 #include "core/ui/GenericTable.h"
 #include "core/ui/KeyboardShortcutScope.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetListQuery.h"
@@ -15,7 +16,9 @@
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/FleetSavedViewsMenu.h"
 #include "fleet/ui/FleetSharedViews.h"
+#include "fleet/ui/FleetMaintenanceAlertsDialog.h"
 #include "fleet/ui/FleetTexts.h"
+#include "fleet/ui/FleetVehicleGrid.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -117,7 +120,19 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     vehiclesLayout->addLayout(searchRow);
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("fleetVehicleCount"));
-    vehiclesLayout->addWidget(m_count);
+    auto* listBar = new QHBoxLayout;
+    listBar->setSpacing(12);
+    listBar->addWidget(m_count);
+    listBar->addWidget(new FleetLayoutSwitch(m_account, this));
+    auto* alerts = variantButton(QStringLiteral("fleetMaintenanceAlerts"), QString(), "text", this);
+    alerts->setIcon(materialIconOf(0xe869, themeOf(this).scheme.primary, 18));
+    connect(alerts, &QPushButton::clicked, this, [this] {
+        if (m_account)
+            openFleetMaintenanceAlerts(this, *m_account, m_context.router, false);
+    });
+    listBar->addWidget(alerts);
+    listBar->addStretch(1);
+    vehiclesLayout->addLayout(listBar);
 
     m_selectionBar = new QWidget;
     m_selectionBar->setObjectName(QStringLiteral("fleetSelectionBar"));
@@ -170,6 +185,8 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
         options.preferences = m_account->read(localPreferenceStoreProvider);
     m_table = new GenericTable(options);
     m_listStates->addWidget(m_table);
+    m_grid = new FleetVehicleGrid(m_account, m_context.router);
+    m_listStates->addWidget(m_grid);
     vehiclesLayout->addWidget(m_listStates, 1);
     connect(m_table, &GenericTable::selectionChanged, this, [this](const QSet<QString>& ids) {
         m_selection = ids;
@@ -209,6 +226,7 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     if (m_account) {
         m_search->setText(m_account->read(fleetSearchQueryProvider));
         m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
+        m_subscriptions.push_back(m_account->listen(fleetVehicleLayoutProvider, [this] { refresh(); }));
         const auto operationsChanged = [this] {
             m_listInputs.take(*m_account);
             refresh();
@@ -300,6 +318,9 @@ void FleetManagementScreen::refresh()
         m_stateText->setText(QStringLiteral("<b>%1</b><br>%2").arg(strings(fleetTexts::noTrucks), strings(fleetTexts::addFirst)));
         m_retry->hide();
         m_listStates->setCurrentIndex(0);
+    } else if (m_account->read(fleetVehicleLayoutProvider) == FleetVehicleLayout::grid) {
+        m_grid->setVehicles(visible, m_listInputs);
+        m_listStates->setCurrentIndex(2);
     } else {
         m_listStates->setCurrentIndex(1);
     }
@@ -446,6 +467,7 @@ void FleetManagementScreen::retranslate()
     m_clearSelection->setText(strings(fleetTexts::clearSelection));
     m_deleteSelected->setText(strings(fleetTexts::deleteSelected));
     m_retry->setText(strings(fleetTexts::tryAgain));
+    findChild<QPushButton*>(QStringLiteral("fleetMaintenanceAlerts"))->setText(strings(TextPair{"Fleet maintenance alerts", "Сигнали за поддръжка на автопарка"}));
     refresh();
 }
 

@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace quorvane {
 
+class FleetVehicleGrid;
 class GenericTable;
 class ProviderContainer;
 class ProviderSubscription;
@@ -72,6 +73,7 @@ private:
     QLabel* m_stateText = nullptr;
     QPushButton* m_retry = nullptr;
     GenericTable* m_table = nullptr;
+    FleetVehicleGrid* m_grid = nullptr;
     QLabel* m_pairs = nullptr;
     FleetListInputs m_listInputs;
     QSet<QString> m_selection;

@@ -1,0 +1,165 @@
+// The three-step editor's rules (what completes a step, what a category or preset change keeps,
+// how a stored vehicle fills it and what a save hands over) and the stored fleet section and
+// layout with the older integer preference.
+
+#include "core/data/FleetRows.h"
+#include "fleet/logic/FleetViewPreferences.h"
+#include "fleet/logic/VehicleEditorState.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+TEST(VehicleEditorStateTest, AStepCompletesOnlyWithItsRequiredValues)
+{
+    struct Case {
+        int step;
+        const char* plate;
+        std::optional<QString> category;
+        std::optional<QString> makeName;
+        bool complete;
+    };
+    const Case cases[] = {
+        {0, "", u"truck"_qs, {}, false},
+        {0, "   ", u"truck"_qs, {}, false}, // a blank plate would be saved as nothing
+        {0, "CB 1234 KX", {}, {}, false},
+        {0, "CB 1234 KX", u"car"_qs, {}, true},
+        {1, "CB 1234 KX", u"truck"_qs, {}, false},
+        {1, "CB 1234 KX", u"truck"_qs, u""_qs, false},
+        {1, "CB 1234 KX", u"truck"_qs, u"DAF"_qs, true}, // model and year are never required
+        {2, "", {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        VehicleEditorState state;
+        state.step = c.step;
+        state.plate = QString::fromLatin1(c.plate);
+        state.category = c.category;
+        state.makeName = c.makeName;
+        EXPECT_EQ(state.canContinue(), c.complete) << c.step << ' ' << c.plate;
+        EXPECT_EQ(state.goNext(), c.complete && c.step < 2);
+    }
+    VehicleEditorState first;
+    EXPECT_FALSE(first.goBack()) << "the first step is left by cancelling";
+}
+
+TEST(VehicleEditorStateTest, ACategoryChangeDropsMakeAndModelButKeepsTheRest)
+{
+    VehicleEditorState state;
+    state.chooseCategory(u"truck"_qs);
+    state.chooseMake(u"DAF"_qs, u"DAF"_qs);
+    state.chooseModel(u"XF"_qs);
+    EXPECT_EQ(state.modelKey, u"XF"_qs) << "the model's name is its key";
+    state.year = 2021;
+    state.operatorId = u"w1"_qs;
+    state.trailerId = u"t1"_qs;
+    state.chooseCategory(u"car"_qs);
+    EXPECT_EQ(state.category, u"car"_qs);
+    EXPECT_FALSE(state.makeKey || state.makeName || state.modelKey || state.modelName);
+    EXPECT_EQ(state.year, 2021);
+    EXPECT_EQ(state.operatorId, u"w1"_qs);
+    EXPECT_EQ(state.trailerId, u"t1"_qs);
+    state.chooseCategory(u"car"_qs); // the chosen chip again clears it
+    EXPECT_FALSE(state.category);
+    state.chooseMake(u"MAN"_qs, u"MAN"_qs);
+    state.chooseModel(u"TGX"_qs);
+    state.chooseMake(std::nullopt, std::nullopt);
+    EXPECT_FALSE(state.modelName);
+}
+
+TEST(VehicleEditorStateTest, PresetsFollowTheCategory)
+{
+    VehicleEditorState trailer;
+    trailer.category = u"trailer"_qs;
+    trailer.specs.emissionClass = EmissionClass::euro4;
+    trailer.applyPreset(u"EUR_FLATBED"_qs);
+    EXPECT_EQ(trailer.specs.heightCm, u"150"_qs);
+    EXPECT_EQ(trailer.specs.heightAboveFrontAxleCm, u"0"_qs);
+    EXPECT_EQ(trailer.specs.technicallyPermittedWeightKg, trailer.specs.totalPermittedWeightKg);
+    EXPECT_EQ(trailer.specs.axleCount, AxleCount::three);
+    EXPECT_EQ(trailer.specs.emissionClass, EmissionClass::euro4);
+
+    VehicleEditorState car; // a car takes the truck presets
+    car.category = u"car"_qs;
+    car.applyPreset(u"EUR_TRUCK_40T"_qs);
+    EXPECT_EQ(car.specs.totalPermittedWeightKg, u"40000"_qs);
+    EXPECT_EQ(car.specs.axleCount, AxleCount::five);
+
+    VehicleEditorState unknown;
+    const VehicleDimensions before = unknown.specs;
+    unknown.applyPreset(u"EUR_TANKER_TRAILER"_qs); // a trailer preset on a truck
+    EXPECT_EQ(unknown.profileKey, u"EUR_TANKER_TRAILER"_qs);
+    EXPECT_EQ(unknown.specs, before);
+}
+
+TEST(VehicleEditorStateTest, AStoredVehicleFillsTheEditorAndASaveHandsOverItsValues)
+{
+    Truck truck;
+    truck.plateNumber = u"CB 1000 KX"_qs;
+    truck.vehicleType = u"truck"_qs;
+    truck.make = u"Volvo"_qs;
+    truck.model = u"FH"_qs;
+    truck.year = 1985;
+    truck.workerId = u"w1"_qs;
+    truck.workerName = u"Ivan"_qs;
+    truck.lengthCm = 1650;
+    VehicleEditorState state;
+    state.fill(truck);
+    EXPECT_EQ(state.category, u"truck"_qs);
+    EXPECT_FALSE(state.makeKey) << "the make is found again only by choosing it";
+    EXPECT_EQ(state.makeName, u"Volvo"_qs);
+    EXPECT_EQ(state.modelKey, u"FH"_qs);
+    EXPECT_EQ(state.profileKey, u"EUR_TRAILER_TRUCK"_qs);
+    EXPECT_EQ(state.specs.heightCm, u"320"_qs) << "a null column keeps the new form's number";
+    EXPECT_EQ(state.specs.lengthCm, u"1650"_qs);
+
+    state.plate = u"  CB 1000 KX "_qs;
+    state.specs.widthCm = QString();
+    const VehicleValues values = state.values();
+    EXPECT_EQ(values.plateNumber, u"CB 1000 KX"_qs);
+    EXPECT_EQ(values.year, 1985);
+    EXPECT_EQ(values.workerName, u"Ivan"_qs);
+    EXPECT_FALSE(values.widthCm);
+    EXPECT_EQ(values.heightCm, 320);
+    EXPECT_EQ(values.vehicleProfile, u"EUR_TRAILER_TRUCK"_qs);
+
+    state.category = u"car"_qs;
+    EXPECT_EQ(state.values().vehicleType, u"truck"_qs);
+    state.category = u"trailer"_qs;
+    EXPECT_EQ(state.values().vehicleType, u"trailer"_qs);
+    EXPECT_FALSE(state.values().workerId) << "a trailer has no operator";
+}
+
+TEST(FleetViewPreferencesTest, StoredSectionAndLayoutWithTheOlderViewMode)
+{
+    struct Case {
+        std::optional<QString> stored;
+        std::optional<QString> legacy;
+        std::optional<QString> layout;
+        std::optional<QString> section;
+        bool writeBack;
+    };
+    const Case cases[] = {
+        {{}, {}, {}, {}, false},
+        {{}, u"0"_qs, u"grid"_qs, u"vehicles"_qs, true},
+        {{}, u"1"_qs, u"table"_qs, u"vehicles"_qs, true},
+        {{}, u"2"_qs, {}, u"topology"_qs, true}, // the layout keeps its default
+        {{}, u"x"_qs, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        const FleetStoredChoice layout = fleetStoredLayout(c.stored, c.legacy);
+        const FleetStoredChoice section = fleetStoredSection(c.stored, c.legacy);
+        EXPECT_EQ(layout.value, c.layout) << c.legacy.value_or(u"-"_qs).toStdString();
+        EXPECT_EQ(section.value, c.section) << c.legacy.value_or(u"-"_qs).toStdString();
+        EXPECT_EQ(section.writeBack, c.writeBack);
+        EXPECT_EQ(layout.writeBack, c.writeBack && c.layout.has_value());
+    }
+    // The new keys win over the older one; an unknown stored value is no choice.
+    EXPECT_EQ(fleetStoredLayout(u"grid"_qs, u"1"_qs).value, u"grid"_qs);
+    EXPECT_FALSE(fleetStoredLayout(u"grid"_qs, u"1"_qs).writeBack);
+    EXPECT_EQ(fleetStoredSection(u"topology"_qs, u"0"_qs).value, u"topology"_qs);
+    EXPECT_FALSE(fleetStoredSection(u"cards"_qs, u"2"_qs).value);
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,316 @@
+#include "fleet/ui/FleetVehicleGrid.h"
+
+#include "core/data/FleetRows.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetListQuery.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetVehicleCardTexts.h"
+#include "fleet/logic/FleetVisibleList.h"
+#include "fleet/logic/TruckViewModels.h"
+#include "fleet/ui/FleetTexts.h"
+#include "people/ui/PrimaryAssignmentButton.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kMaxCardWidth = 400;
+constexpr int kSpacing = 12;
+constexpr char16_t kPersonIcon = 0xe7fd;
+constexpr char16_t kSpeedIcon = 0xe9e4;
+constexpr char16_t kGpsOffIcon = 0xe1b5;
+constexpr char16_t kTrailerHitchIcon = 0xe642;
+constexpr char16_t kBuildIcon = 0xe869;
+constexpr char16_t kHelpIcon = 0xe887;
+const QColor kRed(0xF4, 0x43, 0x36);
+const QColor kGreen(0x4C, 0xAF, 0x50);
+
+QLabel* glyph(char16_t icon, const QColor& color, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(materialIconOf(icon, color, size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QLabel* textLabel(const QString& text, const QString& objectName, int pixelSize, QWidget* parent, int weight = 400)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+// An icon, the label with ": " in bold (also the tooltip) and the one-line value.
+QWidget* infoRow(char16_t icon, const QColor& iconColor, const QString& label, QLabel* value, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(glyph(icon, iconColor, 16, row));
+    QLabel* caption = textLabel(label + QStringLiteral(": "), QString(), 13, row, 700);
+    caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    caption->setToolTip(label);
+    layout->addWidget(caption);
+    value->setParent(row);
+    layout->addWidget(value, 1);
+    return row;
+}
+
+} // namespace
+
+FleetVehicleCard::FleetVehicleCard(ProviderContainer* account, const TruckViewModel& model, FleetAvailability availability,
+    QWidget* parent)
+    : QFrame(parent), m_truckId(model.truck.id)
+{
+    setObjectName(QStringLiteral("fleetVehicleCard_") + model.truck.plateNumber);
+    setCursor(Qt::PointingHandCursor);
+    const AppTheme& theme = themeOf(parent);
+    const AppStrings& strings = AppStrings::of(parent);
+    const FleetVehicleCardTexts texts = fleetVehicleCardTexts(model, availability, Instant::nowUtc(), strings.language());
+    setStyleSheet(QStringLiteral("quorvane--FleetVehicleCard { border: 1px solid %1; border-radius: 12px; background: %2; }")
+                      .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
+    const QColor muted = theme.scheme.onSurfaceVariant;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(6);
+
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    QLabel* plate = textLabel(texts.plate, QStringLiteral("fleetCardPlate"), 18, this, 600);
+    titles->addWidget(plate);
+    if (!texts.subtitle.isEmpty())
+        titles->addWidget(textLabel(texts.subtitle, QStringLiteral("fleetCardSubtitle"), 14, this));
+    header->addLayout(titles, 1);
+    QLabel* status = texts.status == FleetCardStatus::alert ? glyph(materialIcon::warning, kRed, 22, this)
+                     : texts.status == FleetCardStatus::ok  ? glyph(materialIcon::checkCircle, kGreen, 22, this)
+                                                            : glyph(kHelpIcon, theme.scheme.onSurface, 22, this);
+    status->setObjectName(texts.status == FleetCardStatus::unknown ? QStringLiteral("maintenance-unknown")
+                          : texts.status == FleetCardStatus::alert ? QStringLiteral("maintenance-alert")
+                                                                   : QStringLiteral("maintenance-ok"));
+    header->addWidget(status, 0, Qt::AlignTop);
+    if (account && isTruck(model.truck))
+        header->addWidget(new PrimaryAssignmentButton(*account, model.truck, std::nullopt, true, this), 0, Qt::AlignTop);
+    layout->addLayout(header);
+
+    const TextPair kOperator{"Operator", "Оператор"};
+    const TextPair kMileage{"Mileage", "Километраж"};
+    layout->addWidget(infoRow(kPersonIcon, muted, strings(kOperator), textLabel(texts.operatorText, u"fleetCardOperator"_qs, 13, this), this));
+    layout->addWidget(infoRow(kSpeedIcon, muted, strings(kMileage), textLabel(texts.mileage, u"fleetCardMileage"_qs, 13, this), this));
+    layout->addWidget(infoRow(texts.gpsMatched ? materialIcon::gpsFixed : kGpsOffIcon, muted, QStringLiteral("GPS"),
+        textLabel(texts.gps, u"fleetCardGps"_qs, 13, this), this));
+    QLabel* availabilityLabel = textLabel(texts.availability, QStringLiteral("fleetCardAvailability"), 12, this, 500);
+    availabilityLabel->setStyleSheet(u"color: "_qs + cssColor(muted) + u';');
+    layout->addWidget(availabilityLabel);
+    QLabel* trailer = textLabel(texts.trailerPlate.isEmpty() ? strings(fleetTexts::noTrailer) : texts.trailerPlate,
+        QStringLiteral("fleetCardTrailer"), 13, this);
+    trailer->setStyleSheet(texts.trailerPlate.isEmpty() ? u"font-style: italic; color: "_qs + cssColor(muted) + u';'
+                                                        : u"color: "_qs + cssColor(theme.scheme.primary) + u';');
+    layout->addWidget(infoRow(kTrailerHitchIcon, muted, strings(fleetTexts::trailer), trailer, this));
+    if (texts.nextFullService) {
+        layout->addWidget(infoRow(kBuildIcon, muted, strings(TextPair{"Next Full Service", "Следващо пълно обслужване"}),
+            textLabel(*texts.nextFullService, u"fleetCardNextService"_qs, 13, this), this));
+    }
+
+    auto* maintenance = new QWidget(this);
+    maintenance->setObjectName(QStringLiteral("fleetCardMaintenance"));
+    auto* block = new QVBoxLayout(maintenance);
+    block->setContentsMargins(0, 6, 0, 0);
+    block->setSpacing(3);
+    if (texts.needsData) {
+        block->addWidget(textLabel(strings(TextPair{"Maintenance needs data", "Нужни данни за поддръжката"}),
+            QStringLiteral("fleetCardNeedsData"), 13, maintenance));
+    } else {
+        const QColor titleColor = texts.anyAlert ? theme.scheme.error : theme.scheme.primary;
+        auto* titleRow = new QHBoxLayout;
+        QLabel* title = textLabel(strings(TextPair{"Maintenance", "Поддръжка"}), QStringLiteral("fleetCardMaintenanceTitle"), 13,
+            maintenance, 700);
+        title->setStyleSheet(u"color: "_qs + cssColor(titleColor) + u';');
+        titleRow->addWidget(title, 1);
+        if (!texts.warningCount.isEmpty()) {
+            QLabel* count = textLabel(texts.warningCount, QStringLiteral("fleetCardWarningCount"), 12, maintenance);
+            count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+            count->setStyleSheet(u"font-style: italic; color: "_qs + cssColor(titleColor) + u';');
+            titleRow->addWidget(count);
+        }
+        block->addLayout(titleRow);
+        const QColor lineColor = texts.warningLineAlert ? kRed : kGreen;
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(glyph(texts.warningLineAlert ? materialIcon::warning : materialIcon::check, lineColor, 14, maintenance));
+        QLabel* warning = textLabel(texts.warningLine, QStringLiteral("fleetCardWarningLine"), 12, maintenance);
+        warning->setStyleSheet(u"color: "_qs + cssColor(lineColor) + u';');
+        line->addWidget(warning, 1);
+        block->addLayout(line);
+        if (texts.showMoreHint) {
+            QLabel* hint = textLabel(strings(TextPair{"Tap to see all maintenance items", "Докоснете за да видите всички"}),
+                QStringLiteral("fleetCardMoreHint"), 12, maintenance);
+            hint->setStyleSheet(QStringLiteral("font-style: italic;"));
+            block->addWidget(hint);
+        }
+    }
+    layout->addWidget(maintenance);
+    layout->addStretch(1);
+}
+
+void FleetVehicleCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit opened(m_truckId);
+}
+
+FleetVehicleGrid::FleetVehicleGrid(ProviderContainer* account, AppRouter* router, QWidget* parent)
+    : QScrollArea(parent), m_account(account), m_router(router), m_canvas(new QWidget)
+{
+    setObjectName(QStringLiteral("fleetVehicleGrid"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_canvas->setObjectName(QStringLiteral("fleetVehicleGridCanvas"));
+    setWidget(m_canvas);
+}
+
+void FleetVehicleGrid::setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs)
+{
+    QHash<QString, QList<ServiceDueItem>> items;
+    if (inputs.maintenanceRows) {
+        for (const ServiceDueSummary& row : *inputs.maintenanceRows)
+            items.insert(row.truck.id, row.items);
+    }
+    const FleetListContext context = inputs.context();
+    QList<std::pair<TruckViewModel, FleetAvailability>> shown;
+    shown.reserve(visible.size());
+    for (const Truck& truck : visible) {
+        shown.append({inputs.maintenanceRows ? buildTruckViewModel(truck, {}, items.value(truck.id))
+                                             : fallbackTruckViewModel(truck, std::nullopt),
+            context.availability.value(truck.id, FleetAvailability::unknown)});
+    }
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
+    rebuild();
+}
+
+void FleetVehicleGrid::rebuild()
+{
+    // Later, not now: a theme or language change that asks for new cards may still be walking
+    // through the old ones.
+    for (FleetVehicleCard* card : std::as_const(m_cards)) {
+        card->hide();
+        card->setParent(nullptr);
+        card->deleteLater();
+    }
+    m_cards.clear();
+    for (const auto& [model, availability] : m_shown) {
+        auto* card = new FleetVehicleCard(m_account, model, availability, m_canvas);
+        connect(card, &FleetVehicleCard::opened, this, [this](const QString& id) {
+            if (m_router)
+                m_router->push(QStringLiteral("/transport/fleet/trucks/") + id);
+        });
+        card->show();
+        m_cards.append(card);
+    }
+    place();
+}
+
+void FleetVehicleGrid::place()
+{
+    const int width = std::max(1, viewport()->width());
+    // As many columns as cards of at most 400 px fit, the width shared evenly.
+    const int columns = std::max(1, int(std::ceil(double(width) / (kMaxCardWidth + kSpacing))));
+    const int cardWidth = std::max(1, (width - kSpacing * (columns - 1)) / columns);
+    // Text scaling comes with the screen's device pixels here, so a 14 px text stays 14 logical px.
+    const int cardHeight = int(std::lround(fleetGridCardHeight(14)));
+    for (int i = 0; i < m_cards.size(); ++i) {
+        const int row = i / columns;
+        const int column = i % columns;
+        m_cards[i]->setGeometry(column * (cardWidth + kSpacing), row * (cardHeight + kSpacing), cardWidth, cardHeight);
+    }
+    const int rows = (int(m_cards.size()) + columns - 1) / columns;
+    m_canvas->setMinimumHeight(rows > 0 ? rows * cardHeight + (rows - 1) * kSpacing : 0);
+}
+
+void FleetVehicleGrid::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    place();
+}
+
+void FleetVehicleGrid::changeEvent(QEvent* event)
+{
+    QScrollArea::changeEvent(event);
+    // Texts and colours are drawn into the cards when they are made.
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_shown.isEmpty())
+        rebuild();
+}
+
+FleetLayoutSwitch::FleetLayoutSwitch(ProviderContainer* account, QWidget* parent) : QWidget(parent), m_account(account)
+{
+    setObjectName(QStringLiteral("fleetLayoutSwitch"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_table = variantButton(QStringLiteral("fleetLayoutTable"), QString(), "outlined", this);
+    m_grid = variantButton(QStringLiteral("fleetLayoutGrid"), QString(), "outlined", this);
+    for (auto [button, value] : {std::pair{m_table, FleetVehicleLayout::table}, std::pair{m_grid, FleetVehicleLayout::grid}}) {
+        button->setCheckable(true);
+        connect(button, &QPushButton::clicked, this, [this, value] {
+            if (m_account && m_account->read(fleetVehicleLayoutProvider) != value)
+                m_account->set(fleetVehicleLayoutProvider, value);
+            refresh();
+        });
+        layout->addWidget(button);
+    }
+    if (m_account)
+        m_subscription = m_account->listen(fleetVehicleLayoutProvider, [this] { refresh(); });
+    refresh();
+}
+
+FleetLayoutSwitch::~FleetLayoutSwitch() = default;
+
+void FleetLayoutSwitch::refresh()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const FleetVehicleLayout current = m_account ? m_account->read(fleetVehicleLayoutProvider) : FleetVehicleLayout::table;
+    m_table->setText(strings(TextPair{"Table View", "Таблична форма"}));
+    m_grid->setText(strings(TextPair{"Grid View", "Мрежова форма"}));
+    m_table->setIcon(materialIconOf(materialIcon::tableChart, theme.scheme.onSurface, 18));
+    m_grid->setIcon(materialIconOf(0xe9b0, theme.scheme.onSurface, 18));
+    m_table->setChecked(current == FleetVehicleLayout::table);
+    m_grid->setChecked(current == FleetVehicleLayout::grid);
+    for (QPushButton* button : {m_table, m_grid}) {
+        button->setProperty("variant", button->isChecked() ? "filled" : "outlined");
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
+}
+
+void FleetLayoutSwitch::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+} // namespace quorvane

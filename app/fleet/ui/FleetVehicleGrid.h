@@ -1,0 +1,85 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "core/models/catalogue/FleetRecords.h"
+#endif
+
+#include <QFrame>
+#include <QList>
+#include <QScrollArea>
+
+#include <memory>
+#include <utility>
+
+class QPushButton;
+
+namespace quorvane {
+
+class AppRouter;
+class ProviderContainer;
+class ProviderSubscription;
+struct FleetListInputs;
+
+// One vehicle of the fleet grid: plate with make, model and year, its status icon and, for a
+// truck, the driver button; operator, mileage, GPS, availability, trailer, the next full service
+// and one maintenance warning. A click anywhere opens the vehicle's page.
+class FleetVehicleCard : public QFrame {
+    Q_OBJECT
+public:
+    FleetVehicleCard(ProviderContainer* account, const TruckViewModel& model, FleetAvailability availability, QWidget* parent = nullptr);
+
+signals:
+    void opened(const QString& truckId);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString m_truckId;
+};
+
+// The visible vehicles as cards at most 400 px wide, 12 px apart, each of the grid's card height.
+class FleetVehicleGrid : public QScrollArea {
+    Q_OBJECT
+public:
+    FleetVehicleGrid(ProviderContainer* account, AppRouter* router, QWidget* parent = nullptr);
+
+    // Builds the cards anew only when what they show changed.
+    void setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs);
+    int cardCount() const { return int(m_cards.size()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void place();
+
+    ProviderContainer* m_account;
+    AppRouter* m_router;
+    QWidget* m_canvas;
+    QList<std::pair<TruckViewModel, FleetAvailability>> m_shown;
+    QList<FleetVehicleCard*> m_cards;
+};
+
+// "Table View" and "Grid View" as one choice, following and setting the shared layout.
+class FleetLayoutSwitch : public QWidget {
+    Q_OBJECT
+public:
+    explicit FleetLayoutSwitch(ProviderContainer* account, QWidget* parent = nullptr);
+    ~FleetLayoutSwitch() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+
+    ProviderContainer* m_account;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+    QPushButton* m_table;
+    QPushButton* m_grid;
+};
+
+} // namespace quorvane

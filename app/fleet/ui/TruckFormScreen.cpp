@@ -1,0 +1,462 @@
+#include "fleet/ui/TruckFormScreen.h"
+
+#include "core/auth/AccountSession.h"
+#include "core/data/FleetRows.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/FleetTexts.h"
+#include "fleet/ui/VehicleFormSupport.h"
+#include "fleet/ui/VehicleModelField.h"
+#include "people/PeopleProviders.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QStringListModel>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kAddTitle{"Add new truck", "Добавяне на нов камион"};
+constexpr TextPair kEditTitle{"Edit truck", "Редактиране на камион"};
+constexpr TextPair kPlate{"Plate Number", "Регистрационен номер"};
+constexpr TextPair kPlateHint{"Enter the truck's plate number", "Въведете регистрационния номер на камиона"};
+constexpr TextPair kPlateRequired{"Please enter a plate number", "Моля, въведете регистрационен номер"};
+constexpr TextPair kCategory{"Vehicle category", "Категория превозно средство"};
+constexpr TextPair kCategoryHint{"Select the vehicle category", "Изберете категория превозно средство"};
+constexpr TextPair kMake{"Make/brand", "Марка"};
+constexpr TextPair kMakeHint{"Search brands...", "Търсене на марки..."};
+constexpr TextPair kModel{"Model", "Модел"};
+constexpr TextPair kYear{"Year", "Година"};
+constexpr TextPair kYearHint{"Select year", "Изберете година"};
+constexpr TextPair kOperator{"Operator", "Оператор"};
+constexpr TextPair kTrailer{"Trailer", "Ремарке"};
+constexpr TextPair kProfile{"Vehicle profile", "Профил на превозното средство"};
+constexpr TextPair kEmission{"Emission class", "Екологичен клас"};
+constexpr TextPair kAxles{"Axles", "Оси"};
+constexpr TextPair kAddButton{"Add truck", "Добави камион"};
+constexpr TextPair kSaveChanges{"Save Changes", "Запази промените"};
+constexpr TextPair kBack{"Back", "Назад"};
+constexpr TextPair kAdded{"Truck added successfully", "Камионът е добавен успешно"};
+constexpr TextPair kUpdated{"Truck updated successfully", "Камионът е обновен успешно"};
+constexpr TextPair kNumberLabels[] = {{"Height (cm)", "Височина (см)"}, {"Length (cm)", "Дължина (см)"},
+    {"Width (cm)", "Ширина (см)"}, {"Height above front axle (cm)", "Височина над предната ос (см)"},
+    {"Max axle load (kg)", "Макс. натоварване на ос (кг)"}, {"Empty weight (kg)", "Собствено тегло (кг)"},
+    {"Total permitted weight (kg)", "Допустима обща маса (кг)"},
+    {"Technically permitted weight (kg)", "Технически допустима маса (кг)"}};
+
+QComboBox* combo(const char* name)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+} // namespace
+
+TruckFormScreen::TruckFormScreen(FleetScreenContext context, std::optional<QString> truckId, QWidget* parent)
+    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
+      m_truckId(std::move(truckId))
+{
+    setObjectName(QStringLiteral("truckFormScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 16, 24, 16);
+    auto* top = new QHBoxLayout;
+    m_back = variantButton(QStringLiteral("vehicleFormBack"), QString(), "text", this);
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        if (m_context.router)
+            m_context.router->go(QStringLiteral("/transport/fleet"));
+    });
+    top->addWidget(m_back);
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("vehicleFormTitle"));
+    m_title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600;"));
+    top->addWidget(m_title, 1);
+    outer->addLayout(top);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* grid = new QGridLayout(body);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setHorizontalSpacing(16);
+    int row = 0;
+    const auto addField = [&](QLabel*& label, QWidget* field, int column = 0) {
+        label = new QLabel;
+        label->setBuddy(field);
+        grid->addWidget(label, row, column * 2);
+        grid->addWidget(field, row, column * 2 + 1);
+        if (column == 1)
+            ++row;
+    };
+
+    m_plate = new QLineEdit;
+    m_plate->setObjectName(QStringLiteral("vehiclePlateField"));
+    addField(m_plateLabel, m_plate);
+    m_category = combo("vehicleCategoryField");
+    m_category->addItem(QString(), QString());
+    m_category->addItem(QString(), QStringLiteral("truck"));
+    m_category->addItem(QString(), QStringLiteral("car"));
+    m_category->addItem(QString(), QStringLiteral("trailer"));
+    addField(m_categoryLabel, m_category, 1);
+    m_plateError = new QLabel;
+    m_plateError->setObjectName(QStringLiteral("vehiclePlateError"));
+    m_plateError->hide();
+    grid->addWidget(m_plateError, row++, 1);
+
+    m_make = new QLineEdit;
+    m_make->setObjectName(QStringLiteral("vehicleMakeField"));
+    addField(m_makeLabel, m_make);
+    m_makeCompleter = new QCompleter(new QStringListModel(m_make), m_make);
+    m_makeCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    m_makeCompleter->setFilterMode(Qt::MatchContains);
+    m_makeCompleter->setObjectName(QStringLiteral("vehicleMakeCompleter"));
+    m_make->setCompleter(m_makeCompleter);
+    connect(m_makeCompleter, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& name) {
+        m_make->setText(name);
+        makeChosen(true);
+    });
+    connect(m_make, &QLineEdit::editingFinished, this, [this] { makeChosen(true); });
+    m_model = new VehicleModelField(m_account);
+    addField(m_modelLabel, m_model, 1);
+
+    m_year = combo("vehicleYearField");
+    m_year->addItem(QString(), QVariant());
+    const int thisYear = m_account ? m_account->clock().now().toLocal().toDateTime().date().year() : QDate::currentDate().year();
+    for (int year = thisYear; year >= 1990; --year)
+        m_year->addItem(QString::number(year), year);
+    addField(m_yearLabel, m_year);
+    m_operator = combo("vehicleOperatorField");
+    addField(m_operatorLabel, m_operator, 1);
+    m_trailer = combo("vehicleTrailerField");
+    addField(m_trailerLabel, m_trailer);
+    m_preset = combo("vehiclePresetField");
+    addField(m_presetLabel, m_preset, 1);
+    m_emission = combo("vehicleEmissionField");
+    for (EmissionClass value : enumValues<EmissionClass>())
+        m_emission->addItem(QStringLiteral("Euro ") + QString::number(int(value) + 1), int(value));
+    addField(m_emissionLabel, m_emission);
+    m_axles = combo("vehicleAxlesField");
+    for (AxleCount value : enumValues<AxleCount>())
+        m_axles->addItem(QString::number(int(value) + 2), int(value));
+    addField(m_axlesLabel, m_axles, 1);
+    const char* numberNames[] = {"vehicleHeightField", "vehicleLengthField", "vehicleWidthField",
+        "vehicleHeightAboveFrontAxleField", "vehicleMaxAxleLoadField", "vehicleEmptyWeightField",
+        "vehicleTotalWeightField", "vehicleTechnicalWeightField"};
+    for (int i = 0; i < 8; ++i) {
+        auto* field = new QLineEdit;
+        field->setObjectName(QString::fromLatin1(numberNames[i]));
+        QLabel* label = nullptr;
+        addField(label, field, i % 2);
+        m_numberLabels.append(label);
+        m_numbers.append(field);
+    }
+    grid->setRowStretch(row + 1, 1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    m_save = variantButton(QStringLiteral("vehicleSaveButton"), QString(), "filled", this);
+    connect(m_save, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("vehicleSave"), [this] { return save(); }); });
+    outer->addWidget(m_save, 0, Qt::AlignRight);
+
+    connect(m_category, &QComboBox::currentIndexChanged, this, [this] {
+        m_make->clear();
+        m_model->setText(QString());
+        m_makeKey.clear();
+        watchMakes();
+        m_model->watch(m_category->currentData().toString(), QString());
+        const bool trailer = isTrailer();
+        m_operator->setEnabled(!trailer && !m_busy);
+        m_trailer->setEnabled(!trailer && !m_busy);
+        retranslate();
+    });
+    connect(m_preset, &QComboBox::activated, this, [this] { applyPreset(m_preset->currentData().toString()); });
+    connect(m_trailer, &QComboBox::activated, this, [this] {
+        const QString id = m_trailer->currentData().toString();
+        m_selectedTrailer = id.isEmpty() ? std::nullopt : std::optional(id);
+    });
+    connect(m_operator, &QComboBox::activated, this, [this] {
+        const QString id = m_operator->currentData().toString();
+        m_selectedWorker = id.isEmpty() ? std::nullopt : std::optional(id);
+        m_selectedWorkerName = id.isEmpty() ? std::nullopt : std::optional(m_operator->currentText());
+    });
+
+    // A new form starts on the light truck preset.
+    VehicleDimensions start = applyVehiclePreset({}, QStringLiteral("EUR_TRUCK_7_49T"), false);
+    start.axleCount = AxleCount::two;
+    const QString texts[] = {start.heightCm, start.lengthCm, start.widthCm, start.heightAboveFrontAxleCm,
+        start.maxAxleLoadKg, start.emptyWeightKg, start.totalPermittedWeightKg, start.technicallyPermittedWeightKg};
+    for (int i = 0; i < 8; ++i)
+        m_numbers[i]->setText(texts[i]);
+    m_emission->setCurrentIndex(m_emission->findData(int(EmissionClass::euro6)));
+    m_axles->setCurrentIndex(m_axles->findData(int(AxleCount::two)));
+    retranslate();
+    m_preset->setCurrentIndex(m_preset->findData(QStringLiteral("EUR_TRUCK_7_49T")));
+
+    if (m_account) {
+        m_trailersSubscription = m_account->listen(fleetTrailersStreamProvider, [this] { fillTrailers(); });
+        fillTrailers();
+        m_workersSubscription = m_account->listen(workersStreamProvider, [this] { fillWorkers(); });
+        fillWorkers();
+        if (m_truckId)
+            startOwnedTask(this, QStringLiteral("vehicleFormLoad"), [this] { return loadTruck(); });
+    }
+}
+
+TruckFormScreen::~TruckFormScreen() = default;
+
+bool TruckFormScreen::isTrailer() const
+{
+    const QString category = m_category->currentData().toString();
+    return m_loadedIsTrailer || category == u"trailer";
+}
+
+QCoro::Task<void> TruckFormScreen::loadTruck()
+{
+    QPointer<TruckFormScreen> self(this);
+    const std::optional<Truck> truck = co_await m_account->read(trucksRepositoryProvider).fetchTruck(*m_truckId);
+    if (!self || !truck)
+        co_return;
+    fill(*truck);
+}
+
+void TruckFormScreen::fillWorkers()
+{
+    fillOperatorChoices(m_operator, *m_account, m_selectedWorker, m_selectedWorkerName);
+}
+
+void TruckFormScreen::watchMakes()
+{
+    m_makesSubscription.reset();
+    m_readMakes = nullptr;
+    static_cast<QStringListModel*>(m_makeCompleter->model())->setStringList({});
+    const QString category = m_category->currentData().toString();
+    if (!m_account || category.isEmpty())
+        return;
+    const auto offer = [this] {
+        const QList<VehicleMakeOption>* makes = m_readMakes ? m_readMakes().valueOrNull() : nullptr;
+        QStringList names;
+        for (const VehicleMakeOption& make : makes ? *makes : QList<VehicleMakeOption>())
+            names.append(make.name);
+        static_cast<QStringListModel*>(m_makeCompleter->model())->setStringList(names);
+    };
+    ProviderContainer* account = m_account;
+    if (category == u"truck") {
+        m_makesSubscription = m_account->listen(truckMakesProvider, offer);
+        m_readMakes = [account]() -> const AsyncValue<QList<VehicleMakeOption>>& { return account->read(truckMakesProvider); };
+    } else {
+        const auto family = vehicleMakesByClassProvider(makesClassForKind(category));
+        m_makesSubscription = m_account->listen(family, offer);
+        m_readMakes = [account, family]() -> const AsyncValue<QList<VehicleMakeOption>>& { return account->read(family); };
+    }
+    offer();
+}
+
+void TruckFormScreen::makeChosen(bool byUser)
+{
+    const QString make = m_make->text().trimmed();
+    QString key;
+    if (const QList<VehicleMakeOption>* makes = m_readMakes ? m_readMakes().valueOrNull() : nullptr) {
+        for (const VehicleMakeOption& option : *makes) {
+            if (option.name.compare(make, Qt::CaseInsensitive) == 0)
+                key = option.key;
+        }
+    }
+    if (key.isEmpty() && !make.isEmpty())
+        key = makeAliasKey(make);
+    if (key == m_makeKey)
+        return;
+    // Another make's model does not belong to this one.
+    if (byUser && !m_makeKey.isEmpty() && !m_model->isFreeText())
+        m_model->setText(QString());
+    m_makeKey = key;
+    m_model->watch(m_category->currentData().toString(), key);
+}
+
+void TruckFormScreen::fillTrailers()
+{
+    fillTrailerChoices(m_trailer, *m_account, m_selectedTrailer);
+}
+
+void TruckFormScreen::fill(const Truck& truck)
+{
+    m_loadedIsTrailer = !isTruck(truck);
+    m_category->setCurrentIndex(m_category->findData(m_loadedIsTrailer ? QStringLiteral("trailer") : QStringLiteral("truck")));
+    m_plate->setText(truck.plateNumber);
+    m_make->setText(truck.make.value_or(QString()));
+    m_model->setText(truck.model.value_or(QString()));
+    m_year->setCurrentIndex(truck.year ? std::max(0, m_year->findData(int(*truck.year))) : 0);
+    m_emission->setCurrentIndex(m_emission->findData(int(truck.emissionClass.value_or(EmissionClass::euro6))));
+    m_axles->setCurrentIndex(m_axles->findData(int(truck.axleCount.value_or(AxleCount::two))));
+    m_selectedWorker = truck.workerId;
+    m_selectedWorkerName = truck.workerName;
+    m_selectedTrailer = truck.trailerId;
+    const std::optional<qint64> values[] = {truck.heightCm, truck.lengthCm, truck.widthCm, truck.heightAboveFrontAxleCm,
+        truck.maxAxleLoadKg, truck.emptyWeightKg, truck.totalPermittedWeightKg, truck.technicallyPermittedWeightKg};
+    for (int i = 0; i < 8; ++i) {
+        if (values[i])
+            m_numbers[i]->setText(QString::number(*values[i]));
+    }
+    retranslate();
+    const QString profile = truck.vehicleProfile.value_or(QStringLiteral("EUR_TRAILER_TRUCK"));
+    if (m_preset->findData(profile) < 0)
+        m_preset->addItem(profile, profile);
+    m_preset->setCurrentIndex(m_preset->findData(profile));
+    fillTrailers();
+    fillWorkers();
+    makeChosen(false);
+}
+
+void TruckFormScreen::applyPreset(const QString& key)
+{
+    VehicleDimensions fields;
+    QString* texts[] = {&fields.heightCm, &fields.lengthCm, &fields.widthCm, &fields.heightAboveFrontAxleCm,
+        &fields.maxAxleLoadKg, &fields.emptyWeightKg, &fields.totalPermittedWeightKg, &fields.technicallyPermittedWeightKg};
+    for (int i = 0; i < 8; ++i)
+        *texts[i] = m_numbers[i]->text();
+    fields.emissionClass = EmissionClass(m_emission->currentData().toInt());
+    fields.axleCount = AxleCount(m_axles->currentData().toInt());
+    fields = applyVehiclePreset(fields, key, isTrailer());
+    QString* updated[] = {&fields.heightCm, &fields.lengthCm, &fields.widthCm, &fields.heightAboveFrontAxleCm,
+        &fields.maxAxleLoadKg, &fields.emptyWeightKg, &fields.totalPermittedWeightKg, &fields.technicallyPermittedWeightKg};
+    for (int i = 0; i < 8; ++i)
+        m_numbers[i]->setText(*updated[i]);
+    m_emission->setCurrentIndex(m_emission->findData(int(fields.emissionClass)));
+    m_axles->setCurrentIndex(m_axles->findData(int(fields.axleCount)));
+}
+
+void TruckFormScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_plate, m_category, m_make, m_model, m_year, m_preset,
+             m_emission, m_axles, m_back, m_save})
+        widget->setEnabled(!busy);
+    m_operator->setEnabled(!busy && !isTrailer());
+    m_trailer->setEnabled(!busy && !isTrailer());
+    for (QLineEdit* field : m_numbers)
+        field->setEnabled(!busy);
+}
+
+QCoro::Task<void> TruckFormScreen::save()
+{
+    if (m_busy || !m_account)
+        co_return;
+    const AppStrings& strings = AppStrings::of(this);
+    const QString plate = m_plate->text().trimmed();
+    m_plateError->setVisible(plate.isEmpty());
+    if (plate.isEmpty())
+        co_return;
+    VehicleValues values;
+    values.plateNumber = plate;
+    const QString category = m_category->currentData().toString();
+    values.vehicleType = category == u"trailer" ? QStringLiteral("trailer") : QStringLiteral("truck");
+    const auto optionalText = [](const QString& text) {
+        return text.trimmed().isEmpty() ? std::nullopt : std::optional(text.trimmed());
+    };
+    values.make = optionalText(m_make->text());
+    values.model = optionalText(m_model->text());
+    if (m_year->currentData().isValid())
+        values.year = m_year->currentData().toInt();
+    if (!isTrailer()) {
+        values.workerId = m_selectedWorker;
+        values.workerName = m_selectedWorkerName;
+        values.trailerId = m_selectedTrailer;
+    }
+    values.emissionClass = EmissionClass(m_emission->currentData().toInt());
+    values.axleCount = AxleCount(m_axles->currentData().toInt());
+    std::optional<qint64>* numbers[] = {&values.heightCm, &values.lengthCm, &values.widthCm,
+        &values.heightAboveFrontAxleCm, &values.maxAxleLoadKg, &values.emptyWeightKg, &values.totalPermittedWeightKg,
+        &values.technicallyPermittedWeightKg};
+    for (int i = 0; i < 8; ++i)
+        *numbers[i] = parseWholeNumber(m_numbers[i]->text());
+    values.vehicleProfile = m_preset->currentData().toString();
+
+    setBusy(true);
+    QPointer<TruckFormScreen> self(this);
+    TrucksRepository& repository = m_account->read(trucksRepositoryProvider);
+    const bool editing = m_truckId.has_value();
+    try {
+        auto task = storeVehicle(repository, m_truckId, values);
+        co_await std::move(task);
+    } catch (const std::exception& error) {
+        if (self) {
+            showErrorSnackMessage(self.data(),
+                strings.isEnglish() ? QStringLiteral("Error %1 truck: %2").arg(editing ? u"Update"_qs : u"Add"_qs, vehicleSaveErrorText(error))
+                                    : QStringLiteral("Грешка при %1 на камиона: %2").arg(editing ? u"Обнови"_qs : u"Добави"_qs, vehicleSaveErrorText(error)));
+            setBusy(false);
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    leaveSavedVehicleForm(this, m_context.router, strings(editing ? kUpdated : kAdded));
+}
+
+void TruckFormScreen::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_title->setText(strings(m_truckId ? kEditTitle : kAddTitle));
+    m_model->retranslate();
+    m_back->setText(u"← "_qs + strings(kBack));
+    m_plateLabel->setText(strings(kPlate));
+    m_plate->setPlaceholderText(strings(kPlateHint));
+    m_plateError->setText(strings(kPlateRequired));
+    m_categoryLabel->setText(strings(kCategory));
+    m_category->setItemText(0, strings(kCategoryHint));
+    m_category->setItemText(1, strings(fleetTexts::truckWord));
+    m_category->setItemText(2, strings(fleetTexts::carWord));
+    m_category->setItemText(3, strings(fleetTexts::trailerWord));
+    m_makeLabel->setText(strings(kMake));
+    m_make->setPlaceholderText(strings(kMakeHint));
+    m_modelLabel->setText(strings(kModel));
+    m_yearLabel->setText(strings(kYear));
+    m_year->setItemText(0, strings(kYearHint));
+    m_operatorLabel->setText(strings(kOperator));
+    m_trailerLabel->setText(strings(kTrailer));
+    m_presetLabel->setText(strings(kProfile));
+    m_emissionLabel->setText(strings(kEmission));
+    m_axlesLabel->setText(strings(kAxles));
+    for (int i = 0; i < m_numberLabels.size(); ++i)
+        m_numberLabels[i]->setText(strings(kNumberLabels[i]));
+    m_save->setText(strings(m_truckId ? kSaveChanges : kAddButton));
+
+    // The presets of the vehicle's kind; a stored key outside them stays offered as itself.
+    const QString current = m_preset->currentData().toString();
+    m_preset->clear();
+    if (isTrailer()) {
+        for (const TrailerPreset& preset : trailerPresets())
+            m_preset->addItem(strings(preset.name), QString::fromLatin1(preset.key));
+    } else {
+        for (const TruckPreset& preset : truckPresets()) {
+            if (QLatin1String(preset.key) != QLatin1String("EUR_TRAILER_TRUCK"))
+                m_preset->addItem(strings(preset.name), QString::fromLatin1(preset.key));
+        }
+    }
+    if (!current.isEmpty() && m_preset->findData(current) < 0)
+        m_preset->addItem(current == u"EUR_TRAILER_TRUCK" ? strings(TextPair{"Heavy Truck (40t)", "Тежък камион (40 т)"}) : current, current);
+    m_preset->setCurrentIndex(std::max(0, m_preset->findData(current)));
+}
+
+void TruckFormScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane

@@ -1,0 +1,105 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "core/runtime/AsyncValue.h"
+#include "fleet/logic/VehicleCatalogue.h"
+#include "fleet/logic/VehiclePresets.h"
+#endif
+#include "fleet/ui/FleetScreenContext.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QCompleter;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+class VehicleModelField;
+struct Truck;
+
+// The single-page vehicle form of "/transport/fleet/add" and "/transport/fleet/edit/<id>" on wide
+// windows: plate, category, make, model, year, operator, trailer, profile preset and the technical
+// values. Saving creates or updates the vehicle whole on the server; a blank plate is refused and
+// the plate is saved trimmed.
+class TruckFormScreen : public QWidget {
+    Q_OBJECT
+public:
+    TruckFormScreen(FleetScreenContext context, std::optional<QString> truckId, QWidget* parent = nullptr);
+    ~TruckFormScreen() override;
+
+    QCoro::Task<void> save();
+    bool isBusy() const { return m_busy; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QCoro::Task<void> loadTruck();
+    void fillWorkers();
+    void fill(const Truck& truck);
+    void fillTrailers();
+    void applyPreset(const QString& key);
+    void setBusy(bool busy);
+    void retranslate();
+    bool isTrailer() const;
+    // The catalogue: the makes of the category offered as completions, and the models of the
+    // make through the model field.
+    void watchMakes();
+    void makeChosen(bool byUser);
+
+    FleetScreenContext m_context;
+    ProviderContainer* m_account = nullptr;
+    std::optional<QString> m_truckId;
+    std::unique_ptr<ProviderSubscription> m_trailersSubscription;
+    std::unique_ptr<ProviderSubscription> m_workersSubscription;
+    std::unique_ptr<ProviderSubscription> m_makesSubscription;
+    std::function<const AsyncValue<QList<VehicleMakeOption>>&()> m_readMakes;
+    QString m_makeKey;
+    bool m_busy = false;
+    bool m_loadedIsTrailer = false;
+    std::optional<QString> m_selectedTrailer;
+    std::optional<QString> m_selectedWorker;
+    std::optional<QString> m_selectedWorkerName;
+
+    QLabel* m_title = nullptr;
+    QLabel* m_plateLabel = nullptr;
+    QLineEdit* m_plate = nullptr;
+    QLabel* m_plateError = nullptr;
+    QLabel* m_categoryLabel = nullptr;
+    QComboBox* m_category = nullptr;
+    QLabel* m_makeLabel = nullptr;
+    QLineEdit* m_make = nullptr;
+    QLabel* m_modelLabel = nullptr;
+    VehicleModelField* m_model = nullptr;
+    QCompleter* m_makeCompleter = nullptr;
+    QLabel* m_yearLabel = nullptr;
+    QComboBox* m_year = nullptr;
+    QLabel* m_operatorLabel = nullptr;
+    QComboBox* m_operator = nullptr;
+    QLabel* m_trailerLabel = nullptr;
+    QComboBox* m_trailer = nullptr;
+    QLabel* m_presetLabel = nullptr;
+    QComboBox* m_preset = nullptr;
+    QLabel* m_emissionLabel = nullptr;
+    QComboBox* m_emission = nullptr;
+    QLabel* m_axlesLabel = nullptr;
+    QComboBox* m_axles = nullptr;
+    QList<QLabel*> m_numberLabels;
+    QList<QLineEdit*> m_numbers;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_save = nullptr;
+};
+
+} // namespace quorvane

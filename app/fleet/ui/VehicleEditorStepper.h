@@ -1,0 +1,84 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "core/runtime/AsyncValue.h"
+#include "fleet/logic/VehicleCatalogue.h"
+#include "fleet/logic/VehicleEditorState.h"
+#endif
+#include "fleet/ui/FleetScreenContext.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+class StepPage;
+
+// The vehicle form of narrow windows in three steps: plate and type, then make, model, year,
+// operator and trailer, then the profile preset and the technical values. A step is left forward
+// only when it is complete; the last one saves. The plate is saved trimmed and a blank one does
+// not complete the first step.
+class VehicleEditorStepper : public QWidget {
+    Q_OBJECT
+public:
+    VehicleEditorStepper(FleetScreenContext context, std::optional<QString> truckId, QWidget* parent = nullptr);
+    ~VehicleEditorStepper() override;
+
+    const VehicleEditorState& state() const { return m_state; }
+    bool isBusy() const { return m_busy; }
+    StepPage* page() const { return m_page; }
+
+    // The primary button: the next step, or the save on the last one; a step that is not
+    // complete only shows "Please complete all required fields".
+    QCoro::Task<void> goNext();
+    // The secondary button: the step before, or leaving from the first.
+    void goBack();
+    // Leaves for the fleet list; refused while a save runs.
+    void cancel();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QCoro::Task<void> loadTruck();
+    QCoro::Task<void> save();
+    // The step's section is built anew from the state after every change of what it shows,
+    // once the event that caused it has finished.
+    void scheduleRebuild();
+    void rebuild();
+    QWidget* buildBasicInfo();
+    QWidget* buildDetails();
+    QWidget* buildSpecs();
+    QWidget* buildMakeField();
+    void watchMakes();
+    const AsyncValue<QList<VehicleMakeOption>>* makes() const;
+    void setBusy(bool busy);
+
+    FleetScreenContext m_context;
+    ProviderContainer* m_account = nullptr;
+    std::optional<QString> m_truckId;
+    VehicleEditorState m_state;
+    bool m_busy = false;
+    bool m_rebuildPending = false;
+    std::unique_ptr<ProviderSubscription> m_makesSubscription;
+    std::unique_ptr<ProviderSubscription> m_trailersSubscription;
+    std::unique_ptr<ProviderSubscription> m_workersSubscription;
+    std::function<const AsyncValue<QList<VehicleMakeOption>>&()> m_readMakes;
+    QVBoxLayout* m_layout = nullptr;
+    StepPage* m_page = nullptr;
+    QPointer<QComboBox> m_operator;
+    QPointer<QComboBox> m_trailer;
+};
+
+} // namespace quorvane

@@ -1,0 +1,75 @@
+#include "fleet/ui/VehicleFormSupport.h"
+
+#include "core/data/FleetRepositories.h"
+#include "core/runtime/AppErrors.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/FleetTexts.h"
+#include "people/PeopleProviders.h"
+
+#include <QComboBox>
+
+namespace quorvane {
+
+void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId,
+    const std::optional<QString>& selectedName)
+{
+    const AppStrings& strings = AppStrings::of(box);
+    const QList<Worker>* workers = account.read(workersStreamProvider).valueOrNull();
+    box->clear();
+    box->addItem(strings(fleetTexts::unassigned), QString());
+    bool found = !selectedId;
+    if (workers) {
+        for (const Worker& worker : *workers) {
+            box->addItem(worker.name, worker.id);
+            found = found || worker.id == selectedId;
+        }
+    }
+    if (!found)
+        box->addItem(selectedName.value_or(*selectedId), *selectedId);
+    box->setCurrentIndex(std::max(0, box->findData(selectedId.value_or(QString()))));
+}
+
+void fillTrailerChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId)
+{
+    const AppStrings& strings = AppStrings::of(box);
+    const QList<Truck>* trailers = account.read(fleetTrailersStreamProvider).valueOrNull();
+    box->clear();
+    box->addItem(strings(fleetTexts::noTrailer), QString());
+    if (trailers) {
+        for (const Truck& trailer : *trailers)
+            box->addItem(trailer.plateNumber, trailer.id);
+    }
+    if (selectedId && box->findData(*selectedId) < 0)
+        box->addItem(*selectedId, *selectedId);
+    box->setCurrentIndex(std::max(0, box->findData(selectedId.value_or(QString()))));
+}
+
+QCoro::Task<void> storeVehicle(TrucksRepository& repository, std::optional<QString> id, VehicleValues values)
+{
+    if (id) {
+        auto task = repository.updateTruck(*id, std::move(values));
+        co_await std::move(task);
+    } else {
+        auto task = repository.createTruck(std::move(values));
+        co_await std::move(task);
+    }
+}
+
+QString vehicleSaveErrorText(const std::exception& error)
+{
+    if (const auto* app = dynamic_cast<const AppError*>(&error))
+        return app->message();
+    return QString::fromUtf8(error.what());
+}
+
+void leaveSavedVehicleForm(QWidget* form, AppRouter* router, const QString& message)
+{
+    showSnackMessage(form->window(), message);
+    if (router)
+        router->go(QStringLiteral("/transport/fleet"));
+}
+
+} // namespace quorvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QWidget;
+
+namespace quorvane {
+
+class AppRouter;
+class ProviderContainer;
+class TrucksRepository;
+struct VehicleValues;
+
+// The operator and trailer lists of the vehicle forms, refilled whenever the live workers or
+// trailers change. A failed or loading list offers only "Unassigned" / "No trailer" and the
+// vehicle's own choice, which stays selected.
+void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId,
+    const std::optional<QString>& selectedName);
+void fillTrailerChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId);
+
+// Updates the vehicle `id`, or creates one without it.
+QCoro::Task<void> storeVehicle(TrucksRepository& repository, std::optional<QString> id, VehicleValues values);
+// The message of a failed save: an application error's own message, else the failure's text.
+QString vehicleSaveErrorText(const std::exception& error);
+// After a save: the message in the window's message host, which outlives the form, and back to
+// the fleet list.
+void leaveSavedVehicleForm(QWidget* form, AppRouter* router, const QString& message);
+
+} // namespace quorvane
