@@ -1,11 +1,14 @@
 // The fleet screens on the offscreen platform against the real local backend, driven by object
 // name: the list with search, selection and bulk delete; the vehicle form with a trimmed plate, a
-// refused blank one and a refused duplicate; the assignment panel writing the driver history; the
-// truck page adding, listing and deleting documents with their files. Each screen is pictured in
-// both themes and both languages.
+// refused blank one and a refused duplicate; the three-step editor of narrow windows; the card grid
+// and the maintenance alerts; the assignment panel writing the driver history; the truck page
+// adding, listing and deleting documents with their files. Each screen is pictured in both themes
+// and both languages.
 
 #include "fleet/tests/FleetScreensFixture.h"
+
 #include "core/ui/CompactPageScaffold.h"
+#include "fleet/logic/FleetVisibleList.h"
 #include "fleet/ui/FleetMaintenanceAlertsDialog.h"
 #include "fleet/ui/FleetVehicleGrid.h"
 #include "fleet/ui/TruckFormScreen.h"
@@ -629,6 +632,27 @@ TEST_F(FleetScreensTest, TheGridShowsACardPerVehicleAndOpensItsPage)
     QTest::mouseClick(child<QAbstractButton>(host, "fleetLayoutTable"), Qt::LeftButton);
     EXPECT_EQ(account().read(fleetVehicleLayoutProvider), FleetVehicleLayout::table);
     EXPECT_TRUE(eventually([&] { return host->findChild<GenericTable*>(u"truck_table"_qs)->isVisible(); }));
+}
+
+TEST_F(FleetScreensTest, TheGridMakesCardsOnlyForTheRowsInView)
+{
+    QList<Truck> many;
+    for (int i = 0; i < 500; ++i) {
+        Truck truck;
+        truck.id = QString::number(i);
+        truck.plateNumber = u"KX %1"_qs.arg(i);
+        truck.vehicleType = u"trailer"_qs;
+        many.append(truck);
+    }
+    auto* grid = show(new FleetVehicleGrid(nullptr, nullptr), false, Language::english, QSize(860, 700));
+    grid->setVehicles(many, FleetListInputs{});
+    ASSERT_TRUE(eventually([&] { return grid->cardCount() > 0; }));
+    EXPECT_EQ(grid->vehicleCount(), 500);
+    EXPECT_LE(grid->cardCount(), 15) << "three columns, the rows in view and one more";
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    EXPECT_NE(grid->findChild<FleetVehicleCard*>(u"fleetVehicleCard_KX 499"_qs), nullptr);
+    EXPECT_LE(grid->cardCount(), 15);
+    EXPECT_EQ(grid->widget()->minimumHeight(), 167 * 295 + 166 * 12) << "the canvas is as tall as every row";
 }
 
 TEST_F(FleetScreensTest, MaintenanceAlertsOpenFromBothScreensAndPullToRefreshReadsAgain)

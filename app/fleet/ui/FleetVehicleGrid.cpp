@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -188,6 +189,7 @@ FleetVehicleGrid::FleetVehicleGrid(ProviderContainer* account, AppRouter* router
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_canvas->setObjectName(QStringLiteral("fleetVehicleGridCanvas"));
     setWidget(m_canvas);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FleetVehicleGrid::populate);
 }
 
 void FleetVehicleGrid::setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs)
@@ -221,33 +223,57 @@ void FleetVehicleGrid::rebuild()
         card->deleteLater();
     }
     m_cards.clear();
-    for (const auto& [model, availability] : m_shown) {
-        auto* card = new FleetVehicleCard(m_account, model, availability, m_canvas);
-        connect(card, &FleetVehicleCard::opened, this, [this](const QString& id) {
-            if (m_router)
-                m_router->push(QStringLiteral("/transport/fleet/trucks/") + id);
-        });
-        card->show();
-        m_cards.append(card);
-    }
     place();
+}
+
+FleetVehicleCard* FleetVehicleGrid::makeCard(int index)
+{
+    const auto& [model, availability] = m_shown[index];
+    auto* card = new FleetVehicleCard(m_account, model, availability, m_canvas);
+    connect(card, &FleetVehicleCard::opened, this, [this](const QString& id) {
+        if (m_router)
+            m_router->push(QStringLiteral("/transport/fleet/trucks/") + id);
+    });
+    card->show();
+    return card;
 }
 
 void FleetVehicleGrid::place()
 {
     const int width = std::max(1, viewport()->width());
     // As many columns as cards of at most 400 px fit, the width shared evenly.
-    const int columns = std::max(1, int(std::ceil(double(width) / (kMaxCardWidth + kSpacing))));
-    const int cardWidth = std::max(1, (width - kSpacing * (columns - 1)) / columns);
+    m_columns = std::max(1, int(std::ceil(double(width) / (kMaxCardWidth + kSpacing))));
+    m_cardWidth = std::max(1, (width - kSpacing * (m_columns - 1)) / m_columns);
     // Text scaling comes with the screen's device pixels here, so a 14 px text stays 14 logical px.
-    const int cardHeight = int(std::lround(fleetGridCardHeight(14)));
-    for (int i = 0; i < m_cards.size(); ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
-        m_cards[i]->setGeometry(column * (cardWidth + kSpacing), row * (cardHeight + kSpacing), cardWidth, cardHeight);
+    m_cardHeight = int(std::lround(fleetGridCardHeight(14)));
+    const int rows = (int(m_shown.size()) + m_columns - 1) / m_columns;
+    m_canvas->setMinimumHeight(rows > 0 ? rows * m_cardHeight + (rows - 1) * kSpacing : 0);
+    populate();
+}
+
+void FleetVehicleGrid::populate()
+{
+    const int rowHeight = m_cardHeight + kSpacing;
+    const int top = verticalScrollBar()->value();
+    const int firstRow = std::max(0, top / rowHeight - 1);
+    const int lastRow = (top + viewport()->height()) / rowHeight + 1;
+    const int first = firstRow * m_columns;
+    const int end = std::min(int(m_shown.size()), (lastRow + 1) * m_columns);
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (it.key() < first || it.key() >= end) {
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
     }
-    const int rows = (int(m_cards.size()) + columns - 1) / columns;
-    m_canvas->setMinimumHeight(rows > 0 ? rows * cardHeight + (rows - 1) * kSpacing : 0);
+    for (int i = first; i < end; ++i) {
+        FleetVehicleCard*& card = m_cards[i];
+        if (!card)
+            card = makeCard(i);
+        card->setGeometry((i % m_columns) * (m_cardWidth + kSpacing), (i / m_columns) * rowHeight, m_cardWidth, m_cardHeight);
+    }
 }
 
 void FleetVehicleGrid::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,7 @@
 #endif
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QScrollArea>
 
@@ -39,6 +40,8 @@ private:
 };
 
 // The visible vehicles as cards at most 400 px wide, 12 px apart, each of the grid's card height.
+// Only the rows in view (and one on either side) have cards, so a large fleet scrolls without
+// building thousands of them.
 class FleetVehicleGrid : public QScrollArea {
     Q_OBJECT
 public:
@@ -46,7 +49,9 @@ public:
 
     // Builds the cards anew only when what they show changed.
     void setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs);
+    // The cards that exist now (the rows near the view).
     int cardCount() const { return int(m_cards.size()); }
+    int vehicleCount() const { return int(m_shown.size()); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -55,12 +60,18 @@ protected:
 private:
     void rebuild();
     void place();
+    // Makes the cards of the rows near the view and retires the others.
+    void populate();
+    FleetVehicleCard* makeCard(int index);
 
     ProviderContainer* m_account;
     AppRouter* m_router;
     QWidget* m_canvas;
     QList<std::pair<TruckViewModel, FleetAvailability>> m_shown;
-    QList<FleetVehicleCard*> m_cards;
+    QHash<int, FleetVehicleCard*> m_cards;
+    int m_columns = 1;
+    int m_cardWidth = 1;
+    int m_cardHeight = 295;
 };
 
 // "Table View" and "Grid View" as one choice, following and setting the shared layout.
