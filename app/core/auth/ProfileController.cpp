@@ -191,4 +191,33 @@ QCoro::Task<void> ProfileController::updateProfile(std::optional<QString> defaul
         setState(ProfileStateError{.message = loadFailureMessage(failure, QStringLiteral("Failed to update profile"), true)});
 }
 
+QCoro::Task<std::optional<QString>> ProfileController::applyChange(std::function<QCoro::Task<UserProfile>()> change,
+    std::function<ChangeFailure(std::exception_ptr)> describe)
+{
+    const std::uint64_t generation = m_generation;
+    const std::optional<UserProfile> previous = profile();
+    setState(ProfileStateLoading{});
+    QPointer<ProfileController> self(this);
+    std::optional<UserProfile> updated;
+    std::exception_ptr failure;
+    try {
+        auto task = change();
+        updated = co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_generation)
+        co_return std::nullopt;
+    if (updated) {
+        setState(ProfileStateSuccess{.profile = *updated});
+        co_return std::nullopt;
+    }
+    const ChangeFailure described = describe(failure);
+    if (described.keepPrevious && previous)
+        setState(ProfileStateSuccess{.profile = *previous});
+    else
+        setState(ProfileStateError{.message = described.message});
+    co_return described.message;
+}
+
 } // namespace quorvane

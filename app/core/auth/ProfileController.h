@@ -8,6 +8,8 @@
 #include <QObject>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +40,19 @@ public:
     QCoro::Task<void> refresh();
     QCoro::Task<void> updateProfile(std::optional<QString> defaultCurrency, std::optional<QString> name,
         std::optional<QString> phoneNumber);
+
+    // How a failed change ends: its message, and whether the profile loaded before the change stays
+    // (for a failure after which the stored row is known to be unchanged).
+    struct ChangeFailure {
+        QString message;
+        bool keepPrevious = false;
+    };
+    // Runs a change that returns the stored profile (an image upload): loading meanwhile, then
+    // success with that profile, or error with the failure's message (success with the earlier
+    // profile when `describe` keeps it). Returns the failure's message, none on success; nothing
+    // is reported once the user changed or the controller is gone.
+    QCoro::Task<std::optional<QString>> applyChange(std::function<QCoro::Task<UserProfile>()> change,
+        std::function<ChangeFailure(std::exception_ptr)> describe);
 
     // One reload in flight, joined by later callers.
     struct Flight;

@@ -77,7 +77,8 @@ QCoro::Task<UserProfile> ProfileRepository::loadOrCreate()
 QCoro::Task<UserProfile> ProfileRepository::updateProfile(std::optional<QString> defaultCurrency,
     std::optional<QString> name, std::optional<QString> phoneNumber)
 {
-    const QString userId = requireUserId();
+    // Signed out fails before the values are checked.
+    requireUserId();
     Json changes = Json::object();
     changes["updated_at"] = nowIso();
     if (name) {
@@ -96,6 +97,12 @@ QCoro::Task<UserProfile> ProfileRepository::updateProfile(std::optional<QString>
             throw AccountError(QStringLiteral("Phone number cannot be longer than 20 characters"));
         changes["phone_number"] = trimmed.isEmpty() ? Json(nullptr) : Json(trimmed);
     }
+    co_return co_await updateColumns(std::move(changes));
+}
+
+QCoro::Task<UserProfile> ProfileRepository::updateColumns(Json changes)
+{
+    const QString userId = requireUserId();
     const Json row = co_await m_client.from(QStringLiteral("profiles"))
                          .update(std::move(changes))
                          .eq(QStringLiteral("id"), userId)

@@ -29,6 +29,9 @@ public:
     QCoro::Task<UserProfile> updateProfile(std::optional<QString> defaultCurrency, std::optional<QString> name,
         std::optional<QString> phoneNumber);
 
+    // Writes these columns of the user's row and returns the row read back.
+    QCoro::Task<UserProfile> updateColumns(Json changes);
+
     // AccountError "Missing required field: <key>" for id, name and updated_at in that order; a
     // value of the wrong type fails with RecordJsonException.
     static UserProfile parseProfile(const Json& row);

@@ -91,6 +91,22 @@ QCoro::Task<void> CompanyProfileController::createFromVat(QString vatNumber, std
     finishUpdate(ticket, previous, std::move(saved), failure);
 }
 
+QCoro::Task<void> CompanyProfileController::uploadLogo(QString filePath)
+{
+    const CompanyProfileState previous = m_state;
+    m_guard.advance();
+    const auto ticket = m_guard.ticket();
+    setState(CompanyProfileStateLoading{});
+    std::optional<CompanyProfile> saved;
+    std::exception_ptr failure;
+    try {
+        saved = co_await m_repository.uploadLogo(std::move(filePath));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    finishUpdate(ticket, previous, std::move(saved), failure);
+}
+
 QCoro::Task<void> CompanyProfileController::updateDetails(QString address, QString city, QString companyName,
     QString countryCode, QString phoneNumber, QString postalCode, QString website)
 {

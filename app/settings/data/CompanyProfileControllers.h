@@ -42,6 +42,9 @@ public:
         QString phoneNumber, QString postalCode, QString website);
     QCoro::Task<void> updateMol(QString molName);
     QCoro::Task<void> updateEmail(QString email);
+    // Any state: loading while it runs, then success with the stored profile, or the previous
+    // state back and the failure passed on.
+    QCoro::Task<void> uploadLogo(QString filePath);
     // Creates the profile from a VAT number (any state; never shows loading): success with the new
     // profile, or the previous state back and the failure passed on.
     QCoro::Task<void> createFromVat(QString vatNumber, std::optional<QString> address, std::optional<QString> companyName,

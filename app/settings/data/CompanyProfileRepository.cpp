@@ -4,17 +4,24 @@
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/backend/StorageClient.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
+#include "documents/AttachmentFiles.h"
+#include "settings/data/ProfileImageRepository.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QUrl>
 
 namespace quorvane {
 
 namespace {
 
 const QString kTable = QStringLiteral("company_profiles");
+const QString kLogoBucket = QStringLiteral("company-logos");
 
 } // namespace
 
@@ -103,6 +110,62 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::updateEmail(QString email)
     Json values = Json::object();
     values["email"] = email.toStdString();
     co_return co_await updateOwnRow(std::move(values));
+}
+
+QCoro::Task<CompanyProfile> CompanyProfileRepository::uploadLogo(QString filePath)
+{
+    const QString userId = requireCurrentUserId(m_client);
+    const std::optional<CompanyProfile> current = co_await fetchProfile();
+    if (!current)
+        throw AccountError(QStringLiteral("Company profile not found"));
+    if (QFileInfo(filePath).size() > kMaxPictureBytes)
+        throw StorageException(QStringLiteral("File size exceeds 2MB limit"), 413);
+    const QString extension = pictureFileExtension(filePath);
+    if (!isAcceptedPictureExtension(extension))
+        throw StorageException(QStringLiteral("Unsupported file type"), 415);
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AccountError(QStringLiteral("Could not read the image file: ") + file.errorString());
+    QByteArray bytes = file.readAll();
+    file.close();
+    const QString path = userId + QStringLiteral("/logo_") + QString::number(m_client.clock().now().microsSinceEpoch() / 1000) +
+        u'.' + extension;
+    StorageBucket bucket = m_client.storage().from(kLogoBucket);
+    const QString contentType = mimeTypeForFileName(extension);
+    auto upload = bucket.upload(path, std::move(bytes), contentType, StorageUpsert::keep, 31536000);
+    co_await std::move(upload);
+    const QString address = bucket.publicUrl(path).toString();
+    Json values = Json::object();
+    values["logo_url"] = address.toStdString();
+    std::optional<CompanyProfile> saved;
+    std::exception_ptr failure;
+    try {
+        saved = co_await updateOwnRow(std::move(values));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await removeStoredLogo(address);
+        std::rethrow_exception(failure);
+    }
+    // Only now: until the row names the new logo, the earlier one is what documents print.
+    if (current->logoUrl && !current->logoUrl->isEmpty() && *current->logoUrl != address)
+        co_await removeStoredLogo(*current->logoUrl);
+    co_return *saved;
+}
+
+QCoro::Task<void> CompanyProfileRepository::removeStoredLogo(QString logoUrl)
+{
+    const std::optional<QString> path = publicObjectPath(logoUrl, kLogoBucket);
+    if (!path)
+        co_return;
+    try {
+        const QStringList paths{*path};
+        auto task = m_client.storage().from(kLogoBucket).remove(paths);
+        co_await std::move(task);
+    } catch (...) {
+        // A left-over object costs storage only; the profile names the new logo.
+    }
 }
 
 QCoro::Task<void> CompanyProfileRepository::syncCompanyRecord(QString companyId, QString name, QString address,

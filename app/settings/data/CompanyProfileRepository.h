@@ -62,6 +62,14 @@ public:
     // by VIES); VatDetailsMissingException when a name or an address is still missing.
     QCoro::Task<CompanyProfile> createFromVat(QString vatNumber, std::optional<QString> address,
         std::optional<QString> companyName, VatCheck checkVat);
+    // Stores the file as the company logo ("<user>/logo_<ms>.<ext>" in "company-logos", never
+    // overwriting) and points the profile at it; the earlier logo is removed once the new one is
+    // referenced. StorageException 413 "File size exceeds 2MB limit" or 415 "Unsupported file
+    // type" before anything is sent; a failed row update removes the new object.
+    QCoro::Task<CompanyProfile> uploadLogo(QString filePath);
+    // Removes the object a logo address names (the path after its "company-logos" segment); never
+    // fails.
+    QCoro::Task<void> removeStoredLogo(QString logoUrl);
     // Updates name, address and phone of a `companies` row (owner only on the server).
     QCoro::Task<void> syncCompanyRecord(QString companyId, QString name, QString address, QString phoneNumber);
 

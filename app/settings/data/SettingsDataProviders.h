@@ -9,6 +9,7 @@
 #include "settings/data/BankAccountRepository.h"
 #include "settings/data/CompanySettingsFeed.h"
 #include "settings/data/InvoiceReminderRepository.h"
+#include "settings/data/ProfileImageRepository.h"
 #include "core/runtime/FutureProvider.h"
 #include "settings/data/CompanyProfileControllers.h"
 #include "settings/data/CompanyProfileRepository.h"
@@ -27,6 +28,11 @@ inline const Provider<CompanyProfileRepository> companyProfileRepositoryProvider
 inline const Provider<CompanyProfileController> companyProfileControllerProvider{"companyProfileController",
     ProviderScope::account,
     [](Ref& ref) { return std::make_unique<CompanyProfileController>(ref.watch(companyProfileRepositoryProvider)); }};
+
+inline const Provider<ProfileImageRepository> profileImageRepositoryProvider{"profileImageRepository",
+    ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<ProfileImageRepository>(ref.watch(backendClientProvider), ref.watch(profileRepositoryProvider));
+    }};
 
 inline const Provider<BankAccountRepository> bankAccountRepositoryProvider{"bankAccountRepository",
     ProviderScope::account, [](Ref& ref) {

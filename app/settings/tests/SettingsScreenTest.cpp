@@ -3,152 +3,14 @@
 // their live data, the audit trail showing what the database recorded for this screen's edits,
 // and pictures of every section in both themes and both languages.
 
-#include "core/auth/AuthProviders.h"
-#include "core/backend/AppErrorReporter.h"
-#include "core/backend/RealtimeTokenKeeper.h"
-#include "core/backend/AuthClient.h"
-#include "core/data/CompanyMemberProviders.h"
-#include "core/data/DataProviders.h"
-#include "core/encryption/CiphertextCache.h"
-#include "core/encryption/CompanyKeyLoader.h"
-#include "core/encryption/EncryptionService.h"
-#include "core/shell/AppLocaleController.h"
-#include "core/shell/ThemeModeController.h"
-#include "core/tests/auth/AccountTestBackend.h"
-#include "core/tests/ui/UiTestSupport.h"
-#include "settings/data/SettingsDataProviders.h"
-#include "settings/ui/AuditTrailView.h"
-#include "settings/ui/RoutingProviderSetting.h"
-#include "core/backend/BackendErrors.h"
-#include "settings/prefs/PreferenceProviders.h"
-#include "settings/ui/SettingsScreen.h"
-#include "settings/ui/VatSetupForm.h"
-#include "team/data/TeamProviders.h"
-#include "testing/MemoryPreferenceStore.h"
-#include "testing/RunTask.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
-#include <QComboBox>
-#include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-
-#include <gtest/gtest.h>
+#include "settings/tests/SettingsScreenFixture.h"
 
 namespace quorvane {
 namespace {
 
+using testing::SettingsScreenTest;
 using testing::kTestPassword;
 using testing::runTask;
-
-class SettingsScreenTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        testing::ensureFonts();
-        seed.clearFaults();
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
-        companyId = seed.createCompany(u"Balkan Freight"_qs);
-        userId = signIn(*client, u"owner"_qs, u"Olga Petrova"_qs);
-        CompanyKeyLoader loader(*client);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
-    }
-
-    QString signIn(BackendClient& c, const QString& role, const QString& name)
-    {
-        const QString email = testing::uniqueEmail(u"screen"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, id, role);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, $2, $3)"_qs,
-            nlohmann::json::array({id.toStdString(), name.toStdString(), companyId.toStdString()}));
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
-    }
-
-    void seedCompanyData()
-    {
-        seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, address, city, "
-                  "postal_code, mol_name, is_valid) values ($1, 'BG175074752', 'Balkan Freight', 'BG', '1 Vitosha Blvd', "
-                  "'Sofia', '1000', 'Maria Ivanova', true)"_qs,
-            Json::array({userId.toStdString()}));
-        BankAccount account;
-        account.bankName = u"First Investment Bank"_qs;
-        account.iban = u"BG80BNBG96611020345678"_qs;
-        account.swiftCode = u"FINVBGSF"_qs;
-        account.currency = u"EUR"_qs;
-        runTask(BankAccountRepository(*client).createBankAccount(account));
-    }
-
-    ProviderContainer& openAccount(BackendClient& c, const QString& user)
-    {
-        account.reset();
-        app.reset();
-        std::vector<ProviderOverride> list;
-        list.push_back(overrideBackendClient(c));
-        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        list.push_back(appErrorReporterProvider.overrideWithValue(std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
-        app = std::make_unique<ProviderContainer>(std::move(list));
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(user),
-                storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, user))});
-        return *account;
-    }
-
-    SettingsScreenContext context(ProviderContainer& container)
-    {
-        SettingsScreenContext c;
-        c.account = &container;
-        c.themeMode = &themeMode;
-        c.locale = &locale;
-        c.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
-        return c;
-    }
-
-    struct Shot {
-        SettingsSection section;
-        const char* name;
-        bool wide;
-    };
-    // Pictures of each shot in both themes and both languages, to <build>/screenshots.
-    void picture(ProviderContainer& container, const QList<Shot>& shots);
-
-    // A screen on `section` filling `window`, shown.
-    SettingsScreen* showSection(ProviderContainer& container, SettingsSection section, QWidget& window)
-    {
-        auto* screen = new SettingsScreen(context(container), section, std::nullopt, std::nullopt, std::nullopt, &window);
-        screen->resize(window.size());
-        window.show();
-        return screen;
-    }
-
-    // Waits until the account's company profile and bank accounts have loaded.
-    void waitForData(ProviderContainer& container)
-    {
-        CompanyProfileController& profile = container.read(companyProfileControllerProvider);
-        BankAccountsController& banks = container.read(bankAccountsControllerProvider);
-        ASSERT_TRUE(testing::eventually([&] {
-            return !std::holds_alternative<CompanyProfileStateLoading>(profile.state()) && !banks.state().isLoading &&
-                container.read(currentCompanyMemberProvider).hasValue();
-        }));
-    }
-
-    testing::AccountSeed seed;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
-    testing::MemoryPreferenceStore preferences;
-    AppErrorReporter reporter{SystemClock::instance()};
-    ThemeModeController themeMode{preferences};
-    AppLocaleController locale{preferences};
-    std::unique_ptr<ProviderContainer> app;
-    std::unique_ptr<ProviderContainer> account;
-    QList<std::pair<QString, bool>> navigations;
-    QString companyId;
-    QString userId;
-};
 
 TEST(VatSetupFormTest, FormatChecks)
 {
@@ -545,49 +407,6 @@ TEST_F(SettingsScreenTest, CompanySetUpCardPictures)
     EXPECT_EQ(testing::child<QLabel>(screen, "vatSetupNumberError")->text(), u"Invalid VAT format (e.g. NL123456789B01)"_qs);
     EXPECT_FALSE(testing::child<VatSetupForm>(screen, "vatSetupForm")->isSaving());
     picture(container, {{SettingsSection::company, "company-setup", true}, {SettingsSection::company, "company-setup", false}});
-}
-
-void SettingsScreenTest::picture(ProviderContainer& container, const QList<Shot>& shots)
-{
-    for (bool dark : {false, true}) {
-        for (Language language : {Language::english, Language::bulgarian}) {
-            for (const Shot& shot : shots) {
-                auto window = std::make_unique<QWidget>();
-                const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-                QApplication::setPalette(theme.qpalette());
-                applyTheme(theme, window.get());
-                window->setAutoFillBackground(true);
-                AppStrings::setScope(window.get(), language);
-                window->resize(shot.wide ? QSize(1200, 800) : QSize(420, 800));
-                auto* layout = new QVBoxLayout(window.get());
-                layout->setContentsMargins(0, 0, 0, 0);
-                auto* screen = new SettingsScreen(context(container), shot.section, std::nullopt, std::nullopt,
-                    std::nullopt, window.get());
-                layout->addWidget(screen);
-                window->show();
-                refreshFromScope(window.get());
-                if (shot.section == SettingsSection::audit) {
-                    ASSERT_TRUE(testing::eventually([&] {
-                        auto* list = screen->findChild<QListWidget*>(u"auditTimeline"_qs);
-                        return list && list->count() > 0;
-                    }));
-                }
-                if (shot.section == SettingsSection::companyVerification) {
-                    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"noPendingClaims"_qs) != nullptr
-                                                              || screen->findChild<QWidget*>(u"claimCard"_qs) != nullptr; }));
-                }
-                if (shot.section == SettingsSection::team) {
-                    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"invitationsEmpty"_qs) != nullptr; }));
-                }
-                QTest::qWait(50);
-                const QString file = QStringLiteral("settings-%1-%2-%3-%4.png")
-                                         .arg(QString::fromLatin1(shot.name), shot.wide ? u"wide"_qs : u"compact"_qs,
-                                             dark ? u"dark"_qs : u"light"_qs,
-                                             language == Language::english ? u"en"_qs : u"bg"_qs);
-                EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
-            }
-        }
-    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
+#include "settings/ui/PictureViews.h"
 #include "settings/ui/SettingsWidgets.h"
 #include "settings/ui/VatSetupForm.h"
 
@@ -66,7 +67,8 @@ QLineEdit* savingField(const QString& objectName, const QString& value, bool edi
 
 } // namespace
 
-CompanySectionView::CompanySectionView(ProviderContainer& account, QWidget* parent) : QWidget(parent), m_account(account)
+CompanySectionView::CompanySectionView(ProviderContainer& account, bool compact, QWidget* parent)
+    : QWidget(parent), m_account(account), m_compact(compact)
 {
     setObjectName(QStringLiteral("companySection"));
     auto* layout = new QVBoxLayout(this);
@@ -129,8 +131,7 @@ void CompanySectionView::rebuild()
         auto* headerLayout = new QVBoxLayout(header);
         headerLayout->setContentsMargins(20, 20, 20, 20);
         headerLayout->setAlignment(Qt::AlignHCenter);
-        QLabel* logo = settingsIconLabel(materialIcon::business, 50, themeOf(this).scheme.primary, header);
-        headerLayout->addWidget(logo, 0, Qt::AlignHCenter);
+        headerLayout->addWidget(newCompanyLogoAvatar(m_account, m_compact ? 80 : 100, owner, this, header), 0, Qt::AlignHCenter);
         QLabel* name = settingsTitleLabel(profile.companyName, 20, header);
         name->setObjectName(QStringLiteral("companyName"));
         name->setAlignment(Qt::AlignHCenter);

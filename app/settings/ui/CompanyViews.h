@@ -18,7 +18,8 @@ class VatSetupForm;
 
 class CompanySectionView : public QWidget {
 public:
-    explicit CompanySectionView(ProviderContainer& account, QWidget* parent = nullptr);
+    // `compact`: the narrow layout, with a smaller logo.
+    explicit CompanySectionView(ProviderContainer& account, bool compact = false, QWidget* parent = nullptr);
     ~CompanySectionView() override;
 
 private:
@@ -26,6 +27,7 @@ private:
     bool isOwner() const;
 
     ProviderContainer& m_account;
+    bool m_compact;
     QWidget* m_body = nullptr;
     // Kept across rebuilds while the profile is missing: a failed set-up restores the empty state
     // and the typed number must survive it.

@@ -5,9 +5,14 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
+#include "settings/data/ProfileImageRepository.h"
 #include "settings/shell/PersonalProfileRules.h"
+#include "settings/ui/PictureViews.h"
 #include "settings/ui/SettingsWidgets.h"
 
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -27,6 +32,13 @@ PersonalSectionView::PersonalSectionView(ProviderContainer& account, std::functi
     m_status = settingsMutedLabel(QString(), this);
     m_status->setObjectName(QStringLiteral("personalStatus"));
     outer->addWidget(m_status);
+    m_retry = variantButton(QStringLiteral("personalRetry"), strings({"Retry", "Опитай отново"}), "outlined", this);
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        ProfileController* controller = &m_account.read(profileControllerProvider);
+        startOwnedTask(this, QStringLiteral("profileReload"), [controller] { return controller->reload(); });
+    });
+    m_retry->hide();
+    outer->addWidget(m_retry, 0, Qt::AlignLeft);
     m_form = new QWidget(this);
     m_form->setMaximumWidth(500);
     outer->addWidget(m_form);
@@ -34,6 +46,10 @@ PersonalSectionView::PersonalSectionView(ProviderContainer& account, std::functi
     auto* column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    column->addWidget(newProfileImageView(m_account, ProfileImageKind::avatar, QSize(100, 100), m_form), 0, Qt::AlignHCenter);
+    QLabel* caption = settingsMutedLabel(strings({"Select to change photo", "Изберете за смяна на снимката"}), m_form);
+    caption->setAlignment(Qt::AlignHCenter);
+    column->addWidget(caption);
     column->addWidget(settingsTitleLabel(strings({"Personal Information", "Лична информация"}), 15, m_form));
     QFrame* card = settingsCard(m_form);
     auto* cardLayout = new QVBoxLayout(card);
@@ -57,6 +73,37 @@ PersonalSectionView::PersonalSectionView(ProviderContainer& account, std::functi
     m_phone = field({"Phone Number", "Телефонен номер"}, {"Enter your phone number", "Въведете телефонния си номер"},
         "profilePhone", m_phoneError);
     column->addWidget(card);
+    m_emailBlock = new QVBoxLayout;
+    m_emailBlock->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_emailBlock);
+    column->addWidget(settingsTitleLabel(strings({"Signature & Stamp", "Подпис и печат"}), 15, m_form));
+    QFrame* pictures = settingsCard(m_form, QStringLiteral("signatureStampCard"));
+    auto* picturesLayout = new QVBoxLayout(pictures);
+    picturesLayout->setContentsMargins(16, 16, 16, 16);
+    QLabel* explanation = settingsMutedLabel(strings({"Upload your signature and stamp to auto-insert them in work order PDFs.",
+        "Качете подписа и печата си, за да се добавят автоматично в PDF файловете на заявките."}), pictures);
+    explanation->setWordWrap(true);
+    picturesLayout->addWidget(explanation);
+    m_pictureGrid = new QGridLayout;
+    m_pictureGrid->setHorizontalSpacing(16);
+    m_pictureGrid->setVerticalSpacing(12);
+    picturesLayout->addLayout(m_pictureGrid);
+    const auto pictureColumn = [&](const TextPair& label, QWidget* view) {
+        auto* box = new QWidget(pictures);
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        boxLayout->addWidget(new QLabel(strings(label), box));
+        boxLayout->addWidget(view, 0, Qt::AlignLeft);
+        boxLayout->addStretch(1);
+        return box;
+    };
+    m_signatureColumn = pictureColumn({"Signature", "Подпис"},
+        newProfileImageView(m_account, ProfileImageKind::signature, QSize(200, 67), pictures));
+    m_stampColumn = pictureColumn({"Stamp", "Печат"}, newProfileImageView(m_account, ProfileImageKind::stamp, QSize(80, 80), pictures));
+    m_picturesCard = pictures;
+    pictures->installEventFilter(this);
+    placePictures();
+    column->addWidget(pictures);
     m_save = variantButton(QStringLiteral("profileSave"), strings({"Save Changes", "Запази промените"}), "filled", m_form);
     connect(m_save, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("profileSave"), [this] { return save(); }); });
     column->addWidget(m_save);
@@ -81,15 +128,40 @@ void PersonalSectionView::onState()
             m_name->setText(m_initialName);
             m_phone->setText(m_initialPhone);
         }
+        m_retry->hide();
     } else if (const auto* error = std::get_if<ProfileStateError>(&state)) {
         m_status->setText(strings({"Error loading profile", "Грешка при зареждане на профила"}) + QStringLiteral("\n") + error->message);
         m_status->show();
+        m_retry->show();
         m_form->setVisible(m_saving);
     } else if (!m_saving) {
+        m_retry->hide();
         m_status->setText(strings({"Loading", "Зареждане"}));
         m_status->show();
         m_form->hide();
     }
+}
+
+void PersonalSectionView::placePictures()
+{
+    // Side by side (3 : 2) where the card's content has 420 pixels, else one above the other.
+    const bool sideBySide = m_picturesCard->width() - 32 >= 420;
+    if (m_sideBySide == sideBySide && m_pictureGrid->count() == 2)
+        return;
+    m_sideBySide = sideBySide;
+    m_pictureGrid->removeWidget(m_signatureColumn);
+    m_pictureGrid->removeWidget(m_stampColumn);
+    m_pictureGrid->addWidget(m_signatureColumn, 0, 0);
+    m_pictureGrid->addWidget(m_stampColumn, sideBySide ? 0 : 1, sideBySide ? 1 : 0);
+    m_pictureGrid->setColumnStretch(0, sideBySide ? 3 : 1);
+    m_pictureGrid->setColumnStretch(1, sideBySide ? 2 : 0);
+}
+
+bool PersonalSectionView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_picturesCard && event->type() == QEvent::Resize)
+        placePictures();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PersonalSectionView::onEdited()

@@ -1,7 +1,8 @@
 #pragma once
 
-// The personal section: the signed-in user's full name and phone number, saved together, with the
-// unsaved-changes state told to the settings screen.
+// The personal section: the user's avatar, full name and phone number (saved together, with the
+// unsaved-changes state told to the settings screen), the e-mail connection and the signature and
+// stamp pictures.
 
 #include <QWidget>
 
@@ -10,8 +11,11 @@
 
 #include <qcoro/qcorotask.h>
 
+class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class QPushButton;
 
 namespace quorvane {
@@ -26,7 +30,11 @@ public:
     bool hasUnsavedChanges() const { return m_unsaved; }
     QCoro::Task<void> save();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void placePictures();
     void onState();
     void onEdited();
 
@@ -39,6 +47,13 @@ private:
     QLabel* m_status;
     QWidget* m_form;
     QPushButton* m_save;
+    QPushButton* m_retry;
+    QVBoxLayout* m_emailBlock;
+    QFrame* m_picturesCard;
+    QGridLayout* m_pictureGrid;
+    QWidget* m_signatureColumn;
+    QWidget* m_stampColumn;
+    bool m_sideBySide = true;
     QString m_initialName;
     QString m_initialPhone;
     std::optional<qint64> m_lastFilled;

@@ -344,7 +344,7 @@ QWidget* SettingsScreen::buildSectionBody(bool compact)
     }
     case SettingsSection::company:
         if (m_context.account)
-            return scrolling(new CompanySectionView(*m_context.account, this), this);
+            return scrolling(new CompanySectionView(*m_context.account, compact, this), this);
         break;
     case SettingsSection::billing:
         if (m_context.account)

@@ -1,0 +1,210 @@
+// The pictures of the settings screen against the real local backend: the avatar, signature and
+// stamp of the personal section and the company logo, uploaded through the picture flow (the
+// system's file chooser and framing dialog replaced by the test), shown once stored, with their
+// messages; failures shown with their reason and a way back; the logo unchangeable for others than
+// the owner; pictures of the sections with their pictures in both themes and languages.
+
+#include "core/ui/MessageHost.h"
+#include "settings/ui/PictureViews.h"
+#include "settings/tests/SettingsScreenFixture.h"
+#include "testing/TempDir.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+namespace quorvane {
+namespace {
+
+using testing::SettingsScreenTest;
+
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QImage samplePicture(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, size.height() / 10.0));
+    painter.drawEllipse(QRectF(size.width() * 0.15, size.height() * 0.15, size.width() * 0.7, size.height() * 0.7));
+    painter.drawLine(QPointF(0, size.height() * 0.8), QPointF(size.width(), size.height() * 0.3));
+    return image;
+}
+
+int croppedFileCount()
+{
+    return QDir::temp().entryList({u"cropped_image_*.jpg"_qs}, QDir::Files).size();
+}
+
+class PictureViewsTest : public SettingsScreenTest {
+protected:
+    void SetUp() override
+    {
+        SettingsScreenTest::SetUp();
+        PicturePicker picker;
+        picker.chooseFile = [this](QWidget*) -> QCoro::Task<QString> {
+            ++chosen;
+            co_return nextFile;
+        };
+        picker.crop = [this](QWidget*, QByteArray image, bool square) -> QCoro::Task<std::optional<QByteArray>> {
+            crops.append(square);
+            if (framed)
+                co_return *framed;
+            co_return image;
+        };
+        appOverrides.push_back(picturePickerProvider.overrideWithValue(picker));
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QString messageText() const { return messages ? messages->currentText() : QString(); }
+
+    // The owner's screen on `section` in a window with a message host.
+    SettingsScreen* openScreen(SettingsSection section)
+    {
+        ProviderContainer& container = openAccount(*client, userId);
+        waitForData(container);
+        window = testing::makeWindow(QSize(1100, 900));
+        messages = new MessageHost(window.get());
+        return showSection(container, section, *window);
+    }
+
+    testing::TempDir files;
+    QString nextFile;
+    std::optional<QByteArray> framed;
+    int chosen = 0;
+    QList<bool> crops;
+    std::unique_ptr<QWidget> window;
+    QPointer<MessageHost> messages;
+};
+
+TEST_F(PictureViewsTest, AvatarSignatureAndStampAreUploadedShownAndAnnounced)
+{
+    SettingsScreen* screen = openScreen(SettingsSection::personal);
+    auto* avatar = testing::child<PictureFrame>(screen, "avatarPicture");
+    ASSERT_TRUE(testing::eventually([&] { return avatar->isVisible(); }));
+    const int leftOver = croppedFileCount();
+
+    nextFile = writeFile(u"face.png"_qs, pngOf(samplePicture(QSize(300, 300), Qt::darkGreen)));
+    testing::click(avatar);
+    ASSERT_TRUE(testing::eventually([&] { return messageText() == u"Avatar updated successfully"_qs; }, 10000)) << messageText().toStdString();
+    EXPECT_EQ(crops, QList<bool>{true});
+    const QString stored = seed.value(u"select avatar_url from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})).value_or(QString());
+    EXPECT_TRUE(stored.contains(u"/avatars/"_qs + userId + u".jpg?v="_qs)) << stored.toStdString();
+    // The framed copy is gone once stored.
+    EXPECT_EQ(croppedFileCount(), leftOver);
+
+    // The signature is wide: taken whole, not framed as a square.
+    nextFile = writeFile(u"signature.png"_qs, pngOf(samplePicture(QSize(600, 200), Qt::darkBlue)));
+    auto* signature = testing::child<PictureFrame>(screen, "signaturePicture");
+    ASSERT_TRUE(testing::eventually([&] { return signature->isVisible(); }));
+    testing::click(signature);
+    ASSERT_TRUE(testing::eventually([&] { return messageText() == u"Signature updated successfully"_qs; }, 10000)) << messageText().toStdString();
+    EXPECT_EQ(crops.size(), 1);
+    nextFile = writeFile(u"stamp.png"_qs, pngOf(samplePicture(QSize(200, 200), Qt::darkRed)));
+    auto* stamp = testing::child<PictureFrame>(screen, "stampPicture");
+    ASSERT_TRUE(testing::eventually([&] { return stamp->isVisible(); }));
+    testing::click(stamp);
+    ASSERT_TRUE(testing::eventually([&] { return messageText() == u"Stamp updated successfully"_qs; }, 10000)) << messageText().toStdString();
+    EXPECT_TRUE(testing::eventually([&] { return avatar->isShowingPicture() && signature->isShowingPicture() && stamp->isShowingPicture(); }));
+
+    // Cancelling the choice says nothing and changes nothing.
+    messages->dismissCurrent();
+    nextFile.clear();
+    testing::click(stamp);
+    QTest::qWait(20);
+    EXPECT_EQ(messageText(), QString());
+
+    picture(*account, {{SettingsSection::personal, "personal-pictures", true}, {SettingsSection::personal, "personal-pictures", false}});
+}
+
+TEST_F(PictureViewsTest, FailuresShowTheirReasonAndTheSectionComesBack)
+{
+    SettingsScreen* screen = openScreen(SettingsSection::personal);
+    auto* stamp = testing::child<PictureFrame>(screen, "stampPicture");
+    ASSERT_TRUE(testing::eventually([&] { return stamp->isVisible(); }));
+
+    // Not a picture: refused before anything is sent.
+    nextFile = writeFile(u"notes.png"_qs, "plain text, not a picture");
+    testing::click(stamp);
+    ASSERT_TRUE(testing::eventually([&] { return !messageText().isEmpty(); }));
+    EXPECT_EQ(messageText(), u"Stamp upload failed\nInvalid image format"_qs);
+    auto* stampSlot = testing::child(screen, "pictureSlot-stamp");
+    auto* failure = stampSlot->findChild<QLabel*>(u"pictureFailure"_qs);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isVisible());
+
+    // A framed picture that is still too large after compression: the profile shows the error
+    // with Retry, which brings the form back.
+    QImage noise(2048, 2048, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = QRandomGenerator::global()->generate() | 0xff000000u;
+    }
+    framed = pngOf(noise);
+    nextFile = writeFile(u"face.png"_qs, pngOf(samplePicture(QSize(100, 100), Qt::black)));
+    messages->dismissCurrent();
+    testing::click(testing::child(stampSlot, "pictureRetry"));
+    ASSERT_TRUE(testing::eventually([&] { return messageText().startsWith(u"Stamp upload failed"_qs); }, 15000));
+    EXPECT_EQ(messageText(), u"Stamp upload failed\nImage file is too large. Maximum size is 2MB."_qs);
+    auto* retry = testing::child<QPushButton>(screen, "personalRetry");
+    ASSERT_TRUE(testing::eventually([&] { return retry->isVisible(); }));
+    EXPECT_TRUE(testing::child<QLabel>(screen, "personalStatus")->text().contains(u"Image file is too large"_qs));
+    testing::click(retry);
+    ASSERT_TRUE(testing::eventually([&] { return stamp->isVisible() && !retry->isVisible(); }));
+    EXPECT_FALSE(seed.value(u"select stamp_url from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})).has_value());
+    picture(*account, {{SettingsSection::personal, "personal-picture-failure", true}});
+}
+
+TEST_F(PictureViewsTest, OwnerUploadsTheCompanyLogoOthersCannot)
+{
+    seedCompanyData();
+    SettingsScreen* screen = openScreen(SettingsSection::company);
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<PictureFrame*>(u"companyLogo"_qs) != nullptr; }));
+    nextFile = writeFile(u"logo.png"_qs, pngOf(samplePicture(QSize(400, 400), QColor(0x1e, 0x63, 0xb8))));
+    testing::click(screen->findChild<PictureFrame*>(u"companyLogo"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return messageText() == u"Company logo updated successfully"_qs; }, 10000)) << messageText().toStdString();
+    const QString logo = seed.value(u"select logo_url from public.company_profiles where id = $1"_qs, Json::array({userId.toStdString()})).value_or(QString());
+    EXPECT_TRUE(logo.contains(u"/company-logos/"_qs + userId + u"/logo_"_qs)) << logo.toStdString();
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* frame = screen->findChild<PictureFrame*>(u"companyLogo"_qs);
+        return frame && frame->isShowingPicture();
+    }));
+    picture(*account, {{SettingsSection::company, "company-logo", true}, {SettingsSection::company, "company-logo", false}});
+
+    // A member sees the logo but a click chooses nothing.
+    auto memberClient = testing::newBackendClient();
+    const QString memberId = signIn(*memberClient, u"member"_qs, u"Mira"_qs);
+    seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, is_valid) values ($1, 'BG175074752', 'Balkan Freight', 'BG', true)"_qs,
+        Json::array({memberId.toStdString()}));
+    ProviderContainer& memberContainer = openAccount(*memberClient, memberId);
+    waitForData(memberContainer);
+    auto memberWindow = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* memberScreen = showSection(memberContainer, SettingsSection::company, *memberWindow);
+    ASSERT_TRUE(testing::eventually([&] { return memberScreen->findChild<PictureFrame*>(u"companyLogo"_qs) != nullptr; }));
+    const int before = chosen;
+    testing::click(memberScreen->findChild<PictureFrame*>(u"companyLogo"_qs));
+    QTest::qWait(20);
+    EXPECT_EQ(chosen, before);
+}
+
+} // namespace
+} // namespace quorvane
