@@ -5,10 +5,12 @@
 //
 // Writes the test root certificate beside the env file and, once it listens, the env file with the
 // settings that point the application's clients here (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM,
-// QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST).
+// QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST, QUORVANE_REFDATA_URL,
+// QUORVANE_GOOGLE_HOST and the fake's GMAIL_DESKTOP_CLIENT_ID / GMAIL_DESKTOP_CLIENT_SECRET).
 
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/FakeTls.h"
+#include "testing/fakes/GoogleOAuthFake.h"
 #include "testing/fakes/PlacesFake.h"
 #include "testing/fakes/TileFake.h"
 #include "testing/fakes/VehicleReferenceFake.h"
@@ -66,6 +68,9 @@ int main(int argc, char** argv)
     PlacesFake places(placesServer);
     TileFake tiles(placesServer);
     VehicleReferenceFake vehicleReference(placesServer);
+    // The Gmail connection's OAuth and Gmail on the plain server too: the browser follows the
+    // consent page there, and the desktop client trusts only the system's roots.
+    GoogleOAuthFake google(placesServer);
     vehicleReference.addSampleCatalogue();
 
     const QString base = server.baseUrl().toString();
@@ -74,6 +79,10 @@ int main(int argc, char** argv)
     env += QByteArray("QUORVANE_PLACES_KEY=") + PlacesFake::kKey + '\n';
     env += "QUORVANE_TILE_HOST=" + tiles.host().toString().toUtf8() + '\n';
     env += "QUORVANE_REFDATA_URL=" + placesServer.baseUrl().toString().toUtf8() + VehicleReferenceFake::kPrefix + '\n';
+    env += "QUORVANE_GOOGLE_HOST=" + placesServer.baseUrl().toString().toUtf8() + GoogleOAuthFake::kPrefix + '\n';
+    // The fake's own OAuth client; a real deployment sets its own id and secret.
+    env += QByteArray("GMAIL_DESKTOP_CLIENT_ID=") + GoogleOAuthFake::kClientId + '\n';
+    env += QByteArray("GMAIL_DESKTOP_CLIENT_SECRET=") + GoogleOAuthFake::kClientSecret + '\n';
     if (parser.isSet(envOption)) {
         const QString envPath = QFileInfo(parser.value(envOption)).absoluteFilePath();
         const QString caPath = QFileInfo(envPath).dir().filePath(QStringLiteral("fakes-ca.pem"));

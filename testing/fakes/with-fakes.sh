@@ -3,7 +3,8 @@
 #   with-fakes.sh <quorvane-fakes binary> <folder> <command> [arguments...]
 # Starts quorvane-fakes (HTTPS on 127.0.0.1, QUORVANE_FAKES_PORT or 54330), exports the settings
 # that point the application's clients at it (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM,
-# QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST, QUORVANE_REFDATA_URL), runs
+# QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST, QUORVANE_REFDATA_URL,
+# QUORVANE_GOOGLE_HOST, GMAIL_DESKTOP_CLIENT_ID, GMAIL_DESKTOP_CLIENT_SECRET), runs
 # the command and stops the fakes afterwards.
 set -euo pipefail
 

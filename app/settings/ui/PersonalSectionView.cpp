@@ -7,6 +7,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/ProfileImageRepository.h"
 #include "settings/shell/PersonalProfileRules.h"
+#include "settings/ui/GmailConnectionCard.h"
 #include "settings/ui/PictureViews.h"
 #include "settings/ui/SettingsWidgets.h"
 
@@ -73,9 +74,8 @@ PersonalSectionView::PersonalSectionView(ProviderContainer& account, std::functi
     m_phone = field({"Phone Number", "Телефонен номер"}, {"Enter your phone number", "Въведете телефонния си номер"},
         "profilePhone", m_phoneError);
     column->addWidget(card);
-    m_emailBlock = new QVBoxLayout;
-    m_emailBlock->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_emailBlock);
+    column->addWidget(settingsTitleLabel(strings({"Email Integration", "Имейл интеграция"}), 15, m_form));
+    column->addWidget(new GmailConnectionCard(m_account, m_form));
     column->addWidget(settingsTitleLabel(strings({"Signature & Stamp", "Подпис и печат"}), 15, m_form));
     QFrame* pictures = settingsCard(m_form, QStringLiteral("signatureStampCard"));
     auto* picturesLayout = new QVBoxLayout(pictures);

@@ -15,7 +15,6 @@ class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 class QPushButton;
 
 namespace quorvane {
@@ -48,7 +47,6 @@ private:
     QWidget* m_form;
     QPushButton* m_save;
     QPushButton* m_retry;
-    QVBoxLayout* m_emailBlock;
     QFrame* m_picturesCard;
     QGridLayout* m_pictureGrid;
     QWidget* m_signatureColumn;

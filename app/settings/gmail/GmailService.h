@@ -1,0 +1,87 @@
+#pragma once
+
+// The user's Gmail connection for the company they work in: loading and storing it (tokens
+// encrypted with the company's key before they leave the device), connecting through the desktop
+// OAuth sign-in, token revocation and disconnecting.
+
+#include "core/runtime/Instant.h"
+#include "settings/gmail/GmailOAuth.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class BackendHttpClient;
+class Clock;
+
+struct GmailConnection {
+    QString email;
+    QString accessToken;
+    std::optional<QString> refreshToken;
+    Instant expiresAt;
+    bool isConnected = true;
+    friend bool operator==(const GmailConnection&, const GmailConnection&) = default;
+};
+
+// Asks for sending mail and for the account's address.
+QStringList gmailScopes();
+
+class GmailService {
+public:
+    // `log` takes the port probe's lines; none: they are dropped.
+    GmailService(BackendClient& client, GmailOAuthSettings settings, std::shared_ptr<BackendHttpClient> http,
+        BrowserOpener openBrowser, Clock& clock, std::function<void(const QString&)> log = {});
+    ~GmailService();
+
+    // None when signed out or not connected. StateError "Account changed while loading Gmail
+    // connection." when the user changed during the read.
+    QCoro::Task<std::optional<GmailConnection>> loadActiveConnection();
+    // Stores the connection for the user and the company (store_gmail_connection). `accountCheck`
+    // throws when the signed-in user changed; StateError "Company changed during Gmail
+    // connection. Try again." when the company is no longer `expectedCompanyId`.
+    QCoro::Task<void> storeConnection(GmailConnection connection, std::function<void()> accountCheck,
+        std::optional<QString> expectedCompanyId);
+
+    // The new connection, or none when the sign-in was abandoned. Fails with the readable message
+    // of describeConnectError; one connect or disconnect at a time.
+    QCoro::Task<std::optional<GmailConnection>> connect();
+    // Revokes the stored tokens (failures ignored) and deletes the user's connected rows of the
+    // company; "Failed to disconnect Gmail: " + the cause on failure.
+    QCoro::Task<void> disconnect();
+
+    QCoro::Task<std::optional<GmailConnection>> authorizeDesktop(std::function<void()> accountCheck, QString companyId);
+    // "Failed to get user info: " + the status for any answer but 200.
+    QCoro::Task<QString> fetchAccountEmail(QString accessToken);
+    // Never fails.
+    QCoro::Task<void> revokeToken(QString token);
+    QCoro::Task<void> revokeStoredTokens(GmailConnection connection);
+    // Only when the account changed: the earlier account's tokens that the new one does not share.
+    QCoro::Task<void> revokeReplacedTokens(GmailConnection next, GmailConnection previous);
+
+    // The flow of `port`, made on first use and kept.
+    DesktopSignInFlow& desktopSignInFlow(int port);
+    std::optional<int> callbackPort() const { return m_callbackPort; }
+    bool authInProgress() const { return m_authInProgress; }
+
+private:
+    QCoro::Task<QString> currentCompanyId();
+
+    BackendClient& m_client;
+    GmailOAuthSettings m_settings;
+    std::shared_ptr<BackendHttpClient> m_http;
+    BrowserOpener m_openBrowser;
+    Clock& m_clock;
+    std::function<void(const QString&)> m_log;
+    std::unique_ptr<DesktopSignInFlow> m_signInFlow;
+    std::optional<int> m_callbackPort;
+    bool m_authInProgress = false;
+};
+
+} // namespace quorvane

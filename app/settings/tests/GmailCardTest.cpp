@@ -1,0 +1,96 @@
+// The personal section's Gmail card against the real local backend and the fake Google service:
+// connecting through the sign-in with its progress dialog and messages, disconnecting after the
+// question, a failed connect shown on the card, and pictures of its states.
+
+#include "core/ui/MessageHost.h"
+#include "settings/tests/GmailBrowserFollower.h"
+#include "settings/tests/SettingsScreenFixture.h"
+#include "settings/ui/GmailConnectionCard.h"
+#include "settings/ui/GmailProviders.h"
+#include "testing/fakes/GoogleOAuthFake.h"
+
+namespace quorvane {
+namespace {
+
+using testing::GoogleOAuthFake;
+using testing::SettingsScreenTest;
+
+class GmailCardTest : public SettingsScreenTest {
+protected:
+    void SetUp() override
+    {
+        SettingsScreenTest::SetUp();
+        const GmailOAuthSettings settings = testing::fakeGmailSettings(server);
+        appOverrides.push_back(gmailOAuthSettingsProvider.overrideWithValue(settings));
+        appOverrides.push_back(gmailBrowserOpenerProvider.overrideWithValue(testing::browserFollower(network)));
+    }
+
+    SettingsScreen* openPersonal(QSize size)
+    {
+        ProviderContainer& container = openAccount(*client, userId);
+        waitForData(container);
+        window = testing::makeWindow(size);
+        messages = new MessageHost(window.get());
+        return showSection(container, SettingsSection::personal, *window);
+    }
+
+    QString status(QWidget* screen) const
+    {
+        auto* label = screen->findChild<QLabel*>(u"gmailStatus"_qs);
+        return label ? label->text() : QString();
+    }
+
+    testing::FakeHttpServer server;
+    GoogleOAuthFake google{server};
+    std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
+    std::unique_ptr<QWidget> window;
+    QPointer<MessageHost> messages;
+};
+
+TEST_F(GmailCardTest, ConnectAndDisconnectWithTheirMessages)
+{
+    SettingsScreen* screen = openPersonal(QSize(1100, 900));
+    ASSERT_TRUE(testing::eventually([&] { return status(screen) == u"Gmail not connected"_qs; }));
+    picture(*account, {{SettingsSection::personal, "personal-gmail-not-connected", true}});
+
+    testing::click(testing::child(screen, "gmailConnect"));
+    ASSERT_TRUE(testing::eventually([&] { return status(screen) == u"Gmail connected"_qs; }, 10000)) << status(screen).toStdString();
+    EXPECT_EQ(testing::child<QLabel>(screen, "gmailEmail")->text(), u"dispatch.sofia@gmail.com"_qs);
+    EXPECT_EQ(messages->currentText(), u"Successfully connected to Gmail: dispatch.sofia@gmail.com"_qs);
+    EXPECT_EQ(window->findChild<QDialog*>(u"gmailConnectingDialog"_qs), nullptr);
+    EXPECT_EQ(seed.value(u"select email from public.gmail_connections where user_id = $1"_qs, Json::array({userId.toStdString()})),
+        u"dispatch.sofia@gmail.com"_qs);
+    picture(*account, {{SettingsSection::personal, "personal-gmail-connected", true},
+                          {SettingsSection::personal, "personal-gmail-connected", false}});
+
+    messages->dismissCurrent();
+    // Disconnect asks first; declining keeps the connection.
+    testing::click(testing::child(screen, "gmailDisconnect"));
+    ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"confirmSheetCancel"_qs) != nullptr; }));
+    testing::click(window->findChild<QWidget*>(u"confirmSheetCancel"_qs));
+    QTest::qWait(0);
+    EXPECT_EQ(status(screen), u"Gmail connected"_qs);
+    testing::click(testing::child(screen, "gmailDisconnect"));
+    ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"confirmSheetConfirm"_qs) != nullptr; }));
+    testing::click(window->findChild<QWidget*>(u"confirmSheetConfirm"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return status(screen) == u"Gmail not connected"_qs; }, 10000));
+    EXPECT_EQ(messages->currentText(), u"Gmail disconnected successfully"_qs);
+    EXPECT_EQ(google.revokedTokens().size(), 2);
+}
+
+TEST_F(GmailCardTest, AFailedConnectIsShownOnTheCard)
+{
+    google.queueConsent({GoogleOAuthFake::Consent::wrongState});
+    SettingsScreen* screen = openPersonal(QSize(420, 900));
+    ASSERT_TRUE(testing::eventually([&] { return status(screen) == u"Gmail not connected"_qs; }));
+    testing::click(testing::child(screen, "gmailConnect"));
+    ASSERT_TRUE(testing::eventually([&] { return status(screen).startsWith(u"Connection error: "_qs); }, 10000));
+    EXPECT_TRUE(status(screen).contains(u"OAuth state mismatch"_qs)) << status(screen).toStdString();
+    EXPECT_TRUE(messages->currentText().startsWith(u"Failed to connect to Gmail: "_qs));
+    EXPECT_FALSE(messages->currentText().contains(u"Failed to connect to Gmail: Failed"_qs));
+    EXPECT_TRUE(testing::child<QPushButton>(screen, "gmailConnect")->isEnabled());
+    picture(*account, {{SettingsSection::personal, "personal-gmail-error", false}, {SettingsSection::personal, "personal-gmail-error", true}});
+}
+
+} // namespace
+} // namespace quorvane

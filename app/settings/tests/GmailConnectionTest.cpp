@@ -1,0 +1,286 @@
+// The Gmail connection: the callback ports and failure texts as tables, the port probe against
+// taken ports, and, against the real local backend and the fake Google service, connecting
+// through the loopback sign-in (state and PKCE checked, a forged state refused), tokens stored
+// encrypted and read back, replaced and disconnected accounts' tokens revoked, and the server's
+// own-row rules for store_gmail_connection.
+
+#include "core/auth/AccountError.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/runtime/AppErrors.h"
+#include "core/backend/NetworkHttpClient.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "settings/gmail/GmailConnectionController.h"
+#include "settings/gmail/GmailService.h"
+#include "settings/tests/GmailBrowserFollower.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/fakes/GoogleOAuthFake.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::GoogleOAuthFake;
+using testing::kTestPassword;
+using testing::runTask;
+using testing::waitUntil;
+
+TEST(GmailRulesTest, CallbackPortsAndTheirFailureTexts)
+{
+    EXPECT_EQ(desktopCallbackPortCandidates(QString(), QString()), (QList<int>{8080, 8000, 8765, 8888, 3000}));
+    EXPECT_EQ(desktopCallbackPortCandidates(u" 8765 "_qs, u" 9000,words, 70000,8080,,0"_qs),
+        (QList<int>{8765, 9000, 8080, 8000, 8888, 3000}));
+    for (const char* text : {"SocketException: Address already in use (OS Error: errno = 98)", "Failed to create server socket",
+             "EADDRINUSE", "bind: errno = 48", "errno = 10048"})
+        EXPECT_TRUE(isCallbackPortInUse(QString::fromLatin1(text))) << text;
+    EXPECT_FALSE(isCallbackPortInUse(u"Permission denied"_qs));
+
+    const QList<int> ports{8080, 8000};
+    const auto describe = [&](auto failure) { return describeConnectError(std::make_exception_ptr(failure), ports); };
+    EXPECT_TRUE(describe(GmailOAuthNotConfigured({u"GMAIL_DESKTOP_CLIENT_SECRET"_qs}))
+                    .startsWith(u"Gmail desktop OAuth is not configured in this build. Missing: GMAIL_DESKTOP_CLIENT_SECRET."_qs));
+    EXPECT_EQ(describe(DesktopCallbackPortError(ports, {8000, 8080}, {})),
+        u"Failed to connect to Gmail because local OAuth callback ports are already occupied. Attempted ports: 8080, 8000. "
+        "Close local apps using those ports or set GMAIL_DESKTOP_REDIRECT_PORT / GMAIL_DESKTOP_REDIRECT_PORTS to free ports."_qs);
+    EXPECT_EQ(describe(DesktopCallbackPortError(ports, {}, {8000})),
+        u"Google OAuth redirect URI mismatch for desktop Gmail connection. Configure these redirect URIs in Google Cloud and "
+        "retry: http://127.0.0.1:8000/. Affected ports: 8000"_qs);
+    EXPECT_EQ(describe(GmailSignInError(u"Token exchange failed (400): redirect_uri_mismatch"_qs)),
+        u"Google OAuth redirect URI mismatch for desktop Gmail connection. Configure these redirect URIs in Google Cloud and "
+        "retry: http://127.0.0.1:8080/, http://127.0.0.1:8000/. Affected ports: 8080, 8000"_qs);
+    EXPECT_EQ(describe(GmailSignInError(u"Address already in use"_qs)),
+        u"Failed to connect to Gmail because the local OAuth callback port is occupied. Attempted ports: 8080, 8000. Close the "
+        "conflicting local process or set GMAIL_DESKTOP_REDIRECT_PORT / GMAIL_DESKTOP_REDIRECT_PORTS."_qs);
+    EXPECT_TRUE(describe(GmailSignInError(u"Authorization failed: access_denied"_qs)).startsWith(u"Google blocked the authorization"_qs));
+    EXPECT_EQ(describe(StateError(u"User not authenticated"_qs)), u"Failed to connect to Gmail: User not authenticated"_qs);
+}
+
+TEST(GmailRulesTest, TheProbeSkipsTakenPortsAndNamesThemAllWhenNoneIsFree)
+{
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    const int busy = taken.serverPort();
+    const int free = testing::freeLoopbackPort();
+    QStringList lines;
+    const auto log = [&](const QString& line) { lines << line; };
+    EXPECT_EQ(probeDesktopOAuthCallbackPort({busy, free}, isCallbackPortInUse, log), free);
+    EXPECT_TRUE(lines.filter(u"Port unavailable for desktop OAuth port "_qs + QString::number(busy)).size() == 1) << lines.join(u"\n"_qs).toStdString();
+    try {
+        probeDesktopOAuthCallbackPort({busy}, isCallbackPortInUse, log);
+        FAIL() << "a taken port was chosen";
+    } catch (const DesktopCallbackPortError& error) {
+        EXPECT_EQ(error.attemptedPorts, QList<int>{busy});
+        EXPECT_EQ(error.unavailablePorts, QList<int>{busy});
+    }
+}
+
+class GmailConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seed.clearFaults();
+        EncryptionService::instance().clear();
+        CiphertextCache::instance().clear();
+        companyId = seed.createCompany(u"Mail Haulage"_qs);
+        userId = signIn(*client, companyId, u"owner"_qs);
+        CompanyKeyLoader loader(*client);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        settings = testing::fakeGmailSettings(server);
+        settings.signInWait = std::chrono::seconds(30);
+    }
+
+    QString signIn(BackendClient& c, const QString& company, const QString& role)
+    {
+        const QString email = testing::uniqueEmail(u"gmail"_qs);
+        const QString id = seed.createUser(email, kTestPassword);
+        seed.addMember(company, id, role);
+        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Gergana', $2)"_qs,
+            Json::array({id.toStdString(), company.toStdString()}));
+        runTask(c.auth().signInWithPassword(email, kTestPassword));
+        return id;
+    }
+
+    std::unique_ptr<GmailService> service(BackendClient& c, Clock& clock)
+    {
+        return std::make_unique<GmailService>(c, settings, std::make_shared<NetworkHttpClient>(),
+            testing::browserFollower(network, opened), clock);
+    }
+
+    QString connectFailure(GmailService& gmail)
+    {
+        try {
+            runTask(gmail.connect());
+        } catch (const AccountError& error) {
+            return error.message();
+        }
+        return QString();
+    }
+
+    int storedRows() { return seed.value(u"select count(*) from public.gmail_connections where user_id = $1"_qs, Json::array({userId.toStdString()}))->toInt(); }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    testing::FakeHttpServer server;
+    GoogleOAuthFake google{server};
+    std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
+    std::shared_ptr<int> opened = std::make_shared<int>(0);
+    GmailOAuthSettings settings;
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(GmailConnectionTest, ConnectStoresEncryptedTokensAndReplacingTheAccountRevokesTheOldOnes)
+{
+    auto gmail = service(*client, SystemClock::instance());
+    const std::optional<GmailConnection> connection = runTask(gmail->connect());
+    ASSERT_TRUE(connection.has_value());
+    EXPECT_EQ(connection->email, u"dispatch.sofia@gmail.com"_qs);
+    EXPECT_EQ(connection->accessToken, google.issuedAccessTokens().last());
+    EXPECT_EQ(connection->refreshToken, google.issuedRefreshTokens().last());
+    EXPECT_FALSE(gmail->authInProgress());
+
+    // Stored: the tokens never in the clear, the expiry an instant an hour on.
+    const Json row = seed.rows(u"select access_token, refresh_token, expires_at, email from public.gmail_connections where user_id = $1"_qs,
+        Json::array({userId.toStdString()}))[0];
+    for (const char* column : {"access_token", "refresh_token"}) {
+        const QString stored = QString::fromStdString(row[column].get<std::string>());
+        EXPECT_FALSE(stored.contains(u"access-"_qs) || stored.contains(u"refresh-"_qs)) << column << " " << stored.toStdString();
+    }
+    const std::optional<GmailConnection> loaded = runTask(gmail->loadActiveConnection());
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->accessToken, connection->accessToken);
+    EXPECT_EQ(loaded->refreshToken, connection->refreshToken);
+    EXPECT_NEAR(double(loaded->expiresAt.microsSinceEpoch() - Instant::nowUtc().microsSinceEpoch()) / 1e6, 3600, 120);
+
+    // The same account again revokes nothing; another account revokes the earlier one's tokens.
+    runTask(gmail->connect());
+    EXPECT_TRUE(google.revokedTokens().isEmpty());
+    const GmailConnection second = *runTask(gmail->loadActiveConnection());
+    google.setAccount(u"accounts.plovdiv@gmail.com"_qs);
+    const std::optional<GmailConnection> third = runTask(gmail->connect());
+    EXPECT_EQ(third->email, u"accounts.plovdiv@gmail.com"_qs);
+    EXPECT_EQ(google.revokedTokens(), (QStringList{second.accessToken, *second.refreshToken}));
+    EXPECT_EQ(storedRows(), 1);
+    // Later connects use the first probe's port and never probe again.
+    EXPECT_EQ(gmail->callbackPort(), settings.redirectPort.toInt());
+
+    // Disconnecting revokes the stored tokens and deletes the row.
+    runTask(gmail->disconnect());
+    EXPECT_EQ(google.revokedTokens().mid(2), (QStringList{third->accessToken, *third->refreshToken}));
+    EXPECT_EQ(storedRows(), 0);
+    EXPECT_FALSE(runTask(gmail->loadActiveConnection()).has_value());
+}
+
+TEST_F(GmailConnectionTest, AForgedStateADenialAndAnAbandonedSignInStoreNothing)
+{
+    auto gmail = service(*client, SystemClock::instance());
+    google.queueConsent({GoogleOAuthFake::Consent::wrongState});
+    EXPECT_TRUE(connectFailure(*gmail).contains(u"OAuth state mismatch"_qs));
+    google.queueConsent({GoogleOAuthFake::Consent::deny});
+    EXPECT_TRUE(connectFailure(*gmail).startsWith(u"Google blocked the authorization"_qs));
+    EXPECT_EQ(storedRows(), 0);
+    EXPECT_TRUE(google.issuedAccessTokens().isEmpty());
+
+    // The browser never comes back: once the wait is over the connect ends with no connection.
+    testing::ManualClock clock;
+    auto waiting = service(*client, clock);
+    google.queueConsent({GoogleOAuthFake::Consent::abandon});
+    std::optional<std::optional<GmailConnection>> result;
+    auto connect = [&]() -> QCoro::Task<void> { result = co_await waiting->connect(); };
+    auto task = connect();
+    ASSERT_TRUE(waitUntil([&] { return server.requestsTo("GET", u"/google/o/oauth2/v2/auth"_qs).size() == 3; }));
+    // A second connect while one runs is refused at once.
+    EXPECT_EQ(connectFailure(*waiting), u"Another Gmail authentication operation is already in progress."_qs);
+    clock.advance(settings.signInWait);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->has_value());
+    EXPECT_FALSE(waiting->authInProgress());
+
+    // Without the OAuth client's settings nothing is attempted.
+    settings.clientSecret.clear();
+    auto unconfigured = service(*client, SystemClock::instance());
+    EXPECT_TRUE(connectFailure(*unconfigured).startsWith(u"Gmail desktop OAuth is not configured in this build. Missing: GMAIL_DESKTOP_CLIENT_SECRET"_qs));
+}
+
+TEST_F(GmailConnectionTest, RevocationAndDisconnectFailures)
+{
+    auto gmail = service(*client, SystemClock::instance());
+    // An ID token (three parts) is no refresh token to revoke.
+    GmailConnection stored;
+    stored.accessToken = u"ya29.plain"_qs;
+    stored.refreshToken = u"header.payload.signature"_qs;
+    runTask(gmail->revokeStoredTokens(stored));
+    EXPECT_EQ(google.revokedTokens(), QStringList{u"ya29.plain"_qs});
+
+    runTask(gmail->connect());
+    // A refused delete is reported and the row stays.
+    seed.fault({{"kind", "error"}, {"method", "DELETE"}, {"path", "/rest/v1/gmail_connections"}, {"status", 500},
+        {"code", "XX000"}, {"message", "connections down"}});
+    try {
+        runTask(gmail->disconnect());
+        FAIL() << "a failed disconnect was reported as done";
+    } catch (const AccountError& error) {
+        EXPECT_TRUE(error.message().startsWith(u"Failed to disconnect Gmail: "_qs)) << error.message().toStdString();
+    }
+    EXPECT_EQ(storedRows(), 1);
+    EXPECT_FALSE(gmail->authInProgress());
+
+    // Revocation failures (the fake no longer knows the tokens) do not stop a disconnect.
+    server.on("POST", u"/google/revoke"_qs, testing::HttpAnswer::empty(503));
+    runTask(gmail->disconnect());
+    EXPECT_EQ(storedRows(), 0);
+
+    // The controller reports through its state.
+    GmailConnectionController controller(*gmail);
+    ASSERT_TRUE(waitUntil([&] { return !controller.state().isLoading; }));
+    EXPECT_FALSE(controller.state().connection.has_value());
+    runTask(controller.connect());
+    ASSERT_TRUE(controller.state().connection.has_value());
+    runTask(controller.disconnect());
+    EXPECT_FALSE(controller.state().connection.has_value());
+    EXPECT_FALSE(controller.state().error.has_value());
+}
+
+TEST_F(GmailConnectionTest, OnlyTheUserStoresAndReadsTheirOwnConnection)
+{
+    auto gmail = service(*client, SystemClock::instance());
+    runTask(gmail->connect());
+    const auto store = [&](BackendClient& c, const QString& user, const QString& company) -> QString {
+        Json connection = {{"email", "x@gmail.com"}, {"access_token", "cipher"}, {"refresh_token", ""},
+            {"expires_at", "2027-01-01T00:00:00Z"}, {"is_connected", true}};
+        try {
+            runTask(c.rpc(u"store_gmail_connection"_qs,
+                          {{"p_user_id", user.toStdString()}, {"p_company_id", company.toStdString()}, {"p_connection", connection}})
+                        .execute());
+        } catch (const BackendException& error) {
+            return error.code();
+        }
+        return u"stored"_qs;
+    };
+    auto colleague = testing::newBackendClient();
+    const QString colleagueId = signIn(*colleague, companyId, u"member"_qs);
+    auto driver = testing::newBackendClient();
+    const QString driverId = signIn(*driver, companyId, u"driver"_qs);
+    const QString otherCompany = seed.createCompany(u"Other Haulage"_qs);
+    auto stranger = testing::newBackendClient();
+    const QString strangerId = signIn(*stranger, otherCompany, u"owner"_qs);
+
+    EXPECT_EQ(store(*colleague, userId, companyId), u"42501"_qs);
+    EXPECT_EQ(store(*stranger, strangerId, companyId), u"42501"_qs);
+    EXPECT_EQ(store(*driver, driverId, companyId), u"42501"_qs);
+    EXPECT_EQ(store(*colleague, colleagueId, companyId), u"stored"_qs);
+    // Nobody else reads or deletes the user's row.
+    for (BackendClient* other : {colleague.get(), stranger.get()}) {
+        EXPECT_EQ(runTask(other->from(u"gmail_connections"_qs).select(u"*"_qs).eq(u"user_id"_qs, userId).execute()).size(), 0u);
+        runTask(other->from(u"gmail_connections"_qs).remove().eq(u"user_id"_qs, userId).execute());
+    }
+    EXPECT_EQ(storedRows(), 1);
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "testing/FakeHttpServer.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace quorvane::testing {
+
+// Google's OAuth 2.0 for an installed application and the one Gmail call the system makes, under
+// the prefix "/google" (the application's Google host is "<base>/google"):
+//
+//   GET  /google/o/oauth2/v2/auth        the consent page: a loopback redirect_uri and the known
+//                                        client id are required (else 400 "redirect_uri_mismatch" /
+//                                        "invalid_client"); answers 302 to the redirect with a code
+//                                        and the state, as the next consent() asks
+//   POST /google/token                   authorization_code (code, client, redirect_uri and the
+//                                        PKCE verifier of the code's challenge, S256) and
+//                                        refresh_token grants
+//   GET  /google/oauth2/v2/userinfo      {"email"} for a live bearer access token, else 401
+//   POST /google/revoke                  token=...; 200 for a known token (then dead), else 400
+//   POST /google/gmail/v1/users/me/messages/send   {"raw"} with a live bearer token
+class GoogleOAuthFake {
+public:
+    static constexpr char kPrefix[] = "/google";
+    static constexpr char kClientId[] = "quorvane-desktop-fake.apps.googleusercontent.com";
+    static constexpr char kClientSecret[] = "fake-desktop-client-secret";
+
+    // What the consent page does with the next request.
+    enum class Consent {
+        approve,      // redirect with a code for the current account
+        deny,         // redirect with error=access_denied
+        wrongState,   // redirect with a code but another state
+        abandon,      // show the page and never redirect (the user closed the browser)
+    };
+
+    explicit GoogleOAuthFake(FakeHttpServer& server);
+    ~GoogleOAuthFake();
+    GoogleOAuthFake(const GoogleOAuthFake&) = delete;
+    GoogleOAuthFake& operator=(const GoogleOAuthFake&) = delete;
+
+    // The Google account that signs in next (default "dispatch.sofia@gmail.com").
+    void setAccount(const QString& email);
+    // The next consent requests get these, in order; then approve.
+    void queueConsent(QList<Consent> answers);
+    // Tokens revoked so far, in order.
+    QStringList revokedTokens() const;
+    // Access and refresh tokens issued so far, in order.
+    QStringList issuedAccessTokens() const;
+    QStringList issuedRefreshTokens() const;
+    // Raw messages sent, in order.
+    QStringList sentMessages() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace quorvane::testing
