@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "documents/AttachmentFiles.h"
+#include "people/data/RowFields.h"
 
 namespace quorvane {
 
@@ -9,18 +10,12 @@ namespace {
 
 QString requiredText(const Json& row, const char* key)
 {
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        throw FormatError(QStringLiteral("Worker document without ") + QString::fromLatin1(key));
-    return QString::fromStdString(it->get<std::string>());
+    return requiredRowText(row, key, "Worker document");
 }
 
 std::optional<QString> optionalText(const Json& row, const char* key)
 {
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return optionalRowText(row, key);
 }
 
 Instant requiredInstant(const Json& row, const char* key)

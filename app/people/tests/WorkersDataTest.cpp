@@ -6,6 +6,7 @@
 
 #include "people/PeopleProviders.h"
 #include "people/data/DriverAppAccess.h"
+#include "people/tests/PeopleBackendTest.h"
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
@@ -32,7 +33,7 @@ using testing::kTestPassword;
 using testing::runTask;
 using testing::waitUntil;
 
-class WorkersDataTest : public ::testing::Test {
+class WorkersDataTest : public testing::PeopleBackendTest {
 protected:
     void SetUp() override
     {
@@ -45,47 +46,18 @@ protected:
         session.begin(userId, companyId);
     }
 
-    QString signIn(BackendClient& c, const QString& company, const QString& role = u"owner"_qs)
-    {
-        const QString email = testing::uniqueEmail(u"people"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(company, id, role);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'People', $2)"_qs,
-            nlohmann::json::array({id.toStdString(), company.toStdString()}));
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
-    }
-
     ProviderContainer& openAccount()
     {
-        std::vector<ProviderOverride> list;
-        list.push_back(overrideBackendClient(*client));
-        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        app = std::make_unique<ProviderContainer>(std::move(list));
         std::vector<ProviderOverride> accountOverrides;
-        accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
         accountOverrides.push_back(companyDocumentStorageProvider.overrideWith([this](Ref&) {
             return std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         }));
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
-        return *account;
+        return PeopleBackendTest::openAccount(std::move(accountOverrides));
     }
 
-    std::optional<QString> stored(const QString& sql, const QString& id)
-    {
-        return seed.value(sql, nlohmann::json::array({id.toStdString()}));
-    }
-
-    testing::AccountSeed seed;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
     WorkersRepository workers{*client};
     TrucksRepository trucks{*client};
     DocumentSession session;
-    testing::MemoryPreferenceStore preferences;
-    QString companyId;
-    QString userId;
-    std::unique_ptr<ProviderContainer> app;
-    std::unique_ptr<ProviderContainer> account;
 };
 
 TEST_F(WorkersDataTest, CreateEditDeleteThroughTheSharedOutcome)

@@ -1,0 +1,196 @@
+// Tables of the driver-app rules: attention descriptions, problem labels and ages, the scan rows'
+// reading and subtitles, location freshness bounds, arrival-area bounds and the driver panel's
+// reading of an assignment.
+
+#include "people/data/DriverAttention.h"
+#include "people/data/DriverDocumentUploads.h"
+#include "people/data/DriverLiveLocations.h"
+#include "people/data/WorkOrderDriverStatus.h"
+
+#include "core/runtime/AppErrors.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+TEST(DriverAttentionRules, DescriptionsAndProblemLabels)
+{
+    struct Case {
+        const char* kind;
+        const char* state;
+        const char* english;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"acknowledgement", "fetched", "Route fetched · acknowledgement pending"},
+             {"acknowledgement", "pending", "Waiting for route acknowledgement"},
+             {"acknowledgement", "", "Waiting for route acknowledgement"},
+             {"unlock", "whatever", "Stop unlock requested"},
+             {"document", "retake", "Waiting for a new scan"},
+             {"document", "pending", "Document submitted · awaiting approval"},
+             {"problem", "breakdown", "Driver reported a problem"},
+             {"sync", "", "Driver sync is stale"},
+             {"finance", "failed", "Finance update needs a retry. The approved document is retained."},
+             {"finance", "pending", "Approved document · finance update pending"},
+             {"teleport", "", "Driver status is unavailable. Retry."}}) {
+        EXPECT_EQ(attentionRowDescription(QString::fromUtf8(c.kind), QString::fromUtf8(c.state)).english(),
+            QString::fromUtf8(c.english)) << c.kind << "/" << c.state;
+    }
+    EXPECT_EQ(attentionRowDescription(u"problem"_qs, {}).bulgarian(), u"Шофьорът съобщи за проблем"_qs);
+    for (const auto& [state, label] : std::vector<std::pair<QString, QString>>{{u"waiting"_qs, u"Waiting / delay"_qs},
+             {u"closed_site"_qs, u"Site closed"_qs}, {u"refused_cargo"_qs, u"Cargo refused"_qs},
+             {u"breakdown"_qs, u"Vehicle breakdown"_qs}, {u"paperwork"_qs, u"Paperwork unavailable"_qs},
+             {u"Breakdown"_qs, u"Other problem"_qs}, {QString(), u"Other problem"_qs}}) {
+        EXPECT_EQ(problemKindLabel(state).english(), label) << state.toStdString();
+    }
+}
+
+TEST(DriverAttentionRules, RowsActionsAgeAndReason)
+{
+    EXPECT_THROW(driverAttentionRowsFrom(Json::object()), FormatError);
+    EXPECT_THROW(driverAttentionRowsFrom(Json::array({1})), FormatError);
+    const QList<DriverAttentionRow> rows = driverAttentionRowsFrom(Json::parse(R"([
+        {"id":"a","kind":"problem","state":"x","trip_number":42,"note":"Flat","occurred_at":"2026-12-17T10:00:00Z"},
+        {"id":"b","kind":"finance","state":"failed","trip_number":"202612-00001","worker_name":null,"occurred_at":"soon"},
+        {"id":"c","kind":"finance","state":"pending"},
+        {"id":"d","kind":"sync","note":"never shown"}])"));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].tripNumber(), u"42"_qs);
+    EXPECT_EQ(rows[1].tripNumber(), u"202612-00001"_qs);
+    EXPECT_EQ(rows[1].workerName(), QString());
+    EXPECT_FALSE(rows[1].occurredAt()) << "an unreadable time gives no age line";
+    EXPECT_TRUE(attentionRowActions(rows[0]).recordResolution);
+    EXPECT_TRUE(attentionRowActions(rows[0]).showsNote);
+    EXPECT_TRUE(attentionRowActions(rows[1]).retryFinance);
+    EXPECT_FALSE(attentionRowActions(rows[2]).retryFinance);
+    const AttentionRowActions sync = attentionRowActions(rows[3]);
+    EXPECT_FALSE(sync.recordResolution || sync.retryFinance || sync.showsNote);
+
+    const Instant now = *Instant::parseIso(u"2026-12-17T12:00:00Z");
+    EXPECT_EQ(attentionAgeMinutes(*Instant::parseIso(u"2026-12-17T10:00:00Z"), now), 120);
+    EXPECT_EQ(attentionAgeMinutes(*Instant::parseIso(u"2026-12-17T11:58:59.999Z"), now), 1) << "truncated";
+    EXPECT_EQ(attentionAgeMinutes(*Instant::parseIso(u"2026-12-17T13:00:00Z"), now), 0) << "future";
+    EXPECT_EQ(attentionAgeMinutes(*Instant::parseIso(u"2020-01-01T00:00:00Z"), now), 999999);
+
+    EXPECT_FALSE(acceptedReason(u"  abcd  "_qs));
+    EXPECT_EQ(acceptedReason(u"  abcde  "_qs), u"abcde"_qs);
+}
+
+TEST(DriverDocumentRules, RowsAndSubtitles)
+{
+    const Json base = Json::parse(R"({"id":"u1","file_name":"CMR.pdf","document_kind":"cmr","review_status":"pending",
+        "bucket":"driver_documents","object_path":"c/t/cmr.pdf","worker_name":"Ivan"})");
+    for (const char* key : {"id", "file_name", "document_kind", "review_status", "bucket", "object_path", "worker_name"}) {
+        Json broken = base;
+        broken[key] = 1;
+        EXPECT_THROW(driverDocumentUploadsFrom(Json::array({base, broken})), FormatError) << key;
+        broken.erase(key);
+        EXPECT_THROW(DriverDocumentUpload::fromJson(broken), FormatError) << key;
+    }
+    EXPECT_THROW(driverDocumentUploadsFrom(Json::object()), FormatError);
+
+    Json row = base;
+    row["is_recovery"] = "true";
+    row["is_problem_evidence"] = true;
+    row["stop_number"] = 0;
+    row["review_note"] = "";
+    DriverDocumentUpload upload = DriverDocumentUpload::fromJson(row);
+    EXPECT_FALSE(upload.isRecovery) << "only a boolean true counts";
+    EXPECT_FALSE(recoveryNotice(upload)) << "problem evidence without recovery has no notice";
+    EXPECT_EQ(driverDocumentSubtitle(upload, Language::english), u"Stop 0"_qs);
+
+    upload.isRecovery = true;
+    upload.reviewStatus = u"retake"_qs;
+    upload.reviewNote = u"Blurred"_qs;
+    upload.stopNumber.reset();
+    EXPECT_EQ(driverDocumentSubtitle(upload, Language::english),
+        u"Waiting for a new scan · Problem evidence. Approval attaches it to the order and does not change payment terms. · Blurred"_qs);
+    EXPECT_FALSE(upload.canOpen());
+    upload.isProblemEvidence = false;
+    upload.reviewStatus = u"approved"_qs;
+    upload.reviewNote.reset();
+    EXPECT_EQ(driverDocumentSubtitle(upload, Language::bulgarian),
+        u"Запазен документ от предишен маршрут. Одобрението го добавя към първоначалната поръчка и не завършва спирка."_qs);
+}
+
+TEST(DriverLocationRules, PositionAndFreshnessBounds)
+{
+    const Instant now = *Instant::parseIso(u"2026-12-17T12:00:00Z");
+    DriverLiveLocation row;
+    row.workerId = u"w"_qs;
+    row.workerName = u"Ivan"_qs;
+    row.enabled = true;
+    row.latitude = 90;
+    row.longitude = -180;
+    row.capturedAt = now.addSecs(-300);
+    EXPECT_TRUE(row.hasPosition());
+    struct Case {
+        std::int64_t offset;
+        bool fresh;
+    };
+    for (const Case c : {Case{-300, true}, Case{-301, false}, Case{120, true}, Case{121, false}, Case{0, true}}) {
+        row.capturedAt = now.addSecs(c.offset);
+        EXPECT_EQ(row.isFresh(now), c.fresh) << c.offset;
+    }
+    row.latitude = 90.0001;
+    EXPECT_FALSE(row.hasPosition());
+    row.latitude = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(row.hasPosition());
+    row.latitude = 42;
+    row.longitude = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(row.hasPosition());
+    row.longitude = 23;
+    row.capturedAt.reset();
+    EXPECT_FALSE(row.hasPosition());
+    row.capturedAt = now;
+    row.enabled = false;
+    EXPECT_FALSE(row.hasPosition());
+    EXPECT_FALSE(row.isFresh(now));
+
+    EXPECT_THROW(driverLiveLocationsFrom(Json::parse(R"([{"worker_id":"w","worker_name":"I","latitude":"42"}])")), FormatError);
+    EXPECT_THROW(driverLiveLocationsFrom(Json::parse(R"([{"worker_id":1,"worker_name":"I"}])")), FormatError);
+    const auto parsed = driverLiveLocationsFrom(Json::parse(
+        R"([{"worker_id":"w","worker_name":"I","enabled":"true","latitude":42,"longitude":23.5,"captured_at":"nonsense"}])"));
+    EXPECT_FALSE(parsed[0].enabled);
+    EXPECT_EQ(parsed[0].latitude, 42.0);
+    EXPECT_FALSE(parsed[0].capturedAt);
+}
+
+TEST(DriverPanelRules, ArrivalRadiusAndAssignmentReading)
+{
+    for (const auto& [text, expected] : std::vector<std::pair<QString, std::optional<int>>>{{u"50"_qs, 50}, {u"5000"_qs, 5000},
+             {u"49"_qs, std::nullopt}, {u"5001"_qs, std::nullopt}, {u""_qs, std::nullopt}, {u"12a"_qs, std::nullopt},
+             {u"-60"_qs, std::nullopt}, {u"75.5"_qs, std::nullopt}, {u"+100"_qs, std::nullopt}, {u" 300 "_qs, 300}}) {
+        EXPECT_EQ(parseArrivalRadius(text), expected) << text.toStdString();
+    }
+    EXPECT_EQ(unlockRequestCountText(1, Language::english), u"1 stop unlock request"_qs);
+    EXPECT_EQ(unlockRequestCountText(2, Language::english), u"2 stop unlock requests"_qs);
+    EXPECT_EQ(unlockRequestCountText(2, Language::bulgarian), u"2 заявки за отключване"_qs);
+
+    DriverAssignmentStatus bare = DriverAssignmentStatus::fromJson(Json::parse(
+        R"({"id":"a","workers":null,"driver_route_versions":null,"driver_stop_confirmations":null,"driver_stop_unlock_requests":null})"));
+    EXPECT_EQ(bare.routeLine(), DriverAssignmentStatus::RouteLine::acknowledged) << "two missing ids are equal";
+    EXPECT_FALSE(bare.driverName);
+    EXPECT_TRUE(bare.stops.isEmpty());
+
+    const DriverAssignmentStatus status = DriverAssignmentStatus::fromJson(Json::parse(R"({
+        "id":"a","current_route_version_id":"v2","acknowledged_route_version_id":"v1","fetched_route_version_id":"v1",
+        "driver_stop_confirmations":[
+            {"route_version_id":"v2","stop_id":"s2","activity_index":1,"state":"ready","arrival_radius_m":300},
+            {"route_version_id":"v1","stop_id":"s1","activity_index":0,"state":"locked"},
+            {"route_version_id":"v2","stop_id":"s1","activity_index":0,"state":"locked","arrival_radius_m":null}],
+        "driver_stop_unlock_requests":[
+            {"route_version_id":"v2","id":"r1","stop_id":"s1","status":"pending"},
+            {"route_version_id":"v1","id":"r0","stop_id":"s1","status":"pending"},
+            {"route_version_id":"v2","id":"r2","stop_id":"s2","status":"approved"}]})"));
+    EXPECT_EQ(status.routeLine(), DriverAssignmentStatus::RouteLine::waiting);
+    ASSERT_EQ(status.stops.size(), 2);
+    EXPECT_EQ(status.stops[0].stopId, u"s1"_qs);
+    EXPECT_EQ(status.stops[0].arrivalRadiusM, 2000);
+    EXPECT_EQ(status.stops[1].number(), 2);
+    EXPECT_EQ(status.stopsInState(u"locked"_qs).size(), 1);
+    EXPECT_EQ(status.pendingUnlockRequests, 1);
+}
+
+} // namespace
+} // namespace quorvane
