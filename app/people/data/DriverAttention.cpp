@@ -4,6 +4,8 @@
 #include "core/runtime/AppErrors.h"
 #include "people/data/RowFields.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace quorvane {
@@ -107,6 +109,14 @@ AttentionRowActions attentionRowActions(const DriverAttentionRow& row)
     actions.retryFinance = kind == u"finance" && row.state() == u"failed";
     actions.showsNote = kind == u"problem" || kind == u"unlock" || kind == u"document";
     return actions;
+}
+
+QString driverAppDateTime(Instant instant, Language language, bool withSeconds)
+{
+    const QDateTime local = instant.toUtc().toDateTime().toLocalTime();
+    const QString date = language == Language::english ? local.toString(QStringLiteral("M/d/yyyy"))
+                                                       : local.toString(QStringLiteral("d.MM.yyyy")) + QStringLiteral(" г.");
+    return date + u' ' + local.toString(withSeconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
 }
 
 std::optional<QString> acceptedReason(const QString& typed)

@@ -52,6 +52,11 @@ struct AttentionRowActions {
 };
 AttentionRowActions attentionRowActions(const DriverAttentionRow& row);
 
+// An instant in the computer's local time as the language writes a numeric date (CLDR yMd) and
+// a 24-hour time of hours and minutes, with seconds when asked: "12/17/2026 14:05",
+// "17.12.2026 г. 14:05".
+QString driverAppDateTime(Instant instant, Language language, bool withSeconds = false);
+
 // At least five characters after trimming; the trimmed text, or none.
 std::optional<QString> acceptedReason(const QString& typed);
 

@@ -29,10 +29,10 @@ protected:
         return id;
     }
 
-    // The containers of `userId` over `client`, with the account's own extra overrides.
-    ProviderContainer& openAccount(std::vector<ProviderOverride> accountOverrides = {})
+    // The containers of `userId` over `client`, with extra overrides of the account and the application.
+    ProviderContainer& openAccount(std::vector<ProviderOverride> accountOverrides = {},
+        std::vector<ProviderOverride> list = {})
     {
-        std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(*client));
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         app = std::make_unique<ProviderContainer>(std::move(list));

@@ -3,6 +3,7 @@
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/RunTask.h"
+#include "testing/SamplePdf.h"
 #include "work_orders/ui/DriverDocumentPreviewDialog.h"
 
 #include <QApplication>
@@ -19,22 +20,7 @@ namespace {
 
 QByteArray makePdf(int pages)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.setFont(QFont(u"Inter"_qs, 28));
-        painter.drawText(QRect(40, 40, 500, 80), u"CMR — page %1"_qs.arg(i + 1));
-        painter.drawRect(40, 140, 500, 600);
-    }
-    painter.end();
-    return bytes;
+    return testing::samplePdf(pages, u"CMR"_qs);
 }
 
 const QString kCompany = u"11111111-2222-3333-4444-555555555555"_qs;

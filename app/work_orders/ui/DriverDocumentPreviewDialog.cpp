@@ -1,6 +1,8 @@
 #include "work_orders/ui/DriverDocumentPreviewDialog.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/DocumentLocation.h"
@@ -9,6 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPixmap>
 #include <QPushButton>
@@ -46,7 +49,14 @@ RenderResult renderNow(const QByteArray& pdf, int dpi, int maxPages)
     for (int page = 0; page < document.pageCount(); ++page) {
         const QSizeF points = document.pagePointSize(page);
         const QSize pixels = (points * dpi / 72.0).toSize();
-        result.pages.append(document.render(page, pixels));
+        // Pages without a background of their own are drawn on white paper, as printed, so that
+        // they stay readable on the dark theme.
+        QImage paper(pixels, QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter painter(&paper);
+        painter.drawImage(0, 0, document.render(page, pixels));
+        painter.end();
+        result.pages.append(paper);
     }
     return result;
 }
@@ -72,6 +82,7 @@ DriverDocumentPreviewDialog::DriverDocumentPreviewDialog(DriverDocument document
     setObjectName(u"driver-document-preview"_qs);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
+    m_layout = layout;
     auto* bar = new QHBoxLayout;
     m_close = new QPushButton(u"✕"_qs, this);
     m_close->setObjectName(u"driver-document-close"_qs);
@@ -89,6 +100,12 @@ DriverDocumentPreviewDialog::DriverDocumentPreviewDialog(DriverDocument document
     m_status->setObjectName(u"driver-document-status"_qs);
     m_status->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_status);
+    m_retry = new QPushButton(this);
+    m_retry->setObjectName(u"driver-document-retry"_qs);
+    m_retry->setProperty("variant", u"text"_qs);
+    m_retry->hide();
+    layout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    connect(m_retry, &QPushButton::clicked, this, [this] { startOwnedTask(this, u"driverDocumentRetry"_qs, [this] { return load(); }); });
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     auto* pages = new QWidget(m_scroll);
@@ -118,6 +135,7 @@ QCoro::Task<void> DriverDocumentPreviewDialog::load()
 {
     const std::shared_ptr<bool> alive = m_alive;
     const AppStrings& strings = AppStrings::of(this);
+    m_retry->hide();
     showMessage(strings(TextPair{"Loading document...", "Зареждане на документа..."}));
     QList<QImage> images;
     QString failure;
@@ -129,12 +147,24 @@ QCoro::Task<void> DriverDocumentPreviewDialog::load()
         images = co_await renderScanPages(bytes);
     } catch (const AppError& error) {
         failure = error.message();
+    } catch (const std::exception& error) {
+        // Storage and transport failures are shown like the others, never thrown past the dialog.
+        failure = QString::fromUtf8(error.what());
+        if (failure.isEmpty())
+            failure = u"The document could not be read."_qs;
     }
     if (!*alive)
         co_return;
     if (!failure.isEmpty()) {
-        showMessage(AppStrings::of(this)(TextPair{"The document could not be shown: ", "Документът не може да бъде показан: "})
-            + failure);
+        if (m_hooks.failureText) {
+            showMessage(AppStrings::of(this)(*m_hooks.failureText));
+            m_retry->show();
+        } else {
+            showMessage(AppStrings::of(this)(TextPair{"The document could not be shown: ", "Документът не може да бъде показан: "})
+                + failure);
+        }
+        if (m_loadFinished)
+            m_loadFinished(0);
         co_return;
     }
     showMessage(QString());
@@ -145,6 +175,21 @@ QCoro::Task<void> DriverDocumentPreviewDialog::load()
         page->setPixmap(QPixmap::fromImage(images[i]));
         m_pages->addWidget(page);
     }
+    if (m_loadFinished)
+        m_loadFinished(m_pageCount);
+}
+
+void DriverDocumentPreviewDialog::addAbovePages(QWidget* widget)
+{
+    m_layout->insertWidget(m_layout->indexOf(m_status), widget);
+}
+
+void DriverDocumentPreviewDialog::addFooter(QWidget* widget)
+{
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    m_layout->addWidget(line);
+    m_layout->addWidget(widget);
 }
 
 void DriverDocumentPreviewDialog::setBusy(bool busy)
@@ -170,6 +215,8 @@ void DriverDocumentPreviewDialog::reject()
 void DriverDocumentPreviewDialog::retranslate()
 {
     m_close->setToolTip(AppStrings::of(this)(TextPair{"Cancel", "Отказ"}));
+    m_retry->setText(AppStrings::of(this)(TextPair{"Retry", "Опитай отново"}));
+    m_retry->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.primary, 18));
 }
 
 void DriverDocumentPreviewDialog::changeEvent(QEvent* event)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -32,6 +33,11 @@ public:
     // Loads and shows the pages; the review content calls it again for a retry.
     QCoro::Task<void> load();
     void setBusy(bool busy);
+    // Content of the review around the pages: above them (a notice) and below them, after a line.
+    void addAbovePages(QWidget* widget);
+    void addFooter(QWidget* widget);
+    // Called after each load with the pages shown (0 after a failure).
+    void setLoadFinished(std::function<void(int pageCount)> callback) { m_loadFinished = std::move(callback); }
     bool busy() const { return m_busy; }
     int pageCount() const { return m_pageCount; }
     // Sizes the dialog for its window.
@@ -57,6 +63,9 @@ private:
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_pages = nullptr;
     QLabel* m_status = nullptr;
+    QPushButton* m_retry = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    std::function<void(int)> m_loadFinished;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

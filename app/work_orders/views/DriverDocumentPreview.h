@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QString>
 
+#include "core/runtime/TextPair.h"
+
 #include <functional>
 #include <optional>
 
@@ -37,6 +39,8 @@ struct DriverDocumentHooks {
     std::function<QCoro::Task<QByteArray>(QString reference)> download = [](QString) -> QCoro::Task<QByteArray> {
         co_return QByteArray();
     };
+    // When given, a failed load shows this text with a "Retry" button instead of the reason.
+    std::optional<TextPair> failureText;
 };
 
 // A dialog of 1000 px by 90 % of the window on windows at least 600 px wide; the whole window

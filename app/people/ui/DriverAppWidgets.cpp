@@ -1,0 +1,101 @@
+#include "people/ui/DriverAppWidgets.h"
+
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace quorvane {
+
+TappableFrame::TappableFrame(std::function<void()> tap, QWidget* parent) : QFrame(parent), m_tap(std::move(tap))
+{
+    if (m_tap)
+        setCursor(Qt::PointingHandCursor);
+}
+
+void TappableFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_tap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        m_tap();
+    QFrame::mouseReleaseEvent(event);
+}
+
+QLabel* plainWrappedLabel(const QString& text, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* iconTextButton(const char* name, char16_t glyph, const QString& text, const AppTheme& theme, QWidget* parent)
+{
+    auto* button = variantButton(QString::fromLatin1(name), text, "text", parent);
+    button->setIcon(materialIconOf(glyph, theme.scheme.primary, 18));
+    return button;
+}
+
+void addDialogTitleRow(QDialog* dialog, QBoxLayout* layout, const QString& prefix, const QString& title,
+    const QString& refreshTip, const QString& closeTip, std::function<void()> refresh)
+{
+    const AppTheme& theme = themeOf(dialog);
+    auto* header = new QHBoxLayout;
+    auto* label = new QLabel(title, dialog);
+    label->setObjectName(prefix + QStringLiteral("Title"));
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    label->setFont(font);
+    header->addWidget(label, 1);
+    const auto toolButton = [&](const QString& name, char16_t glyph, const QString& tip) {
+        auto* button = new QToolButton(dialog);
+        button->setObjectName(prefix + name);
+        button->setAutoRaise(true);
+        button->setIcon(materialIconOf(glyph, theme.scheme.onSurface, 22));
+        button->setToolTip(tip);
+        header->addWidget(button);
+        return button;
+    };
+    QObject::connect(toolButton(QStringLiteral("Refresh"), materialIcon::refresh, refreshTip), &QToolButton::clicked, dialog,
+        std::move(refresh));
+    QObject::connect(toolButton(QStringLiteral("Close"), materialIcon::close, closeTip), &QToolButton::clicked, dialog,
+        &QDialog::reject);
+    layout->addLayout(header);
+}
+
+void clearLayoutLater(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void rebuildOnLookChange(QWidget* widget, QEvent* event, bool& pending, std::function<void()> rebuild)
+{
+    if ((event->type() != QEvent::LanguageChange && event->type() != QEvent::PaletteChange) || pending)
+        return;
+    pending = true;
+    QPointer<QWidget> guard(widget);
+    bool* flag = &pending;
+    QTimer::singleShot(0, widget, [guard, flag, rebuild = std::move(rebuild)] {
+        if (!guard)
+            return;
+        *flag = false;
+        rebuild();
+    });
+}
+
+} // namespace quorvane

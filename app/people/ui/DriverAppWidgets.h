@@ -1,0 +1,48 @@
+#pragma once
+
+// Small pieces the driver-app tools share: a frame that reacts to a tap, plain wrapped labels,
+// text buttons with an icon, the title row of their dialogs, emptying a layout that is rebuilt,
+// and rebuilding once after a change of language or theme.
+
+#include "core/shell/AppTheme.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+
+class QBoxLayout;
+class QDialog;
+class QLabel;
+class QLayout;
+class QPushButton;
+
+namespace quorvane {
+
+// Calls `tap` on a left click inside it; without one it is a plain frame.
+class TappableFrame : public QFrame {
+public:
+    TappableFrame(std::function<void()> tap, QWidget* parent);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_tap;
+};
+
+QLabel* plainWrappedLabel(const QString& text, const char* name, QWidget* parent);
+QPushButton* iconTextButton(const char* name, char16_t glyph, const QString& text, const AppTheme& theme, QWidget* parent);
+
+// The title (bold, larger), a refresh button running `refresh` and a close button that rejects
+// the dialog; named `prefix` + "Title", "Refresh", "Close".
+void addDialogTitleRow(QDialog* dialog, QBoxLayout* layout, const QString& prefix, const QString& title,
+    const QString& refreshTip, const QString& closeTip, std::function<void()> refresh);
+
+// Hides and deletes (later) every widget of `layout` and empties it.
+void clearLayoutLater(QLayout* layout);
+
+// For changeEvent: on a change of language or theme, `rebuild` runs once on the next turn.
+void rebuildOnLookChange(QWidget* widget, QEvent* event, bool& pending, std::function<void()> rebuild);
+
+} // namespace quorvane

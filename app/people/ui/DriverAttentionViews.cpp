@@ -1,0 +1,349 @@
+#include "people/ui/DriverAttentionViews.h"
+
+#include "core/auth/AccountProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
+#include "people/DriverAppProviders.h"
+#include "people/ui/DriverAppWidgets.h"
+#include "people/ui/DriverReasonDialog.h"
+#include "work_orders/repository/WorkOrderProviders.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+constexpr TextPair title{"Driver attention", "Внимание за шофьорите"};
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair explanation{
+    "Outstanding driver actions across your company. Stale sync means the phone has not checked in recently.",
+    "Нерешени действия за шофьорите във фирмата. Остарял синхрон означава, че телефонът не се е свързвал скоро."};
+constexpr TextPair empty{"No driver actions need attention.", "Няма действия за шофьорите, изискващи внимание."};
+constexpr TextPair openWorkOrder{"Open work order", "Отвори транспортната заявка"};
+constexpr TextPair recordResolution{"Record resolution", "Запиши решение"};
+constexpr TextPair retryFinance{"Retry finance updates", "Повтори финансовото обновяване"};
+constexpr TextPair save{"Save", "Запази"};
+constexpr TextPair minutesSince{" min · since ", " мин · от "};
+} // namespace texts
+
+constexpr char16_t kSupportAgent = 0xf0e2;
+
+} // namespace
+
+// --- button -----------------------------------------------------------------------------------
+
+DriverAttentionButton::DriverAttentionButton(PeopleUiContext context, QWidget* parent)
+    : QToolButton(parent), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("driverAttentionButton"));
+    setAutoRaise(true);
+    setIconSize(QSize(24, 24));
+    m_badge = new QLabel(this);
+    m_badge->setObjectName(QStringLiteral("driverAttentionBadge"));
+    m_badge->setAlignment(Qt::AlignCenter);
+    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_badge->hide();
+    connect(this, &QToolButton::clicked, this, [this] { openDriverAttentionDialog(this, m_context); });
+    follow();
+    refresh();
+}
+
+DriverAttentionButton::~DriverAttentionButton() = default;
+
+void DriverAttentionButton::follow()
+{
+    QPointer<DriverAttentionButton> self(this);
+    m_subscription = m_context.account->listen(driverAttentionProvider, [self] {
+        // The provider settles after its listeners are told; read it on the next turn.
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->refresh();
+        });
+    });
+}
+
+void DriverAttentionButton::refresh()
+{
+    const AppTheme& theme = themeOf(this);
+    setIcon(materialIconOf(kSupportAgent, theme.scheme.onSurface, 24));
+    setToolTip(AppStrings::of(this)(texts::title));
+    // A failed or running load keeps the count of the last list that loaded.
+    if (const auto* rows = m_context.account->read(driverAttentionProvider).valueOrNull())
+        m_count = int(rows->size());
+    m_badge->setText(m_count > 99 ? QStringLiteral("99+") : QString::number(m_count));
+    m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0 4px; font-size: 10px;")
+                               .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
+    m_badge->setVisible(m_count > 0);
+    placeBadge();
+}
+
+void DriverAttentionButton::placeBadge()
+{
+    m_badge->adjustSize();
+    const QSize size(std::max(16, m_badge->width()), 16);
+    m_badge->setGeometry(width() - size.width(), 0, size.width(), size.height());
+}
+
+void DriverAttentionButton::resizeEvent(QResizeEvent* event)
+{
+    QToolButton::resizeEvent(event);
+    placeBadge();
+}
+
+void DriverAttentionButton::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+// --- dialog -----------------------------------------------------------------------------------
+
+void openDriverAttentionDialog(QWidget* context, const PeopleUiContext& people)
+{
+    auto* dialog = new DriverAttentionDialog(people, context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+DriverAttentionDialog::DriverAttentionDialog(PeopleUiContext context, QWidget* parent)
+    : QDialog(parent), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("driverAttentionDialog"));
+    if (parent)
+        resize(std::min(760, parent->width()), int(parent->height() * 0.8));
+    else
+        resize(760, 600);
+    setMaximumWidth(760);
+    QPointer<DriverAttentionDialog> self(this);
+    const auto later = [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->rebuildBody();
+        });
+    };
+    m_subscription = m_context.account->listen(driverAttentionProvider, later);
+    // Another company's list is never shown while the new one loads.
+    m_companySubscription = m_context.account->listen(profileCompanyIdProvider, [self, later] {
+        if (self)
+            self->m_shown.reset();
+        later();
+    });
+    build();
+}
+
+DriverAttentionDialog::~DriverAttentionDialog() = default;
+
+void DriverAttentionDialog::build()
+{
+    delete layout();
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    setWindowTitle(strings(texts::title));
+    auto* layout = new QVBoxLayout(this);
+    addDialogTitleRow(this, layout, QStringLiteral("driverAttention"), strings(texts::title), strings(texts::refresh),
+        strings(texts::close), [this] { reload(); });
+    auto* explanation = plainWrappedLabel(strings(texts::explanation), "driverAttentionExplanation", this);
+    explanation->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    layout->addWidget(explanation);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("driverAttentionBody"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(m_scroll, 1);
+    rebuildBody();
+}
+
+void DriverAttentionDialog::rebuildBody()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const AsyncValue<QList<DriverAttentionRow>>& state = m_context.account->read(driverAttentionProvider);
+    if (const auto* rows = state.valueOrNull())
+        m_shown = *rows;
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setAlignment(Qt::AlignTop);
+    if (state.hasError()) {
+        layout->addStretch();
+        auto* retry = iconTextButton("driverAttentionRetry", materialIcon::refresh, strings(kDriverStatusUnavailable), theme, body);
+        connect(retry, &QPushButton::clicked, this, &DriverAttentionDialog::reload);
+        layout->addWidget(retry, 0, Qt::AlignCenter);
+        layout->addStretch();
+    } else if (!m_shown) {
+        auto* progress = new QProgressBar(body);
+        progress->setObjectName(QStringLiteral("driverAttentionProgress"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setMaximumHeight(4);
+        layout->addWidget(progress);
+    } else if (m_shown->isEmpty()) {
+        layout->addStretch();
+        auto* empty = plainWrappedLabel(strings(texts::empty), "driverAttentionEmpty", body);
+        empty->setAlignment(Qt::AlignCenter);
+        layout->addWidget(empty);
+        layout->addStretch();
+    } else {
+        for (const DriverAttentionRow& row : *m_shown)
+            layout->addWidget(card(row, body));
+    }
+    m_scroll->setWidget(body);
+}
+
+QWidget* DriverAttentionDialog::card(const DriverAttentionRow& row, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("driverAttentionCard"));
+    card->setProperty("card", true);
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setStyleSheet(QStringLiteral("QFrame#driverAttentionCard { border: 1px solid %1; border-radius: 10px; }")
+                            .arg(cssColor(theme.scheme.outlineVariant)));
+    auto* layout = new QVBoxLayout(card);
+    auto* title = plainWrappedLabel(row.tripNumber() + QStringLiteral(" · ") + row.workerName(), "attentionCardTitle", card);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    layout->addWidget(plainWrappedLabel(strings(attentionRowDescription(row.kind(), row.state())), "attentionCardDescription", card));
+    const AttentionRowActions actions = attentionRowActions(row);
+    if (row.kind() == u"problem")
+        layout->addWidget(plainWrappedLabel(strings(problemKindLabel(row.state())), "attentionCardProblem", card));
+    if (actions.showsNote && !row.note().isEmpty())
+        layout->addWidget(plainWrappedLabel(row.note(), "attentionCardNote", card));
+    if (const auto occurred = row.occurredAt()) {
+        const Instant now = m_context.account->clock().now();
+        auto* age = plainWrappedLabel(QString::number(attentionAgeMinutes(*occurred, now)) + strings(texts::minutesSince)
+                + driverAppDateTime(*occurred, strings.language()),
+            "attentionCardAge", card);
+        age->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+        layout->addWidget(age);
+    }
+    auto* buttons = new QHBoxLayout;
+    QPointer<DriverAttentionDialog> self(this);
+    auto* open = iconTextButton("attentionOpenWorkOrder", materialIcon::openInNew, strings(texts::openWorkOrder), theme, card);
+    connect(open, &QPushButton::clicked, this, [self, row] {
+        if (self)
+            startOwnedTask(self.data(), QStringLiteral("openAttentionWorkOrder"), [self, row] { return self->openAttentionWorkOrder(row); });
+    });
+    buttons->addWidget(open);
+    if (actions.recordResolution) {
+        auto* resolve = iconTextButton("attentionRecordResolution", materialIcon::checkCircle, strings(texts::recordResolution),
+            theme, card);
+        connect(resolve, &QPushButton::clicked, this, [self, row] {
+            if (self)
+                startOwnedTask(self.data(), QStringLiteral("resolveDriverProblem"), [self, row] { return self->resolveDriverProblem(row); });
+        });
+        buttons->addWidget(resolve);
+    }
+    if (actions.retryFinance) {
+        auto* retry = iconTextButton("attentionRetryFinance", materialIcon::refresh, strings(texts::retryFinance), theme, card);
+        connect(retry, &QPushButton::clicked, this, [self, row] {
+            if (self)
+                startOwnedTask(self.data(), QStringLiteral("retryDriverFinanceFollowup"),
+                    [self, row] { return self->retryDriverFinanceFollowup(row); });
+        });
+        buttons->addWidget(retry);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    return card;
+}
+
+void DriverAttentionDialog::reload()
+{
+    m_context.account->invalidate(driverAttentionProvider);
+}
+
+void DriverAttentionDialog::reportFailure()
+{
+    showErrorSnackMessage(this, AppStrings::of(this)(kDriverStatusUnavailable));
+}
+
+QCoro::Task<void> DriverAttentionDialog::openAttentionWorkOrder(DriverAttentionRow row)
+{
+    QPointer<DriverAttentionDialog> self(this);
+    TripsRepository& trips = m_context.account->read(tripsRepositoryProvider);
+    std::optional<Trip> trip;
+    try {
+        auto task = trips.fetchTrip(row.tripId(), true);
+        trip = co_await std::move(task);
+    } catch (...) {
+        if (self)
+            self->reportFailure();
+        co_return;
+    }
+    if (!self || !trip)
+        co_return;
+    // The work order opens in its editor, the view that exists for it in the application.
+    const QString location = kWorkOrderEditRoute + trip->id;
+    const auto push = m_context.push;
+    ProviderContainer* account = m_context.account;
+    accept();
+    if (push)
+        push(location);
+    account->invalidate(driverAttentionProvider);
+}
+
+QCoro::Task<void> DriverAttentionDialog::resolveDriverProblem(DriverAttentionRow row)
+{
+    QPointer<DriverAttentionDialog> self(this);
+    const AppStrings& strings = AppStrings::of(this);
+    auto ask = showRequiredReasonDialog(this, RequiredReasonDialogSpec{QStringLiteral("resolutionDialog"),
+        strings(texts::recordResolution), QString(), texts::save, 2000, 2, 5});
+    const std::optional<QString> resolution = co_await std::move(ask);
+    if (!self || !resolution)
+        co_return;
+    BackendClient& client = m_context.account->read(backendClientProvider);
+    try {
+        auto task = quorvane::resolveDriverProblem(client, row.id(), *resolution);
+        co_await std::move(task);
+    } catch (...) {
+        if (self)
+            self->reportFailure();
+        co_return;
+    }
+    if (self)
+        self->reload();
+}
+
+QCoro::Task<void> DriverAttentionDialog::retryDriverFinanceFollowup(DriverAttentionRow row)
+{
+    QPointer<DriverAttentionDialog> self(this);
+    BackendClient& client = m_context.account->read(backendClientProvider);
+    try {
+        auto task = quorvane::retryDriverFinanceFollowup(client, row.id());
+        co_await std::move(task);
+    } catch (...) {
+        if (self)
+            self->reportFailure();
+        co_return;
+    }
+    if (self)
+        self->reload();
+}
+
+void DriverAttentionDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    rebuildOnLookChange(this, event, m_buildPending, [this] { build(); });
+}
+
+} // namespace quorvane

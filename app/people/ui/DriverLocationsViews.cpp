@@ -1,0 +1,323 @@
+#include "people/ui/DriverLocationsViews.h"
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/TileMapWidget.h"
+#include "people/DriverAppProviders.h"
+#include "people/ui/DriverAppWidgets.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+constexpr TextPair title{"Driver locations", "Местоположения на шофьорите"};
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair unavailable{"Location data unavailable. Retry", "Данните за местоположението не са достъпни. Опитайте отново"};
+constexpr TextPair explanation{
+    "Phone locations shared privately with your company's dispatchers. Locations older than five minutes are marked stale.",
+    "Местоположения на телефони, споделени само с диспечерите на компанията ви. Данните на повече от пет минути се отбелязват като остарели."};
+constexpr TextPair empty{"No driver has enabled location sharing yet.", "Все още няма шофьор с включено споделяне."};
+constexpr TextPair sharingOff{"Sharing is off", "Споделянето е изключено"};
+constexpr TextPair recent{"Recent phone location", "Скорошно местоположение на телефона"};
+constexpr TextPair stale{"Stale location — the phone has not supplied a recent fix",
+    "Старо местоположение — телефонът не е изпратил скорошни GPS данни"};
+constexpr TextPair waiting{"Sharing enabled — waiting for a phone location", "Споделянето е включено — изчаква се местоположение"};
+constexpr TextPair captured{"Captured: ", "Заснето: "};
+constexpr TextPair received{"Received: ", "Получено: "};
+constexpr TextPair accuracy{"Estimated accuracy: ", "Приблизителна точност: "};
+constexpr TextPair metres{" m", " м"};
+} // namespace texts
+
+constexpr char16_t kPersonPin = 0xe55a;
+constexpr int kMapHeight = 220;
+
+QLocale localeOf(Language language)
+{
+    return QLocale(language == Language::english ? QLocale::English : QLocale::Bulgarian,
+        language == Language::english ? QLocale::UnitedStates : QLocale::Bulgaria);
+}
+
+} // namespace
+
+// --- button -----------------------------------------------------------------------------------
+
+DriverLocationsButton::DriverLocationsButton(PeopleUiContext context, QWidget* parent)
+    : QToolButton(parent), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("driverLocationsButton"));
+    setAutoRaise(true);
+    setIconSize(QSize(24, 24));
+    connect(this, &QToolButton::clicked, this, [this] { openDriverLocationsDialog(this, m_context); });
+    refresh();
+}
+
+void DriverLocationsButton::refresh()
+{
+    setIcon(materialIconOf(kPersonPin, themeOf(this).scheme.onSurface, 24));
+    setToolTip(AppStrings::of(this)(texts::title));
+}
+
+void DriverLocationsButton::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+// --- view -------------------------------------------------------------------------------------
+
+DriverLocationsView::DriverLocationsView(PeopleUiContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("driverLocationsView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignTop);
+    auto* explanation = plainWrappedLabel(QString(), "driverLocationsExplanation", this);
+    layout->addWidget(explanation);
+    m_mapFrame = new QFrame(this);
+    m_mapFrame->setObjectName(QStringLiteral("driverLocationsMapFrame"));
+    auto* mapLayout = new QVBoxLayout(m_mapFrame);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    m_map = new TileMapWidget(m_context.account->read(mapTileSourceProvider), m_mapFrame);
+    m_map->setObjectName(QStringLiteral("driverLocationsMap"));
+    m_map->setFixedHeight(kMapHeight);
+    m_map->setAttribution(QStringLiteral("OpenStreetMap contributors"));
+    mapLayout->addWidget(m_map);
+    layout->addWidget(m_mapFrame);
+    auto* cards = new QWidget(this);
+    m_cards = new QVBoxLayout(cards);
+    m_cards->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(cards);
+    connect(m_map, &TileMapWidget::markerClicked, this, [this](const QString& id) {
+        for (const DriverLiveLocation& row : m_rows) {
+            if (row.workerId == id)
+                selectDriverLocation(row);
+        }
+    });
+    rebuild();
+}
+
+void DriverLocationsView::setRows(QList<DriverLiveLocation> rows)
+{
+    m_rows = std::move(rows);
+    rebuild();
+}
+
+void DriverLocationsView::selectDriverLocation(const DriverLiveLocation& row)
+{
+    m_selected = row.workerId;
+    if (row.hasPosition()) {
+        m_map->setCamera({*row.latitude, *row.longitude}, kDriverLocationSelectedZoom);
+        m_map->setSelectedMarkerId(row.workerId);
+    }
+    rebuild();
+}
+
+void DriverLocationsView::rebuild()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const Instant now = m_context.account->clock().now();
+    findChild<QLabel*>(QStringLiteral("driverLocationsExplanation"))->setText(strings(texts::explanation));
+
+    QList<MapMarker> markers;
+    QList<webMercator::GeoPoint> points;
+    const QColor muted = theme.scheme.onSurfaceVariant;
+    for (const DriverLiveLocation& row : m_rows) {
+        if (!row.hasPosition())
+            continue;
+        MapMarker marker;
+        marker.id = row.workerId;
+        marker.position = {*row.latitude, *row.longitude};
+        marker.tooltip = row.workerName;
+        marker.glyph = kPersonPin;
+        marker.color = row.isFresh(now) ? theme.scheme.primary : muted;
+        marker.style = MapMarker::Style::glyph;
+        marker.size = 48;
+        marker.glyphSize = 38;
+        markers.append(marker);
+        points.append(marker.position);
+    }
+    m_map->setMarkers(markers);
+    m_mapFrame->setVisible(!markers.isEmpty());
+    if (!markers.isEmpty() && !m_cameraPlaced) {
+        m_cameraPlaced = true;
+        if (points.size() == 1)
+            m_map->setCamera(points.first(), kDriverLocationsInitialZoom);
+        else
+            m_map->fitToPoints(points, 36);
+    }
+
+    clearLayoutLater(m_cards);
+    if (m_rows.isEmpty()) {
+        m_cards->addWidget(plainWrappedLabel(strings(texts::empty), "driverLocationsEmpty", this));
+        return;
+    }
+    const QLocale locale = localeOf(strings.language());
+    for (const DriverLiveLocation& row : m_rows) {
+        const bool located = row.hasPosition();
+        const bool fresh = row.isFresh(now);
+        QPointer<DriverLocationsView> self(this);
+        std::function<void()> tap;
+        if (located) {
+            tap = [self, row] {
+                if (self)
+                    self->selectDriverLocation(row);
+            };
+        }
+        auto* card = new TappableFrame(tap, this);
+        card->setObjectName(QStringLiteral("driverLocationCard"));
+        card->setProperty("workerId", row.workerId);
+        const bool selected = row.workerId == m_selected;
+        card->setProperty("selected", selected);
+        card->setStyleSheet(QStringLiteral("QFrame#driverLocationCard { border: 1px solid %1; border-radius: 10px; background: %2; }")
+                                .arg(cssColor(selected ? theme.scheme.secondary : theme.scheme.outlineVariant),
+                                    cssColor(selected ? theme.scheme.secondaryContainer : theme.scheme.surface)));
+        auto* layout = new QVBoxLayout(card);
+        auto* head = new QHBoxLayout;
+        auto* icon = new QLabel(card);
+        icon->setPixmap(materialIconOf(fresh ? materialIcon::myLocation : materialIcon::locationOff,
+            fresh ? theme.scheme.primary : muted, 20).pixmap(20, 20));
+        head->addWidget(icon);
+        auto* name = plainWrappedLabel(row.workerName, "driverLocationName", card);
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        head->addWidget(name, 1);
+        layout->addLayout(head);
+        const TextPair status = !row.enabled ? texts::sharingOff : fresh ? texts::recent : located ? texts::stale : texts::waiting;
+        layout->addWidget(plainWrappedLabel(strings(status), "driverLocationStatus", card));
+        if (located) {
+            layout->addWidget(plainWrappedLabel(strings(texts::captured) + driverAppDateTime(*row.capturedAt, strings.language(), true),
+                "driverLocationCaptured", card));
+            if (row.receivedAt)
+                layout->addWidget(plainWrappedLabel(strings(texts::received) + driverAppDateTime(*row.receivedAt, strings.language(), true),
+                    "driverLocationReceived", card));
+            layout->addWidget(plainWrappedLabel(locale.toString(*row.latitude, 'f', 5) + QStringLiteral(", ")
+                    + locale.toString(*row.longitude, 'f', 5),
+                "driverLocationCoordinates", card));
+            if (row.accuracyMeters && std::isfinite(*row.accuracyMeters))
+                layout->addWidget(plainWrappedLabel(strings(texts::accuracy) + QString::number(std::llround(*row.accuracyMeters))
+                        + strings(texts::metres),
+                    "driverLocationAccuracy", card));
+        }
+        m_cards->addWidget(card);
+    }
+}
+
+void DriverLocationsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    rebuildOnLookChange(this, event, m_rebuildPending, [this] { rebuild(); });
+}
+
+// --- dialog -----------------------------------------------------------------------------------
+
+void openDriverLocationsDialog(QWidget* context, const PeopleUiContext& people)
+{
+    auto* dialog = new DriverLocationsDialog(people, context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+DriverLocationsDialog::DriverLocationsDialog(PeopleUiContext context, QWidget* parent)
+    : QDialog(parent), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("driverLocationsDialog"));
+    setMaximumWidth(960);
+    if (parent)
+        resize(std::min(960, parent->width() - 24), int(parent->height() * 0.85));
+    else
+        resize(960, 640);
+    QPointer<DriverLocationsDialog> self(this);
+    m_subscription = m_context.account->listen(driverLiveLocationsProvider, [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->showState();
+        });
+    });
+    build();
+}
+
+DriverLocationsDialog::~DriverLocationsDialog() = default;
+
+void DriverLocationsDialog::build()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    setWindowTitle(strings(texts::title));
+    if (layout()) {
+        // Texts and icons follow the language and theme; the view and its camera stay.
+        findChild<QLabel*>(QStringLiteral("driverLocationsTitle"))->setText(strings(texts::title));
+        auto* refresh = findChild<QToolButton*>(QStringLiteral("driverLocationsRefresh"));
+        refresh->setToolTip(strings(texts::refresh));
+        refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
+        auto* close = findChild<QToolButton*>(QStringLiteral("driverLocationsClose"));
+        close->setToolTip(strings(texts::close));
+        close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
+        auto* retry = static_cast<QPushButton*>(m_retry);
+        retry->setText(strings(texts::unavailable));
+        retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
+        return;
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    addDialogTitleRow(this, layout, QStringLiteral("driverLocations"), strings(texts::title), strings(texts::refresh),
+        strings(texts::close), [this] { m_context.account->invalidate(driverLiveLocationsProvider); });
+    auto* spinner = new QProgressBar(this);
+    spinner->setObjectName(QStringLiteral("driverLocationsProgress"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumHeight(4);
+    m_spinner = spinner;
+    layout->addWidget(spinner);
+    auto* retry = variantButton(QStringLiteral("driverLocationsRetry"), strings(texts::unavailable), "text", this);
+    retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
+    connect(retry, &QPushButton::clicked, this, [this] { m_context.account->invalidate(driverLiveLocationsProvider); });
+    m_retry = retry;
+    layout->addWidget(retry, 0, Qt::AlignCenter);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_view = new DriverLocationsView(m_context, m_scroll);
+    m_scroll->setWidget(m_view);
+    layout->addWidget(m_scroll, 1);
+    showState();
+}
+
+void DriverLocationsDialog::showState()
+{
+    const auto& state = m_context.account->read(driverLiveLocationsProvider);
+    m_spinner->setVisible(state.isLoading());
+    m_retry->setVisible(state.hasError());
+    m_scroll->setVisible(state.hasValue());
+    if (const auto* rows = state.valueOrNull())
+        m_view->setRows(*rows);
+}
+
+void DriverLocationsDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    rebuildOnLookChange(this, event, m_buildPending, [this] { build(); });
+}
+
+} // namespace quorvane

@@ -1,0 +1,82 @@
+#include "people/ui/DriverReasonDialog.h"
+
+#include "core/shell/AppStrings.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "people/data/DriverAttention.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+constexpr TextPair requiredReason{"Required reason", "Задължителна причина"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+} // namespace texts
+} // namespace
+
+QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, RequiredReasonDialogSpec spec)
+{
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    QPointer<QDialog> dialog = new QDialog(context->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(spec.objectName);
+    dialog->setWindowTitle(spec.title);
+    dialog->setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* title = new QLabel(spec.title, dialog);
+    title->setObjectName(QStringLiteral("reasonDialogTitle"));
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    title->setFont(font);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(strings(texts::requiredReason), dialog));
+    auto* field = new QPlainTextEdit(dialog);
+    field->setObjectName(QStringLiteral("reasonField"));
+    field->setPlaceholderText(spec.hint);
+    const int line = QFontMetrics(field->font()).lineSpacing();
+    field->setMinimumHeight(line * spec.minLines + 12);
+    field->setMaximumHeight(line * spec.maxLines + 12);
+    layout->addWidget(field);
+    const int maxLength = spec.maxLength;
+    QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, maxLength] {
+        const QString text = field->toPlainText();
+        if (text.size() > maxLength) {
+            const QSignalBlocker block(field);
+            field->setPlainText(text.left(maxLength));
+            field->moveCursor(QTextCursor::End);
+        }
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = variantButton(QStringLiteral("reasonCancel"), strings(texts::cancel), "text", dialog);
+    auto* accept = variantButton(QStringLiteral("reasonAccept"), strings(spec.accept), "filled", dialog);
+    buttons->addWidget(cancel);
+    buttons->addWidget(accept);
+    layout->addLayout(buttons);
+    auto result = std::make_shared<std::optional<QString>>();
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(accept, &QPushButton::clicked, dialog, [dialog, field, result] {
+        // Too short: the press does nothing and the dialog stays as it is.
+        if (auto reason = acceptedReason(field->toPlainText())) {
+            *result = std::move(reason);
+            dialog->accept();
+        }
+    });
+    field->setFocus();
+    co_await openAndAwait(dialog);
+    co_return *result;
+}
+
+} // namespace quorvane

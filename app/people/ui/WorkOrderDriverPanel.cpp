@@ -1,0 +1,388 @@
+#include "people/ui/WorkOrderDriverPanel.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "people/DriverAppProviders.h"
+#include "people/ui/DriverAppWidgets.h"
+#include "people/ui/DriverReasonDialog.h"
+#include "people/ui/PeopleIcons.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+constexpr TextPair loading{"Loading driver status…", "Зареждане на статуса на шофьора…"};
+constexpr TextPair driverApp{"Driver app · ", "Шофьорско приложение · "};
+constexpr TextPair driver{"Driver", "Водач"};
+constexpr TextPair noSync{"No driver sync received yet.", "Все още няма синхронизация от шофьора."};
+constexpr TextPair lastSync{"Last driver sync: ", "Последна синхронизация от шофьора: "};
+constexpr TextPair acknowledged{"Route acknowledged", "Маршрутът е потвърден"};
+constexpr TextPair fetchedPending{"Route fetched · acknowledgement pending", "Маршрутът е получен · чака потвърждение"};
+constexpr TextPair waiting{"Waiting for route acknowledgement", "Изчаква се потвърждение на маршрута"};
+constexpr TextPair stop{"Stop", "Спирка"};
+constexpr TextPair arrivalConfirmed{"Arrival confirmed by the server", "Пристигането е потвърдено от сървъра"};
+constexpr TextPair stopConfirmed{"Stop confirmed by the server", "Спирката е потвърдена от сървъра"};
+constexpr TextPair unlockStop{"Unlock stop ", "Отключи спирка "};
+constexpr TextPair unlockHint{"Why is the geofence being bypassed?", "Защо геозоната се заобикаля?"};
+constexpr TextPair unlock{"Unlock", "Отключи"};
+constexpr TextPair unlocked{" unlocked.", " е отключена."};
+constexpr TextPair unlockFailed{"Could not unlock stop: ", "Спирката не можа да бъде отключена: "};
+constexpr TextPair contacts{"Driver phone contacts", "Телефони за шофьора"};
+constexpr TextPair arrivalArea{"Arrival area (metres)", "Зона на пристигане (метри)"};
+constexpr TextPair arrivalHelp{"Use the entrance and GPS accuracy to choose 50–5,000 m. This confirms arrival in the area.",
+    "Изберете 50–5000 м според входа и точността на GPS. Това потвърждава пристигане в зоната."};
+constexpr TextPair save{"Save", "Запази"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair dispatchPhone{"Dispatch phone", "Телефон на диспечера"};
+constexpr TextPair stopPhone{"Stop contact phone", "Телефон за спирката"};
+} // namespace texts
+
+constexpr char16_t kPhoneIphone = 0xe325;
+constexpr char16_t kLockOpen = 0xe898;
+constexpr char16_t kRadar = 0xf04e;
+constexpr int kMaxPhoneLength = 40;
+
+QString stopLabel(const AppStrings& strings, const DriverStopConfirmation& stop)
+{
+    return strings(texts::stop) + u' ' + QString::number(stop.number());
+}
+
+QDialog* formDialog(QWidget* context, const char* name, const QString& title, QVBoxLayout** layout)
+{
+    auto* dialog = new QDialog(context->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setWindowTitle(title);
+    dialog->setMinimumWidth(380);
+    *layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    QFont font = heading->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    heading->setFont(font);
+    (*layout)->addWidget(heading);
+    return dialog;
+}
+
+} // namespace
+
+WorkOrderDriverPanel::WorkOrderDriverPanel(PeopleUiContext context, QString tripId, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_tripId(std::move(tripId))
+{
+    setObjectName(QStringLiteral("workOrderDriverPanel"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<WorkOrderDriverPanel> self(this);
+    m_subscription = m_context.account->listen(workOrderDriverStatusProvider(m_tripId), [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->rebuild();
+        });
+    });
+    rebuild();
+}
+
+WorkOrderDriverPanel::~WorkOrderDriverPanel() = default;
+
+void WorkOrderDriverPanel::rebuild()
+{
+    clearLayoutLater(m_layout);
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const auto& state = m_context.account->read(workOrderDriverStatusProvider(m_tripId));
+    if (state.isLoading()) {
+        m_layout->addWidget(plainWrappedLabel(strings(texts::loading), "driverPanelLoading", this));
+        auto* progress = new QProgressBar(this);
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setMaximumHeight(3);
+        m_layout->addWidget(progress);
+        return;
+    }
+    if (state.hasError()) {
+        auto* retry = iconTextButton("driverPanelRetry", materialIcon::refresh, strings(kDriverStatusUnavailable), theme, this);
+        connect(retry, &QPushButton::clicked, this, &WorkOrderDriverPanel::refreshStatus);
+        m_layout->addWidget(retry, 0, Qt::AlignLeft);
+        return;
+    }
+    const QList<Json>& rows = state.value();
+    if (rows.isEmpty())
+        return;
+    try {
+        m_layout->addWidget(statusBox(DriverAssignmentStatus::fromJson(rows.first()), this));
+    } catch (const std::exception&) {
+        auto* retry = iconTextButton("driverPanelRetry", materialIcon::refresh, strings(kDriverStatusUnavailable), theme, this);
+        connect(retry, &QPushButton::clicked, this, &WorkOrderDriverPanel::refreshStatus);
+        m_layout->addWidget(retry, 0, Qt::AlignLeft);
+    }
+}
+
+QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignment, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("driverPanelBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#driverPanelBox { border: 1px solid %1; border-radius: 10px; }")
+                           .arg(cssColor(theme.scheme.outlineVariant)));
+    auto* layout = new QVBoxLayout(box);
+
+    auto* header = new QHBoxLayout;
+    auto* phone = new QLabel(box);
+    phone->setPixmap(materialIconOf(kPhoneIphone, theme.scheme.primary, 20).pixmap(20, 20));
+    header->addWidget(phone);
+    auto* name = plainWrappedLabel(strings(texts::driverApp) + assignment.driverName.value_or(strings(texts::driver)),
+        "driverPanelTitle", box);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    header->addWidget(name, 1);
+    auto* version = plainWrappedLabel(QStringLiteral("V") + (assignment.versionNumber ? QString::number(*assignment.versionNumber)
+                                                                                : QStringLiteral("-")),
+        "driverPanelVersion", box);
+    version->setFont(bold);
+    header->addWidget(version);
+    layout->addLayout(header);
+
+    layout->addWidget(plainWrappedLabel(assignment.lastSyncedAt
+            ? strings(texts::lastSync) + driverAppDateTime(*assignment.lastSyncedAt, strings.language())
+            : strings(texts::noSync),
+        "driverPanelSync", box));
+
+    const auto routeLine = assignment.routeLine();
+    auto* route = plainWrappedLabel(strings(routeLine == DriverAssignmentStatus::RouteLine::acknowledged ? texts::acknowledged
+                                 : routeLine == DriverAssignmentStatus::RouteLine::fetchedPending ? texts::fetchedPending
+                                                                                                  : texts::waiting),
+        "driverPanelRoute", box);
+    const QColor routeColor = routeLine == DriverAssignmentStatus::RouteLine::acknowledged ? QColor(0x2e, 0x7d, 0x32)
+                                                                                          : QColor(0xef, 0x6c, 0x00);
+    route->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(routeColor)));
+    layout->addWidget(route);
+
+    for (const DriverStopConfirmation& stop : assignment.stops) {
+        if (stop.state != u"ready" && stop.state != u"completed")
+            continue;
+        auto* line = plainWrappedLabel(stopLabel(strings, stop) + QStringLiteral(" · ")
+                + strings(stop.state == u"ready" ? texts::arrivalConfirmed : texts::stopConfirmed),
+            "driverPanelStopLine", box);
+        layout->addWidget(line);
+    }
+
+    QPointer<WorkOrderDriverPanel> self(this);
+    auto* settings = new QWidget(box);
+    settings->setObjectName(QStringLiteral("driverStopSettingsActions"));
+    auto* actions = new QVBoxLayout(settings);
+    actions->setContentsMargins(0, 0, 0, 0);
+    auto* contacts = iconTextButton("driverContactsButton", peopleIcon::phone, strings(texts::contacts), theme, settings);
+    connect(contacts, &QPushButton::clicked, this, [self, assignment] {
+        if (self)
+            startOwnedTask(self.data(), QStringLiteral("loadDriverContacts"), [self, assignment] { return self->loadDriverContacts(assignment); });
+    });
+    actions->addWidget(contacts, 0, Qt::AlignLeft);
+    for (const DriverStopConfirmation& stop : assignment.stopsInState(QStringLiteral("locked"))) {
+        auto* radius = iconTextButton("driverArrivalAreaButton", kRadar,
+            stopLabel(strings, stop) + QStringLiteral(" · ") + strings(texts::arrivalArea) + QStringLiteral(": ")
+                + QString::number(stop.arrivalRadiusM),
+            theme, settings);
+        radius->setProperty("stopId", stop.stopId);
+        connect(radius, &QPushButton::clicked, this, [self, assignment, stop] {
+            if (self)
+                startOwnedTask(self.data(), QStringLiteral("setDriverStopArrivalRadius"),
+                    [self, assignment, stop] { return self->setDriverStopArrivalRadius(assignment, stop); });
+        });
+        actions->addWidget(radius, 0, Qt::AlignLeft);
+    }
+    layout->addWidget(settings);
+
+    if (assignment.pendingUnlockRequests > 0) {
+        auto* count = plainWrappedLabel(unlockRequestCountText(assignment.pendingUnlockRequests, strings.language()),
+            "driverPanelUnlockCount", box);
+        count->setFont(bold);
+        layout->addWidget(count);
+    }
+    for (const DriverStopConfirmation& stop : assignment.stopsInState(QStringLiteral("locked"))) {
+        auto* unlock = iconTextButton("driverUnlockStopButton", kLockOpen,
+            strings(texts::unlockStop) + QString::number(stop.number()), theme, box);
+        unlock->setProperty("stopId", stop.stopId);
+        connect(unlock, &QPushButton::clicked, this, [self, assignment, stop] {
+            if (self)
+                startOwnedTask(self.data(), QStringLiteral("unlockDriverStop"),
+                    [self, assignment, stop] { return self->unlockDriverStop(assignment, stop); });
+        });
+        layout->addWidget(unlock, 0, Qt::AlignLeft);
+    }
+    return box;
+}
+
+void WorkOrderDriverPanel::refreshStatus()
+{
+    m_context.account->invalidate(workOrderDriverStatusProvider(m_tripId));
+}
+
+void WorkOrderDriverPanel::showFailure()
+{
+    showErrorSnackMessage(this, AppStrings::of(this)(kDriverStatusUnavailable));
+}
+
+QCoro::Task<void> WorkOrderDriverPanel::unlockDriverStop(DriverAssignmentStatus assignment, DriverStopConfirmation stop)
+{
+    QPointer<WorkOrderDriverPanel> self(this);
+    const AppStrings& strings = AppStrings::of(this);
+    const QString number = QString::number(stop.number());
+    auto ask = showRequiredReasonDialog(this, RequiredReasonDialogSpec{QStringLiteral("unlockStopDialog"),
+        strings(texts::unlockStop) + number, strings(texts::unlockHint), texts::unlock, 2000, 2, 4});
+    const std::optional<QString> reason = co_await std::move(ask);
+    if (!self || !reason || !assignment.currentRouteVersionId)
+        co_return;
+    BackendClient& client = m_context.account->read(backendClientProvider);
+    QString failure;
+    try {
+        auto task = quorvane::unlockDriverStop(client, assignment.id, *assignment.currentRouteVersionId, stop.stopId, *reason);
+        co_await std::move(task);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+        if (failure.isEmpty())
+            failure = QStringLiteral("error");
+    }
+    if (!self)
+        co_return;
+    const AppStrings& now = AppStrings::of(self);
+    if (!failure.isEmpty()) {
+        showErrorSnackMessage(QPointer<QWidget>(self.data()), now(texts::unlockFailed) + failure);
+        co_return;
+    }
+    self->refreshStatus();
+    showSnackMessage(QPointer<QWidget>(self.data()), now(texts::stop) + u' ' + number + now(texts::unlocked));
+}
+
+QCoro::Task<void> WorkOrderDriverPanel::setDriverStopArrivalRadius(DriverAssignmentStatus assignment,
+    DriverStopConfirmation stop)
+{
+    QPointer<WorkOrderDriverPanel> self(this);
+    const AppStrings& strings = AppStrings::of(this);
+    QVBoxLayout* layout = nullptr;
+    QDialog* dialog = formDialog(this, "arrivalAreaDialog", strings(texts::arrivalArea), &layout);
+    layout->addWidget(plainWrappedLabel(strings(texts::arrivalHelp), "arrivalAreaHelp", dialog));
+    layout->addWidget(new QLabel(strings(texts::arrivalArea), dialog));
+    auto* field = new QLineEdit(QString::number(stop.arrivalRadiusM), dialog);
+    field->setObjectName(QStringLiteral("arrivalAreaField"));
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    layout->addWidget(field);
+    addDialogFooter(dialog, layout, QStringLiteral("arrivalAreaCancel"), strings(texts::cancel),
+        QStringLiteral("arrivalAreaSave"), strings(texts::save));
+    auto* saveButton = dialog->findChild<QPushButton*>(QStringLiteral("arrivalAreaSave"));
+    const auto follow = [field, saveButton] { saveButton->setEnabled(parseArrivalRadius(field->text()).has_value()); };
+    QObject::connect(field, &QLineEdit::textChanged, dialog, follow);
+    follow();
+    auto chosen = std::make_shared<std::optional<int>>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [field, chosen] { *chosen = parseArrivalRadius(field->text()); });
+    co_await openAndAwait(dialog);
+    if (!self || !*chosen || !assignment.currentRouteVersionId)
+        co_return;
+    BackendClient& client = m_context.account->read(backendClientProvider);
+    auto call = quorvane::setDriverStopArrivalRadius(client, assignment.id, stop.routeVersionId, stop.stopId, **chosen);
+    auto task = applyThenRefresh(std::move(call));
+    co_await std::move(task);
+}
+
+QCoro::Task<void> WorkOrderDriverPanel::applyThenRefresh(QCoro::Task<void> call)
+{
+    QPointer<WorkOrderDriverPanel> self(this);
+    try {
+        co_await std::move(call);
+    } catch (...) {
+        if (self)
+            self->showFailure();
+        co_return;
+    }
+    if (self)
+        self->refreshStatus();
+}
+
+QCoro::Task<void> WorkOrderDriverPanel::loadDriverContacts(DriverAssignmentStatus assignment)
+{
+    QPointer<WorkOrderDriverPanel> self(this);
+    BackendClient& client = m_context.account->read(backendClientProvider);
+    DriverContacts contacts;
+    try {
+        auto task = quorvane::loadDriverContacts(client, m_tripId);
+        contacts = co_await std::move(task);
+    } catch (...) {
+        if (self)
+            self->showFailure();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const AppStrings& strings = AppStrings::of(this);
+    QVBoxLayout* layout = nullptr;
+    QDialog* dialog = formDialog(this, "driverContactsDialog", strings(texts::contacts), &layout);
+    layout->addWidget(new QLabel(strings(texts::dispatchPhone), dialog));
+    auto* dispatch = new QLineEdit(contacts.dispatchPhone.value_or(QString()), dialog);
+    dispatch->setObjectName(QStringLiteral("dispatchPhoneField"));
+    dispatch->setMaxLength(kMaxPhoneLength);
+    dispatch->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    layout->addWidget(dispatch);
+    const QList<DriverStopConfirmation> stops = assignment.stops;
+    auto selected = std::make_shared<std::optional<QString>>();
+    QLineEdit* stopPhone = nullptr;
+    if (!stops.isEmpty()) {
+        *selected = stops.first().stopId;
+        auto* picker = new QComboBox(dialog);
+        picker->setObjectName(QStringLiteral("contactStopPicker"));
+        for (const DriverStopConfirmation& stop : stops)
+            picker->addItem(stopLabel(strings, stop), stop.stopId);
+        layout->addWidget(picker);
+        layout->addWidget(new QLabel(strings(texts::stopPhone), dialog));
+        stopPhone = new QLineEdit(contacts.stopPhones.value(stops.first().stopId), dialog);
+        stopPhone->setObjectName(QStringLiteral("stopPhoneField"));
+        stopPhone->setMaxLength(kMaxPhoneLength);
+        stopPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        layout->addWidget(stopPhone);
+        const QMap<QString, QString> saved = contacts.stopPhones;
+        QObject::connect(picker, &QComboBox::currentIndexChanged, dialog, [picker, stopPhone, selected, saved](int) {
+            // Another stop shows its own saved phone; what was typed for the previous one is dropped.
+            *selected = picker->currentData().toString();
+            stopPhone->setText(saved.value(**selected));
+        });
+    }
+    addDialogFooter(dialog, layout, QStringLiteral("driverContactsCancel"), strings(texts::cancel),
+        QStringLiteral("driverContactsSave"), strings(texts::save));
+    auto values = std::make_shared<std::pair<QString, QString>>();
+    QObject::connect(dialog, &QDialog::finished, dialog, [values, dispatch, stopPhone](int) {
+        values->first = dispatch->text().trimmed();
+        values->second = stopPhone ? stopPhone->text().trimmed() : QString();
+    });
+    const int result = co_await openAndAwait(dialog);
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    auto call = saveDriverContacts(client, m_tripId, values->first, *selected, values->second);
+    auto task = applyThenRefresh(std::move(call));
+    co_await std::move(task);
+}
+
+void WorkOrderDriverPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    rebuildOnLookChange(this, event, m_rebuildPending, [this] { rebuild(); });
+}
+
+} // namespace quorvane
