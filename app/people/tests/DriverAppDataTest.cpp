@@ -14,6 +14,7 @@
 #include "core/data/DataProviders.h"
 #include "core/backend/StorageClient.h"
 #include "documents/DocumentLocation.h"
+#include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
@@ -270,6 +271,50 @@ TEST_F(DriverAppDataTest, PhoneLocations)
     auto listener = container.listen(driverLiveLocationsProvider);
     const auto loaded = runTask(readFuture(container, driverLiveLocationsProvider));
     EXPECT_EQ(loaded.size(), 2);
+}
+
+TEST_F(DriverAppDataTest, ListsReloadOnTheirOwnWhileWatched)
+{
+    testing::ManualClock manual(Instant::nowUtc());
+    clock = &manual;
+    ProviderContainer& container = openAccount();
+    auto attention = container.listen(driverAttentionProvider);
+    const auto attentionSize = [&] {
+        const auto* list = container.read(driverAttentionProvider).valueOrNull();
+        return list ? list->size() : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return attentionSize() == 9; }));
+    seed.exec(u"insert into public.driver_problems (company_id, trip_id, worker_id, reason_code) values ($1, $2, $3, 'waiting')"_qs,
+        nlohmann::json::array({companyId.toStdString(), rows.tripId.toStdString(), rows.workerId.toStdString()}));
+    manual.advance(std::chrono::seconds(29));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(attentionSize(), 9) << "not before 30 s";
+    manual.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitUntil([&] { return attentionSize() == 10; })) << attentionSize() << " " << manual.pendingTimers();
+
+    auto locations = container.listen(driverLiveLocationsProvider);
+    const auto locationsSize = [&] {
+        const auto* list = container.read(driverLiveLocationsProvider).valueOrNull();
+        return list ? list->size() : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return locationsSize() == 0; }));
+    seed.exec(u"insert into public.driver_locations (worker_id, company_id, enabled) values ($1, $2, true)"_qs,
+        nlohmann::json::array({rows.workerId.toStdString(), companyId.toStdString()}));
+    manual.advance(std::chrono::seconds(30));
+    ASSERT_TRUE(waitUntil([&] { return locationsSize() == 1; })) << locationsSize() << " "
+        << container.read(driverLiveLocationsProvider).isLoading();
+
+    auto status = container.listen(workOrderDriverStatusProvider(rows.tripId));
+    const auto synced = [&] {
+        const auto* list = container.read(workOrderDriverStatusProvider(rows.tripId)).valueOrNull();
+        return list && !list->isEmpty() ? DriverAssignmentStatus::fromJson(list->first()).lastSyncedAt : std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return synced().has_value(); }));
+    const Instant before = *synced();
+    seed.exec(u"update public.driver_assignments set last_synced_at = now() where id = $1"_qs,
+        nlohmann::json::array({rows.assignmentId.toStdString()}));
+    manual.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(waitUntil([&] { return synced() && *synced() > before; }));
 }
 
 TEST_F(DriverAppDataTest, ProvidersReloadOnAssignmentChanges)

@@ -35,7 +35,7 @@ protected:
     {
         list.push_back(overrideBackendClient(*client));
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        app = std::make_unique<ProviderContainer>(std::move(list));
+        app = std::make_unique<ProviderContainer>(std::move(list), clock ? *clock : SystemClock::instance());
         accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
         return *account;
@@ -53,6 +53,8 @@ protected:
     QString userId;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
+    // The containers' clock when a test sets one before opening the account.
+    Clock* clock = nullptr;
 };
 
 } // namespace quorvane::testing

@@ -53,6 +53,15 @@ TEST(DriverDocumentPreviewTest, ShowsTheRenderedPagesOfARealPdf)
     auto* page = dialog.findChild<QLabel*>(u"driver-document-page-0"_qs);
     ASSERT_NE(page, nullptr);
     EXPECT_NEAR(page->pixmap().width(), 595 * 110 / 72, 2) << "rendered at 110 dpi";
+    EXPECT_EQ(page->width(), 720) << "shown at most 720 px wide";
+    dialog.setZoom(9);
+    EXPECT_EQ(dialog.zoom(), 4);
+    EXPECT_EQ(page->width(), 2880);
+    EXPECT_EQ(page->height(), 2880 * page->pixmap().height() / page->pixmap().width());
+    dialog.findChild<QPushButton*>(u"driver-document-zoom-out"_qs)->click();
+    EXPECT_EQ(dialog.zoom(), 3.5);
+    dialog.setZoom(0);
+    EXPECT_EQ(page->width(), 720);
     EXPECT_FALSE(dialog.findChild<QLabel*>(u"driver-document-status"_qs)->isVisible());
 
     for (bool dark : {false, true}) {

@@ -19,6 +19,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <qcoro/qcorosignal.h>
 
 namespace quorvane {
@@ -95,6 +97,13 @@ DriverDocumentPreviewDialog::DriverDocumentPreviewDialog(DriverDocument document
     m_title->setFont(font);
     bar->addWidget(m_close);
     bar->addWidget(m_title, 1);
+    for (const bool in : {false, true}) {
+        auto* zoom = new QPushButton(in ? u"+"_qs : u"−"_qs, this);
+        zoom->setObjectName(in ? u"driver-document-zoom-in"_qs : u"driver-document-zoom-out"_qs);
+        zoom->setProperty("variant", u"text"_qs);
+        connect(zoom, &QPushButton::clicked, this, [this, in] { setZoom(m_zoom + (in ? kZoomStep : -kZoomStep)); });
+        bar->addWidget(zoom);
+    }
     layout->addLayout(bar);
     m_status = new QLabel(this);
     m_status->setObjectName(u"driver-document-status"_qs);
@@ -111,6 +120,7 @@ DriverDocumentPreviewDialog::DriverDocumentPreviewDialog(DriverDocument document
     auto* pages = new QWidget(m_scroll);
     m_pages = new QVBoxLayout(pages);
     m_pages->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_pages->setSpacing(16);
     m_scroll->setWidget(pages);
     layout->addWidget(m_scroll, 1);
     connect(m_close, &QPushButton::clicked, this, [this] {
@@ -173,10 +183,25 @@ QCoro::Task<void> DriverDocumentPreviewDialog::load()
         auto* page = new QLabel(m_scroll->widget());
         page->setObjectName(u"driver-document-page-"_qs + QString::number(i));
         page->setPixmap(QPixmap::fromImage(images[i]));
+        page->setScaledContents(true);
         m_pages->addWidget(page);
     }
+    setZoom(m_zoom);
     if (m_loadFinished)
         m_loadFinished(m_pageCount);
+}
+
+void DriverDocumentPreviewDialog::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, 1.0, kMaxZoom);
+    // Pages are shown at most 720 px wide at zoom 1, keeping their proportions.
+    for (QLabel* page : m_scroll->widget()->findChildren<QLabel*>()) {
+        const QSize full = page->pixmap().size();
+        if (full.isEmpty())
+            continue;
+        const double width = std::min(double(kMaxPageWidth), double(full.width())) * m_zoom;
+        page->setFixedSize(int(width), int(width * full.height() / full.width()));
+    }
 }
 
 void DriverDocumentPreviewDialog::addAbovePages(QWidget* widget)

@@ -33,6 +33,12 @@ public:
     // Loads and shows the pages; the review content calls it again for a retry.
     QCoro::Task<void> load();
     void setBusy(bool busy);
+    static constexpr int kMaxPageWidth = 720;
+    static constexpr double kMaxZoom = 4;
+    static constexpr double kZoomStep = 0.5;
+    // 1 (pages at most 720 px wide) to 4.
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
     // Content of the review around the pages: above them (a notice) and below them, after a line.
     void addAbovePages(QWidget* widget);
     void addFooter(QWidget* widget);
@@ -57,6 +63,7 @@ private:
     QString m_companyId;
     DriverDocumentHooks m_hooks;
     bool m_busy = false;
+    double m_zoom = 1;
     int m_pageCount = 0;
     QPushButton* m_close = nullptr;
     QLabel* m_title = nullptr;
