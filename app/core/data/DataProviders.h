@@ -31,6 +31,16 @@ inline void bumpRevision(ProviderContainer& container, const Provider<qint64>& r
     container.set(revision, container.read(revision) + 1);
 }
 
+// Counts changes of work orders made here (saves from the editor, routes published and orders
+// sent to the driver, refreshes of the active work orders' GPS, every invalidation of the
+// account's work orders): the providers of active work orders watch it to load again.
+inline const Provider<qint64> workOrderChangeCounterProvider{"workOrderChangeCounter", ProviderScope::account,
+    [](Ref&) { return qint64(0); }};
+inline void bumpRefreshCounter(ProviderContainer& container)
+{
+    bumpRevision(container, workOrderChangeCounterProvider);
+}
+
 // The device's plain preferences; the start-up hands over its store.
 inline const Provider<PreferenceStoreFactory> localPreferenceStoreProvider{"localPreferenceStore", mustOverride};
 

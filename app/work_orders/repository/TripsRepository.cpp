@@ -482,6 +482,59 @@ QCoro::Task<qint64> TripsRepository::countTrips()
     co_return co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, companyId).count().countRows();
 }
 
+// The columns the work-order list shows, for its table search.
+const QString kSearchColumns = u"id,trip_number,customer_id,customer_name,is_forwarder,supplier_id,supplier_name,"
+                               "supplier_order_number,contractor_name,truck_id,truck_plate_number,trailer_plate_number,"
+                               "driver_id,driver_name,activities,pricing_configuration,status,total_distance,"
+                               "total_duration,additional_comments,payment_term_days,client_payment_term_days,"
+                               "supplier_payment_term_days,client_price,supplier_price,forwarder_profit,pdf_url,tags,"
+                               "created_at,updated_at"_qs;
+constexpr qint64 kSearchPage = 500;
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByTripNumber(QString tripNumber)
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    RestQuery query = m_client.from(kTrips).select(kSearchColumns);
+    query.eq(u"company_id"_qs, companyId).eq(u"trip_number"_qs, tripNumber).order(u"created_at"_qs, RestOrder::desc().nullsLast());
+    const Json rows = co_await query.execute();
+    co_return decode(rows);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters,
+                                                              QStringList statuses)
+{
+    co_await ensureEncryptionReady();
+    QList<RestValue> admitted;
+    for (const QString& status : statuses)
+        admitted.append(status);
+    Json all = Json::array();
+    for (qint64 offset = 0;; offset += kSearchPage) {
+        RestQuery query = m_client.from(kTrips).select(kSearchColumns);
+        query.eq(u"company_id"_qs, companyId);
+        if (filters.dateFrom)
+            query.gte(u"created_at"_qs, *filters.dateFrom);
+        if (filters.dateTo)
+            query.lt(u"created_at"_qs, *filters.dateTo);
+        if (!admitted.isEmpty())
+            query.in(u"status"_qs, admitted);
+        if (filters.showOnlyCompleted)
+            query.eq(u"status"_qs, u"completed"_qs);
+        query.order(u"created_at"_qs, RestOrder::desc().nullsLast())
+            .order(u"id"_qs, RestOrder::desc().nullsLast())
+            .offset(offset)
+            .limit(kSearchPage);
+        const Json rows = co_await query.execute();
+        if (!rows.is_array())
+            break;
+        for (const Json& row : rows)
+            all.push_back(row);
+        if (qint64(rows.size()) < kSearchPage)
+            break;
+    }
+    co_return decode(all);
+}
+
 QCoro::Task<QList<Trip>> TripsRepository::fetchActiveTripsWithTruck()
 {
     co_await ensureEncryptionReady();

@@ -128,6 +128,13 @@ public:
     // The newest active work order of the company whose truck plate key is one of the candidates'
     // keys, decrypted; none when there is none.
     QCoro::Task<std::optional<Trip>> activeTripForPlates(QList<QString> plateCandidates);
+    // The table search's reads (on a backend without the list procedures), decrypted, newest
+    // created first. By number: the company's work orders with exactly this number.
+    QCoro::Task<QList<Trip>> fetchTripsByTripNumber(QString tripNumber);
+    // The company's work orders created in [dateFrom, dateTo) with one of `statuses` (any status
+    // when empty), completed ones only when the search asks; read in pages of 500.
+    QCoro::Task<QList<Trip>> fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters,
+                                                 QStringList statuses = {});
 
     // --- writes ---
     // A new work order numbered by the server (the month's next number).

@@ -35,6 +35,7 @@ void invalidateAllTrips(ProviderContainer& container)
     container.read(tripsRepositoryProvider).invalidateAll();
     bumpRevision(container, tripsRefreshProvider);
     bumpRevision(container, tripsRevisionProvider);
+    bumpRefreshCounter(container);
 }
 
 std::unique_ptr<TripListController> makeTripListController(Ref& ref)

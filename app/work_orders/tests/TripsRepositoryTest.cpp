@@ -560,5 +560,52 @@ TEST_F(TripsRepositoryTest, EditorSaveDrawsTheNumberAndRefusesToOverwriteACollea
     EXPECT_EQ(runTask(repository->fetchTrip(saved.id, true))->driverName, u"Colleague's driver"_qs);
 }
 
+// The table search's two reads: by exact number, and by created-date bounds and statuses, read in
+// pages of 500 and decrypted.
+TEST_F(TripsRepositoryTest, TableSearchReadsByNumberAndByDatesAndStatuses)
+{
+    const TripSaveValues values = filledValues();
+    for (const char* number : {"S-1", "S-2", "S-3"})
+        runTask(repository->createTripWithNumber(values, QString::fromLatin1(number)));
+    const auto set = [&](const char* number, const char* status, const char* created) {
+        seed.exec(u"update public.trips set status = $2, created_at = $3 where company_id = $1 and trip_number = $4"_qs,
+                  nlohmann::json::array({companyId.toStdString(), status, created, number}));
+    };
+    set("S-1", "draft", "2026-11-30T23:59:59Z");
+    set("S-2", "completed", "2026-12-01T00:00:00Z");
+    set("S-3", "cancelled", "2026-12-05T10:00:00Z");
+
+    const QList<Trip> byNumber = runTask(repository->fetchTripsByTripNumber(u"S-2"_qs));
+    ASSERT_EQ(byNumber.size(), 1);
+    EXPECT_EQ(byNumber[0].customerName, u"Acme Logistics"_qs) << "decrypted";
+    EXPECT_TRUE(runTask(repository->fetchTripsByTripNumber(u"s-2"_qs)).isEmpty());
+
+    const auto numbers = [&](WorkOrderSearchFilters filters, QStringList statuses) {
+        QStringList out;
+        for (const Trip& trip : runTask(repository->fetchTripsForSearch(companyId, filters, statuses)))
+            out << trip.tripNumber;
+        return out;
+    };
+    const auto at = [](const char* iso) { return Instant::parseIso(QString::fromLatin1(iso)).value(); };
+    WorkOrderSearchFilters filters;
+    EXPECT_EQ(numbers(filters, {}), (QStringList{u"S-3"_qs, u"S-2"_qs, u"S-1"_qs}));
+    filters.dateTo = at("2026-12-01T00:00:00Z");
+    EXPECT_EQ(numbers(filters, {}), QStringList{u"S-1"_qs}) << "the upper bound is exclusive";
+    filters.dateTo.reset();
+    filters.dateFrom = at("2026-12-01T00:00:00Z");
+    EXPECT_EQ(numbers(filters, {}), (QStringList{u"S-3"_qs, u"S-2"_qs}));
+    filters.dateFrom.reset();
+    EXPECT_EQ(numbers(filters, {u"draft"_qs, u"active"_qs, u"in_progress"_qs}), QStringList{u"S-1"_qs});
+    filters.showOnlyCompleted = true;
+    EXPECT_EQ(numbers(filters, {}), QStringList{u"S-2"_qs});
+    EXPECT_TRUE(numbers(filters, {u"cancelled"_qs}).isEmpty()) << "the chip with the cancelled filter matches nothing";
+
+    // Exactly 500 matches: a second page comes back empty and all 500 are there.
+    seed.exec(u"insert into public.trips (company_id, trip_number, status, created_at) "
+              "select $1, 'G-' || g, 'completed', now() - g * interval '1 minute' from generate_series(1, 499) g"_qs,
+              nlohmann::json::array({companyId.toStdString()}));
+    EXPECT_EQ(runTask(repository->fetchTripsForSearch(companyId, filters)).size(), 500);
+}
+
 } // namespace
 } // namespace quorvane
