@@ -1,0 +1,89 @@
+// The transport dashboard's scope as its provider builds it in a signed-in account: the stored
+// filters, the company's vehicles and customers from the local backend, the period from the
+// account's clock; rebuilt when the filters change.
+
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/data/DashboardFilters.h"
+#include "core/data/DataProviders.h"
+#include "core/data/HomeDashboardProviders.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "insights/TransportDashboardScopeProvider.h"
+#include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::kTestPassword;
+using testing::runTask;
+using Json = nlohmann::json;
+
+TEST(TransportDashboardScopeProviderTest, SelectionVehiclesPeriodAndRebuild)
+{
+    EncryptionService::instance().clear();
+    CiphertextCache::instance().clear();
+    testing::AccountSeed seed;
+    auto client = testing::newBackendClient();
+    const QString companyId = seed.createCompany(u"Scope Transport"_qs);
+    const QString email = testing::uniqueEmail(u"scope"_qs);
+    const QString userId = seed.createUser(email, kTestPassword);
+    seed.addMember(companyId, userId, u"owner"_qs);
+    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Scope', $2)"_qs,
+              Json::array({userId.toStdString(), companyId.toStdString()}));
+    runTask(client->auth().signInWithPassword(email, kTestPassword));
+    const auto insertId = [&](const char* sql) {
+        return *seed.value(QString::fromLatin1(sql), Json::array({companyId.toStdString()}));
+    };
+    // One company entered twice under names with the same comparison form, and another one.
+    const QString acme = insertId("insert into public.customers (company_id, name, email) values ($1, 'ACME Ltd', '') returning id");
+    const QString acmeAgain = insertId("insert into public.customers (company_id, name, email) values ($1, 'Acme', '') returning id");
+    insertId("insert into public.customers (company_id, name, email) values ($1, 'Beta Cargo', '') returning id");
+    const QString truck = insertId("insert into public.trucks (company_id, plate_number) values ($1, 'CB 1000 KX') returning id");
+    insertId("insert into public.trucks (company_id, plate_number) values ($1, 'CB 2000 KX') returning id");
+
+    testing::MemoryPreferenceStore preferences;
+    DashboardFilters stored = clearedDashboardFilters();
+    stored.customerIds = {acme};
+    preferences.values.insert(u"dashboard_filters_"_qs + companyId, QString::fromUtf8(dumpJson(dashboardFiltersToJson(stored))));
+    // 10:00 in Sofia on 2 November: 30 calendar days back crosses the end of summer time.
+    testing::ManualClock clock(Instant::parseIso(u"2026-11-02T08:00:00Z"_qs).value());
+    ProviderContainer app({overrideBackendClient(*client), localPreferenceStoreProvider.overrideWithValue(preferences.factory())},
+                          clock);
+    ProviderContainer account(app, ProviderScope::account,
+                              {accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
+    auto profile = account.listen(currentProfileProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return account.read(profileCompanyIdProvider) == companyId; }, 10000));
+    auto filters = account.listen(dashboardFiltersProvider);
+    runTask(account.read(dashboardFiltersProvider).restored());
+    auto scope = account.listen(transportDashboardScopeProvider);
+    const auto ready = [&] {
+        const auto& value = account.read(transportDashboardScopeProvider);
+        return value.hasValue() && account.read(trucksNotifierProvider).hasLoadedList()
+            && value.value().trucks.size() == account.read(trucksNotifierProvider).trucks().size()
+            && (account.read(dashboardFiltersProvider).state().truckIds.isEmpty() || value.value().trucks.size() == 1);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(ready, 15000));
+    const TransportDashboardScope first = account.read(transportDashboardScopeProvider).value();
+    EXPECT_EQ(first.customerIds, (QSet<QString>{acme, acmeAgain}));
+    EXPECT_EQ(first.trucks.size(), 2);
+    EXPECT_EQ(first.rangeStart, Instant::parseIso(u"2026-10-02T21:00:00Z"_qs).value()) << "midnight of 3 October in summer time";
+    EXPECT_EQ(first.rangeEnd, Instant::parseIso(u"2026-11-02T22:00:00Z"_qs).value()) << "the midnight that ends today";
+
+    // A new truck selection builds the scope again.
+    account.read(dashboardFiltersProvider).setTruckIds({truck});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto& value = account.read(transportDashboardScopeProvider);
+        return value.hasValue() && value.value().trucks.size() == 1 && value.value().trucks[0].id == truck;
+    }, 15000));
+}
+
+} // namespace
+} // namespace quorvane
