@@ -94,6 +94,9 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
             return new NotFoundPage(*m_result->router, state.location.toString());
         CustomersScreenServices services;
         services.account = signedIn;
+        services.opener = m_opener.get();
+        services.router = m_result->router.get();
+        services.navigation = &m_services.navigation();
         services.openTruckAssignment = [signedIn](QWidget* context, const CustomerTruck& truck) {
             if (!truck.truckId)
                 return;

@@ -10,13 +10,14 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/util/PlateNumbers.h"
+#include "core/util/TextHelpers.h"
 
 #include <QHash>
 
 namespace quorvane {
 
 namespace {
-
 const QString kCustomers = QStringLiteral("customers");
 const QString kContractors = QStringLiteral("customer_contractors");
 const QString kMols = QStringLiteral("customer_mols");
@@ -418,6 +419,136 @@ QCoro::Task<std::optional<CustomerVehicle>> CustomersRepository::latestCustomerV
     if (!rows.is_array() || rows.empty())
         co_return std::nullopt;
     co_return records::fromJson<CustomerVehicle>(rows[0]);
+}
+
+namespace {
+Json textOrNull(const std::optional<QString>& value)
+{
+    return value ? Json(value->toStdString()) : Json();
+}
+
+// The row's last use as UTC; a row without one counts as never used.
+Instant lastUseOf(const Json& row)
+{
+    const auto parsed = Instant::parseIso(text(row, "last_used_at"));
+    return parsed ? parsed->toUtc() : Instant::fromUtcMicros(0);
+}
+} // namespace
+
+QCoro::Task<CustomerVehicle> CustomersRepository::recordVehicleUse(VehicleUse use)
+{
+    const QString customerId = use.customerId.trimmed();
+    const QString truckPlate = use.truckPlate.trimmed();
+    if (customerId.isEmpty() || normalizePlateNumber(truckPlate).isEmpty())
+        throw std::invalid_argument("A customer and truck plate are required to save carrier history");
+    auto resolve = resolveCompanyId(use.companyId, customerId);
+    const QString company = co_await std::move(resolve);
+    if (company.isEmpty())
+        throw StateError(QStringLiteral("A company context is required to save carrier vehicle history"));
+    const std::optional<QString> trailerPlate = trimToNull(use.trailerPlate);
+    auto read = m_client.from(kVehicles)
+                    .select()
+                    .eq(QStringLiteral("customer_id"), customerId)
+                    .eq(QStringLiteral("company_id"), company)
+                    .order(QStringLiteral("last_used_at"), RestOrder::desc())
+                    .execute();
+    const Json rows = co_await std::move(read);
+    const QString truckKey = normalizePlateNumber(truckPlate);
+    const QString trailerKey = normalizePlateNumber(trailerPlate.value_or(QString()));
+    const Json* existing = nullptr;
+    if (rows.is_array()) {
+        for (const Json& row : rows) {
+            if (normalizePlateNumber(text(row, "truck_plate_number")) == truckKey
+                && normalizePlateNumber(text(row, "trailer_plate_number")) == trailerKey) {
+                existing = &row;
+                break;
+            }
+        }
+    }
+    const Instant usedAt = use.usedAt.toUtc();
+    const std::string stamp = usedAt.toIsoUtc().toStdString();
+    const std::optional<QString> truckId = trimToNull(use.truckId);
+    const std::optional<QString> trailerId = trimToNull(use.trailerId);
+    const std::optional<QString> driverId = trimToNull(use.driverId);
+    const std::optional<QString> driverName = trimToNull(use.driverName);
+    const std::optional<QString> driverPhone = trimToNull(use.driverPhone);
+    const std::optional<QString> truckIdentity = trimToNull(use.truckVehicleIdentityId);
+    const std::optional<QString> trailerIdentity = trimToNull(use.trailerVehicleIdentityId);
+    if (!existing) {
+        Json insert;
+        insert["customer_id"] = customerId.toStdString();
+        insert["company_id"] = company.toStdString();
+        insert["truck_id"] = textOrNull(truckId);
+        insert["truck_plate_number"] = truckPlate.toStdString();
+        insert["trailer_id"] = textOrNull(trailerId);
+        insert["trailer_plate_number"] = textOrNull(trailerPlate);
+        insert["driver_id"] = textOrNull(driverId);
+        insert["driver_name"] = textOrNull(driverName);
+        insert["driver_phone"] = textOrNull(driverPhone);
+        insert["truck_vehicle_identity_id"] = textOrNull(truckIdentity);
+        insert["trailer_vehicle_identity_id"] = textOrNull(trailerIdentity);
+        insert["usage_count"] = 1;
+        insert["last_used_at"] = stamp;
+        insert["created_at"] = stamp;
+        insert["updated_at"] = stamp;
+        auto write = m_client.from(kVehicles).insert(insert).select().single().execute();
+        const Json stored = co_await std::move(write);
+        co_return records::fromJson<CustomerVehicle>(stored);
+    }
+    const Json& row = *existing;
+    const Instant rowLastUse = lastUseOf(row);
+    const bool newer = !(usedAt < rowLastUse);
+    const auto pick = [&](const char* column, const std::optional<QString>& given) {
+        return newer ? textOrNull(given) : row.value(column, Json());
+    };
+    Json update;
+    update["company_id"] = company.toStdString();
+    update["truck_id"] = pick("truck_id", truckId);
+    update["trailer_id"] = pick("trailer_id", trailerId);
+    update["trailer_plate_number"] = pick("trailer_plate_number", trailerPlate);
+    update["driver_id"] = pick("driver_id", driverId);
+    update["driver_name"] = pick("driver_name", driverName);
+    update["driver_phone"] = pick("driver_phone", driverPhone);
+    update["truck_vehicle_identity_id"] =
+        newer && truckIdentity ? textOrNull(truckIdentity) : row.value("truck_vehicle_identity_id", Json());
+    if (!newer)
+        update["trailer_vehicle_identity_id"] = row.value("trailer_vehicle_identity_id", Json());
+    else if (!trailerPlate)
+        update["trailer_vehicle_identity_id"] = Json();
+    else
+        update["trailer_vehicle_identity_id"] =
+            trailerIdentity ? textOrNull(trailerIdentity) : row.value("trailer_vehicle_identity_id", Json());
+    const Json count = row.value("usage_count", Json(0));
+    update["usage_count"] = (count.is_number() ? count.get<qint64>() : 0) + 1;
+    update["last_used_at"] = newer ? stamp : rowLastUse.toIsoUtc().toStdString();
+    update["updated_at"] = newer ? Json(stamp) : row.value("updated_at", Json(rowLastUse.toIsoUtc().toStdString()));
+    auto write = m_client.from(kVehicles).update(update).eq(QStringLiteral("id"), text(row, "id")).select().single().execute();
+    const Json stored = co_await std::move(write);
+    co_return records::fromJson<CustomerVehicle>(stored);
+}
+
+QCoro::Task<std::optional<CustomerVehicle>> CustomersRepository::findVehicleByPlate(QString truckPlate)
+{
+    const QString key = normalizePlateNumber(truckPlate.trimmed());
+    if (key.isEmpty())
+        co_return std::nullopt;
+    auto resolve = resolveCurrentCompanyId(m_client);
+    const std::optional<QString> company = co_await std::move(resolve);
+    if (!company || company->isEmpty())
+        co_return std::nullopt;
+    auto read = m_client.from(kVehicles)
+                    .select()
+                    .eq(QStringLiteral("company_id"), *company)
+                    .order(QStringLiteral("last_used_at"), RestOrder::desc())
+                    .execute();
+    const Json rows = co_await std::move(read);
+    if (rows.is_array()) {
+        for (const Json& row : rows) {
+            if (normalizePlateNumber(text(row, "truck_plate_number")) == key)
+                co_return records::fromJson<CustomerVehicle>(row);
+        }
+    }
+    co_return std::nullopt;
 }
 
 } // namespace quorvane

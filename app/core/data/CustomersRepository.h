@@ -72,6 +72,31 @@ public:
     // The combination used last; none without any.
     QCoro::Task<std::optional<CustomerVehicle>> latestCustomerVehicle(QString customerId);
 
+    // One use of a truck, trailer and driver together for a carrier customer.
+    struct VehicleUse {
+        std::optional<QString> companyId;
+        QString customerId;
+        QString truckPlate;
+        std::optional<QString> truckId;
+        std::optional<QString> trailerPlate;
+        std::optional<QString> trailerId;
+        std::optional<QString> driverId;
+        std::optional<QString> driverName;
+        std::optional<QString> driverPhone;
+        std::optional<QString> truckVehicleIdentityId;
+        std::optional<QString> trailerVehicleIdentityId;
+        Instant usedAt;
+    };
+    // Counts the use on the customer's row for the same truck and trailer plate keys (no trailer
+    // matches only rows without one), or inserts one; the newer use decides the details, an older
+    // one only counts. The backend keeps one row per customer and plate keys, so a racing first
+    // use fails rather than leaving two rows. std::invalid_argument without customer or truck
+    // plate; StateError without a company.
+    QCoro::Task<CustomerVehicle> recordVehicleUse(VehicleUse use);
+    // The company's combination used last with this truck plate key; none for a blank plate or
+    // without a company.
+    QCoro::Task<std::optional<CustomerVehicle>> findVehicleByPlate(QString truckPlate);
+
     // The places a customer's work orders stopped at (table `customer_saved_addresses`, kept by
     // the backend): with a customer, those whose address contains `text` (most used first, at
     // most 10), or all of them (most used, then most recently used) for an empty text; without a

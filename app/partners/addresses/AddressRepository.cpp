@@ -221,9 +221,19 @@ QCoro::Task<AddressCustomerUsage> AddressRepository::recordAddressCustomerUsage(
 
 QCoro::Task<QList<AddressCustomerUsage>> AddressRepository::fetchCustomerUsages(QString addressId)
 {
+    return fetchUsagesOf(QStringLiteral("address_id"), std::move(addressId));
+}
+
+QCoro::Task<QList<AddressCustomerUsage>> AddressRepository::fetchUsagesOfCustomer(QString customerId)
+{
+    return fetchUsagesOf(QStringLiteral("customer_id"), std::move(customerId));
+}
+
+QCoro::Task<QList<AddressCustomerUsage>> AddressRepository::fetchUsagesOf(QString column, QString value)
+{
     RestQuery query = m_client.from(kUsages);
     query.select(kUsageColumns)
-        .eq(QStringLiteral("address_id"), addressId)
+        .eq(column, value)
         .order(QStringLiteral("usage_count"), RestOrder::desc())
         .order(QStringLiteral("last_used_at"), RestOrder::desc());
     const Json rows = co_await query.execute();

@@ -67,8 +67,11 @@ public:
                                                                  QString customerId, QString tripId);
     // The uses of one entry with the customers' names, most used then most recently used first.
     QCoro::Task<QList<AddressCustomerUsage>> fetchCustomerUsages(QString addressId);
+    // The uses of the company's addresses by one customer, in the same order.
+    QCoro::Task<QList<AddressCustomerUsage>> fetchUsagesOfCustomer(QString customerId);
 
 private:
+    QCoro::Task<QList<AddressCustomerUsage>> fetchUsagesOf(QString column, QString value);
     QCoro::Task<QList<Address>> readList(class RestQuery query);
     QCoro::Task<QList<Address>> searchColumn(QString column, QString text, int limit);
 

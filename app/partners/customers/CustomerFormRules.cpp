@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace texts {
@@ -89,11 +91,12 @@ bool customerMatchesSearch(const Customer& customer, const QString& query)
         return true;
     const auto has = [&needle](const QString& value) { return value.contains(needle, Qt::CaseInsensitive); };
     const auto hasOptional = [&has](const std::optional<QString>& value) { return value && has(*value); };
-    return has(customer.name) || hasOptional(customer.vatNumber) || hasOptional(customer.eik) || has(customer.email)
-        || hasOptional(customer.phoneNumber);
+    return has(customer.name) || has(customer.email) || hasOptional(customer.phoneNumber)
+        || hasOptional(customer.vatNumber) || hasOptional(customer.responsiblePerson) || hasOptional(customer.address)
+        || hasOptional(customer.iban) || has(customer.id);
 }
 
-QList<Customer> filterCustomers(const QList<Customer>& customers, const QString& query)
+QList<Customer> filterCustomersBySearch(const QList<Customer>& customers, const QString& query)
 {
     if (query.trimmed().isEmpty())
         return customers;
@@ -103,6 +106,13 @@ QList<Customer> filterCustomers(const QList<Customer>& customers, const QString&
             shown.append(customer);
     }
     return shown;
+}
+
+QList<Customer> sortCustomersByName(QList<Customer> customers)
+{
+    std::stable_sort(customers.begin(), customers.end(),
+                     [](const Customer& a, const Customer& b) { return QStringView(a.name).compare(b.name) < 0; });
+    return customers;
 }
 
 } // namespace quorvane

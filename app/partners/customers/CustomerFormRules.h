@@ -23,9 +23,16 @@ std::optional<TextPair> customerVatError(const QString& text);
 // What the VAT and IBAN fields keep of typed text: Latin letters and digits, upper-cased.
 QString customerUpperAlnum(const QString& text);
 
-// Whether the customer's name, VAT number, EIK, e-mail or phone contains the query (case ignored;
-// an empty query matches everything). The query is plain text, never a pattern.
+// Whether the customer's name, e-mail, phone, VAT number, responsible person, address, IBAN or id
+// contains the trimmed query, case ignored; the EIK is not searched. A blank query matches every
+// customer. The query is plain text, never a pattern.
 bool customerMatchesSearch(const Customer& customer, const QString& query);
-QList<Customer> filterCustomers(const QList<Customer>& customers, const QString& query);
+// The customers that match, in their order; the list itself for a blank query.
+QList<Customer> filterCustomersBySearch(const QList<Customer>& customers, const QString& query);
+
+// The compact list's order: by name compared code unit by code unit (upper-case Latin before
+// lower-case, Latin before Cyrillic, a prefix before the longer name), equal names keeping their
+// order.
+QList<Customer> sortCustomersByName(QList<Customer> customers);
 
 } // namespace quorvane

@@ -7,7 +7,10 @@
 #include "core/auth/AuthProviders.h"
 #include "core/data/DataProviders.h"
 #include "core/runtime/FutureProvider.h"
+#include "partners/addresses/AddressProviders.h"
+#include "partners/customers/CarrierAssetSync.h"
 #include "partners/customers/CarrierAssetsRepository.h"
+#include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/customers/CustomerStats.h"
 
@@ -92,6 +95,22 @@ inline const FutureProviderFamily<std::optional<CustomerVehicle>, QString> custo
         return ref.watch(customersRepositoryProvider).latestCustomerVehicle(id);
     })};
 
+// The company's combination used last with a truck plate, for the work-order editor's
+// suggestions; an empty plate gives none.
+inline const FutureProviderFamily<std::optional<CustomerVehicle>, QString> customerVehicleByPlateProvider{
+    "customerVehicleByPlate", ProviderScope::account,
+    customer_providers_detail::keyed(std::optional<CustomerVehicle>(), [](Ref& ref, const QString& plate) {
+        return ref.watch(customersRepositoryProvider).findVehicleByPlate(plate);
+    })};
+
+// Records a saved forwarded work order's carrier assets (the work-order save flows call it).
+inline const Provider<CarrierAssetSyncService> carrierAssetSyncServiceProvider{"carrierAssetSyncService",
+    ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<CarrierAssetSyncService>(ref.container(), ref.watch(carrierAssetsRepositoryProvider),
+                                                         ref.watch(customersRepositoryProvider),
+                                                         ref.watch(appErrorReporterProvider));
+    }};
+
 inline const FutureProviderFamily<QList<CustomerContractor>, QString> customerContractorsProvider{
     "customerContractors", ProviderScope::account,
     customer_providers_detail::keyed(QList<CustomerContractor>(), [](Ref& ref, const QString& id) {
@@ -114,5 +133,20 @@ inline const FutureProvider<QList<CustomerLabel>> customerLabelsProvider{"custom
         auto load = ref.watch(customerLabelsRepositoryProvider).loadLabels();
         co_return co_await std::move(load);
     }};
+
+// The screens' creates, updates and soft deletes of customers.
+inline const Provider<CustomerActionsNotifier> customerActionsProvider{"customerActions", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<CustomerActionsNotifier>(ref.watch(customersRepositoryProvider)); }};
+
+// The customer list's search text, shared by the layouts so that it survives a change of width.
+inline const Provider<QString> customerSearchQueryProvider{"customerSearchQuery", ProviderScope::account,
+    [](Ref&) { return QString(); }};
+
+// The company's addresses the customer's work orders used, most used first, then latest use.
+inline const FutureProviderFamily<QList<AddressCustomerUsage>, QString> customerAddressUsagesProvider{
+    "customerAddressUsages", ProviderScope::account,
+    customer_providers_detail::keyed(QList<AddressCustomerUsage>(), [](Ref& ref, const QString& id) {
+        return ref.watch(addressRepositoryProvider).fetchUsagesOfCustomer(id);
+    })};
 
 } // namespace quorvane

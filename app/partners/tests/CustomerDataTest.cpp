@@ -1,7 +1,7 @@
 // The customer register against the real local backend: customers written and read through the
-// repository with their encrypted columns, contacts under their revision, MOLs, labels, the
-// carrier assets with their one default and their plate keys, the statistics view, and nothing of
-// it reachable from another company.
+// repository and the screens' notifier with their encrypted columns, contacts under their revision,
+// MOLs, labels, the carrier assets with their one default and their plate keys, the combinations
+// and the forwarder sync, the statistics view, and nothing of it reachable from another company.
 
 #include "core/auth/AccountSession.h"
 #include "core/backend/AuthClient.h"
@@ -14,6 +14,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/backend/AppErrorReporter.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/vies/VatLookupService.h"
 #include "partners/vies/ViesClient.h"
@@ -170,6 +171,42 @@ TEST_F(CustomerDataTest, CustomersAreWrittenEncryptedAndReadBack)
     Customer foreign = customer(u"Foreign"_qs);
     foreign.companyId = seed.createCompany(u"Elsewhere"_qs);
     EXPECT_EQ(failure([&] { runTask(repository.createCustomer(foreign)); }), "Customer belongs to another company");
+}
+
+TEST_F(CustomerDataTest, ActionsNotifierStates)
+{
+    CustomersRepository repository(*client);
+    CustomerActionsNotifier actions(repository);
+    QList<CustomerActionState::Kind> seen;
+    QObject::connect(&actions, &CustomerActionsNotifier::stateChanged, [&](const CustomerActionState& state) { seen << state.kind; });
+    using Kind = CustomerActionState::Kind;
+
+    runTask(actions.create(u"Delta Trans"_qs, u"office@delta.bg"_qs, u"+359 2 123"_qs, u"BG555555555"_qs, u"Varna"_qs,
+                           std::nullopt, u"Petar Petrov"_qs));
+    ASSERT_EQ(actions.state().kind, Kind::saved);
+    const Customer stored = *actions.state().customer;
+    EXPECT_NE(stored.id, u"temp"_qs);
+    EXPECT_EQ(stored.responsiblePerson, u"Petar Petrov"_qs);
+    EXPECT_EQ(stored.companyId, companyId);
+
+    Customer renamed = stored;
+    renamed.name = u"Delta Trans Ltd"_qs;
+    runTask(actions.update(renamed));
+    ASSERT_EQ(actions.state().kind, Kind::saved);
+    EXPECT_EQ(actions.state().customer->name, u"Delta Trans Ltd"_qs);
+
+    // A failure is a state, never an exception; the next operation starts again at saving.
+    Customer missing = stored;
+    missing.id = u"00000000-0000-4000-8000-000000000000"_qs;
+    runTask(actions.update(missing));
+    EXPECT_EQ(actions.state().kind, Kind::failed);
+    runTask(actions.recordMol(u"00000000-0000-4000-8000-000000000000"_qs, u"Nobody"_qs));
+    EXPECT_EQ(actions.state().kind, Kind::failed) << "recording a MOL leaves the state alone";
+    runTask(actions.deleteCustomer(stored.id));
+    EXPECT_EQ(actions.state().kind, Kind::idle);
+    EXPECT_EQ(seen, (QList<Kind>{Kind::saving, Kind::saved, Kind::saving, Kind::saved, Kind::saving, Kind::failed,
+                                 Kind::saving, Kind::idle}));
+    EXPECT_TRUE(runTask(repository.loadCustomers()).isEmpty());
 }
 
 TEST_F(CustomerDataTest, MergedCustomersOnlyWithIncludeMerged)
@@ -339,6 +376,95 @@ TEST_F(CustomerDataTest, RecordingsCountUsesOnOneRowPerPlateOrDriver)
         RevisionConflictError);
     EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_trailers where customer_id = $1"_qs,
                   nlohmann::json::array({carrier.toStdString()})), u"1"_qs);
+}
+
+TEST_F(CustomerDataTest, CombinationsAndTheForwarderSync)
+{
+    CustomersRepository repository(*client);
+    CarrierAssetsRepository assets(*client, SystemClock::instance());
+    const QString carrier = insertId(u"customers"_qs,
+        Json{{"company_id", companyId.toStdString()}, {"name", "Carrier"}, {"email", ""}});
+    const auto at = [](const char* iso) { return Instant::parseIso(QString::fromLatin1(iso)).value(); };
+    const auto use = [&](const char* truck, std::optional<QString> trailer, const char* when, std::optional<QString> driver) {
+        CustomersRepository::VehicleUse v;
+        v.customerId = carrier;
+        v.truckPlate = QString::fromUtf8(truck);
+        v.trailerPlate = std::move(trailer);
+        v.driverName = std::move(driver);
+        v.usedAt = at(when);
+        return runTask(repository.recordVehicleUse(v));
+    };
+
+    // Cyrillic look-alikes meet the same combination; another trailer or none is another row; an
+    // older use only counts.
+    const CustomerVehicle first = use("CA1234AB", u"EB 1111 XX"_qs, "2026-12-01T10:00:00Z", u"Ivan"_qs);
+    const CustomerVehicle again = use("СА 1234 АВ", u"ЕВ1111ХХ"_qs, "2026-12-02T10:00:00Z", u"Petar"_qs);
+    EXPECT_EQ(again.id, first.id);
+    EXPECT_EQ(again.usageCount, 2);
+    EXPECT_EQ(again.truckPlateNumber, u"CA1234AB"_qs);
+    EXPECT_EQ(again.driverName, u"Petar"_qs);
+    const CustomerVehicle older = use("CA1234AB", u"EB1111XX"_qs, "2026-11-01T10:00:00Z", u"Old"_qs);
+    EXPECT_EQ(older.usageCount, 3);
+    EXPECT_EQ(older.driverName, u"Petar"_qs);
+    EXPECT_EQ(older.lastUsedAt, at("2026-12-02T10:00:00Z"));
+    EXPECT_NE(use("CA1234AB", std::nullopt, "2026-12-03T10:00:00Z", std::nullopt).id, first.id);
+    EXPECT_EQ(use("CA1234AB", u" "_qs, "2026-12-04T10:00:00Z", std::nullopt).usageCount, 2) << "a blank trailer is none";
+    EXPECT_EQ(runTask(repository.loadCustomerVehicles(carrier)).size(), 2);
+    EXPECT_EQ(failure([&] { use(" ", std::nullopt, "2026-12-01T10:00:00Z", std::nullopt); }),
+              "A customer and truck plate are required to save carrier history");
+    EXPECT_EQ(runTask(repository.findVehicleByPlate(u"ca 1234 ab"_qs))->lastUsedAt, at("2026-12-04T10:00:00Z"));
+    EXPECT_FALSE(runTask(repository.findVehicleByPlate(u" "_qs)));
+
+    // The forwarder sync, through the account's providers.
+    AppErrorReporter reporter(SystemClock::instance());
+    ProviderContainer app(std::vector<ProviderOverride>{overrideBackendClient(*client),
+        appErrorReporterProvider.overrideWith([&](Ref&) { return std::shared_ptr<AppErrorReporter>(&reporter, [](auto*) {}); })});
+    ProviderContainer account(app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
+    CarrierAssetSyncService& sync = account.read(carrierAssetSyncServiceProvider);
+    Trip trip;
+    trip.customerId = carrier;
+    trip.truckPlateNumber = u"PB 7777 AA"_qs;
+    trip.trailerPlateNumber = u"PB 8888 BB"_qs;
+    trip.updatedAt = at("2026-12-05T08:00:00Z");
+    const auto count = [&](const char* table) {
+        return seed.value(u"select count(*)::text from public."_qs + QString::fromLatin1(table) + u" where customer_id = $1"_qs,
+                          Json::array({carrier.toStdString()}));
+    };
+    EXPECT_FALSE(runTask(sync.syncForwarderCarrierAssets(trip))) << "not forwarded";
+    EXPECT_EQ(count("customer_trucks"), u"0"_qs);
+    trip.isForwarder = true;
+    Trip noPlate = trip;
+    noPlate.truckPlateNumber = u"  "_qs;
+    EXPECT_FALSE(runTask(sync.syncForwarderCarrierAssets(noPlate)));
+    EXPECT_EQ(count("customer_trucks"), u"0"_qs);
+    EXPECT_FALSE(runTask(sync.syncForwarderCarrierAssets(trip))) << "no driver name, no driver row";
+    EXPECT_EQ(count("customer_trucks"), u"1"_qs);
+    EXPECT_EQ(count("customer_trailers"), u"1"_qs);
+    EXPECT_EQ(count("customer_vehicles"), u"3"_qs);
+    EXPECT_EQ(count("customer_drivers"), u"0"_qs);
+
+    trip.driverName = u" Georgi "_qs;
+    trip.driverPhone = u"+359 88 1"_qs;
+    const std::optional<CustomerDriver> driver = runTask(sync.syncForwarderCarrierAssets(trip));
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(driver->name, u"Georgi"_qs);
+
+    // A selected driver that is not what the work order names fails the driver recording only: the
+    // truck and combination still count, the failure is reported once as a warning and thrown.
+    CustomerDriver stranger = *driver;
+    stranger.driverId = u"worker-elsewhere"_qs;
+    const qsizetype reported = reporter.recentEvents().size();
+    EXPECT_EQ(failure([&] { runTask(sync.syncForwarderCarrierAssets(trip, std::nullopt, stranger)); }),
+              "The selected driver does not belong to this carrier");
+    EXPECT_EQ(seed.value(u"select usage_count::text from public.customer_trucks where customer_id = $1"_qs,
+                         Json::array({carrier.toStdString()})), u"3"_qs);
+    ASSERT_EQ(reporter.recentEvents().size(), reported + 1);
+    std::string events;
+    for (const Json& event : reporter.recentEvents())
+        events += event.dump();
+    EXPECT_NE(events.find("sync_forwarder_carrier_assets"), std::string::npos) << events;
+    EXPECT_NE(events.find("\"warning\""), std::string::npos) << events;
 }
 
 TEST_F(CustomerDataTest, VatLookupFromViesAndStoredCustomers)

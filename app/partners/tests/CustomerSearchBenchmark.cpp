@@ -37,7 +37,7 @@ void searchFilter(benchmark::State& state)
 {
     const QString query = QStringLiteral("логистик 99");
     for (auto _ : state)
-        benchmark::DoNotOptimize(quorvane::filterCustomers(customers(), query));
+        benchmark::DoNotOptimize(quorvane::filterCustomersBySearch(customers(), query));
 }
 BENCHMARK(searchFilter)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
-// The customers page against the local backend, driven by object name: the list with its search,
-// the selected customer's data, statistics and saved trucks, the form's checks and a save that a
-// double click cannot repeat, and a soft delete after its question; pictures of the page in both
+// The customers page against the local backend, driven by object name, in its three layouts: the
+// master-detail view with its search, count, details, statistics and saved trucks; the list panel
+// with the profile sheet and the swipe deletion; the compact cards with their actions, links and
+// swipe; the form's checks and a save that a double click cannot repeat; pictures of each in both
 // themes and languages.
 
 #include "core/auth/AuthProviders.h"
@@ -13,15 +14,19 @@
 #include "partners/customers/CustomerFormRules.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/ui/CustomerFormDialog.h"
+#include "partners/ui/CustomerListWidgets.h"
 #include "partners/ui/CustomersScreen.h"
+#include "core/ui/SystemOpener.h"
 #include "testing/RunTask.h"
+#include "UrlCapture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QDesktopServices>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -68,20 +73,81 @@ TEST(CustomerFormRules, FieldChecks)
     EXPECT_EQ(customerUpperAlnum(u"bg 123-45.6"_qs), u"BG123456"_qs);
 }
 
-TEST(CustomerFormRules, SearchMatchesNameVatEikEmailAndPhone)
+TEST(CustomerListRules, SearchSortAndLayout)
 {
     Customer acme;
+    acme.id = u"c0ffee00-0000-4000-8000-000000000001"_qs;
     acme.name = u"Acme Транс"_qs;
     acme.vatNumber = u"BG123456789"_qs;
+    acme.eik = u"204567kyx"_qs;
     acme.email = u"office@acme.bg"_qs;
     acme.phoneNumber = u"+359 88 123"_qs;
+    acme.responsiblePerson = u"Ivan Petrov"_qs;
+    acme.address = u"Sofia, Vitosha 1"_qs;
+    acme.iban = u"BG80BNBG96611020345678"_qs;
     Customer other;
+    other.id = u"c0ffee00-0000-4000-8000-000000000002"_qs;
     other.name = u"Other (.*)"_qs;
     const QList<Customer> all{acme, other};
-    const std::pair<const char*, int> cases[] = {{"", 2},       {"транс", 1}, {"bg1234", 1}, {"OFFICE@", 1},
-                                                 {"88 123", 1}, {"(.*)", 1},  {"zzz", 0}};
+    // Queries with letters that are no hex digits, so that the ids do not match by chance.
+    const std::pair<const char*, int> cases[] = {
+        {"", 2},         {"   ", 2},       {"  ACME транс ", 1}, {"bg1234", 1},   {"OFFICE@", 1},  {"88 123", 1},
+        {"petrov", 1},   {"vitosha", 1},   {"BNBG9661", 1},      {"(.*)", 1},     {"zzz", 0},
+        {"000000000002", 1}, {"kyx", 0}};
     for (const auto& [query, count] : cases)
-        EXPECT_EQ(filterCustomers(all, QString::fromUtf8(query)).size(), count) << query;
+        EXPECT_EQ(filterCustomersBySearch(all, QString::fromUtf8(query)).size(), count) << query;
+    EXPECT_EQ(filterCustomersBySearch(all, u"  "_qs), all) << "a blank query keeps the list and its order";
+
+    QList<Customer> unsorted;
+    for (const char* name : {"alpha", "Жеко", "Zeta", "alp", ""}) {
+        Customer c;
+        c.name = QString::fromUtf8(name);
+        unsorted.append(c);
+    }
+    QStringList sorted;
+    for (const Customer& c : sortCustomersByName(unsorted))
+        sorted << c.name;
+    EXPECT_EQ(sorted, (QStringList{u""_qs, u"Zeta"_qs, u"alp"_qs, u"alpha"_qs, u"Жеко"_qs}));
+
+    const std::pair<double, CustomersLayout> widths[] = {{599.5, CustomersLayout::compact}, {600, CustomersLayout::list},
+                                                         {900, CustomersLayout::list}, {900.5, CustomersLayout::masterDetail}};
+    for (const auto& [width, layout] : widths)
+        EXPECT_EQ(customersLayoutForWidth(width), layout) << width;
+
+    EXPECT_EQ(customerAvatarLetter(u""_qs), u"?"_qs);
+    EXPECT_EQ(customerAvatarLetter(u"ёлка"_qs), u"Ё"_qs);
+}
+
+TEST(CustomerListRules, LinksAreEncoded)
+{
+    // Only the address is data: a "?" or "&" cannot add a subject, recipients or a body.
+    const QUrl mail = customerEmailUrl(u"a?cc=x@evil.bg&body=hi"_qs);
+    EXPECT_EQ(mail.scheme(), u"mailto"_qs);
+    EXPECT_FALSE(mail.hasQuery());
+    EXPECT_EQ(mail.toString(QUrl::FullyEncoded), u"mailto:a%3Fcc=x@evil.bg&body=hi"_qs);
+    EXPECT_EQ(customerEmailUrl(u"office@acme.bg"_qs).toString(), u"mailto:office@acme.bg"_qs);
+    EXPECT_EQ(customerPhoneUrl(u"+359 (88) 123-45 ext"_qs).toString(), u"tel:+3598812345"_qs);
+}
+
+TEST(CustomerProfileRules, AddressUsageGroups)
+{
+    const auto usage = [](const char* address, const char* type, qint64 count) {
+        AddressCustomerUsage u;
+        u.addressId = QString::fromLatin1(address);
+        u.activityType = QString::fromLatin1(type);
+        u.usageCount = count;
+        u.addressText = u"Text "_qs + u.addressId;
+        return u;
+    };
+    const QList<AddressUsageGroup> groups = groupAddressUsages(
+        {usage("a", "unloading", 10), usage("b", "loading", 5), usage("a", "loading", 2), usage("c", "waypoint", 4),
+         usage("b", "loading", 1)});
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups[0].addressId, u"a"_qs);
+    EXPECT_EQ(std::pair(groups[0].loading, groups[0].unloading), std::pair(qint64(2), qint64(10)));
+    EXPECT_EQ(std::pair(groups[1].loading, groups[1].unloading), std::pair(qint64(6), qint64(0)));
+    EXPECT_EQ(std::pair(groups[2].loading, groups[2].unloading), std::pair(qint64(0), qint64(0)))
+        << "other stop kinds count in neither";
 }
 
 class CustomersScreenTest : public ::testing::Test {
@@ -106,17 +172,23 @@ protected:
         subscription = account->listen(customersListProvider);
     }
 
-    QString addCustomer(const char* name, const char* vat)
+    QString addCustomer(const char* name, const char* vat, const char* email = "", const char* phone = nullptr,
+                        const char* address = nullptr)
     {
-        return *seed.value(u"insert into public.customers (company_id, name, email, vat_number) values ($1, $2, '', $3) returning id"_qs,
-                           Json::array({companyId.toStdString(), name, vat}));
+        return *seed.value(u"insert into public.customers (company_id, name, email, vat_number, phone_number, address) "
+                           "values ($1, $2, $3, $4, $5, $6) returning id"_qs,
+                           Json::array({companyId.toStdString(), name, email, vat, phone ? Json(phone) : Json(),
+                                        address ? Json(address) : Json()}));
     }
 
     CustomersScreen* open(QWidget* window)
     {
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* screen = new CustomersScreen({account.get(), {}}, window);
+        CustomersScreenServices services;
+        services.account = account.get();
+        services.opener = &opener;
+        auto* screen = new CustomersScreen(std::move(services), window);
         layout->addWidget(screen);
         new MessageHost(window);
         window->setAutoFillBackground(true);
@@ -124,13 +196,74 @@ protected:
         return screen;
     }
 
-    static int selectableRows(QListWidget* list)
+    static CustomerRowsView* visibleRows(QWidget* screen)
     {
-        int count = 0;
-        for (int i = 0; i < list->count(); ++i)
-            count += (list->item(i)->flags() & Qt::ItemIsSelectable) ? 1 : 0;
-        return count;
+        for (CustomerRowsView* rows : screen->findChildren<CustomerRowsView*>())
+            if (rows->isVisible())
+                return rows;
+        return nullptr;
     }
+
+    // The shown card of the customer that `match` picks; cards are built again as the list reloads.
+    template<typename Match>
+    static CustomerCard* visibleCard(QWidget* page, Match match)
+    {
+        CustomerCard* found = nullptr;
+        eventually([&] {
+            found = nullptr;
+            for (CustomerCard* card : page->findChildren<CustomerCard*>())
+                if (card->isVisible() && match(card->customer()))
+                    found = card;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    static int rowOf(CustomerRowsView* rows, const QString& id)
+    {
+        for (int i = 0; i < rows->rowsModel()->rowCount(); ++i)
+            if (rows->rowsModel()->customerAt(i).id == id)
+                return i;
+        return -1;
+    }
+
+    static void clickAt(CustomerRowsView* rows, QPoint at)
+    {
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // Drags the row from its end to its start.
+    static void swipe(QWidget* target, QRect rect)
+    {
+        const int y = rect.center().y();
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, QPoint(rect.right() - 10, y));
+        for (int x = rect.right() - 30; x > rect.left() + 10; x -= 20)
+            QTest::mouseMove(target, QPoint(x, y));
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 10, y));
+    }
+
+    // Sheets and pages that were closed or rebuilt may linger hidden until deleted: the shown one.
+    static QPushButton* visibleButton(QWidget* window, const char* name)
+    {
+        QPushButton* found = nullptr;
+        eventually([&] {
+            found = nullptr;
+            for (QPushButton* button : window->findChildren<QPushButton*>(QString::fromLatin1(name)))
+                if (button->isVisible())
+                    found = button;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // Links go through the desktop services to this handler, never to an application.
+    struct CapturingOpener final : SystemOpener {
+        bool canOpenUrl(const QUrl&) override { return true; }
+        bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+        Result openFile(const QString&) override { return {}; }
+        QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+    };
+    CapturingOpener opener;
 
     testing::AccountSeed seed;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
@@ -141,9 +274,9 @@ protected:
     QString userId;
 };
 
-TEST_F(CustomersScreenTest, ListSearchDetailsAndPictures)
+TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
 {
-    const QString acme = addCustomer("Acme Логистик", "BG123456789");
+    const QString acme = addCustomer("Acme Логистик", "BG123456789", "office@acme.bg", "+359 88 123 4567", "Sofia, Vitosha 1");
     addCustomer("Beta Cargo", "RO1234567");
     seed.exec(u"insert into public.customer_trucks (company_id, customer_id, plate_number, make, usage_count, is_default) "
               "values ($1, $2, 'CB 1234 AB', 'Volvo', 3, true)"_qs,
@@ -151,42 +284,232 @@ TEST_F(CustomersScreenTest, ListSearchDetailsAndPictures)
     seed.exec(u"insert into public.trips (company_id, customer_id, status, pricing_configuration) "
               "values ($1, $2, 'completed', '{\"calculatedTotal\": 1250.5}')"_qs,
               Json::array({companyId.toStdString(), acme.toStdString()}));
+    const QString place = *seed.value(u"insert into public.addresses (company_id, company_name, address) "
+                                      "values ($1, 'Plant North', 'Ruse, Industrial 4') returning id"_qs,
+                                      Json::array({companyId.toStdString()}));
+    for (const char* type : {"loading", "unloading"})
+        seed.exec(u"insert into public.address_customer_usages (address_id, customer_id, activity_type, usage_count) "
+                  "values ($1, $2, $3, 3)"_qs,
+                  Json::array({place.toStdString(), acme.toStdString(), type}));
 
     auto window = testing::makeWindow(QSize(1200, 760));
     CustomersScreen* screen = open(window.get());
-    auto* list = child<QListWidget>(screen, "customerList");
-    ASSERT_TRUE(eventually([&] { return selectableRows(list) == 2; }));
+    ASSERT_EQ(screen->currentLayout(), CustomersLayout::masterDetail);
+    // The page is built again when it takes the window's theme: the rows are looked up anew.
+    CustomerRowsView* rows = nullptr;
+    const auto shownRows = [&](int count) {
+        return eventually([&] {
+            rows = visibleRows(screen);
+            return rows && rows->rowsModel()->rowCount() == count;
+        }, 15000);
+    };
+    ASSERT_TRUE(shownRows(2));
     EXPECT_EQ(child<QLabel>(screen, "customersCount")->text(), u"2 total"_qs);
+    EXPECT_TRUE(child<QWidget>(screen, "customerDetailPlaceholder")->isVisible());
 
-    QTest::keyClicks(child<QLineEdit>(screen, "customerSearchField"), u"ro12"_qs);
-    ASSERT_TRUE(eventually([&] { return selectableRows(list) == 1; }));
-    child<QLineEdit>(screen, "customerSearchField")->clear();
-    ASSERT_TRUE(eventually([&] { return selectableRows(list) == 2; }));
-
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->data(Qt::UserRole).toString() == acme)
-            list->setCurrentRow(i);
+    clickAt(rows, rows->visualRect(rows->rowsModel()->index(rowOf(rows, acme))).center());
     ASSERT_TRUE(screen->selection());
-    EXPECT_EQ(child<QLabel>(screen, "customerDetailName")->text(), u"Acme Логистик"_qs);
+    ASSERT_TRUE(eventually([&] {
+        auto* name = screen->findChild<QLabel*>(u"customerDetailName"_qs);
+        return name && name->isVisible() && name->text() == u"Acme Логистик"_qs;
+    }));
     EXPECT_EQ(child<QLabel>(screen, "customerDetailName")->textFormat(), Qt::PlainText);
     ASSERT_TRUE(eventuallyChild<QLabel>(screen, "customerStatsText", [](QLabel* found) { return found->text().contains(u"1250.50"_qs); }));
     ASSERT_TRUE(eventually([&] {
         auto* box = screen->findChild<QWidget*>(u"customerSavedTrucks"_qs);
         auto* title = box ? box->findChild<QLabel*>(u"savedAssetTitle"_qs) : nullptr;
-        auto* subtitle = box ? box->findChild<QLabel*>(u"savedAssetSubtitle"_qs) : nullptr;
-        return title && title->text() == u"CB 1234 AB"_qs && subtitle && subtitle->text() == u"Volvo"_qs
-            && box->findChild<QLabel*>(u"savedAssetDefault"_qs);
+        return title && title->text() == u"CB 1234 AB"_qs && box->findChild<QLabel*>(u"savedAssetDefault"_qs);
     }));
+    ASSERT_TRUE(eventually([&] {
+        auto* loading = screen->findChild<QLabel*>(u"customerAddressLoadingChip"_qs);
+        auto* unloading = screen->findChild<QLabel*>(u"customerAddressUnloadingChip"_qs);
+        return loading && unloading && loading->text() == u"Loading (3x)"_qs && unloading->text() == u"Unloading (3x)"_qs;
+    }));
+
+    // A search that hides the selected customer keeps it in the detail pane.
+    QTest::keyClicks(child<QLineEdit>(screen, "customerSearchField"), u"ro12"_qs);
+    ASSERT_TRUE(shownRows(1));
+    EXPECT_EQ(child<QLabel>(screen, "customersCount")->text(), u"1 total"_qs);
+    EXPECT_EQ(child<QLabel>(screen, "customerDetailName")->text(), u"Acme Логистик"_qs);
+    child<QLineEdit>(screen, "customerSearchField")->clear();
+    ASSERT_TRUE(shownRows(2));
+    EXPECT_EQ(account->read(customerSearchQueryProvider), QString());
 
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         const bool english = suffix.endsWith(u"en");
         ASSERT_TRUE(eventually([&] {
             auto* stats = screen->findChild<QLabel*>(u"customerStatsText"_qs);
-            return stats && stats->isVisible() && stats->text().contains(u"1250.50"_qs)
-                && child<QLabel>(screen, "customersTitle")->text() == (english ? u"Customers"_qs : u"Клиенти"_qs);
+            auto* title = screen->findChild<QLabel*>(u"customersTitle"_qs);
+            return stats && stats->isVisible() && stats->text().contains(u"1250.50"_qs) && title
+                && title->text() == (english ? u"Customers"_qs : u"Клиенти"_qs)
+                && screen->findChild<QLabel*>(u"customerAddressLoadingChip"_qs);
         }));
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customers-"_qs + suffix + u".png"_qs)));
     });
+
+    // The row's bin asks; Cancel keeps the customer, Delete soft-deletes it and empties the pane.
+    ASSERT_TRUE(shownRows(2));
+    const int row = rowOf(rows, acme);
+    clickAt(rows, rows->buttonRect(row, CustomerRowsView::Button::remove).center());
+    click(visibleButton(window.get(), "customerDeleteCancel"));
+    clickAt(rows, rows->buttonRect(row, CustomerRowsView::Button::remove).center());
+    auto* question = window->findChild<QLabel*>(u"customerDeleteQuestion"_qs);
+    ASSERT_TRUE(eventually([&] { return (question = window->findChild<QLabel*>(u"customerDeleteQuestion"_qs)); }));
+    EXPECT_EQ(question->text(), u"Are you sure you want to delete Acme Логистик?"_qs);
+    EXPECT_EQ(question->textFormat(), Qt::PlainText);
+    click(visibleButton(window.get(), "customerDeleteConfirm"));
+    ASSERT_TRUE(shownRows(1));
+    EXPECT_FALSE(screen->selection());
+    EXPECT_TRUE(eventually([&] {
+        auto* placeholder = screen->findChild<QWidget*>(u"customerDetailPlaceholder"_qs);
+        return placeholder && placeholder->isVisible();
+    }));
+    EXPECT_EQ(seed.value(u"select is_deleted::text from public.customers where id = $1"_qs, Json::array({acme.toStdString()})),
+              u"true"_qs);
+}
+
+TEST_F(CustomersScreenTest, ListPanelSheetAndSwipeDelete)
+{
+    const QString acme = addCustomer("Acme Логистик", "BG123456789", "office@acme.bg", "+359 88 123 4567", "Sofia, Vitosha 1");
+    addCustomer("Beta Cargo", "RO1234567");
+    auto window = testing::makeWindow(QSize(800, 700));
+    CustomersScreen* screen = open(window.get());
+    ASSERT_TRUE(eventually([&] { return screen->currentLayout() == CustomersLayout::list; }));
+    CustomerRowsView* rows = nullptr;
+    const auto shownRows = [&](int count) {
+        return eventually([&] {
+            rows = visibleRows(screen);
+            return rows && rows->rowsModel()->rowCount() == count;
+        }, 15000);
+    };
+    ASSERT_TRUE(shownRows(2));
+    ASSERT_NE(rows->parentWidget()->findChild<CustomerSearchField*>(), nullptr);
+
+    // A tap shows the profile in a sheet, pictured in each theme and language as it opens there.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const QString title = suffix.endsWith(u"en") ? u"Customers"_qs : u"Клиенти"_qs;
+        ASSERT_TRUE(eventually([&] {
+            for (QLabel* label : screen->findChildren<QLabel*>(u"customersTitle"_qs))
+                if (label->isVisible() && label->text() == title)
+                    return true;
+            return false;
+        }));
+        ASSERT_TRUE(shownRows(2));
+        clickAt(rows, rows->visualRect(rows->rowsModel()->index(rowOf(rows, acme))).center());
+        QWidget* sheet = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            sheet = nullptr;
+            for (QWidget* candidate : window->findChildren<QWidget*>(u"customerDetailsSheet"_qs))
+                if (candidate->isVisible())
+                    sheet = candidate;
+            return sheet && sheet->findChild<QWidget*>(u"customerSheetContact"_qs);
+        }));
+        EXPECT_EQ(sheet->findChild<QWidget*>(u"customerSheetBusiness"_qs) != nullptr, true);
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customer-details-sheet-"_qs + suffix + u".png"_qs)));
+        QPointer<QWidget> closing(sheet);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        ASSERT_TRUE(eventually([&] { return !closing || !closing->isVisible(); }));
+    });
+
+    // A swipe towards the start asks once, then deletes and says so.
+    ASSERT_TRUE(shownRows(2));
+    swipe(rows->viewport(), rows->visualRect(rows->rowsModel()->index(rowOf(rows, acme))));
+    click(visibleButton(window.get(), "customerDeleteConfirm"));
+    ASSERT_TRUE(eventually([&] {
+        return seed.value(u"select is_deleted::text from public.customers where id = $1"_qs, Json::array({acme.toStdString()}))
+            == u"true"_qs;
+    }, 15000));
+    ASSERT_TRUE(shownRows(1)) << (rows ? rows->rowsModel()->rowCount() : -1) << " rows, list of "
+                              << account->read(customersListProvider).value().size();
+    EXPECT_TRUE(eventually([&] {
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == u"Acme Логистик deleted"_qs)
+                return true;
+        return false;
+    }));
+}
+
+TEST_F(CustomersScreenTest, CompactCardsActionsLinksAndSwipe)
+{
+    const QString acme = addCustomer("alpha Логистик", "BG123456789", "office@acme.bg", "+359 (88) 123-4567", "Sofia, Vitosha 1");
+    addCustomer("Zeta Cargo", "RO1234567");
+    addCustomer("Жеко Транс", "BG999999999");
+    testing::UrlCapture links({u"mailto"_qs, u"tel"_qs, u"geo"_qs});
+    QList<QUrl>& opened = links.opened;
+
+    auto window = testing::makeWindow(QSize(420, 800));
+    CustomersScreen* screen = open(window.get());
+    ASSERT_TRUE(eventually([&] { return screen->compactScreen() && screen->compactScreen()->builtCards() == 3; }));
+    CompactCustomersScreen* compact = screen->compactScreen();
+    QList<CustomerCard*> cards;
+    ASSERT_TRUE(eventually([&] {
+        cards = compact->findChildren<CustomerCard*>();
+        return cards.size() == 3 && cards.front()->isVisible();
+    }));
+    std::sort(cards.begin(), cards.end(), [](CustomerCard* a, CustomerCard* b) { return a->y() < b->y(); });
+    EXPECT_EQ(cards[0]->customer().name, u"Zeta Cargo"_qs);
+    EXPECT_EQ(cards[1]->customer().name, u"alpha Логистик"_qs);
+    EXPECT_EQ(cards[2]->customer().name, u"Жеко Транс"_qs);
+    EXPECT_EQ(cards[0]->findChild<QToolButton*>(u"customerCardCall"_qs), nullptr) << "no phone, no call action";
+    EXPECT_EQ(cards[0]->findChild<QToolButton*>(u"customerCardEmailButton"_qs), nullptr);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        // The page takes the theme and language once its deferred rebuild ran.
+        const QString title = suffix.endsWith(u"en") ? u"Customers"_qs : u"Клиенти"_qs;
+        ASSERT_TRUE(eventually([&] {
+            bool titled = false;
+            for (QLabel* label : compact->findChildren<QLabel*>())
+                titled = titled || (label->isVisible() && label->text() == title);
+            return titled && visibleCard(compact, [](const Customer&) { return true; });
+        }));
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customers-compact-"_qs + suffix + u".png"_qs)));
+    });
+
+    // The card's call button and the actions sheet's entries open their links.
+    CustomerCard* alpha = visibleCard(compact, [&](const Customer& c) { return c.id == acme; });
+    ASSERT_NE(alpha, nullptr);
+    const Customer alphaCustomer = alpha->customer();
+    click(alpha->findChild<QToolButton*>(u"customerCardCall"_qs));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.back(), QUrl(u"tel:+359881234567"_qs));
+    compact->showActions(alphaCustomer);
+    QWidget* actions = nullptr;
+    ASSERT_TRUE(eventually([&] { return (actions = window->findChild<QWidget*>(u"customerActionsSheet"_qs)) && actions->isVisible(); }));
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customer-actions-sheet-"_qs + suffix + u".png"_qs)));
+    });
+    EXPECT_EQ(child<QPushButton>(actions, "customerActionEmail")->text(), u"Email: office@acme.bg"_qs);
+    click(child<QPushButton>(actions, "customerActionEmail"));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.back(), QUrl(u"mailto:office@acme.bg"_qs));
+    compact->showActions(alphaCustomer);
+    click(visibleButton(window.get(), "customerActionMaps"));
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened.back().scheme(), u"geo"_qs);
+    EXPECT_TRUE(opened.back().toString().contains(u"Vitosha"_qs));
+
+    // A customer without phone and address has neither entry.
+    CustomerCard* zeta = visibleCard(compact, [](const Customer& c) { return c.name.startsWith(u"Zeta"); });
+    ASSERT_NE(zeta, nullptr);
+    compact->showActions(zeta->customer());
+    ASSERT_TRUE(eventually([&] {
+        const QList<QWidget*> sheet = window->findChildren<QWidget*>(u"customerActionsSheet"_qs);
+        return !sheet.isEmpty() && sheet.back()->isVisible() && sheet.back()->findChild<QPushButton*>(u"customerActionDelete"_qs);
+    }));
+    QWidget* zetaSheet = window->findChildren<QWidget*>(u"customerActionsSheet"_qs).back();
+    EXPECT_EQ(zetaSheet->findChild<QPushButton*>(u"customerActionPhone"_qs), nullptr);
+    EXPECT_EQ(zetaSheet->findChild<QPushButton*>(u"customerActionMaps"_qs), nullptr);
+    EXPECT_EQ(zetaSheet->findChild<QPushButton*>(u"customerActionEmail"_qs), nullptr) << "an empty e-mail has no entry";
+    QTest::keyClick(zetaSheet, Qt::Key_Escape);
+
+    // The card's swipe asks once; confirmed, the customer is deleted without a second question.
+    alpha = visibleCard(compact, [&](const Customer& c) { return c.id == acme; });
+    ASSERT_NE(alpha, nullptr);
+    swipe(alpha, alpha->rect());
+    click(visibleButton(window.get(), "customerDeleteConfirm"));
+    ASSERT_TRUE(eventually([&] { return compact->builtCards() == 2; }, 15000));
+    EXPECT_EQ(seed.value(u"select is_deleted::text from public.customers where id = $1"_qs, Json::array({acme.toStdString()})),
+              u"true"_qs);
 }
 
 TEST_F(CustomersScreenTest, AddOnceEvenWhenClickedTwiceThenDelete)
@@ -225,20 +548,14 @@ TEST_F(CustomersScreenTest, AddOnceEvenWhenClickedTwiceThenDelete)
     EXPECT_EQ(seed.value(u"select name || '|' || current_mol from public.customers where company_id = $1"_qs,
                          Json::array({companyId.toStdString()})), u"Gamma Freight|Georgi Georgiev"_qs);
 
-    auto* list = child<QListWidget>(screen, "customerList");
-    ASSERT_TRUE(eventually([&] { return selectableRows(list) == 1; }, 15000));
-    list->setCurrentRow(0);
-    click(child<QPushButton>(screen, "customerDeleteButton"));
-    QPushButton* confirm = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        confirm = window->findChild<QPushButton*>(u"confirmSheetConfirm"_qs);
-        return confirm && confirm->isVisible();
-    }));
-    click(confirm);
-    ASSERT_TRUE(eventually([&] { return selectableRows(list) == 0 && !screen->selection(); }, 15000));
+    // The saved customer becomes the selected one.
+    ASSERT_TRUE(eventually([&] { return screen->selection() && screen->selection()->name == u"Gamma Freight"_qs; }, 15000));
+    click(visibleButton(window.get(), "customerDeleteButton"));
+    click(visibleButton(window.get(), "customerDeleteConfirm"));
+    ASSERT_TRUE(eventually([&] { return !screen->selection(); }, 15000));
     EXPECT_EQ(seed.value(u"select is_deleted::text from public.customers where company_id = $1"_qs,
                          Json::array({companyId.toStdString()})), u"true"_qs);
-    EXPECT_FALSE(screen->selection());
+    ASSERT_TRUE(eventually([&] { return screen->findChild<QWidget*>(u"customersEmpty"_qs)->isVisible(); }, 15000));
 }
 
 } // namespace

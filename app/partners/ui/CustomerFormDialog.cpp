@@ -14,6 +14,7 @@
 #include "partners/customers/CustomerProviders.h"
 #include "partners/ui/CustomerLabelWidgets.h"
 
+#include <memory>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -276,18 +277,22 @@ QCoro::Task<bool> confirmPossibleDuplicateCustomer(QWidget* context, ProviderCon
     co_return answer.value_or(false);
 }
 
-QCoro::Task<bool> openCustomerForm(QWidget* context, ProviderContainer& account, std::optional<Customer> customer)
+QCoro::Task<std::optional<Customer>> openCustomerForm(QWidget* context, ProviderContainer& account,
+                                                      std::optional<Customer> customer)
 {
     auto* dialog = new CustomerFormDialog(account, std::move(customer), context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Taken when the dialog accepts, before it is deleted on close.
+    auto saved = std::make_shared<std::optional<Customer>>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, saved] { *saved = dialog->saved(); });
     QPointer<QWidget> host(context);
     const bool editing = dialog->isEditing();
     const int result = co_await openAndAwait(dialog);
-    if (result != QDialog::Accepted)
-        co_return false;
+    if (result != QDialog::Accepted || !*saved)
+        co_return std::nullopt;
     if (host)
         showFloatingSnackMessage(host, AppStrings::of(host)(editing ? texts::updated : texts::added));
-    co_return true;
+    co_return *saved;
 }
 
 } // namespace quorvane

@@ -59,7 +59,9 @@ private:
 QCoro::Task<bool> confirmPossibleDuplicateCustomer(QWidget* context, ProviderContainer& account, QString email,
     QString name, std::optional<QString> vatNumber, bool isEditing, std::optional<QString> excludeId);
 
-// Opens the form and waits; true after a save, which is confirmed with a message.
-QCoro::Task<bool> openCustomerForm(QWidget* context, ProviderContainer& account, std::optional<Customer> customer);
+// Opens the form and waits; the stored customer after a save, which is confirmed with a message,
+// else none.
+QCoro::Task<std::optional<Customer>> openCustomerForm(QWidget* context, ProviderContainer& account,
+                                                      std::optional<Customer> customer);
 
 } // namespace quorvane

@@ -194,20 +194,36 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
 
 // --- chip ----------------------------------------------------------------------------------------
 
-CustomerLabelChip::CustomerLabelChip(const CustomerLabel& label, bool removable, QWidget* parent)
+CustomerLabelChip::CustomerLabelChip(const CustomerLabel& label, bool removable, QWidget* parent, bool compact)
     : QFrame(parent), m_label(label)
 {
     setObjectName(u"customerLabelChip"_qs);
-    const QColor background = labelColor(label);
-    const QColor ink = inkOn(background);
-    setStyleSheet(u"QFrame#customerLabelChip { background: %1; border-radius: 12px; }"_qs.arg(cssColor(background)));
+    const QColor background = labelColor(label, 230);
+    const QColor border = labelColor(label, 153);
+    // The theme's on-surface ink on light label colours, its surface colour on dark ones.
+    const ColorScheme& scheme = themeOf(parent).scheme;
+    const QColor solid = labelColor(label);
+    const double luminance = 0.2126 * solid.redF() + 0.7152 * solid.greenF() + 0.0722 * solid.blueF();
+    const QColor ink = luminance >= 0.5 ? scheme.onSurface : scheme.surface;
+    const int radius = compact ? 8 : 12;
+    setStyleSheet(u"QFrame#customerLabelChip { background: %1; border: 1px solid %2; border-radius: %3px; }"_qs
+                      .arg(cssColor(background), cssColor(border))
+                      .arg(radius));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 3, removable && !label.isSystem ? 4 : 10, 3);
+    const int h = compact ? 6 : 10;
+    const int v = compact ? 1 : 3;
+    layout->setContentsMargins(h, v, removable && !label.isSystem ? 4 : h, v);
     layout->setSpacing(2);
     auto* name = new QLabel(label.name, this);
     name->setObjectName(u"customerLabelChipName"_qs);
     name->setTextFormat(Qt::PlainText);
-    name->setStyleSheet(u"color: %1; background: transparent;"_qs.arg(cssColor(ink)));
+    name->setStyleSheet(u"color: %1; background: transparent; border: none;"_qs.arg(cssColor(ink)));
+    if (compact) {
+        QFont small = name->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        name->setFont(small);
+    }
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
     layout->addWidget(name);
     if (removable && !label.isSystem) {
         auto* remove = new QToolButton(this);

@@ -45,11 +45,11 @@ private:
 };
 
 // One label as a rounded chip in its colour; removable chips (never system labels) carry a close
-// button that emits removeRequested.
+// button that emits removeRequested. Compact chips are smaller, for cards.
 class CustomerLabelChip : public QFrame {
     Q_OBJECT
 public:
-    CustomerLabelChip(const CustomerLabel& label, bool removable, QWidget* parent = nullptr);
+    CustomerLabelChip(const CustomerLabel& label, bool removable, QWidget* parent = nullptr, bool compact = false);
     const CustomerLabel& label() const { return m_label; }
 
 signals:

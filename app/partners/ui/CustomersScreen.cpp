@@ -5,175 +5,238 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
+#include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/NavigationWidgets.h"
+#include "core/ui/NoSearchResultsView.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/customers/CustomerFormRules.h"
 #include "partners/customers/CustomerProviders.h"
-#include "core/ui/MaterialIcons.h"
-#include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/CustomerFormDialog.h"
-#include "partners/ui/SavedAssetsSection.h"
+#include "partners/ui/CustomerListWidgets.h"
+#include "partners/ui/CustomerUiParts.h"
 
 #include <QEvent>
-#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
-#include <QDialog>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
+using customer_ui::divider;
+using customer_ui::mutedLabel;
+using customer_ui::plainLabel;
+using customer_ui::styleCard;
+
+namespace {
 namespace texts {
 constexpr TextPair title{"Customers", "Клиенти"};
 constexpr TextPair search{"Search", "Търсене"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair addCustomer{"Add Customer", "Добави клиент"};
 constexpr TextPair loadError{"Error loading customers", "Грешка при зареждане на клиенти"};
+constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
+constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair noCustomers{"No customers found", "Няма намерени клиенти"};
-constexpr TextPair firstCustomer{"Add your first customer to get started",
-                                        "Добавете първия си клиент, за да започнете"};
-constexpr TextPair total{" total", " общо"};
+constexpr TextPair firstCustomer{"Add your first customer to get started", "Добавете първия си клиент, за да започнете"};
+constexpr TextPair viewDetails{"View Details", "Виж детайли"};
 constexpr TextPair edit{"Edit", "Редактирай"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair confirmDelete{"Confirm Delete", "Потвърди изтриване"};
-constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
-constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
-constexpr TextPair selectCustomer{"Select a customer to see the details", "Изберете клиент, за да видите детайлите"};
-constexpr TextPair vat{"VAT Number", "ДДС номер"};
-constexpr TextPair eik{"EIK", "ЕИК"};
+constexpr TextPair phone{"Phone", "Телефон"};
 constexpr TextPair email{"Email", "Имейл"};
-constexpr TextPair phone{"Phone Number", "Телефонен номер"};
-constexpr TextPair address{"Address", "Адрес"};
-constexpr TextPair iban{"IBAN", "IBAN"};
-constexpr TextPair mol{"MOL", "МОЛ"};
-constexpr TextPair statistics{"Statistics", "Статистика"};
-constexpr TextPair noStatistics{"No statistics available", "Няма налична статистика"};
-constexpr TextPair trips{"Work orders", "Поръчки"};
-constexpr TextPair completed{"Completed", "Завършени"};
-constexpr TextPair active{"Active", "Активни"};
-constexpr TextPair value{"Lifetime value", "Обща стойност"};
-constexpr TextPair savedTrucks{"Saved Trucks", "Запазени камиони"};
-constexpr TextPair savedTrailers{"Saved Trailers", "Запазени ремаркета"};
-constexpr TextPair savedDrivers{"Saved Drivers", "Запазени шофьори"};
-constexpr TextPair none{"None", "Няма"};
-constexpr TextPair defaultMark{" (default)", " (по подразбиране)"};
-constexpr TextPair truckConnections{"Truck connections", "Връзки на камиона"};
-constexpr TextPair deleted{"Customer deleted", "Клиентът е изтрит"};
-constexpr TextPair error{"Error: ", "Грешка: "};
-constexpr TextPair contractors{"Contractors", "Контрагенти"};
-constexpr TextPair contractorsError{"Error loading contractors", "Грешка при зареждане на подизпълнителите"};
-constexpr TextPair noContractors{"No contractors added yet", "Все още няма добавени подизпълнители"};
-constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair deletedSuffix{" deleted", " е изтрит"};
 } // namespace texts
 
-namespace {
+constexpr double compactBelow = 600;
+constexpr double masterDetailAbove = 900;
+constexpr int cardBatch = 50;
+constexpr char16_t personAddIcon = 0xe7fe;
+constexpr char16_t phoneIcon = 0xe0cd;
+constexpr char16_t emailIcon = 0xe0be;
+constexpr char16_t errorIcon = 0xe000;
 
-QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent)
+QWidget* centredSpinner(const char* name, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    // Names, addresses and VIES texts are data, never markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (objectName)
-        label->setObjectName(QString::fromLatin1(objectName));
-    return label;
+    auto* page = new QWidget(parent);
+    page->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(page);
+    auto* bar = new QProgressBar(page);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(48, 6);
+    layout->addWidget(bar, 0, Qt::AlignCenter);
+    return page;
 }
 
-QLabel* heading(const QString& text, QWidget* parent)
+// The error view: icon, title, the error's text (set later) and a retry button.
+QWidget* errorView(const char* name, const TextPair& retryText, QLabel** detail, std::function<void()> onRetry, QWidget* parent)
 {
-    auto* label = plainLabel(text, nullptr, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* page = new QWidget(parent);
+    page->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    auto* icon = new MaterialIconLabel(errorIcon, 64, page);
+    icon->setColor(theme.scheme.error);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* heading = plainLabel(strings(texts::loadError), nullptr, page);
+    heading->setFont(theme.font(TextStyleRole::titleMedium));
+    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    *detail = plainLabel(QString(), "customersErrorText", page);
+    (*detail)->setAlignment(Qt::AlignCenter);
+    (*detail)->setWordWrap(true);
+    layout->addWidget(*detail);
+    QPushButton* again = variantButton(QStringLiteral("customersRetry"), strings(retryText), "filled", page);
+    again->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onPrimary, 18));
+    QObject::connect(again, &QPushButton::clicked, page, [onRetry = std::move(onRetry)] { onRetry(); });
+    layout->addWidget(again, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
 }
 
-void clearLayout(QLayout* layout)
+// "No customers found" with an add button; the compact page's second line is "Add Customer".
+QWidget* emptyView(bool compact, std::function<void()> onAdd, QWidget* parent)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("customersEmpty"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    auto* icon = new MaterialIconLabel(materialIcon::people, 64, page);
+    icon->setColor(theme.scheme.outline);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* heading = plainLabel(strings(texts::noCustomers), nullptr, page);
+    heading->setFont(theme.font(TextStyleRole::titleMedium));
+    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    layout->addWidget(plainLabel(strings(compact ? texts::addCustomer : texts::firstCustomer), nullptr, page), 0,
+                      Qt::AlignHCenter);
+    QPushButton* add = variantButton(QStringLiteral("customersEmptyAdd"), strings(texts::addCustomer), "filled", page);
+    add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
+    QObject::connect(add, &QPushButton::clicked, page, [onAdd = std::move(onAdd)] { onAdd(); });
+    layout->addWidget(add, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
 }
 
-template<typename Row>
-QString assetLine(const Row& row, const QString& text, const AppStrings& strings)
+// Opens the form; the saved customer goes to `onSaved` while the page lives.
+void openFormFrom(QWidget* context, ProviderContainer* account, std::optional<Customer> customer,
+                  std::function<void(const Customer&)> onSaved)
 {
-    return text + QStringLiteral(" · ") + QString::number(row.usageCount) + u'x'
-        + (row.isDefault ? strings(texts::defaultMark) : QString());
+    QPointer<QWidget> self(context);
+    startOwnedTask(context, QStringLiteral("customerForm"),
+                   [self, account, customer = std::move(customer), onSaved = std::move(onSaved)]() -> QCoro::Task<void> {
+                       auto open = openCustomerForm(self, *account, customer);
+                       const std::optional<Customer> saved = co_await std::move(open);
+                       if (!saved || !self)
+                           co_return;
+                       account->invalidate(customersListProvider);
+                       if (onSaved)
+                           onSaved(*saved);
+                   });
 }
 
 } // namespace
 
+CustomersLayout customersLayoutForWidth(double width)
+{
+    if (width < compactBelow)
+        return CustomersLayout::compact;
+    return width <= masterDetailAbove ? CustomersLayout::list : CustomersLayout::masterDetail;
+}
+
+// ---------------------------------------------------------------------------------------------
 CustomersScreen::CustomersScreen(CustomersScreenServices services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("customersScreen"));
-    const AppStrings& strings = AppStrings::of(parent ? parent : this);
-    auto* root = new QHBoxLayout(this);
-
-    auto* listPane = new QWidget(this);
-    listPane->setObjectName(QStringLiteral("customersListPane"));
-    auto* listLayout = new QVBoxLayout(listPane);
-    auto* header = new QHBoxLayout;
-    m_title = heading(strings(texts::title), listPane);
-    m_title->setObjectName(QStringLiteral("customersTitle"));
-    m_count = plainLabel(QString(), "customersCount", listPane);
-    header->addWidget(m_title);
-    header->addWidget(m_count);
-    header->addStretch();
-    auto* add = new QPushButton(strings(texts::addCustomer), listPane);
-    add->setObjectName(QStringLiteral("addCustomerButton"));
-    header->addWidget(add);
-    listLayout->addLayout(header);
-    m_search = new QLineEdit(listPane);
-    m_search->setObjectName(QStringLiteral("customerSearchField"));
-    m_search->setPlaceholderText(strings(texts::search));
-    m_search->setClearButtonEnabled(true);
-    listLayout->addWidget(m_search);
-    m_list = new QListWidget(listPane);
-    m_list->setObjectName(QStringLiteral("customerList"));
-    listLayout->addWidget(m_list, 1);
-    root->addWidget(listPane, 3);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_detail = new QWidget(scroll);
-    m_detail->setObjectName(QStringLiteral("customerDetailPanel"));
-    m_detailLayout = new QVBoxLayout(m_detail);
-    scroll->setWidget(m_detail);
-    root->addWidget(scroll, 7);
-
-    connect(add, &QPushButton::clicked, this, [this] { editCustomer(std::nullopt); });
-    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuildList(); });
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item)
-            select(item->data(Qt::UserRole).toString());
-    });
-
-    m_listSubscription = m_services.account->listen(customersListProvider, [this] { rebuildList(); });
-    rebuildList();
-    rebuildDetail();
+    m_pages = new QStackedLayout(this);
+    buildWidePage();
+    ProviderContainer& account = *m_services.account;
+    m_listSubscription = account.listen(customersListProvider, [this] { rebuild(); });
+    m_searchSubscription = account.listen(customerSearchQueryProvider, [this] { rebuild(); });
+    rebuild();
 }
 
 CustomersScreen::~CustomersScreen() = default;
+
+void CustomersScreen::buildWidePage()
+{
+    const AppStrings& strings = AppStrings::of(parentWidget() ? parentWidget() : this);
+    const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
+    ProviderContainer* account = m_services.account;
+
+    m_widePage = new QWidget(this);
+    auto* row = new QHBoxLayout(m_widePage);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (m_services.router && m_services.navigation)
+        row->addWidget(new SideNavigation(*m_services.router, *m_services.navigation, m_widePage));
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(16, 8, 16, 16);
+    row->addLayout(column, 1);
+
+    auto* appBar = new QHBoxLayout;
+    if (m_services.router && m_services.router->canPop()) {
+        QPointer<AppRouter> router = m_services.router;
+        appBar->addWidget(new AppBackButton(
+            [router] {
+                if (router)
+                    router->pop();
+            },
+            m_widePage));
+    }
+    QLabel* heading = plainLabel(strings(texts::title), "customersTitle", m_widePage);
+    heading->setFont(theme.font(TextStyleRole::titleLarge));
+    appBar->addWidget(heading, 1);
+    QToolButton* refreshButton = iconToolButton(QStringLiteral("customersRefresh"), materialIcon::refresh,
+                                                theme.scheme.onSurface, strings(texts::refresh), m_widePage);
+    connect(refreshButton, &QToolButton::clicked, this, [account] { account->invalidate(customersListProvider); });
+    appBar->addWidget(refreshButton);
+    QPushButton* addButton = variantButton(QStringLiteral("addCustomerButton"), strings(texts::addCustomer), "filled", m_widePage);
+    addButton->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
+    connect(addButton, &QPushButton::clicked, this, [this] { openCustomerForm(std::nullopt); });
+    appBar->addWidget(addButton);
+    column->addLayout(appBar);
+
+    m_body = new QStackedWidget(m_widePage);
+    m_loading = centredSpinner("customersLoading", m_body);
+    m_error = errorView("customersError", texts::tryAgain, &m_errorText,
+                        [account] { account->invalidate(customersListProvider); }, m_body);
+    m_empty = emptyView(false, [this] { openCustomerForm(std::nullopt); }, m_body);
+    m_listPanel = new CustomerListPanel(m_services,
+        {[this](std::optional<Customer> c) { select(std::move(c)); }, [this](const Customer& c) { openCustomerForm(c); }},
+        m_body);
+    m_masterDetail = new CustomerMasterDetailView(m_services,
+        {[this](const Customer& c) { select(c); }, [this](const Customer& c) { openCustomerForm(c); },
+         [this](const Customer& c) { confirmAndDeleteCustomer(c); }, [this] { openCustomerForm(std::nullopt); }},
+        m_body);
+    for (QWidget* page : {m_loading, m_error, m_empty, static_cast<QWidget*>(m_listPanel), static_cast<QWidget*>(m_masterDetail)})
+        m_body->addWidget(page);
+    column->addWidget(m_body, 1);
+    m_pages->insertWidget(0, m_widePage);
+}
 
 void CustomersScreen::paintEvent(QPaintEvent*)
 {
@@ -183,292 +246,374 @@ void CustomersScreen::paintEvent(QPaintEvent*)
 
 void CustomersScreen::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
-    // Texts are read when the rows are built: a new language builds them again, once per burst.
-    if (event->type() == QEvent::LanguageChange && !m_textsPending) {
-        m_textsPending = true;
+    // The frame's texts and colours are read when it is built: a new language or theme builds it
+    // again, once for a burst of such events.
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_frameRebuildPending) {
+        m_frameRebuildPending = true;
         QTimer::singleShot(0, this, [this] {
-            m_textsPending = false;
-            const AppStrings& strings = AppStrings::of(this);
-            m_title->setText(strings(texts::title));
-            m_search->setPlaceholderText(strings(texts::search));
-            if (auto* add = findChild<QPushButton*>(QStringLiteral("addCustomerButton")))
-                add->setText(strings(texts::addCustomer));
-            rebuildList();
-            rebuildDetail();
+            m_frameRebuildPending = false;
+            QWidget* old = m_widePage;
+            const bool wideShown = m_pages->currentWidget() == old;
+            buildWidePage();
+            m_pages->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+            if (wideShown)
+                m_pages->setCurrentWidget(m_widePage);
+            rebuild();
         });
     }
+    QWidget::changeEvent(event);
 }
 
-QList<Customer> CustomersScreen::currentCustomers() const
+void CustomersScreen::resizeEvent(QResizeEvent* event)
 {
-    const auto& value = m_services.account->read(customersListProvider);
-    return value.hasValue() ? value.value() : QList<Customer>();
+    QWidget::resizeEvent(event);
+    applyLayout(customersLayoutForWidth(event->size().width()));
 }
 
-void CustomersScreen::rebuildList()
+void CustomersScreen::applyLayout(CustomersLayout layout)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const auto& value = m_services.account->read(customersListProvider);
-    const QString selected = m_selection ? m_selection->id : QString();
-    QSignalBlocker block(m_list);
-    m_list->clear();
-    if (value.hasError()) {
-        m_count->clear();
-        auto* item = new QListWidgetItem(strings(texts::loadError), m_list);
-        item->setFlags(Qt::NoItemFlags);
+    if (layout == m_layout && (layout != CustomersLayout::compact || m_compact))
+        return;
+    m_layout = layout;
+    if (layout == CustomersLayout::compact) {
+        // A new compact page each time the window narrows: its search field starts empty.
+        m_compact = new CompactCustomersScreen(m_services, this);
+        m_pages->addWidget(m_compact);
+        m_pages->setCurrentWidget(m_compact);
         return;
     }
-    const QList<Customer> all = currentCustomers();
-    const QList<Customer> shown = filterCustomers(all, m_search->text());
-    m_count->setText(QString::number(shown.size()) + strings(texts::total));
-    if (shown.isEmpty() && !(value.isLoading() && all.isEmpty())) {
-        auto* item = new QListWidgetItem(
-            strings(texts::noCustomers) + (all.isEmpty() ? u'\n' + strings(texts::firstCustomer) : QString()), m_list);
-        item->setFlags(Qt::NoItemFlags);
+    if (m_compact) {
+        m_pages->removeWidget(m_compact);
+        m_compact->deleteLater();
+        m_compact = nullptr;
     }
-    for (const Customer& customer : shown) {
-        QString text = customer.name;
-        if (customer.vatNumber)
-            text += u'\n' + *customer.vatNumber;
-        auto* item = new QListWidgetItem(text, m_list);
-        item->setData(Qt::UserRole, customer.id);
-        if (customer.id == selected)
-            m_list->setCurrentItem(item);
-    }
-    // A selection that is gone from a loaded list (deleted by anyone) is dropped.
-    if (m_selection && value.hasValue()) {
-        const auto it = std::find_if(all.begin(), all.end(), [&](const Customer& c) { return c.id == selected; });
-        if (it == all.end()) {
-            m_selection.reset();
-            rebuildDetail();
-        } else if (!(*it == *m_selection)) {
-            m_selection = *it;
-            rebuildDetail();
-        }
-    }
+    m_pages->setCurrentWidget(m_widePage);
+    rebuild();
 }
 
-void CustomersScreen::select(const QString& customerId)
+void CustomersScreen::rebuild()
 {
-    const QList<Customer> all = currentCustomers();
-    const auto it = std::find_if(all.begin(), all.end(), [&](const Customer& c) { return c.id == customerId; });
-    if (it == all.end())
+    if (m_layout == CustomersLayout::compact)
         return;
-    m_selection = *it;
-    rebuildDetail();
-}
-
-void CustomersScreen::rebuildDetail()
-{
-    m_detailSubscriptions.clear();
-    clearLayout(m_detailLayout);
-    const AppStrings& strings = AppStrings::of(this);
-    if (!m_selection) {
-        auto* hint = plainLabel(strings(texts::selectCustomer), "customerDetailPlaceholder", m_detail);
-        hint->setAlignment(Qt::AlignCenter);
-        m_detailLayout->addWidget(hint, 1);
-        return;
-    }
-    const Customer customer = *m_selection;
     ProviderContainer& account = *m_services.account;
-
-    auto* header = new QHBoxLayout;
-    auto* name = heading(customer.name, m_detail);
-    name->setObjectName(QStringLiteral("customerDetailName"));
-    QFont big = name->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    name->setFont(big);
-    header->addWidget(name, 1);
-    auto* editButton = new QPushButton(strings(texts::edit), m_detail);
-    editButton->setObjectName(QStringLiteral("customerEditButton"));
-    auto* deleteButton = new QPushButton(strings(texts::remove), m_detail);
-    deleteButton->setObjectName(QStringLiteral("customerDeleteButton"));
-    header->addWidget(editButton);
-    header->addWidget(deleteButton);
-    m_detailLayout->addLayout(header);
-    connect(editButton, &QPushButton::clicked, this, [this, customer] { editCustomer(customer); });
-    connect(deleteButton, &QPushButton::clicked, this, [this, customer] { deleteCustomer(customer); });
-
-    if (!customer.labels.isEmpty()) {
-        QStringList names;
-        for (const CustomerLabel& label : customer.labels)
-            names << label.name;
-        m_detailLayout->addWidget(plainLabel(names.join(QStringLiteral(" · ")), "customerDetailLabels", m_detail));
+    const AsyncValue<QList<Customer>>& state = account.read(customersListProvider);
+    if (state.hasError()) {
+        m_errorText->setText(exceptionText(state.error()));
+        m_body->setCurrentWidget(m_error);
+        return;
     }
-    const std::pair<TextPair, std::optional<QString>> rows[] = {
-        {texts::vat, customer.vatNumber},
-        {texts::eik, customer.eik},
-        {texts::email, customer.email.isEmpty() ? std::nullopt : std::optional<QString>(customer.email)},
-        {texts::phone, customer.phoneNumber},
-        {texts::address, customer.address},
-        {texts::iban, customer.iban},
-        {texts::mol, customer.currentMol},
-    };
-    for (const auto& [label, text] : rows) {
-        if (!text || text->isEmpty())
-            continue;
-        auto* line = new QHBoxLayout;
-        auto* caption = plainLabel(strings(label), nullptr, m_detail);
-        caption->setMinimumWidth(140);
-        caption->setEnabled(false);
-        line->addWidget(caption);
-        line->addWidget(plainLabel(*text, nullptr, m_detail), 1);
-        m_detailLayout->addLayout(line);
+    if (!state.hasValue()) {
+        m_body->setCurrentWidget(m_loading);
+        return;
     }
-
-    // Statistics of the customer's work orders.
-    m_detailLayout->addSpacing(12);
-    m_detailLayout->addWidget(heading(strings(texts::statistics), m_detail));
-    auto* stats = plainLabel(QString(), "customerStatsText", m_detail);
-    m_detailLayout->addWidget(stats);
-    const auto statsMember = customerStatsProvider(customer.id);
-    const auto showStats = [this, stats, statsMember] {
-        const AppStrings& s = AppStrings::of(this);
-        const auto& value = m_services.account->read(statsMember);
-        if (value.isLoading())
-            return;
-        if (value.hasError()) {
-            stats->setText(s(texts::error) + exceptionText(value.error()));
-            return;
-        }
-        const std::optional<CustomerStats>& row = value.value();
-        if (!row) {
-            stats->setText(s(texts::noStatistics));
-            return;
-        }
-        stats->setText(s(texts::trips) + QStringLiteral(": ") + QString::number(row->totalTrips) + QStringLiteral("   ")
-            + s(texts::completed) + QStringLiteral(": ") + QString::number(row->completedTrips) + QStringLiteral("   ")
-            + s(texts::active) + QStringLiteral(": ") + QString::number(row->activeTrips) + u'\n' + s(texts::value)
-            + QStringLiteral(": ") + QString::number(row->totalRevenue, 'f', 2) + QStringLiteral(" EUR"));
-    };
-    m_detailSubscriptions.push_back(account.listen(statsMember, showStats));
-    showStats();
-
-    // The carrier assets remembered for the customer.
-    for (SavedAssetKind kind : {SavedAssetKind::truck, SavedAssetKind::trailer, SavedAssetKind::driver}) {
-        m_detailLayout->addSpacing(8);
-        m_detailLayout->addWidget(new SavedAssetsSection(account, kind, customer.id, m_services.openTruckAssignment, m_detail));
+    if (state.value().isEmpty()) {
+        m_body->setCurrentWidget(m_empty);
+        return;
     }
-    addContractorsSection(customer.id);
-    m_detailLayout->addStretch(1);
+    // A selected customer changed by anyone is shown as the list has it now. One missing from
+    // the list stays selected: a customer just saved is there only after the list reloads.
+    if (m_selection) {
+        const QList<Customer>& all = state.value();
+        const auto it = std::find_if(all.begin(), all.end(), [&](const Customer& c) { return c.id == m_selection->id; });
+        if (it != all.end())
+            m_selection = *it;
+    }
+    const QList<Customer> shown = filterCustomersBySearch(state.value(), account.read(customerSearchQueryProvider));
+    if (m_layout == CustomersLayout::masterDetail) {
+        m_masterDetail->setCustomers(shown, m_selection);
+        m_body->setCurrentWidget(m_masterDetail);
+    } else {
+        m_listPanel->setCustomers(shown, m_selection);
+        m_body->setCurrentWidget(m_listPanel);
+    }
 }
 
-void CustomersScreen::addContractorsSection(const QString& customerId)
+void CustomersScreen::select(std::optional<Customer> customer)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    m_detailLayout->addSpacing(8);
-    auto* header = new QHBoxLayout;
-    header->addWidget(heading(strings(texts::contractors), m_detail), 1);
-    auto* edit = iconToolButton(u"customerContractorsEdit"_qs, materialIcon::edit, themeOf(this).scheme.onSurfaceVariant,
-                                strings(texts::edit), m_detail);
-    header->addWidget(edit);
-    m_detailLayout->addLayout(header);
-    auto* box = new QWidget(m_detail);
-    box->setObjectName(u"customerContractors"_qs);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(0, 0, 0, 0);
-    m_detailLayout->addWidget(box);
-    const auto member = customerContractorsProvider(customerId);
-    const auto show = [this, box, boxLayout, member] {
-        const auto& value = m_services.account->read(member);
-        if (value.isLoading())
-            return;
-        clearLayout(boxLayout);
-        const AppStrings& s = AppStrings::of(this);
-        if (value.hasError()) {
-            auto* line = plainLabel(s(texts::contractorsError), nullptr, box);
-            QPalette palette = line->palette();
-            palette.setColor(QPalette::WindowText, themeOf(this).scheme.error);
-            line->setPalette(palette);
-            boxLayout->addWidget(line);
-            return;
-        }
-        if (value.value().isEmpty())
-            boxLayout->addWidget(plainLabel(s(texts::noContractors), nullptr, box));
-        for (const CustomerContractor& contact : value.value()) {
-            QStringList details;
-            for (const auto& part : {contact.phoneNumber, contact.email}) {
-                if (part && !part->isEmpty())
-                    details << *part;
-            }
-            auto* row = plainLabel(contact.contractorName, "customerContractorRow", box);
-            if (!details.isEmpty())
-                row->setText(contact.contractorName + u'\n' + details.join(u" | "_qs));
-            boxLayout->addWidget(row);
-        }
-    };
-    m_detailSubscriptions.push_back(m_services.account->listen(member, show));
-    show();
-    connect(edit, &QToolButton::clicked, this, [this, customerId] {
-        QPointer<CustomersScreen> self(this);
-        ProviderContainer* account = m_services.account;
-        startOwnedTask(this, u"customerContractors"_qs, [self, account, customerId]() -> QCoro::Task<void> {
-            auto* dialog = new QDialog(self);
-            dialog->setObjectName(u"customerContractorsDialog"_qs);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->setWindowTitle(AppStrings::of(self)(texts::contractors));
-            dialog->setFixedWidth(500);
-            auto* layout = new QVBoxLayout(dialog);
-            auto* scroll = new QScrollArea(dialog);
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidget(new ContractorContactPicker(*account, customerId, scroll));
-            layout->addWidget(scroll, 1);
-            auto* close = variantButton(u"customerContractorsClose"_qs, AppStrings::of(self)(texts::close), "text", dialog);
-            layout->addWidget(close, 0, Qt::AlignRight);
-            QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-            dialog->resize(500, 480);
-            co_await openAndAwait(dialog);
-            // The editor saved its own changes; the section shows them when it is still there.
-            if (self)
-                account->invalidate(customerContractorsProvider(customerId));
-        });
-    });
+    m_selection = std::move(customer);
+    rebuild();
 }
 
-void CustomersScreen::editCustomer(std::optional<Customer> customer)
+void CustomersScreen::openCustomerForm(std::optional<Customer> customer)
 {
     QPointer<CustomersScreen> self(this);
-    ProviderContainer* account = m_services.account;
-    startOwnedTask(this, QStringLiteral("customerForm"), [self, account, customer]() -> QCoro::Task<void> {
-        auto open = openCustomerForm(self, *account, customer);
-        const bool saved = co_await std::move(open);
-        if (!saved || !self)
-            co_return;
-        account->invalidate(customersListProvider);
+    openFormFrom(this, m_services.account, std::move(customer), [self](const Customer& saved) {
+        if (self)
+            self->select(saved);
     });
 }
 
-void CustomersScreen::deleteCustomer(const Customer& customer)
+void CustomersScreen::confirmAndDeleteCustomer(const Customer& customer)
 {
     QPointer<CustomersScreen> self(this);
     ProviderContainer* account = m_services.account;
     startOwnedTask(this, QStringLiteral("customerDelete"), [self, account, customer]() -> QCoro::Task<void> {
-        if (!self)
+        auto ask = confirmCustomerDeletion(self, customer.name);
+        const bool confirmed = co_await std::move(ask);
+        if (!confirmed || !self)
             co_return;
-        const AppStrings& strings = AppStrings::of(self);
-        auto ask = showConfirmDialog(self, strings(texts::confirmDelete),
-            strings(texts::deleteQuestion) + customer.name + QStringLiteral("? ") + strings(texts::cannotUndo),
-            strings(texts::remove));
-        const std::optional<bool> answer = co_await std::move(ask);
-        if (!answer.value_or(false) || !self)
+        // The notifier lives as long as the account: past the deletion it says whether the
+        // account is still there, whatever became of this page.
+        QPointer<CustomerActionsNotifier> actions = &account->read(customerActionsProvider);
+        auto removal = actions->deleteCustomer(customer.id);
+        co_await std::move(removal);
+        if (!actions)
             co_return;
-        QString failure;
-        try {
-            auto remove = account->read(customersRepositoryProvider).deleteCustomer(customer.id);
-            co_await std::move(remove);
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        if (!self)
-            co_return;
-        if (!failure.isEmpty()) {
-            showErrorSnackMessage(self.data(), AppStrings::of(self)(texts::error) + failure);
-            co_return;
-        }
-        showFloatingSnackMessage(self.data(), AppStrings::of(self)(texts::deleted));
+        if (actions->state().kind != CustomerActionState::Kind::failed)
+            account->invalidate(customersListProvider);
+        if (self && self->m_selection && self->m_selection->id == customer.id)
+            self->select(std::nullopt);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+CompactCustomersScreen::CompactCustomersScreen(CustomersScreenServices services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("compactCustomersScreen"));
+    ProviderContainer* account = m_services.account;
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* searchField = m_search = new QLineEdit(body);
+    searchField->setObjectName(QStringLiteral("compactCustomerSearch"));
+    searchField->setPlaceholderText(strings(texts::search));
+    searchField->setClearButtonEnabled(true);
+    searchField->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    // The field starts empty even when the shared text is not; every change (the clear button's
+    // too) becomes the shared text.
+    connect(searchField, &QLineEdit::textChanged, this, [account](const QString& text) {
+        account->set(customerSearchQueryProvider, text);
+    });
+    auto* searchRow = new QVBoxLayout;
+    searchRow->setContentsMargins(12, 8, 12, 8);
+    searchRow->addWidget(searchField);
+    column->addLayout(searchRow);
+
+    m_content = new QStackedWidget(body);
+    m_content->addWidget(centredSpinner("compactCustomersLoading", m_content));
+    m_content->addWidget(errorView("compactCustomersError", texts::retry, &m_errorText,
+                                   [account] { account->invalidate(customersListProvider); }, m_content));
+    m_content->addWidget(emptyView(true, [this] { openFormFrom(this, m_services.account, std::nullopt, {}); }, m_content));
+    m_content->addWidget(buildNoSearchResultsView(m_content));
+    m_scroll = new QScrollArea(m_content);
+    m_scroll->setObjectName(QStringLiteral("customerCardList"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto* cardsHost = new QWidget(m_scroll);
+    m_cards = new QVBoxLayout(cardsHost);
+    // Room below the last card for the floating button.
+    m_cards->setContentsMargins(12, 8, 12, 88);
+    m_cards->setSpacing(8);
+    m_cards->addStretch(1);
+    m_scroll->setWidget(cardsHost);
+    m_content->addWidget(m_scroll);
+    column->addWidget(m_content, 1);
+    // More cards as the end of the list comes near.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_scroll->verticalScrollBar()->maximum() - m_scroll->viewport()->height())
+            appendCards();
+    });
+
+    auto* fab = m_fab = new QPushButton;
+    fab->setObjectName(QStringLiteral("customersFab"));
+    fab->setProperty("variant", "filled");
+    fab->setFixedSize(56, 56);
+    fab->setIcon(materialIconOf(personAddIcon, theme.scheme.onPrimary, 24));
+    fab->setIconSize(QSize(24, 24));
+    fab->setToolTip(strings(texts::addCustomer));
+    connect(fab, &QPushButton::clicked, this, [this] { openFormFrom(this, m_services.account, std::nullopt, {}); });
+
+    CompactPageScaffold::Options options;
+    options.body = body;
+    options.showNavigation = true;
+    options.title = strings(texts::title);
+    options.floatingButton = fab;
+    options.onRefresh = [account]() -> QCoro::Task<> {
         account->invalidate(customersListProvider);
+        co_return;
+    };
+    auto* scaffold = m_scaffold = new CompactPageScaffold(std::move(options), m_services.router, m_services.navigation, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scaffold);
+
+    m_listSubscription = account->listen(customersListProvider, [this] { rebuild(); });
+    m_searchSubscription = account->listen(customerSearchQueryProvider, [this] { rebuild(); });
+    rebuild();
+}
+
+CompactCustomersScreen::~CompactCustomersScreen() = default;
+
+void CompactCustomersScreen::changeEvent(QEvent* event)
+{
+    // The cards read their colours and texts when they are built: a new theme or language builds
+    // them again, once for a burst of such events.
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_restylePending) {
+        m_restylePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restylePending = false;
+            const AppStrings& strings = AppStrings::of(this);
+            m_scaffold->setTitle(strings(texts::title));
+            m_search->setPlaceholderText(strings(texts::search));
+            m_fab->setToolTip(strings(texts::addCustomer));
+            m_fab->setIcon(materialIconOf(personAddIcon, themeOf(this).scheme.onPrimary, 24));
+            rebuild();
+        });
+    }
+    QWidget::changeEvent(event);
+}
+
+int CompactCustomersScreen::builtCards() const
+{
+    return m_built;
+}
+
+void CompactCustomersScreen::rebuild()
+{
+    ProviderContainer& account = *m_services.account;
+    const AsyncValue<QList<Customer>>& state = account.read(customersListProvider);
+    if (state.hasError()) {
+        m_errorText->setText(exceptionText(state.error()));
+        m_content->setCurrentIndex(1);
+        return;
+    }
+    if (!state.hasValue()) {
+        m_content->setCurrentIndex(0);
+        return;
+    }
+    if (state.value().isEmpty()) {
+        m_content->setCurrentIndex(2);
+        return;
+    }
+    m_shown = sortCustomersByName(filterCustomersBySearch(state.value(), account.read(customerSearchQueryProvider)));
+    if (m_shown.isEmpty()) {
+        m_content->setCurrentIndex(3);
+        return;
+    }
+    m_content->setCurrentWidget(m_scroll);
+    while (m_cards->count() > 1) {
+        QLayoutItem* item = m_cards->takeAt(0);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_built = 0;
+    appendCards();
+}
+
+void CompactCustomersScreen::appendCards()
+{
+    if (m_built >= m_shown.size())
+        return;
+    QWidget* host = m_cards->parentWidget();
+    const int end = std::min<int>(m_built + cardBatch, int(m_shown.size()));
+    SystemOpener* opener = m_services.opener;
+    for (int i = m_built; i < end; ++i) {
+        const Customer customer = m_shown.at(i);
+        CustomerCard::Callbacks callbacks;
+        callbacks.onTap = [this, customer] { showDetails(customer); };
+        callbacks.onLongPress = [this, customer] { showActions(customer); };
+        callbacks.onDelete = [this, customer] { deleteCustomer(customer, false); };
+        if (opener && customer.phoneNumber && !customer.phoneNumber->isEmpty())
+            callbacks.onCall = [this, opener, phone = *customer.phoneNumber] { launchPhoneCall(this, *opener, phone); };
+        if (opener && !customer.email.isEmpty())
+            callbacks.onEmail = [this, opener, email = customer.email] { launchEmailApp(this, *opener, email); };
+        // Inserted before the closing stretch.
+        m_cards->insertWidget(m_cards->count() - 1, new CustomerCard(customer, std::move(callbacks), host));
+    }
+    m_built = end;
+}
+
+void CompactCustomersScreen::showDetails(const Customer& customer)
+{
+    showCustomerDetailsSheet(
+        this, m_services, customer,
+        [this, customer] { openFormFrom(this, m_services.account, customer, {}); },
+        [this, customer] { deleteCustomer(customer, true); });
+}
+
+void CompactCustomersScreen::showActions(const Customer& customer)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    AppBottomSheet::Options options;
+    options.title = customer.name;
+    auto* sheet = new AppBottomSheet(window(), content, options);
+    sheet->setObjectName(QStringLiteral("customerActionsSheet"));
+    const auto tile = [&](const char* name, char16_t icon, const QString& label, bool destructive, std::function<void()> action) {
+        auto* button = new QPushButton(label, content);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFlat(true);
+        button->setMinimumHeight(56);
+        const QColor color = destructive ? theme.scheme.error : theme.scheme.onSurface;
+        button->setIcon(materialIconOf(icon, color, 20));
+        button->setStyleSheet(QStringLiteral("text-align: left; color: %1;").arg(cssColor(color)));
+        connect(button, &QPushButton::clicked, sheet, [sheet, action = std::move(action)] {
+            sheet->dismiss();
+            action();
+        });
+        layout->addWidget(button);
+    };
+    tile("customerActionView", materialIcon::visibility, strings(texts::viewDetails), false,
+         [this, customer] { showDetails(customer); });
+    tile("customerActionEdit", materialIcon::edit, strings(texts::edit), false,
+         [this, customer] { openFormFrom(this, m_services.account, customer, {}); });
+    SystemOpener* opener = m_services.opener;
+    if (customer.phoneNumber && !customer.phoneNumber->isEmpty())
+        tile("customerActionPhone", phoneIcon, strings(texts::phone) + QStringLiteral(": ") + *customer.phoneNumber, false,
+             [this, opener, phone = *customer.phoneNumber] {
+                 if (opener)
+                     launchPhoneCall(this, *opener, phone);
+             });
+    if (!customer.email.isEmpty())
+        tile("customerActionEmail", emailIcon, strings(texts::email) + QStringLiteral(": ") + customer.email, false,
+             [this, opener, email = customer.email] {
+                 if (opener)
+                     launchEmailApp(this, *opener, email);
+             });
+    if (customer.address && !customer.address->isEmpty())
+        tile("customerActionMaps", materialIcon::map, strings(texts::openInMaps), false,
+             [this, opener, address = *customer.address] {
+                 if (opener)
+                     openInMaps(this, *opener, address, std::nullopt, std::nullopt);
+             });
+    tile("customerActionDelete", materialIcon::deleteOutline, strings(texts::remove), true,
+         [this, customer] { deleteCustomer(customer, true); });
+}
+
+void CompactCustomersScreen::deleteCustomer(const Customer& customer, bool askFirst)
+{
+    QPointer<CompactCustomersScreen> self(this);
+    ProviderContainer* account = m_services.account;
+    startOwnedTask(this, QStringLiteral("customerCompactDelete"), [self, account, customer, askFirst]() -> QCoro::Task<void> {
+        if (askFirst) {
+            auto ask = confirmCustomerDeletion(self, customer.name);
+        const bool confirmed = co_await std::move(ask);
+            if (!confirmed)
+                co_return;
+        }
+        if (!self)
+            co_return;
+        QPointer<CustomerActionsNotifier> actions = &account->read(customerActionsProvider);
+        auto removal = actions->deleteCustomer(customer.id);
+        co_await std::move(removal);
+        if (!actions)
+            co_return;
+        // A card swiped away whose deletion failed comes back with the reloaded list.
+        account->invalidate(customersListProvider);
+        if (self && actions->state().kind != CustomerActionState::Kind::failed)
+            showFloatingSnackMessage(self.data(), customer.name + AppStrings::of(self)(texts::deletedSuffix));
     });
 }
 

@@ -3,33 +3,36 @@
 // The record macros are beyond moc's parser; moc needs nothing of them.
 #ifndef Q_MOC_RUN
 #include "core/models/CustomerRecords.h"
+#include "partners/ui/CustomerProfileWidgets.h"
 #endif
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace quorvane {
 
-class ProviderContainer;
+class CompactCustomersScreen;
+class CompactPageScaffold;
+class CustomerListPanel;
+class CustomerMasterDetailView;
 class ProviderSubscription;
 
-struct CustomersScreenServices {
-    ProviderContainer* account = nullptr;
-    // Opens the fleet's truck assignment panel for a saved truck that is one of the company's own
-    // (the composition root hands over the fleet's panel); none leaves the button out.
-    std::function<void(QWidget* context, const CustomerTruck& truck)> openTruckAssignment;
-};
+enum class CustomersLayout { compact, list, masterDetail };
+// Below 600 px the compact page, up to and including 900 the list panel, above it master-detail.
+CustomersLayout customersLayoutForWidth(double width);
 
-// The page of "/people/customers": the company's customers searched in a list, the selected one's
-// data, statistics and saved trucks, trailers and drivers beside it; add, edit and soft delete.
+// The page of "/people/customers": the company's customers searched and listed in the layout the
+// window's width chooses, with add, edit, details and soft delete.
 class CustomersScreen : public QWidget {
     Q_OBJECT
 public:
@@ -37,31 +40,78 @@ public:
     ~CustomersScreen() override;
 
     const std::optional<Customer>& selection() const { return m_selection; }
+    CustomersLayout currentLayout() const { return m_layout; }
+    CompactCustomersScreen* compactScreen() const { return m_compact; }
+
+    void openCustomerForm(std::optional<Customer> customer);
+    // The wide layouts' deletion: the question, the soft delete, the selection cleared.
+    void confirmAndDeleteCustomer(const Customer& customer);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuildList();
-    void rebuildDetail();
-    void addContractorsSection(const QString& customerId);
-    void select(const QString& customerId);
-    void editCustomer(std::optional<Customer> customer);
-    void deleteCustomer(const Customer& customer);
-    QList<Customer> currentCustomers() const;
+    void buildWidePage();
+    void applyLayout(CustomersLayout layout);
+    void rebuild();
+    void select(std::optional<Customer> customer);
 
     CustomersScreenServices m_services;
+    CustomersLayout m_layout = CustomersLayout::masterDetail;
     std::optional<Customer> m_selection;
     std::unique_ptr<ProviderSubscription> m_listSubscription;
-    std::vector<std::unique_ptr<ProviderSubscription>> m_detailSubscriptions;
-    QLabel* m_title;
-    QLabel* m_count;
-    QLineEdit* m_search;
-    QListWidget* m_list;
-    QWidget* m_detail;
-    QVBoxLayout* m_detailLayout;
-    bool m_textsPending = false;
+    std::unique_ptr<ProviderSubscription> m_searchSubscription;
+    QStackedLayout* m_pages;
+    QWidget* m_widePage = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_loading = nullptr;
+    QWidget* m_error = nullptr;
+    QLabel* m_errorText = nullptr;
+    QWidget* m_empty = nullptr;
+    CustomerListPanel* m_listPanel = nullptr;
+    CustomerMasterDetailView* m_masterDetail = nullptr;
+    CompactCustomersScreen* m_compact = nullptr;
+    bool m_frameRebuildPending = false;
+};
+
+// The narrow page: the search field above the customers as cards sorted by name, a floating add
+// button and pull-to-refresh; a card's long press opens its actions.
+class CompactCustomersScreen : public QWidget {
+    Q_OBJECT
+public:
+    CompactCustomersScreen(CustomersScreenServices services, QWidget* parent = nullptr);
+    ~CompactCustomersScreen() override;
+
+    void showDetails(const Customer& customer);
+    void showActions(const Customer& customer);
+    // The compact deletion: asks first unless the card's swipe asked already; the message after a
+    // deletion that did not fail.
+    void deleteCustomer(const Customer& customer, bool askFirst);
+    // Cards are built in batches as the list scrolls; how many exist now.
+    int builtCards() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void appendCards();
+
+    CustomersScreenServices m_services;
+    CompactPageScaffold* m_scaffold = nullptr;
+    QLineEdit* m_search = nullptr;
+    QPushButton* m_fab = nullptr;
+    bool m_restylePending = false;
+    std::unique_ptr<ProviderSubscription> m_listSubscription;
+    std::unique_ptr<ProviderSubscription> m_searchSubscription;
+    QStackedWidget* m_content;
+    QLabel* m_errorText;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_cards;
+    QList<Customer> m_shown;
+    int m_built = 0;
 };
 
 } // namespace quorvane

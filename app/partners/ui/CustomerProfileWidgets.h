@@ -1,0 +1,166 @@
+#pragma once
+
+// One customer's read-only views: the avatar, the info cards, the profile sections that load
+// their own data (contractors, addresses used), the details panel of the wide layout and the
+// profile shown in bottom sheets.
+
+#ifndef Q_MOC_RUN
+#include "core/models/AddressRecords.h"
+#include "core/models/CustomerRecords.h"
+#include "partners/customers/CustomerProfileRules.h"
+#endif
+
+#include <QFrame>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class AppRouter;
+class NavigationState;
+class ProviderContainer;
+class ProviderSubscription;
+class SystemOpener;
+
+// What the customer pages use: the signed-in account's container, the system opener for the
+// e-mail, phone and map links, the router (the address book is pushed from a profile) and the
+// navigation, and the fleet's truck assignment panel for a saved truck of the company's own
+// fleet (none leaves that button out).
+struct CustomersScreenServices {
+    ProviderContainer* account = nullptr;
+    std::function<void(QWidget* context, const CustomerTruck& truck)> openTruckAssignment;
+    SystemOpener* opener = nullptr;
+    AppRouter* router = nullptr;
+    NavigationState* navigation = nullptr;
+};
+
+// The first letter of the name upper-cased ("?" for an empty name) in a circle of `size`, in the
+// primary colour when `highlighted`, else muted.
+QLabel* customerAvatar(const QString& name, int size, bool highlighted, QWidget* parent);
+
+struct CustomerInfoItem {
+    QString label;
+    QString value;
+    char16_t icon;
+};
+
+// A bordered card: the icon and title (elided) as header, a divider, then each item's icon with
+// its small label above its value.
+class CustomerInfoCard : public QFrame {
+    Q_OBJECT
+public:
+    CustomerInfoCard(const QString& title, char16_t icon, const QList<CustomerInfoItem>& items,
+                     QWidget* parent = nullptr);
+};
+
+// The frame that "Contractors" and "Addresses Used" share: a header, a divider and a body that
+// follows the list's state (loading, failed, empty, rows), four rows until "+ N more" is clicked.
+class CustomerProfileListSection : public QFrame {
+    Q_OBJECT
+public:
+    bool isExpanded() const { return m_expanded; }
+    // Flips between four rows and all of them, as the more/less control does.
+    void toggleExpanded();
+
+protected:
+    CustomerProfileListSection(const char* objectName, char16_t icon, QWidget* parent);
+    QVBoxLayout* headerRowHost() const;
+    // Builds the body again from the current state of the section's list.
+    void rebuild();
+    virtual void retranslateHeader() = 0;
+    // Loading (nothing to show yet), else an error text, else the rows (built lazily).
+    virtual bool isLoading() const = 0;
+    virtual std::optional<QString> errorText() const = 0;
+    virtual QString emptyText() const = 0;
+    virtual int rowCount() const = 0;
+    virtual QWidget* buildRow(int index, QWidget* parent) = 0;
+    void changeEvent(QEvent* event) override;
+
+    QLabel* m_title;
+    QWidget* m_header;
+
+private:
+    QVBoxLayout* m_body;
+    bool m_expanded = false;
+};
+
+// "Contractors": the customer's contact persons with their phone and e-mail, and a pencil that
+// opens their editor in a dialog; the list is loaded again whenever the dialog closes.
+class CustomerContractorsSection : public CustomerProfileListSection {
+    Q_OBJECT
+public:
+    CustomerContractorsSection(ProviderContainer& account, QString customerId, QWidget* parent = nullptr);
+    ~CustomerContractorsSection() override;
+    void openEditor();
+
+protected:
+    void retranslateHeader() override;
+    bool isLoading() const override;
+    std::optional<QString> errorText() const override;
+    QString emptyText() const override;
+    int rowCount() const override;
+    QWidget* buildRow(int index, QWidget* parent) override;
+
+private:
+    ProviderContainer& m_account;
+    QString m_customerId;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+};
+
+// "Addresses Used": the address-book entries the customer's work orders stopped at, one row per
+// address with its loading and unloading counts; a row opens the address book.
+class AddressesUsedSection : public CustomerProfileListSection {
+    Q_OBJECT
+public:
+    AddressesUsedSection(ProviderContainer& account, QString customerId, std::function<void()> openAddressBook,
+                         QWidget* parent = nullptr);
+    ~AddressesUsedSection() override;
+
+protected:
+    void retranslateHeader() override;
+    bool isLoading() const override;
+    std::optional<QString> errorText() const override;
+    QString emptyText() const override;
+    int rowCount() const override;
+    QWidget* buildRow(int index, QWidget* parent) override;
+
+private:
+    ProviderContainer& m_account;
+    QString m_customerId;
+    std::function<void()> m_openAddressBook;
+    QList<AddressUsageGroup> m_groups;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+};
+
+// The wide layout's details of the selected customer: header with labels, Edit and Delete, the
+// contact and business cards, the saved assets, contractors, addresses used and statistics.
+class CustomerDetailsPanel : public QWidget {
+    Q_OBJECT
+public:
+    CustomerDetailsPanel(const CustomersScreenServices& services, const Customer& customer,
+                         std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent = nullptr);
+    ~CustomerDetailsPanel() override;
+
+private:
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+};
+
+// The scrolling profile of a bottom sheet: header, the contact and business sections (a section
+// without values takes no room), the saved assets, contractors and addresses used.
+class CustomerProfileSheet : public QWidget {
+    Q_OBJECT
+public:
+    CustomerProfileSheet(const CustomersScreenServices& services, const Customer& customer, QWidget* parent = nullptr);
+};
+
+// "Customer Details" in a bottom sheet over the window with Delete and Edit at the bottom; each
+// button closes the sheet before it calls back.
+void showCustomerDetailsSheet(QWidget* context, const CustomersScreenServices& services, const Customer& customer,
+                              std::function<void()> onEdit, std::function<void()> onDelete);
+
+} // namespace quorvane
