@@ -26,6 +26,7 @@
 #include "root/AppServices.h"
 #include "root/AuthBridge.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
+#include "work_orders/repository/CustomerTripsOverride.h"
 
 #include <QDebug>
 
@@ -133,6 +134,7 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
             [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
         overrideCustomersRepository(),
         overrideLoadingVisitTrips(),
+        overrideCustomerTripsService(),
         viesSettingsProvider.overrideWithValue(services.settings().vies),
         placesSettingsProvider.overrideWithValue(services.settings().places),
         mapTileSettingsProvider.overrideWithValue(services.settings().tiles),

@@ -13,6 +13,7 @@
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/customers/CustomerStats.h"
+#include "partners/customers/CustomerTrips.h"
 
 namespace quorvane {
 
@@ -119,6 +120,19 @@ inline const FutureProviderFamily<QList<CustomerContractor>, QString> customerCo
 inline const FutureProviderFamily<QList<CustomerMol>, QString> customerMolsProvider{"customerMols",
     ProviderScope::account, customer_providers_detail::keyed(QList<CustomerMol>(), [](Ref& ref, const QString& id) {
         return ref.watch(customersRepositoryProvider).loadMols(id);
+    })};
+
+// The reads of a customer's work orders; the start-up gives it the work orders' decryption
+// (overrideCustomerTripsService), which this area cannot reach itself.
+inline const Provider<CustomerTripsService> customerTripsServiceProvider{"customerTripsService", mustOverride,
+    ProviderScope::account};
+inline const FutureProviderFamily<QList<Trip>, QString> customerUpcomingTripsProvider{"customerUpcomingTrips",
+    ProviderScope::account, customer_providers_detail::keyed(QList<Trip>(), [](Ref& ref, const QString& id) {
+        return ref.watch(customerTripsServiceProvider).loadUpcoming(id, ref.clock().now());
+    })};
+inline const FutureProviderFamily<QList<Trip>, QString> customerTripHistoryProvider{"customerTripHistory",
+    ProviderScope::account, customer_providers_detail::keyed(QList<Trip>(), [](Ref& ref, const QString& id) {
+        return ref.watch(customerTripsServiceProvider).loadHistory(id);
     })};
 
 inline const FutureProviderFamily<std::optional<CustomerStats>, QString> customerStatsProvider{"customerStats",

@@ -10,6 +10,7 @@
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
@@ -17,6 +18,7 @@
 #include "core/backend/AppErrorReporter.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/vies/VatLookupService.h"
+#include "work_orders/records/TripRows.h"
 #include "partners/vies/ViesClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/FakeTls.h"
@@ -465,6 +467,45 @@ TEST_F(CustomerDataTest, CombinationsAndTheForwarderSync)
         events += event.dump();
     EXPECT_NE(events.find("sync_forwarder_carrier_assets"), std::string::npos) << events;
     EXPECT_NE(events.find("\"warning\""), std::string::npos) << events;
+}
+
+TEST_F(CustomerDataTest, TripHistoryAndUpcomingReadDecrypted)
+{
+    const QString customer = insertId(u"customers"_qs,
+        Json{{"company_id", companyId.toStdString()}, {"name", "Ordering Party"}, {"email", ""}});
+    // Rows as the editor stores them: names, plates and prices as envelopes.
+    const auto trip = [&](const char* number, const char* status, const char* created, Json activities) {
+        Json row{{"company_id", companyId.toStdString()}, {"customer_id", customer.toStdString()},
+                 {"trip_number", number}, {"status", status}, {"created_at", created},
+                 {"customer_name", "Ordering Party"}, {"truck_plate_number", "CB 1234 AB"}, {"client_price", 900.0},
+                 {"pricing_configuration", {{"calculatedTotal", 1250.5}, {"currency", "BGN"}}},
+                 {"activities", std::move(activities)}};
+        row = FieldEncryption::encryptFieldsNow(std::move(row), tripEncryptedFieldSchema().topLevelFields());
+        insert(*client, u"trips"_qs, std::move(row));
+    };
+    const auto stop = [](const char* at, const char* address) {
+        return Json::array({{{"type", "loading"}, {"dateTime", at}, {"timeType", "fixed"}, {"address", address}}});
+    };
+    const Json future = stop("2099-01-01T08:00:00Z", "1000 Sofia, Bulgaria");
+    const Json past = stop("2020-01-01T08:00:00Z", "Ruse");
+    trip("H-1", "completed", "2026-12-01T10:00:00Z", past);
+    trip("H-2", "active", "2026-12-02T10:00:00Z", future);
+    trip("H-3", "draft", "2026-12-03T10:00:00Z", Json::array());
+    trip("H-4", "active", "2026-12-04T10:00:00Z", past);
+
+    CustomerTripsService service(*client, [](const Json& rows) { return decryptAndParseTripRows(rows); });
+    const QList<Trip> history = runTask(service.loadHistory(customer));
+    ASSERT_EQ(history.size(), 4);
+    EXPECT_EQ(history[0].tripNumber, u"H-4"_qs);
+    EXPECT_EQ(history[0].truckPlateNumber, u"CB 1234 AB"_qs) << "decrypted, not the envelope";
+    EXPECT_EQ(history[0].customerName, u"Ordering Party"_qs);
+    EXPECT_EQ(history[0].clientPrice, 900.0);
+    EXPECT_EQ(tripAmountText(history[0]), u"1250.50 BGN"_qs) << "the work order's own currency";
+    // Open ones whose first stop lies ahead, or that have no stops, oldest first.
+    QStringList upcoming;
+    for (const Trip& t : runTask(service.loadUpcoming(customer, Instant::nowUtc())))
+        upcoming << t.tripNumber;
+    EXPECT_EQ(upcoming, (QStringList{u"H-2"_qs, u"H-3"_qs}));
 }
 
 TEST_F(CustomerDataTest, VatLookupFromViesAndStoredCustomers)

@@ -13,9 +13,11 @@
 #include "core/ui/MessageHost.h"
 #include "partners/customers/CustomerFormRules.h"
 #include "partners/customers/CustomerProviders.h"
+#include "partners/customers/CustomerTrips.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerListWidgets.h"
 #include "partners/ui/CustomersScreen.h"
+#include "work_orders/repository/CustomerTripsOverride.h"
 #include "core/ui/SystemOpener.h"
 #include "testing/RunTask.h"
 #include "UrlCapture.h"
@@ -129,6 +131,59 @@ TEST(CustomerListRules, LinksAreEncoded)
     EXPECT_EQ(customerPhoneUrl(u"+359 (88) 123-45 ext"_qs).toString(), u"tel:+3598812345"_qs);
 }
 
+TEST(CustomerTripRules, TiersPlacesRoutesAndRates)
+{
+    const std::pair<double, const char*> tiers[] = {{0, "Bronze"},      {4999.99, "Bronze"}, {5000, "Silver"},
+                                                    {19999.99, "Silver"}, {20000, "Gold"},   {50000, "Platinum"}};
+    for (const auto& [value, name] : tiers)
+        EXPECT_EQ(customerTierOf(value).name, QString::fromLatin1(name)) << value;
+
+    const std::pair<const char*, const char*> places[] = {
+        {"ul. Vasil Levski 5, 4000 Plovdiv, Bulgaria", "Plovdiv"}, {"Sofia, Bulgaria", "Sofia"},
+        {"  Ruse  ", "Ruse"}, {"1000, Bulgaria", "1000"}, {"Street 1, 1000 , BG", "Street 1"}};
+    for (const auto& [address, name] : places)
+        EXPECT_EQ(shortPlaceName(QString::fromUtf8(address)), QString::fromUtf8(name)) << address;
+
+    const auto stop = [](TripActivityType type, const char* address) {
+        TripActivity a;
+        a.type = type;
+        a.address = QString::fromUtf8(address);
+        return a;
+    };
+    Trip trip;
+    EXPECT_EQ(routeSummary(trip, true), u"No route data"_qs);
+    EXPECT_EQ(routeSummary(trip, false), u"Няма данни за маршрути"_qs);
+    trip.activities = {stop(TripActivityType::midpoint, "A, 1000 Sofia, BG"), stop(TripActivityType::midpoint, "B, 4000 Plovdiv, BG")};
+    EXPECT_EQ(routeSummary(trip, true), u"Sofia → Plovdiv"_qs) << "no loading or unloading: first and last stop";
+    trip.activities = {stop(TripActivityType::midpoint, "Varna"), stop(TripActivityType::loading, "Ruse"),
+                       stop(TripActivityType::unloading, "Ruse"), stop(TripActivityType::midpoint, "Burgas")};
+    EXPECT_EQ(routeSummary(trip, true), u"Ruse"_qs) << "one place without an arrow";
+
+    EXPECT_EQ(tripStatusLabel(u"in_progress"_qs, true), u"In Progress"_qs);
+    EXPECT_EQ(tripStatusLabel(u"cancelled"_qs, false), u"Отменена"_qs);
+    EXPECT_EQ(tripStatusLabel(u"on_hold"_qs, true), u"on_hold"_qs) << "an unknown status as it is stored";
+
+    const Instant now = Instant::parseIso(u"2026-12-17T12:00:00Z"_qs).value();
+    EXPECT_DOUBLE_EQ(tripsPerMonth(7, now.addSecs(-3600), now), 7.0);
+    EXPECT_DOUBLE_EQ(tripsPerMonth(10, now.addSecs(-60LL * 86400), now), 5.0);
+
+    Trip unpriced;
+    EXPECT_EQ(tripAmountText(unpriced), u"0.00 EUR"_qs);
+    PricingConfiguration pricing;
+    pricing.calculatedTotal = 99.999;
+    pricing.currency = u"BGN"_qs;
+    unpriced.pricingConfiguration = pricing;
+    EXPECT_EQ(tripAmountText(unpriced), u"100.00 BGN"_qs);
+
+    Trip open;
+    Trip later = open;
+    later.activities = {stop(TripActivityType::loading, "Ruse")};
+    later.activities[0].dateTime = now.addSecs(60);
+    Trip past = later;
+    past.activities[0].dateTime = now.addSecs(-60);
+    EXPECT_EQ(upcomingTrips({open, later, past}, now).size(), 2);
+}
+
 TEST(CustomerProfileRules, AddressUsageGroups)
 {
     const auto usage = [](const char* address, const char* type, qint64 count) {
@@ -166,7 +221,8 @@ protected:
                   Json::array({userId.toStdString(), companyId.toStdString()}));
         runTask(client->auth().signInWithPassword(email, kTestPassword));
         app = std::make_unique<ProviderContainer>(
-            std::vector<ProviderOverride>{overrideBackendClient(*client), overrideCustomersRepository()});
+            std::vector<ProviderOverride>{overrideBackendClient(*client), overrideCustomersRepository(),
+                                          overrideCustomerTripsService()});
         account = std::make_unique<ProviderContainer>(
             *app, ProviderScope::account, std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
         subscription = account->listen(customersListProvider);
@@ -281,8 +337,8 @@ TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
     seed.exec(u"insert into public.customer_trucks (company_id, customer_id, plate_number, make, usage_count, is_default) "
               "values ($1, $2, 'CB 1234 AB', 'Volvo', 3, true)"_qs,
               Json::array({companyId.toStdString(), acme.toStdString()}));
-    seed.exec(u"insert into public.trips (company_id, customer_id, status, pricing_configuration) "
-              "values ($1, $2, 'completed', '{\"calculatedTotal\": 1250.5}')"_qs,
+    seed.exec(u"insert into public.trips (company_id, customer_id, trip_number, status, pricing_configuration) "
+              "values ($1, $2, 'T-7', 'completed', '{\"calculatedTotal\": 1250.5}')"_qs,
               Json::array({companyId.toStdString(), acme.toStdString()}));
     const QString place = *seed.value(u"insert into public.addresses (company_id, company_name, address) "
                                       "values ($1, 'Plant North', 'Ruse, Industrial 4') returning id"_qs,
@@ -314,7 +370,13 @@ TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
         return name && name->isVisible() && name->text() == u"Acme Логистик"_qs;
     }));
     EXPECT_EQ(child<QLabel>(screen, "customerDetailName")->textFormat(), Qt::PlainText);
-    ASSERT_TRUE(eventuallyChild<QLabel>(screen, "customerStatsText", [](QLabel* found) { return found->text().contains(u"1250.50"_qs); }));
+    ASSERT_TRUE(eventually([&] {
+        auto* value = screen->findChild<QLabel*>(u"customerLifetimeValue"_qs);
+        auto* amount = screen->findChild<QLabel*>(u"customerTripAmount"_qs);
+        auto* tier = screen->findChild<QLabel*>(u"customerTier"_qs);
+        return value && value->text() == u"1250.50 EUR"_qs && amount && amount->text() == u"1250.50 EUR"_qs && tier
+            && tier->text() == u"Bronze"_qs;
+    }));
     ASSERT_TRUE(eventually([&] {
         auto* box = screen->findChild<QWidget*>(u"customerSavedTrucks"_qs);
         auto* title = box ? box->findChild<QLabel*>(u"savedAssetTitle"_qs) : nullptr;
@@ -338,9 +400,9 @@ TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         const bool english = suffix.endsWith(u"en");
         ASSERT_TRUE(eventually([&] {
-            auto* stats = screen->findChild<QLabel*>(u"customerStatsText"_qs);
+            auto* stats = screen->findChild<QLabel*>(u"customerLifetimeValue"_qs);
             auto* title = screen->findChild<QLabel*>(u"customersTitle"_qs);
-            return stats && stats->isVisible() && stats->text().contains(u"1250.50"_qs) && title
+            return stats && stats->isVisible() && stats->text() == u"1250.50 EUR"_qs && title
                 && title->text() == (english ? u"Customers"_qs : u"Клиенти"_qs)
                 && screen->findChild<QLabel*>(u"customerAddressLoadingChip"_qs);
         }));

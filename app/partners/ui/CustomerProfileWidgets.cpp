@@ -12,6 +12,7 @@
 #include "partners/customers/CustomerProviders.h"
 #include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/CustomerLabelWidgets.h"
+#include "partners/ui/CustomerTripsSection.h"
 #include "partners/ui/CustomerUiParts.h"
 #include "partners/ui/SavedAssetsSection.h"
 
@@ -60,13 +61,6 @@ constexpr TextPair noAddresses{"No addresses recorded yet", "Все още ня�
 constexpr TextPair unknownAddress{"Unknown Address", "Неизвестен адрес"};
 constexpr TextPair loadingChip{"Loading (", "Товарене ("};
 constexpr TextPair unloadingChip{"Unloading (", "Разтоварване ("};
-constexpr TextPair statistics{"Statistics", "Статистика"};
-constexpr TextPair noStatistics{"No statistics available", "Няма налична статистика"};
-constexpr TextPair trips{"Work orders", "Поръчки"};
-constexpr TextPair completed{"Completed", "Завършени"};
-constexpr TextPair active{"Active", "Активни"};
-constexpr TextPair value{"Lifetime value", "Обща стойност"};
-constexpr TextPair error{"Error: ", "Грешка: "};
 } // namespace texts
 
 constexpr int collapsedRows = 4;
@@ -78,7 +72,6 @@ constexpr char16_t bankIcon = 0xe84f;
 constexpr char16_t personIcon = 0xe7fd;
 constexpr char16_t expandMoreIcon = 0xe5cf;
 constexpr char16_t expandLessIcon = 0xe5ce;
-constexpr char16_t barChartIcon = 0xe26b;
 
 // An icon, then the small secondary label above the value.
 QWidget* infoRow(const CustomerInfoItem& item, QWidget* parent)
@@ -593,45 +586,7 @@ CustomerDetailsPanel::CustomerDetailsPanel(const CustomersScreenServices& servic
     column->addWidget(new CustomerContractorsSection(*services.account, c.id, content));
     column->addWidget(new AddressesUsedSection(*services.account, c.id, addressBookOpener(services), content));
 
-    // Statistics of the customer's work orders.
-    auto* statsCard = new QFrame(content);
-    styleCard(statsCard, "customerStatsCard");
-    auto* statsLayout = new QVBoxLayout(statsCard);
-    auto* statsHeader = new QHBoxLayout;
-    auto* statsGlyph = new MaterialIconLabel(barChartIcon, 20, statsCard);
-    statsGlyph->setColor(theme.scheme.primary);
-    statsHeader->addWidget(statsGlyph);
-    QLabel* statsTitle = plainLabel(strings(texts::statistics), nullptr, statsCard);
-    statsTitle->setFont(theme.font(TextStyleRole::titleSmall));
-    statsHeader->addWidget(statsTitle, 1);
-    statsLayout->addLayout(statsHeader);
-    statsLayout->addWidget(divider(statsCard));
-    QLabel* stats = plainLabel(QString(), "customerStatsText", statsCard);
-    statsLayout->addWidget(stats);
-    column->addWidget(statsCard);
-    ProviderContainer* account = services.account;
-    const auto statsMember = customerStatsProvider(c.id);
-    const auto showStats = [this, account, stats, statsMember] {
-        const AppStrings& s = AppStrings::of(this);
-        const auto& value = account->read(statsMember);
-        if (value.isLoading())
-            return;
-        if (value.hasError()) {
-            stats->setText(s(texts::error) + exceptionText(value.error()));
-            return;
-        }
-        const std::optional<CustomerStats>& row = value.value();
-        if (!row) {
-            stats->setText(s(texts::noStatistics));
-            return;
-        }
-        stats->setText(s(texts::trips) + QStringLiteral(": ") + QString::number(row->totalTrips) + QStringLiteral("   ")
-            + s(texts::completed) + QStringLiteral(": ") + QString::number(row->completedTrips) + QStringLiteral("   ")
-            + s(texts::active) + QStringLiteral(": ") + QString::number(row->activeTrips) + u'\n' + s(texts::value)
-            + QStringLiteral(": ") + QString::number(row->totalRevenue, 'f', 2) + QStringLiteral(" EUR"));
-    };
-    m_subscriptions.push_back(account->listen(statsMember, showStats));
-    showStats();
+    column->addWidget(new CustomerTripsSection(*services.account, c.id, content));
     column->addStretch(1);
 }
 
