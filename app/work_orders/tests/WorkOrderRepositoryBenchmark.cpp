@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -139,7 +140,26 @@ SELECT gen_random_uuid(), )" + company + R"(::uuid,
 FROM generate_series(1, )" + n + R"(::int) AS i,
      LATERAL (SELECT now() - (i::double precision / )" + n + R"(::int * interval '1095 days') AS created) AS t)", p);
     db.exec("SET session_replication_role = origin");
-    db.exec("ANALYZE public.trips");
+}
+
+// As a table that has been in use: its statistics taken and its pages marked all-visible. Right
+// after a bulk insert no page is, and the planner then counts by reading the table rather than
+// only an index, about three times as long (45-65 ms against 13-17 ms for the count). A vacuum
+// straight after the insert may leave the pages unmarked: it is repeated until they are.
+void settle(PgConnection& db)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        db.exec("VACUUM (ANALYZE) public.trips");
+        const auto pages = db.exec("SELECT relpages, relallvisible FROM pg_class WHERE oid = 'public.trips'::regclass");
+        const qint64 all = pages.text(0, 0).toLongLong();
+        const qint64 visible = pages.text(0, 1).toLongLong();
+        if (visible >= all * 99 / 100) {
+            std::printf("pages all-visible: %lld of %lld\n", visible, all);
+            return;
+        }
+        QThread::sleep(1);
+    }
+    std::printf("the pages could not be marked all-visible\n");
 }
 
 // The SQL the server runs for a read, over bare libpq as the same user under row-level security.
@@ -185,6 +205,7 @@ int main(int argc, char** argv)
         std::printf("seeding 100,000 + 10,000 work orders: %.0f ms\n", ms([&] {
             seed(*db, a.companyId, 100000);
             seed(*db, other.companyId, 10000);
+            settle(*db);
         }));
     }
     Bare bare(*backend, a.userId);
@@ -401,8 +422,14 @@ int main(int argc, char** argv)
                                     " AND app.trip_stop_at(t.activities, 'loading', false) COLLATE \"C\" <> ''"
                                     " AND app.trip_stop_at(t.activities, 'loading', false) COLLATE \"C\" >= " + loadingFrom;
     timedBare("count of loading days of the last 90 days", loadingCount);
-    if (wanted("loading days"))
+    if (wanted("loading days")) {
         bare.explain("count of loading days of the last 90 days", loadingCount);
+        bare.db.exec("SET enable_bitmapscan = off");
+        bare.db.exec("SET enable_seqscan = off");
+        bare.explain("count of loading days of the last 90 days, no bitmap or table scan", loadingCount);
+        bare.db.exec("RESET enable_bitmapscan");
+        bare.db.exec("RESET enable_seqscan");
+    }
     if (wanted("count")) {
         bare.explain("count", count);
         bare.db.exec("DEALLOCATE bench_count");
