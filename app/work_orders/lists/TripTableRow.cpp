@@ -74,13 +74,10 @@ int compareNumbers(double a, double b)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-// By UTF-16 code units, as QString's own operators compare, without their general entry point
-// (the sorts compare texts over a hundred thousand rows).
-int compareTexts(const QString& a, const QString& b)
+// A text as UTF-16 code units: the sorts compare by code units, as QString's own operators do.
+std::u16string_view view(const QString& text)
 {
-    const int result = std::u16string_view(reinterpret_cast<const char16_t*>(a.constData()), size_t(a.size()))
-                           .compare(std::u16string_view(reinterpret_cast<const char16_t*>(b.constData()), size_t(b.size())));
-    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size()));
 }
 
 const QRegularExpression& numberPattern()
@@ -449,38 +446,78 @@ public:
     }
 
     bool comparesText() const { return m_key == Key::text; }
-    // The lower-case sort text of a text column: worked out once per row, not per comparison.
-    QString textKey(const TripTableRow& row) const { return row.sortText(m_column).value_or(QString()).toLower(); }
 
-    // `textA` and `textB` are the rows' text keys when the order compares text.
-    int compare(const TripTableRow& a, const TripTableRow& b, const QString* textA = nullptr, const QString* textB = nullptr) const
+    // A kept row with the values this order compares, side by side: the sort reads these rather
+    // than rows scattered over memory (at 100,000 rows the misses cost more than the comparisons).
+    struct Entry {
+        qsizetype position = 0;
+        qint64 integer = 0;
+        double number = 0;
+        std::u16string_view text;
+        qint64 created = 0;
+        std::u16string_view id;
+    };
+
+    // `textKey` is the row's text key when the order compares text; it must outlive the entry.
+    Entry entryOf(qsizetype position, const TripTableRow& row, const QString* textKey) const
+    {
+        Entry e;
+        e.position = position;
+        e.created = row.createdAt.microsSinceEpoch();
+        e.id = view(row.id);
+        switch (m_key) {
+        case Key::created: e.integer = e.created; break;
+        case Key::updated: e.integer = row.updatedAt.microsSinceEpoch(); break;
+        case Key::loadingDate: e.text = view(row.loadingDateSort); break;
+        case Key::deliveryDate: e.text = view(row.deliveryDateSort); break;
+        case Key::revenue: e.number = row.revenue; break;
+        case Key::carrierPrice: e.number = row.carrierPrice; break;
+        case Key::distance: e.number = row.distanceMeters.value_or(0); break;
+        case Key::duration: e.integer = row.totalDuration.value_or(0); break;
+        case Key::number: e.text = view(row.tripNumber); break;
+        case Key::status: e.integer = statusSortRank(row.status); break;
+        case Key::progress: e.number = row.totalStops ? double(row.completedStops) / row.totalStops : 0.0; break;
+        case Key::text: e.text = textKey ? view(*textKey) : std::u16string_view(); break;
+        }
+        return e;
+    }
+
+    // The same order as compare() of the entries' rows.
+    int compareEntries(const Entry& a, const Entry& b) const
     {
         int result = 0;
         switch (m_key) {
-        case Key::created: result = compareNumbers(a.createdAt.microsSinceEpoch(), b.createdAt.microsSinceEpoch()); break;
-        case Key::updated: result = compareNumbers(a.updatedAt.microsSinceEpoch(), b.updatedAt.microsSinceEpoch()); break;
-        case Key::loadingDate: result = compareTexts(a.loadingDateSort, b.loadingDateSort); break;
-        case Key::deliveryDate: result = compareTexts(a.deliveryDateSort, b.deliveryDateSort); break;
-        case Key::revenue: result = compareNumbers(a.revenue, b.revenue); break;
-        case Key::carrierPrice: result = compareNumbers(a.carrierPrice, b.carrierPrice); break;
-        case Key::distance: result = compareNumbers(a.distanceMeters.value_or(0), b.distanceMeters.value_or(0)); break;
-        case Key::duration: result = compareNumbers(double(a.totalDuration.value_or(0)), double(b.totalDuration.value_or(0))); break;
-        case Key::number: result = compareTexts(a.tripNumber, b.tripNumber); break;
-        case Key::status: result = statusSortRank(a.status) - statusSortRank(b.status); break;
-        case Key::progress:
-            result = compareNumbers(a.totalStops ? double(a.completedStops) / a.totalStops : 0.0,
-                b.totalStops ? double(b.completedStops) / b.totalStops : 0.0);
-            break;
-        case Key::text: result = textA && textB ? compareTexts(*textA, *textB) : compareTexts(textKey(a), textKey(b)); break;
+        case Key::created:
+        case Key::updated:
+        case Key::duration:
+        case Key::status: result = a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0); break;
+        case Key::revenue:
+        case Key::carrierPrice:
+        case Key::distance:
+        case Key::progress: result = compareNumbers(a.number, b.number); break;
+        case Key::loadingDate:
+        case Key::deliveryDate:
+        case Key::number:
+        case Key::text: result = a.text.compare(b.text); break;
         }
+        result = result < 0 ? -1 : (result > 0 ? 1 : 0);
         if (m_negate)
             result = -result;
         if (result != 0)
             return result;
-        // Ties: the newer first, then by id, whatever the direction.
-        if (a.createdAt != b.createdAt)
-            return a.createdAt.microsSinceEpoch() > b.createdAt.microsSinceEpoch() ? -1 : 1;
-        return compareTexts(a.id, b.id);
+        if (a.created != b.created)
+            return a.created > b.created ? -1 : 1;
+        const int byId = a.id.compare(b.id);
+        return byId < 0 ? -1 : (byId > 0 ? 1 : 0);
+    }
+    // The lower-case sort text of a text column: worked out once per row, not per comparison.
+    QString textKey(const TripTableRow& row) const { return row.sortText(m_column).value_or(QString()).toLower(); }
+
+    int compare(const TripTableRow& a, const TripTableRow& b) const
+    {
+        const QString keyA = comparesText() ? textKey(a) : QString();
+        const QString keyB = comparesText() ? textKey(b) : QString();
+        return compareEntries(entryOf(0, a, &keyA), entryOf(0, b, &keyB));
     }
 
 private:
@@ -511,17 +548,21 @@ std::vector<qsizetype> evaluateWorkOrderRowPositions(const QList<TripTableRow>& 
             kept.push_back(i);
     }
     const RowOrder order(query);
+    // Each row's lower-case text once, not twice per comparison.
+    std::vector<QString> keys;
     if (order.comparesText()) {
-        // Each row's lower-case text once, not twice per comparison.
-        std::vector<QString> keys(size_t(rows.size()));
+        keys.reserve(kept.size());
         for (const qsizetype i : kept)
-            keys[size_t(i)] = order.textKey(rows[i]);
-        std::stable_sort(kept.begin(), kept.end(), [&](qsizetype a, qsizetype b) {
-            return order.compare(rows[a], rows[b], &keys[size_t(a)], &keys[size_t(b)]) < 0;
-        });
-        return kept;
+            keys.push_back(order.textKey(rows[i]));
     }
-    std::stable_sort(kept.begin(), kept.end(), [&](qsizetype a, qsizetype b) { return order.compare(rows[a], rows[b]) < 0; });
+    std::vector<RowOrder::Entry> entries;
+    entries.reserve(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+        entries.push_back(order.entryOf(kept[k], rows[kept[k]], keys.empty() ? nullptr : &keys[k]));
+    std::stable_sort(entries.begin(), entries.end(),
+        [&](const RowOrder::Entry& a, const RowOrder::Entry& b) { return order.compareEntries(a, b) < 0; });
+    for (size_t k = 0; k < entries.size(); ++k)
+        kept[k] = entries[k].position;
     return kept;
 }
 

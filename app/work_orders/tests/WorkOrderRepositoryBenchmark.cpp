@@ -341,6 +341,10 @@ int main(int argc, char** argv)
     std::printf("%-58s median %7.1f ms\n", "evaluateWorkOrderRows over 100,000 rows (default sort)", median(evaluations));
     evaluations.clear();
     for (int r = 0; r < rounds; ++r)
+        evaluations.push_back(ms([&] { evaluateWorkOrderRowPositions(rows, initialWorkOrderListQuery()); }));
+    std::printf("%-58s median %7.1f ms\n", "  the same as positions (what a table page takes)", median(evaluations));
+    evaluations.clear();
+    for (int r = 0; r < rounds; ++r)
         evaluations.push_back(ms([&] { evaluateWorkOrderRows(rows, search); }));
     std::printf("%-58s median %7.1f ms\n", "evaluateWorkOrderRows over 100,000 rows (search)", median(evaluations));
     }
