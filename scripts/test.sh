@@ -7,7 +7,4 @@ bash "$QUORVANE_ROOT/scripts/setup.sh"
 quorvane_configure -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCHMARKS=ON "$@"
 cmake --build "$QUORVANE_BUILD_DIR"
 cd "$QUORVANE_BUILD_DIR"
-# A test executable that fails is run once more and the run passes only if that second run passes:
-# two backend test executables have crashed about once in forty loaded runs, cause not yet found
-# (the first failure stays in the output).
-ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)"
+ctest --output-on-failure --no-tests=error -j "$(nproc)"

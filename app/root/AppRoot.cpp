@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
+#include "core/backend/BackendClient.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/data/AdvancesGate.h"
 #include "core/runtime/BackgroundTask.h"
@@ -211,6 +212,10 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
 
 AppRoot::~AppRoot()
 {
+    // First, while every screen and container still exists: what awaits a backend reply resumes
+    // now with the aborted error instead of after its owner went.
+    if (BackendClient* client = m_services.backendClient())
+        client->abortInFlight();
     m_profileSubscription.reset();
     m_advancesSubscription.reset();
     AppMessenger& messenger = m_result->container->read(appMessengerProvider);

@@ -22,7 +22,12 @@ BackendClient::BackendClient(BackendConfig config, std::shared_ptr<BackendHttpCl
 {
 }
 
-BackendClient::~BackendClient() = default;
+BackendClient::~BackendClient()
+{
+    // While every part of the client still exists: what awaits a request resumes now with the
+    // aborted error, not later, when a reply on a chain that outlives the client arrives.
+    m_inFlight.close();
+}
 
 QUrl BackendClient::endpoint(QByteArrayView encodedPath, QByteArrayView encodedQuery) const
 {
@@ -48,6 +53,7 @@ QCoro::Task<BackendResponse> BackendClient::sendWithSession(BackendRequest reque
 QCoro::Task<BackendResponse> BackendClient::send(BackendRequest request)
 {
     request.setHeader("apikey", m_config.anonKey.toUtf8());
+    request.abortTrigger = m_inFlight.join(std::move(request.abortTrigger));
     return m_http->send(std::move(request));
 }
 

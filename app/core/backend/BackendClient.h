@@ -71,6 +71,12 @@ public:
     // Sends through the chain with the apikey only added.
     QCoro::Task<BackendResponse> send(BackendRequest request);
 
+    // Ends every request in flight through this client now, with the aborted form of the HTTP
+    // client error: for the owner of what awaits them, before it tears that down, so that no reply
+    // resumes into freed objects. Later requests go out as usual. The client does the same, and
+    // refuses later requests, when it is destroyed.
+    void abortInFlight() { m_inFlight.abortAll(); }
+
 private:
     BackendConfig m_config;
     std::shared_ptr<BackendHttpClient> m_http;
@@ -79,6 +85,7 @@ private:
     std::unique_ptr<StorageClient> m_storage;
     std::unique_ptr<FunctionsClient> m_functions;
     RealtimeClient* m_realtime;
+    AbortGroup m_inFlight;
 };
 
 } // namespace quorvane

@@ -14,6 +14,40 @@ void AbortTrigger::fire()
     emit fired();
 }
 
+std::shared_ptr<AbortTrigger> AbortGroup::join(std::shared_ptr<AbortTrigger> own)
+{
+    std::erase_if(m_members, [](const std::weak_ptr<AbortTrigger>& member) { return member.expired(); });
+    auto joined = std::make_shared<AbortTrigger>();
+    if (own) {
+        if (own->isFired())
+            joined->fire();
+        else
+            QObject::connect(own.get(), &AbortTrigger::fired, joined.get(), &AbortTrigger::fire);
+    }
+    if (m_closed)
+        joined->fire();
+    else
+        m_members.push_back(joined);
+    return joined;
+}
+
+void AbortGroup::abortAll()
+{
+    // Each trigger is held while it fires: the request it cancels may end, and drop the last
+    // other reference to it, inside the call.
+    const auto members = std::exchange(m_members, {});
+    for (const auto& member : members) {
+        if (const auto trigger = member.lock())
+            trigger->fire();
+    }
+}
+
+void AbortGroup::close()
+{
+    m_closed = true;
+    abortAll();
+}
+
 namespace {
 bool sameName(QByteArrayView a, QByteArrayView b)
 {

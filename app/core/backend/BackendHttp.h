@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -26,6 +27,27 @@ signals:
 
 private:
     bool m_fired = false;
+};
+
+// The requests in flight on behalf of one owner. Each request joins with its own trigger (if any)
+// and is cancelled by either; abortAll() cancels every request that joined so far, so their
+// callers resume with the aborted error now, while the owner still exists, instead of later into
+// freed objects. After close() every request that joins starts out cancelled.
+class AbortGroup {
+public:
+    AbortGroup() = default;
+    AbortGroup(const AbortGroup&) = delete;
+    AbortGroup& operator=(const AbortGroup&) = delete;
+
+    // A trigger that fires with `own` or with this group.
+    std::shared_ptr<AbortTrigger> join(std::shared_ptr<AbortTrigger> own);
+    void abortAll();
+    void close();
+    bool isClosed() const { return m_closed; }
+
+private:
+    std::vector<std::weak_ptr<AbortTrigger>> m_members;
+    bool m_closed = false;
 };
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;

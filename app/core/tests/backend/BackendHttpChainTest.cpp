@@ -1,3 +1,4 @@
+#include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/tests/backend/ClockDriver.h"
@@ -63,6 +64,35 @@ protected:
         return driveWithClock(chain.send(std::move(r)), clock, 100ms);
     }
 };
+
+// A read that its client ends between two attempts (the owner aborting what is in flight, or the
+// client going while the chain lives on) ends at once with the aborted error, not after the pause,
+// and is not sent again; after an abort the client sends as usual.
+TEST_F(BackendHttpChainTest, RequestsEndedByTheirClientStopBetweenAttempts)
+{
+    for (const bool destroyClient : {false, true}) {
+        SCOPED_TRACE(destroyClient ? "client destroyed" : "in-flight requests aborted");
+        auto base = scripted();
+        base->answer(503);
+        base->answer(200, "[]");
+        auto client = std::make_unique<BackendClient>(
+            BackendConfig{QUrl(QStringLiteral("http://h")), QStringLiteral("anon")}, chainOver(base),
+            BackendClientOptions{.clock = &clock});
+        auto outcome = std::make_shared<TaskOutcome<BackendResponse>>();
+        auto running = settle(client->send(request("GET", "http://h/rest/v1/trips")), outcome);
+        ASSERT_FALSE(outcome->done) << "the read waits in its first pause";
+        if (destroyClient)
+            client.reset();
+        else
+            client->abortInFlight();
+        EXPECT_TRUE(testing::endedAborted(*outcome));
+        clock.advance(5s);
+        EXPECT_EQ(base->requests.size(), 1);
+        if (client) {
+            EXPECT_EQ(driveWithClock(client->send(request("GET", "http://h/rest/v1/trips")), clock, 100ms).statusCode, 200);
+        }
+    }
+}
 
 TEST_F(BackendHttpChainTest, IdempotentReadRetriesAfterHalfOneAndTwoSeconds)
 {

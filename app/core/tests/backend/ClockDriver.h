@@ -4,6 +4,7 @@
 // between steps, so that work which resumes through the loop (network replies, queued signals)
 // and work which waits on the clock interleave as they would for real.
 
+#include "core/backend/BackendErrors.h"
 #include "core/runtime/TaskOutcome.h"
 #include "testing/ManualClock.h"
 
@@ -43,6 +44,21 @@ T driveWithClock(QCoro::Task<T> task, ManualClock& clock, std::chrono::milliseco
     if (!state->done)
         throw std::runtime_error("the task did not finish while the clock was driven");
     return state->take();
+}
+
+// Whether a task has ended with the aborted form of the HTTP client error.
+template<typename T>
+bool endedAborted(TaskOutcome<T>& outcome)
+{
+    if (!outcome.done || !outcome.error)
+        return false;
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const HttpClientException& error) {
+        return error.kind() == HttpClientException::Kind::Aborted;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace quorvane::testing

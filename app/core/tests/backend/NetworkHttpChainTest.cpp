@@ -8,6 +8,7 @@
 #include "core/tests/backend/TestPrinters.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
+#include "testing/WaitUntil.h"
 
 #include <QTcpServer>
 
@@ -160,6 +161,26 @@ TEST_F(NetworkHttpChainTest, QueryTextReachesTheServerAsBuilt)
     EXPECT_EQ(received.queryValue("or"), "(name.ilike.%x%,name.is.null)");
     EXPECT_EQ(received.header("apikey"), "anon");
     EXPECT_EQ(received.header("Authorization"), "Bearer anon");
+}
+
+// A request on the wire when its backend client goes, on a chain that outlives the client (as a
+// test's counting layer does): whoever awaits it resumes inside the client's end with the aborted
+// error, instead of when the answer comes, into a client that is gone.
+TEST_F(NetworkHttpChainTest, AClientThatGoesEndsItsRequestsOnTheWire)
+{
+    server.on("POST", "/rest/v1/rpc/slow", HttpAnswer::json(Json::object()).after(60s));
+    auto client = std::make_unique<BackendClient>(BackendConfig{server.baseUrl(), QStringLiteral("anon")}, chain,
+        BackendClientOptions{.clock = &clock});
+    BackendRequest request;
+    request.method = "POST";
+    request.url = server.url("/rest/v1/rpc/slow");
+    request.body = "{}";
+    auto outcome = std::make_shared<TaskOutcome<BackendResponse>>();
+    auto running = settle(client->send(request), outcome);
+    ASSERT_TRUE(testing::waitUntil([&] { return server.requestsTo("POST", "/rest/v1/rpc/slow").size() == 1; }));
+    ASSERT_FALSE(outcome->done);
+    client.reset();
+    EXPECT_TRUE(testing::endedAborted(*outcome));
 }
 
 TEST_F(NetworkHttpChainTest, TheProbeSeesTheServerWithoutTheChain)

@@ -411,12 +411,8 @@ TEST_F(CompanyDataTest, AnotherCompanysUserFindsNothingOfTheFirstInTheContainer)
     ASSERT_TRUE(waitUntil([&] { return second->read(customersListProvider).hasValue(); }));
     EXPECT_TRUE(second->read(customersListProvider).value().isEmpty());
     EXPECT_FALSE(EncryptionService::instance().holdsKeyFor(companyId, userId));
-
-    // The second account's start-up reads (its company, then its key) run on the test's client:
-    // let them finish before the fixture ends that client under them.
-    CompanyController& company = second->read(companyControllerProvider);
-    EXPECT_TRUE(waitUntil([&] { return !std::holds_alternative<CompanyStateLoading>(company.state()); }));
-    waitUntil([] { return EncryptionService::instance().hasKey(); }, 3000);
+    // The second account's start-up reads (its company, then its key) may still be in flight when
+    // the fixture ends the client: they end with it.
 }
 
 } // namespace
