@@ -66,7 +66,13 @@ AppServices::AppServices(StartupSettings settings, std::unique_ptr<PreferenceSto
     m_navigation->setVersionLabel(versionLabelText(currentAppVersion(), build));
 }
 
-AppServices::~AppServices() = default;
+AppServices::~AppServices()
+{
+    // While the reporter and the other process-wide values still exist: what awaits a backend
+    // reply (a start-up attempt, say) resumes now with the aborted error.
+    if (m_client)
+        m_client->abortInFlight();
+}
 
 QCoro::Task<void> AppServices::ensureAuthStorage()
 {
