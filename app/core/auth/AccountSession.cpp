@@ -1,6 +1,7 @@
 #include "core/auth/AccountSession.h"
 
 #include "core/auth/AuthController.h"
+#include "core/auth/AuthProviders.h"
 
 namespace quorvane {
 
@@ -51,6 +52,10 @@ void AccountSession::reload()
 void AccountSession::close()
 {
     m_held.clear();
+    // The account's requests still in flight end now, while their owners in the container exist;
+    // a reply arriving after the container went would resume into freed objects.
+    if (m_account && m_userId && m_app.exists(backendClientProvider))
+        m_app.read(backendClientProvider).abortRequestsOf(*m_userId);
     m_account.reset();
     m_userId.reset();
 }

@@ -29,6 +29,17 @@ BackendClient::~BackendClient()
     m_inFlight.close();
 }
 
+void BackendClient::abortRequestsOf(const QString& userId)
+{
+    const auto found = m_sessionRequests.find(userId);
+    if (found == m_sessionRequests.end())
+        return;
+    // Kept until the aborted requests have ended: they may send again for the same user.
+    const std::unique_ptr<AbortGroup> group = std::move(found->second);
+    m_sessionRequests.erase(found);
+    group->abortAll();
+}
+
 QUrl BackendClient::endpoint(QByteArrayView encodedPath, QByteArrayView encodedQuery) const
 {
     QByteArray text = m_config.url.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
@@ -45,6 +56,12 @@ QCoro::Task<BackendResponse> BackendClient::sendWithSession(BackendRequest reque
     if (!hasHeader(request.headers, "Authorization")) {
         const QString token = co_await m_auth->accessTokenForRequest();
         request.setHeader("Authorization", "Bearer " + token.toUtf8());
+        if (const auto user = m_auth->currentUser()) {
+            auto& group = m_sessionRequests[user->id];
+            if (!group)
+                group = std::make_unique<AbortGroup>();
+            request.abortTrigger = group->join(std::move(request.abortTrigger));
+        }
     }
     BackendResponse response = co_await send(std::move(request));
     co_return response;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <unordered_map>
 
 namespace quorvane {
 
@@ -76,6 +77,9 @@ public:
     // resumes into freed objects. Later requests go out as usual. The client does the same, and
     // refuses later requests, when it is destroyed.
     void abortInFlight() { m_inFlight.abortAll(); }
+    // The same for the requests sent with `userId`'s session: for the end of that user's account,
+    // whose objects await them.
+    void abortRequestsOf(const QString& userId);
 
 private:
     BackendConfig m_config;
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<FunctionsClient> m_functions;
     RealtimeClient* m_realtime;
     AbortGroup m_inFlight;
+    std::unordered_map<QString, std::unique_ptr<AbortGroup>> m_sessionRequests; // by user id
 };
 
 } // namespace quorvane

@@ -19,10 +19,14 @@ std::shared_ptr<AbortTrigger> AbortGroup::join(std::shared_ptr<AbortTrigger> own
     std::erase_if(m_members, [](const std::weak_ptr<AbortTrigger>& member) { return member.expired(); });
     auto joined = std::make_shared<AbortTrigger>();
     if (own) {
-        if (own->isFired())
+        if (own->isFired()) {
             joined->fire();
-        else
-            QObject::connect(own.get(), &AbortTrigger::fired, joined.get(), &AbortTrigger::fire);
+        } else {
+            // The connection holds `own` for as long as the joined trigger exists: the layers below
+            // keep only the joined one.
+            AbortTrigger* target = joined.get();
+            QObject::connect(own.get(), &AbortTrigger::fired, target, [own, target] { target->fire(); });
+        }
     }
     if (m_closed)
         joined->fire();

@@ -99,6 +99,8 @@ QCoro::Task<BackendResponse> withBackendDeadline(BackendHttpClient& client, Back
     });
 
     const QUrl url = request.url;
+    // The caller's trigger is held for the whole exchange: it may have no other owner.
+    const std::shared_ptr<AbortTrigger> callerTrigger = request.abortTrigger;
     BackendRequest copy = std::move(request);
     copy.abortTrigger = trigger;
     timer = clock.startTimer(deadline, [state, trigger] {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -74,9 +75,15 @@ void AccountSeed::fault(const nlohmann::json& rule)
 
 QCoro::Task<BackendResponse> CountingHttpClient::send(BackendRequest request)
 {
-    ++counts[request.method + ' ' + request.url.path().toUtf8()];
+    const QByteArray key = request.method + ' ' + request.url.path().toUtf8();
+    ++counts[key];
+    ++inFlight[key];
     urls << request.url;
-    co_return co_await m_next->send(std::move(request));
+    // Counted down however the request ends.
+    const auto ended = qScopeGuard([this, key] { --inFlight[key]; });
+    auto sent = m_next->send(std::move(request));
+    BackendResponse response = co_await std::move(sent);
+    co_return response;
 }
 
 std::unique_ptr<BackendClient> newBackendClient(std::shared_ptr<BackendHttpClient> http)

@@ -47,12 +47,14 @@ private:
 };
 
 // Counts the requests that pass by method and path ("GET /rest/v1/profiles"), to see loads
-// being shared, and keeps their addresses, to see what they asked for.
+// being shared, keeps their addresses, to see what they asked for, and counts those not yet
+// ended (answered or failed), to see them end.
 class CountingHttpClient final : public BackendHttpClient {
 public:
     explicit CountingHttpClient(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
     QCoro::Task<BackendResponse> send(BackendRequest request) override;
     QHash<QByteArray, int> counts;
+    QHash<QByteArray, int> inFlight;
     QList<QUrl> urls;
 
 private:

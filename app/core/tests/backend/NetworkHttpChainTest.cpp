@@ -163,24 +163,30 @@ TEST_F(NetworkHttpChainTest, QueryTextReachesTheServerAsBuilt)
     EXPECT_EQ(received.header("Authorization"), "Bearer anon");
 }
 
-// A request on the wire when its backend client goes, on a chain that outlives the client (as a
-// test's counting layer does): whoever awaits it resumes inside the client's end with the aborted
-// error, instead of when the answer comes, into a client that is gone.
+// Requests on the wire when their backend client goes, on a chain that outlives the client (as a
+// test's counting layer does), a write and a read under its deadline: whoever awaits them resumes
+// inside the client's end with the aborted error, instead of when the answer comes, into a client
+// that is gone.
 TEST_F(NetworkHttpChainTest, AClientThatGoesEndsItsRequestsOnTheWire)
 {
-    server.on("POST", "/rest/v1/rpc/slow", HttpAnswer::json(Json::object()).after(60s));
+    const QString paths[] = {u"/rest/v1/rpc/save_thing"_qs, u"/rest/v1/rpc/dashboard_fleet_overview"_qs};
     auto client = std::make_unique<BackendClient>(BackendConfig{server.baseUrl(), QStringLiteral("anon")}, chain,
         BackendClientOptions{.clock = &clock});
-    BackendRequest request;
-    request.method = "POST";
-    request.url = server.url("/rest/v1/rpc/slow");
-    request.body = "{}";
-    auto outcome = std::make_shared<TaskOutcome<BackendResponse>>();
-    auto running = settle(client->send(request), outcome);
-    ASSERT_TRUE(testing::waitUntil([&] { return server.requestsTo("POST", "/rest/v1/rpc/slow").size() == 1; }));
-    ASSERT_FALSE(outcome->done);
+    QList<std::shared_ptr<TaskOutcome<BackendResponse>>> outcomes;
+    std::vector<QCoro::Task<>> running;
+    for (const QString& path : paths) {
+        server.on("POST", path, HttpAnswer::json(Json::object()).after(60s));
+        BackendRequest request;
+        request.method = "POST";
+        request.url = server.url(path);
+        request.body = "{}";
+        outcomes.append(std::make_shared<TaskOutcome<BackendResponse>>());
+        running.push_back(settle(client->send(request), outcomes.last()));
+    }
+    ASSERT_TRUE(testing::waitUntil([&] { return server.requests().size() == 2; }));
     client.reset();
-    EXPECT_TRUE(testing::endedAborted(*outcome));
+    for (const auto& outcome : outcomes)
+        EXPECT_TRUE(testing::endedAborted(*outcome));
 }
 
 TEST_F(NetworkHttpChainTest, TheProbeSeesTheServerWithoutTheChain)

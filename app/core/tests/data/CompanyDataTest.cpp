@@ -360,6 +360,26 @@ TEST_F(CompanyDataTest, CustomerAccessScopeNoticesAccountAndKeyChanges)
     EXPECT_EQ(failure([&] { withKey.verifyUnchanged(); }), changed);
 }
 
+// An account that ends while one of its loads waits on the backend (its company read, which the
+// backend holds back for a minute): the read ends with the account, at once, instead of resuming
+// later into the account's freed objects.
+TEST_F(CompanyDataTest, AnAccountsRequestsInFlightEndWithIt)
+{
+    seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/companies"}, {"delay_ms", 60000}});
+    ProviderContainer application({overrideBackendClient(*client), overrideCustomersRepository(),
+        localPreferenceStoreProvider.overrideWithValue(preferences.factory())});
+    AccountSession session(application, [](ProviderContainer& account) {
+        std::vector<std::unique_ptr<ProviderSubscription>> held;
+        held.push_back(account.listen(companyControllerProvider));
+        return held;
+    });
+    session.follow(userId);
+    ASSERT_TRUE(waitUntil([&] { return http->inFlight.value("GET /rest/v1/companies") == 1; }));
+    session.follow(std::nullopt);
+    EXPECT_EQ(http->inFlight.value("GET /rest/v1/companies"), 0);
+    EXPECT_TRUE(client->auth().currentSession()) << "the user's session itself stays";
+}
+
 TEST_F(CompanyDataTest, AnotherCompanysUserFindsNothingOfTheFirstInTheContainer)
 {
     insert(u"trucks"_qs, {{"plate_number", "CB 5000 AA"}, {"vehicle_type", "truck"}, {"vin", "FIRSTVIN"}},
