@@ -85,6 +85,9 @@ TEST_F(SettingsScreenTest, DriverSeesNoAuditTrailAndAnchorsScroll)
     general->show();
     EXPECT_TRUE(general->scrollToAnchor(u"language"_qs));
     EXPECT_FALSE(general->scrollToAnchor(u"no-such-group"_qs));
+    // The account ends before the client it was built on, as in the application.
+    account.reset();
+    app.reset();
 }
 
 TEST_F(SettingsScreenTest, TeamAndVerificationSectionsFollowTheLayoutAndTheAdministratorCheck)
@@ -196,6 +199,9 @@ TEST_F(SettingsScreenTest, InvoicingRowsSaveThroughTheStatusAndCompanySettingsFo
     EXPECT_FALSE(memberScreen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs)->isEnabled());
     EXPECT_TRUE(memberScreen->findChild<QLabel*>(u"attachmentDatesDescription"_qs)->text().endsWith(
         u"\nOnly the company owner can change this setting."_qs));
+    // The account ends before the client it was built on, as in the application.
+    account.reset();
+    app.reset();
 }
 
 TEST_F(SettingsScreenTest, NumberRowsAndTheRemindersBlock)
