@@ -3,19 +3,27 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Json.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/ColumnFilterMenu.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TableZoom.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/util/TableZoomGesture.h"
 
 #include <QAbstractTableModel>
 #include <QDebug>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace quorvane {
@@ -26,6 +34,9 @@ constexpr TextPair kView{"View", "Преглед"};
 constexpr TextPair kEdit{"Edit", "Редактирай"};
 constexpr TextPair kDelete{"Delete", "Изтрий"};
 constexpr TextPair kColumns{"Columns", "Колони"};
+constexpr TextPair kApply{"Apply", "Приложи"};
+constexpr TextPair kFiltered{"Filtered: showing %1 of %2 items", "Филтрирани: показва %1 от %2 елемента"};
+constexpr TextPair kClearFilters{"Clear All Filters", "Изчисти всички филтри"};
 } // namespace
 
 // Column 0 holds the selection check boxes; column i + 1 is the table's column i.
@@ -37,8 +48,7 @@ public:
     {
         beginResetModel();
         m_rows = std::move(rows);
-        m_order.resize(std::size_t(std::max(0, m_rows.count)));
-        std::iota(m_order.begin(), m_order.end(), 0);
+        fillOrder();
         QSet<QString> kept;
         for (int i = 0; i < m_rows.count; ++i) {
             if (m_selected.contains(m_rows.id(i)))
@@ -53,9 +63,36 @@ public:
         beginResetModel();
         m_sortColumn = std::move(column);
         m_ascending = ascending;
-        std::iota(m_order.begin(), m_order.end(), 0);
+        fillOrder();
         applySort();
         endResetModel();
+    }
+    // Rows for which `passes` is false are not shown; `filtered` columns show the filter mark.
+    void setFilter(std::function<bool(int)> passes, QSet<QString> filtered)
+    {
+        beginResetModel();
+        m_passes = std::move(passes);
+        m_filtered = std::move(filtered);
+        fillOrder();
+        applySort();
+        endResetModel();
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+    int totalCount() const { return m_rows.count; }
+    // The distinct texts of a column over every row, filtered or not, in text order.
+    QStringList columnValues(const QString& column) const
+    {
+        QSet<QString> values;
+        for (int i = 0; i < m_rows.count; ++i)
+            values.insert(m_rows.text(i, column));
+        QStringList list(values.begin(), values.end());
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+    QString textAt(int row, const QString& column) const { return m_rows.text(row, column); }
+    void setFilterIcon(QIcon icon)
+    {
+        m_filterIcon = std::move(icon);
     }
     void setLanguage(Language language)
     {
@@ -113,7 +150,11 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section == 0)
+        if (orientation != Qt::Horizontal || section == 0)
+            return {};
+        if (role == Qt::DecorationRole && m_filtered.contains(m_columns[section - 1].id))
+            return m_filterIcon;
+        if (role != Qt::DisplayRole)
             return {};
         return m_columns[section - 1].label.pick(m_language);
     }
@@ -137,6 +178,14 @@ private:
         if (onSelectionEdited)
             onSelectionEdited();
     }
+    void fillOrder()
+    {
+        m_order.clear();
+        for (int i = 0; i < m_rows.count; ++i) {
+            if (!m_passes || m_passes(i))
+                m_order.push_back(i);
+        }
+    }
     void applySort()
     {
         if (!m_sortColumn || m_rows.count == 0)
@@ -144,7 +193,7 @@ private:
         const QString column = *m_sortColumn;
         const auto key = [&](int row) { return m_rows.sortKey ? m_rows.sortKey(row, column) : m_rows.text(row, column); };
         std::vector<QString> keys(std::size_t(m_rows.count));
-        for (int i = 0; i < m_rows.count; ++i)
+        for (int i : m_order)
             keys[std::size_t(i)] = key(i);
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
             const int c = QString::localeAwareCompare(keys[std::size_t(a)], keys[std::size_t(b)]);
@@ -159,6 +208,9 @@ private:
     std::optional<QString> m_sortColumn;
     bool m_ascending = true;
     Language m_language = Language::english;
+    std::function<bool(int)> m_passes;
+    QSet<QString> m_filtered;
+    QIcon m_filterIcon;
 };
 
 GenericTable::GenericTable(Options options, QWidget* parent)
@@ -168,8 +220,26 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_model = std::make_unique<GenericTableModel>(m_options.columns, nullptr);
     m_model->onSelectionEdited = [this] { emit selectionChanged(m_model->selected()); };
 
-    auto* stack = new QStackedLayout(this);
-    stack->setStackingMode(QStackedLayout::StackAll);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
+    m_filterBar = new QWidget;
+    m_filterBar->setObjectName(m_options.tableId + QStringLiteral("FilterBar"));
+    auto* barLayout = new QHBoxLayout(m_filterBar);
+    barLayout->setContentsMargins(4, 0, 4, 0);
+    auto* barIcon = new MaterialIconLabel(materialIcon::filterList, 18, m_filterBar);
+    barLayout->addWidget(barIcon);
+    m_filterText = new QLabel;
+    m_filterText->setObjectName(m_options.tableId + QStringLiteral("FilterCount"));
+    barLayout->addWidget(m_filterText, 1);
+    m_clearFilters = variantButton(m_options.tableId + QStringLiteral("ClearFilters"), QString(), "text", m_filterBar);
+    barLayout->addWidget(m_clearFilters);
+    connect(m_clearFilters, &QPushButton::clicked, this, &GenericTable::clearColumnFilters);
+    m_filterBar->hide();
+    outer->addWidget(m_filterBar);
+    auto* body = new QWidget;
+    outer->addWidget(body, 1);
+    auto* stack = new QStackedLayout(body);
     m_view = new QTableView;
     m_view->setObjectName(m_options.tableId + QStringLiteral("View"));
     m_view->setModel(m_model.get());
@@ -207,14 +277,33 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     connect(m_view, &QWidget::customContextMenuRequested, this, &GenericTable::showRowMenu);
     connect(m_view->horizontalHeader(), &QWidget::customContextMenuRequested, this, &GenericTable::showHeaderMenu);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (!m_options.sortable || section == 0)
+        if (section == 0)
+            return;
+        if (m_options.filterable) {
+            openColumnMenu(m_options.columns[section - 1].id);
+            return;
+        }
+        if (!m_options.sortable)
             return;
         const QString id = m_options.columns[section - 1].id;
         const bool ascending = m_model->sortColumn() == id ? !m_model->ascending() : true;
         sortBy(id, ascending);
         storeSettings();
     });
-    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { storeSettings(); });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int width) {
+        if (m_applyingZoom || section == 0)
+            return;
+        m_baseWidths[m_options.columns[section - 1].id] = int(std::lround(width / m_zoom));
+        storeSettings();
+    });
+    for (int i = 0; i < m_options.columns.size(); ++i)
+        m_baseWidths[m_options.columns[i].id] = m_view->columnWidth(i + 1);
+    if (!m_options.zoomKey.isEmpty()) {
+        m_zoomControl = new TableZoomControl(m_zoom, {[this](double zoom) { setZoom(zoom); }, [this] { setZoom(m_zoom - 0.1); },
+                                                         [this] { setZoom(m_zoom + 0.1); }, [this] { setZoom(1.0); }});
+        m_zoomControl->setObjectName(m_options.tableId + QStringLiteral("Zoom"));
+        outer->addWidget(m_zoomControl);
+    }
     retranslate();
     updateEmptyState();
 }
@@ -292,7 +381,7 @@ QCoro::Task<void> GenericTable::loadSettings()
             for (int i = 0; i < m_options.columns.size(); ++i) {
                 const auto it = json.find(m_options.columns[i].id.toStdString());
                 if (it != json.end() && it->is_number())
-                    m_view->setColumnWidth(i + 1, std::max(40, it->get<int>()));
+                    m_baseWidths[m_options.columns[i].id] = std::max(40, it->get<int>());
             }
         }
         if (const auto hidden = store->readString(m_options.tableId + QStringLiteral("_column_visibility"))) {
@@ -313,6 +402,15 @@ QCoro::Task<void> GenericTable::loadSettings()
                     sortBy(QString::fromStdString(json["column"].get<std::string>()), json.value("ascending", true));
             }
         }
+        if (!m_options.zoomKey.isEmpty()) {
+            if (const auto zoom = store->readString(m_options.zoomKey)) {
+                bool number = false;
+                const double stored = zoom->toDouble(&number);
+                if (number)
+                    m_zoom = clampTableZoom(stored);
+            }
+        }
+        applyZoom();
         m_loadingSettings = false;
     } catch (const std::exception& error) {
         if (self)
@@ -328,7 +426,7 @@ void GenericTable::storeSettings()
     Json widths = Json::object();
     for (int i = 0; i < m_options.columns.size(); ++i) {
         if (!m_view->isColumnHidden(i + 1))
-            widths[m_options.columns[i].id.toStdString()] = m_view->columnWidth(i + 1);
+            widths[m_options.columns[i].id.toStdString()] = m_baseWidths.value(m_options.columns[i].id, m_view->columnWidth(i + 1));
     }
     QStringList hiddenList(m_hidden.begin(), m_hidden.end());
     hiddenList.sort();
@@ -389,19 +487,152 @@ void GenericTable::updateEmptyState()
     m_empty->setVisible(empty);
     if (empty)
         m_empty->raise();
+    m_filterBar->setVisible(!m_filters.isEmpty());
+    m_filterText->setText(
+        AppStrings::of(this)(kFiltered).arg(m_model->rowCount()).arg(m_model->totalCount()));
 }
 
 void GenericTable::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_empty->setText(strings(kNoMatches));
+    m_clearFilters->setText(strings(kClearFilters));
     m_model->setLanguage(strings.language());
+    m_model->setFilterIcon(materialIconOf(materialIcon::filterList, themeOf(this).scheme.primary, 16));
+    updateEmptyState();
+}
+
+int GenericTable::columnIndex(const QString& columnId) const
+{
+    for (int i = 0; i < m_options.columns.size(); ++i) {
+        if (m_options.columns[i].id == columnId)
+            return i;
+    }
+    return -1;
+}
+
+void GenericTable::setColumnFilter(const QString& columnId, const QSet<QString>& values)
+{
+    if (values.isEmpty())
+        m_filters.remove(columnId);
+    else
+        m_filters[columnId] = values;
+    applyFilters();
+}
+
+void GenericTable::clearColumnFilters()
+{
+    m_filters.clear();
+    applyFilters();
+}
+
+void GenericTable::applyFilters()
+{
+    std::function<bool(int)> passes;
+    if (!m_filters.isEmpty()) {
+        if (m_options.rowFilter) {
+            passes = [filter = m_options.rowFilter, filters = m_filters](int row) { return filter(row, filters); };
+        } else {
+            GenericTableModel* model = m_model.get();
+            passes = [model, filters = m_filters](int row) {
+                for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
+                    if (!it.value().contains(model->textAt(row, it.key())))
+                        return false;
+                }
+                return true;
+            };
+        }
+    }
+    const QList<QString> keys = m_filters.keys();
+    m_model->setFilter(std::move(passes), QSet<QString>(keys.begin(), keys.end()));
+    updateEmptyState();
+    emit columnFiltersChanged();
+}
+
+ColumnFilterMenu* GenericTable::openColumnMenu(const QString& columnId)
+{
+    const int index = columnIndex(columnId);
+    if (!m_options.filterable || index < 0)
+        return nullptr;
+    const AppStrings& strings = AppStrings::of(this);
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(m_options.tableId + QStringLiteral("ColumnMenu"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ColumnFilterMenu::Options options;
+    options.model.options = m_model->columnValues(columnId);
+    options.model.selectedValues = m_filters.value(columnId);
+    options.onApply = [this, columnId](QSet<QString> values) { setColumnFilter(columnId, values); };
+    options.showSort = m_options.sortable;
+    options.sortedByThisColumn = m_model->sortColumn() == columnId;
+    options.sortAscending = m_model->ascending();
+    options.onSort = [this, columnId](bool ascending) {
+        sortBy(columnId, ascending);
+        storeSettings();
+    };
+    options.applyLabel = strings(kApply);
+    auto* menu = new ColumnFilterMenu(std::move(options), popup);
+    layout->addWidget(menu);
+    connect(menu, &ColumnFilterMenu::closed, popup, &QWidget::close);
+    QHeaderView* header = m_view->horizontalHeader();
+    const QPoint below(header->sectionViewportPosition(index + 1), header->height());
+    popup->move(header->mapToGlobal(below));
+    popup->show();
+    return menu;
+}
+
+void GenericTable::setZoom(double zoom, bool store)
+{
+    const double next = clampTableZoom(zoom);
+    if (std::abs(next - m_zoom) < 0.001)
+        return;
+    m_zoom = next;
+    applyZoom();
+    if (store)
+        storeZoom();
+}
+
+void GenericTable::applyZoom()
+{
+    m_applyingZoom = true;
+    if (std::abs(m_zoom - 1.0) < 0.001) {
+        m_view->setFont(QFont()); // follows the screen's font again
+    } else {
+        QFont scaled = font();
+        if (scaled.pixelSize() > 0)
+            scaled.setPixelSize(std::max(1, int(std::lround(scaled.pixelSize() * m_zoom))));
+        else
+            scaled.setPointSizeF(scaled.pointSizeF() * m_zoom);
+        m_view->setFont(scaled);
+    }
+    m_view->verticalHeader()->setDefaultSectionSize(int(std::lround(30 * m_zoom)));
+    for (int i = 0; i < m_options.columns.size(); ++i) {
+        const int base = m_baseWidths.value(m_options.columns[i].id, 140);
+        m_view->setColumnWidth(i + 1, int(std::lround(base * m_zoom)));
+    }
+    if (m_zoomControl)
+        m_zoomControl->setZoom(m_zoom);
+    m_applyingZoom = false;
+}
+
+void GenericTable::storeZoom()
+{
+    if (m_options.zoomKey.isEmpty() || !m_options.preferences)
+        return;
+    startOwnedTask(this, QStringLiteral("tableZoom"), [preferences = m_options.preferences, key = m_options.zoomKey,
+                                                        zoom = m_zoom]() -> QCoro::Task<void> {
+        const std::shared_ptr<PreferenceStore> store = co_await preferences();
+        store->writeString(key, QString::number(zoom, 'f', 2));
+    });
 }
 
 void GenericTable::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    if (event->type() == QEvent::FontChange && !m_applyingZoom && std::abs(m_zoom - 1.0) >= 0.001)
+        applyZoom();
     QWidget::changeEvent(event);
 }
 

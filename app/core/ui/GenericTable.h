@@ -3,6 +3,7 @@
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/TextPair.h"
 
+#include <QFont>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -12,11 +13,14 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace quorvane {
 
+class ColumnFilterMenu;
 class GenericTableModel;
+class TableZoomControl;
 
 struct GenericTableColumn {
     QString id;
@@ -38,7 +42,9 @@ struct GenericTableRows {
 // columns (widths under "<tableId>_column_widths", hidden columns under
 // "<tableId>_column_visibility" in local preferences, starting from the given defaults), sorting
 // by a header click (kept under "<tableId>_sort" when asked), a row menu with View, Edit and
-// Delete, and "No items match the current filters" when no row is left.
+// Delete, and "No items match the current filters" when no row is left. A filterable table opens
+// a column's menu on a header click instead: its values to tick (and the sort when sortable),
+// with a bar that counts what the filters leave. A zoomable one has the zoom bar under it.
 class GenericTable : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +56,13 @@ public:
         bool sortable = true;
         bool persistSort = false;
         PreferenceStoreFactory preferences;
+        // Column filters live as long as the table.
+        bool filterable = false;
+        // Whether a row passes the column filters (column id to allowed texts); none: each
+        // filtered column's text is one of its allowed texts.
+        std::function<bool(int row, const QHash<QString, QSet<QString>>& filters)> rowFilter;
+        // The zoom bar; the zoom is kept under this preference key (none: no zoom).
+        QString zoomKey;
     };
 
     explicit GenericTable(Options options, QWidget* parent = nullptr);
@@ -64,6 +77,16 @@ public:
     void sortBy(const std::optional<QString>& columnId, bool ascending = true);
     // The row ids in the order shown.
     QStringList shownIds() const;
+
+    // An empty set removes the column's filter.
+    void setColumnFilter(const QString& columnId, const QSet<QString>& values);
+    void clearColumnFilters();
+    const QHash<QString, QSet<QString>>& columnFilters() const { return m_filters; }
+    // Opens the column's menu under its header (a filterable table only); the menu, for tests.
+    ColumnFilterMenu* openColumnMenu(const QString& columnId);
+    double zoom() const { return m_zoom; }
+    // Limited to 60 % ... 120 %; stored when asked and the table has a zoom key.
+    void setZoom(double zoom, bool store = true);
     QTableView* view() const { return m_view; }
 
     // Reads the stored widths, hidden columns and sort; failures leave the defaults.
@@ -74,6 +97,7 @@ signals:
     void rowViewRequested(const QString& id);
     void rowEditRequested(const QString& id);
     void rowDeleteRequested(const QString& id);
+    void columnFiltersChanged();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -83,14 +107,28 @@ private:
     void showRowMenu(const QPoint& position);
     void showHeaderMenu(const QPoint& position);
     void storeSettings();
+    void storeZoom();
     void updateEmptyState();
+    void applyFilters();
+    void applyZoom();
+    int columnIndex(const QString& columnId) const;
 
     Options m_options;
     QTableView* m_view = nullptr;
     QLabel* m_empty = nullptr;
+    QWidget* m_filterBar = nullptr;
+    QLabel* m_filterText = nullptr;
+    QPushButton* m_clearFilters = nullptr;
+    TableZoomControl* m_zoomControl = nullptr;
     std::unique_ptr<GenericTableModel> m_model;
     QSet<QString> m_hidden;
+    QHash<QString, QSet<QString>> m_filters;
+    // Column widths at 100 %: what is stored, and what the zoom scales.
+    QHash<QString, int> m_baseWidths;
+    QFont m_baseFont;
+    double m_zoom = 1.0;
     bool m_loadingSettings = false;
+    bool m_applyingZoom = false;
 };
 
 } // namespace quorvane

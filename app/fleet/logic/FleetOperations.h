@@ -46,12 +46,14 @@ struct FleetRepairJob {
         (QString) status,
         (std::optional<QString>) serviceProvider,
         (std::optional<double>) estimatedCost,
+        (std::optional<double>) actualCost,
         (std::optional<Instant>) expectedReturnAt,
         (std::optional<Instant>) appointmentAt,
         (bool) requiresApproval,
         (std::optional<Instant>) approvedAt,
         (std::optional<double>) approvedBudget,
-        (std::optional<Instant>) createdAt)
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) completedAt)
 };
 
 struct FleetInspection {

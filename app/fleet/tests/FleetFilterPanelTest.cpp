@@ -2,7 +2,9 @@
 // All touches nothing until Apply, the exact values come from the company's vehicles through the
 // multi-value picker, and Apply narrows the list.
 
+#include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/MultiValueFilterRow.h"
+#include "core/util/PreferenceKeys.h"
 #include "fleet/tests/FleetScreensFixture.h"
 
 #include <QButtonGroup>
@@ -150,6 +152,29 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
     QTest::mouseClick(child<QAbstractButton>(dialog, "fleetFilterApply"), Qt::LeftButton);
     EXPECT_TRUE(eventually([&] { return controller.filters().makes.isEmpty(); }));
     EXPECT_EQ(controller.filters().years, (QSet<qint64>{2020, 2018}));
+}
+
+TEST_F(FleetScreensTest, TheTableFiltersByColumnValuesAndKeepsItsZoomPerAccount)
+{
+    runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
+    runTask(trucks().createTruck(vehicle(u"PB 3000 AA"_qs, u"trailer"_qs)));
+    auto* screen = show(new FleetManagementScreen(context()));
+    ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));
+    auto* table = screen->findChild<GenericTable*>(u"truck_table"_qs);
+    ColumnFilterMenu* menu = table->openColumnMenu(u"type"_qs);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->findChild<QWidget*>(u"sortAscending"_qs), nullptr) << "the list query orders the rows";
+    auto* list = child<QListWidget>(menu, "columnFilterList");
+    const QList<QListWidgetItem*> trailer = list->findItems(u"Trailer"_qs, Qt::MatchExactly);
+    ASSERT_EQ(trailer.size(), 1);
+    trailer.first()->setCheckState(Qt::Checked);
+    QTest::mouseClick(child<QAbstractButton>(menu, "columnFilterApply"), Qt::LeftButton);
+    EXPECT_EQ(shownRows(screen, "truck_table"), 1);
+    EXPECT_EQ(child<QLabel>(screen, "truck_tableFilterCount")->text(), u"Filtered: showing 1 of 2 items"_qs);
+
+    table->setZoom(0.8);
+    const QString key = scopedPreferenceKey(u"truck_table_zoom", account().read(storageScopeKeyProvider));
+    EXPECT_TRUE(eventually([&] { return preferences.readString(key) == u"0.80"_qs; }));
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "fleet/ui/TruckDetailsScreen.h"
 #include "fleet/ui/TruckDocumentDialog.h"
 #include "fleet/ui/TruckDocumentPreview.h"
+#include "fleet/ui/TruckDocumentsPanel.h"
 #include "fleet/ui/VehicleFormPage.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/fakes/VehicleReferenceFake.h"
@@ -224,6 +225,13 @@ inline int shownRows(QWidget* page, const char* table)
 {
     auto* view = page->findChild<QTableView*>(QString::fromLatin1(table) + u"View"_qs);
     return view ? view->model()->rowCount() : -1;
+}
+
+// The documents the panel on a page lists; -1 without one.
+inline int documentRows(QWidget* page)
+{
+    auto* panel = page->findChild<TruckDocumentsPanel*>();
+    return panel ? int(panel->shownIds().size()) : -1;
 }
 
 } // namespace fleettest

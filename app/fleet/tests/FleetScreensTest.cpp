@@ -808,7 +808,7 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     runTask(dialog->save());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     delete dialog;
-    ASSERT_TRUE(eventually([&] { return shownRows(page, "truck_documents_table") == 2; }));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 2; }));
     const auto rows = seed.rows(u"select title, file_url, file_type from public.truck_documents where truck_id = $1 order by title"_qs,
         nlohmann::json::array({truck.id.toStdString()}));
     ASSERT_EQ(rows.size(), 2u);
@@ -820,14 +820,13 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     EXPECT_TRUE(reference.endsWith(u".pdf"_qs));
     EXPECT_EQ(runTask(account().read(truckDocumentStorageProvider).download(reference)), QByteArray("%PDF-1.4 policy"));
 
-    auto* table = page->findChild<GenericTable*>(u"truck_documents_table"_qs);
-    const QString firstId = table->shownIds().first();
+    const QString firstId = page->findChild<TruckDocumentsPanel*>()->shownIds().first();
     runTask(page->openDocument(firstId));
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_TRUE(opener->opened[0].query().contains(u"token="_qs));
 
     picture(u"truck-details"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
-        [](QWidget* p) { return shownRows(p, "truck_documents_table") == 2; });
+        [](QWidget* p) { return documentRows(p) == 2; });
     picture(u"truck-document-dialog"_qs, [&] {
         auto* d = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt);
         d->setWindowFlags(Qt::Widget);
@@ -835,7 +834,7 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     }, [](QWidget*) { return true; }, QSize(520, 460));
 
     page = show(new TruckDetailsScreen(context(), truck.id));
-    ASSERT_TRUE(eventually([&] { return shownRows(page, "truck_documents_table") == 2; }));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 2; }));
     auto done = std::make_shared<bool>(false);
     startOwnedTask(page, u"delete"_qs, [page, firstId, done]() -> QCoro::Task<void> {
         co_await page->deleteDocument(firstId);
@@ -844,7 +843,7 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));
     QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return *done; }));
-    ASSERT_TRUE(eventually([&] { return shownRows(page, "truck_documents_table") == 1; }));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 1; }));
 }
 
 TEST_F(FleetScreensTest, ThePreviewDrawsPdfsAndImagesAndShowsWhatItCannotDraw)

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/KeyboardShortcutScope.h"
+#include "core/util/PreferenceKeys.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -181,8 +182,11 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     options.defaultColumnWidths = {{u"plate"_qs, 130}, {u"type"_qs, 90}, {u"year"_qs, 70}, {u"mileage"_qs, 110}};
     options.defaultHiddenColumns = {u"emission"_qs};
     options.sortable = false; // the list query orders the rows
-    if (m_account)
+    options.filterable = true;
+    if (m_account) {
         options.preferences = m_account->read(localPreferenceStoreProvider);
+        options.zoomKey = scopedPreferenceKey(u"truck_table_zoom", m_account->read(storageScopeKeyProvider));
+    }
     m_table = new GenericTable(options);
     m_listStates->addWidget(m_table);
     m_grid = new FleetVehicleGrid(m_account, m_context.router);

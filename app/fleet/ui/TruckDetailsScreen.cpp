@@ -16,7 +16,10 @@
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/TruckDocumentDialog.h"
 #include "fleet/ui/TruckDocumentPreview.h"
+#include "fleet/ui/RepairHistoryPanel.h"
+#include "fleet/ui/TruckDocumentsPanel.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,19 +34,11 @@ constexpr TextPair kBack{"Back", "Назад"};
 constexpr TextPair kEdit{"Edit", "Редактирай"};
 constexpr TextPair kConnections{"Manage Connections", "Управление на връзки"};
 constexpr TextPair kNotFound{"Truck not found", "Камионът не е намерен"};
-constexpr TextPair kDocuments{"Documents", "Документи"};
-constexpr TextPair kAddDocument{"Add Document", "Добави документ"};
-constexpr TextPair kNoDocuments{"No documents yet", "Все още няма документи"};
 constexpr TextPair kDeleteTitle{"Delete Document", "Изтрий документ"};
-constexpr TextPair kDeleteMessage{"Are you sure you want to delete this document?", "Сигурни ли сте, че искате да изтриете този документ?"};
+constexpr TextPair kDeleteMessage{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
 constexpr TextPair kDeleted{"Document deleted", "Документът е изтрит"};
 constexpr TextPair kOpenFailed{"The document could not be opened.", "Документът не можа да се отвори."};
 constexpr TextPair kLoadFailed{"Documents could not be loaded: ", "Документите не можаха да се заредят: "};
-constexpr TextPair kColumnsType{"Type", "Тип"};
-constexpr TextPair kColumnsTitle{"Title", "Заглавие"};
-constexpr TextPair kColumnsExpiry{"Expires", "Изтича"};
-constexpr TextPair kColumnsStatus{"Status", "Състояние"};
-constexpr TextPair kColumnsFile{"File", "Файл"};
 
 QString message(const std::exception& error)
 {
@@ -77,24 +72,25 @@ TruckDetailsScreen::TruckDetailsScreen(FleetScreenContext context, QString truck
     m_facts->setTextFormat(Qt::RichText);
     layout->addWidget(m_facts);
     layout->addWidget(new TruckAvailabilityPanel(m_account, m_truckId, this));
+    if (m_account)
+        layout->addWidget(new RepairHistoryPanel(*m_account, m_truckId, this));
 
-    auto* docsHeader = new QHBoxLayout;
-    m_documentsTitle = new QLabel;
-    m_documentsTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
-    m_addDocument = variantButton(QStringLiteral("truckAddDocument"), QString(), "outlined", this);
-    docsHeader->addWidget(m_documentsTitle, 1);
-    docsHeader->addWidget(m_addDocument);
-    layout->addLayout(docsHeader);
-    m_documentsState = new QLabel;
-    m_documentsState->setObjectName(QStringLiteral("truckDocumentsState"));
-    layout->addWidget(m_documentsState);
-    GenericTable::Options options;
-    options.tableId = QStringLiteral("truck_documents_table");
-    options.columns = {{u"type"_qs, kColumnsType}, {u"title"_qs, kColumnsTitle}, {u"expiry"_qs, kColumnsExpiry},
-        {u"status"_qs, kColumnsStatus}, {u"file"_qs, kColumnsFile}};
-    options.sortable = false;
-    m_table = new GenericTable(options);
-    layout->addWidget(m_table, 1);
+    TruckDocumentsPanel::Actions actions;
+    actions.add = [this] { startOwnedTask(this, QStringLiteral("truckDocumentAdd"), [this] { return editDocument(std::nullopt); }); };
+    actions.edit = [this](const QString& id) {
+        startOwnedTask(this, QStringLiteral("truckDocumentEdit"), [this, id] { return editDocument(id); });
+    };
+    actions.remove = [this](const QString& id) {
+        startOwnedTask(this, QStringLiteral("truckDocumentDelete"), [this, id] { return deleteDocument(id); });
+    };
+    actions.previewFullWindow = [this](const QString& id) { previewDocument(id); };
+    actions.retry = [this] { startOwnedTask(this, QStringLiteral("truckDocumentsLoad"), [this] { return reloadDocuments(); }); };
+    actions.openExternally = [this](const TruckDocument& document) {
+        startOwnedTask(this, QStringLiteral("truckDocumentOpen"), [this, id = document.id] { return openDocument(id); });
+    };
+    actions.today = [this] { return m_account ? m_account->clock().now().toLocal().toDateTime().date() : QDate::currentDate(); };
+    m_documentsPanel = new TruckDocumentsPanel(m_account, std::move(actions));
+    layout->addWidget(m_documentsPanel, 1);
 
     connect(m_back, &QPushButton::clicked, this, [this] {
         if (!m_context.router)
@@ -118,14 +114,6 @@ TruckDetailsScreen::TruckDetailsScreen(FleetScreenContext context, QString truck
                 co_await TruckAssignmentPanel::open(account, id, plate, self.data());
             });
     });
-    connect(m_addDocument, &QPushButton::clicked, this,
-        [this] { startOwnedTask(this, QStringLiteral("truckDocumentAdd"), [this] { return editDocument(std::nullopt); }); });
-    connect(m_table, &GenericTable::rowViewRequested, this, &TruckDetailsScreen::previewDocument);
-    connect(m_table, &GenericTable::rowEditRequested, this,
-        [this](const QString& id) { startOwnedTask(this, QStringLiteral("truckDocumentEdit"), [this, id] { return editDocument(id); }); });
-    connect(m_table, &GenericTable::rowDeleteRequested, this,
-        [this](const QString& id) { startOwnedTask(this, QStringLiteral("truckDocumentDelete"), [this, id] { return deleteDocument(id); }); });
-
     if (m_account) {
         m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
         m_subscriptions.push_back(m_account->listen(truckDocumentsRevisionProvider, [this] {
@@ -167,8 +155,6 @@ void TruckDetailsScreen::refresh()
     m_back->setText(u"← "_qs + strings(kBack));
     m_edit->setText(strings(kEdit));
     m_connections->setText(strings(kConnections));
-    m_documentsTitle->setText(strings(kDocuments));
-    m_addDocument->setText(u"+ "_qs + strings(kAddDocument));
     const Truck* current = truck();
     m_connections->setEnabled(current && isTruck(*current));
     m_edit->setEnabled(current != nullptr);
@@ -201,50 +187,6 @@ void TruckDetailsScreen::refresh()
     m_facts->setText(facts);
 }
 
-void TruckDetailsScreen::showDocuments()
-{
-    const AppStrings& strings = AppStrings::of(this);
-    const QDate today = m_account ? m_account->clock().now().toLocal().toDateTime().date() : QDate::currentDate();
-    const Language language = strings.language();
-    auto documents = m_documents;
-    GenericTableRows rows;
-    rows.count = int(documents->size());
-    rows.id = [documents](int row) { return (*documents)[row].id; };
-    rows.text = [documents, today, language](int row, const QString& column) -> QString {
-        const TruckDocument& document = (*documents)[row];
-        const bool bulgarian = language == Language::bulgarian;
-        if (column == u"type")
-            return truckDocumentTypeLabel(document, bulgarian);
-        if (column == u"title")
-            return document.title;
-        if (column == u"expiry")
-            return document.expirationDate ? document.expirationDate->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("—");
-        if (column == u"status")
-            return expiryBadgeText(document, today, bulgarian);
-        if (column == u"file")
-            return document.fileName.value_or(QString());
-        return {};
-    };
-    const AppPalette& palette = AppPalette::of(this);
-    const QColor error = themeOf(this).scheme.error;
-    rows.textColor = [documents, today, palette, error](int row, const QString& column) -> QColor {
-        if (column != u"status")
-            return {};
-        switch (expirationStatus((*documents)[row], today)) {
-        case DocumentExpirationStatus::expired:
-            return error;
-        case DocumentExpirationStatus::expiringSoon:
-            return palette.warning;
-        default:
-            return palette.neutral600;
-        }
-    };
-    m_table->setRows(std::move(rows));
-    m_documentsState->setVisible(documents->isEmpty());
-    if (documents->isEmpty())
-        m_documentsState->setText(strings(kNoDocuments));
-}
-
 QCoro::Task<void> TruckDetailsScreen::reloadDocuments()
 {
     if (!m_account)
@@ -254,13 +196,13 @@ QCoro::Task<void> TruckDetailsScreen::reloadDocuments()
         QList<TruckDocument> documents = co_await m_account->read(truckDocumentsRepositoryProvider).fetchForTruck(m_truckId);
         if (!self)
             co_return;
-        *m_documents = std::move(documents);
-        showDocuments();
+        *m_documents = documents;
+        m_documentsPanel->setDocuments(std::move(documents));
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        m_documentsState->setText(AppStrings::of(this)(kLoadFailed) + message(error));
-        m_documentsState->show();
+        qDebug().noquote() << AppStrings::forLanguage(Language::english)(kLoadFailed) + message(error);
+        m_documentsPanel->showFailure();
     }
 }
 
@@ -281,8 +223,8 @@ QCoro::Task<void> TruckDetailsScreen::deleteDocument(QString documentId)
         co_return;
     const AppStrings& strings = AppStrings::of(this);
     QPointer<TruckDetailsScreen> self(this);
-    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(kDeleteTitle), strings(kDeleteMessage),
-        strings(fleetTexts::deleteWord));
+    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(kDeleteTitle),
+        strings(kDeleteMessage) + document->title + u'?', strings(fleetTexts::deleteWord));
     if (!self || confirmed != true)
         co_return;
     try {
@@ -336,10 +278,8 @@ QCoro::Task<void> TruckDetailsScreen::openDocument(QString documentId)
 
 void TruckDetailsScreen::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange) {
+    if (event->type() == QEvent::LanguageChange)
         refresh();
-        showDocuments();
-    }
     QWidget::changeEvent(event);
 }
 

@@ -15,14 +15,14 @@ class QPushButton;
 
 namespace quorvane {
 
-class GenericTable;
+class TruckDocumentsPanel;
 class ProviderContainer;
 class ProviderSubscription;
 struct Truck;
 struct TruckDocument;
 
 // The page of "/transport/fleet/trucks/<id>": the vehicle's facts, its driver and trailer (with
-// the assignment panel), and its documents with their expiry, opened, edited and deleted here.
+// the assignment panel), and its documents panel; documents are opened, edited and deleted here.
 class TruckDetailsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -41,7 +41,6 @@ protected:
 
 private:
     void refresh();
-    void showDocuments();
     const Truck* truck() const;
     std::optional<TruckDocument> documentById(const QString& id) const;
 
@@ -55,10 +54,7 @@ private:
     QPushButton* m_back = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_connections = nullptr;
-    QLabel* m_documentsTitle = nullptr;
-    QPushButton* m_addDocument = nullptr;
-    GenericTable* m_table = nullptr;
-    QLabel* m_documentsState = nullptr;
+    TruckDocumentsPanel* m_documentsPanel = nullptr;
 };
 
 } // namespace quorvane

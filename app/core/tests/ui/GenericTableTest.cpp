@@ -1,0 +1,119 @@
+// The shared data table's column menus (values to tick, the count of what the filters leave, the
+// sort offered only when the table sorts) and its zoom, kept under the table's zoom key.
+
+#include "core/ui/ColumnFilterMenu.h"
+#include "core/ui/GenericTable.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+struct City {
+    QString id;
+    QString name;
+    QString country;
+};
+
+GenericTableRows rowsOf(const QList<City>& cities)
+{
+    auto shared = std::make_shared<QList<City>>(cities);
+    GenericTableRows rows;
+    rows.count = int(cities.size());
+    rows.id = [shared](int row) { return (*shared)[row].id; };
+    rows.text = [shared](int row, const QString& column) {
+        return column == u"name" ? (*shared)[row].name : (*shared)[row].country;
+    };
+    return rows;
+}
+
+GenericTable::Options options(testing::MemoryPreferenceStore& preferences, bool sortable)
+{
+    GenericTable::Options options;
+    options.tableId = u"city_table"_qs;
+    options.columns = {{u"name"_qs, {"Name", "Име"}}, {u"country"_qs, {"Country", "Държава"}}};
+    options.defaultColumnWidths = {{u"name"_qs, 200}, {u"country"_qs, 100}};
+    options.sortable = sortable;
+    options.filterable = true;
+    options.zoomKey = u"city_table_zoom_scope"_qs;
+    options.preferences = preferences.factory();
+    return options;
+}
+
+const QList<City> kCities{{u"1"_qs, u"Sofia"_qs, u"BG"_qs}, {u"2"_qs, u"Varna"_qs, u"BG"_qs}, {u"3"_qs, u"Wien"_qs, u"AT"_qs},
+    {u"4"_qs, u"Graz"_qs, u"AT"_qs}, {u"5"_qs, u"Brno"_qs, u"CZ"_qs}};
+
+TEST(GenericTableTest, AColumnMenuFiltersByTickedValuesAndTheBarClearsThem)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable table(options(preferences, false));
+    table.setRows(rowsOf(kCities));
+    table.show();
+
+    ColumnFilterMenu* menu = table.openColumnMenu(u"country"_qs);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->findChild<QWidget*>(u"sortAscending"_qs), nullptr) << "no sort in a table that does not sort";
+    auto* list = menu->findChild<QListWidget*>(u"columnFilterList"_qs);
+    ASSERT_EQ(list->count(), 3);
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text() != u"CZ")
+            list->item(i)->setCheckState(Qt::Checked);
+    }
+    QTest::mouseClick(menu->findChild<QAbstractButton*>(u"columnFilterApply"_qs), Qt::LeftButton);
+    EXPECT_EQ(table.shownIds(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs})) << "the given order stays";
+    EXPECT_EQ(table.columnFilters().value(u"country"_qs), (QSet<QString>{u"BG"_qs, u"AT"_qs}));
+    EXPECT_TRUE(table.findChild<QWidget*>(u"city_tableFilterBar"_qs)->isVisible());
+    EXPECT_EQ(table.findChild<QLabel*>(u"city_tableFilterCount"_qs)->text(), u"Filtered: showing 4 of 5 items"_qs);
+
+    // Filters of two columns hold together; new rows are filtered as they come.
+    table.setColumnFilter(u"name"_qs, {u"Wien"_qs, u"Brno"_qs});
+    EXPECT_EQ(table.shownIds(), QStringList{u"3"_qs});
+    QList<City> more = kCities;
+    more.append({u"6"_qs, u"Wien"_qs, u"AT"_qs});
+    table.setRows(rowsOf(more));
+    EXPECT_EQ(table.shownIds(), (QStringList{u"3"_qs, u"6"_qs}));
+
+    QTest::mouseClick(table.findChild<QAbstractButton*>(u"city_tableClearFilters"_qs), Qt::LeftButton);
+    EXPECT_EQ(table.shownIds().size(), 6);
+    EXPECT_FALSE(table.findChild<QWidget*>(u"city_tableFilterBar"_qs)->isVisible());
+}
+
+TEST(GenericTableTest, TheMenuSortsASortableTableAndTheZoomIsKept)
+{
+    testing::MemoryPreferenceStore preferences;
+    {
+        GenericTable table(options(preferences, true));
+        table.setRows(rowsOf(kCities));
+        table.show();
+        ColumnFilterMenu* menu = table.openColumnMenu(u"name"_qs);
+        ASSERT_NE(menu, nullptr);
+        QTest::mouseClick(menu->findChild<QAbstractButton*>(u"sortDescending"_qs), Qt::LeftButton);
+        EXPECT_EQ(table.shownIds(), (QStringList{u"3"_qs, u"2"_qs, u"1"_qs, u"4"_qs, u"5"_qs}));
+
+        const int width = table.view()->columnWidth(1);
+        QTest::mouseClick(table.findChild<QAbstractButton*>(u"table_zoom_out_button"_qs), Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(table.zoom(), 0.9);
+        EXPECT_EQ(table.view()->columnWidth(1), int(std::lround(width * 0.9)));
+        table.setZoom(0.2);
+        EXPECT_DOUBLE_EQ(table.zoom(), 0.6) << "limited to 60 %";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preferences.readString(u"city_table_zoom_scope"_qs) == u"0.60"_qs; }));
+    }
+    GenericTable again(options(preferences, true));
+    testing::runTask(again.loadSettings());
+    EXPECT_DOUBLE_EQ(again.zoom(), 0.6);
+    EXPECT_EQ(again.view()->columnWidth(1), 120) << "the stored width is the unzoomed one";
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,60 @@
+// The truck page's documents panel on the real backend: chips and search narrow the rows, a wide
+// panel previews the selected document beside the list, a narrow one opens the preview over the
+// window.
+
+#include "fleet/tests/FleetScreensFixture.h"
+
+namespace quorvane {
+namespace fleettest {
+namespace {
+
+TEST_F(FleetScreensTest, TheDocumentsPanelFiltersSearchesAndPreviewsBesideTheList)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 5151 KX"_qs)));
+    TruckDocumentEditor& editor = account().read(truckDocumentEditorProvider);
+    const QDate today = QDate::currentDate();
+    TruckDocumentValues expired;
+    expired.title = u"Inspection"_qs;
+    expired.expirationDate = today.addDays(-7);
+    TruckDocumentValues valid;
+    valid.title = u"Vignette"_qs;
+    valid.expirationDate = today.addDays(100);
+    TruckDocumentValues open;
+    open.title = u"Permit"_qs;
+    const TruckDocument inspection = runTask(editor.create(truck.id, expired, std::nullopt));
+    const TruckDocument vignette = runTask(editor.create(truck.id, valid, PickedDocumentFile{u"policy.PDF"_qs, "%PDF-1.4 x"}));
+    runTask(editor.create(truck.id, open, std::nullopt));
+
+    const auto panelOf = [](QWidget* page) { return page->findChild<TruckDocumentsPanel*>(); };
+    picture(u"truck-documents-panel"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
+        [&](QWidget* page) { return documentRows(page) == 3; }, QSize(1300, 900));
+
+    auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(1300, 900));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 3; }));
+    TruckDocumentsPanel* panel = panelOf(page);
+    ASSERT_TRUE(eventually([&] { return panel->isWide(); }));
+    EXPECT_EQ(panel->shownIds(), (QStringList{inspection.id, vignette.id, panel->shownIds().value(2)}));
+    EXPECT_EQ(child<QLabel>(panel, "truckDocumentsCount")->text(), u"3 documents"_qs);
+    EXPECT_EQ(child<QAbstractButton>(panel, "truckDocumentChip_expired")->text(), u"EXPIRED 1"_qs);
+    // Without a stored choice the first document with a file is previewed, beside the list.
+    EXPECT_EQ(panel->selectedId(), vignette.id);
+    EXPECT_TRUE(eventually([&] { return panel->findChild<TruckDocumentPreview*>() != nullptr; }));
+
+    QTest::mouseClick(child<QAbstractButton>(panel, "truckDocumentChip_expired"), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return panel->shownIds() == QStringList{inspection.id}; }));
+    QTest::keyClicks(child<QLineEdit>(panel, "truckDocumentSearch"), u"policy"_qs);
+    EXPECT_TRUE(eventually([&] { return panel->shownIds().isEmpty(); })) << "the policy file is valid, not expired";
+    EXPECT_TRUE(eventually([&] { return panel->findChild<QWidget*>(u"truckDocumentNoPreview"_qs) != nullptr; }));
+    QTest::mouseClick(child<QAbstractButton>(panel, "truckDocumentChip_all"), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return panel->shownIds() == QStringList{vignette.id}; })) << "the file name is searched";
+
+    // Narrow, a tapped row opens the preview over the window.
+    window->resize(700, 900);
+    ASSERT_TRUE(eventually([&] { return !panel->isWide(); }));
+    panel->tapRow(vignette.id);
+    EXPECT_TRUE(eventually([&] { return window->findChild<QDialog*>(u"truckDocumentPreviewDialog"_qs) != nullptr; }));
+}
+
+} // namespace
+} // namespace fleettest
+} // namespace quorvane

@@ -1,0 +1,89 @@
+#pragma once
+
+// moc cannot expand the enumeration macros.
+#ifndef Q_MOC_RUN
+#include "core/models/catalogue/FleetRecords.h"
+#endif
+
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace quorvane {
+
+class ProviderContainer;
+
+// The documents of one vehicle: chips by expiry state with their counts, a search, the rows by
+// urgency and, on a panel at least 860 px wide, the selected document's preview beside the list.
+// Narrower, a tapped row opens the window-filling preview. What the rows' menus and the Add
+// button ask for is the page's to do.
+class TruckDocumentsPanel : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> add{};
+        std::function<void(const QString& id)> edit{};
+        std::function<void(const QString& id)> remove{};
+        std::function<void(const QString& id)> previewFullWindow{};
+        std::function<void()> retry{};
+        std::function<void(const TruckDocument&)> openExternally{};
+        // The calendar day expiry is counted from.
+        std::function<QDate()> today{};
+    };
+
+    TruckDocumentsPanel(ProviderContainer* account, Actions actions, QWidget* parent = nullptr);
+
+    void showLoading();
+    void showFailure();
+    void setDocuments(QList<TruckDocument> documents);
+
+    void setFilter(DocumentFilter filter);
+    void setSearch(const QString& text);
+    // Stores the selection; narrow, it also opens the window-filling preview.
+    void tapRow(const QString& id);
+    QStringList shownIds() const;
+    std::optional<QString> selectedId() const { return m_selectedId; }
+    bool isWide() const { return m_wide; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void scheduleRebuild();
+    QWidget* rowFor(const TruckDocument& document, bool selected);
+
+    ProviderContainer* m_account;
+    Actions m_actions;
+    enum class State { loading, failed, loaded } m_state = State::loading;
+    QList<TruckDocument> m_documents;
+    DocumentFilter m_filter = DocumentFilter::all;
+    QString m_search;
+    std::optional<QString> m_storedSelection;
+    std::optional<QString> m_selectedId;
+    std::optional<TruckDocument> m_previewed;
+    QStringList m_shown;
+    bool m_wide = false;
+    bool m_rebuildPending = false;
+    QLabel* m_title = nullptr;
+    QLabel* m_count = nullptr;
+    QPushButton* m_add = nullptr;
+    QLineEdit* m_searchField = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_messageHolder = nullptr;
+    QWidget* m_listColumn = nullptr;
+    QWidget* m_chipHolder = nullptr;
+    QWidget* m_rowsHolder = nullptr;
+    QWidget* m_divider = nullptr;
+    QWidget* m_previewHolder = nullptr;
+};
+
+} // namespace quorvane
