@@ -9,18 +9,8 @@
 
 namespace quorvane {
 
-inline const Provider<DocumentSession> documentSessionProvider{"documentSession",
-    [](Ref&) { return std::make_unique<DocumentSession>(); }};
+extern const Provider<DocumentSession> documentSessionProvider;
 
-inline const Provider<CompanyDocumentStorage> companyDocumentStorageProvider{"companyDocumentStorage",
-    ProviderScope::account, [](Ref& ref) {
-    DocumentSession& session = ref.watch(documentSessionProvider);
-    const QString userId = ref.watch(accountUserIdProvider);
-    const QString companyId = ref.watch(profileCompanyIdProvider).value_or(QString());
-    if (!userId.isEmpty() && !companyId.isEmpty())
-        session.begin(userId, companyId);
-    ref.onDispose([&session] { session.end(); });
-    return std::make_unique<CompanyDocumentStorage>(ref.watch(backendClientProvider), session, userId, companyId);
-}};
+extern const Provider<CompanyDocumentStorage> companyDocumentStorageProvider;
 
 } // namespace quorvane

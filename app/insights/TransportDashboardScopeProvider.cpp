@@ -43,3 +43,10 @@ AsyncValue<TransportDashboardScope> buildTransportDashboardScopeValue(Ref& ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<AsyncValue<TransportDashboardScope>> transportDashboardScopeProvider{"transportDashboardScope",
+    ProviderScope::account, buildTransportDashboardScopeValue, Retention::keepFor(std::chrono::seconds(60))};
+
+} // namespace quorvane

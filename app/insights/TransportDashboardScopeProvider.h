@@ -13,7 +13,6 @@ namespace quorvane {
 // vehicle list changes; with selected customers it waits for the customer list (and fails with
 // its error). The period's days are Bulgarian days (Europe/Sofia) by the account's clock.
 AsyncValue<TransportDashboardScope> buildTransportDashboardScopeValue(Ref& ref);
-inline const Provider<AsyncValue<TransportDashboardScope>> transportDashboardScopeProvider{"transportDashboardScope",
-    ProviderScope::account, buildTransportDashboardScopeValue, Retention::keepFor(std::chrono::seconds(60))};
+extern const Provider<AsyncValue<TransportDashboardScope>> transportDashboardScopeProvider;
 
 } // namespace quorvane

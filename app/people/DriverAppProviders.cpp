@@ -116,3 +116,22 @@ QCoro::Task<QList<DriverLiveLocation>> loadDriverLiveLocationList(Ref ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const FutureProvider<QList<DriverAttentionRow>> driverAttentionProvider{"driverAttention", ProviderScope::account,
+    loadDriverAttentionList, Retention::disposeImmediately()};
+
+const Provider<DriverDocumentsRepository> driverDocumentsRepositoryProvider{"driverDocumentsRepository",
+    ProviderScope::account, [](Ref& ref) { return std::make_unique<DriverDocumentsRepository>(ref.watch(backendClientProvider)); }};
+
+const FutureProviderFamily<QList<DriverDocumentUpload>, QString> workOrderDriverDocumentsProvider{
+    "workOrderDriverDocuments", ProviderScope::account, loadWorkOrderDriverDocumentList, Retention::disposeImmediately()};
+
+const FutureProviderFamily<QList<Json>, QString> workOrderDriverStatusProvider{"workOrderDriverStatus",
+    ProviderScope::account, loadWorkOrderDriverStatusList, Retention::disposeImmediately()};
+
+const FutureProvider<QList<DriverLiveLocation>> driverLiveLocationsProvider{"driverLiveLocations",
+    ProviderScope::account, loadDriverLiveLocationList, Retention::disposeImmediately()};
+
+} // namespace quorvane

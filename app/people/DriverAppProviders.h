@@ -21,27 +21,22 @@ inline constexpr std::chrono::seconds kWorkOrderDriverReload{60};
 
 // Follows the profile's company; reloads 30 s after each load while watched.
 QCoro::Task<QList<DriverAttentionRow>> loadDriverAttentionList(Ref ref);
-inline const FutureProvider<QList<DriverAttentionRow>> driverAttentionProvider{"driverAttention", ProviderScope::account,
-    loadDriverAttentionList, Retention::disposeImmediately()};
+extern const FutureProvider<QList<DriverAttentionRow>> driverAttentionProvider;
 
-inline const Provider<DriverDocumentsRepository> driverDocumentsRepositoryProvider{"driverDocumentsRepository",
-    ProviderScope::account, [](Ref& ref) { return std::make_unique<DriverDocumentsRepository>(ref.watch(backendClientProvider)); }};
+extern const Provider<DriverDocumentsRepository> driverDocumentsRepositoryProvider;
 
 // A work order's scans; reloaded on every update of its driver assignments and every 60 s.
 QCoro::Task<QList<DriverDocumentUpload>> loadWorkOrderDriverDocumentList(Ref ref, const QString& tripId);
-inline const FutureProviderFamily<QList<DriverDocumentUpload>, QString> workOrderDriverDocumentsProvider{
-    "workOrderDriverDocuments", ProviderScope::account, loadWorkOrderDriverDocumentList, Retention::disposeImmediately()};
+extern const FutureProviderFamily<QList<DriverDocumentUpload>, QString> workOrderDriverDocumentsProvider;
 
 // A work order's driver assignments (not cancelled, newest first); reloaded on every change of
 // them and every 60 s. A failed read is reported ("driver_operations", "load").
 QCoro::Task<QList<Json>> loadWorkOrderDriverStatusList(Ref ref, const QString& tripId);
-inline const FutureProviderFamily<QList<Json>, QString> workOrderDriverStatusProvider{"workOrderDriverStatus",
-    ProviderScope::account, loadWorkOrderDriverStatusList, Retention::disposeImmediately()};
+extern const FutureProviderFamily<QList<Json>, QString> workOrderDriverStatusProvider;
 
 // The drivers' last phone positions; reloaded 30 s after each load while watched. Without a
 // company or a session, and for an answer that outlived its account or company, an empty list.
 QCoro::Task<QList<DriverLiveLocation>> loadDriverLiveLocationList(Ref ref);
-inline const FutureProvider<QList<DriverLiveLocation>> driverLiveLocationsProvider{"driverLiveLocations",
-    ProviderScope::account, loadDriverLiveLocationList, Retention::disposeImmediately()};
+extern const FutureProvider<QList<DriverLiveLocation>> driverLiveLocationsProvider;
 
 } // namespace quorvane

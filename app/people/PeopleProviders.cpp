@@ -55,3 +55,40 @@ AsyncValue<QList<WorkerDocument>> startWorkerDocuments(Ref& ref, const QString& 
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<AsyncValue<QList<Worker>>> workersStreamProvider{"workersStream", ProviderScope::account,
+    startWorkersStream, Retention::disposeImmediately()};
+
+const FutureProvider<qint64> workerCountProvider{"workerCount", ProviderScope::account, loadWorkerCount,
+    Retention::disposeImmediately()};
+
+const Provider<WorkerMutationController> workerMutationProvider{"workerMutation", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<WorkerMutationController>(ref.watch(workersRepositoryProvider)); }};
+
+const Provider<QString> workerSearchQueryProvider{"workerSearchQuery", ProviderScope::account,
+    [](Ref&) { return QString(); }};
+
+const Provider<WorkerDocumentsRepository> workerDocumentsRepositoryProvider{"workerDocumentsRepository",
+    ProviderScope::account, [](Ref& ref) {
+    return std::make_unique<WorkerDocumentsRepository>(ref.watch(backendClientProvider),
+        ref.watch(companyDocumentStorageProvider));
+}};
+
+const ProviderFamily<AsyncValue<QList<WorkerDocument>>, QString> workerDocumentsProvider{"workerDocuments",
+    ProviderScope::account, startWorkerDocuments, Retention::disposeImmediately()};
+
+const FutureProvider<QList<TopWorkerCount>> topWorkersProvider{"topWorkers", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<QList<TopWorkerCount>> {
+        co_return co_await loadTopWorkersByWorkOrders(ref.watch(backendClientProvider));
+    },
+    Retention::disposeImmediately()};
+
+const FutureProvider<QList<TopCustomerCount>> topCustomersProvider{"topCustomers", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<QList<TopCustomerCount>> {
+        co_return co_await loadTopCustomersByWorkOrders(ref.watch(backendClientProvider));
+    },
+    Retention::disposeImmediately()};
+
+} // namespace quorvane

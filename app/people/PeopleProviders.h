@@ -17,42 +17,25 @@ inline constexpr std::chrono::milliseconds kWorkerCountTimeLimit{12000};
 // Every worker, newest first, read again on every realtime change of `workers` and every error of
 // that subscription. An older read that ends late never replaces a newer list.
 AsyncValue<QList<Worker>> startWorkersStream(Ref& ref);
-inline const Provider<AsyncValue<QList<Worker>>> workersStreamProvider{"workersStream", ProviderScope::account,
-    startWorkersStream, Retention::disposeImmediately()};
+extern const Provider<AsyncValue<QList<Worker>>> workersStreamProvider;
 
 // Fails with "Timed out while loading worker count" after 12 s without an answer.
 QCoro::Task<qint64> loadWorkerCount(Ref ref);
-inline const FutureProvider<qint64> workerCountProvider{"workerCount", ProviderScope::account, loadWorkerCount,
-    Retention::disposeImmediately()};
+extern const FutureProvider<qint64> workerCountProvider;
 
-inline const Provider<WorkerMutationController> workerMutationProvider{"workerMutation", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<WorkerMutationController>(ref.watch(workersRepositoryProvider)); }};
+extern const Provider<WorkerMutationController> workerMutationProvider;
 
-inline const Provider<QString> workerSearchQueryProvider{"workerSearchQuery", ProviderScope::account,
-    [](Ref&) { return QString(); }};
+extern const Provider<QString> workerSearchQueryProvider;
 
-inline const Provider<WorkerDocumentsRepository> workerDocumentsRepositoryProvider{"workerDocumentsRepository",
-    ProviderScope::account, [](Ref& ref) {
-    return std::make_unique<WorkerDocumentsRepository>(ref.watch(backendClientProvider),
-        ref.watch(companyDocumentStorageProvider));
-}};
+extern const Provider<WorkerDocumentsRepository> workerDocumentsRepositoryProvider;
 
 // One worker's documents, newest upload first, read again on every change of that worker's rows;
 // a failed read shows an empty list.
 AsyncValue<QList<WorkerDocument>> startWorkerDocuments(Ref& ref, const QString& workerId);
-inline const ProviderFamily<AsyncValue<QList<WorkerDocument>>, QString> workerDocumentsProvider{"workerDocuments",
-    ProviderScope::account, startWorkerDocuments, Retention::disposeImmediately()};
+extern const ProviderFamily<AsyncValue<QList<WorkerDocument>>, QString> workerDocumentsProvider;
 
-inline const FutureProvider<QList<TopWorkerCount>> topWorkersProvider{"topWorkers", ProviderScope::account,
-    [](Ref ref) -> QCoro::Task<QList<TopWorkerCount>> {
-        co_return co_await loadTopWorkersByWorkOrders(ref.watch(backendClientProvider));
-    },
-    Retention::disposeImmediately()};
+extern const FutureProvider<QList<TopWorkerCount>> topWorkersProvider;
 
-inline const FutureProvider<QList<TopCustomerCount>> topCustomersProvider{"topCustomers", ProviderScope::account,
-    [](Ref ref) -> QCoro::Task<QList<TopCustomerCount>> {
-        co_return co_await loadTopCustomersByWorkOrders(ref.watch(backendClientProvider));
-    },
-    Retention::disposeImmediately()};
+extern const FutureProvider<QList<TopCustomerCount>> topCustomersProvider;
 
 } // namespace quorvane

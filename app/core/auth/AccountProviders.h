@@ -36,76 +36,29 @@ void publishOnChange(Ref& ref, Source& source, Signal signal, Value value)
 }
 } // namespace detail
 
-inline const Provider<ProfileRepository> profileRepositoryProvider{"profileRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<ProfileRepository>(ref.watch(backendClientProvider)); }};
+extern const Provider<ProfileRepository> profileRepositoryProvider;
 
-inline const Provider<ProfileController> profileControllerProvider{"profileController", ProviderScope::account,
-    [](Ref& ref) {
-    auto controller = std::make_unique<ProfileController>(ref.watch(profileRepositoryProvider));
-    AuthController& auth = ref.watch(authControllerProvider);
-    const auto connection = QObject::connect(&auth, &AuthController::stateChanged, controller.get(),
-        &ProfileController::onAuthenticationChanged);
-    ref.onDispose([connection] { QObject::disconnect(connection); });
-    return controller;
-}};
+extern const Provider<ProfileController> profileControllerProvider;
 
 // The profile of a success state, else none.
-inline const Provider<std::optional<UserProfile>> currentProfileProvider{"currentProfile", ProviderScope::account,
-    [](Ref& ref) {
-    ProfileController& controller = ref.watch(profileControllerProvider);
-    const auto value = [](ProfileController& c) { return c.profile(); };
-    detail::publishOnChange<std::optional<UserProfile>>(ref, controller, &ProfileController::stateChanged, value);
-    return value(controller);
-}};
+extern const Provider<std::optional<UserProfile>> currentProfileProvider;
 
 // The signed-in user's id while the state is authenticated; it changes only when the user does.
-inline const Provider<std::optional<QString>> signedInUserIdProvider{"signedInUserId", [](Ref& ref) {
-    AuthController& controller = ref.watch(authControllerProvider);
-    const auto value = [](AuthController& c) { return authenticatedUserId(c.state()); };
-    detail::publishOnChange<std::optional<QString>>(ref, controller, &AuthController::stateChanged, value);
-    return value(controller);
-}};
+extern const Provider<std::optional<QString>> signedInUserIdProvider;
 
 // The company of the current profile; it changes only when that company does.
-inline const Provider<std::optional<QString>> profileCompanyIdProvider{"profileCompanyId", ProviderScope::account,
-    [](Ref& ref) {
-    ProfileController& controller = ref.watch(profileControllerProvider);
-    const auto value = [](ProfileController& c) -> std::optional<QString> {
-        const auto profile = c.profile();
-        return profile ? profile->companyId : std::nullopt;
-    };
-    detail::publishOnChange<std::optional<QString>>(ref, controller, &ProfileController::stateChanged, value);
-    return value(controller);
-}};
+extern const Provider<std::optional<QString>> profileCompanyIdProvider;
 
-inline const Provider<CompanyRepository> companyRepositoryProvider{"companyRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CompanyRepository>(ref.watch(backendClientProvider)); }};
+extern const Provider<CompanyRepository> companyRepositoryProvider;
 
-inline const Provider<CompanyController> companyControllerProvider{"companyController", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CompanyController>(ref.watch(companyRepositoryProvider)); }};
+extern const Provider<CompanyController> companyControllerProvider;
 
 // The company's name once loaded; it changes only when the name does.
-inline const Provider<std::optional<QString>> currentCompanyNameProvider{"currentCompanyName", ProviderScope::account,
-    [](Ref& ref) {
-    CompanyController& controller = ref.watch(companyControllerProvider);
-    const auto value = [](CompanyController& c) -> std::optional<QString> {
-        const auto company = c.company();
-        return company ? std::optional<QString>(company->name) : std::nullopt;
-    };
-    detail::publishOnChange<std::optional<QString>>(ref, controller, &CompanyController::stateChanged, value);
-    return value(controller);
-}};
+extern const Provider<std::optional<QString>> currentCompanyNameProvider;
 
-inline const Provider<CompanyMembershipRepository> companyMembershipRepositoryProvider{"companyMembershipRepository",
-    ProviderScope::account, [](Ref& ref) { return std::make_unique<CompanyMembershipRepository>(ref.watch(backendClientProvider)); }};
+extern const Provider<CompanyMembershipRepository> companyMembershipRepositoryProvider;
 
 // The verified account scope key of the signed-in user, or none.
-inline const FutureProvider<std::optional<QString>> verifiedAccountScopeKeyProvider{"verifiedAccountScopeKey",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<std::optional<QString>> {
-        BackendClient& client = ref.watch(backendClientProvider);
-        const std::optional<QString> userId = ref.watch(accountUserIdProvider);
-        const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
-        co_return co_await loadVerifiedAccountScopeKey(client, userId, profile);
-    }};
+extern const FutureProvider<std::optional<QString>> verifiedAccountScopeKeyProvider;
 
 } // namespace quorvane

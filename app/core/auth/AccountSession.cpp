@@ -71,3 +71,9 @@ void AccountSession::open(const QString& userId)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<QString> accountUserIdProvider{"accountUserId", mustOverride, ProviderScope::account};
+
+} // namespace quorvane

@@ -15,7 +15,7 @@ namespace quorvane {
 class AuthController;
 
 // The id of the user whose account a child container holds; fixed for the container's life.
-inline const Provider<QString> accountUserIdProvider{"accountUserId", mustOverride, ProviderScope::account};
+extern const Provider<QString> accountUserIdProvider;
 
 // The signed-in account's child of the application container. It is opened when a user signs in
 // and ended when the user signs out or another one signs in, so that every account-scoped instance

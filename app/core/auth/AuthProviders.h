@@ -19,7 +19,7 @@ class PasswordRecoveryListener;
 
 // The one backend client of the process, created by the start-up sequence, which overrides this
 // provider (overrideBackendClient); reading it without the override fails.
-inline const Provider<BackendClient> backendClientProvider{"backendClient", mustOverride};
+extern const Provider<BackendClient> backendClientProvider;
 
 // Hands the container the process-wide client, which it does not own.
 inline ProviderOverride overrideBackendClient(BackendClient& client)
@@ -29,41 +29,23 @@ inline ProviderOverride overrideBackendClient(BackendClient& client)
 
 // The diagnostics reporter. It lives as long as the process's start-up services (its kept events
 // outlast a failed start-up attempt), which override this provider with it.
-inline const Provider<AppErrorReporter> appErrorReporterProvider{"appErrorReporter", mustOverride};
+extern const Provider<AppErrorReporter> appErrorReporterProvider;
 
 // The progress of a password-recovery link. The start-up hands over the one its recovery listener
 // reports to; elsewhere each container has its own.
-inline const Provider<AuthRecoveryIntent> authRecoveryIntentProvider{"authRecoveryIntent",
-    [](Ref&) { return std::make_unique<AuthRecoveryIntent>(); }};
+extern const Provider<AuthRecoveryIntent> authRecoveryIntentProvider;
 
 // The stores of the session and the PKCE verifier; none unless the start-up provides them.
-inline const Provider<OwnedAuthStorage*> authStorageProvider{"authStorage",
-    [](Ref&) -> OwnedAuthStorage* { return nullptr; }};
+extern const Provider<OwnedAuthStorage*> authStorageProvider;
 
-inline const Provider<AccountRepository> accountRepositoryProvider{"accountRepository", [](Ref& ref) {
-    return std::make_unique<AccountRepository>(ref.watch(backendClientProvider), ref.watch(authStorageProvider));
-}};
+extern const Provider<AccountRepository> accountRepositoryProvider;
 
 // The started recovery listener; none by default, the start-up overrides it.
-inline const Provider<PasswordRecoveryListener*> passwordRecoveryListenerProvider{"passwordRecoveryListener",
-    [](Ref&) -> PasswordRecoveryListener* { return nullptr; }};
+extern const Provider<PasswordRecoveryListener*> passwordRecoveryListenerProvider;
 
-inline const Provider<AuthController> authControllerProvider{"authController", [](Ref& ref) {
-    return std::make_unique<AuthController>(ref.watch(accountRepositoryProvider), ref.watch(authRecoveryIntentProvider),
-        ref.watch(passwordRecoveryListenerProvider));
-}};
+extern const Provider<AuthController> authControllerProvider;
 
 // The current AuthenticationState; changes with every state change of the controller.
-inline const Provider<AuthenticationState> authStateProvider{"authState", [](Ref& ref) {
-    AuthController& controller = ref.watch(authControllerProvider);
-    Ref self = ref;
-    const auto connection = QObject::connect(&controller, &AuthController::stateChanged,
-        [self](const AuthenticationState&, const AuthenticationState& next) mutable {
-            if (self.isCurrent())
-                self.setSelf(next);
-        });
-    ref.onDispose([connection] { QObject::disconnect(connection); });
-    return controller.state();
-}};
+extern const Provider<AuthenticationState> authStateProvider;
 
 } // namespace quorvane

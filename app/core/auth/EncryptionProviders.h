@@ -13,19 +13,11 @@ namespace quorvane {
 
 // The holder of the company key. The key and the ciphertext cache are the account's: both are
 // dropped when the account's container ends (sign-out, another user), whoever else holds them.
-inline const Provider<EncryptionService> encryptionServiceProvider{"encryptionService", ProviderScope::account, [](Ref& ref) {
-    ref.onDispose([] {
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
-    });
-    return std::shared_ptr<EncryptionService>(&EncryptionService::instance(), [](EncryptionService*) {});
-}};
+extern const Provider<EncryptionService> encryptionServiceProvider;
 
-inline const Provider<CompanyKeyStore> companyKeyStoreProvider{"companyKeyStore", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CompanyKeyStore>(ref.watch(backendClientProvider)); }};
+extern const Provider<CompanyKeyStore> companyKeyStoreProvider;
 
-inline const Provider<CompanyKeyLoader> companyKeyLoaderProvider{"companyKeyLoader", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CompanyKeyLoader>(ref.watch(backendClientProvider)); }};
+extern const Provider<CompanyKeyLoader> companyKeyLoaderProvider;
 
 // Follows the company controller: a loaded company starts the key load when no key is held (its
 // outcome is not waited for; it ends with the account), a failed one drops the held key.
@@ -34,18 +26,6 @@ struct EncryptionWarmUp {
                                AsyncGuard::Ticket account);
 };
 
-inline const Provider<EncryptionWarmUp> encryptionWarmUpProvider{"encryptionWarmUp", ProviderScope::account, [](Ref& ref) {
-    EncryptionService& service = ref.watch(encryptionServiceProvider);
-    CompanyController& controller = ref.watch(companyControllerProvider);
-    CompanyKeyLoader& loader = ref.watch(companyKeyLoaderProvider);
-    const AsyncGuard::Ticket ticket = ref.ticket();
-    const auto connection = QObject::connect(&controller, &CompanyController::stateChanged,
-        [&controller, &service, &loader, ticket] {
-            EncryptionWarmUp::onCompanyState(controller.state(), service, loader, ticket);
-        });
-    ref.onDispose([connection] { QObject::disconnect(connection); });
-    EncryptionWarmUp::onCompanyState(controller.state(), service, loader, ticket);
-    return EncryptionWarmUp{};
-}};
+extern const Provider<EncryptionWarmUp> encryptionWarmUpProvider;
 
 } // namespace quorvane

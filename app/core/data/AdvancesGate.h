@@ -20,15 +20,9 @@ bool advancesMenuVisible(const std::optional<QString>& memberCompanyId, const QS
 
 // The configured company (a deployment setting); the start-up overrides it, empty hides the
 // entries.
-inline const Provider<QString> advancesCompanyIdProvider{"advancesCompanyId", [](Ref&) { return QString(); }};
+extern const Provider<QString> advancesCompanyIdProvider;
 
 // The gate over the membership: closed while it loads, when it fails and without one.
-inline const Provider<bool> advancesMenuVisibleProvider{"advancesMenuVisible", ProviderScope::account, [](Ref& ref) {
-    const QString& companyId = ref.watch(advancesCompanyIdProvider);
-    const AsyncValue<std::optional<CompanyMember>>& member = ref.watch(currentCompanyMemberProvider);
-    if (!member.hasValue() || !member.value())
-        return false;
-    return advancesMenuVisible(member.value()->companyId, member.value()->role, companyId);
-}};
+extern const Provider<bool> advancesMenuVisibleProvider;
 
 } // namespace quorvane

@@ -14,12 +14,7 @@ namespace quorvane {
 
 // The signed-in user's membership row, or none; read again whenever the storage scope (user or
 // company) changes, and gone with the account's container.
-inline const FutureProvider<std::optional<CompanyMember>> currentCompanyMemberProvider{"currentCompanyMember",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<std::optional<CompanyMember>> {
-        ref.watch(storageScopeKeyProvider);
-        CompanyMembershipRepository& repository = ref.watch(companyMembershipRepositoryProvider);
-        co_return co_await repository.fetchCurrentCompanyMember();
-    }};
+extern const FutureProvider<std::optional<CompanyMember>> currentCompanyMemberProvider;
 
 // True only for the role "owner" exactly ("Owner" is not the owner).
 bool isCompanyOwnerRole(const std::optional<CompanyMember>& member);
@@ -27,10 +22,6 @@ bool isCompanyOwnerRole(const std::optional<CompanyMember>& member);
 // Derived from the membership above, so it follows an account or company switch with it (it is
 // never a value kept from the previous account). A failed membership read is a failure here,
 // which readers take as "not the owner".
-inline const FutureProvider<bool> isCompanyOwnerProvider{"isCompanyOwner", ProviderScope::account,
-    [](Ref ref) -> QCoro::Task<bool> {
-        auto member = watchFuture(ref, currentCompanyMemberProvider);
-        co_return isCompanyOwnerRole(co_await std::move(member));
-    }};
+extern const FutureProvider<bool> isCompanyOwnerProvider;
 
 } // namespace quorvane

@@ -23,3 +23,81 @@ AsyncValue<QList<Customer>> startCustomersList(Ref& ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<qint64> tripsRevisionProvider{"tripsRevision", ProviderScope::account, [](Ref&) { return qint64(0); }};
+
+const Provider<qint64> maintenanceRevisionProvider{"maintenanceRevision", ProviderScope::account,
+    [](Ref&) { return qint64(0); }};
+
+const Provider<qint64> workOrderChangeCounterProvider{"workOrderChangeCounter", ProviderScope::account,
+    [](Ref&) { return qint64(0); }};
+
+const Provider<PreferenceStoreFactory> localPreferenceStoreProvider{"localPreferenceStore", mustOverride};
+
+const Provider<WorkersRepository> workersRepositoryProvider{"workersRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<WorkersRepository>(ref.watch(backendClientProvider)); }};
+
+const FutureProvider<QList<Worker>> workersListProvider{"workersList", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<QList<Worker>> {
+        WorkersRepository& repository = ref.watch(workersRepositoryProvider);
+        co_return co_await repository.fetchWorkers();
+    },
+    Retention::disposeImmediately()};
+
+const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<TrucksRepository>(ref.watch(backendClientProvider)); }};
+
+const Provider<TrucksNotifier> trucksNotifierProvider{"trucksNotifier", ProviderScope::account, [](Ref& ref) {
+    auto notifier = std::make_unique<TrucksNotifier>(ref.watch(trucksRepositoryProvider));
+    TrucksNotifier* loading = notifier.get();
+    startOwnedTask(loading, QStringLiteral("trucksLoad"), [loading] { return loading->loadOnce(); });
+    return notifier;
+}};
+
+const Provider<CustomersRepository> customersRepositoryProvider{"customersRepository", mustOverride,
+    ProviderScope::account};
+
+const Provider<AsyncValue<QList<Customer>>> customersListProvider{"customersList", ProviderScope::account,
+    startCustomersList, Retention::disposeImmediately()};
+
+const Provider<MaintenanceRepository> maintenanceRepositoryProvider{"maintenanceRepository",
+    ProviderScope::account, [](Ref& ref) {
+    ProviderContainer& container = ref.container();
+    return std::make_unique<MaintenanceRepository>(ref.watch(backendClientProvider), [&container] {
+        bumpRevision(container, tripsRevisionProvider);
+        bumpRevision(container, maintenanceRevisionProvider);
+    });
+}};
+
+const Provider<MaintenanceAlertService> maintenanceAlertServiceProvider{"maintenanceAlertService",
+    ProviderScope::account, [](Ref& ref) { return std::make_unique<MaintenanceAlertService>(ref.watch(maintenanceRepositoryProvider), ref.clock()); }};
+
+const Provider<QString> storageScopeKeyProvider{"storageScopeKey", ProviderScope::account, [](Ref& ref) {
+    return storageScopeKey(ref.watch(profileCompanyIdProvider), ref.watch(accountUserIdProvider));
+}};
+
+const Provider<GpsFoldersRepository> gpsFoldersRepositoryProvider{"gpsFoldersRepository", ProviderScope::account,
+    [](Ref& ref) {
+    ref.watch(storageScopeKeyProvider);
+    return std::make_unique<GpsFoldersRepository>(ref.watch(backendClientProvider));
+}};
+
+const FutureProvider<QList<GpsFolderWithVehicles>> gpsFoldersProvider{"gpsFolders", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<QList<GpsFolderWithVehicles>> {
+        GpsFoldersRepository& repository = ref.watch(gpsFoldersRepositoryProvider);
+        co_return co_await repository.loadFoldersWithVehicles();
+    }};
+
+const Provider<AdvancesRepository> advancesRepositoryProvider{"advancesRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<AdvancesRepository>(ref.watch(backendClientProvider)); }};
+
+const FutureProvider<AdvanceWorkspace> advanceWorkspaceProvider{"advanceWorkspace", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<AdvanceWorkspace> {
+        AdvancesRepository& repository = ref.watch(advancesRepositoryProvider);
+        co_return co_await repository.loadWorkspace();
+    },
+    Retention::disposeImmediately()};
+
+} // namespace quorvane

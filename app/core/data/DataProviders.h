@@ -21,10 +21,9 @@ namespace quorvane {
 
 // Counts saved changes of work orders (and of the records that show on their screens); list
 // providers watch it to reload.
-inline const Provider<qint64> tripsRevisionProvider{"tripsRevision", ProviderScope::account, [](Ref&) { return qint64(0); }};
+extern const Provider<qint64> tripsRevisionProvider;
 // Counts maintenance changes saved through the repository.
-inline const Provider<qint64> maintenanceRevisionProvider{"maintenanceRevision", ProviderScope::account,
-    [](Ref&) { return qint64(0); }};
+extern const Provider<qint64> maintenanceRevisionProvider;
 
 inline void bumpRevision(ProviderContainer& container, const Provider<qint64>& revision)
 {
@@ -34,43 +33,29 @@ inline void bumpRevision(ProviderContainer& container, const Provider<qint64>& r
 // Counts changes of work orders made here (saves from the editor, routes published and orders
 // sent to the driver, refreshes of the active work orders' GPS, every invalidation of the
 // account's work orders): the providers of active work orders watch it to load again.
-inline const Provider<qint64> workOrderChangeCounterProvider{"workOrderChangeCounter", ProviderScope::account,
-    [](Ref&) { return qint64(0); }};
+extern const Provider<qint64> workOrderChangeCounterProvider;
 inline void bumpRefreshCounter(ProviderContainer& container)
 {
     bumpRevision(container, workOrderChangeCounterProvider);
 }
 
 // The device's plain preferences; the start-up hands over its store.
-inline const Provider<PreferenceStoreFactory> localPreferenceStoreProvider{"localPreferenceStore", mustOverride};
+extern const Provider<PreferenceStoreFactory> localPreferenceStoreProvider;
 
 // --- workers and trucks ---------------------------------------------------------------------
 
-inline const Provider<WorkersRepository> workersRepositoryProvider{"workersRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<WorkersRepository>(ref.watch(backendClientProvider)); }};
+extern const Provider<WorkersRepository> workersRepositoryProvider;
 
-inline const FutureProvider<QList<Worker>> workersListProvider{"workersList", ProviderScope::account,
-    [](Ref ref) -> QCoro::Task<QList<Worker>> {
-        WorkersRepository& repository = ref.watch(workersRepositoryProvider);
-        co_return co_await repository.fetchWorkers();
-    },
-    Retention::disposeImmediately()};
+extern const FutureProvider<QList<Worker>> workersListProvider;
 
-inline const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<TrucksRepository>(ref.watch(backendClientProvider)); }};
+extern const Provider<TrucksRepository> trucksRepositoryProvider;
 
-inline const Provider<TrucksNotifier> trucksNotifierProvider{"trucksNotifier", ProviderScope::account, [](Ref& ref) {
-    auto notifier = std::make_unique<TrucksNotifier>(ref.watch(trucksRepositoryProvider));
-    TrucksNotifier* loading = notifier.get();
-    startOwnedTask(loading, QStringLiteral("trucksLoad"), [loading] { return loading->loadOnce(); });
-    return notifier;
-}};
+extern const Provider<TrucksNotifier> trucksNotifierProvider;
 
 // --- customers --------------------------------------------------------------------------------
 
 // Overridden at start-up (overrideCustomersRepository); reading it otherwise fails.
-inline const Provider<CustomersRepository> customersRepositoryProvider{"customersRepository", mustOverride,
-    ProviderScope::account};
+extern const Provider<CustomersRepository> customersRepositoryProvider;
 
 inline ProviderOverride overrideCustomersRepository()
 {
@@ -81,53 +66,28 @@ inline ProviderOverride overrideCustomersRepository()
 // The company's customers, reloaded on every change of the `customers` table and every error of
 // that subscription (CustomersListFeed).
 AsyncValue<QList<Customer>> startCustomersList(Ref& ref);
-inline const Provider<AsyncValue<QList<Customer>>> customersListProvider{"customersList", ProviderScope::account,
-    startCustomersList, Retention::disposeImmediately()};
+extern const Provider<AsyncValue<QList<Customer>>> customersListProvider;
 
 // --- maintenance ------------------------------------------------------------------------------
 
-inline const Provider<MaintenanceRepository> maintenanceRepositoryProvider{"maintenanceRepository",
-    ProviderScope::account, [](Ref& ref) {
-    ProviderContainer& container = ref.container();
-    return std::make_unique<MaintenanceRepository>(ref.watch(backendClientProvider), [&container] {
-        bumpRevision(container, tripsRevisionProvider);
-        bumpRevision(container, maintenanceRevisionProvider);
-    });
-}};
+extern const Provider<MaintenanceRepository> maintenanceRepositoryProvider;
 
-inline const Provider<MaintenanceAlertService> maintenanceAlertServiceProvider{"maintenanceAlertService",
-    ProviderScope::account, [](Ref& ref) { return std::make_unique<MaintenanceAlertService>(ref.watch(maintenanceRepositoryProvider), ref.clock()); }};
+extern const Provider<MaintenanceAlertService> maintenanceAlertServiceProvider;
 
 // --- storage scope and GPS folders ------------------------------------------------------------
 
 // "company_<company>.user_<user>" of the account's user and the profile's company; it changes
 // exactly when the company does (the user is the account's for its whole life).
-inline const Provider<QString> storageScopeKeyProvider{"storageScopeKey", ProviderScope::account, [](Ref& ref) {
-    return storageScopeKey(ref.watch(profileCompanyIdProvider), ref.watch(accountUserIdProvider));
-}};
+extern const Provider<QString> storageScopeKeyProvider;
 
-inline const Provider<GpsFoldersRepository> gpsFoldersRepositoryProvider{"gpsFoldersRepository", ProviderScope::account,
-    [](Ref& ref) {
-    ref.watch(storageScopeKeyProvider);
-    return std::make_unique<GpsFoldersRepository>(ref.watch(backendClientProvider));
-}};
+extern const Provider<GpsFoldersRepository> gpsFoldersRepositoryProvider;
 
-inline const FutureProvider<QList<GpsFolderWithVehicles>> gpsFoldersProvider{"gpsFolders", ProviderScope::account,
-    [](Ref ref) -> QCoro::Task<QList<GpsFolderWithVehicles>> {
-        GpsFoldersRepository& repository = ref.watch(gpsFoldersRepositoryProvider);
-        co_return co_await repository.loadFoldersWithVehicles();
-    }};
+extern const FutureProvider<QList<GpsFolderWithVehicles>> gpsFoldersProvider;
 
 // --- driver advances --------------------------------------------------------------------------
 
-inline const Provider<AdvancesRepository> advancesRepositoryProvider{"advancesRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<AdvancesRepository>(ref.watch(backendClientProvider)); }};
+extern const Provider<AdvancesRepository> advancesRepositoryProvider;
 
-inline const FutureProvider<AdvanceWorkspace> advanceWorkspaceProvider{"advanceWorkspace", ProviderScope::account,
-    [](Ref ref) -> QCoro::Task<AdvanceWorkspace> {
-        AdvancesRepository& repository = ref.watch(advancesRepositoryProvider);
-        co_return co_await repository.loadWorkspace();
-    },
-    Retention::disposeImmediately()};
+extern const FutureProvider<AdvanceWorkspace> advanceWorkspaceProvider;
 
 } // namespace quorvane

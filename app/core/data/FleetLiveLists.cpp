@@ -39,3 +39,13 @@ AsyncValue<QList<Truck>> startFleetTrailersList(Ref& ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<AsyncValue<QList<Truck>>> fleetTrucksStreamProvider{"fleetTrucksStream", ProviderScope::account,
+    startFleetVehiclesList, Retention::keepFor(kFleetListKeepAlive)};
+
+const Provider<AsyncValue<QList<Truck>>> fleetTrailersStreamProvider{"fleetTrailersStream",
+    ProviderScope::account, startFleetTrailersList, Retention::keepFor(kFleetListKeepAlive)};
+
+} // namespace quorvane

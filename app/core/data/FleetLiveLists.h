@@ -16,11 +16,9 @@ AsyncValue<QList<Truck>> startFleetVehiclesList(Ref& ref);
 AsyncValue<QList<Truck>> startFleetTrailersList(Ref& ref);
 
 // Every vehicle, trucks and trailers, newest first, each truck with its trailer's plate.
-inline const Provider<AsyncValue<QList<Truck>>> fleetTrucksStreamProvider{"fleetTrucksStream", ProviderScope::account,
-    startFleetVehiclesList, Retention::keepFor(kFleetListKeepAlive)};
+extern const Provider<AsyncValue<QList<Truck>>> fleetTrucksStreamProvider;
 
 // The trailers, newest first.
-inline const Provider<AsyncValue<QList<Truck>>> fleetTrailersStreamProvider{"fleetTrailersStream",
-    ProviderScope::account, startFleetTrailersList, Retention::keepFor(kFleetListKeepAlive)};
+extern const Provider<AsyncValue<QList<Truck>>> fleetTrailersStreamProvider;
 
 } // namespace quorvane

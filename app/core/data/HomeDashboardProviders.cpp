@@ -149,3 +149,43 @@ QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceSummary(Ref ref, const
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<DashboardFiltersNotifier> dashboardFiltersProvider{"dashboardFilters", ProviderScope::account,
+    makeDashboardFilters};
+
+const Provider<ExpiringDocumentsRepository> expiringDocumentsRepositoryProvider{"expiringDocumentsRepository",
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<ExpiringDocumentsRepository>(ref.watch(backendClientProvider)); }};
+
+const FutureProvider<QList<ExpiringDocument>> expiringDocumentsProvider{"expiringDocuments",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<ExpiringDocument>> {
+        const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
+        ExpiringDocumentsRepository& repository = ref.watch(expiringDocumentsRepositoryProvider);
+        if (!profile || !profile->companyId)
+            co_return QList<ExpiringDocument>{};
+        co_return co_await repository.fetchExpiringDocuments(*profile->companyId);
+    },
+    Retention::disposeImmediately()};
+
+const Provider<HomeRecordsRepository> homeRecordsRepositoryProvider{"homeRecordsRepository",
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<HomeRecordsRepository>(ref.watch(backendClientProvider)); }};
+
+const Provider<RecentRecordsNotifier> recentRecordsProvider{"recentRecords", ProviderScope::account,
+    makeRecentRecords};
+
+const FutureProviderFamily<QList<HomeRecordSummary>, HomeScope> resolvedRecentRecordsProvider{
+    "resolvedRecentRecords", ProviderScope::account, loadResolvedRecentRecords, Retention::disposeImmediately()};
+
+const FutureProviderFamily<HomeQueuePage, HomeQueueKey> homeQueuePageProvider{"homeQueuePage",
+    ProviderScope::account, loadHomeQueuePage, Retention::disposeImmediately()};
+
+const FutureProviderFamily<qint64, HomeTotalKey> homeTotalCountProvider{"homeTotalCount",
+    ProviderScope::account, loadHomeTotalCount, Retention::disposeImmediately()};
+
+const FutureProviderFamily<QList<ServiceDueSummary>, bool> fleetMaintenanceSummaryProvider{
+    "fleetMaintenanceSummary", ProviderScope::account, loadFleetMaintenanceSummary, Retention::disposeImmediately()};
+
+} // namespace quorvane

@@ -44,31 +44,17 @@ struct HomeTotalKey {
 // customers that no longer exist are dropped once their lists have loaded; an unloaded or failed
 // vehicle list never clears the stored selection.
 std::unique_ptr<DashboardFiltersNotifier> makeDashboardFilters(Ref& ref);
-inline const Provider<DashboardFiltersNotifier> dashboardFiltersProvider{"dashboardFilters", ProviderScope::account,
-    makeDashboardFilters};
+extern const Provider<DashboardFiltersNotifier> dashboardFiltersProvider;
 
-inline const Provider<ExpiringDocumentsRepository> expiringDocumentsRepositoryProvider{"expiringDocumentsRepository",
-    ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<ExpiringDocumentsRepository>(ref.watch(backendClientProvider)); }};
+extern const Provider<ExpiringDocumentsRepository> expiringDocumentsRepositoryProvider;
 
-inline const FutureProvider<QList<ExpiringDocument>> expiringDocumentsProvider{"expiringDocuments",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<ExpiringDocument>> {
-        const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
-        ExpiringDocumentsRepository& repository = ref.watch(expiringDocumentsRepositoryProvider);
-        if (!profile || !profile->companyId)
-            co_return QList<ExpiringDocument>{};
-        co_return co_await repository.fetchExpiringDocuments(*profile->companyId);
-    },
-    Retention::disposeImmediately()};
+extern const FutureProvider<QList<ExpiringDocument>> expiringDocumentsProvider;
 
-inline const Provider<HomeRecordsRepository> homeRecordsRepositoryProvider{"homeRecordsRepository",
-    ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<HomeRecordsRepository>(ref.watch(backendClientProvider)); }};
+extern const Provider<HomeRecordsRepository> homeRecordsRepositoryProvider;
 
 // The user's recently opened records of the profile's company; no store without a company.
 std::unique_ptr<RecentRecordsNotifier> makeRecentRecords(Ref& ref);
-inline const Provider<RecentRecordsNotifier> recentRecordsProvider{"recentRecords", ProviderScope::account,
-    makeRecentRecords};
+extern const Provider<RecentRecordsNotifier> recentRecordsProvider;
 
 // Remembers an opened record (work orders, invoices, notes); nothing for an empty id.
 inline void rememberRecentRecord(ProviderContainer& container, HomeRecordType type, const std::optional<QString>& id)
@@ -82,27 +68,23 @@ inline void rememberRecentRecord(ProviderContainer& container, HomeRecordType ty
 inline constexpr qsizetype kResolvedRecentRecords = 6;
 
 QCoro::Task<QList<HomeRecordSummary>> loadResolvedRecentRecords(Ref ref, const HomeScope& scope);
-inline const FutureProviderFamily<QList<HomeRecordSummary>, HomeScope> resolvedRecentRecordsProvider{
-    "resolvedRecentRecords", ProviderScope::account, loadResolvedRecentRecords, Retention::disposeImmediately()};
+extern const FutureProviderFamily<QList<HomeRecordSummary>, HomeScope> resolvedRecentRecordsProvider;
 
 QCoro::Task<HomeQueuePage> loadHomeQueuePage(Ref ref, const HomeQueueKey& key);
-inline const FutureProviderFamily<HomeQueuePage, HomeQueueKey> homeQueuePageProvider{"homeQueuePage",
-    ProviderScope::account, loadHomeQueuePage, Retention::disposeImmediately()};
+extern const FutureProviderFamily<HomeQueuePage, HomeQueueKey> homeQueuePageProvider;
 
 inline constexpr std::chrono::seconds kHomeTotalTimeLimit{12};
 
 // An exact count of the company's rows, given up after 12 s (TimeoutException).
 QCoro::Task<qint64> loadHomeTotalCount(Ref ref, const HomeTotalKey& key);
-inline const FutureProviderFamily<qint64, HomeTotalKey> homeTotalCountProvider{"homeTotalCount",
-    ProviderScope::account, loadHomeTotalCount, Retention::disposeImmediately()};
+extern const FutureProviderFamily<qint64, HomeTotalKey> homeTotalCountProvider;
 
 inline constexpr qsizetype kFleetMaintenanceRows = 8;
 
 // The eight most urgent service-due rows of the company's trucks; with false, of the trucks
 // selected in the dashboard filters.
 QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceSummary(Ref ref, const bool& ignoreDashboardFilters);
-inline const FutureProviderFamily<QList<ServiceDueSummary>, bool> fleetMaintenanceSummaryProvider{
-    "fleetMaintenanceSummary", ProviderScope::account, loadFleetMaintenanceSummary, Retention::disposeImmediately()};
+extern const FutureProviderFamily<QList<ServiceDueSummary>, bool> fleetMaintenanceSummaryProvider;
 
 // Makes every home-dashboard view reload.
 namespace detail {

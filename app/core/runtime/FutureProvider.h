@@ -6,7 +6,8 @@
 // dropped. The load function takes its Ref BY VALUE (a Ref& parameter would dangle after the first
 // co_await, so it does not compile):
 //
-//     inline const FutureProvider<Company> companyProvider{"company", [](Ref ref) -> QCoro::Task<Company> {
+//     // in a .cpp; the header says `extern const FutureProvider<Company> companyProvider;`
+//     const FutureProvider<Company> companyProvider{"company", [](Ref ref) -> QCoro::Task<Company> {
 //         auto& repository = ref.watch(companyRepositoryProvider);   // before the first co_await
 //         co_return co_await repository.loadCompany();
 //     }};

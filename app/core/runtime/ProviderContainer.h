@@ -5,10 +5,18 @@
 // A provider is a global, immutable description of how to make one value; the container makes the
 // value when it is first read and keeps it, so that everybody shares one instance:
 //
-//     inline const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository",
+//     // FleetProviders.h
+//     extern const Provider<TrucksRepository> trucksRepositoryProvider;
+//
+//     // FleetProviders.cpp
+//     const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository",
 //         [](Ref& ref) { return std::make_unique<TrucksRepository>(ref.watch(backendClientProvider)); }};
 //
 //     auto& repository = container.read(trucksRepositoryProvider);   // in a screen: one line
+//
+// Headers declare providers and a .cpp defines them: a definition in a header would compile its
+// create function (often a coroutine) into every file that includes it, which made up most of the
+// compile time of the screens.
 //
 // What the container does:
 // - Typed providers: `Provider<T>`; the create function returns a T, a unique_ptr or a shared_ptr

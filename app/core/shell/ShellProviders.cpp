@@ -37,3 +37,38 @@ std::shared_ptr<AppUpdateController> makeAppUpdateController(Ref& ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<PreferenceStore> preferenceStoreProvider{
+    "preferenceStore", [](Ref&) { return std::make_shared<SettingsPreferenceStore>(); }};
+
+const Provider<AppMessenger> appMessengerProvider{"appMessenger", [](Ref&) { return AppMessenger(); }};
+
+const Provider<AppLocaleController> appLocaleProvider{"appLocale", [](Ref& ref) {
+    auto controller = std::make_unique<AppLocaleController>(ref.watch(preferenceStoreProvider));
+    controller->load();
+    return controller;
+}};
+
+const Provider<ThemeModeController> themeModeProvider{
+    "themeMode", [](Ref& ref) { return makeThemeModeController(ref.watch(preferenceStoreProvider)); }};
+
+const Provider<PageRouteObserver> pageRouteObserverProvider{
+    "pageRouteObserver", [](Ref&) { return std::make_unique<PageRouteObserver>(); }};
+
+const Provider<ReleaseHost> releaseHostProvider{"releaseHost",
+                                                       [](Ref&) { return ReleaseHost(defaultReleaseHostOrigin()); }};
+
+const Provider<std::shared_ptr<ReleaseFeed>> releaseFeedClientProvider{"releaseFeedClient", [](Ref& ref) {
+    return std::shared_ptr<ReleaseFeed>(
+        std::make_shared<ReleaseFeedClient>(ref.watch(releaseHostProvider), currentAppVersion(), ref.clock()));
+}};
+
+const Provider<std::shared_ptr<InstallerService>> installerServiceProvider{"installerService", [](Ref& ref) {
+    return std::make_shared<InstallerService>(ref.watch(releaseHostProvider), ref.clock(), platformInstallerLauncher());
+}};
+
+const Provider<AppUpdateController> appUpdateControllerProvider{"appUpdateController", makeAppUpdateController};
+
+} // namespace quorvane

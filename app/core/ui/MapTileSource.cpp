@@ -110,3 +110,11 @@ std::unique_ptr<MapTileSource> makeMapTileSource(Ref& ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<MapTileSettings> mapTileSettingsProvider{"mapTileSettings", [](Ref&) { return MapTileSettings{}; }};
+
+const Provider<MapTileSource> mapTileSourceProvider{"mapTileSource", makeMapTileSource};
+
+} // namespace quorvane

@@ -92,10 +92,10 @@ private:
 };
 
 // Overridden by the start-up from its settings (QUORVANE_TILE_HOST).
-inline const Provider<MapTileSettings> mapTileSettingsProvider{"mapTileSettings", [](Ref&) { return MapTileSettings{}; }};
+extern const Provider<MapTileSettings> mapTileSettingsProvider;
 
 std::unique_ptr<MapTileSource> makeMapTileSource(Ref& ref);
 // One source, so that every map shares one cache.
-inline const Provider<MapTileSource> mapTileSourceProvider{"mapTileSource", makeMapTileSource};
+extern const Provider<MapTileSource> mapTileSourceProvider;
 
 } // namespace quorvane

@@ -78,3 +78,112 @@ QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceRows(Ref ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<std::optional<QString>> fleetAccountKeyProvider{"fleetAccountKey", ProviderScope::account,
+    [](Ref& ref) -> std::optional<QString> {
+        const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
+        if (!company || company->isEmpty())
+            return std::nullopt;
+        return ref.watch(accountUserIdProvider) + u'_' + *company;
+    }};
+
+const Provider<FleetFiltersController> fleetFiltersProvider{"fleetFilters", ProviderScope::account, [](Ref& ref) {
+    auto controller = std::make_unique<FleetFiltersController>(ref.watch(localPreferenceStoreProvider),
+        ref.watch(fleetAccountKeyProvider));
+    FleetFiltersController* loading = controller.get();
+    startOwnedTask(loading, QStringLiteral("fleetFiltersLoad"), [loading] { return loading->load(); });
+    return controller;
+}};
+
+const Provider<QString> fleetSearchQueryProvider{"fleetSearchQuery", ProviderScope::account, [](Ref& ref) {
+    ref.watch(fleetAccountKeyProvider);
+    return QString();
+}};
+
+const Provider<std::shared_ptr<FleetSavedViewsStore>> fleetSavedViewsStoreProvider{"fleetSavedViewsStore",
+    ProviderScope::account, [](Ref& ref) -> std::shared_ptr<FleetSavedViewsStore> {
+    const std::optional<QString> key = ref.watch(fleetAccountKeyProvider);
+    if (!key)
+        return nullptr;
+    return std::make_shared<FleetSavedViewsStore>(ref.watch(localPreferenceStoreProvider), *key);
+}};
+
+const FutureProvider<QList<FleetSavedView>> fleetSavedViewsProvider{"fleetSavedViews", ProviderScope::account,
+    loadFleetSavedViews, Retention::disposeImmediately()};
+
+const Provider<QUrl> vehicleReferenceDataUrlProvider{"vehicleReferenceDataUrl", [](Ref&) { return QUrl(); }};
+
+const Provider<VehicleReferenceDataClient> vehicleReferenceDataClientProvider{"vehicleReferenceDataClient",
+    [](Ref& ref) { return std::make_unique<VehicleReferenceDataClient>(ref.watch(vehicleReferenceDataUrlProvider)); }};
+
+const FutureProvider<QList<VehicleMakeOption>> truckMakesProvider{"truckMakes", [](Ref ref) {
+    return ref.watch(vehicleReferenceDataClientProvider).truckMakes();
+}};
+
+const FutureProviderFamily<QList<VehicleMakeOption>, QString> vehicleMakesByClassProvider{"vehicleMakesByClass",
+    [](Ref ref, const QString& vehicleClass) {
+    return ref.watch(vehicleReferenceDataClientProvider).fetchMakes(vehicleClass);
+}};
+
+const FutureProviderFamily<QStringList, QString> truckModelsProvider{"truckModels",
+    [](Ref ref, const QString& makeKey) { return ref.watch(vehicleReferenceDataClientProvider).truckModels(makeKey); }};
+
+const FutureProviderFamily<QStringList, QString> vehicleModelsByClassProvider{"vehicleModelsByClass",
+    [](Ref ref, const QString& key) {
+    const qsizetype split = key.indexOf(u'\n');
+    return ref.watch(vehicleReferenceDataClientProvider).fetchModels(key.left(split), key.mid(split + 1));
+}};
+
+const Provider<FleetSection> fleetSectionProvider{"fleetSection", ProviderScope::account,
+    [](Ref&) { return FleetSection::overview; }};
+
+const Provider<FleetVehicleLayout> fleetVehicleLayoutProvider{"fleetVehicleLayout", ProviderScope::account,
+    [](Ref&) { return FleetVehicleLayout::table; }};
+
+const Provider<FleetViewPreferences> fleetViewPreferencesProvider{"fleetViewPreferences", ProviderScope::account,
+    [](Ref& ref) {
+    auto preferences = std::make_unique<FleetViewPreferences>(ref.container(), ref.watch(localPreferenceStoreProvider));
+    FleetViewPreferences* loading = preferences.get();
+    startOwnedTask(loading, QStringLiteral("fleetViewPreferencesLoad"), [loading] { return loading->load(); });
+    return preferences;
+}};
+
+const Provider<qint64> fleetOperationsRevisionProvider{"fleetOperationsRevision", ProviderScope::account,
+    [](Ref&) { return qint64(0); }};
+
+const Provider<qint64> fleetChangesProvider{"fleetChanges", ProviderScope::account, startFleetChanges};
+
+const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProvider{"fleetOperationsSnapshot",
+    ProviderScope::account, loadFleetOperationsSnapshotOfFleet};
+
+const FutureProvider<QList<ServiceDueSummary>> fleetMaintenanceRowsProvider{"fleetMaintenanceRows",
+    ProviderScope::account, loadFleetMaintenanceRows};
+
+const FutureProviderFamily<QList<MaintenanceSchedule>, QString> truckMaintenanceSchedulesProvider{
+    "truckMaintenanceSchedules", ProviderScope::account, [](Ref ref, const QString& truckId) {
+        return ref.watch(maintenanceRepositoryProvider).loadActiveMaintenanceSchedules(truckId);
+    }};
+
+const Provider<qint64> truckDocumentsRevisionProvider{"truckDocumentsRevision", ProviderScope::account,
+    [](Ref&) { return qint64(0); }};
+
+const Provider<TruckDocumentsRepository> truckDocumentsRepositoryProvider{"truckDocumentsRepository",
+    ProviderScope::account, [](Ref& ref) {
+    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
+    return std::make_unique<TruckDocumentsRepository>(ref.watch(backendClientProvider), [company] { return company; });
+}};
+
+const Provider<TruckDocumentStorage> truckDocumentStorageProvider{"truckDocumentStorage", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<TruckDocumentStorage>(ref.watch(companyDocumentStorageProvider)); }};
+
+const Provider<TruckDocumentEditor> truckDocumentEditorProvider{"truckDocumentEditor", ProviderScope::account,
+    [](Ref& ref) {
+    ProviderContainer& container = ref.container();
+    return std::make_unique<TruckDocumentEditor>(ref.watch(truckDocumentsRepositoryProvider),
+        ref.watch(truckDocumentStorageProvider),
+        [&container](const QString&) { bumpRevision(container, truckDocumentsRevisionProvider); });
+}};
+
+} // namespace quorvane

@@ -27,3 +27,13 @@ AttachmentChooser systemAttachmentChooser()
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<AttachmentChooser> attachmentChooserProvider{"attachmentChooser",
+    [](Ref&) { return systemAttachmentChooser(); }};
+
+const Provider<SystemOpener> fleetSystemOpenerProvider{"fleetSystemOpener",
+    [](Ref&) { return std::make_unique<DesktopSystemOpener>(); }};
+
+} // namespace quorvane

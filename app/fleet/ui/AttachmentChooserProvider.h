@@ -8,8 +8,7 @@ namespace quorvane {
 // The system's file chooser behind pickAttachmentFiles; tests override it with their own answer.
 AttachmentChooser systemAttachmentChooser();
 
-inline const Provider<AttachmentChooser> attachmentChooserProvider{"attachmentChooser",
-    [](Ref&) { return systemAttachmentChooser(); }};
+extern const Provider<AttachmentChooser> attachmentChooserProvider;
 
 } // namespace quorvane
 
@@ -18,7 +17,6 @@ inline const Provider<AttachmentChooser> attachmentChooserProvider{"attachmentCh
 namespace quorvane {
 
 // Hands signed document addresses to the system; tests override it so nothing is launched.
-inline const Provider<SystemOpener> fleetSystemOpenerProvider{"fleetSystemOpener",
-    [](Ref&) { return std::make_unique<DesktopSystemOpener>(); }};
+extern const Provider<SystemOpener> fleetSystemOpenerProvider;
 
 } // namespace quorvane

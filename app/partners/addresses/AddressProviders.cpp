@@ -90,3 +90,27 @@ AsyncValue<QList<AddressCustomerUsage>> startAddressCustomerUsages(Ref& ref, con
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<AddressRepository> addressRepositoryProvider{"addressRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<AddressRepository>(ref.watch(backendClientProvider), ref.clock()); }};
+
+const Provider<AddressUsageRecorder> addressUsageRecorderProvider{"addressUsageRecorder",
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<AddressUsageRecorder>(ref.watch(addressRepositoryProvider)); }};
+
+const Provider<AddressBookController> addressBookControllerProvider{"addressBookController",
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<AddressBookController>(ref.watch(addressRepositoryProvider)); }};
+
+const Provider<AsyncValue<QList<Address>>> addressListProvider{"addressList", ProviderScope::account,
+    startAddressList, Retention::disposeImmediately()};
+
+const Provider<QString> addressSearchQueryProvider{"addressSearchQuery", ProviderScope::account,
+    [](Ref&) { return QString(); }};
+
+const ProviderFamily<AsyncValue<QList<AddressCustomerUsage>>, QString> addressCustomerUsagesProvider{
+    "addressCustomerUsages", ProviderScope::account, startAddressCustomerUsages};
+
+} // namespace quorvane

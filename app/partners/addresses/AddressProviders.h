@@ -12,35 +12,27 @@
 
 namespace quorvane {
 
-inline const Provider<AddressRepository> addressRepositoryProvider{"addressRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<AddressRepository>(ref.watch(backendClientProvider), ref.clock()); }};
+extern const Provider<AddressRepository> addressRepositoryProvider;
 
 // Read by the work-order repository's provider: after every successful create or update it starts
 // recordTripAddressUsage without waiting for it.
-inline const Provider<AddressUsageRecorder> addressUsageRecorderProvider{"addressUsageRecorder",
-    ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<AddressUsageRecorder>(ref.watch(addressRepositoryProvider)); }};
+extern const Provider<AddressUsageRecorder> addressUsageRecorderProvider;
 
-inline const Provider<AddressBookController> addressBookControllerProvider{"addressBookController",
-    ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<AddressBookController>(ref.watch(addressRepositoryProvider)); }};
+extern const Provider<AddressBookController> addressBookControllerProvider;
 
 // At most 100 entries of the address book in the backend's order: one load at once and another on
 // every change of the `addresses` table and every error of that subscription. A failed load shows
 // an empty book (the next change loads again); only the newest load publishes. Invalidate it to
 // reload and subscribe anew.
 AsyncValue<QList<Address>> startAddressList(Ref& ref);
-inline const Provider<AsyncValue<QList<Address>>> addressListProvider{"addressList", ProviderScope::account,
-    startAddressList, Retention::disposeImmediately()};
+extern const Provider<AsyncValue<QList<Address>>> addressListProvider;
 
 // The search text of the address book, shared by its layouts so that a search survives a change
 // of the window's width.
-inline const Provider<QString> addressSearchQueryProvider{"addressSearchQuery", ProviderScope::account,
-    [](Ref&) { return QString(); }};
+extern const Provider<QString> addressSearchQueryProvider;
 
 // The uses of one entry by customers, with their names, for the detail panel.
 AsyncValue<QList<AddressCustomerUsage>> startAddressCustomerUsages(Ref& ref, const QString& addressId);
-inline const ProviderFamily<AsyncValue<QList<AddressCustomerUsage>>, QString> addressCustomerUsagesProvider{
-    "addressCustomerUsages", ProviderScope::account, startAddressCustomerUsages};
+extern const ProviderFamily<AsyncValue<QList<AddressCustomerUsage>>, QString> addressCustomerUsagesProvider;
 
 } // namespace quorvane

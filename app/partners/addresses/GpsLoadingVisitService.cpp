@@ -304,3 +304,29 @@ QCoro::Task<LoadingVisitStatistics> loadLoadingVisitStatistics(Ref ref, LoadingV
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<GpsFleetLinkRepository> gpsFleetLinkRepositoryProvider{"gpsFleetLinkRepository",
+    ProviderScope::account, [](Ref&) { return std::make_shared<NoGpsFleetLinks>(); }};
+
+const Provider<GpsAccountRegistry> gpsAccountRegistryProvider{"gpsAccountRegistry", ProviderScope::account,
+    [](Ref&) { return std::make_shared<NoGpsAccounts>(); }};
+
+const Provider<TripGpsHistoryStore> tripGpsHistoryStoreProvider{"tripGpsHistoryStore", ProviderScope::account,
+    [](Ref&) { return std::make_shared<NoTripGpsHistory>(); }};
+
+const Provider<LoadingVisitTripSource> loadingVisitTripsProvider{"loadingVisitTrips", ProviderScope::account,
+    [](Ref&) { return LoadingVisitTripSource([]() -> QCoro::Task<QList<Trip>> { co_return QList<Trip>(); }); }};
+
+const Provider<GpsLoadingVisitService> gpsLoadingVisitServiceProvider{"gpsLoadingVisitService",
+    ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<GpsLoadingVisitService>(ref.watch(loadingVisitTripsProvider),
+            ref.watch(gpsFleetLinkRepositoryProvider), ref.watch(gpsAccountRegistryProvider),
+            ref.watch(tripGpsHistoryStoreProvider), ref.clock());
+    }};
+
+const FutureProviderFamily<LoadingVisitStatistics, LoadingVisitQuery> loadingVisitStatisticsProvider{
+    "loadingVisitStatistics", ProviderScope::account, loadLoadingVisitStatistics};
+
+} // namespace quorvane

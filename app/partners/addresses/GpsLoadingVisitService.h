@@ -134,23 +134,14 @@ public:
     QCoro::Task<void> storePoints(QString, QString, QList<GpsHistoryPoint>) override;
 };
 
-inline const Provider<GpsFleetLinkRepository> gpsFleetLinkRepositoryProvider{"gpsFleetLinkRepository",
-    ProviderScope::account, [](Ref&) { return std::make_shared<NoGpsFleetLinks>(); }};
-inline const Provider<GpsAccountRegistry> gpsAccountRegistryProvider{"gpsAccountRegistry", ProviderScope::account,
-    [](Ref&) { return std::make_shared<NoGpsAccounts>(); }};
-inline const Provider<TripGpsHistoryStore> tripGpsHistoryStoreProvider{"tripGpsHistoryStore", ProviderScope::account,
-    [](Ref&) { return std::make_shared<NoTripGpsHistory>(); }};
+extern const Provider<GpsFleetLinkRepository> gpsFleetLinkRepositoryProvider;
+extern const Provider<GpsAccountRegistry> gpsAccountRegistryProvider;
+extern const Provider<TripGpsHistoryStore> tripGpsHistoryStoreProvider;
 // The work-order repository provides the list at start-up (its own library sits above this one);
 // without it there are no work orders to measure.
-inline const Provider<LoadingVisitTripSource> loadingVisitTripsProvider{"loadingVisitTrips", ProviderScope::account,
-    [](Ref&) { return LoadingVisitTripSource([]() -> QCoro::Task<QList<Trip>> { co_return QList<Trip>(); }); }};
+extern const Provider<LoadingVisitTripSource> loadingVisitTripsProvider;
 
-inline const Provider<GpsLoadingVisitService> gpsLoadingVisitServiceProvider{"gpsLoadingVisitService",
-    ProviderScope::account, [](Ref& ref) {
-        return std::make_unique<GpsLoadingVisitService>(ref.watch(loadingVisitTripsProvider),
-            ref.watch(gpsFleetLinkRepositoryProvider), ref.watch(gpsAccountRegistryProvider),
-            ref.watch(tripGpsHistoryStoreProvider), ref.clock());
-    }};
+extern const Provider<GpsLoadingVisitService> gpsLoadingVisitServiceProvider;
 
 struct LoadingVisitQuery {
     QString address;
@@ -161,7 +152,6 @@ struct LoadingVisitQuery {
 size_t qHash(const LoadingVisitQuery& query, size_t seed = 0);
 
 QCoro::Task<LoadingVisitStatistics> loadLoadingVisitStatistics(Ref ref, LoadingVisitQuery query);
-inline const FutureProviderFamily<LoadingVisitStatistics, LoadingVisitQuery> loadingVisitStatisticsProvider{
-    "loadingVisitStatistics", ProviderScope::account, loadLoadingVisitStatistics};
+extern const FutureProviderFamily<LoadingVisitStatistics, LoadingVisitQuery> loadingVisitStatisticsProvider;
 
 } // namespace quorvane

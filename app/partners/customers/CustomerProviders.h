@@ -17,13 +17,9 @@
 
 namespace quorvane {
 
-inline const Provider<CarrierAssetsRepository> carrierAssetsRepositoryProvider{"carrierAssetsRepository",
-    ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CarrierAssetsRepository>(ref.watch(backendClientProvider), ref.clock()); }};
+extern const Provider<CarrierAssetsRepository> carrierAssetsRepositoryProvider;
 
-inline const Provider<CustomerLabelsRepository> customerLabelsRepositoryProvider{"customerLabelsRepository",
-    ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CustomerLabelsRepository>(ref.watch(backendClientProvider), ref.clock()); }};
+extern const Provider<CustomerLabelsRepository> customerLabelsRepositoryProvider;
 
 namespace customer_providers_detail {
 // A keyed load that answers `empty` for an empty key without a backend call.
@@ -39,128 +35,51 @@ auto keyed(T empty, Load load)
 }
 } // namespace customer_providers_detail
 
-inline const FutureProviderFamily<QList<CustomerDriver>, QString> customerDriversProvider{"customerDrivers",
-    ProviderScope::account, customer_providers_detail::keyed(QList<CustomerDriver>(), [](Ref& ref, const QString& id) {
-        return ref.watch(carrierAssetsRepositoryProvider).loadDrivers(id);
-    })};
-inline const FutureProviderFamily<QList<CustomerTrailer>, QString> customerTrailersProvider{"customerTrailers",
-    ProviderScope::account, customer_providers_detail::keyed(QList<CustomerTrailer>(), [](Ref& ref, const QString& id) {
-        return ref.watch(carrierAssetsRepositoryProvider).loadTrailers(id);
-    })};
-inline const FutureProviderFamily<QList<CustomerTruck>, QString> customerTrucksProvider{"customerTrucks",
-    ProviderScope::account, customer_providers_detail::keyed(QList<CustomerTruck>(), [](Ref& ref, const QString& id) {
-        return ref.watch(carrierAssetsRepositoryProvider).loadTrucks(id);
-    })};
+extern const FutureProviderFamily<QList<CustomerDriver>, QString> customerDriversProvider;
+extern const FutureProviderFamily<QList<CustomerTrailer>, QString> customerTrailersProvider;
+extern const FutureProviderFamily<QList<CustomerTruck>, QString> customerTrucksProvider;
 
-inline const FutureProviderFamily<std::optional<CustomerDriver>, QString> customerDefaultDriverProvider{
-    "customerDefaultDriver", ProviderScope::account,
-    customer_providers_detail::keyed(std::optional<CustomerDriver>(), [](Ref& ref, const QString& id) {
-        return ref.watch(carrierAssetsRepositoryProvider).loadDefaultDriver(id);
-    })};
-inline const FutureProviderFamily<std::optional<CustomerTrailer>, QString> customerDefaultTrailerProvider{
-    "customerDefaultTrailer", ProviderScope::account,
-    customer_providers_detail::keyed(std::optional<CustomerTrailer>(), [](Ref& ref, const QString& id) {
-        return ref.watch(carrierAssetsRepositoryProvider).loadDefaultTrailer(id);
-    })};
-inline const FutureProviderFamily<std::optional<CustomerTruck>, QString> customerDefaultTruckProvider{
-    "customerDefaultTruck", ProviderScope::account,
-    customer_providers_detail::keyed(std::optional<CustomerTruck>(), [](Ref& ref, const QString& id) {
-        return ref.watch(carrierAssetsRepositoryProvider).loadDefaultTruck(id);
-    })};
+extern const FutureProviderFamily<std::optional<CustomerDriver>, QString> customerDefaultDriverProvider;
+extern const FutureProviderFamily<std::optional<CustomerTrailer>, QString> customerDefaultTrailerProvider;
+extern const FutureProviderFamily<std::optional<CustomerTruck>, QString> customerDefaultTruckProvider;
 
 // The company-wide lists live in the account's container, which ends at every sign-in change;
 // the trailer and truck lists stay 120 s after their last listener.
-inline const FutureProvider<QList<CustomerDriver>> companyCustomerDriversProvider{"companyCustomerDrivers",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CustomerDriver>> {
-        auto load = ref.watch(carrierAssetsRepositoryProvider).loadCompanyDrivers();
-        co_return co_await std::move(load);
-    }};
-inline const FutureProvider<QList<CustomerTrailer>> companyCustomerTrailersProvider{"companyCustomerTrailers",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CustomerTrailer>> {
-        auto load = ref.watch(carrierAssetsRepositoryProvider).loadCompanyTrailers();
-        co_return co_await std::move(load);
-    }, Retention::keepFor(std::chrono::seconds(120))};
-inline const FutureProvider<QList<CustomerTruck>> companyCustomerTrucksProvider{"companyCustomerTrucks",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CustomerTruck>> {
-        auto load = ref.watch(carrierAssetsRepositoryProvider).loadCompanyTrucks();
-        co_return co_await std::move(load);
-    }, Retention::keepFor(std::chrono::seconds(120))};
+extern const FutureProvider<QList<CustomerDriver>> companyCustomerDriversProvider;
+extern const FutureProvider<QList<CustomerTrailer>> companyCustomerTrailersProvider;
+extern const FutureProvider<QList<CustomerTruck>> companyCustomerTrucksProvider;
 
-inline const FutureProviderFamily<QList<CustomerVehicle>, QString> customerVehiclesProvider{"customerVehicles",
-    ProviderScope::account, customer_providers_detail::keyed(QList<CustomerVehicle>(), [](Ref& ref, const QString& id) {
-        return ref.watch(customersRepositoryProvider).loadCustomerVehicles(id);
-    })};
-inline const FutureProviderFamily<std::optional<CustomerVehicle>, QString> customerLatestVehicleProvider{
-    "customerLatestVehicle", ProviderScope::account,
-    customer_providers_detail::keyed(std::optional<CustomerVehicle>(), [](Ref& ref, const QString& id) {
-        return ref.watch(customersRepositoryProvider).latestCustomerVehicle(id);
-    })};
+extern const FutureProviderFamily<QList<CustomerVehicle>, QString> customerVehiclesProvider;
+extern const FutureProviderFamily<std::optional<CustomerVehicle>, QString> customerLatestVehicleProvider;
 
 // The company's combination used last with a truck plate, for the work-order editor's
 // suggestions; an empty plate gives none.
-inline const FutureProviderFamily<std::optional<CustomerVehicle>, QString> customerVehicleByPlateProvider{
-    "customerVehicleByPlate", ProviderScope::account,
-    customer_providers_detail::keyed(std::optional<CustomerVehicle>(), [](Ref& ref, const QString& plate) {
-        return ref.watch(customersRepositoryProvider).findVehicleByPlate(plate);
-    })};
+extern const FutureProviderFamily<std::optional<CustomerVehicle>, QString> customerVehicleByPlateProvider;
 
 // Records a saved forwarded work order's carrier assets (the work-order save flows call it).
-inline const Provider<CarrierAssetSyncService> carrierAssetSyncServiceProvider{"carrierAssetSyncService",
-    ProviderScope::account, [](Ref& ref) {
-        return std::make_unique<CarrierAssetSyncService>(ref.container(), ref.watch(carrierAssetsRepositoryProvider),
-                                                         ref.watch(customersRepositoryProvider),
-                                                         ref.watch(appErrorReporterProvider));
-    }};
+extern const Provider<CarrierAssetSyncService> carrierAssetSyncServiceProvider;
 
-inline const FutureProviderFamily<QList<CustomerContractor>, QString> customerContractorsProvider{
-    "customerContractors", ProviderScope::account,
-    customer_providers_detail::keyed(QList<CustomerContractor>(), [](Ref& ref, const QString& id) {
-        return ref.watch(customersRepositoryProvider).loadContractors(id);
-    })};
-inline const FutureProviderFamily<QList<CustomerMol>, QString> customerMolsProvider{"customerMols",
-    ProviderScope::account, customer_providers_detail::keyed(QList<CustomerMol>(), [](Ref& ref, const QString& id) {
-        return ref.watch(customersRepositoryProvider).loadMols(id);
-    })};
+extern const FutureProviderFamily<QList<CustomerContractor>, QString> customerContractorsProvider;
+extern const FutureProviderFamily<QList<CustomerMol>, QString> customerMolsProvider;
 
 // The reads of a customer's work orders; the start-up gives it the work orders' decryption
 // (overrideCustomerTripsService), which this area cannot reach itself.
-inline const Provider<CustomerTripsService> customerTripsServiceProvider{"customerTripsService", mustOverride,
-    ProviderScope::account};
-inline const FutureProviderFamily<QList<Trip>, QString> customerUpcomingTripsProvider{"customerUpcomingTrips",
-    ProviderScope::account, customer_providers_detail::keyed(QList<Trip>(), [](Ref& ref, const QString& id) {
-        return ref.watch(customerTripsServiceProvider).loadUpcoming(id, ref.clock().now());
-    })};
-inline const FutureProviderFamily<QList<Trip>, QString> customerTripHistoryProvider{"customerTripHistory",
-    ProviderScope::account, customer_providers_detail::keyed(QList<Trip>(), [](Ref& ref, const QString& id) {
-        return ref.watch(customerTripsServiceProvider).loadHistory(id);
-    })};
+extern const Provider<CustomerTripsService> customerTripsServiceProvider;
+extern const FutureProviderFamily<QList<Trip>, QString> customerUpcomingTripsProvider;
+extern const FutureProviderFamily<QList<Trip>, QString> customerTripHistoryProvider;
 
-inline const FutureProviderFamily<std::optional<CustomerStats>, QString> customerStatsProvider{"customerStats",
-    ProviderScope::account,
-    customer_providers_detail::keyed(std::optional<CustomerStats>(), [](Ref& ref, const QString& id) {
-        return loadCustomerStats(ref.watch(backendClientProvider), id);
-    })};
+extern const FutureProviderFamily<std::optional<CustomerStats>, QString> customerStatsProvider;
 
 // The company's labels; invalidate it after a label is created.
-inline const FutureProvider<QList<CustomerLabel>> customerLabelsProvider{"customerLabels", ProviderScope::account,
-    [](Ref ref) -> QCoro::Task<QList<CustomerLabel>> {
-        auto load = ref.watch(customerLabelsRepositoryProvider).loadLabels();
-        co_return co_await std::move(load);
-    }};
+extern const FutureProvider<QList<CustomerLabel>> customerLabelsProvider;
 
 // The screens' creates, updates and soft deletes of customers.
-inline const Provider<CustomerActionsNotifier> customerActionsProvider{"customerActions", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CustomerActionsNotifier>(ref.watch(customersRepositoryProvider)); }};
+extern const Provider<CustomerActionsNotifier> customerActionsProvider;
 
 // The customer list's search text, shared by the layouts so that it survives a change of width.
-inline const Provider<QString> customerSearchQueryProvider{"customerSearchQuery", ProviderScope::account,
-    [](Ref&) { return QString(); }};
+extern const Provider<QString> customerSearchQueryProvider;
 
 // The company's addresses the customer's work orders used, most used first, then latest use.
-inline const FutureProviderFamily<QList<AddressCustomerUsage>, QString> customerAddressUsagesProvider{
-    "customerAddressUsages", ProviderScope::account,
-    customer_providers_detail::keyed(QList<AddressCustomerUsage>(), [](Ref& ref, const QString& id) {
-        return ref.watch(addressRepositoryProvider).fetchUsagesOfCustomer(id);
-    })};
+extern const FutureProviderFamily<QList<AddressCustomerUsage>, QString> customerAddressUsagesProvider;
 
 } // namespace quorvane

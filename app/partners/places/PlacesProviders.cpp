@@ -11,3 +11,17 @@ std::unique_ptr<PlacesClient> makePlacesClient(Ref& ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<PlacesSettings> placesSettingsProvider{"placesSettings", [](Ref&) { return PlacesSettings{}; }};
+
+const Provider<PlacesClient> placesClientProvider{"placesClient", makePlacesClient};
+
+const Provider<StopAddressValidator> stopAddressValidatorProvider{
+    "stopAddressValidator", [](Ref& ref) { return std::make_unique<StopAddressValidator>(ref.watch(placesClientProvider)); }};
+
+const Provider<OfflinePlaceGeocoder> offlinePlaceGeocoderProvider{
+    "offlinePlaceGeocoder", [](Ref&) { return std::make_unique<OfflinePlaceGeocoder>(); }};
+
+} // namespace quorvane

@@ -15,16 +15,14 @@
 namespace quorvane {
 
 // Overridden by the start-up from its settings.
-inline const Provider<PlacesSettings> placesSettingsProvider{"placesSettings", [](Ref&) { return PlacesSettings{}; }};
+extern const Provider<PlacesSettings> placesSettingsProvider;
 
 std::unique_ptr<PlacesClient> makePlacesClient(Ref& ref);
-inline const Provider<PlacesClient> placesClientProvider{"placesClient", makePlacesClient};
+extern const Provider<PlacesClient> placesClientProvider;
 
-inline const Provider<StopAddressValidator> stopAddressValidatorProvider{
-    "stopAddressValidator", [](Ref& ref) { return std::make_unique<StopAddressValidator>(ref.watch(placesClientProvider)); }};
+extern const Provider<StopAddressValidator> stopAddressValidatorProvider;
 
 // Built on first use from the embedded city list; lives as long as the application's container.
-inline const Provider<OfflinePlaceGeocoder> offlinePlaceGeocoderProvider{
-    "offlinePlaceGeocoder", [](Ref&) { return std::make_unique<OfflinePlaceGeocoder>(); }};
+extern const Provider<OfflinePlaceGeocoder> offlinePlaceGeocoderProvider;
 
 } // namespace quorvane

@@ -70,3 +70,9 @@ std::unique_ptr<StopTimeZoneService> makeStopTimeZoneService(Ref& ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<StopTimeZoneService> stopTimeZoneServiceProvider{"stopTimeZoneService", makeStopTimeZoneService};
+
+} // namespace quorvane

@@ -59,6 +59,6 @@ private:
 };
 
 std::unique_ptr<StopTimeZoneService> makeStopTimeZoneService(Ref& ref);
-inline const Provider<StopTimeZoneService> stopTimeZoneServiceProvider{"stopTimeZoneService", makeStopTimeZoneService};
+extern const Provider<StopTimeZoneService> stopTimeZoneServiceProvider;
 
 } // namespace quorvane

@@ -18,3 +18,17 @@ std::unique_ptr<ViesClient> makeViesClient(Ref& ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<ViesSettings> viesSettingsProvider{"viesSettings", [](Ref&) { return ViesSettings::defaults(); }};
+
+const Provider<std::shared_ptr<VatValidationAuditSink>> vatValidationAuditSinkProvider{
+    "vatValidationAuditSink", ProviderScope::account, [](Ref& ref) {
+        return std::shared_ptr<VatValidationAuditSink>(
+            std::make_shared<BackendVatValidationAudit>(ref.watch(backendClientProvider)));
+    }};
+
+const Provider<ViesClient> viesClientProvider{"viesClient", ProviderScope::account, makeViesClient};
+
+} // namespace quorvane

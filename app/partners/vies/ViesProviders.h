@@ -12,18 +12,14 @@
 namespace quorvane {
 
 // Host, trust root, time-out and retry delay; the start-up overrides them from its settings.
-inline const Provider<ViesSettings> viesSettingsProvider{"viesSettings", [](Ref&) { return ViesSettings::defaults(); }};
+extern const Provider<ViesSettings> viesSettingsProvider;
 
 // Where VIES answers are recorded: the company's audit trail.
-inline const Provider<std::shared_ptr<VatValidationAuditSink>> vatValidationAuditSinkProvider{
-    "vatValidationAuditSink", ProviderScope::account, [](Ref& ref) {
-        return std::shared_ptr<VatValidationAuditSink>(
-            std::make_shared<BackendVatValidationAudit>(ref.watch(backendClientProvider)));
-    }};
+extern const Provider<std::shared_ptr<VatValidationAuditSink>> vatValidationAuditSinkProvider;
 
 // The account's client: it lives with the account's container (a sign-out or an account switch
 // closes it), and records every answer in the audit trail without waiting for the write.
 std::unique_ptr<ViesClient> makeViesClient(Ref& ref);
-inline const Provider<ViesClient> viesClientProvider{"viesClient", ProviderScope::account, makeViesClient};
+extern const Provider<ViesClient> viesClientProvider;
 
 } // namespace quorvane

@@ -19,62 +19,28 @@
 
 namespace quorvane {
 
-inline const Provider<CompanyProfileRepository> companyProfileRepositoryProvider{"companyProfileRepository",
-    ProviderScope::account, [](Ref& ref) {
-        ref.watch(storageScopeKeyProvider);
-        return std::make_unique<CompanyProfileRepository>(ref.watch(backendClientProvider));
-    }};
+extern const Provider<CompanyProfileRepository> companyProfileRepositoryProvider;
 
-inline const Provider<CompanyProfileController> companyProfileControllerProvider{"companyProfileController",
-    ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CompanyProfileController>(ref.watch(companyProfileRepositoryProvider)); }};
+extern const Provider<CompanyProfileController> companyProfileControllerProvider;
 
-inline const Provider<ProfileImageRepository> profileImageRepositoryProvider{"profileImageRepository",
-    ProviderScope::account, [](Ref& ref) {
-        return std::make_unique<ProfileImageRepository>(ref.watch(backendClientProvider), ref.watch(profileRepositoryProvider));
-    }};
+extern const Provider<ProfileImageRepository> profileImageRepositoryProvider;
 
-inline const Provider<BankAccountRepository> bankAccountRepositoryProvider{"bankAccountRepository",
-    ProviderScope::account, [](Ref& ref) {
-        ref.watch(storageScopeKeyProvider);
-        return std::make_unique<BankAccountRepository>(ref.watch(backendClientProvider));
-    }};
+extern const Provider<BankAccountRepository> bankAccountRepositoryProvider;
 
-inline const Provider<BankAccountsController> bankAccountsControllerProvider{"bankAccountsController",
-    ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<BankAccountsController>(ref.watch(bankAccountRepositoryProvider)); }};
+extern const Provider<BankAccountsController> bankAccountsControllerProvider;
 
-inline const Provider<AuditRepository> auditRepositoryProvider{"auditRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<AuditRepository>(ref.watch(backendClientProvider)); }};
+extern const Provider<AuditRepository> auditRepositoryProvider;
 
 // The company's settings row, followed live; it starts reading when first used.
-inline const Provider<CompanySettingsFeed> companySettingsFeedProvider{"companySettingsFeed", ProviderScope::account,
-    [](Ref& ref) {
-        ref.watch(storageScopeKeyProvider);
-        auto feed = std::make_unique<CompanySettingsFeed>(ref.watch(backendClientProvider), ref.watch(companyMembershipRepositoryProvider));
-        CompanySettingsFeed* loading = feed.get();
-        startOwnedTask(loading, QStringLiteral("companySettingsLoad"), [loading] { return loading->reload(); });
-        return feed;
-    }};
+extern const Provider<CompanySettingsFeed> companySettingsFeedProvider;
 
-inline const Provider<InvoiceReminderRepository> invoiceReminderRepositoryProvider{"invoiceReminderRepository",
-    ProviderScope::account, [](Ref& ref) {
-        ref.watch(storageScopeKeyProvider);
-        return std::make_unique<InvoiceReminderRepository>(ref.watch(backendClientProvider));
-    }};
+extern const Provider<InvoiceReminderRepository> invoiceReminderRepositoryProvider;
 
-inline const FutureProvider<InvoiceReminderSettings> invoiceReminderSettingsProvider{"invoiceReminderSettings",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<InvoiceReminderSettings> {
-        co_return co_await ref.watch(invoiceReminderRepositoryProvider).fetchSettings();
-    }};
+extern const FutureProvider<InvoiceReminderSettings> invoiceReminderSettingsProvider;
 
-inline const FutureProvider<QList<InvoiceReminderAttempt>> invoiceReminderAttemptsProvider{"invoiceReminderAttempts",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<InvoiceReminderAttempt>> {
-        co_return co_await ref.watch(invoiceReminderRepositoryProvider).fetchRecentAttempts();
-    }};
+extern const FutureProvider<QList<InvoiceReminderAttempt>> invoiceReminderAttemptsProvider;
 
 // The one save status of all preference rows (the most recent save owns it).
-inline const Provider<SettingsSaveStatusNotifier> settingsSaveStatusNotifierProvider{"settingsSaveStatusNotifier",
-    [](Ref& ref) { return std::make_unique<SettingsSaveStatusNotifier>(ref.watch(backendClientProvider).clock()); }};
+extern const Provider<SettingsSaveStatusNotifier> settingsSaveStatusNotifierProvider;
 
 } // namespace quorvane

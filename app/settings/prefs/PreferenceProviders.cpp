@@ -16,3 +16,15 @@ std::unique_ptr<LocalPreference> startScopedPreference(Ref& ref, const LocalPref
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<LocalPreference> workOrderLanguageControllerProvider{"workOrderLanguageController",
+    [](Ref& ref) {
+        return startLocalPreference(ref, preferenceDefinitions::workOrderLanguage, QString::fromLatin1(preferenceDefinitions::workOrderLanguage.baseKey));
+    }};
+
+const Provider<LocalPreference> gpsMapModeControllerProvider{"gpsMapModeController", ProviderScope::account,
+    [](Ref& ref) { return startLocalPreference(ref, preferenceDefinitions::gpsMapMode, gpsMapModeKey(ref.watch(storageScopeKeyProvider))); }};
+
+} // namespace quorvane

@@ -36,12 +36,8 @@ QUORVANE_SCOPED_PREFERENCE(lastUsedInvoiceNumberControllerProvider, invoiceLastU
 
 #undef QUORVANE_SCOPED_PREFERENCE
 
-inline const Provider<LocalPreference> workOrderLanguageControllerProvider{"workOrderLanguageController",
-    [](Ref& ref) {
-        return startLocalPreference(ref, preferenceDefinitions::workOrderLanguage, QString::fromLatin1(preferenceDefinitions::workOrderLanguage.baseKey));
-    }};
+extern const Provider<LocalPreference> workOrderLanguageControllerProvider;
 
-inline const Provider<LocalPreference> gpsMapModeControllerProvider{"gpsMapModeController", ProviderScope::account,
-    [](Ref& ref) { return startLocalPreference(ref, preferenceDefinitions::gpsMapMode, gpsMapModeKey(ref.watch(storageScopeKeyProvider))); }};
+extern const Provider<LocalPreference> gpsMapModeControllerProvider;
 
 } // namespace quorvane

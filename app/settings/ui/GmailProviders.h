@@ -16,20 +16,12 @@
 
 namespace quorvane {
 
-inline const Provider<GmailOAuthSettings> gmailOAuthSettingsProvider{"gmailOAuthSettings",
-    [](Ref&) { return GmailOAuthSettings::fromEnvironment(); }};
+extern const Provider<GmailOAuthSettings> gmailOAuthSettingsProvider;
 
-inline const Provider<BrowserOpener> gmailBrowserOpenerProvider{"gmailBrowserOpener",
-    [](Ref&) { return BrowserOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }); }};
+extern const Provider<BrowserOpener> gmailBrowserOpenerProvider;
 
-inline const Provider<GmailService> gmailServiceProvider{"gmailService", ProviderScope::account, [](Ref& ref) {
-    ref.watch(storageScopeKeyProvider);
-    BackendClient& client = ref.watch(backendClientProvider);
-    return std::make_unique<GmailService>(client, ref.watch(gmailOAuthSettingsProvider), std::make_shared<NetworkHttpClient>(),
-        ref.watch(gmailBrowserOpenerProvider), client.clock());
-}};
+extern const Provider<GmailService> gmailServiceProvider;
 
-inline const Provider<GmailConnectionController> gmailConnectionControllerProvider{"gmailConnectionController",
-    ProviderScope::account, [](Ref& ref) { return std::make_unique<GmailConnectionController>(ref.watch(gmailServiceProvider)); }};
+extern const Provider<GmailConnectionController> gmailConnectionControllerProvider;
 
 } // namespace quorvane

@@ -575,3 +575,12 @@ PictureUploadSlot* newCompanyLogoAvatar(ProviderContainer& account, int size, bo
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<PicturePicker> picturePickerProvider{"picturePicker", [](Ref&) { return systemPicturePicker(); }};
+
+const Provider<PictureViewsState> pictureViewsStateProvider{"pictureViewsState",
+    [](Ref&) { return std::make_unique<PictureViewsState>(); }};
+
+} // namespace quorvane

@@ -37,7 +37,7 @@ struct PicturePicker {
     std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* context, QByteArray image, bool square)> crop;
 };
 PicturePicker systemPicturePicker();
-inline const Provider<PicturePicker> picturePickerProvider{"picturePicker", [](Ref&) { return systemPicturePicker(); }};
+extern const Provider<PicturePicker> picturePickerProvider;
 
 // The picture could not be read as an image.
 class InvalidPictureError : public std::exception {
@@ -60,8 +60,7 @@ struct PictureViewsState {
     QHash<QString, QString> pendingSuccess;
     QHash<QString, QString> failures;
 };
-inline const Provider<PictureViewsState> pictureViewsStateProvider{"pictureViewsState",
-    [](Ref&) { return std::make_unique<PictureViewsState>(); }};
+extern const Provider<PictureViewsState> pictureViewsStateProvider;
 
 // A circle or a rounded box showing a stored picture, a placeholder or a progress ring; with the
 // upload band (a darkened strip with a camera) when the user may change it.

@@ -14,41 +14,17 @@
 
 namespace quorvane {
 
-inline const Provider<TeamRepository> teamRepositoryProvider{"teamRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<TeamRepository>(ref.watch(backendClientProvider)); }};
+extern const Provider<TeamRepository> teamRepositoryProvider;
 
-inline const FutureProvider<QList<CompanyMember>> teamMembersProvider{"teamMembers", ProviderScope::account,
-    [](Ref ref) -> QCoro::Task<QList<CompanyMember>> {
-        ref.watch(storageScopeKeyProvider);
-        TeamRepository& repository = ref.watch(teamRepositoryProvider);
-        co_return co_await repository.fetchTeamMembers();
-    }};
+extern const FutureProvider<QList<CompanyMember>> teamMembersProvider;
 
 // Without a known company the list is empty: there is nobody to have invited.
-inline const FutureProvider<QList<CompanyInvitation>> pendingInvitationsProvider{"pendingInvitations",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CompanyInvitation>> {
-        ref.watch(storageScopeKeyProvider);
-        TeamRepository& repository = ref.watch(teamRepositoryProvider);
-        BackendClient& client = ref.watch(backendClientProvider);
-        const std::optional<QString> companyId = co_await resolveCurrentCompanyId(client);
-        if (!companyId)
-            co_return QList<CompanyInvitation>();
-        co_return co_await repository.fetchPendingInvitations(*companyId, client.clock().now().toUtc());
-    }};
+extern const FutureProvider<QList<CompanyInvitation>> pendingInvitationsProvider;
 
-inline const Provider<CompanyVerificationService> companyVerificationServiceProvider{"companyVerificationService",
-    ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CompanyVerificationService>(ref.watch(backendClientProvider)); }};
+extern const Provider<CompanyVerificationService> companyVerificationServiceProvider;
 
-inline const FutureProvider<bool> isPlatformAdminProvider{"isPlatformAdmin", ProviderScope::account,
-    [](Ref ref) -> QCoro::Task<bool> {
-        ref.watch(storageScopeKeyProvider);
-        co_return co_await ref.watch(companyVerificationServiceProvider).isPlatformAdmin();
-    }};
+extern const FutureProvider<bool> isPlatformAdminProvider;
 
-inline const FutureProvider<QList<CompanyVerificationClaim>> pendingCompanyClaimsProvider{"pendingCompanyClaims",
-    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CompanyVerificationClaim>> {
-        co_return co_await ref.watch(companyVerificationServiceProvider).listPendingClaims();
-    }};
+extern const FutureProvider<QList<CompanyVerificationClaim>> pendingCompanyClaimsProvider;
 
 } // namespace quorvane

@@ -192,3 +192,22 @@ QCoro::Task<QList<CommentTemplate>> loadCommentTemplates(Ref ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<CommentTemplateRepository> commentTemplateRepositoryProvider{"commentTemplateRepository",
+    ProviderScope::account, makeCommentTemplateRepository};
+
+const Provider<int> commentTemplateRevisionProvider{"commentTemplateRevision", ProviderScope::account,
+    [](Ref&) { return 0; }};
+
+const Provider<CommentTemplateStore> commentTemplateStoreProvider{"commentTemplateStore", ProviderScope::account,
+    makeCommentTemplateStore};
+
+const Provider<CommentTemplateActions> commentTemplateActionsProvider{"commentTemplateActions",
+    ProviderScope::account, makeCommentTemplateActions};
+
+const FutureProvider<QList<CommentTemplate>> commentTemplatesProvider{"commentTemplates", ProviderScope::account,
+    loadCommentTemplates, Retention::disposeImmediately()};
+
+} // namespace quorvane

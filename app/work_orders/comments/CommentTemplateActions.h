@@ -86,17 +86,12 @@ std::unique_ptr<CommentTemplateStore> makeCommentTemplateStore(Ref& ref);
 std::unique_ptr<CommentTemplateActions> makeCommentTemplateActions(Ref& ref);
 QCoro::Task<QList<CommentTemplate>> loadCommentTemplates(Ref ref);
 
-inline const Provider<CommentTemplateRepository> commentTemplateRepositoryProvider{"commentTemplateRepository",
-    ProviderScope::account, makeCommentTemplateRepository};
+extern const Provider<CommentTemplateRepository> commentTemplateRepositoryProvider;
 // Raised by every successful template change.
-inline const Provider<int> commentTemplateRevisionProvider{"commentTemplateRevision", ProviderScope::account,
-    [](Ref&) { return 0; }};
-inline const Provider<CommentTemplateStore> commentTemplateStoreProvider{"commentTemplateStore", ProviderScope::account,
-    makeCommentTemplateStore};
-inline const Provider<CommentTemplateActions> commentTemplateActionsProvider{"commentTemplateActions",
-    ProviderScope::account, makeCommentTemplateActions};
+extern const Provider<int> commentTemplateRevisionProvider;
+extern const Provider<CommentTemplateStore> commentTemplateStoreProvider;
+extern const Provider<CommentTemplateActions> commentTemplateActionsProvider;
 // The owner's templates, favourites and the most used first; a load over 15 s fails.
-inline const FutureProvider<QList<CommentTemplate>> commentTemplatesProvider{"commentTemplates", ProviderScope::account,
-    loadCommentTemplates, Retention::disposeImmediately()};
+extern const FutureProvider<QList<CommentTemplate>> commentTemplatesProvider;
 
 } // namespace quorvane

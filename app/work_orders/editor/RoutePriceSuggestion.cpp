@@ -179,3 +179,16 @@ QCoro::Task<std::optional<RoutePriceSuggestion>> loadRoutePriceSuggestion(Ref re
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<RoutePriceHistoryService> routePriceHistoryRepositoryProvider{
+    "routePriceHistoryRepository", ProviderScope::account, makeRoutePriceHistoryService};
+
+const Provider<std::optional<QString>> routePriceRouteKeyProvider{
+    "routePriceRouteKey", ProviderScope::account, followRoutePriceRouteKey, Retention::disposeImmediately()};
+
+const FutureProviderFamily<std::optional<RoutePriceSuggestion>, RoutePriceSuggestionTarget>
+    routePriceSuggestionProvider{"routePriceSuggestion", ProviderScope::account, loadRoutePriceSuggestion};
+
+} // namespace quorvane

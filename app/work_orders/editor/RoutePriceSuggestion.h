@@ -39,15 +39,13 @@ RoutePriceRoute decodeRoutePriceRouteKey(const QString& key);
 RoutePriceCounterpartyRole routePriceRoleOf(RoutePriceSuggestionTarget target);
 
 std::unique_ptr<RoutePriceHistoryService> makeRoutePriceHistoryService(Ref& ref);
-inline const Provider<RoutePriceHistoryService> routePriceHistoryRepositoryProvider{
-    "routePriceHistoryRepository", ProviderScope::account, makeRoutePriceHistoryService};
+extern const Provider<RoutePriceHistoryService> routePriceHistoryRepositoryProvider;
 
 // The route key of the editor's stops: routePriceRouteKey of the route draft's rows, published
 // again only when an edit changes the key itself (so an edit of a note or a time does not restart
 // the suggestions' wait). It keeps the route draft while it is followed.
 std::optional<QString> followRoutePriceRouteKey(Ref& ref);
-inline const Provider<std::optional<QString>> routePriceRouteKeyProvider{
-    "routePriceRouteKey", ProviderScope::account, followRoutePriceRouteKey, Retention::disposeImmediately()};
+extern const Provider<std::optional<QString>> routePriceRouteKeyProvider;
 
 inline constexpr std::chrono::milliseconds kRoutePriceSuggestionDelay{450};
 
@@ -57,8 +55,7 @@ inline constexpr std::chrono::milliseconds kRoutePriceSuggestionDelay{450};
 // the key changes within the 450 ms wait. A failed lookup or an unreadable key is reported as a
 // warning and fails the instance.
 QCoro::Task<std::optional<RoutePriceSuggestion>> loadRoutePriceSuggestion(Ref ref, RoutePriceSuggestionTarget target);
-inline const FutureProviderFamily<std::optional<RoutePriceSuggestion>, RoutePriceSuggestionTarget>
-    routePriceSuggestionProvider{"routePriceSuggestion", ProviderScope::account, loadRoutePriceSuggestion};
+extern const FutureProviderFamily<std::optional<RoutePriceSuggestion>, RoutePriceSuggestionTarget> routePriceSuggestionProvider;
 
 // The instances the pricing section shows: the standard supplier's for an own work order, the
 // forwarded supplier's and the carrier's for a forwarded one.

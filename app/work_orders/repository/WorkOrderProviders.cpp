@@ -86,3 +86,84 @@ void invalidateWorkOrderListPages(ProviderContainer& container)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<TripsRepository> tripsRepositoryProvider{"tripsRepository", ProviderScope::account, makeTripsRepository};
+
+const Provider<qint64> tripsRefreshProvider{"tripsRefresh", ProviderScope::account, [](Ref& ref) {
+    ref.watch(tripsRepositoryProvider);
+    return qint64(0);
+}};
+
+const Provider<TripListController> tripListProvider{"tripList", ProviderScope::account, makeTripListController};
+
+const Provider<TripsNotifier> tripsNotifierProvider{"tripsNotifier", ProviderScope::account, makeTripsNotifier};
+
+const FutureProviderFamily<WorkOrderListPage, WorkOrderListQuery> workOrderListPageProvider{"workOrderListPage",
+    ProviderScope::account, [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderListPage> {
+        ref.watch(tripsRefreshProvider);
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        co_return co_await repository.fetchWorkOrderListPage(query);
+    }};
+
+const FutureProviderFamily<QList<std::pair<QString, QStringList>>, WorkOrderListQuery>
+    workOrderColumnFilterOptionsProvider{"workOrderColumnFilterOptions", ProviderScope::account,
+        [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<QList<std::pair<QString, QStringList>>> {
+            ref.watch(tripsRefreshProvider);
+            TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+            co_return co_await repository.fetchColumnFilterOptions(query.withoutTableAndPaging());
+        }};
+
+const FutureProviderFamily<WorkOrderPageRecords, WorkOrderListQuery> workOrderListPageTripsProvider{
+    "workOrderListPageTrips", ProviderScope::account,
+    [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderPageRecords> {
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        QCoro::Task<WorkOrderListPage> waiting = watchFuture(ref, workOrderListPageProvider(query));
+        const WorkOrderListPage page = co_await std::move(waiting);
+        WorkOrderPageRecords records{page.totalCount, {}};
+        if (page.rows.isEmpty())
+            co_return records;
+        QList<QString> ids;
+        for (const TripTableRow& row : page.rows)
+            ids.append(row.id);
+        records.trips = co_await repository.fetchTripsByIds(ids);
+        co_return records;
+    }};
+
+const FutureProviderFamily<std::optional<Trip>, QString> workOrderByIdProvider{"workOrderById",
+    ProviderScope::account, [](Ref ref, const QString& id) -> QCoro::Task<std::optional<Trip>> {
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        co_return co_await repository.fetchTrip(id);
+    }};
+
+const FutureProviderFamily<std::optional<Trip>, GpsVehicle> activeTripForGpsVehicleProvider{
+    "activeTripForGpsVehicle", ProviderScope::account, [](Ref ref, const GpsVehicle& vehicle) -> QCoro::Task<std::optional<Trip>> {
+        ref.watch(tripsRevisionProvider);
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        const QList<QString> candidates = plateCandidatesForGpsVehicle(vehicle);
+        co_return co_await repository.activeTripForPlates(candidates);
+    }};
+
+const Provider<InvoiceLinePreference> includeLoadCommentPreferenceProvider{"includeLoadCommentPreference",
+    ProviderScope::account, [](Ref& ref) { return makeInvoiceLinePreference(ref, kIncludeLoadCommentPreference, false, true); }};
+
+const Provider<InvoiceLinePreference> showWorkOrderNumberPreferenceProvider{"showWorkOrderNumberPreference",
+    ProviderScope::account, [](Ref& ref) { return makeInvoiceLinePreference(ref, kShowWorkOrderNumberPreference, true, false); }};
+
+const Provider<DashboardTripSnapshotFeed> dashboardTripSnapshotProvider{"dashboardTripSnapshot",
+    ProviderScope::account, [](Ref& ref) {
+        auto feed = std::make_unique<DashboardTripSnapshotFeed>(ref.watch(tripsRepositoryProvider), ref.clock());
+        feed->open();
+        return feed;
+    },
+    Retention::disposeImmediately()};
+
+const Provider<ForwarderDefaultNotifier> forwarderDefaultProvider{"forwarderDefault", [](Ref& ref) {
+    auto notifier = std::make_unique<ForwarderDefaultNotifier>(ref.watch(localPreferenceStoreProvider));
+    ForwarderDefaultNotifier* reading = notifier.get();
+    startOwnedTask(reading, QStringLiteral("forwarderDefaultLoad"), [reading]() -> QCoro::Task<void> { co_await reading->reload(); });
+    return notifier;
+}};
+
+} // namespace quorvane

@@ -775,3 +775,10 @@ std::unique_ptr<RouteDraftController> makeRouteDraftController(Ref& ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<RouteDraftController> routeDraftProvider{"routeDraft", ProviderScope::account,
+    makeRouteDraftController, Retention::disposeImmediately()};
+
+} // namespace quorvane

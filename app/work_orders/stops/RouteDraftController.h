@@ -232,7 +232,6 @@ private:
 
 std::unique_ptr<RouteDraftController> makeRouteDraftController(Ref& ref);
 // The editor's route draft; it lives while the editor listens to it.
-inline const Provider<RouteDraftController> routeDraftProvider{"routeDraft", ProviderScope::account,
-    makeRouteDraftController, Retention::disposeImmediately()};
+extern const Provider<RouteDraftController> routeDraftProvider;
 
 } // namespace quorvane

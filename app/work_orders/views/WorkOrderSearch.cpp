@@ -36,3 +36,10 @@ std::unique_ptr<WorkOrderSearchNotifier> makeWorkOrderSearchNotifier(Ref& ref)
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+const Provider<WorkOrderSearchNotifier> workOrderSearchProvider{"workOrderSearch", ProviderScope::account,
+    makeWorkOrderSearchNotifier};
+
+} // namespace quorvane

@@ -42,7 +42,6 @@ private:
 std::unique_ptr<WorkOrderSearchNotifier> makeWorkOrderSearchNotifier(Ref& ref);
 // The work-order list's search, kept while the account lasts (a search waiting when the field
 // goes still completes).
-inline const Provider<WorkOrderSearchNotifier> workOrderSearchProvider{"workOrderSearch", ProviderScope::account,
-    makeWorkOrderSearchNotifier};
+extern const Provider<WorkOrderSearchNotifier> workOrderSearchProvider;
 
 } // namespace quorvane

@@ -1,0 +1,72 @@
+#include "core/auth/AccountProviders.h"
+
+namespace quorvane {
+
+const Provider<ProfileRepository> profileRepositoryProvider{"profileRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<ProfileRepository>(ref.watch(backendClientProvider)); }};
+
+const Provider<ProfileController> profileControllerProvider{"profileController", ProviderScope::account,
+    [](Ref& ref) {
+    auto controller = std::make_unique<ProfileController>(ref.watch(profileRepositoryProvider));
+    AuthController& auth = ref.watch(authControllerProvider);
+    const auto connection = QObject::connect(&auth, &AuthController::stateChanged, controller.get(),
+        &ProfileController::onAuthenticationChanged);
+    ref.onDispose([connection] { QObject::disconnect(connection); });
+    return controller;
+}};
+
+const Provider<std::optional<UserProfile>> currentProfileProvider{"currentProfile", ProviderScope::account,
+    [](Ref& ref) {
+    ProfileController& controller = ref.watch(profileControllerProvider);
+    const auto value = [](ProfileController& c) { return c.profile(); };
+    detail::publishOnChange<std::optional<UserProfile>>(ref, controller, &ProfileController::stateChanged, value);
+    return value(controller);
+}};
+
+const Provider<std::optional<QString>> signedInUserIdProvider{"signedInUserId", [](Ref& ref) {
+    AuthController& controller = ref.watch(authControllerProvider);
+    const auto value = [](AuthController& c) { return authenticatedUserId(c.state()); };
+    detail::publishOnChange<std::optional<QString>>(ref, controller, &AuthController::stateChanged, value);
+    return value(controller);
+}};
+
+const Provider<std::optional<QString>> profileCompanyIdProvider{"profileCompanyId", ProviderScope::account,
+    [](Ref& ref) {
+    ProfileController& controller = ref.watch(profileControllerProvider);
+    const auto value = [](ProfileController& c) -> std::optional<QString> {
+        const auto profile = c.profile();
+        return profile ? profile->companyId : std::nullopt;
+    };
+    detail::publishOnChange<std::optional<QString>>(ref, controller, &ProfileController::stateChanged, value);
+    return value(controller);
+}};
+
+const Provider<CompanyRepository> companyRepositoryProvider{"companyRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<CompanyRepository>(ref.watch(backendClientProvider)); }};
+
+const Provider<CompanyController> companyControllerProvider{"companyController", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<CompanyController>(ref.watch(companyRepositoryProvider)); }};
+
+const Provider<std::optional<QString>> currentCompanyNameProvider{"currentCompanyName", ProviderScope::account,
+    [](Ref& ref) {
+    CompanyController& controller = ref.watch(companyControllerProvider);
+    const auto value = [](CompanyController& c) -> std::optional<QString> {
+        const auto company = c.company();
+        return company ? std::optional<QString>(company->name) : std::nullopt;
+    };
+    detail::publishOnChange<std::optional<QString>>(ref, controller, &CompanyController::stateChanged, value);
+    return value(controller);
+}};
+
+const Provider<CompanyMembershipRepository> companyMembershipRepositoryProvider{"companyMembershipRepository",
+    ProviderScope::account, [](Ref& ref) { return std::make_unique<CompanyMembershipRepository>(ref.watch(backendClientProvider)); }};
+
+const FutureProvider<std::optional<QString>> verifiedAccountScopeKeyProvider{"verifiedAccountScopeKey",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<std::optional<QString>> {
+        BackendClient& client = ref.watch(backendClientProvider);
+        const std::optional<QString> userId = ref.watch(accountUserIdProvider);
+        const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
+        co_return co_await loadVerifiedAccountScopeKey(client, userId, profile);
+    }};
+
+} // namespace quorvane

@@ -1,0 +1,39 @@
+#include "core/auth/AuthProviders.h"
+
+namespace quorvane {
+
+const Provider<BackendClient> backendClientProvider{"backendClient", mustOverride};
+
+const Provider<AppErrorReporter> appErrorReporterProvider{"appErrorReporter", mustOverride};
+
+const Provider<AuthRecoveryIntent> authRecoveryIntentProvider{"authRecoveryIntent",
+    [](Ref&) { return std::make_unique<AuthRecoveryIntent>(); }};
+
+const Provider<OwnedAuthStorage*> authStorageProvider{"authStorage",
+    [](Ref&) -> OwnedAuthStorage* { return nullptr; }};
+
+const Provider<AccountRepository> accountRepositoryProvider{"accountRepository", [](Ref& ref) {
+    return std::make_unique<AccountRepository>(ref.watch(backendClientProvider), ref.watch(authStorageProvider));
+}};
+
+const Provider<PasswordRecoveryListener*> passwordRecoveryListenerProvider{"passwordRecoveryListener",
+    [](Ref&) -> PasswordRecoveryListener* { return nullptr; }};
+
+const Provider<AuthController> authControllerProvider{"authController", [](Ref& ref) {
+    return std::make_unique<AuthController>(ref.watch(accountRepositoryProvider), ref.watch(authRecoveryIntentProvider),
+        ref.watch(passwordRecoveryListenerProvider));
+}};
+
+const Provider<AuthenticationState> authStateProvider{"authState", [](Ref& ref) {
+    AuthController& controller = ref.watch(authControllerProvider);
+    Ref self = ref;
+    const auto connection = QObject::connect(&controller, &AuthController::stateChanged,
+        [self](const AuthenticationState&, const AuthenticationState& next) mutable {
+            if (self.isCurrent())
+                self.setSelf(next);
+        });
+    ref.onDispose([connection] { QObject::disconnect(connection); });
+    return controller.state();
+}};
+
+} // namespace quorvane

@@ -1,0 +1,41 @@
+#include "team/data/TeamProviders.h"
+
+namespace quorvane {
+
+const Provider<TeamRepository> teamRepositoryProvider{"teamRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<TeamRepository>(ref.watch(backendClientProvider)); }};
+
+const FutureProvider<QList<CompanyMember>> teamMembersProvider{"teamMembers", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<QList<CompanyMember>> {
+        ref.watch(storageScopeKeyProvider);
+        TeamRepository& repository = ref.watch(teamRepositoryProvider);
+        co_return co_await repository.fetchTeamMembers();
+    }};
+
+const FutureProvider<QList<CompanyInvitation>> pendingInvitationsProvider{"pendingInvitations",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CompanyInvitation>> {
+        ref.watch(storageScopeKeyProvider);
+        TeamRepository& repository = ref.watch(teamRepositoryProvider);
+        BackendClient& client = ref.watch(backendClientProvider);
+        const std::optional<QString> companyId = co_await resolveCurrentCompanyId(client);
+        if (!companyId)
+            co_return QList<CompanyInvitation>();
+        co_return co_await repository.fetchPendingInvitations(*companyId, client.clock().now().toUtc());
+    }};
+
+const Provider<CompanyVerificationService> companyVerificationServiceProvider{"companyVerificationService",
+    ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<CompanyVerificationService>(ref.watch(backendClientProvider)); }};
+
+const FutureProvider<bool> isPlatformAdminProvider{"isPlatformAdmin", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<bool> {
+        ref.watch(storageScopeKeyProvider);
+        co_return co_await ref.watch(companyVerificationServiceProvider).isPlatformAdmin();
+    }};
+
+const FutureProvider<QList<CompanyVerificationClaim>> pendingCompanyClaimsProvider{"pendingCompanyClaims",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<QList<CompanyVerificationClaim>> {
+        co_return co_await ref.watch(companyVerificationServiceProvider).listPendingClaims();
+    }};
+
+} // namespace quorvane
