@@ -4,12 +4,12 @@
 
 namespace quorvane {
 
-VehicleDimensions VehicleEditorState::newFormSpecs()
+VehicleDimensions VehicleEditorState::newFormDimensions()
 {
-    VehicleDimensions specs = applyVehiclePreset({}, QStringLiteral("EUR_TRUCK_7_49T"), false);
-    specs.emissionClass = EmissionClass::euro6;
-    specs.axleCount = AxleCount::two;
-    return specs;
+    VehicleDimensions technical = applyVehiclePreset({}, QStringLiteral("EUR_TRUCK_7_49T"), false);
+    technical.emissionClass = EmissionClass::euro6;
+    technical.axleCount = AxleCount::two;
+    return technical;
 }
 
 bool VehicleEditorState::canContinue() const
@@ -66,7 +66,7 @@ void VehicleEditorState::chooseModel(const std::optional<QString>& name)
 void VehicleEditorState::applyPreset(const QString& key)
 {
     profileKey = key;
-    specs = applyVehiclePreset(specs, key, isTrailer());
+    technical = applyVehiclePreset(technical, key, isTrailer());
 }
 
 void VehicleEditorState::fill(const Truck& truck)
@@ -82,12 +82,12 @@ void VehicleEditorState::fill(const Truck& truck)
     operatorName = truck.workerName;
     trailerId = truck.trailerId;
     profileKey = truck.vehicleProfile.value_or(QStringLiteral("EUR_TRAILER_TRUCK"));
-    specs.emissionClass = truck.emissionClass.value_or(EmissionClass::euro6);
-    specs.axleCount = truck.axleCount.value_or(AxleCount::two);
+    technical.emissionClass = truck.emissionClass.value_or(EmissionClass::euro6);
+    technical.axleCount = truck.axleCount.value_or(AxleCount::two);
     const std::optional<qint64> stored[] = {truck.heightCm, truck.lengthCm, truck.widthCm, truck.heightAboveFrontAxleCm,
         truck.maxAxleLoadKg, truck.emptyWeightKg, truck.totalPermittedWeightKg, truck.technicallyPermittedWeightKg};
-    QString* texts[] = {&specs.heightCm, &specs.lengthCm, &specs.widthCm, &specs.heightAboveFrontAxleCm,
-        &specs.maxAxleLoadKg, &specs.emptyWeightKg, &specs.totalPermittedWeightKg, &specs.technicallyPermittedWeightKg};
+    QString* texts[] = {&technical.heightCm, &technical.lengthCm, &technical.widthCm, &technical.heightAboveFrontAxleCm,
+        &technical.maxAxleLoadKg, &technical.emptyWeightKg, &technical.totalPermittedWeightKg, &technical.technicallyPermittedWeightKg};
     for (int i = 0; i < 8; ++i) {
         if (stored[i])
             *texts[i] = QString::number(*stored[i]);
@@ -119,10 +119,10 @@ VehicleValues VehicleEditorState::values() const
         values.workerName = operatorName;
         values.trailerId = trailerId;
     }
-    values.emissionClass = specs.emissionClass;
-    values.axleCount = specs.axleCount;
-    const QString* texts[] = {&specs.heightCm, &specs.lengthCm, &specs.widthCm, &specs.heightAboveFrontAxleCm,
-        &specs.maxAxleLoadKg, &specs.emptyWeightKg, &specs.totalPermittedWeightKg, &specs.technicallyPermittedWeightKg};
+    values.emissionClass = technical.emissionClass;
+    values.axleCount = technical.axleCount;
+    const QString* texts[] = {&technical.heightCm, &technical.lengthCm, &technical.widthCm, &technical.heightAboveFrontAxleCm,
+        &technical.maxAxleLoadKg, &technical.emptyWeightKg, &technical.totalPermittedWeightKg, &technical.technicallyPermittedWeightKg};
     std::optional<qint64>* numbers[] = {&values.heightCm, &values.lengthCm, &values.widthCm, &values.heightAboveFrontAxleCm,
         &values.maxAxleLoadKg, &values.emptyWeightKg, &values.totalPermittedWeightKg, &values.technicallyPermittedWeightKg};
     for (int i = 0; i < 8; ++i)

@@ -32,10 +32,10 @@ public:
     std::optional<QString> operatorName;
     std::optional<QString> trailerId;
     QString profileKey = QStringLiteral("EUR_TRUCK_7_49T");
-    VehicleDimensions specs = newFormSpecs();
+    VehicleDimensions technical = newFormDimensions();
 
     // The eight number texts, Euro 6 and two axles of a new form.
-    static VehicleDimensions newFormSpecs();
+    static VehicleDimensions newFormDimensions();
 
     bool isTrailer() const { return category == u"trailer"; }
     bool isCustomProfile() const { return profileKey == u"custom"; }

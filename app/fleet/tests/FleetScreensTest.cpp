@@ -499,7 +499,7 @@ TEST_F(FleetScreensTest, TheNarrowFormEditsAStoredTrailerAndShowsSaveFailures)
     picture(u"vehicle-stepper-details"_qs, [&] { return new VehicleFormPage(context(), id); },
         [&](QWidget* page) { return loadedAndOn(page, 1) && page->findChild<QLineEdit*>(u"vehicleMakeField"_qs); },
         QSize(420, 760));
-    picture(u"vehicle-stepper-specs"_qs, [&] { return new VehicleFormPage(context(), id); },
+    picture(u"vehicle-stepper-technical"_qs, [&] { return new VehicleFormPage(context(), id); },
         [&](QWidget* page) { return loadedAndOn(page, 2); }, QSize(420, 760));
 
     auto* page = show(new VehicleFormPage(context(), id), false, Language::english, QSize(420, 760));

@@ -71,25 +71,25 @@ TEST(VehicleEditorStateTest, PresetsFollowTheCategory)
 {
     VehicleEditorState trailer;
     trailer.category = u"trailer"_qs;
-    trailer.specs.emissionClass = EmissionClass::euro4;
+    trailer.technical.emissionClass = EmissionClass::euro4;
     trailer.applyPreset(u"EUR_FLATBED"_qs);
-    EXPECT_EQ(trailer.specs.heightCm, u"150"_qs);
-    EXPECT_EQ(trailer.specs.heightAboveFrontAxleCm, u"0"_qs);
-    EXPECT_EQ(trailer.specs.technicallyPermittedWeightKg, trailer.specs.totalPermittedWeightKg);
-    EXPECT_EQ(trailer.specs.axleCount, AxleCount::three);
-    EXPECT_EQ(trailer.specs.emissionClass, EmissionClass::euro4);
+    EXPECT_EQ(trailer.technical.heightCm, u"150"_qs);
+    EXPECT_EQ(trailer.technical.heightAboveFrontAxleCm, u"0"_qs);
+    EXPECT_EQ(trailer.technical.technicallyPermittedWeightKg, trailer.technical.totalPermittedWeightKg);
+    EXPECT_EQ(trailer.technical.axleCount, AxleCount::three);
+    EXPECT_EQ(trailer.technical.emissionClass, EmissionClass::euro4);
 
     VehicleEditorState car; // a car takes the truck presets
     car.category = u"car"_qs;
     car.applyPreset(u"EUR_TRUCK_40T"_qs);
-    EXPECT_EQ(car.specs.totalPermittedWeightKg, u"40000"_qs);
-    EXPECT_EQ(car.specs.axleCount, AxleCount::five);
+    EXPECT_EQ(car.technical.totalPermittedWeightKg, u"40000"_qs);
+    EXPECT_EQ(car.technical.axleCount, AxleCount::five);
 
     VehicleEditorState unknown;
-    const VehicleDimensions before = unknown.specs;
+    const VehicleDimensions before = unknown.technical;
     unknown.applyPreset(u"EUR_TANKER_TRAILER"_qs); // a trailer preset on a truck
     EXPECT_EQ(unknown.profileKey, u"EUR_TANKER_TRAILER"_qs);
-    EXPECT_EQ(unknown.specs, before);
+    EXPECT_EQ(unknown.technical, before);
 }
 
 TEST(VehicleEditorStateTest, AStoredVehicleFillsTheEditorAndASaveHandsOverItsValues)
@@ -110,11 +110,11 @@ TEST(VehicleEditorStateTest, AStoredVehicleFillsTheEditorAndASaveHandsOverItsVal
     EXPECT_EQ(state.makeName, u"Volvo"_qs);
     EXPECT_EQ(state.modelKey, u"FH"_qs);
     EXPECT_EQ(state.profileKey, u"EUR_TRAILER_TRUCK"_qs);
-    EXPECT_EQ(state.specs.heightCm, u"320"_qs) << "a null column keeps the new form's number";
-    EXPECT_EQ(state.specs.lengthCm, u"1650"_qs);
+    EXPECT_EQ(state.technical.heightCm, u"320"_qs) << "a null column keeps the new form's number";
+    EXPECT_EQ(state.technical.lengthCm, u"1650"_qs);
 
     state.plate = u"  CB 1000 KX "_qs;
-    state.specs.widthCm = QString();
+    state.technical.widthCm = QString();
     const VehicleValues values = state.values();
     EXPECT_EQ(values.plateNumber, u"CB 1000 KX"_qs);
     EXPECT_EQ(values.year, 1985);

@@ -63,7 +63,7 @@ constexpr TextPair kProfileSubtitle{"Select a preset or customize specifications
     "Изберете готов профил или задайте спецификациите ръчно"};
 constexpr TextPair kDimensions{"Dimensions (cm)", "Размери (см)"};
 constexpr TextPair kWeights{"Weight (kg)", "Тегло (кг)"};
-constexpr TextPair kOtherSpecs{"Other Specifications", "Други спецификации"};
+constexpr TextPair kOtherTechnical{"Other Specifications", "Други спецификации"};
 constexpr TextPair kEmission{"Emission class", "Екологичен клас"};
 constexpr TextPair kAxleCount{"Number of axles", "Брой оси"};
 constexpr TextPair kAxlesSuffix{" axles", " оси"};
@@ -248,7 +248,7 @@ void VehicleEditorStepper::rebuild()
     auto* content = new QWidget(this);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(16, 8, 16, 16);
-    contentLayout->addWidget(step == 0 ? buildBasicInfo() : step == 1 ? buildDetails() : buildSpecs());
+    contentLayout->addWidget(step == 0 ? buildBasicInfo() : step == 1 ? buildDetails() : buildTechnical());
     contentLayout->addStretch(1);
     const QString forward = step < VehicleEditorState::stepCount - 1 ? strings(kContinue)
                             : strings(m_truckId ? kSave : fleetTexts::addVehicle);
@@ -453,12 +453,12 @@ QWidget* VehicleEditorStepper::buildDetails()
     return section;
 }
 
-QWidget* VehicleEditorStepper::buildSpecs()
+QWidget* VehicleEditorStepper::buildTechnical()
 {
     const AppStrings& strings = AppStrings::of(this);
     const bool trailer = m_state.isTrailer();
     auto* body = new QWidget(this);
-    body->setObjectName(QStringLiteral("vehicleEditorSpecsStep"));
+    body->setObjectName(QStringLiteral("vehicleEditorTechnicalStep"));
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -490,13 +490,13 @@ QWidget* VehicleEditorStepper::buildSpecs()
         addChips(kTruckPresetChips);
     layout->addWidget(new FormSection(strings(kProfileTitle), strings(kProfileSubtitle), {chips}, false, body));
 
-    const auto numberField = [&](const NumberField& spec, QWidget* parent) {
+    const auto numberField = [&](const NumberField& entry, QWidget* parent) {
         auto* field = new QLineEdit(parent);
-        field->setObjectName(QString::fromLatin1(spec.objectName));
-        field->setPlaceholderText(strings(spec.hint));
+        field->setObjectName(QString::fromLatin1(entry.objectName));
+        field->setPlaceholderText(strings(entry.hint));
         field->setInputMethodHints(Qt::ImhDigitsOnly);
-        field->setText(m_state.specs.*spec.value);
-        QString VehicleDimensions::*member = spec.value;
+        field->setText(m_state.technical.*entry.value);
+        QString VehicleDimensions::*member = entry.value;
         connect(field, &QLineEdit::textEdited, this, [this, field, member](const QString& text) {
             QString digits;
             for (QChar c : text) {
@@ -505,24 +505,24 @@ QWidget* VehicleEditorStepper::buildSpecs()
             }
             if (digits != text)
                 field->setText(digits);
-            m_state.specs.*member = digits;
+            m_state.technical.*member = digits;
         });
-        return labelled(strings(spec.label), field, parent);
+        return labelled(strings(entry.label), field, parent);
     };
     if (m_state.isCustomProfile()) {
         auto* dimensions = new QWidget(body);
         auto* dimensionsLayout = new QVBoxLayout(dimensions);
         for (int i = 0; i < (trailer ? 3 : 4); ++i)
             dimensionsLayout->addWidget(numberField(kDimensionFields[i], dimensions));
-        const VehicleDimensions& specs = m_state.specs;
+        const VehicleDimensions& technical = m_state.technical;
         layout->addWidget(expandableCard(QStringLiteral("vehicleDimensionsCard"), kRulerIcon, strings(kDimensions),
-            specs.heightCm + u" x "_qs + specs.lengthCm + u" x "_qs + specs.widthCm, dimensions, body));
+            technical.heightCm + u" x "_qs + technical.lengthCm + u" x "_qs + technical.widthCm, dimensions, body));
         auto* weights = new QWidget(body);
         auto* weightsLayout = new QVBoxLayout(weights);
-        for (const NumberField& spec : kWeightFields)
-            weightsLayout->addWidget(numberField(spec, weights));
+        for (const NumberField& entry : kWeightFields)
+            weightsLayout->addWidget(numberField(entry, weights));
         layout->addWidget(expandableCard(QStringLiteral("vehicleWeightsCard"), kScaleIcon, strings(kWeights),
-            strings(kEmpty) + specs.emptyWeightKg + strings(kMax) + specs.totalPermittedWeightKg, weights, body));
+            strings(kEmpty) + technical.emptyWeightKg + strings(kMax) + technical.totalPermittedWeightKg, weights, body));
     }
 
     auto* other = new QWidget(body);
@@ -532,9 +532,9 @@ QWidget* VehicleEditorStepper::buildSpecs()
         emission->setObjectName(QStringLiteral("vehicleEmissionField"));
         for (EmissionClass value : enumValues<EmissionClass>())
             emission->addItem(QStringLiteral("Euro ") + storedValue(value).mid(4).toUpper(), int(value));
-        emission->setCurrentIndex(emission->findData(int(m_state.specs.emissionClass)));
+        emission->setCurrentIndex(emission->findData(int(m_state.technical.emissionClass)));
         connect(emission, &QComboBox::activated, this, [this, emission] {
-            m_state.specs.emissionClass = EmissionClass(emission->currentData().toInt());
+            m_state.technical.emissionClass = EmissionClass(emission->currentData().toInt());
             scheduleRebuild();
         });
         otherLayout->addWidget(labelled(strings(kEmission), emission, other));
@@ -543,16 +543,16 @@ QWidget* VehicleEditorStepper::buildSpecs()
     axles->setObjectName(QStringLiteral("vehicleAxlesField"));
     for (AxleCount value : enumValues<AxleCount>())
         axles->addItem(QString::number(int(value) + 2) + strings(kAxlesSuffix), int(value));
-    axles->setCurrentIndex(axles->findData(int(m_state.specs.axleCount)));
+    axles->setCurrentIndex(axles->findData(int(m_state.technical.axleCount)));
     connect(axles, &QComboBox::activated, this, [this, axles] {
-        m_state.specs.axleCount = AxleCount(axles->currentData().toInt());
+        m_state.technical.axleCount = AxleCount(axles->currentData().toInt());
         scheduleRebuild();
     });
     otherLayout->addWidget(labelled(strings(kAxleCount), axles, other));
-    QString summary = QString::number(int(m_state.specs.axleCount) + 2) + strings(kAxlesSuffix);
+    QString summary = QString::number(int(m_state.technical.axleCount) + 2) + strings(kAxlesSuffix);
     if (!trailer)
-        summary += u", Euro "_qs + storedValue(m_state.specs.emissionClass).mid(4).toUpper();
-    layout->addWidget(expandableCard(QStringLiteral("vehicleOtherSpecsCard"), kInfoIcon, strings(kOtherSpecs), summary, other, body));
+        summary += u", Euro "_qs + storedValue(m_state.technical.emissionClass).mid(4).toUpper();
+    layout->addWidget(expandableCard(QStringLiteral("vehicleOtherTechnicalCard"), kInfoIcon, strings(kOtherTechnical), summary, other, body));
     layout->addStretch(1);
     body->setEnabled(!m_busy);
     return body;

@@ -59,7 +59,7 @@ private:
     void rebuild();
     QWidget* buildBasicInfo();
     QWidget* buildDetails();
-    QWidget* buildSpecs();
+    QWidget* buildTechnical();
     QWidget* buildMakeField();
     void watchMakes();
     const AsyncValue<QList<VehicleMakeOption>>* makes() const;

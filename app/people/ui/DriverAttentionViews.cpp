@@ -306,7 +306,7 @@ QCoro::Task<void> DriverAttentionDialog::resolveDriverProblem(DriverAttentionRow
 {
     QPointer<DriverAttentionDialog> self(this);
     const AppStrings& strings = AppStrings::of(this);
-    auto ask = showRequiredReasonDialog(this, RequiredReasonDialogSpec{QStringLiteral("resolutionDialog"),
+    auto ask = showRequiredReasonDialog(this, RequiredReasonDialogSetup{QStringLiteral("resolutionDialog"),
         strings(texts::recordResolution), QString(), texts::save, 2000, 2, 5});
     const std::optional<QString> resolution = co_await std::move(ask);
     if (!self || !resolution)

@@ -23,18 +23,18 @@ constexpr TextPair cancel{"Cancel", "Отказ"};
 } // namespace texts
 } // namespace
 
-QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, RequiredReasonDialogSpec spec)
+QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, RequiredReasonDialogSetup setup)
 {
     if (!context)
         co_return std::nullopt;
     const AppStrings& strings = AppStrings::of(context);
     QPointer<QDialog> dialog = new QDialog(context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(spec.objectName);
-    dialog->setWindowTitle(spec.title);
+    dialog->setObjectName(setup.objectName);
+    dialog->setWindowTitle(setup.title);
     dialog->setMinimumWidth(420);
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(spec.title, dialog);
+    auto* title = new QLabel(setup.title, dialog);
     title->setObjectName(QStringLiteral("reasonDialogTitle"));
     QFont font = title->font();
     font.setBold(true);
@@ -44,12 +44,12 @@ QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, R
     layout->addWidget(new QLabel(strings(texts::requiredReason), dialog));
     auto* field = new QPlainTextEdit(dialog);
     field->setObjectName(QStringLiteral("reasonField"));
-    field->setPlaceholderText(spec.hint);
+    field->setPlaceholderText(setup.hint);
     const int line = QFontMetrics(field->font()).lineSpacing();
-    field->setMinimumHeight(line * spec.minLines + 12);
-    field->setMaximumHeight(line * spec.maxLines + 12);
+    field->setMinimumHeight(line * setup.minLines + 12);
+    field->setMaximumHeight(line * setup.maxLines + 12);
     layout->addWidget(field);
-    const int maxLength = spec.maxLength;
+    const int maxLength = setup.maxLength;
     QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, maxLength] {
         const QString text = field->toPlainText();
         if (text.size() > maxLength) {
@@ -61,7 +61,7 @@ QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, R
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* cancel = variantButton(QStringLiteral("reasonCancel"), strings(texts::cancel), "text", dialog);
-    auto* accept = variantButton(QStringLiteral("reasonAccept"), strings(spec.accept), "filled", dialog);
+    auto* accept = variantButton(QStringLiteral("reasonAccept"), strings(setup.accept), "filled", dialog);
     buttons->addWidget(cancel);
     buttons->addWidget(accept);
     layout->addLayout(buttons);

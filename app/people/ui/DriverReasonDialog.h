@@ -16,7 +16,7 @@ class QWidget;
 
 namespace quorvane {
 
-struct RequiredReasonDialogSpec {
+struct RequiredReasonDialogSetup {
     QString objectName;
     QString title;
     QString hint;
@@ -27,6 +27,6 @@ struct RequiredReasonDialogSpec {
 };
 
 // The trimmed reason, or none when cancelled or dismissed.
-QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, RequiredReasonDialogSpec spec);
+QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, RequiredReasonDialogSetup setup);
 
 } // namespace quorvane

@@ -247,7 +247,7 @@ QCoro::Task<void> WorkOrderDriverPanel::unlockDriverStop(DriverAssignmentStatus 
     QPointer<WorkOrderDriverPanel> self(this);
     const AppStrings& strings = AppStrings::of(this);
     const QString number = QString::number(stop.number());
-    auto ask = showRequiredReasonDialog(this, RequiredReasonDialogSpec{QStringLiteral("unlockStopDialog"),
+    auto ask = showRequiredReasonDialog(this, RequiredReasonDialogSetup{QStringLiteral("unlockStopDialog"),
         strings(texts::unlockStop) + number, strings(texts::unlockHint), texts::unlock, 2000, 2, 4});
     const std::optional<QString> reason = co_await std::move(ask);
     if (!self || !reason || !assignment.currentRouteVersionId)
