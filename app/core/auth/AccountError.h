@@ -25,8 +25,4 @@ private:
     QByteArray m_text;
 };
 
-// The text form of a failure: its what() as UTF-8, "Unknown error" for anything that is not a
-// std::exception.
-QString failureText(const std::exception_ptr& failure);
-
 } // namespace quorvane

@@ -3,6 +3,7 @@
 #include "core/auth/AccountError.h"
 #include "core/auth/CompanyRepository.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 
 #include <QPointer>
 

@@ -8,6 +8,7 @@
 #include "core/models/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/FailureText.h"
 
 namespace quorvane {
 
@@ -94,7 +95,7 @@ QCoro::Task<bool> CompanyRepository::setDriverAppEnabled(bool enabled)
         if (!reply.is_boolean())
             throw StateError(QString::fromLatin1("Unexpected driver app setting response"));
     } catch (...) {
-        throw StateError(QString::fromLatin1("Failed to update driver app access: ") + exceptionText(std::current_exception()));
+        throw StateError(QString::fromLatin1("Failed to update driver app access: ") + failureText(std::current_exception()));
     }
     co_return reply.get<bool>();
 }

@@ -4,6 +4,7 @@
 #include "core/auth/ProfileRepository.h"
 #include "core/backend/BackendErrors.h"
 #include "core/models/RecordJson.h"
+#include "core/runtime/FailureText.h"
 
 #include <QPointer>
 

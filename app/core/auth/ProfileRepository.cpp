@@ -6,6 +6,7 @@
 #include "core/backend/BackendErrorClassification.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/FailureText.h"
 
 namespace quorvane {
 

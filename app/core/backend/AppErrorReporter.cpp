@@ -6,6 +6,7 @@
 #include "core/enums/StartupEnums.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
 
 #include <QCoreApplication>
@@ -53,17 +54,6 @@ void reportFromHook(std::exception_ptr error, const char* operation)
     hookedReporter->report(std::move(error), QStringLiteral("framework"), QString::fromLatin1(operation),
         QStringLiteral("fatal"));
     reportingFromHook = false;
-}
-
-QString unhandledErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("an error that is no std::exception");
-    }
 }
 
 void messageHook(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -245,7 +235,7 @@ void reportUnhandledError(std::exception_ptr error)
 {
     if (!error)
         return;
-    qWarning().noquote() << QStringLiteral("Unhandled error: %1").arg(unhandledErrorText(error));
+    qWarning().noquote() << QStringLiteral("Unhandled error: %1").arg(failureText(error, u"an error that is no std::exception"));
     reportFromHook(std::move(error), "qt");
 }
 

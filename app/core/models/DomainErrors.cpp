@@ -1,26 +1,13 @@
 #include "core/models/DomainErrors.h"
 
+#include "core/runtime/FailureText.h"
+
 namespace quorvane {
 
 DomainException::DomainException(QString text)
     : m_text(std::move(text))
     , m_utf8(m_text.toUtf8())
 {
-}
-
-QString exceptionText(const std::exception_ptr& failure)
-{
-    if (!failure)
-        return {};
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DomainException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 namespace {
@@ -215,7 +202,7 @@ GmailDesktopConfigMissingException::GmailDesktopConfigMissingException(QStringLi
 // --- customers ------------------------------------------------------------------------------------
 
 VatCheckException::VatCheckException(QString message, std::exception_ptr cause, bool timedOut, bool retryable)
-    : DomainException(cause ? message + QLatin1String(" (") + exceptionText(cause) + u')' : message)
+    : DomainException(cause ? message + QLatin1String(" (") + failureText(cause) + u')' : message)
     , m_message(std::move(message))
     , m_cause(std::move(cause))
     , m_timedOut(timedOut)

@@ -33,10 +33,6 @@ private:
     QByteArray m_utf8;
 };
 
-// The text form of any failure: a DomainException's own, a std::exception's what(), or
-// "Unknown error" for anything else. Empty for no failure.
-QString exceptionText(const std::exception_ptr& failure);
-
 // --- routing and route planning -----------------------------------------------------------------
 
 class HereRoutingException : public DomainException {

@@ -1,5 +1,7 @@
 #include "core/runtime/BackgroundTask.h"
 
+#include "core/runtime/FailureText.h"
+
 #include <QDebug>
 
 namespace quorvane {
@@ -12,16 +14,6 @@ BackgroundErrorSink& installedSink()
     return sink;
 }
 
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 } // namespace
 
 BackgroundErrorSink setBackgroundErrorSink(BackgroundErrorSink sink)
@@ -38,7 +30,7 @@ void reportBackgroundFailure(std::exception_ptr error, const QString& operation)
         sink(error, operation);
         return;
     }
-    qWarning().noquote() << operation << "failed:" << describe(error);
+    qWarning().noquote() << operation << "failed:" << failureText(error, u"unknown failure");
 }
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "partners/addresses/AddressBookController.h"
 
+#include "core/runtime/FailureText.h"
 #include "partners/addresses/AddressRepository.h"
 
 #include <QPointer>
@@ -7,17 +8,6 @@
 namespace quorvane {
 
 namespace {
-
-QString failureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 void assignFields(Address& entry, const AddressFields& fields)
 {
@@ -71,7 +61,7 @@ QCoro::Task<void> AddressBookController::run(QString failurePrefix,
     try {
         outcome = co_await operation();
     } catch (...) {
-        outcome = AddressBookOperationState::failed(failurePrefix + failureText(std::current_exception()));
+        outcome = AddressBookOperationState::failed(failurePrefix + failureText(std::current_exception(), u"unknown error"));
     }
     if (self)
         publish(std::move(*outcome));

@@ -2,6 +2,7 @@
 
 #include "core/data/CustomersRepository.h"
 #include "core/models/DomainErrors.h"
+#include "core/runtime/FailureText.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -26,7 +27,7 @@ void CustomerActionsNotifier::publish(CustomerActionState state)
 
 void CustomerActionsNotifier::fail(const char* operation, const std::exception_ptr& failure)
 {
-    qCDebug(customerActionsLog, "%s failed: %s", operation, qUtf8Printable(exceptionText(failure)));
+    qCDebug(customerActionsLog, "%s failed: %s", operation, qUtf8Printable(failureText(failure)));
     publish(CustomerActionState::failed());
 }
 

@@ -5,6 +5,7 @@
 #include "core/models/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
@@ -291,7 +292,7 @@ void AddSavedAssetDialog::rebuildPicker()
         const auto& value = m_account.read(workersListProvider);
         loading = value.isLoading();
         if (value.hasError())
-            failure = strings(texts::workersError) + exceptionText(value.error());
+            failure = strings(texts::workersError) + failureText(value.error());
         if (value.hasValue()) {
             for (const Worker& worker : value.value()) {
                 if (worker.isActive)
@@ -304,7 +305,7 @@ void AddSavedAssetDialog::rebuildPicker()
                                                                               : fleetTrucksStreamProvider);
         loading = value.isLoading();
         if (value.hasError())
-            failure = strings(texts::fleetError) + exceptionText(value.error());
+            failure = strings(texts::fleetError) + failureText(value.error());
         if (value.hasValue()) {
             for (const Truck& vehicle : value.value()) {
                 if (m_kind == SavedAssetKind::trailer) {

@@ -2,6 +2,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/models/DomainErrors.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
@@ -292,7 +293,7 @@ void CustomerTripsSection::showAnalytics()
         return;
     }
     if (value.hasError()) {
-        m_analytics->addWidget(plainLabel(strings(texts::error) + exceptionText(value.error()), "customerAnalyticsError", host));
+        m_analytics->addWidget(plainLabel(strings(texts::error) + failureText(value.error()), "customerAnalyticsError", host));
         return;
     }
     const std::optional<CustomerStats>& stats = value.value();
@@ -389,7 +390,7 @@ void CustomerTripsSection::showHistory()
         return;
     }
     if (value.hasError()) {
-        QLabel* line = plainLabel(strings(texts::historyError) + QStringLiteral(": ") + exceptionText(value.error()),
+        QLabel* line = plainLabel(strings(texts::historyError) + QStringLiteral(": ") + failureText(value.error()),
                                   "customerTripsError", host);
         line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
         line->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "core/data/DataProviders.h"
 #include "core/models/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppRouter.h"
@@ -300,7 +301,7 @@ void CustomersScreen::rebuild()
     ProviderContainer& account = *m_services.account;
     const AsyncValue<QList<Customer>>& state = account.read(customersListProvider);
     if (state.hasError()) {
-        m_errorText->setText(exceptionText(state.error()));
+        m_errorText->setText(failureText(state.error()));
         m_body->setCurrentWidget(m_error);
         return;
     }
@@ -479,7 +480,7 @@ void CompactCustomersScreen::rebuild()
     ProviderContainer& account = *m_services.account;
     const AsyncValue<QList<Customer>>& state = account.read(customersListProvider);
     if (state.hasError()) {
-        m_errorText->setText(exceptionText(state.error()));
+        m_errorText->setText(failureText(state.error()));
         m_content->setCurrentIndex(1);
         return;
     }

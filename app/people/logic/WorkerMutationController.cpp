@@ -2,6 +2,7 @@
 
 #include "core/data/FleetRepositories.h"
 #include "core/models/DomainErrors.h"
+#include "core/runtime/FailureText.h"
 
 namespace quorvane {
 
@@ -30,7 +31,7 @@ QCoro::Task<void> WorkerMutationController::createWorker(QString name, std::opti
             std::move(phone));
         publish(WorkerMutationState::saved(std::move(worker)));
     } catch (...) {
-        publish(WorkerMutationState::failed(QStringLiteral("Failed to create worker: ") + exceptionText(std::current_exception())));
+        publish(WorkerMutationState::failed(QStringLiteral("Failed to create worker: ") + failureText(std::current_exception())));
     }
 }
 
@@ -47,7 +48,7 @@ QCoro::Task<void> WorkerMutationController::updateWorker(WorkerEdit edit)
             edit.perKmRate, edit.perTripRate, edit.perDayRate);
         publish(WorkerMutationState::saved(std::move(worker)));
     } catch (...) {
-        publish(WorkerMutationState::failed(QStringLiteral("Failed to update worker: ") + exceptionText(std::current_exception())));
+        publish(WorkerMutationState::failed(QStringLiteral("Failed to update worker: ") + failureText(std::current_exception())));
     }
 }
 
@@ -58,7 +59,7 @@ QCoro::Task<void> WorkerMutationController::deleteWorker(QString workerId)
         co_await m_repository.deleteWorker(std::move(workerId));
         publish(WorkerMutationState::deleted());
     } catch (...) {
-        publish(WorkerMutationState::failed(QStringLiteral("Failed to delete worker: ") + exceptionText(std::current_exception())));
+        publish(WorkerMutationState::failed(QStringLiteral("Failed to delete worker: ") + failureText(std::current_exception())));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/data/DataProviders.h"
 #include "core/models/DomainErrors.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactPageScaffold.h"
@@ -179,7 +180,7 @@ QWidget* PeopleHubScreen::statisticsBlock(bool customers, bool compact, QWidget*
             const auto& value = account.read(topCustomersProvider);
             loading = value.isLoading() && !value.hasValue();
             if (value.hasError())
-                failure = exceptionText(value.error());
+                failure = failureText(value.error());
             else if (value.hasValue())
                 for (const TopCustomerCount& row : value.value())
                     rows.append({row.name, row.count});
@@ -187,7 +188,7 @@ QWidget* PeopleHubScreen::statisticsBlock(bool customers, bool compact, QWidget*
             const auto& value = account.read(topWorkersProvider);
             loading = value.isLoading() && !value.hasValue();
             if (value.hasError())
-                failure = exceptionText(value.error());
+                failure = failureText(value.error());
             else if (value.hasValue())
                 for (const TopWorkerCount& row : value.value())
                     rows.append({row.name, row.count});

@@ -2,6 +2,7 @@
 
 #include "core/models/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateSelection.h"
@@ -391,7 +392,7 @@ QCoro::Task<void> WorkerDocumentsSection::startUpload()
         files = co_await pickAttachmentFiles(m_actions.chooser, options);
     } catch (...) {
         if (self)
-            showErrorSnackMessage(self.data(), uploadFailed + exceptionText(std::current_exception()));
+            showErrorSnackMessage(self.data(), uploadFailed + failureText(std::current_exception()));
         co_return;
     }
     if (files.isEmpty() || !self)
@@ -403,7 +404,7 @@ QCoro::Task<void> WorkerDocumentsSection::startUpload()
     try {
         stored = co_await upload(request, files);
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = failureText(std::current_exception());
     }
     if (progress)
         progress->close();
@@ -501,7 +502,7 @@ void WorkerDocumentsLoader::remove(const QString& documentId)
                 throw StateError(QString::fromLatin1("Document not found"));
             co_await account->read(workerDocumentsRepositoryProvider).deleteWorkerDocument(it->id, it->fileUrl);
         } catch (...) {
-            failure = exceptionText(std::current_exception());
+            failure = failureText(std::current_exception());
         }
         if (!self)
             co_return;

@@ -2,6 +2,7 @@
 
 #include "core/models/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
@@ -361,7 +362,7 @@ void WorkersScreen::refresh()
     ProviderContainer& account = *m_context.account;
     const auto& value = account.read(workersStreamProvider);
     if (value.hasError() && !value.hasValue()) {
-        const QString reason = exceptionText(value.error());
+        const QString reason = failureText(value.error());
         m_errorText->setText(AppStrings::of(this)(texts::loadError) + reason + u'\n' + reason);
         m_states->setCurrentIndex(errorPage);
         return;

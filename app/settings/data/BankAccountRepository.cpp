@@ -4,6 +4,7 @@
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendClient.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/runtime/FailureText.h"
 
 #include <QUuid>
 

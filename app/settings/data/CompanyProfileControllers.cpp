@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountError.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "settings/data/BankAccountRepository.h"
 #include "settings/data/CompanyProfileRepository.h"
 

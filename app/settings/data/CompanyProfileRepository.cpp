@@ -8,6 +8,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/FailureText.h"
 #include "documents/AttachmentFiles.h"
 #include "settings/data/ProfileImageRepository.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountError.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 
 namespace quorvane {
 

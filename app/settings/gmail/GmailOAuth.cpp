@@ -3,6 +3,7 @@
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttp.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/Json.h"
 
 #include <QCryptographicHash>

@@ -9,6 +9,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/FailureText.h"
 
 namespace quorvane {
 

@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountError.h"
 #include "core/runtime/AsyncGuard.h"
+#include "core/runtime/FailureText.h"
 
 #include <chrono>
 

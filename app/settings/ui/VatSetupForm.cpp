@@ -5,6 +5,7 @@
 #include "core/auth/ProfileController.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"

@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountError.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/CompactPageScaffold.h"

@@ -2,6 +2,7 @@
 
 #include "core/models/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "work_orders/repository/WorkOrderProviders.h"
 
 namespace quorvane {
@@ -51,7 +52,7 @@ QCoro::Task<bool> TripAttachmentUploader::attachFiles(std::optional<Trip> saved,
     }
     m_hooks.closeProgress();
     if (failure) {
-        m_hooks.showMessage(kUploadFailed.pick(m_language) + exceptionText(failure), true);
+        m_hooks.showMessage(kUploadFailed.pick(m_language) + failureText(failure), true);
         co_return false;
     }
     m_hooks.showMessage(files.size() == 1 ? (en ? u"File attached successfully"_qs : u"Файлът е прикачен успешно"_qs)

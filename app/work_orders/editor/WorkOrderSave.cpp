@@ -3,6 +3,7 @@
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/models/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/TripsRepository.h"
 
@@ -202,7 +203,7 @@ QString workOrderSaveErrorMessage(const std::exception_ptr& failure, Language la
     } catch (const StateError& e) {
         return kErrorSaving.pick(language) + u"Bad state: "_qs + e.message();
     } catch (...) {
-        return kErrorSaving.pick(language) + exceptionText(failure);
+        return kErrorSaving.pick(language) + failureText(failure);
     }
 }
 

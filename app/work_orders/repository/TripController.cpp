@@ -1,26 +1,10 @@
 #include "work_orders/repository/TripController.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "work_orders/repository/TripsRepository.h"
 
 namespace quorvane {
-
-namespace {
-
-QString failureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"Unknown error"_qs;
-    }
-}
-
-} // namespace
 
 TripController::TripController(TripsRepository& repository, std::function<void(const QString&)> removeFromLists,
     std::function<void(const Trip&)> replaceInLists, QObject* parent)

@@ -1,4 +1,6 @@
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -73,4 +75,13 @@ TEST(BackgroundTaskTest, FailuresReachTheSinkWhileTheOwnerLivesAndAreDroppedAfte
     clock.advance(1s);
     EXPECT_EQ(reported.operations, QStringList{"kept"});
     EXPECT_EQ(started, 0) << "an owner that is gone starts nothing";
+}
+
+TEST(FailureText, TheSentenceOfAnyFailure)
+{
+    EXPECT_EQ(failureText(nullptr), QString());
+    EXPECT_EQ(failureText(std::make_exception_ptr(std::runtime_error("Disk full"))), u"Disk full");
+    EXPECT_EQ(failureText(std::make_exception_ptr(StateError(u"Не е готово"_qs))), u"Не е готово"_qs);
+    EXPECT_EQ(failureText(std::make_exception_ptr(42)), u"Unknown error");
+    EXPECT_EQ(failureText(std::make_exception_ptr(42), u"unknown failure"), u"unknown failure");
 }
