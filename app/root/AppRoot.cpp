@@ -32,6 +32,7 @@
 #include "fleet/ui/TruckAssignmentPanel.h"
 #include "root/CoreScreens.h"
 #include "root/NotFoundPage.h"
+#include "settings/ui/PictureViews.h"
 #include "settings/ui/SettingsPages.h"
 #include "team/data/MembershipWatch.h"
 #include "team/ui/TeamPages.h"
@@ -218,6 +219,7 @@ AppRoot::~AppRoot()
         client->abortInFlight();
     m_profileSubscription.reset();
     m_advancesSubscription.reset();
+    m_services.navigation().setAvatarView({});
     AppMessenger& messenger = m_result->container->read(appMessengerProvider);
     messenger.navigate = nullptr;
     messenger.showMessage = nullptr;
@@ -358,6 +360,9 @@ void AppRoot::followAccount()
             if (router)
                 router->go(location);
         });
+        // The header's avatar reads this account; it is replaced as soon as the account changes.
+        m_services.navigation().setAvatarView(
+            [account](int size, QWidget* parent) -> QWidget* { return newProfileAvatar(*account, size, parent); });
         try {
             m_profileSubscription = account->listen(currentProfileProvider, [this] { updateNavigationAccount(); });
         } catch (const std::exception& error) {
@@ -368,6 +373,8 @@ void AppRoot::followAccount()
         m_advancesSubscription = account->listen(advancesMenuVisibleProvider, [this] {
             QMetaObject::invokeMethod(this, &AppRoot::updateAdvances, Qt::QueuedConnection);
         });
+    } else {
+        m_services.navigation().setAvatarView({});
     }
     updateNavigationAccount();
     updateAdvances();

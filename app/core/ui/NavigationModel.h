@@ -22,6 +22,7 @@ inline constexpr int compactBreakpoint = 600;
 inline constexpr int sideExpandedWidth = 250;
 inline constexpr int sideCollapsedWidth = 80;
 inline constexpr int sideHeaderMinWidth = 160;
+inline constexpr int sideAvatarSize = 32;
 inline constexpr int bottomBarHeight = 64;
 } // namespace navigationMetrics
 

@@ -19,6 +19,13 @@ void NavigationState::setAccount(bool signedIn, std::optional<QString> profileNa
     emit changed();
 }
 
+void NavigationState::setAvatarView(AvatarView view)
+{
+    m_avatarView = std::move(view);
+    ++m_avatarGeneration;
+    emit changed();
+}
+
 void NavigationState::setAdvancesVisible(bool visible)
 {
     if (visible == m_advancesVisible)

@@ -3,7 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace quorvane {
 
@@ -24,6 +27,15 @@ public:
     const std::optional<QString>& profileName() const { return m_profileName; }
     void setAccount(bool signedIn, std::optional<QString> profileName);
 
+    // Builds the signed-in user's avatar of `size` px for the side navigation's header; the
+    // composition root sets it while an account is open (the view reads that account) and clears
+    // it when the account ends. None: the header shows a plain person icon.
+    using AvatarView = std::function<QWidget*(int size, QWidget* parent)>;
+    const AvatarView& avatarView() const { return m_avatarView; }
+    void setAvatarView(AvatarView view);
+    // Counts the avatar views set, so a header replaces its avatar only when the view changed.
+    quint64 avatarGeneration() const { return m_avatarGeneration; }
+
     bool advancesVisible() const { return m_advancesVisible; }
     void setAdvancesVisible(bool visible);
 
@@ -38,6 +50,8 @@ private:
     bool m_sidebarExpanded = true;
     bool m_signedIn = false;
     std::optional<QString> m_profileName;
+    AvatarView m_avatarView;
+    quint64 m_avatarGeneration = 0;
     bool m_advancesVisible = false;
     std::optional<QString> m_versionLabel;
 };

@@ -377,16 +377,14 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     auto* profileRow = new QHBoxLayout(profile);
     profileRow->setContentsMargins(16, 0, 4, 0);
     profileRow->setSpacing(8);
-    auto* avatar = new MaterialIconLabel(materialIcon::personOutline, 32, profile);
-    avatar->setObjectName(QStringLiteral("sideNavAvatar"));
-    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_profileRow = profileRow;
     m_profileName = new QLabel(profile);
     m_profileName->setObjectName(QStringLiteral("sideNavProfileName"));
     m_profileName->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_profileName->setMinimumWidth(0);
     m_profileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    profileRow->addWidget(avatar);
     profileRow->addWidget(m_profileName, 1);
+    updateAvatar();
     expandedRow->addWidget(profile, 1);
     connect(profile, &QPushButton::clicked, this, [this] { m_router.push(QStringLiteral("/settings/personal")); });
     auto* expandedToggle = flatButton(m_headerExpanded, "sideNavToggle");
@@ -414,6 +412,7 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
 
     connect(&state, &NavigationState::changed, this, [this] {
         syncWidth(true);
+        updateAvatar();
         rebuild();
     });
     setLabelOpacity(m_labelOpacity);
@@ -481,6 +480,23 @@ void SideNavigation::rebuild()
     m_version->setExpanded(expanded);
     updateHeader();
     update();
+}
+
+void SideNavigation::updateAvatar()
+{
+    if (m_avatar && m_avatarGeneration == m_state.avatarGeneration())
+        return;
+    m_avatarGeneration = m_state.avatarGeneration();
+    delete m_avatar;
+    auto* profile = m_profileName->parentWidget();
+    const NavigationState::AvatarView& view = m_state.avatarView();
+    m_avatar = view ? view(navigationMetrics::sideAvatarSize, profile) : nullptr;
+    if (!m_avatar)
+        m_avatar = new MaterialIconLabel(materialIcon::personOutline, navigationMetrics::sideAvatarSize, profile);
+    m_avatar->setObjectName(QStringLiteral("sideNavAvatar"));
+    // The whole row opens the personal settings; the avatar itself never takes the click.
+    m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_profileRow->insertWidget(0, m_avatar);
 }
 
 void SideNavigation::syncWidth(bool animate)

@@ -10,6 +10,7 @@
 class QLabel;
 class QPropertyAnimation;
 class QVariantAnimation;
+class QHBoxLayout;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -93,6 +94,7 @@ private:
     void rebuild();
     void syncWidth(bool animate);
     void updateHeader();
+    void updateAvatar();
     void setLabelOpacity(double opacity);
     QWidget* makeItem(const NavigationDestination& destination);
 
@@ -106,7 +108,10 @@ private:
     QWidget* m_header;
     QWidget* m_headerCompact;
     QWidget* m_headerExpanded;
+    QHBoxLayout* m_profileRow;
     QLabel* m_profileName;
+    QWidget* m_avatar = nullptr;
+    quint64 m_avatarGeneration = 0;
     QVBoxLayout* m_items;
     VersionTag* m_version;
     std::vector<QLabel*> m_itemLabels;

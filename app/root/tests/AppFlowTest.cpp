@@ -26,6 +26,7 @@
 #include "root/Bootstrap.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
+#include "settings/ui/PictureViews.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -405,6 +406,8 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
         auto* name = find<QLabel>(w, "sideNavProfileName");
         return name && name->text().contains(QStringLiteral("Ana"));
     })) << (find<QLabel>(w, "sideNavProfileName") ? find<QLabel>(w, "sideNavProfileName")->text().toStdString() : "");
+    // Beside the name, the account's own avatar (its picture once the profile has one).
+    EXPECT_TRUE(eventually([&] { return qobject_cast<PictureFrame*>(find(w, "sideNavAvatar")) != nullptr; }));
     // A picture of the signed-in application for a person to look at.
     if (const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR"); !build.isEmpty()) {
         QDir().mkpath(build + QStringLiteral("/screenshots"));

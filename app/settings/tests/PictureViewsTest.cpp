@@ -2,9 +2,14 @@
 // stamp of the personal section and the company logo, uploaded through the picture flow (the
 // system's file chooser and framing dialog replaced by the test), shown once stored, with their
 // messages; failures shown with their reason and a way back; the logo unchangeable for others than
-// the owner; pictures of the sections with their pictures in both themes and languages.
+// the owner; the navigation's avatar following the profile; pictures of the sections with their
+// pictures in both themes and languages.
 
+#include "core/shell/AppRouter.h"
+#include "core/tests/ui/AuthFakes.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/NavigationState.h"
+#include "core/ui/NavigationWidgets.h"
 #include "settings/ui/PictureViews.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "testing/TempDir.h"
@@ -44,6 +49,25 @@ QImage samplePicture(QSize size, QColor color)
 int croppedFileCount()
 {
     return QDir::temp().entryList({u"cropped_image_*.jpg"_qs}, QDir::Files).size();
+}
+
+QImage solidPicture(QColor color)
+{
+    QImage image(QSize(120, 120), QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// Stored as JPEG, a plain colour comes back close to what was sent.
+bool near(QColor shown, QColor sent)
+{
+    return std::abs(shown.red() - sent.red()) < 24 && std::abs(shown.green() - sent.green()) < 24
+        && std::abs(shown.blue() - sent.blue()) < 24;
+}
+
+QColor centreOf(QWidget* widget)
+{
+    return widget->grab().toImage().pixelColor(widget->width() / 2, widget->height() / 2);
 }
 
 class PictureViewsTest : public SettingsScreenTest {
@@ -204,6 +228,75 @@ TEST_F(PictureViewsTest, OwnerUploadsTheCompanyLogoOthersCannot)
     testing::click(memberScreen->findChild<PictureFrame*>(u"companyLogo"_qs));
     QTest::qWait(20);
     EXPECT_EQ(chosen, before);
+}
+
+// The navigation's 32 px avatar: the person icon until a picture is stored, then the picture,
+// following each new upload made in the personal section; a click on the header opens the personal
+// settings above the page and never starts an upload; without the account's view the plain icon.
+TEST_F(PictureViewsTest, NavigationAvatarFollowsTheProfilePicture)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    testing::FakeRouterAuth auth;
+    auth.user = userId;
+    AppRouter router(RouteTable::app(), auth);
+    NavigationState navigation;
+    navigation.setAccount(true, u"Olga Petrova"_qs);
+    navigation.setAvatarView([&container](int size, QWidget* parent) -> QWidget* { return newProfileAvatar(container, size, parent); });
+    const auto newShell = [&](QWidget& host) {
+        auto* layout = host.layout() ? host.layout() : new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* screen = new SettingsScreen(context(container), SettingsSection::personal, std::nullopt, std::nullopt, std::nullopt);
+        auto* shell = new NavigationShell(router, navigation, screen);
+        layout->addWidget(shell);
+        host.show();
+        return shell;
+    };
+    window = testing::makeWindow(QSize(1200, 900));
+    messages = new MessageHost(window.get());
+    NavigationShell* shell = newShell(*window);
+    auto* navAvatar = testing::child<PictureFrame>(shell, "sideNavAvatar");
+    EXPECT_EQ(navAvatar->size(), QSize(32, 32));
+    ASSERT_TRUE(testing::eventually([&] { return navAvatar->isVisible(); }));
+    EXPECT_FALSE(navAvatar->isShowingPicture());
+    auto* sectionAvatar = testing::child<PictureFrame>(shell->page(), "avatarPicture");
+
+    for (const QColor color : {QColor(0x1b, 0x7a, 0x3a), QColor(0xb8, 0x2a, 0x1e)}) {
+        nextFile = writeFile(u"face.png"_qs, pngOf(solidPicture(color)));
+        ASSERT_TRUE(testing::eventually([&] { return sectionAvatar->isVisible(); }));
+        testing::click(sectionAvatar);
+        ASSERT_TRUE(testing::eventually([&] { return messageText() == u"Avatar updated successfully"_qs; }, 10000))
+            << messageText().toStdString();
+        ASSERT_TRUE(testing::eventually([&] { return navAvatar->isShowingPicture() && near(centreOf(navAvatar), color); }))
+            << centreOf(navAvatar).name().toStdString();
+        messages->dismissCurrent();
+    }
+
+    const int choices = chosen;
+    testing::click(testing::child<QPushButton>(shell, "sideNavProfile"));
+    EXPECT_EQ(router.currentLocation(), u"/settings/personal"_qs);
+    EXPECT_TRUE(router.canPop());
+    QTest::qWait(20);
+    EXPECT_EQ(chosen, choices);
+
+    // The screen sets its texts when built: one anew for each theme and language.
+    auto host = testing::makeWindow(QSize(1200, 800));
+    QPointer<NavigationShell> pictured;
+    testing::inEveryThemeAndLanguage(host.get(), [&](const QString& suffix) {
+        delete pictured;
+        pictured = newShell(*host);
+        refreshFromScope(host.get());
+        auto* avatar = testing::child<PictureFrame>(pictured, "sideNavAvatar");
+        ASSERT_TRUE(testing::eventually([&] { return avatar->isShowingPicture(); }));
+        QTest::qWait(50);
+        const QString file = u"navigation-avatar-"_qs + suffix + u".png"_qs;
+        EXPECT_TRUE(host->grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
+    });
+
+    navigation.setAvatarView({});
+    QWidget* plain = shell->findChild<QWidget*>(u"sideNavAvatar"_qs);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(qobject_cast<PictureFrame*>(plain), nullptr);
 }
 
 } // namespace

@@ -185,7 +185,7 @@ void PictureFrame::showAddress(const QString& address, char16_t placeholderIcon,
     ++m_generation;
     m_address = address;
     PictureViewsState& shared = m_container.read(pictureViewsStateProvider);
-    if (const QImage* cached = shared.pictures.object(address)) {
+    if (const QImage* cached = shared.pictures.object(cacheKey(address))) {
         m_loading = false;
         m_picture = *cached;
         update();
@@ -225,10 +225,17 @@ QCoro::Task<void> PictureFrame::fetch(QString address, std::uint64_t generation)
     const QSize largest = size() * 3;
     if (picture.width() > largest.width() || picture.height() > largest.height())
         picture = picture.scaled(largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_container.read(pictureViewsStateProvider).pictures.insert(address, new QImage(picture));
+    m_container.read(pictureViewsStateProvider).pictures.insert(cacheKey(address), new QImage(picture));
     m_picture = picture;
     update();
     emit pictureShown();
+}
+
+QString PictureFrame::cacheKey(const QString& address) const
+{
+    // Kept at the size this frame draws: the navigation's small avatar must not hand its copy to
+    // the large one of the personal section.
+    return QStringLiteral("%1x%2 ").arg(width()).arg(height()) + address;
 }
 
 void PictureFrame::setEditable(bool editable)
@@ -337,15 +344,19 @@ void PictureUploadSlot::refreshFailure()
 
 void PictureUploadSlot::onPictureShown()
 {
-    PictureViewsState& shared = m_container.read(pictureViewsStateProvider);
-    if (!shared.uploading.contains(m_flow.kind))
+    endUploadOnShownPicture(m_container, m_flow.kind, this);
+}
+
+void endUploadOnShownPicture(ProviderContainer& account, const QString& kind, QWidget* view)
+{
+    PictureViewsState& shared = account.read(pictureViewsStateProvider);
+    if (!shared.uploading.contains(kind))
         return;
-    const QString uploading = shared.uploading.take(m_flow.kind);
-    QPointer<MessageHost> host = MessageHost::of(this);
+    const QString uploading = shared.uploading.take(kind);
+    QPointer<MessageHost> host = MessageHost::of(view);
     if (host && host->currentText() == uploading)
         host->dismissCurrent();
-    ProviderContainer* container = &m_container;
-    const QString kind = m_flow.kind;
+    ProviderContainer* container = &account;
     QTimer::singleShot(0, host ? static_cast<QObject*>(host.data()) : static_cast<QObject*>(qApp), [container, kind, host] {
         PictureViewsState& state = container->read(pictureViewsStateProvider);
         if (!state.pendingSuccess.contains(kind))
@@ -453,6 +464,29 @@ ProfileImageLook lookOf(ProfileImageKind kind)
         1.0};
 }
 
+// Shows the profile's picture of `kind` in `frame`, following the profile controller: the progress
+// ring while it loads, the placeholder without a picture.
+void followProfileImage(ProviderContainer& account, ProfileImageKind kind, PictureFrame* frame)
+{
+    ProfileController& controller = account.read(profileControllerProvider);
+    const ProfileImageLook look = lookOf(kind);
+    const auto refresh = [frame, &controller, kind, look] {
+        const AppStrings& strings = AppStrings::of(frame);
+        if (std::holds_alternative<ProfileStateLoading>(controller.state())) {
+            frame->showLoading();
+            return;
+        }
+        const std::optional<UserProfile> profile = controller.profile();
+        const std::optional<QString> address = profile ? profileImageAddress(*profile, kind) : std::nullopt;
+        if (address && !address->isEmpty())
+            frame->showAddress(*address, look.placeholder, strings(look.placeholderText));
+        else
+            frame->showPlaceholder(look.placeholder, strings(look.placeholderText));
+    };
+    QObject::connect(&controller, &ProfileController::stateChanged, frame, refresh);
+    refresh();
+}
+
 } // namespace
 
 PictureUploadSlot* newProfileImageView(ProviderContainer& account, ProfileImageKind kind, QSize size, QWidget* parent)
@@ -479,23 +513,19 @@ PictureUploadSlot* newProfileImageView(ProviderContainer& account, ProfileImageK
         return pictureFailureText(AppStrings::of(frame), failure, fallback);
     };
     auto* slot = new PictureUploadSlot(account, frame, std::move(flow), parent);
-    ProfileController& controller = account.read(profileControllerProvider);
-    const auto refresh = [frame, &controller, kind, look] {
-        const AppStrings& strings = AppStrings::of(frame);
-        if (std::holds_alternative<ProfileStateLoading>(controller.state())) {
-            frame->showLoading();
-            return;
-        }
-        const std::optional<UserProfile> profile = controller.profile();
-        const std::optional<QString> address = profile ? profileImageAddress(*profile, kind) : std::nullopt;
-        if (address && !address->isEmpty())
-            frame->showAddress(*address, look.placeholder, strings(look.placeholderText));
-        else
-            frame->showPlaceholder(look.placeholder, strings(look.placeholderText));
-    };
-    QObject::connect(&controller, &ProfileController::stateChanged, frame, refresh);
-    refresh();
+    followProfileImage(account, kind, frame);
     return slot;
+}
+
+PictureFrame* newProfileAvatar(ProviderContainer& account, int size, QWidget* parent)
+{
+    auto* frame = new PictureFrame(account, PictureFrame::Shape::circle, QSize(size, size), parent);
+    frame->setObjectName(QStringLiteral("profileAvatar"));
+    followProfileImage(account, ProfileImageKind::avatar, frame);
+    // Either avatar on screen may be the first to show a new upload; it ends the upload's message.
+    QObject::connect(frame, &PictureFrame::pictureShown, frame,
+        [container = &account, frame] { endUploadOnShownPicture(*container, QString::fromLatin1(lookOf(ProfileImageKind::avatar).kind), frame); });
+    return frame;
 }
 
 namespace {

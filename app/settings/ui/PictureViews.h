@@ -88,6 +88,7 @@ protected:
 
 private:
     QCoro::Task<void> fetch(QString address, std::uint64_t generation);
+    QString cacheKey(const QString& address) const;
 
     ProviderContainer& m_container;
     Shape m_shape;
@@ -133,12 +134,20 @@ private:
     QPushButton* m_retry;
 };
 
+// A view of `kind` now shows its stored picture: when an upload of that kind announced itself,
+// its uploading message ends and, right after, the success message waiting for the picture shows.
+void endUploadOnShownPicture(ProviderContainer& account, const QString& kind, QWidget* view);
+
 // Chooses, frames and uploads a picture with its messages; never fails.
 QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidget> context, PictureUploadSlot::Flow flow);
 
 // The user's avatar (a circle), signature (a 3:1 box) or stamp (a square box) from the profile,
 // uploading a new one on a click.
 PictureUploadSlot* newProfileImageView(ProviderContainer& account, ProfileImageKind kind, QSize size, QWidget* parent);
+
+// The user's avatar as the navigation shows it: a circle of `size` that follows the profile and
+// never uploads (its host opens the personal settings on a click).
+PictureFrame* newProfileAvatar(ProviderContainer& account, int size, QWidget* parent);
 
 // The company logo, a circle of `size`; editable for the owner. Its upload goes on while `section`
 // lives (the section rebuilds its content on every profile change).
