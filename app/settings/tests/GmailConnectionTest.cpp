@@ -1,8 +1,8 @@
 // The Gmail connection: the callback ports and failure texts as tables, the port probe against
 // taken ports, and, against the real local backend and the fake Google service, connecting
 // through the loopback sign-in (state and PKCE checked, a forged state refused), tokens stored
-// encrypted and read back, replaced and disconnected accounts' tokens revoked, and the server's
-// own-row rules for store_gmail_connection.
+// encrypted and read back, replaced and disconnected accounts' tokens revoked, the server's
+// own-row rules for store_gmail_connection, and the audit trail of connections without their tokens.
 
 #include "core/auth/AccountError.h"
 #include "core/backend/AuthClient.h"
@@ -21,6 +21,8 @@
 #include "testing/fakes/GoogleOAuthFake.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace quorvane {
 namespace {
@@ -280,6 +282,90 @@ TEST_F(GmailConnectionTest, OnlyTheUserStoresAndReadsTheirOwnConnection)
         runTask(other->from(u"gmail_connections"_qs).remove().eq(u"user_id"_qs, userId).execute());
     }
     EXPECT_EQ(storedRows(), 1);
+}
+
+// Connecting, replacing the account and disconnecting leave one event each on the company's trail,
+// under the user's profile; a token refresh (new access token and expiry) leaves none; no token,
+// as issued or as stored, appears anywhere in the trail.
+TEST_F(GmailConnectionTest, TheAuditTrailRecordsConnectionsWithoutTheirTokens)
+{
+    const auto events = [&] {
+        return seed.rows(u"select id, action, actor_user_id, target_label, feature, parent_entity_type, parent_entity_id, "
+                         "has_sensitive_changes from public.audit_events where company_id = $1 and entity_type = 'gmail_connection' "
+                         "order by occurred_at, id"_qs,
+            Json::array({companyId.toStdString()}));
+    };
+    const auto changes = [&](const Json& event) {
+        // The values come back as their JSON text.
+        const auto value = [](const auto& text) { return text.is_string() ? Json::parse(text.template get<std::string>()) : Json(); };
+        std::map<std::string, std::pair<Json, Json>> byField;
+        for (const auto& row : seed.rows(u"select field_path, old_value, new_value from public.audit_event_changes where event_id = $1"_qs,
+                 Json::array({event["id"]})))
+            byField[row["field_path"].template get<std::string>()] = {value(row["old_value"]), value(row["new_value"])};
+        return byField;
+    };
+    const Json redacted = {{"redacted", true}};
+    const auto storedTokens = [&] {
+        const Json row = seed.rows(u"select access_token, refresh_token from public.gmail_connections where user_id = $1"_qs,
+            Json::array({userId.toStdString()}))[0];
+        return QStringList{QString::fromStdString(row["access_token"].get<std::string>()),
+            QString::fromStdString(row["refresh_token"].get<std::string>())};
+    };
+
+    auto gmail = service(*client, SystemClock::instance());
+    runTask(gmail->connect());
+    Json trail = events();
+    ASSERT_EQ(trail.size(), 1u) << trail.dump();
+    EXPECT_EQ(trail[0]["action"], "create");
+    EXPECT_EQ(trail[0]["actor_user_id"], userId.toStdString());
+    EXPECT_EQ(trail[0]["target_label"], "dispatch.sofia@gmail.com");
+    EXPECT_EQ(trail[0]["feature"], "profile");
+    EXPECT_EQ(trail[0]["parent_entity_type"], "profile");
+    EXPECT_EQ(trail[0]["parent_entity_id"], userId.toStdString());
+    EXPECT_EQ(trail[0]["has_sensitive_changes"], "t");
+    auto created = changes(trail[0]);
+    EXPECT_EQ(created["email"].second, "dispatch.sofia@gmail.com");
+    EXPECT_EQ(created["refresh_token"].second, redacted);
+    EXPECT_EQ(created["is_connected"].second, true);
+    EXPECT_FALSE(created.count("access_token") || created.count("expires_at"));
+    QStringList tokens = storedTokens();
+
+    // A refresh stores a new access token and expiry under the same refresh token: no event.
+    const Json refreshed = {{"email", "dispatch.sofia@gmail.com"}, {"access_token", "refreshed-cipher-zz"},
+        {"refresh_token", tokens[1].toStdString()}, {"expires_at", "2027-01-01T10:00:00Z"}, {"is_connected", true}};
+    runTask(client->rpc(u"store_gmail_connection"_qs,
+                      {{"p_user_id", userId.toStdString()}, {"p_company_id", companyId.toStdString()}, {"p_connection", refreshed}})
+                .execute());
+    EXPECT_EQ(events().size(), 1u);
+
+    // Another account replaces the connection: the address moves, the refresh token stays hidden.
+    google.setAccount(u"accounts.plovdiv@gmail.com"_qs);
+    runTask(gmail->connect());
+    tokens += storedTokens();
+    runTask(gmail->disconnect());
+    trail = events();
+    ASSERT_EQ(trail.size(), 3u) << trail.dump();
+    EXPECT_EQ(trail[1]["action"], "update");
+    auto replaced = changes(trail[1]);
+    EXPECT_EQ(replaced["email"], std::make_pair(Json("dispatch.sofia@gmail.com"), Json("accounts.plovdiv@gmail.com")));
+    EXPECT_EQ(replaced["refresh_token"], std::make_pair(redacted, redacted));
+    EXPECT_EQ(trail[2]["action"], "delete");
+    EXPECT_EQ(trail[2]["target_label"], "accounts.plovdiv@gmail.com");
+    EXPECT_EQ(changes(trail[2])["refresh_token"].first, redacted);
+
+    tokens += google.issuedAccessTokens();
+    tokens += google.issuedRefreshTokens();
+    tokens << u"refreshed-cipher-zz"_qs;
+    const QString everything = seed.value(u"select coalesce(string_agg(e::text, ' '), '') || ' ' || "
+                                          "coalesce((select string_agg(c::text, ' ') from public.audit_event_changes c "
+                                          "join public.audit_events x on x.id = c.event_id where x.company_id = $1), '') "
+                                          "from public.audit_events e where e.company_id = $1"_qs,
+        Json::array({companyId.toStdString()})).value_or(QString());
+    EXPECT_TRUE(everything.contains(u"accounts.plovdiv@gmail.com"_qs));
+    for (const QString& token : tokens) {
+        ASSERT_FALSE(token.isEmpty());
+        EXPECT_FALSE(everything.contains(token)) << token.toStdString();
+    }
 }
 
 } // namespace
