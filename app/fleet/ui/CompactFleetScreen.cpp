@@ -22,6 +22,7 @@
 #include "fleet/ui/FleetSavedViewsMenu.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
+#include "fleet/ui/TractorTrailerList.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -215,11 +216,11 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
     scroll->setWidget(rowsHost);
     m_content->addWidget(scroll);
 
-    m_pairs = new QLabel;
-    m_pairs->setObjectName(QStringLiteral("fleetCompactPairs"));
-    m_pairs->setTextFormat(Qt::RichText);
-    m_pairs->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_pairs->setContentsMargins(16, 8, 16, 8);
+    // A vehicle of the assignments opens its page; back returns here.
+    m_pairs = new TractorTrailerList([this](const Truck& vehicle) {
+        if (m_context.router)
+            m_context.router->push(QStringLiteral("/transport/fleet/trucks/") + vehicle.id);
+    });
     m_content->addWidget(m_pairs);
     layout->addWidget(m_content, 1);
 
@@ -402,7 +403,7 @@ void CompactFleetScreen::refresh()
         rebuildRows(visible);
         m_content->setCurrentIndex(listPage);
     } else {
-        m_pairs->setText(fleetPairsHtml(visible, strings));
+        m_pairs->setVehicles(visible);
         m_content->setCurrentIndex(pairsPage);
     }
 }

@@ -24,6 +24,7 @@ namespace quorvane {
 
 class CompactPageScaffold;
 class ProviderContainer;
+class TractorTrailerList;
 class ProviderSubscription;
 struct Truck;
 
@@ -81,7 +82,7 @@ private:
     QLabel* m_stateText = nullptr;
     QPushButton* m_stateAction = nullptr;
     QVBoxLayout* m_rows = nullptr;
-    QLabel* m_pairs = nullptr;
+    TractorTrailerList* m_pairs = nullptr;
     QPushButton* m_add = nullptr;
     QToolButton* m_alerts = nullptr;
     CompactPageScaffold* m_scaffold = nullptr;

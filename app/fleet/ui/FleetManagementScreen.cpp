@@ -20,6 +20,7 @@
 #include "fleet/ui/FleetMaintenanceAlertsDialog.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/FleetVehicleGrid.h"
+#include "fleet/ui/TruckTrailerPairsView.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -208,16 +209,12 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
         [this](const QString& id) { startOwnedTask(this, QStringLiteral("fleetDelete"), [this, id] { return deleteOne(id); }); });
     m_sections->addWidget(vehiclesPage);
 
-    // Assignments: the truck-trailer pairs of the visible list.
-    auto* pairsPage = new QWidget;
-    auto* pairsLayout = new QVBoxLayout(pairsPage);
-    m_pairs = new QLabel;
-    m_pairs->setObjectName(QStringLiteral("fleetPairs"));
-    m_pairs->setTextFormat(Qt::RichText);
-    m_pairs->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    pairsLayout->addWidget(m_pairs);
-    pairsLayout->addStretch(1);
-    m_sections->addWidget(pairsPage);
+    // Assignments: the truck-trailer pairs of the visible list; a vehicle opens its edit form.
+    m_pairs = new TruckTrailerPairsView([this](const Truck& vehicle) {
+        if (m_context.router)
+            m_context.router->go(QStringLiteral("/transport/fleet/edit/") + vehicle.id);
+    });
+    m_sections->addWidget(m_pairs);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!m_account || m_account->read(fleetSearchQueryProvider) == text)
@@ -366,7 +363,7 @@ void FleetManagementScreen::refresh()
     const int active = m_account->read(fleetFiltersProvider).filters().activeFilterCount();
     m_filter->setText(active > 0 ? QStringLiteral("⚲ %1").arg(active) : QStringLiteral("⚲"));
 
-    m_pairs->setText(fleetPairsHtml(visible, strings));
+    m_pairs->setVehicles(visible);
 }
 
 void FleetManagementScreen::openFilters()

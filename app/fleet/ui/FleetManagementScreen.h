@@ -20,6 +20,7 @@ class QToolButton;
 namespace quorvane {
 
 class FleetVehicleGrid;
+class TruckTrailerPairsView;
 class GenericTable;
 class ProviderContainer;
 class ProviderSubscription;
@@ -74,7 +75,7 @@ private:
     QPushButton* m_retry = nullptr;
     GenericTable* m_table = nullptr;
     FleetVehicleGrid* m_grid = nullptr;
-    QLabel* m_pairs = nullptr;
+    TruckTrailerPairsView* m_pairs = nullptr;
     FleetListInputs m_listInputs;
     QSet<QString> m_selection;
     int m_section = 1;

@@ -54,18 +54,4 @@ QString fleetOverviewHtml(const QList<Truck>& all, const AppStrings& strings)
                                 .arg(trucks - withDriver);
 }
 
-QString fleetPairsHtml(const QList<Truck>& visible, const AppStrings& strings)
-{
-    QString pairs = QStringLiteral("<table cellpadding='6'>");
-    for (const Truck& truck : visible) {
-        if (!isTruck(truck))
-            continue;
-        pairs += QStringLiteral("<tr><td><b>%1</b></td><td>→ %2</td><td>%3</td></tr>")
-                     .arg(truck.plateNumber.toHtmlEscaped(),
-                         truck.trailerPlateNumber.value_or(strings(fleetTexts::noTrailer)).toHtmlEscaped(),
-                         truck.workerName.value_or(strings(fleetTexts::unassigned)).toHtmlEscaped());
-    }
-    return pairs + QStringLiteral("</table>");
-}
-
 } // namespace quorvane

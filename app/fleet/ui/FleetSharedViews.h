@@ -1,7 +1,7 @@
 #pragma once
 
-// What the wide and the compact fleet screens show alike: the filter dialog, the overview's
-// summary and the truck-trailer pairs.
+// What the wide and the compact fleet screens show alike: the filter dialog and the overview's
+// summary.
 
 #include "core/runtime/TextPair.h"
 
@@ -19,6 +19,5 @@ struct Truck;
 // Edits a copy of the applied filters; Apply saves it through the filters controller.
 void openFleetFilterDialog(QWidget* parent, ProviderContainer& account);
 QString fleetOverviewHtml(const QList<Truck>& all, const AppStrings& strings);
-QString fleetPairsHtml(const QList<Truck>& visible, const AppStrings& strings);
 
 } // namespace quorvane
