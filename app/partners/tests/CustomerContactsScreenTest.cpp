@@ -302,7 +302,8 @@ TEST_F(CustomerContactsScreenTest, MolFieldOffersTheCustomersMols)
 TEST_F(CustomerContactsScreenTest, FormWarnsOfDuplicatesAndSyncsLabels)
 {
     const QString existing = addCustomer("Acme Logistics", "office@acme.bg");
-    seed.exec(u"update public.customers set vat_number = 'BG123456789' where id = $1"_qs, Json::array({existing.toStdString()}));
+    seed.exec(u"update public.customers set vat_number = 'BG123456789', eik = '123456789', current_mol = 'Ivan Petrov' where id = $1"_qs,
+              Json::array({existing.toStdString()}));
     const auto label = [&](const char* name, const char* color, bool system = false) {
         return *seed.value(u"insert into public.customer_labels (company_id, name, color, is_system) values ($1, $2, $3, $4) returning id"_qs,
                            Json::array({companyId.toStdString(), name, color, system}));
@@ -406,6 +407,10 @@ TEST_F(CustomerContactsScreenTest, FormWarnsOfDuplicatesAndSyncsLabels)
         if (l.id == vip)
             select->toggle(l);
     click(child<QPushButton>(select, "selectLabelsDone"));
+    // A cleared MOL leaves the stored one; the form has no EIK and the update keeps it.
+    EXPECT_EQ(child<QLineEdit>(form, "customerMolField")->text(), u"Ivan Petrov"_qs);
+    EXPECT_EQ(form->findChild<QLineEdit*>(u"customerEikField"_qs), nullptr);
+    child<QLineEdit>(form, "customerMolField")->clear();
     click(child<QPushButton>(form, "customerFormSubmit"));
     // The copy made above shares the VAT number: the edit is warned of it, never of itself.
     ASSERT_TRUE(waitFor("confirmSheetConfirm"));
@@ -416,6 +421,10 @@ TEST_F(CustomerContactsScreenTest, FormWarnsOfDuplicatesAndSyncsLabels)
     EXPECT_EQ(seed.value(u"select string_agg(l.name, ',') from public.customer_label_assignments a "
                          "join public.customer_labels l on l.id = a.label_id where a.customer_id = $1"_qs,
                          Json::array({existing.toStdString()})), u"VIP"_qs);
+    EXPECT_EQ(seed.value(u"select current_mol from public.customers where id = $1"_qs, Json::array({existing.toStdString()})),
+              u"Ivan Petrov"_qs);
+    const Customer reread = runTask(account->read(customersRepositoryProvider).getCustomer(existing));
+    EXPECT_EQ(reread.eik, u"123456789"_qs);
 }
 
 TEST_F(CustomerContactsScreenTest, CreateLabelWithPaletteColour)

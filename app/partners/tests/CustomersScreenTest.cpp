@@ -600,6 +600,17 @@ TEST_F(CustomersScreenTest, AddOnceEvenWhenClickedTwiceThenDelete)
         EXPECT_TRUE(picture.grab().save(QDir(testing::screenshotDir()).filePath(u"customer-form-"_qs + suffix + u".png"_qs)));
     });
     auto* submit = child<QPushButton>(form, "customerFormSubmit");
+    // A create that fails keeps the dialog open with the reason and Add enabled again; nothing is stored.
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/customers"}, {"code", "42501"}});
+    click(submit);
+    ASSERT_TRUE(eventually([&] { return submit->isEnabled() && child<QLabel>(form, "customerFormError")->isVisible(); }, 15000));
+    EXPECT_EQ(child<QLabel>(form, "customerFormError")->text(), u"Error: Failed to get customer ID"_qs);
+    EXPECT_TRUE(form->isVisible());
+    seed.clearFaults();
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customers where company_id = $1"_qs,
+                         Json::array({companyId.toStdString()})), u"0"_qs);
+    EXPECT_EQ(account->read(customerActionsProvider).state().kind, CustomerActionState::Kind::failed);
+
     click(submit);
     EXPECT_FALSE(submit->isEnabled()) << child<QLabel>(form, "customerFormError")->text().toStdString();
     click(submit);

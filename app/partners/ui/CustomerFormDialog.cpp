@@ -36,7 +36,6 @@ constexpr TextPair email{"Email", "Имейл"};
 constexpr TextPair phone{"Phone Number", "Телефонен номер"};
 constexpr TextPair vat{"VAT Number", "ДДС номер"};
 constexpr TextPair vatHint{"e.g. BG123456789", "напр. BG123456789"};
-constexpr TextPair eik{"EIK", "ЕИК"};
 constexpr TextPair mol{"MOL (Materially Responsible Person)", "МОЛ (Материално отговорно лице)"};
 constexpr TextPair molHint{"Used in invoices for this customer", "Използва се във фактурите за този клиент"};
 constexpr TextPair address{"Address", "Адрес"};
@@ -109,7 +108,6 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
     m_vat = field("customerVatField", base.vatNumber.value_or(QString()), this);
     m_vat->setPlaceholderText(strings(texts::vatHint));
     upperAlnumField(m_vat, 15);
-    m_eik = field("customerEikField", base.eik.value_or(QString()), this);
     m_mol = field("customerMolField", base.currentMol.value_or(QString()), this);
     m_mol->setToolTip(strings(texts::molHint));
     m_address = field("customerAddressField", base.address.value_or(QString()), this);
@@ -120,7 +118,6 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
     form->addRow(strings(texts::email), m_email);
     form->addRow(strings(texts::phone), m_phone);
     form->addRow(strings(texts::vat), m_vat);
-    form->addRow(strings(texts::eik), m_eik);
     form->addRow(strings(texts::mol), m_mol);
     form->addRow(strings(texts::address), m_address);
     form->addRow(strings(texts::iban), m_iban);
@@ -182,9 +179,9 @@ void CustomerFormDialog::save()
     customer.email = m_email->text().trimmed();
     customer.phoneNumber = optionalField(m_phone);
     customer.vatNumber = optionalField(m_vat);
-    customer.eik = optionalField(m_eik);
     customer.address = optionalField(m_address);
     customer.iban = optionalField(m_iban);
+    // An empty MOL leaves the stored one as it is.
     if (const auto mol = optionalField(m_mol))
         customer.currentMol = mol;
     // Disabled until the save ends: a second click must not create a second customer.
@@ -199,6 +196,7 @@ QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
     ProviderContainer& account = m_account;
     const std::optional<Customer> edited = m_customer;
     const QList<CustomerLabel> selectedLabels = m_labels->selected();
+    const std::optional<QString> mol = optionalField(m_mol);
     const auto enable = [self] {
         if (!self)
             return;
@@ -211,25 +209,43 @@ QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
         enable();
         co_return;
     }
-    CustomersRepository& repository = account.read(customersRepositoryProvider);
+    // The notifier lives as long as the account; past each wait it says whether the account is
+    // still there, whatever became of the dialog.
+    QPointer<CustomerActionsNotifier> actions = &account.read(customerActionsProvider);
     std::optional<Customer> stored;
     QString failure;
     try {
-        customer.labels = selectedLabels;
-        auto write = edited ? repository.updateCustomer(customer) : repository.createCustomer(customer);
-        stored = co_await std::move(write);
-        if (customer.currentMol && customer.currentMol != edited.value_or(Customer()).currentMol) {
-            // The customer is stored: a MOL that fails to be recorded does not undo the save.
-            try {
-                auto mol = repository.saveCustomerMol(stored->id, *customer.currentMol);
-                co_await std::move(mol);
-            } catch (const std::exception&) {
-            }
+        if (edited) {
+            customer.labels = selectedLabels;
+            auto write = actions->update(customer);
+            co_await std::move(write);
+        } else {
+            auto write = actions->create(customer.name, customer.email, customer.phoneNumber, customer.vatNumber,
+                                         customer.address, customer.iban);
+            co_await std::move(write);
+        }
+        if (!actions)
+            co_return;
+        // The state right after the call is this save's: the dialog is modal, so nothing else on
+        // the screen writes customers meanwhile.
+        const CustomerActionState& outcome = actions->state();
+        if (outcome.kind != CustomerActionState::Kind::saved || !outcome.customer)
+            throw std::runtime_error(edited ? "Failed to update customer" : "Failed to get customer ID");
+        stored = outcome.customer;
+        if (mol) {
+            // Touches the customer's MOL history and sets its current MOL; a failure there never
+            // undoes the save.
+            auto record = actions->recordMol(stored->id, *mol);
+            co_await std::move(record);
+            if (!actions)
+                co_return;
         }
         // One change at a time, removals first; a failed change does not stop the others.
         auto labels = syncCustomerLabels(account.read(customerLabelsRepositoryProvider), stored->id,
             edited ? edited->labels : QList<CustomerLabel>(), selectedLabels);
         co_await std::move(labels);
+        if (!actions)
+            co_return;
         account.invalidate(customersListProvider);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
@@ -237,14 +253,13 @@ QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
     if (!self)
         co_return;
     enable();
-    if (!stored) {
+    if (!failure.isEmpty() || !stored) {
         m_error->setText(AppStrings::of(this)(texts::error) + failure);
         m_error->show();
         co_return;
     }
     m_saved = stored;
-    if (stored)
-        m_saved->labels = selectedLabels;
+    m_saved->labels = selectedLabels;
     accept();
 }
 

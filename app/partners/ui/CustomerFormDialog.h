@@ -21,8 +21,9 @@ class CustomerLabelsSection;
 class ProviderContainer;
 
 // "Add Customer" / "Edit Customer": the customer's fields with their checks. Add or Update saves
-// through the customers repository and stays disabled while the save runs, so a double click
-// cannot create two customers; a failure keeps the dialog open with "Error: " and the reason.
+// through the customers' actions notifier and stays disabled while the save runs, so a double
+// click cannot create two customers; a failure keeps the dialog open with "Error: " and the
+// reason. The form has no EIK: an edit keeps the stored one.
 class CustomerFormDialog : public QDialog {
     Q_OBJECT
 public:
@@ -44,7 +45,6 @@ private:
     QLineEdit* m_email;
     QLineEdit* m_phone;
     QLineEdit* m_vat;
-    QLineEdit* m_eik;
     QLineEdit* m_mol;
     QLineEdit* m_address;
     QLineEdit* m_iban;
