@@ -397,6 +397,20 @@ TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
     ASSERT_TRUE(shownRows(2));
     EXPECT_EQ(account->read(customerSearchQueryProvider), QString());
 
+    // A theme or language rebuilds the view: the list keeps 30 % of the width beside the details
+    // without a resize, and the two cards never overlap.
+    const auto cardsSplitThreeToSeven = [&] {
+        QWidget* list = nullptr;
+        QWidget* detail = nullptr;
+        for (QWidget* w : screen->findChildren<QWidget*>(u"customerListCard"_qs))
+            list = w->isVisible() ? w : list;
+        for (QWidget* w : screen->findChildren<QWidget*>(u"customerDetailCard"_qs))
+            detail = w->isVisible() ? w : detail;
+        if (!list || !detail || list->parentWidget() != detail->parentWidget())
+            return false;
+        const double share = double(list->width()) / (list->width() + detail->width());
+        return list->geometry().right() < detail->geometry().left() && share > 0.29 && share < 0.31;
+    };
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         const bool english = suffix.endsWith(u"en");
         ASSERT_TRUE(eventually([&] {
@@ -404,7 +418,7 @@ TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
             auto* title = screen->findChild<QLabel*>(u"customersTitle"_qs);
             return stats && stats->isVisible() && stats->text() == u"1250.50 EUR"_qs && title
                 && title->text() == (english ? u"Customers"_qs : u"Клиенти"_qs)
-                && screen->findChild<QLabel*>(u"customerAddressLoadingChip"_qs);
+                && screen->findChild<QLabel*>(u"customerAddressLoadingChip"_qs) && cardsSplitThreeToSeven();
         }));
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customers-"_qs + suffix + u".png"_qs)));
     });

@@ -368,13 +368,20 @@ CustomerMasterDetailView::CustomerMasterDetailView(const CustomersScreenServices
     list->addWidget(divider(m_listCard));
     m_rows = new CustomerRowsView(true, false, m_listCard);
     list->addWidget(m_rows, 1);
-    row->addWidget(m_listCard);
 
     m_detailCard = new QFrame(this);
     styleCard(m_detailCard, "customerDetailCard");
     auto* detailLayout = new QVBoxLayout(m_detailCard);
     detailLayout->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_detailCard, 1);
+
+    // The list card takes 30 % of the width and the details the rest. Stretch alone decides, the
+    // contents' wishes never do, so the split holds from the first layout on: a view built again
+    // for a new theme or language gets it without waiting for a resize.
+    for (QFrame* card : {m_listCard, m_detailCard})
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_listCard->setMinimumWidth(240);
+    row->addWidget(m_listCard, 3);
+    row->addWidget(m_detailCard, 7);
 
     connect(m_rows, &CustomerRowsView::rowTapped, this, [this](const Customer& c) {
         if (m_callbacks.onSelect)
@@ -388,13 +395,6 @@ CustomerMasterDetailView::CustomerMasterDetailView(const CustomersScreenServices
         if (m_callbacks.onDelete)
             m_callbacks.onDelete(c);
     });
-}
-
-void CustomerMasterDetailView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    // The list card takes 30 % of the page's width.
-    m_listCard->setFixedWidth(std::max(240, int(width() * 0.3)));
 }
 
 void CustomerMasterDetailView::setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected)

@@ -133,9 +133,6 @@ public:
     void setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected);
     CustomerRowsView* rows() const { return m_rows; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void showDetail(const std::optional<Customer>& selected);
 
