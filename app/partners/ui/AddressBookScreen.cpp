@@ -16,6 +16,7 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/WidePageScaffold.h"
 #include "core/ui/MapTileSource.h"
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/addresses/AddressProviders.h"
@@ -166,41 +167,14 @@ void AddressBookScreen::buildWidePage()
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
 
-    m_widePage = new QWidget(this);
-    auto* row = new QHBoxLayout(m_widePage);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    if (m_services.router && m_services.navigation)
-        row->addWidget(new SideNavigation(*m_services.router, *m_services.navigation, m_widePage));
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(16, 8, 16, 16);
-    row->addLayout(column, 1);
-
-    auto* appBar = new QHBoxLayout;
-    if (m_services.router && m_services.router->canPop()) {
-        QPointer<AppRouter> router = m_services.router;
-        appBar->addWidget(new AppBackButton(
-            [router] {
-                if (router)
-                    router->pop();
-            },
-            m_widePage));
-    }
-    auto* heading = new QLabel(strings(texts::title), m_widePage);
-    heading->setObjectName(QStringLiteral("addressBookTitle"));
-    heading->setFont(theme.font(TextStyleRole::titleLarge));
-    appBar->addWidget(heading, 1);
     QToolButton* refreshButton = iconToolButton(QStringLiteral("addressBookRefresh"), materialIcon::refresh,
-                                                theme.scheme.onSurface, strings(texts::refresh), m_widePage);
+                                                theme.scheme.onSurface, strings(texts::refresh), this);
     connect(refreshButton, &QToolButton::clicked, this, &AddressBookScreen::refreshList);
-    appBar->addWidget(refreshButton);
-    QPushButton* addButton = variantButton(QStringLiteral("addressBookAdd"), strings(texts::addAddress), "filled", m_widePage);
+    QPushButton* addButton = variantButton(QStringLiteral("addressBookAdd"), strings(texts::addAddress), "filled", this);
     addButton->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
     connect(addButton, &QPushButton::clicked, this, [this] { editAddress(std::nullopt); });
-    appBar->addWidget(addButton);
-    column->addLayout(appBar);
 
-    m_body = new QStackedWidget(m_widePage);
+    m_body = new QStackedWidget(this);
     m_loading = centredSpinner(m_body);
     m_empty = emptyBookView([this] { editAddress(std::nullopt); }, m_body);
     m_content = new QWidget(m_body);
@@ -245,7 +219,8 @@ void AddressBookScreen::buildWidePage()
 
     for (QWidget* page : {m_loading, m_empty, m_content})
         m_body->addWidget(page);
-    column->addWidget(m_body, 1);
+    m_widePage = new WidePageScaffold({m_body, strings(texts::title), QStringLiteral("addressBookTitle"), {refreshButton, addButton}},
+                                      m_services.router, m_services.navigation, this);
     m_pages->insertWidget(0, m_widePage);
 
 }

@@ -18,6 +18,7 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/WidePageScaffold.h"
 #include "partners/customers/CustomerFormRules.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/ui/CustomerFormDialog.h"
@@ -188,40 +189,14 @@ void CustomersScreen::buildWidePage()
     const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
     ProviderContainer* account = m_services.account;
 
-    m_widePage = new QWidget(this);
-    auto* row = new QHBoxLayout(m_widePage);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    if (m_services.router && m_services.navigation)
-        row->addWidget(new SideNavigation(*m_services.router, *m_services.navigation, m_widePage));
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(16, 8, 16, 16);
-    row->addLayout(column, 1);
-
-    auto* appBar = new QHBoxLayout;
-    if (m_services.router && m_services.router->canPop()) {
-        QPointer<AppRouter> router = m_services.router;
-        appBar->addWidget(new AppBackButton(
-            [router] {
-                if (router)
-                    router->pop();
-            },
-            m_widePage));
-    }
-    QLabel* heading = plainLabel(strings(texts::title), "customersTitle", m_widePage);
-    heading->setFont(theme.font(TextStyleRole::titleLarge));
-    appBar->addWidget(heading, 1);
     QToolButton* refreshButton = iconToolButton(QStringLiteral("customersRefresh"), materialIcon::refresh,
-                                                theme.scheme.onSurface, strings(texts::refresh), m_widePage);
+                                                theme.scheme.onSurface, strings(texts::refresh), this);
     connect(refreshButton, &QToolButton::clicked, this, [account] { account->invalidate(customersListProvider); });
-    appBar->addWidget(refreshButton);
-    QPushButton* addButton = variantButton(QStringLiteral("addCustomerButton"), strings(texts::addCustomer), "filled", m_widePage);
+    QPushButton* addButton = variantButton(QStringLiteral("addCustomerButton"), strings(texts::addCustomer), "filled", this);
     addButton->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
     connect(addButton, &QPushButton::clicked, this, [this] { openCustomerForm(std::nullopt); });
-    appBar->addWidget(addButton);
-    column->addLayout(appBar);
 
-    m_body = new QStackedWidget(m_widePage);
+    m_body = new QStackedWidget(this);
     m_loading = centredSpinner("customersLoading", m_body);
     m_error = errorView("customersError", texts::tryAgain, &m_errorText,
                         [account] { account->invalidate(customersListProvider); }, m_body);
@@ -235,7 +210,8 @@ void CustomersScreen::buildWidePage()
         m_body);
     for (QWidget* page : {m_loading, m_error, m_empty, static_cast<QWidget*>(m_listPanel), static_cast<QWidget*>(m_masterDetail)})
         m_body->addWidget(page);
-    column->addWidget(m_body, 1);
+    m_widePage = new WidePageScaffold({m_body, strings(texts::title), QStringLiteral("customersTitle"), {refreshButton, addButton}},
+                                      m_services.router, m_services.navigation, this);
     m_pages->insertWidget(0, m_widePage);
 }
 

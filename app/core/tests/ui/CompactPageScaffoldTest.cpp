@@ -1,4 +1,4 @@
-// The compact page frame (back button rules, the one-line title, pull-to-refresh, the floating
+// The compact and wide page frames (back button rules, the one-line title, pull-to-refresh, the floating
 // button and the bottom bar), the detail page built on it, the no-results view and opening a place
 // in a maps application, with pictures of the frames in both themes and languages.
 #include "core/ui/CompactPageScaffold.h"
@@ -11,6 +11,7 @@
 #include "core/ui/NavigationWidgets.h"
 #include "core/ui/NoSearchResultsView.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/WidePageScaffold.h"
 #include "testing/RunTask.h"
 
 #include <qcoro/qcorofuture.h>
@@ -123,6 +124,46 @@ TEST(CompactPageScaffold, BackButtonOnlyWhenAskedForAndSomethingToGoBackTo)
     ASSERT_NE(pushed.backButton(), nullptr);
     pushed.show();
     click(pushed.backButton());
+    EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/people"));
+}
+
+TEST(WidePageScaffold, SideNavigationBackButtonTitleActionsAndBody)
+{
+    Fixture f;
+    f.router.go(QStringLiteral("/people"));
+    auto window = makeWindow(QSize(1000, 600));
+    const auto make = [&](AppRouter* router, NavigationState* navigation, QWidget* parent) {
+        auto* action = new QToolButton;
+        action->setObjectName(QStringLiteral("someAction"));
+        return new WidePageScaffold({new QListWidget, QStringLiteral("<b>Customers</b>"), QStringLiteral("pageTitle"), {action}},
+                                    router, navigation, parent);
+    };
+
+    // The first page of the history: the side navigation, no back button, the title as plain text.
+    WidePageScaffold* first = make(&f.router, &f.state, window.get());
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(first);
+    window->show();
+    ASSERT_TRUE(eventually([&] { return first->body()->isVisible() && first->width() == window->width(); }));
+    EXPECT_NE(first->findChild<SideNavigation*>(), nullptr);
+    EXPECT_EQ(first->backButton(), nullptr);
+    EXPECT_EQ(first->titleLabel(), first->findChild<QLabel*>(QStringLiteral("pageTitle")));
+    EXPECT_EQ(first->titleLabel()->textFormat(), Qt::PlainText);
+    auto* action = first->findChild<QToolButton*>(QStringLiteral("someAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_GT(action->geometry().left(), first->titleLabel()->geometry().right()) << "actions follow the title";
+    EXPECT_GT(first->body()->geometry().top(), first->titleLabel()->geometry().bottom());
+    EXPECT_GT(first->body()->height(), window->height() / 2) << "the body takes the rest";
+
+    // A pushed page: its back button pops the router. Without a navigation state there is no side
+    // navigation.
+    f.router.push(QStringLiteral("/people/addresses"));
+    std::unique_ptr<WidePageScaffold> pushed(make(&f.router, nullptr, nullptr));
+    EXPECT_EQ(pushed->findChild<SideNavigation*>(), nullptr);
+    ASSERT_NE(pushed->backButton(), nullptr);
+    pushed->show();
+    click(pushed->backButton());
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/people"));
 }
 
