@@ -418,7 +418,8 @@ TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
             auto* title = screen->findChild<QLabel*>(u"customersTitle"_qs);
             return stats && stats->isVisible() && stats->text() == u"1250.50 EUR"_qs && title
                 && title->text() == (english ? u"Customers"_qs : u"Клиенти"_qs)
-                && screen->findChild<QLabel*>(u"customerAddressLoadingChip"_qs) && cardsSplitThreeToSeven();
+                && screen->findChild<QLabel*>(u"customerAddressLoadingChip"_qs) && cardsSplitThreeToSeven()
+                && account->read(customerContractorsProvider(acme)).hasValue();
         }));
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customers-"_qs + suffix + u".png"_qs)));
     });
