@@ -6,6 +6,11 @@
 
 namespace quorvane {
 
+#define QUORVANE_DEFINE_EDITOR_VALUE(name, Type, initial, retention) \
+    const EditorValueProvider<Type> name{#name, ProviderScope::account, [](Ref&) { return Type(initial); }, retention};
+QUORVANE_EDITOR_VALUES(QUORVANE_DEFINE_EDITOR_VALUE)
+#undef QUORVANE_DEFINE_EDITOR_VALUE
+
 namespace {
 
 const QString kDefaultPaymentTerms = u"30"_qs;

@@ -42,53 +42,53 @@ inline constexpr Retention kEditorScreen = Retention::disposeImmediately();
 template <typename T>
 using EditorValueProvider = Provider<T>;
 
-#define QUORVANE_EDITOR_VALUE(name, Type, initial, retention) \
-    inline const EditorValueProvider<Type> name{#name, ProviderScope::account, [](Ref&) { return Type(initial); }, retention}
+// Each form value: name, type, initial value, retention. Declared here and defined in
+// TripEditorForm.cpp: a definition in the header would compile every create function into each
+// file that includes it.
+#define QUORVANE_EDITOR_VALUES(X) \
+    X(editorCustomerProvider, std::optional<Customer>, std::nullopt, kEditorScreen) \
+    X(editorCustomerNameProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorSupplierProvider, std::optional<Customer>, std::nullopt, kEditorScreen) \
+    X(editorSupplierNameProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorContractorProvider, std::optional<CustomerContractor>, std::nullopt, kEditorScreen) \
+    X(editorContractorIdProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorContractorNameProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorContractorPhoneProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorContractorEmailProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorSupplierContractorProvider, std::optional<CustomerContractor>, std::nullopt, kEditorScreen) \
+    X(editorSupplierContractorSelectionIdProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorSupplierContractorNameProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorSupplierContractorPhoneProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorSupplierContractorEmailProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorTruckProvider, std::optional<Truck>, std::nullopt, kEditorScreen) \
+    X(editorTruckPlateProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorTrailerProvider, std::optional<Truck>, std::nullopt, kEditorScreen) \
+    X(editorTrailerPlateProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorDriverProvider, std::optional<Worker>, std::nullopt, kEditorScreen) \
+    X(editorDriverNameProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorDriverPhoneProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorCustomerDriverProvider, std::optional<CustomerDriver>, std::nullopt, kEditorScreen) \
+    X(editorPaymentTermsProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorCustomPaymentTermsProvider, std::optional<qint64>, std::nullopt, kEditorScreen) \
+    X(editorSupplierPaymentTermsProvider, std::optional<QString>, u"30"_qs, kEditorScreen) \
+    X(editorCustomSupplierPaymentTermsProvider, std::optional<qint64>, std::nullopt, kEditorScreen) \
+    X(editorClientPaymentTermsProvider, std::optional<QString>, u"30"_qs, kEditorScreen) \
+    X(editorCustomClientPaymentTermsProvider, std::optional<qint64>, std::nullopt, kEditorScreen) \
+    X(editorIsForwarderProvider, bool, false, kEditorScreen) \
+    X(editorSupplierOrderNumberProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorCommentsProvider, std::optional<QString>, std::nullopt, kEditorScreen) \
+    X(editorArrivalNotificationsProvider, TripArrivalGeofenceSettings, TripArrivalGeofenceSettings::jsonDefaults(), kEditorScreen) \
+    X(editorPredictiveEtaProvider, TripPredictiveEtaSettings, TripPredictiveEtaSettings::jsonDefaults(), kEditorScreen) \
+    /* kept until the editor resets them */ \
+    X(editorPricingProvider, PricingConfiguration, PricingConfiguration::jsonDefaults(), Retention::untilContainerEnds()) \
+    X(editorGoodsProvider, QList<Goods>, QList<Goods>(), Retention::untilContainerEnds()) \
+    X(editorLoadedForEditProvider, bool, false, Retention::untilContainerEnds()) \
+    X(editorSupplierContactUnresolvedProvider, bool, false, Retention::untilContainerEnds()) \
+    X(editorImportBusyProvider, bool, false, Retention::untilContainerEnds())
 
-QUORVANE_EDITOR_VALUE(editorCustomerProvider, std::optional<Customer>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorCustomerNameProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorSupplierProvider, std::optional<Customer>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorSupplierNameProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorContractorProvider, std::optional<CustomerContractor>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorContractorIdProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorContractorNameProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorContractorPhoneProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorContractorEmailProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorSupplierContractorProvider, std::optional<CustomerContractor>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorSupplierContractorSelectionIdProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorSupplierContractorNameProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorSupplierContractorPhoneProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorSupplierContractorEmailProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorTruckProvider, std::optional<Truck>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorTruckPlateProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorTrailerProvider, std::optional<Truck>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorTrailerPlateProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorDriverProvider, std::optional<Worker>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorDriverNameProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorDriverPhoneProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorCustomerDriverProvider, std::optional<CustomerDriver>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorPaymentTermsProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorCustomPaymentTermsProvider, std::optional<qint64>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorSupplierPaymentTermsProvider, std::optional<QString>, u"30"_qs, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorCustomSupplierPaymentTermsProvider, std::optional<qint64>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorClientPaymentTermsProvider, std::optional<QString>, u"30"_qs, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorCustomClientPaymentTermsProvider, std::optional<qint64>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorIsForwarderProvider, bool, false, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorSupplierOrderNumberProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorCommentsProvider, std::optional<QString>, std::nullopt, kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorArrivalNotificationsProvider, TripArrivalGeofenceSettings,
-    TripArrivalGeofenceSettings::jsonDefaults(), kEditorScreen);
-QUORVANE_EDITOR_VALUE(editorPredictiveEtaProvider, TripPredictiveEtaSettings, TripPredictiveEtaSettings::jsonDefaults(),
-    kEditorScreen);
-// Kept until the editor resets them.
-QUORVANE_EDITOR_VALUE(editorPricingProvider, PricingConfiguration, PricingConfiguration::jsonDefaults(),
-    Retention::untilContainerEnds());
-QUORVANE_EDITOR_VALUE(editorGoodsProvider, QList<Goods>, QList<Goods>(), Retention::untilContainerEnds());
-QUORVANE_EDITOR_VALUE(editorLoadedForEditProvider, bool, false, Retention::untilContainerEnds());
-QUORVANE_EDITOR_VALUE(editorSupplierContactUnresolvedProvider, bool, false, Retention::untilContainerEnds());
-QUORVANE_EDITOR_VALUE(editorImportBusyProvider, bool, false, Retention::untilContainerEnds());
-
-#undef QUORVANE_EDITOR_VALUE
+#define QUORVANE_DECLARE_EDITOR_VALUE(name, Type, initial, retention) extern const EditorValueProvider<Type> name;
+QUORVANE_EDITOR_VALUES(QUORVANE_DECLARE_EDITOR_VALUE)
+#undef QUORVANE_DECLARE_EDITOR_VALUE
 
 void clearGoods(ProviderContainer& container);
 void clearComments(ProviderContainer& container);
