@@ -166,6 +166,33 @@ protected:
         EXPECT_TRUE(eventually(ready));
     }
 
+    // A dialog that sets its texts once when it opens, in light/dark and English/Bulgarian: each
+    // picture opens it anew below `scope` (which takes the theme and language), lets `prepare` bring
+    // it into the state to show, and closes it again.
+    void dialogPictures(const QString& name, QWidget* scope, const char* dialogName, const std::function<void()>& open,
+        const std::function<void(QDialog*)>& prepare = {})
+    {
+        // The scope rebuilds for each new theme and language: a dialog opens from what stays.
+        const auto settle = [] {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        };
+        testing::inEveryThemeAndLanguage(scope, [&](const QString& suffix) {
+            settle();
+            open();
+            QDialog* dialog = nullptr;
+            ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog<QDialog>(dialogName)) != nullptr; })) << name.toStdString();
+            if (prepare)
+                prepare(dialog);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
+            dialog->reject();
+            ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>(dialogName) == nullptr; })) << name.toStdString();
+        });
+        settle();
+    }
+
     DocumentSession session;
     RealtimeTokenKeeper keeper;
     testing::FakeHttpServer tileServer;
@@ -202,14 +229,19 @@ TEST_F(DriverAppScreensTest, AttentionButtonDialogAndActions)
     pictures(u"driver-attention"_qs, dialog, [&] { return cardCount() == 9; });
 
     // A resolution needs five characters after trimming.
+    const auto tooShort = [](QDialog* resolution) {
+        child<QPlainTextEdit>(resolution, "reasonField")->setPlainText(u"  abcd  "_qs);
+        click(child<QPushButton>(resolution, "reasonAccept"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(resolution->isVisible()) << "four characters leave it open";
+    };
+    dialogPictures(u"driver-attention-resolution"_qs, dialog, "resolutionDialog",
+        [&] { click(buttons(dialog, "attentionRecordResolution").first()); }, tooShort);
+    EXPECT_EQ(cardCount(), 9) << "a cancelled resolution changes nothing";
     click(buttons(dialog, "attentionRecordResolution").first());
     QDialog* resolution = nullptr;
     ASSERT_TRUE(eventually([&] { return (resolution = visibleDialog<QDialog>("resolutionDialog")) != nullptr; }));
-    child<QPlainTextEdit>(resolution, "reasonField")->setPlainText(u"  abcd  "_qs);
-    click(child<QPushButton>(resolution, "reasonAccept"));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(resolution->isVisible()) << "four characters leave it open";
-    resolution->grab().save(QDir(testing::screenshotDir()).filePath(u"driver-attention-resolution-light-en.png"_qs));
+    tooShort(resolution);
     child<QPlainTextEdit>(resolution, "reasonField")->setPlainText(u"  Tyre changed on site  "_qs);
     click(child<QPushButton>(resolution, "reasonAccept"));
     ASSERT_TRUE(eventually([&] { return cardCount() == 8; }));
@@ -286,14 +318,25 @@ TEST_F(DriverAppScreensTest, ScansForReviewApproveRequestAndFailedPreview)
     EXPECT_EQ(submit->text(), u"Approve and attach"_qs);
     EXPECT_NE(review->findChild<QLabel*>(u"driver-document-page-1"_qs), nullptr);
     pictures(u"driver-document-review"_qs, review, [&] { return submit->isEnabled(); });
-    click(child<QPushButton>(review, "driverDocumentReviewSwitch"));
+    review->reject();
+    ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>("driver-document-preview") == nullptr; }));
+    const auto openPending = [&] { click(frames(section, "driverDocumentRow").first()); };
+    const auto requestNewScan = [&](QDialog* opened) {
+        review = opened;
+        submit = child<QPushButton>(review, "driverDocumentReviewSubmit");
+        ASSERT_TRUE(eventually([&] { return submit->isEnabled(); }));
+        click(child<QPushButton>(review, "driverDocumentReviewSwitch"));
+        EXPECT_FALSE(submit->isEnabled());
+        child<QPlainTextEdit>(review, "driverDocumentReviewNote")->setPlainText(u"   "_qs);
+        EXPECT_FALSE(submit->isEnabled()) << "blanks only";
+        child<QPlainTextEdit>(review, "driverDocumentReviewNote")->setPlainText(u"  The signature is cut off  "_qs);
+        EXPECT_TRUE(submit->isEnabled());
+    };
+    dialogPictures(u"driver-document-review-request"_qs, window.get(), "driver-document-preview", openPending, requestNewScan);
+    openPending();
+    ASSERT_TRUE(eventually([&] { return (review = visibleDialog<QDialog>("driver-document-preview")) != nullptr; }));
+    requestNewScan(review);
     EXPECT_EQ(submit->text(), u"Request new scan"_qs);
-    EXPECT_FALSE(submit->isEnabled());
-    child<QPlainTextEdit>(review, "driverDocumentReviewNote")->setPlainText(u"   "_qs);
-    EXPECT_FALSE(submit->isEnabled()) << "blanks only";
-    child<QPlainTextEdit>(review, "driverDocumentReviewNote")->setPlainText(u"  The signature is cut off  "_qs);
-    EXPECT_TRUE(submit->isEnabled());
-    review->grab().save(QDir(testing::screenshotDir()).filePath(u"driver-document-review-request-light-en.png"_qs));
     click(submit);
     ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>("driver-document-preview") == nullptr; }));
     EXPECT_EQ(stored(u"select review_status || '|' || review_note from public.driver_document_uploads where id = $1"_qs,
@@ -366,7 +409,9 @@ TEST_F(DriverAppScreensTest, DriverPanelStopsUnlockArrivalAreaAndContacts)
 
     // The arrival area of stop 3: 50 to 5,000 m.
     ASSERT_EQ(buttons(panel, "driverArrivalAreaButton").size(), 1);
-    click(buttons(panel, "driverArrivalAreaButton").first());
+    const auto openArea = [&] { click(buttons(panel, "driverArrivalAreaButton").first()); };
+    dialogPictures(u"driver-panel-arrival-area"_qs, window.get(), "arrivalAreaDialog", openArea);
+    openArea();
     QDialog* area = nullptr;
     ASSERT_TRUE(eventually([&] { return (area = visibleDialog<QDialog>("arrivalAreaDialog")) != nullptr; }));
     auto* field = child<QLineEdit>(area, "arrivalAreaField");
@@ -377,7 +422,6 @@ TEST_F(DriverAppScreensTest, DriverPanelStopsUnlockArrivalAreaAndContacts)
         field->setText(text);
         EXPECT_EQ(save->isEnabled(), enabled) << text.toStdString();
     }
-    area->grab().save(QDir(testing::screenshotDir()).filePath(u"driver-panel-arrival-area-light-en.png"_qs));
     field->setText(u"1200"_qs);
     click(save);
     ASSERT_TRUE(eventually([&] {
@@ -386,17 +430,23 @@ TEST_F(DriverAppScreensTest, DriverPanelStopsUnlockArrivalAreaAndContacts)
     }));
 
     // Contacts: switching the stop drops what was typed for the previous one.
-    click(buttons(panel, "driverContactsButton").first());
+    const auto openContacts = [&] { click(buttons(panel, "driverContactsButton").first()); };
+    const auto typeContacts = [](QDialog* contacts) {
+        child<QLineEdit>(contacts, "dispatchPhoneField")->setText(u" +359 2 987 654 "_qs);
+        auto* picker = child<QComboBox>(contacts, "contactStopPicker");
+        EXPECT_EQ(picker->count(), 3);
+        child<QLineEdit>(contacts, "stopPhoneField")->setText(u"+359 888 1"_qs);
+        picker->setCurrentIndex(2);
+        EXPECT_EQ(child<QLineEdit>(contacts, "stopPhoneField")->text(), QString());
+        child<QLineEdit>(contacts, "stopPhoneField")->setText(u"+40 721 000 000"_qs);
+    };
+    dialogPictures(u"driver-panel-contacts"_qs, window.get(), "driverContactsDialog", openContacts, typeContacts);
+    EXPECT_FALSE(stored(u"select dispatch_phone from public.driver_trip_contacts where trip_id = $1"_qs, rows.tripId).has_value())
+        << "a cancelled dialog saves nothing";
+    openContacts();
     QDialog* contacts = nullptr;
     ASSERT_TRUE(eventually([&] { return (contacts = visibleDialog<QDialog>("driverContactsDialog")) != nullptr; }));
-    child<QLineEdit>(contacts, "dispatchPhoneField")->setText(u" +359 2 987 654 "_qs);
-    auto* picker = child<QComboBox>(contacts, "contactStopPicker");
-    EXPECT_EQ(picker->count(), 3);
-    child<QLineEdit>(contacts, "stopPhoneField")->setText(u"+359 888 1"_qs);
-    picker->setCurrentIndex(2);
-    EXPECT_EQ(child<QLineEdit>(contacts, "stopPhoneField")->text(), QString());
-    child<QLineEdit>(contacts, "stopPhoneField")->setText(u"+40 721 000 000"_qs);
-    contacts->grab().save(QDir(testing::screenshotDir()).filePath(u"driver-panel-contacts-light-en.png"_qs));
+    typeContacts(contacts);
     click(child<QPushButton>(contacts, "driverContactsSave"));
     ASSERT_TRUE(eventually([&] { return visibleDialog<QDialog>("driverContactsDialog") == nullptr; }));
     ASSERT_TRUE(eventually([&] { return stored(u"select dispatch_phone from public.driver_trip_contacts where trip_id = $1"_qs,
