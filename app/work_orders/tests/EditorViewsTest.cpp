@@ -351,6 +351,22 @@ TEST(EditorViewsTest, ArrivalPanelFollowsTruckLinkAndGmail)
     EXPECT_EQ(summary->text(), u"2 notification options enabled"_qs);
     pictures(window.get(), u"arrival-notifications-panel"_qs, [&] { panel->refresh(); });
 
+    // The arrival time's channels and recipients write its own settings.
+    const bool inApp = a.account.read(editorPredictiveEtaProvider).inAppNotification;
+    testing::click(shown<QPushButton>(panel, "eta-in-app"));
+    settle();
+    EXPECT_EQ(a.account.read(editorPredictiveEtaProvider).inAppNotification, !inApp);
+    testing::click(shown<QPushButton>(panel, "eta-email"));
+    settle();
+    EXPECT_TRUE(a.account.read(editorPredictiveEtaProvider).emailNotification);
+    recipients = shown<QWidget>(panel, "eta-recipients");
+    ASSERT_NE(recipients, nullptr);
+    QTest::keyClicks(shown<QLineEdit>(recipients, "recipient-input"), u"eta@example.com"_qs);
+    testing::click(shown<QPushButton>(recipients, "recipient-add"));
+    settle();
+    EXPECT_EQ(a.account.read(editorPredictiveEtaProvider).notifyEmails, QList<QString>{u"eta@example.com"_qs});
+    EXPECT_EQ(a.account.read(editorArrivalNotificationsProvider).notifyEmails, QList<QString>{u"ops@example.com"_qs});
+
     // Without a link any more, a switch that is on can still be turned off.
     link = false;
     panel->refresh();

@@ -242,15 +242,47 @@ void ArrivalNotificationsPanel::rebuild()
     const QPointer<QWidget> messages(this);
     const auto showMessage = [messages](const QString& text) { showErrorSnackMessage(messages, text); };
     const GmailStatusLine gmail = gmailStatusLine(ctx, strings.language());
-    const auto gmailLine = [&](QWidget* parent) {
-        auto* line = new QLabel(gmail.text, parent);
+    // The channels of one notification kind (`prefix` names its widgets): the in-app and e-mail
+    // chips, the Gmail line and, with e-mail on, the recipients.
+    const auto addChannels = [&](const QString& prefix, QWidget* block, QVBoxLayout* into, const auto& settings,
+                                 const auto& set, auto inAppField, auto emailToggled) {
+        using Settings = std::decay_t<decltype(settings)>;
+        auto* heading = new QLabel(strings(texts::channels), block);
+        heading->setFont(labelFont(this));
+        into->addWidget(heading);
+        auto* row = new QHBoxLayout;
+        QPushButton* inApp = channelChip(prefix + u"-in-app"_qs, strings(texts::inApp), settings.*inAppField, true, block);
+        connect(inApp, &QPushButton::clicked, this, [settings, set, inAppField] {
+            Settings next = settings;
+            next.*inAppField = !(settings.*inAppField);
+            set(next);
+        });
+        row->addWidget(inApp);
+        QPushButton* mail = channelChip(prefix + u"-email"_qs, u"@ "_qs + strings(texts::email), settings.emailNotification,
+            ctx.gmailReady() || settings.emailNotification, block);
+        connect(mail, &QPushButton::clicked, this, [settings, ctx, set, emailToggled] { set(emailToggled(settings, ctx)); });
+        row->addWidget(mail);
+        row->addStretch(1);
+        into->addLayout(row);
+        auto* line = new QLabel(gmail.text, block);
         line->setObjectName(u"arrival-gmail-status"_qs);
         line->setWordWrap(true);
         const QColor color = gmail.tone == GmailStatusTone::primary ? theme.scheme.primary
             : gmail.tone == GmailStatusTone::error                  ? theme.scheme.error
                                                                     : theme.scheme.onSurfaceVariant;
         line->setStyleSheet(u"color: %1;"_qs.arg(cssColor(color)));
-        return line;
+        into->addWidget(line);
+        if (settings.emailNotification) {
+            auto* editor = new RecipientsEditor(settings.notifyEmails,
+                [settings, set](const QList<QString>& list) {
+                    Settings next = settings;
+                    next.notifyEmails = list;
+                    set(next);
+                },
+                showMessage, sectionFillColor(this), block);
+            editor->setObjectName(prefix + u"-recipients"_qs);
+            into->addWidget(editor);
+        }
     };
 
     column->addWidget(switchRow(u"arrival-enabled"_qs, strings(texts::arrivalSwitch), gpsText, arrival.enabled,
@@ -282,37 +314,8 @@ void ArrivalNotificationsPanel::rebuild()
     }
     kinds->addStretch(1);
     arrivalColumn->addLayout(kinds);
-    auto* heading = new QLabel(strings(texts::channels), arrivalBlock);
-    heading->setFont(labelFont(this));
-    arrivalColumn->addWidget(heading);
-    auto* arrivalChannels = new QHBoxLayout;
-    QPushButton* push = channelChip(u"arrival-in-app"_qs, strings(texts::inApp),
-        arrival.pushNotification, true, arrivalBlock);
-    connect(push, &QPushButton::clicked, this, [arrival, setArrival] {
-        TripArrivalGeofenceSettings next = arrival;
-        next.pushNotification = !arrival.pushNotification;
-        setArrival(next);
-    });
-    arrivalChannels->addWidget(push);
-    QPushButton* mail = channelChip(u"arrival-email"_qs, u"@ "_qs + strings(texts::email), arrival.emailNotification,
-        ctx.gmailReady() || arrival.emailNotification, arrivalBlock);
-    connect(mail, &QPushButton::clicked, this,
-        [arrival, ctx, setArrival] { setArrival(withArrivalEmailToggled(arrival, ctx)); });
-    arrivalChannels->addWidget(mail);
-    arrivalChannels->addStretch(1);
-    arrivalColumn->addLayout(arrivalChannels);
-    arrivalColumn->addWidget(gmailLine(arrivalBlock));
-    if (arrival.emailNotification) {
-        auto* editor = new RecipientsEditor(arrival.notifyEmails,
-            [arrival, setArrival](const QList<QString>& list) {
-                TripArrivalGeofenceSettings next = arrival;
-                next.notifyEmails = list;
-                setArrival(next);
-            },
-            showMessage, sectionFillColor(this), arrivalBlock);
-        editor->setObjectName(u"arrival-recipients"_qs);
-        arrivalColumn->addWidget(editor);
-    }
+    addChannels(u"arrival"_qs, arrivalBlock, arrivalColumn, arrival, setArrival,
+        &TripArrivalGeofenceSettings::pushNotification, &withArrivalEmailToggled);
     dim(arrivalBlock, ctx.gpsReady() && arrival.enabled);
     column->addWidget(arrivalBlock);
 
@@ -344,36 +347,8 @@ void ArrivalNotificationsPanel::rebuild()
     etaBlock->setObjectName(u"eta-options"_qs);
     auto* etaColumn = new QVBoxLayout(etaBlock);
     etaColumn->setContentsMargins(0, 0, 0, 0);
-    auto* etaChannelsHeading = new QLabel(strings(texts::channels), etaBlock);
-    etaChannelsHeading->setFont(labelFont(this));
-    etaColumn->addWidget(etaChannelsHeading);
-    auto* etaChannels = new QHBoxLayout;
-    QPushButton* etaPush = channelChip(u"eta-in-app"_qs, strings(texts::inApp),
-        eta.inAppNotification, true, etaBlock);
-    connect(etaPush, &QPushButton::clicked, this, [eta, setEta] {
-        TripPredictiveEtaSettings next = eta;
-        next.inAppNotification = !eta.inAppNotification;
-        setEta(next);
-    });
-    etaChannels->addWidget(etaPush);
-    QPushButton* etaMail = channelChip(u"eta-email"_qs, u"@ "_qs + strings(texts::email), eta.emailNotification,
-        ctx.gmailReady() || eta.emailNotification, etaBlock);
-    connect(etaMail, &QPushButton::clicked, this, [eta, ctx, setEta] { setEta(withEtaEmailToggled(eta, ctx)); });
-    etaChannels->addWidget(etaMail);
-    etaChannels->addStretch(1);
-    etaColumn->addLayout(etaChannels);
-    etaColumn->addWidget(gmailLine(etaBlock));
-    if (eta.emailNotification) {
-        auto* editor = new RecipientsEditor(eta.notifyEmails,
-            [eta, setEta](const QList<QString>& list) {
-                TripPredictiveEtaSettings next = eta;
-                next.notifyEmails = list;
-                setEta(next);
-            },
-            showMessage, sectionFillColor(this), etaBlock);
-        editor->setObjectName(u"eta-recipients"_qs);
-        etaColumn->addWidget(editor);
-    }
+    addChannels(u"eta"_qs, etaBlock, etaColumn, eta, setEta, &TripPredictiveEtaSettings::inAppNotification,
+        &withEtaEmailToggled);
     dim(etaBlock, ctx.gpsReady() && eta.enabled);
     column->addWidget(etaBlock);
 }
