@@ -73,15 +73,48 @@ std::optional<TextPair> customerVatError(const QString& text)
     return std::nullopt;
 }
 
-QString customerUpperAlnum(const QString& text)
+int customerFieldMaxLength(CustomerFieldInput field)
 {
-    QString out;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))
-            out.append(c.toUpper());
+    switch (field) {
+    case CustomerFieldInput::phone:
+        return 20;
+    case CustomerFieldInput::iban:
+        return 34;
+    case CustomerFieldInput::vat:
+        return 15;
     }
-    return out;
+    return 0;
+}
+
+TextFieldValue formatCustomerFieldInput(CustomerFieldInput field, const TextFieldValue& oldValue,
+                                        const TextFieldValue& newValue)
+{
+    const auto keeps = [field](QChar c) {
+        const char16_t u = c.unicode();
+        const bool digit = u >= u'0' && u <= u'9';
+        if (field == CustomerFieldInput::phone)
+            return digit || c.isSpace() || u == u'+' || u == u'-' || u == u'(' || u == u')';
+        return digit || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    };
+    const int cursorIn = std::clamp(newValue.selection.end < 0 ? int(newValue.text.size()) : newValue.selection.end, 0,
+                                    int(newValue.text.size()));
+    QString text;
+    int cursor = 0;
+    for (int i = 0; i < newValue.text.size(); ++i) {
+        if (!keeps(newValue.text[i]))
+            continue;
+        text += field == CustomerFieldInput::phone ? newValue.text[i] : newValue.text[i].toUpper();
+        if (i < cursorIn)
+            ++cursor;
+    }
+    const int max = customerFieldMaxLength(field);
+    if (text.size() > max) {
+        if (oldValue.text.size() >= max)
+            return oldValue;
+        text.truncate(max);
+        cursor = std::min(cursor, max);
+    }
+    return TextFieldValue{text, TextRange{cursor, cursor}, TextRange{}};
 }
 
 bool customerMatchesSearch(const Customer& customer, const QString& query)

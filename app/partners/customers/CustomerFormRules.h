@@ -2,6 +2,7 @@
 
 // The checks of the customer form and the search filter of the customer list; pure rules.
 
+#include "core/format/TextFieldValue.h"
 #include "core/models/CustomerRecords.h"
 #include "core/runtime/TextPair.h"
 
@@ -20,8 +21,15 @@ std::optional<TextPair> customerPhoneError(const QString& text);
 std::optional<TextPair> customerIbanError(const QString& text);
 std::optional<TextPair> customerVatError(const QString& text);
 
-// What the VAT and IBAN fields keep of typed text: Latin letters and digits, upper-cased.
-QString customerUpperAlnum(const QString& text);
+// The form's fields that filter what is typed: the phone keeps digits, white space, "+", "-" and
+// parentheses (at most 20); the IBAN (at most 34) and the VAT number (at most 15) keep Latin
+// letters and digits, upper-cased. Characters are dropped first, so pasted text loses its blanks
+// and punctuation before it is counted; an edit that would pass the limit is cut to it, or
+// refused when the field was already full. The cursor stays after what it followed.
+enum class CustomerFieldInput { phone, iban, vat };
+int customerFieldMaxLength(CustomerFieldInput field);
+TextFieldValue formatCustomerFieldInput(CustomerFieldInput field, const TextFieldValue& oldValue,
+                                        const TextFieldValue& newValue);
 
 // Whether the customer's name, e-mail, phone, VAT number, responsible person, address, IBAN or id
 // contains the trimmed query, case ignored; the EIK is not searched. A blank query matches every

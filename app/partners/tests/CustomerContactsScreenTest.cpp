@@ -332,6 +332,11 @@ TEST_F(CustomerContactsScreenTest, FormWarnsOfDuplicatesAndSyncsLabels)
     });
     CustomerFormDialog* form = nullptr;
     ASSERT_TRUE(eventually([&] { return (form = window->findChild<CustomerFormDialog*>()) && form->isVisible(); }));
+    // A window of 900 px is not wide: one column, the VAT number under the IBAN, the MOL's note under it.
+    const auto at = [&](const char* name) { return child<QWidget>(form, name)->mapTo(form, QPoint()); };
+    EXPECT_EQ(at("customerVatField").x(), at("customerIbanField").x());
+    EXPECT_GT(at("customerVatField").y(), at("customerIbanField").y());
+    EXPECT_EQ(child<QLabel>(form, "customerMolFieldNote")->text(), u"Used in invoices for this customer"_qs);
     QTest::keyClicks(child<QLineEdit>(form, "customerNameField"), u"Acme Copy"_qs);
     QTest::keyClicks(child<QLineEdit>(form, "customerEmailField"), u"copy@acme.bg"_qs);
     QTest::keyClicks(child<QLineEdit>(form, "customerVatField"), u"BG123456789"_qs);

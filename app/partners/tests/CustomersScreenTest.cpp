@@ -72,7 +72,35 @@ TEST(CustomerFormRules, FieldChecks)
         {"BG123456789", ""}, {"BG1234567890123", ""}};
     for (const auto& [text, message] : vats)
         EXPECT_EQ(en(customerVatError(QString::fromUtf8(text))), message) << text;
-    EXPECT_EQ(customerUpperAlnum(u"bg 123-45.6"_qs), u"BG123456"_qs);
+}
+
+TEST(CustomerFormRules, TypedInputIsFilteredThenLimited)
+{
+    using F = CustomerFieldInput;
+    struct Case {
+        F field;
+        const char* before;
+        const char* edited;
+        int cursor;
+        const char* text;
+        int cursorAfter;
+    };
+    const Case cases[] = {
+        {F::vat, "", "bg 2034-56", 10, "BG203456", 8},            // pasted: blanks and hyphens dropped, upper-cased
+        {F::vat, "BG12", "BGx12", 3, "BGX12", 3},                  // typed in the middle: the cursor stays after it
+        {F::vat, "BG1234567890123", "BG12345678901234", 16, "BG1234567890123", 15}, // a sixteenth is refused
+        {F::vat, "BG12", "BG12 3456789012345678", 21, "BG1234567890123", 15}, // cut to 15
+        {F::iban, "", "bg80 bnbg 9661 1020 1234 56", 27, "BG80BNBG96611020123456", 22},
+        {F::phone, "", "+359 (88) 123-45abc", 19, "+359 (88) 123-45", 16}, // letters cannot be typed
+        {F::phone, "12345678901234567890", "123456789012345678901", 21, "12345678901234567890", 20},
+    };
+    for (const Case& c : cases) {
+        const QString before = QString::fromUtf8(c.before);
+        const TextFieldValue result = formatCustomerFieldInput(c.field, TextFieldValue{before, {int(before.size()), int(before.size())}, {}},
+            TextFieldValue{QString::fromUtf8(c.edited), {c.cursor, c.cursor}, {}});
+        EXPECT_EQ(result.text, QString::fromUtf8(c.text)) << c.edited;
+        EXPECT_EQ(result.selection.end, c.cursorAfter) << c.edited;
+    }
 }
 
 TEST(CustomerListRules, SearchSortAndLayout)
@@ -600,7 +628,15 @@ TEST_F(CustomersScreenTest, AddOnceEvenWhenClickedTwiceThenDelete)
 
     // The checks come first: nothing is written.
     click(child<QPushButton>(form, "customerFormSubmit"));
-    EXPECT_TRUE(child<QLabel>(form, "customerFormError")->text().contains(u"Please enter customer name"_qs));
+    EXPECT_EQ(child<QLabel>(form, "customerNameFieldError")->text(), u"Please enter customer name"_qs);
+    EXPECT_EQ(child<QLabel>(form, "customerEmailFieldError")->text(), u"Please enter email"_qs);
+    EXPECT_FALSE(child<QLabel>(form, "customerPhoneFieldError")->isVisible()) << "an empty phone passes";
+    // Above 900 px of window: two columns, the VAT number beside the name.
+    const auto at = [&](const char* name) { return child<QWidget>(form, name)->mapTo(form, QPoint()); };
+    EXPECT_EQ(at("customerVatField").y(), at("customerNameField").y());
+    EXPECT_GT(at("customerVatField").x(), at("customerNameField").x());
+    QTest::keyClicks(child<QLineEdit>(form, "customerPhoneField"), u"+359 (88) abc123"_qs);
+    EXPECT_EQ(child<QLineEdit>(form, "customerPhoneField")->text(), u"+359 (88) 123"_qs);
     QTest::keyClicks(child<QLineEdit>(form, "customerNameField"), u"  Gamma Freight "_qs);
     QTest::keyClicks(child<QLineEdit>(form, "customerEmailField"), u"office@gamma.bg"_qs);
     QTest::keyClicks(child<QLineEdit>(form, "customerVatField"), u"bg 2034-56789"_qs);

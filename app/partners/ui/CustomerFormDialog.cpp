@@ -8,17 +8,17 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/runtime/FutureProvider.h"
 #include "partners/EntityMatcher.h"
-#include "partners/customers/CustomerFormRules.h"
 #include "partners/customers/CustomerProviders.h"
-#include "partners/ui/CustomerLabelWidgets.h"
+#include "partners/ui/CustomerFormFields.h"
 
 #include <memory>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,16 +31,6 @@ constexpr TextPair editTitle{"Edit Customer", "Редактирай клиент
 constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair add{"Add", "Добави"};
 constexpr TextPair update{"Update", "Обнови"};
-constexpr TextPair name{"Customer Name", "Име на клиент"};
-constexpr TextPair email{"Email", "Имейл"};
-constexpr TextPair phone{"Phone Number", "Телефонен номер"};
-constexpr TextPair vat{"VAT Number", "ДДС номер"};
-constexpr TextPair vatHint{"e.g. BG123456789", "напр. BG123456789"};
-constexpr TextPair mol{"MOL (Materially Responsible Person)", "МОЛ (Материално отговорно лице)"};
-constexpr TextPair molHint{"Used in invoices for this customer", "Използва се във фактурите за този клиент"};
-constexpr TextPair address{"Address", "Адрес"};
-constexpr TextPair iban{"IBAN", "IBAN"};
-constexpr TextPair ibanHint{"e.g., BG00AAAA00000000000000", "напр. BG00AAAA00000000000000"};
 constexpr TextPair error{"Error: ", "Грешка: "};
 constexpr TextPair duplicateTitle{"Possible duplicate customer", "Възможен дублиран клиент"};
 constexpr TextPair duplicateBefore{"\u201C", "\u201E"};
@@ -54,31 +44,10 @@ constexpr TextPair updated{"Customer updated successfully", "Клиентът е
 } // namespace texts
 
 namespace {
-std::optional<QString> optionalField(const QLineEdit* field)
+std::optional<QString> optionalText(const QString& text)
 {
-    const QString text = field->text().trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-QLineEdit* field(const char* objectName, const QString& text, QWidget* parent)
-{
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(objectName));
-    return edit;
-}
-
-// Keeps only Latin letters and digits, upper-cased, with the cursor where it was.
-void upperAlnumField(QLineEdit* edit, int maxLength)
-{
-    edit->setMaxLength(maxLength);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString cleaned = customerUpperAlnum(text);
-        if (cleaned == text)
-            return;
-        const int cursor = std::min<int>(edit->cursorPosition(), int(cleaned.size()));
-        edit->setText(cleaned);
-        edit->setCursorPosition(cursor);
-    });
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 } // namespace
 
@@ -89,7 +58,9 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const bool editing = m_customer.has_value();
     setWindowTitle(strings(editing ? texts::editTitle : texts::addTitle));
-    setMinimumWidth(480);
+    // Above 900 px of window the form takes half the window's width in two columns.
+    const int windowWidth = parent ? parent->window()->width() : 0;
+    const bool wide = windowWidth > 900;
 
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(windowTitle(), this);
@@ -100,30 +71,19 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
     title->setFont(bold);
     layout->addWidget(title);
 
-    const Customer base = m_customer.value_or(Customer());
-    auto* form = new QFormLayout;
-    m_name = field("customerNameField", base.name, this);
-    m_email = field("customerEmailField", base.email, this);
-    m_phone = field("customerPhoneField", base.phoneNumber.value_or(QString()), this);
-    m_vat = field("customerVatField", base.vatNumber.value_or(QString()), this);
-    m_vat->setPlaceholderText(strings(texts::vatHint));
-    upperAlnumField(m_vat, 15);
-    m_mol = field("customerMolField", base.currentMol.value_or(QString()), this);
-    m_mol->setToolTip(strings(texts::molHint));
-    m_address = field("customerAddressField", base.address.value_or(QString()), this);
-    m_iban = field("customerIbanField", base.iban.value_or(QString()), this);
-    m_iban->setPlaceholderText(strings(texts::ibanHint));
-    upperAlnumField(m_iban, 34);
-    form->addRow(strings(texts::name), m_name);
-    form->addRow(strings(texts::email), m_email);
-    form->addRow(strings(texts::phone), m_phone);
-    form->addRow(strings(texts::vat), m_vat);
-    form->addRow(strings(texts::mol), m_mol);
-    form->addRow(strings(texts::address), m_address);
-    form->addRow(strings(texts::iban), m_iban);
-    layout->addLayout(form);
-    m_labels = new CustomerLabelsSection(m_account, base.labels, this);
-    layout->addWidget(m_labels);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("customerFormScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fields = new CustomerFormFields(m_account, m_customer.value_or(Customer()), wide, scroll);
+    scroll->setWidget(m_fields);
+    const int contentWidth = wide ? windowWidth / 2 : std::min(480, windowWidth > 0 ? windowWidth - 64 : 480);
+    scroll->setMinimumWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
+    // The dialog grows with the form up to the window's height; beyond it the form scrolls.
+    const int available = parent ? parent->window()->height() - 200 : 600;
+    scroll->setMinimumHeight(std::min(m_fields->sizeHint().height(), std::max(200, available)));
+    layout->addWidget(scroll, 1);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("customerFormError"));
@@ -134,10 +94,8 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cancel = new QPushButton(strings(texts::cancel), this);
-    m_cancel->setObjectName(QStringLiteral("customerFormCancel"));
-    m_submit = new QPushButton(strings(editing ? texts::update : texts::add), this);
-    m_submit->setObjectName(QStringLiteral("customerFormSubmit"));
+    m_cancel = variantButton(QStringLiteral("customerFormCancel"), strings(texts::cancel), "text", this);
+    m_submit = variantButton(QStringLiteral("customerFormSubmit"), strings(editing ? texts::update : texts::add), "filled", this);
     m_submit->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_submit);
@@ -146,43 +104,24 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
     connect(m_submit, &QPushButton::clicked, this, &CustomerFormDialog::save);
 }
 
-bool CustomerFormDialog::validate()
-{
-    const AppStrings& strings = AppStrings::of(this);
-    const std::pair<QLineEdit*, std::optional<TextPair>> checks[] = {
-        {m_name, customerNameError(m_name->text())},
-        {m_email, customerEmailError(m_email->text())},
-        {m_phone, customerPhoneError(m_phone->text())},
-        {m_vat, customerVatError(m_vat->text())},
-        {m_iban, customerIbanError(m_iban->text())},
-    };
-    QStringList messages;
-    for (const auto& [edit, message] : checks) {
-        edit->setProperty("invalid", message.has_value());
-        edit->setToolTip(message ? strings(*message) : QString());
-        if (message)
-            messages << strings(*message);
-    }
-    m_error->setText(messages.join(u'\n'));
-    m_error->setVisible(!messages.isEmpty());
-    return messages.isEmpty();
-}
-
 void CustomerFormDialog::save()
 {
-    if (!m_submit->isEnabled() || !validate())
+    if (!m_submit->isEnabled())
+        return;
+    m_error->hide();
+    if (!m_fields->validate())
         return;
     Customer customer = m_customer.value_or(Customer());
     if (!m_customer)
         customer.id = QStringLiteral("temp");
-    customer.name = m_name->text().trimmed();
-    customer.email = m_email->text().trimmed();
-    customer.phoneNumber = optionalField(m_phone);
-    customer.vatNumber = optionalField(m_vat);
-    customer.address = optionalField(m_address);
-    customer.iban = optionalField(m_iban);
+    customer.name = m_fields->name().trimmed();
+    customer.email = m_fields->email().trimmed();
+    customer.phoneNumber = optionalText(m_fields->phone());
+    customer.vatNumber = optionalText(m_fields->vatNumber());
+    customer.address = optionalText(m_fields->address());
+    customer.iban = optionalText(m_fields->iban());
     // An empty MOL leaves the stored one as it is.
-    if (const auto mol = optionalField(m_mol))
+    if (const auto mol = optionalText(m_fields->mol()))
         customer.currentMol = mol;
     // Disabled until the save ends: a second click must not create a second customer.
     m_submit->setEnabled(false);
@@ -195,8 +134,8 @@ QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
     QPointer<CustomerFormDialog> self(this);
     ProviderContainer& account = m_account;
     const std::optional<Customer> edited = m_customer;
-    const QList<CustomerLabel> selectedLabels = m_labels->selected();
-    const std::optional<QString> mol = optionalField(m_mol);
+    const QList<CustomerLabel> selectedLabels = m_fields->selectedLabels();
+    const std::optional<QString> mol = optionalText(m_fields->mol());
     const auto enable = [self] {
         if (!self)
             return;

@@ -12,12 +12,11 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace quorvane {
 
-class CustomerLabelsSection;
+class CustomerFormFields;
 class ProviderContainer;
 
 // "Add Customer" / "Edit Customer": the customer's fields with their checks. Add or Update saves
@@ -36,19 +35,11 @@ public:
 private:
     void save();
     QCoro::Task<void> runSave(Customer customer);
-    bool validate();
 
     ProviderContainer& m_account;
     std::optional<Customer> m_customer;
     std::optional<Customer> m_saved;
-    QLineEdit* m_name;
-    QLineEdit* m_email;
-    QLineEdit* m_phone;
-    QLineEdit* m_vat;
-    QLineEdit* m_mol;
-    QLineEdit* m_address;
-    QLineEdit* m_iban;
-    CustomerLabelsSection* m_labels;
+    CustomerFormFields* m_fields;
     QLabel* m_error;
     QPushButton* m_submit;
     QPushButton* m_cancel;
