@@ -110,6 +110,8 @@ public:
         const int row = m_order[std::size_t(index.row())];
         if (index.column() == 0)
             return role == Qt::CheckStateRole ? QVariant(m_selected.contains(m_rows.id(row)) ? Qt::Checked : Qt::Unchecked) : QVariant();
+        if (role == GenericTable::rowIdRole)
+            return m_rows.id(row);
         const GenericTableColumn& column = m_columns[index.column() - 1];
         switch (role) {
         case Qt::DisplayRole:
@@ -214,7 +216,8 @@ private:
 };
 
 GenericTable::GenericTable(Options options, QWidget* parent)
-    : QWidget(parent), m_options(std::move(options)), m_hidden(m_options.defaultHiddenColumns)
+    : QWidget(parent), m_options(std::move(options)), m_hidden(m_options.defaultHiddenColumns),
+      m_loadingSettings(bool(m_options.preferences))
 {
     setObjectName(m_options.tableId);
     m_model = std::make_unique<GenericTableModel>(m_options.columns, nullptr);
@@ -240,6 +243,8 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     auto* body = new QWidget;
     outer->addWidget(body, 1);
     auto* stack = new QStackedLayout(body);
+    // The empty text lies over the view: one at a time would show only the text, hidden with rows.
+    stack->setStackingMode(QStackedLayout::StackAll);
     m_view = new QTableView;
     m_view->setObjectName(m_options.tableId + QStringLiteral("View"));
     m_view->setModel(m_model.get());
@@ -248,6 +253,7 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_view->setAlternatingRowColors(true);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(m_options.rowHeight);
     m_view->horizontalHeader()->setSectionsMovable(false);
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -387,11 +393,19 @@ QCoro::Task<void> GenericTable::loadSettings()
         if (const auto hidden = store->readString(m_options.tableId + QStringLiteral("_column_visibility"))) {
             const Json json = Json::parse(hidden->toStdString());
             QSet<QString> ids;
+            bool anyStored = false;
             for (const Json& id : json) {
-                if (id.is_string())
-                    ids.insert(QString::fromStdString(id.get<std::string>()));
+                if (!id.is_string())
+                    continue;
+                anyStored = true;
+                const QString column = QString::fromStdString(id.get<std::string>());
+                if (columnIndex(column) >= 0)
+                    ids.insert(column);
             }
-            m_hidden = ids;
+            // A list that names only columns the table no longer has was stored by an older
+            // layout of it: its own defaults apply, not "everything shown".
+            if (!ids.isEmpty() || !anyStored)
+                m_hidden = ids;
             for (int i = 0; i < m_options.columns.size(); ++i)
                 m_view->setColumnHidden(i + 1, m_hidden.contains(m_options.columns[i].id));
         }
@@ -606,7 +620,7 @@ void GenericTable::applyZoom()
             scaled.setPointSizeF(scaled.pointSizeF() * m_zoom);
         m_view->setFont(scaled);
     }
-    m_view->verticalHeader()->setDefaultSectionSize(int(std::lround(30 * m_zoom)));
+    m_view->verticalHeader()->setDefaultSectionSize(int(std::lround(m_options.rowHeight * m_zoom)));
     for (int i = 0; i < m_options.columns.size(); ++i) {
         const int base = m_baseWidths.value(m_options.columns[i].id, 140);
         m_view->setColumnWidth(i + 1, int(std::lround(base * m_zoom)));

@@ -63,7 +63,12 @@ public:
         std::function<bool(int row, const QHash<QString, QSet<QString>>& filters)> rowFilter;
         // The zoom bar; the zoom is kept under this preference key (none: no zoom).
         QString zoomKey;
+        // At zoom 1.0; taller rows for cells drawn on more than one line.
+        int rowHeight = 30;
     };
+
+    // Every cell answers its row's id under this role, so a delegate can draw the row's own data.
+    static constexpr int rowIdRole = Qt::UserRole + 1;
 
     explicit GenericTable(Options options, QWidget* parent = nullptr);
     ~GenericTable() override;
@@ -89,7 +94,9 @@ public:
     void setZoom(double zoom, bool store = true);
     QTableView* view() const { return m_view; }
 
-    // Reads the stored widths, hidden columns and sort; failures leave the defaults.
+    // Reads the stored widths, hidden columns and sort; failures leave the defaults. A table with
+    // preferences stores nothing before this has run: the first layout resizes its columns, and
+    // storing that would replace what the user kept with the defaults.
     QCoro::Task<void> loadSettings();
 
 signals:
@@ -127,7 +134,7 @@ private:
     QHash<QString, int> m_baseWidths;
     QFont m_baseFont;
     double m_zoom = 1.0;
-    bool m_loadingSettings = false;
+    bool m_loadingSettings;
     bool m_applyingZoom = false;
 };
 

@@ -158,6 +158,9 @@ const Provider<qint64> fleetChangesProvider{"fleetChanges", ProviderScope::accou
 const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProvider{"fleetOperationsSnapshot",
     ProviderScope::account, loadFleetOperationsSnapshotOfFleet};
 
+const Provider<QList<FleetVehicleRow>> fleetVehicleRowsProvider{"fleetVehicleRows", ProviderScope::account,
+    [](Ref& ref) { return unlinkedFleetVehicleRows(loadedVehicles(ref)); }};
+
 const FutureProvider<QList<ServiceDueSummary>> fleetMaintenanceRowsProvider{"fleetMaintenanceRows",
     ProviderScope::account, loadFleetMaintenanceRows};
 

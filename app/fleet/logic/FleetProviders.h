@@ -10,6 +10,7 @@
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/FleetSavedViews.h"
+#include "fleet/logic/FleetVehicleRows.h"
 #include "fleet/logic/FleetViewPreferences.h"
 #include "fleet/logic/VehicleCatalogue.h"
 #include "fleet/logic/TruckDocuments.h"
@@ -77,6 +78,10 @@ extern const Provider<qint64> fleetChangesProvider;
 // ready" without a company.
 QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshotOfFleet(Ref ref);
 extern const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProvider;
+
+// One row per vehicle of the live list (empty while it loads or after it failed). No GPS link is
+// resolved yet, so every row is unassigned.
+extern const Provider<QList<FleetVehicleRow>> fleetVehicleRowsProvider;
 
 // One maintenance row per truck of the live list (trailers carry no service plan), the most
 // urgent first; empty while the list loads. Read again when the list or any maintenance changes.

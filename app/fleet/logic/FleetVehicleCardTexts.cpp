@@ -35,7 +35,8 @@ QString gpsLinkStateLabel(Language language, const Instant& now, bool linked, bo
         return pick(language, {"Linked · no live data", "Свързан · няма текущи данни"});
     if (!sampleAt)
         return pick(language, {"Linked · sample time unavailable", "Свързан · неизвестно време на данните"});
-    const double age = double(now.microsSinceEpoch() - sampleAt->microsSinceEpoch()) / 1e6;
+    // Both in UTC: a sample tagged with local wall time is the same instant.
+    const double age = double(now.toUtc().microsSinceEpoch() - sampleAt->toUtc().microsSinceEpoch()) / 1e6;
     if (age < -60 || age > 300)
         return pick(language, {"Linked · stale data", "Свързан · стари данни"});
     return pick(language, {"Linked · recent data", "Свързан · актуални данни"});

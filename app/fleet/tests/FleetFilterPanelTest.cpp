@@ -161,7 +161,7 @@ TEST_F(FleetScreensTest, TheTableFiltersByColumnValuesAndKeepsItsZoomPerAccount)
     auto* screen = show(new FleetManagementScreen(context()));
     ASSERT_TRUE(eventually([&] { return shownRows(screen, "truck_table") == 2; }));
     auto* table = screen->findChild<GenericTable*>(u"truck_table"_qs);
-    ColumnFilterMenu* menu = table->openColumnMenu(u"type"_qs);
+    ColumnFilterMenu* menu = table->openColumnMenu(u"vehicle_type"_qs);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->findChild<QWidget*>(u"sortAscending"_qs), nullptr) << "the list query orders the rows";
     auto* list = child<QListWidget>(menu, "columnFilterList");

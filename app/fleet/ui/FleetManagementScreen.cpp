@@ -4,7 +4,6 @@
 #include "core/data/FleetRows.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/GenericTable.h"
 #include "core/ui/KeyboardShortcutScope.h"
 #include "core/util/PreferenceKeys.h"
 #include "core/ui/MessageHost.h"
@@ -16,7 +15,9 @@
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/FleetSavedViewsMenu.h"
+#include "fleet/ui/FleetSelectionBar.h"
 #include "fleet/ui/FleetSharedViews.h"
+#include "fleet/ui/FleetTable.h"
 #include "fleet/ui/FleetMaintenanceAlertsDialog.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/FleetVehicleGrid.h"
@@ -43,11 +44,6 @@ namespace {
 const AsyncValue<QList<Truck>>& vehicleState(ProviderContainer& account)
 {
     return account.read(fleetTrucksStreamProvider);
-}
-
-QString vehicleTypeLabel(const Truck& truck, const AppStrings& strings)
-{
-    return strings(isTruck(truck) ? fleetTexts::truckWord : fleetTexts::trailerWord);
 }
 
 } // namespace
@@ -136,23 +132,13 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     listBar->addStretch(1);
     vehiclesLayout->addLayout(listBar);
 
-    m_selectionBar = new QWidget;
-    m_selectionBar->setObjectName(QStringLiteral("fleetSelectionBar"));
-    auto* selectionLayout = new QHBoxLayout(m_selectionBar);
-    selectionLayout->setContentsMargins(0, 0, 0, 0);
-    m_selectionText = new QLabel;
-    m_selectionText->setObjectName(QStringLiteral("fleetSelectionCount"));
-    selectionLayout->addWidget(m_selectionText, 1);
-    m_clearSelection = variantButton(QStringLiteral("fleetClearSelection"), QString(), "text", this);
-    m_deleteSelected = variantButton(QStringLiteral("fleetDeleteSelected"), QString(), "outlined", this);
-    selectionLayout->addWidget(m_clearSelection);
-    selectionLayout->addWidget(m_deleteSelected);
-    connect(m_clearSelection, &QPushButton::clicked, this, [this] {
+    m_selectionBar = new FleetSelectionBar(this);
+    connect(m_selectionBar, &FleetSelectionBar::clearRequested, this, [this] {
         m_selection.clear();
         m_table->setSelectedIds({});
         refresh();
     });
-    connect(m_deleteSelected, &QPushButton::clicked, this,
+    connect(m_selectionBar, &FleetSelectionBar::deleteRequested, this,
         [this] { startOwnedTask(this, QStringLiteral("fleetBulkDelete"), [this] { return deleteSelected(); }); });
     vehiclesLayout->addWidget(m_selectionBar);
 
@@ -174,38 +160,24 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     });
     m_listStates->addWidget(statePage);
 
-    GenericTable::Options options;
-    options.tableId = QStringLiteral("truck_table");
-    options.columns = {{u"plate"_qs, fleetTexts::plate}, {u"type"_qs, fleetTexts::type}, {u"make"_qs, fleetTexts::make},
-        {u"model"_qs, fleetTexts::model}, {u"year"_qs, fleetTexts::year, Qt::AlignRight},
-        {u"operator"_qs, fleetTexts::operatorName}, {u"trailer"_qs, fleetTexts::trailer},
-        {u"mileage"_qs, fleetTexts::mileage, Qt::AlignRight}, {u"emission"_qs, fleetTexts::emission}};
-    options.defaultColumnWidths = {{u"plate"_qs, 130}, {u"type"_qs, 90}, {u"year"_qs, 70}, {u"mileage"_qs, 110}};
-    options.defaultHiddenColumns = {u"emission"_qs};
-    options.sortable = false; // the list query orders the rows
-    options.filterable = true;
-    if (m_account) {
-        options.preferences = m_account->read(localPreferenceStoreProvider);
-        options.zoomKey = scopedPreferenceKey(u"truck_table_zoom", m_account->read(storageScopeKeyProvider));
-    }
-    m_table = new GenericTable(options);
+    m_table = new FleetTable(m_account);
     m_listStates->addWidget(m_table);
     m_grid = new FleetVehicleGrid(m_account, m_context.router);
     m_listStates->addWidget(m_grid);
     vehiclesLayout->addWidget(m_listStates, 1);
-    connect(m_table, &GenericTable::selectionChanged, this, [this](const QSet<QString>& ids) {
+    connect(m_table, &FleetTable::selectionChanged, this, [this](const QSet<QString>& ids) {
         m_selection = ids;
         refresh();
     });
-    connect(m_table, &GenericTable::rowViewRequested, this, [this](const QString& id) {
+    connect(m_table, &FleetTable::openRequested, this, [this](const QString& id) {
         if (m_context.router)
             m_context.router->push(QStringLiteral("/transport/fleet/trucks/") + id);
     });
-    connect(m_table, &GenericTable::rowEditRequested, this, [this](const QString& id) {
+    connect(m_table, &FleetTable::editRequested, this, [this](const QString& id) {
         if (m_context.router)
             m_context.router->go(QStringLiteral("/transport/fleet/edit/") + id);
     });
-    connect(m_table, &GenericTable::rowDeleteRequested, this,
+    connect(m_table, &FleetTable::deleteRequested, this,
         [this](const QString& id) { startOwnedTask(this, QStringLiteral("fleetDelete"), [this, id] { return deleteOne(id); }); });
     m_sections->addWidget(vehiclesPage);
 
@@ -250,7 +222,8 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
             m_table->setSelectedIds({});
             refresh();
         });
-        GenericTable* table = m_table;
+        m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
+        FleetTable* table = m_table;
         startOwnedTask(table, QStringLiteral("truckTableSettings"), [table] { return table->loadSettings(); });
     }
     retranslate();
@@ -326,40 +299,11 @@ void FleetManagementScreen::refresh()
         m_listStates->setCurrentIndex(1);
     }
 
-    auto rows = std::make_shared<QList<Truck>>(visible);
-    const Language language = strings.language();
-    GenericTableRows table;
-    table.count = int(rows->size());
-    table.id = [rows](int row) { return (*rows)[row].id; };
-    table.text = [rows, language](int row, const QString& column) -> QString {
-        const Truck& truck = (*rows)[row];
-        const AppStrings& s = AppStrings::forLanguage(language);
-        if (column == u"plate")
-            return truck.plateNumber;
-        if (column == u"type")
-            return vehicleTypeLabel(truck, s);
-        if (column == u"make")
-            return truck.make.value_or(QString());
-        if (column == u"model")
-            return truck.model.value_or(QString());
-        if (column == u"year")
-            return truck.year ? QString::number(*truck.year) : QString();
-        if (column == u"operator")
-            return truck.workerName.value_or(s(fleetTexts::unassigned));
-        if (column == u"trailer")
-            return truck.trailerPlateNumber.value_or(QString());
-        if (column == u"mileage")
-            return truck.mileage ? QString::number(qint64(*truck.mileage)) + QStringLiteral(" km") : QStringLiteral("—");
-        if (column == u"emission")
-            return truck.emissionClass ? QStringLiteral("Euro ") + QString::number(int(*truck.emissionClass) + 1) : QString();
-        return {};
-    };
-    m_table->setRows(std::move(table));
+    m_table->setVehicles(visible, m_listInputs);
     m_table->setSelectedIds(m_selection);
 
     m_count->setText(QString::number(visible.size()) + strings(fleetTexts::vehiclesCount));
-    m_selectionBar->setVisible(!m_selection.isEmpty());
-    m_selectionText->setText(QString::number(m_selection.size()) + strings(fleetTexts::selected));
+    m_selectionBar->setCount(int(m_selection.size()));
     const int active = m_account->read(fleetFiltersProvider).filters().activeFilterCount();
     m_filter->setText(active > 0 ? QStringLiteral("⚲ %1").arg(active) : QStringLiteral("⚲"));
 
@@ -465,8 +409,6 @@ void FleetManagementScreen::retranslate()
         m_tabs[i]->setText(strings(tabs[i]));
     m_search->setPlaceholderText(strings(fleetTexts::searchHint));
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));
-    m_clearSelection->setText(strings(fleetTexts::clearSelection));
-    m_deleteSelected->setText(strings(fleetTexts::deleteSelected));
     m_retry->setText(strings(fleetTexts::tryAgain));
     findChild<QPushButton*>(QStringLiteral("fleetMaintenanceAlerts"))->setText(strings(TextPair{"Fleet maintenance alerts", "Сигнали за поддръжка на автопарка"}));
     refresh();

@@ -21,7 +21,8 @@ namespace quorvane {
 
 class FleetVehicleGrid;
 class TruckTrailerPairsView;
-class GenericTable;
+class FleetSelectionBar;
+class FleetTable;
 class ProviderContainer;
 class ProviderSubscription;
 struct Truck;
@@ -66,14 +67,11 @@ private:
     QLineEdit* m_search = nullptr;
     QToolButton* m_filter = nullptr;
     QLabel* m_count = nullptr;
-    QWidget* m_selectionBar = nullptr;
-    QLabel* m_selectionText = nullptr;
-    QPushButton* m_clearSelection = nullptr;
-    QPushButton* m_deleteSelected = nullptr;
+    FleetSelectionBar* m_selectionBar = nullptr;
     QStackedWidget* m_listStates = nullptr;
     QLabel* m_stateText = nullptr;
     QPushButton* m_retry = nullptr;
-    GenericTable* m_table = nullptr;
+    FleetTable* m_table = nullptr;
     FleetVehicleGrid* m_grid = nullptr;
     TruckTrailerPairsView* m_pairs = nullptr;
     FleetListInputs m_listInputs;

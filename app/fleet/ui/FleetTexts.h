@@ -25,8 +25,6 @@ inline constexpr TextPair deleteTrucks{"Delete Trucks", "Изтрий камио
 inline constexpr TextPair deleteWord{"Delete", "Изтрий"};
 inline constexpr TextPair cancel{"Cancel", "Отказ"};
 inline constexpr TextPair selected{" selected", " избрани"};
-inline constexpr TextPair clearSelection{"Clear Selection", "Изчисти избора"};
-inline constexpr TextPair deleteSelected{"Delete Selected", "Изтрий избраните"};
 inline constexpr TextPair apply{"Apply", "Приложи"};
 inline constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
 inline constexpr TextPair unassigned{"Unassigned", "Неназначени"};
@@ -35,8 +33,7 @@ inline constexpr TextPair truckWord{"Truck", "Камион"};
 inline constexpr TextPair trailerWord{"Trailer", "Ремарке"};
 inline constexpr TextPair carWord{"Car", "Автомобил"};
 
-// Table columns.
-inline constexpr TextPair plate{"Plate", "Рег. номер"};
+// Vehicle facts.
 inline constexpr TextPair type{"Type", "Тип"};
 inline constexpr TextPair make{"Make", "Марка"};
 inline constexpr TextPair model{"Model", "Модел"};

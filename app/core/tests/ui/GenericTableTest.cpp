@@ -115,5 +115,35 @@ TEST(GenericTableTest, TheMenuSortsASortableTableAndTheZoomIsKept)
     EXPECT_EQ(again.view()->columnWidth(1), 120) << "the stored width is the unzoomed one";
 }
 
+// Building the table lays out its columns before the stored settings are read: that must not
+// overwrite them with the defaults. A hidden list naming only columns the table no longer has
+// comes from an older layout and leaves the defaults.
+TEST(GenericTableTest, StoredColumnsSurviveTheFirstLayoutAndAnotherLayoutsListLeavesTheDefaults)
+{
+    const struct {
+        const char* stored; // none: nothing stored
+        QSet<QString> hidden;
+    } cases[] = {
+        {nullptr, {u"country"_qs}},
+        {R"(["name"])", {u"name"_qs}},
+        {R"([])", {}},
+        {R"(["emission","name"])", {u"name"_qs}},
+        {R"(["emission"])", {u"country"_qs}},
+    };
+    for (const auto& c : cases) {
+        testing::MemoryPreferenceStore preferences;
+        if (c.stored)
+            preferences.writeString(u"city_table_column_visibility"_qs, QString::fromUtf8(c.stored));
+        GenericTable::Options withDefaults = options(preferences, false);
+        withDefaults.defaultHiddenColumns = {u"country"_qs};
+        const int writes = preferences.writes;
+        GenericTable table(withDefaults);
+        EXPECT_EQ(preferences.writes, writes) << "nothing is stored before the settings are read";
+        testing::runTask(table.loadSettings());
+        for (const QString& column : {u"name"_qs, u"country"_qs})
+            EXPECT_EQ(table.isColumnHidden(column), c.hidden.contains(column)) << (c.stored ? c.stored : "none") << " " << column.toStdString();
+    }
+}
+
 } // namespace
 } // namespace quorvane

@@ -1,0 +1,48 @@
+#include "fleet/logic/FleetVehicleRows.h"
+
+#include "fleet/logic/FleetAvailabilityViews.h"
+#include "fleet/logic/FleetVehicleCardTexts.h"
+#include "fleet/logic/TruckViewModels.h"
+
+namespace quorvane {
+
+std::optional<double> FleetVehicleRow::currentOdometerKm() const
+{
+    return quorvane::currentOdometerKm(truck, gpsVehicle ? gpsVehicle->odometerKm : std::nullopt);
+}
+
+QList<FleetVehicleRow> unlinkedFleetVehicleRows(const QList<Truck>& vehicles)
+{
+    QList<FleetVehicleRow> rows;
+    rows.reserve(vehicles.size());
+    for (const Truck& vehicle : vehicles) {
+        FleetVehicleRow row;
+        row.truck = vehicle;
+        row.plate = vehicle.plateNumber;
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QHash<QString, const FleetVehicleRow*> fleetVehicleRowsById(const QList<FleetVehicleRow>& rows)
+{
+    QHash<QString, const FleetVehicleRow*> byId;
+    byId.reserve(rows.size());
+    for (const FleetVehicleRow& row : rows)
+        byId.insert(row.truck.id, &row);
+    return byId;
+}
+
+QString gpsLinkStateOfRow(const FleetVehicleRow* row, Language language, const Instant& now)
+{
+    const bool linked = row && row->linkSource == FleetGpsLinkSource::persisted;
+    const bool hasVehicle = row && row->gpsVehicle;
+    return gpsLinkStateLabel(language, now, linked, hasVehicle, hasVehicle ? row->gpsVehicle->lastReportAt : std::nullopt);
+}
+
+QString formatGpsSampleTime(const FleetVehicleRow* row)
+{
+    return fleetTimeText(row && row->gpsVehicle ? row->gpsVehicle->lastReportAt : std::nullopt);
+}
+
+} // namespace quorvane

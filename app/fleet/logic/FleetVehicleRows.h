@@ -1,0 +1,41 @@
+#pragma once
+
+// A fleet vehicle paired with the GPS vehicle its link resolves to, and what the fleet screens say
+// about that link. Until GPS links are resolved every vehicle stands alone (unassigned).
+
+#include "core/enums/GpsEnums.h"
+#include "core/models/GpsProviderRecords.h"
+#include "core/models/catalogue/FleetRecords.h"
+#include "core/runtime/TextPair.h"
+
+#include <QHash>
+#include <QList>
+
+#include <optional>
+
+namespace quorvane {
+
+struct FleetVehicleRow {
+    Truck truck;
+    std::optional<GpsVehicle> gpsVehicle;
+    FleetGpsLinkSource linkSource = FleetGpsLinkSource::unassigned;
+    QString plate;
+    QString providerLabel;
+    QString accountLabel;
+
+    // The first finite, non-negative of the GPS vehicle's odometer, `last_odometer` and `mileage`.
+    std::optional<double> currentOdometerKm() const;
+};
+
+// One unassigned row per vehicle: what every fleet screen sees until GPS links exist.
+QList<FleetVehicleRow> unlinkedFleetVehicleRows(const QList<Truck>& vehicles);
+QHash<QString, const FleetVehicleRow*> fleetVehicleRowsById(const QList<FleetVehicleRow>& rows);
+
+// The GPS state of a row at `now` (gpsLinkStateLabel): linked means a persisted link; a missing row
+// is neither linked nor matched.
+QString gpsLinkStateOfRow(const FleetVehicleRow* row, Language language, const Instant& now);
+
+// The GPS vehicle's last sample in local time, "dd.MM.yyyy HH:mm"; "—" without row, vehicle or sample.
+QString formatGpsSampleTime(const FleetVehicleRow* row);
+
+} // namespace quorvane
