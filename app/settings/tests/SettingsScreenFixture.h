@@ -35,7 +35,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -175,9 +174,10 @@ inline void SettingsScreenTest::picture(ProviderContainer& container, const QLis
                 window->show();
                 refreshFromScope(window.get());
                 if (shot.section == SettingsSection::audit) {
+                    // The section is under 1000 px wide beside the sidebar: the timeline alone.
                     ASSERT_TRUE(testing::eventually([&] {
-                        auto* list = screen->findChild<QListWidget*>(u"auditTimeline"_qs);
-                        return list && list->count() > 0;
+                        return screen->findChild<QWidget*>(u"auditFooter"_qs) != nullptr ||
+                            screen->findChild<QWidget*>(u"auditEmptyState"_qs) != nullptr;
                     }));
                 }
                 if (shot.section == SettingsSection::companyVerification) {

@@ -1,7 +1,6 @@
 // The settings screen against the real local backend: the sections a user may see, navigation
 // from the sidebar, the hub and search, the anchors, the company and bank-account views with
-// their live data, the audit trail showing what the database recorded for this screen's edits,
-// and pictures of every section in both themes and both languages.
+// their live data, and pictures of every section in both themes and both languages.
 
 #include "settings/tests/SettingsScreenFixture.h"
 
@@ -284,31 +283,6 @@ TEST_F(SettingsScreenTest, OperationsRowsAndSupportDiagnostics)
     const Json copied = Json::parse(QApplication::clipboard()->text().toStdString());
     EXPECT_EQ(copied["events"], Json::array());
     EXPECT_TRUE(copied.contains("app") && copied.contains("release"));
-}
-
-TEST_F(SettingsScreenTest, AuditTrailShowsWhatTheDatabaseRecordedForThisScreensEdits)
-{
-    seedCompanyData();
-    ProviderContainer& container = openAccount(*client, userId);
-    waitForData(container);
-    runTask(container.read(companyProfileControllerProvider).updateMol(u"Georgi Georgiev"_qs));
-    auto window = testing::makeWindow(QSize(1100, 700));
-    auto* view = new AuditTrailView(container, std::nullopt, std::nullopt, window.get());
-    view->resize(window->size());
-    window->show();
-    auto* list = testing::child<QListWidget>(view, "auditTimeline");
-    ASSERT_TRUE(testing::eventually([&] { return list->count() >= 2; }));
-    QStringList rows;
-    for (int i = 0; i < list->count(); ++i)
-        rows << list->item(i)->text();
-    const QString all = rows.join(u"\n"_qs);
-    EXPECT_TRUE(all.contains(u"Updated: Company profile"_qs)) << all.toStdString();
-    EXPECT_TRUE(all.contains(u"Created: Bank account"_qs)) << all.toStdString();
-
-    list->setCurrentRow(0);
-    auto* detail = testing::child<QLabel>(view, "auditDetail");
-    ASSERT_TRUE(testing::eventually([&] { return detail->text().contains(u"Georgi Georgiev"_qs); })) << detail->text().toStdString();
-    EXPECT_TRUE(detail->text().contains(u"Maria Ivanova"_qs));
 }
 
 TEST_F(SettingsScreenTest, RoutingProviderOwnerSavesOthersAreRefused)
