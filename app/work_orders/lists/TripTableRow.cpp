@@ -1,8 +1,10 @@
 #include "work_orders/lists/TripTableRow.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/util/CivilTime.h"
 #include "core/util/NumberText.h"
 #include "core/util/PlateNumbers.h"
+#include "work_orders/lists/TripListRowBuild.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
@@ -19,24 +21,6 @@
 namespace quorvane {
 
 namespace {
-
-QString dayMonth(Instant when)
-{
-    return QLocale().toString(when.toDateTime(), u"dd MMM"_qs);
-}
-
-struct StopDates {
-    std::optional<Instant> loading;
-    std::optional<Instant> delivery;
-};
-
-void setDates(TripTableRow& row, const StopDates& dates)
-{
-    row.loadingDateText = dates.loading ? dayMonth(*dates.loading) : u"-"_qs;
-    row.loadingDateSort = dates.loading ? recordIsoDateTime(*dates.loading) : QString();
-    row.deliveryDateText = dates.delivery ? dayMonth(*dates.delivery) : u"-"_qs;
-    row.deliveryDateSort = dates.delivery ? recordIsoDateTime(*dates.delivery) : QString();
-}
 
 std::optional<QString> jsonText(const Json& row, const char* key)
 {
@@ -58,11 +42,24 @@ std::optional<double> looseReal(const Json& row, const char* key)
     return std::nullopt;
 }
 
-std::optional<Instant> looseInstant(const Json& row, const char* key)
-{
-    const auto text = jsonText(row, key);
-    return text && !text->isEmpty() ? Instant::parseIso(*text) : std::nullopt;
-}
+// A list row held as a decrypted JSON object.
+class JsonListRow {
+public:
+    explicit JsonListRow(const Json& row) : m_row(row) {}
+    bool has(ListColumn column) const { return m_row.contains(name(column)); }
+    std::optional<QString> text(ListColumn column) const { return jsonText(m_row, name(column)); }
+    std::optional<double> real(ListColumn column) const { return looseReal(m_row, name(column)); }
+    std::int64_t looseInt(ListColumn column) const { return parseLooseInt(json(column)); }
+    Json json(ListColumn column) const
+    {
+        const auto it = m_row.find(name(column));
+        return it == m_row.end() ? Json() : *it;
+    }
+
+private:
+    static const char* name(ListColumn column) { return kListColumnNames[size_t(column)].data(); }
+    const Json& m_row;
+};
 
 bool contains(const std::optional<QString>& field, const QString& lowered)
 {
@@ -104,18 +101,20 @@ TripTableRow TripTableRow::fromTrip(const std::optional<QString>& fallbackName, 
     row.tags = trip.tags;
     const auto& stops = trip.activities;
     row.route = stops.isEmpty() ? u"-"_qs : stops.first().address + u" → "_qs + stops.last().address;
-    StopDates dates;
+    std::optional<Instant> loading;
+    std::optional<Instant> delivery;
     QStringList searchParts;
     for (const TripActivity& stop : stops) {
-        if (!dates.loading && isLoadingStop(stop))
-            dates.loading = stop.dateTime;
+        if (!loading && isLoadingStop(stop))
+            loading = stop.dateTime;
         if (isUnloadingStop(stop))
-            dates.delivery = stop.dateTime;
+            delivery = stop.dateTime;
         if (stop.isCompleted)
             ++row.completedStops;
         searchParts.append(quorvane::stopSearchText(stop));
     }
-    setDates(row, dates);
+    TripListRowContext context(fallbackName);
+    setListRowDates(row, context, loading, delivery);
     row.totalStops = int(stops.size());
     row.distanceMeters = trip.totalDistance;
     row.totalDuration = trip.totalDuration;
@@ -135,93 +134,179 @@ TripTableRow TripTableRow::fromTrip(const std::optional<QString>& fallbackName, 
 TripTableRow TripTableRow::fromListRow(const std::optional<QString>& fallbackName, Json stored)
 {
     const Json row = decryptTripRowNow(std::move(stored));
-    TripTableRow out;
-    const auto stopsIt = row.find("activities");
-    const Json* stops = stopsIt != row.end() && stopsIt->is_array() ? &*stopsIt : nullptr;
+    TripListRowContext context(fallbackName);
+    return buildTripTableRow(JsonListRow(row), context);
+}
 
-    StopDates dates{looseInstant(row, "first_loading_at"), looseInstant(row, "last_unloading_at")};
-    out.completedStops = row.contains("completed_activity_count") ? int(parseLooseInt(row["completed_activity_count"])) : 0;
-    if (!row.contains("completed_activity_count") || !row.contains("activity_count")) {
-        dates = {};
-        out.completedStops = 0;
-        if (stops) {
-            for (const Json& stop : *stops) {
-                if (!stop.is_object())
-                    continue;
-                const Json& completed = stop.contains("isCompleted") ? stop["isCompleted"] : stop.value("is_completed", Json());
-                if (completed.is_boolean() && completed.get<bool>())
-                    ++out.completedStops;
-                auto time = looseInstant(stop, "dateTime");
-                if (!time)
-                    time = looseInstant(stop, "date_time");
-                if (!time)
-                    continue;
-                const QString type = jsonText(stop, "type").value_or(QString());
-                if (type == u"loading"_qs && !dates.loading)
-                    dates.loading = time;
-                if (type == u"unloading"_qs)
-                    dates.delivery = time;
-            }
+TripListRowContext::TripListRowContext(std::optional<QString> fallbackName) : m_fallbackName(std::move(fallbackName)) {}
+
+QString TripListRowContext::dayMonth(Instant when)
+{
+    // The day of the instant's own clock fields, as QDateTime reads them (local or UTC alike).
+    const qint64 day = civil::floorDiv(when.microsSinceEpoch(), civil::kMicrosPerDay);
+    auto it = m_days.constFind(day);
+    if (it == m_days.constEnd())
+        it = m_days.insert(day, m_locale.toString(QDate(1970, 1, 1).addDays(day), u"dd MMM"_qs));
+    return *it;
+}
+
+namespace {
+
+// Two or more digits of `text` from `at` as a number; -1 when one is not a digit.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + int(c - u'0');
+    }
+    return value;
+}
+
+// "2024-05-06T07:08:09[.123456][Z|+03:00]", the form every row is written in; none for any other,
+// which Instant::parseIso then reads (or refuses) itself.
+std::optional<Instant> parseCommonIso(QStringView text)
+{
+    if (text.size() < 19 || text[4] != u'-' || text[7] != u'-' || (text[10] != u'T' && text[10] != u' ') ||
+        text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2);
+    const int minute = digitsAt(text, 14, 2);
+    const int second = digitsAt(text, 17, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > civil::daysInMonth(year, month) || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return std::nullopt;
+    qsizetype at = 19;
+    std::int64_t fraction = 0;
+    if (at < text.size() && text[at] == u'.') {
+        ++at;
+        int digits = 0;
+        while (at < text.size() && text[at].isDigit() && text[at].unicode() < 128) {
+            if (digits < 6)
+                fraction = fraction * 10 + (text[at].unicode() - u'0');
+            ++digits;
+            ++at;
+        }
+        if (digits == 0 || digits > 9)
+            return std::nullopt;
+        for (; digits < 6; ++digits)
+            fraction *= 10;
+    }
+    std::int64_t micros = ((civil::daysFromCivil(year, month, day) * 24 + hour) * 60 + minute) * 60 * civil::kMicrosPerSecond +
+                          std::int64_t(second) * civil::kMicrosPerSecond + fraction;
+    if (at == text.size())
+        return Instant::fromLocalMicros(micros);
+    if (text[at] == u'Z' && at + 1 == text.size())
+        return Instant::fromUtcMicros(micros);
+    if ((text[at] == u'+' || text[at] == u'-') && at + 6 == text.size() && text[at + 3] == u':') {
+        const int hours = digitsAt(text, at + 1, 2);
+        const int minutes = digitsAt(text, at + 4, 2);
+        if (hours < 0 || minutes < 0)
+            return std::nullopt;
+        const int sign = text[at] == u'-' ? -1 : 1;
+        micros -= sign * (std::int64_t(hours) * 3600 + minutes * 60) * civil::kMicrosPerSecond;
+        return Instant::fromUtcMicros(micros);
+    }
+    return std::nullopt;
+}
+
+void appendPadded(QString& out, int value, int width)
+{
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out.append(QLatin1StringView(digits, width));
+}
+
+} // namespace
+
+std::optional<Instant> parseListInstant(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    if (const auto common = parseCommonIso(*text))
+        return common;
+    return Instant::parseIso(*text);
+}
+
+QString listSortText(Instant value)
+{
+    const civil::Fields f = civil::fieldsFromMicros(value.microsSinceEpoch());
+    if (f.date.year < 1 || f.date.year > 9999)
+        return recordIsoDateTime(value);
+    QString out;
+    out.reserve(27);
+    appendPadded(out, f.date.year, 4);
+    out.append(u'-');
+    appendPadded(out, f.date.month, 2);
+    out.append(u'-');
+    appendPadded(out, f.date.day, 2);
+    out.append(u'T');
+    appendPadded(out, f.hour, 2);
+    out.append(u':');
+    appendPadded(out, f.minute, 2);
+    out.append(u':');
+    appendPadded(out, f.second, 2);
+    out.append(u'.');
+    appendPadded(out, f.microsecond / 1000, 3);
+    if (f.microsecond % 1000 != 0)
+        appendPadded(out, f.microsecond % 1000, 3);
+    if (value.isUtc())
+        out.append(u'Z');
+    return out;
+}
+
+void setListRowDates(TripTableRow& row, TripListRowContext& context, std::optional<Instant> loading,
+    std::optional<Instant> delivery)
+{
+    row.loadingDateText = loading ? context.dayMonth(*loading) : u"-"_qs;
+    row.loadingDateSort = loading ? listSortText(*loading) : QString();
+    row.deliveryDateText = delivery ? context.dayMonth(*delivery) : u"-"_qs;
+    row.deliveryDateSort = delivery ? listSortText(*delivery) : QString();
+}
+
+void setListRowStopsFromJson(TripTableRow& row, TripListRowContext& context, const Json* stops)
+{
+    std::optional<Instant> loading;
+    std::optional<Instant> delivery;
+    row.completedStops = 0;
+    if (stops) {
+        for (const Json& stop : *stops) {
+            if (!stop.is_object())
+                continue;
+            const Json& completed = stop.contains("isCompleted") ? stop["isCompleted"] : stop.value("is_completed", Json());
+            if (completed.is_boolean() && completed.get<bool>())
+                ++row.completedStops;
+            auto time = parseListInstant(jsonText(stop, "dateTime"));
+            if (!time)
+                time = parseListInstant(jsonText(stop, "date_time"));
+            if (!time)
+                continue;
+            const QString type = jsonText(stop, "type").value_or(QString());
+            if (type == u"loading"_qs && !loading)
+                loading = time;
+            if (type == u"unloading"_qs)
+                delivery = time;
         }
     }
-    out.totalStops = row.contains("activity_count") ? int(parseLooseInt(row["activity_count"]))
-                                                    : (stops ? int(stops->size()) : 0);
-    std::optional<PricingConfiguration> pricing;
-    if (const auto it = row.find("pricing_configuration"); it != row.end() && it->is_object())
-        pricing = pricingConfigurationFromJson(*it);
-    const bool rowForwarder = row.value("is_forwarder", Json(false)).is_boolean() && row.value("is_forwarder", false);
-    out.isForwarder = rowForwarder || (pricing && pricing->isForwarder);
-    const TripCounterpartyLabels names = buildCounterpartyLabels(jsonText(row, "customer_name"), out.isForwarder,
-        jsonText(row, "contractor_name"), fallbackName, jsonText(row, "supplier_name"));
-    out.customerName = names.secondaryName;
-    out.supplierName = names.primaryName;
+    setListRowDates(row, context, loading, delivery);
+}
 
-    const std::optional<double> supplierPrice = looseReal(row, "supplier_price");
-    const double clientPrice = looseReal(row, "client_price").value_or(pricing ? pricing->clientPrice : 0.0);
-    out.profit = looseReal(row, "forwarder_profit")
-                     .value_or(pricing ? pricing->profit
-                                       : supplierPrice.value_or(pricing ? pricing->supplierPrice : 0.0) - clientPrice);
-    out.revenue = computeTripRevenue(out.isForwarder, pricing, supplierPrice);
-    out.carrierPrice = out.isForwarder ? clientPrice : 0.0;
-
-    const QString label = jsonText(row, "route_label").value_or(QString());
-    if (!label.trimmed().isEmpty()) {
-        out.route = label;
-    } else if (!stops || stops->empty()) {
-        out.route = u"-"_qs;
-    } else {
-        const auto address = [](const Json& stop) {
-            return stop.is_object() ? jsonText(stop, "address").value_or(u"-"_qs) : u"-"_qs;
-        };
-        out.route = address(stops->front()) + u" → "_qs + address(stops->back());
-    }
-    out.id = jsonText(row, "id").value_or(QString());
-    out.tripNumber = jsonText(row, "trip_number").value_or(QString());
-    out.status = jsonText(row, "status").value_or(u"active"_qs);
-    out.truckPlate = jsonText(row, "truck_plate_number").value_or(u"-"_qs);
-    out.trailerPlate = jsonText(row, "trailer_plate_number");
-    setDates(out, dates);
-    const double distance = looseReal(row, "total_distance").value_or(0.0);
-    out.distanceMeters = distance == 0 ? std::nullopt : std::optional(distance);
-    if (const auto it = row.find("total_duration"); it != row.end() && !it->is_null()) {
-        if (it->is_number())
-            out.totalDuration = static_cast<qint64>(std::trunc(it->get<double>()));
-        else if (const auto parsed = it->is_string() ? parseDecimalText(QString::fromStdString(it->get<std::string>())) : std::nullopt)
-            out.totalDuration = static_cast<qint64>(std::trunc(*parsed));
-    }
-    out.currency = pricing ? pricing->currency : u"EUR"_qs;
-    out.hasPdf = !jsonText(row, "pdf_url").value_or(QString()).isEmpty();
-    out.createdAt = looseInstant(row, "created_at").value_or(Instant());
-    out.updatedAt = looseInstant(row, "updated_at").value_or(Instant());
-    out.driverId = jsonText(row, "driver_id");
-    out.driverName = jsonText(row, "driver_name");
-    out.additionalComments = jsonText(row, "additional_comments");
-    if (const auto it = row.find("tags"); it != row.end() && it->is_array()) {
-        for (const Json& tag : *it)
-            out.tags.append(tag.is_string() ? QString::fromStdString(tag.get<std::string>()) : QString::fromStdString(tag.dump()));
-    }
-    out.stopSearchText = jsonText(row, "activity_search_text").value_or(out.route);
-    return out;
+QString routeFromStops(const Json* stops)
+{
+    if (!stops || stops->empty())
+        return u"-"_qs;
+    const auto address = [](const Json& stop) {
+        return stop.is_object() ? jsonText(stop, "address").value_or(u"-"_qs) : u"-"_qs;
+    };
+    return address(stops->front()) + u" → "_qs + address(stops->back());
 }
 
 std::optional<QString> TripTableRow::cellText(const QString& column) const

@@ -221,6 +221,11 @@ private:
     QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
         std::optional<ListChunkCursor> after = std::nullopt);
     QCoro::Task<WorkOrderListPage> readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure);
+    // Every row at once: several chunks in flight, read at offsets; empty when the list changed
+    // during the read (then the keyset read above serves).
+    QCoro::Task<std::optional<WorkOrderListPage>> readAllListRowsInParallel(WorkOrderListQuery query, QString procedure);
+    // The body of a list procedure's answer, unparsed.
+    QCoro::Task<QByteArray> sendListRpc(QString procedure, Json arguments);
     QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
     QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
     QString scopeText(const QString& companyId) const;

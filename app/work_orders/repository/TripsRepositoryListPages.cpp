@@ -11,11 +11,14 @@
 #include "core/runtime/Clock.h"
 #include "core/util/NumberText.h"
 #include "core/util/TimedMap.h"
+#include "work_orders/lists/TripListAnswer.h"
 #include "work_orders/lists/TripTableRow.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
+
+#include <deque>
 
 namespace quorvane {
 
@@ -24,6 +27,8 @@ namespace {
 constexpr int kListChunk = 500;
 // A chunk read after a row costs the same wherever it lies, so fewer, larger ones.
 constexpr int kKeysetChunk = 2000;
+// Chunks asked for at once when every row is read: the backend reads them side by side.
+constexpr qint64 kChunksInFlight = 4;
 // The procedure version that reads a chunk after a row rather than at an offset.
 const QString kKeysetListProcedure = u"get_work_order_list_page_v3"_qs;
 constexpr std::size_t kMaxPages = 32;
@@ -94,6 +99,54 @@ WorkOrderListPage slice(QList<TripTableRow> kept, const ListPagination& paginati
     else
         page.rows = kept.mid(start, end - start);
     return page;
+}
+
+Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query, const QString& procedure,
+    const QString& afterSortKey = {}, const QString& afterId = {}, bool chunk = false)
+{
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_status_filter"] = "all";
+    args["p_driver_id"] = nullptr;
+    args["p_show_only_completed"] = query.search.showOnlyCompleted;
+    const auto day = [](const std::optional<Instant>& at) {
+        return at ? Json(recordIsoDateTime(*at).left(10).toStdString()) : Json();
+    };
+    args["p_created_from"] = day(query.search.dateFrom);
+    args["p_created_to"] = day(query.search.dateTo);
+    Json keys = Json::array();
+    for (const QString& key : query.truckPlateKeys().value_or(QStringList()))
+        keys.push_back(key.toStdString());
+    args["p_truck_plate_keys"] = keys;
+    args["p_truck_plate_query"] = nullptr;
+    for (const auto& [column, from, to] : {std::tuple{u"loadingDate"_qs, "p_loading_from", "p_loading_to"},
+             std::tuple{u"deliveryDate"_qs, "p_delivery_from", "p_delivery_to"}}) {
+        const QSet<QString>* values = query.table.filterOf(column);
+        const auto bounds = dateRangeFilterBounds(values ? *values : QSet<QString>());
+        const auto text = [](const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(); };
+        args[from] = bounds ? text(bounds->first) : Json();
+        args[to] = bounds ? text(bounds->second) : Json();
+    }
+    const std::optional<QString> sortColumn = query.backendSortColumn();
+    args["p_sort_column"] = sortColumn ? Json(sortColumn->toStdString()) : Json();
+    args["p_sort_ascending"] = query.backendSortAscending();
+    args["p_offset"] = query.pagination.offset;
+    args["p_limit"] = query.pagination.limit;
+    if (procedure != u"get_work_order_list_page"_qs)
+        args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
+    // The rows become table rows, which need nothing of the stops but what the procedure works
+    // out of them: the stops themselves stay on the server.
+    if (procedure == kKeysetListProcedure)
+        args["p_with_stops"] = false;
+    if (chunk) {
+        // The chunk after the last row read, without a count: the caller reads to the end.
+        args["p_with_total"] = false;
+        if (!afterId.isEmpty()) {
+            args["p_after_sort_key"] = afterSortKey.toStdString();
+            args["p_after_id"] = afterId.toStdString();
+        }
+    }
+    return args;
 }
 
 } // namespace
@@ -184,48 +237,8 @@ QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query
     std::optional<ListChunkCursor> after)
 {
     const QString companyId = co_await currentCompanyId();
-    Json args = Json::object();
-    args["p_company_id"] = companyId.toStdString();
-    args["p_status_filter"] = "all";
-    args["p_driver_id"] = nullptr;
-    args["p_show_only_completed"] = query.search.showOnlyCompleted;
-    const auto day = [](const std::optional<Instant>& at) {
-        return at ? Json(recordIsoDateTime(*at).left(10).toStdString()) : Json();
-    };
-    args["p_created_from"] = day(query.search.dateFrom);
-    args["p_created_to"] = day(query.search.dateTo);
-    Json keys = Json::array();
-    for (const QString& key : query.truckPlateKeys().value_or(QStringList()))
-        keys.push_back(key.toStdString());
-    args["p_truck_plate_keys"] = keys;
-    args["p_truck_plate_query"] = nullptr;
-    for (const auto& [column, from, to] : {std::tuple{u"loadingDate"_qs, "p_loading_from", "p_loading_to"},
-             std::tuple{u"deliveryDate"_qs, "p_delivery_from", "p_delivery_to"}}) {
-        const QSet<QString>* values = query.table.filterOf(column);
-        const auto bounds = dateRangeFilterBounds(values ? *values : QSet<QString>());
-        const auto text = [](const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(); };
-        args[from] = bounds ? text(bounds->first) : Json();
-        args[to] = bounds ? text(bounds->second) : Json();
-    }
-    const std::optional<QString> sortColumn = query.backendSortColumn();
-    args["p_sort_column"] = sortColumn ? Json(sortColumn->toStdString()) : Json();
-    args["p_sort_ascending"] = query.backendSortAscending();
-    args["p_offset"] = query.pagination.offset;
-    args["p_limit"] = query.pagination.limit;
-    if (procedure != u"get_work_order_list_page"_qs)
-        args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
-    // The rows become table rows, which need nothing of the stops but what the procedure works
-    // out of them: the stops themselves stay on the server.
-    if (procedure == kKeysetListProcedure)
-        args["p_with_stops"] = false;
-    if (after) {
-        // The chunk after the last row read, without a count: the caller reads to the end.
-        args["p_with_total"] = false;
-        if (!after->id.isEmpty()) {
-            args["p_after_sort_key"] = after->sortKey.toStdString();
-            args["p_after_id"] = after->id.toStdString();
-        }
-    }
+    const Json args = after ? listRpcArguments(companyId, query, procedure, after->sortKey, after->id, true)
+                            : listRpcArguments(companyId, query, procedure);
     const Json answer = co_await m_client.rpc(procedure, args).execute();
     if (answer.is_null())
         co_return Json::array();
@@ -246,8 +259,12 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQue
         page.rows = rowsOf(m_companyName, std::move(rows));
         co_return page;
     }
-    if (procedure == kKeysetListProcedure)
+    if (procedure == kKeysetListProcedure) {
+        const std::optional<WorkOrderListPage> read = co_await readAllListRowsInParallel(query, procedure);
+        if (read)
+            co_return *read;
         co_return co_await readAllListRowsAfterCursor(query, procedure);
+    }
     WorkOrderListPage all;
     for (;;) {
         WorkOrderListQuery chunk = query;
@@ -266,30 +283,93 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQue
     co_return all;
 }
 
+QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsInParallel(WorkOrderListQuery query,
+    QString procedure)
+{
+    // The count first, then the chunks at their offsets, a few at a time: the backend reads them
+    // side by side while the answers become rows here in order. Each chunk asks for one row more
+    // than it keeps, which must be the next chunk's first: a row saved or deleted between two
+    // reads moves the rows after it, and that shows there (the caller then reads after a cursor).
+    const QString companyId = co_await currentCompanyId();
+    WorkOrderListQuery counting = query;
+    counting.pagination = ListPagination{0, 1};
+    QByteArray countBody = co_await sendListRpc(procedure, listRpcArguments(companyId, counting, procedure));
+    const Json counted = parseJson(countBody);
+    if (!counted.is_array())
+        co_return std::nullopt;
+    const qint64 total = counted.empty() || !counted[0].is_object() ? 0 : parseLooseInt(counted[0].value("total_count", Json()));
+    const qint64 chunks = (total + kKeysetChunk - 1) / kKeysetChunk;
+    std::deque<QCoro::Task<QByteArray>> inFlight;
+    qint64 sent = 0;
+    const auto sendNext = [&] {
+        WorkOrderListQuery chunk = query;
+        chunk.pagination = ListPagination{int(sent * kKeysetChunk), kKeysetChunk + 1};
+        Json arguments = listRpcArguments(companyId, chunk, procedure, {}, {}, true);
+        inFlight.push_back(sendListRpc(procedure, std::move(arguments)));
+        ++sent;
+    };
+    WorkOrderListPage all;
+    all.rows.reserve(total);
+    std::optional<QString> nextFirstId;
+    for (qint64 k = 0; k < chunks; ++k) {
+        while (sent < chunks && qint64(inFlight.size()) < kChunksInFlight)
+            sendNext();
+        QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
+        inFlight.pop_front();
+        QByteArray body = co_await std::move(arriving);
+        const TripListAnswer answer(std::move(body));
+        const bool last = k + 1 == chunks;
+        const qint64 expected = last ? total - k * kKeysetChunk : kKeysetChunk + 1;
+        // Fewer rows in the last chunk are rows deleted after the count; the order around them
+        // is still checked at its first row.
+        if ((last ? answer.size() > expected : answer.size() != expected) ||
+            (nextFirstId && answer.text(0, "id") != nextFirstId))
+            co_return std::nullopt;
+        nextFirstId = answer.text(kKeysetChunk, "id");
+        all.rows.append(answer.rows(m_companyName, kKeysetChunk));
+    }
+    all.totalCount = all.rows.size();
+    co_return all;
+}
+
+QCoro::Task<QByteArray> TripsRepository::sendListRpc(QString procedure, Json arguments)
+{
+    BackendRequest request = m_client.rpc(procedure, std::move(arguments)).buildRequest();
+    BackendResponse response = co_await m_client.sendWithSession(std::move(request));
+    if (response.statusCode < 200 || response.statusCode >= 300)
+        throw BackendException::fromResponse(response.statusCode, response.reasonPhrase, response.body);
+    co_return std::move(response.body);
+}
+
 QCoro::Task<WorkOrderListPage> TripsRepository::readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure)
 {
     // Each chunk starts after the sort key and id of the last row read, so it is an index range
     // however deep it lies, and none is counted: the list ends with the first short chunk, and
     // its total is what was read (rows saved or deleted meanwhile are in it or not, never twice).
+    // The answers are read from their bytes, and the next chunk is asked for as soon as this one's
+    // last row is known: the backend reads it while this one becomes rows.
+    const QString companyId = co_await currentCompanyId();
+    WorkOrderListQuery chunk = query;
+    chunk.pagination = ListPagination{0, kKeysetChunk};
     WorkOrderListPage all;
-    ListChunkCursor after;
+    QCoro::Task<QByteArray> pending = sendListRpc(procedure, listRpcArguments(companyId, chunk, procedure, {}, {}, true));
     for (;;) {
-        WorkOrderListQuery chunk = query;
-        chunk.pagination = ListPagination{0, kKeysetChunk};
-        Json rows = co_await callWorkOrderListRpc(chunk, procedure, after);
-        const bool full = rows.is_array() && rows.size() >= size_t(kKeysetChunk);
-        if (full) {
-            const Json& last = rows.back();
-            const Json key = last.is_object() ? last.value("sort_key", Json()) : Json();
-            const Json id = last.is_object() ? last.value("id", Json()) : Json();
-            if (!key.is_string() || !id.is_string())
+        QByteArray body = co_await std::move(pending);
+        const TripListAnswer answer(std::move(body));
+        std::optional<QCoro::Task<QByteArray>> next;
+        if (answer.size() >= kKeysetChunk) {
+            const std::optional<QString> key = answer.text(answer.size() - 1, "sort_key");
+            const std::optional<QString> id = answer.text(answer.size() - 1, "id");
+            if (!key || !id)
                 throw FormatError(u"The work-order list answered without a row key"_qs);
-            after.sortKey = QString::fromStdString(key.get<std::string>());
-            after.id = QString::fromStdString(id.get<std::string>());
+            Json arguments = listRpcArguments(companyId, chunk, procedure, *key, *id, true);
+            next.emplace(sendListRpc(procedure, std::move(arguments)));
         }
-        all.rows.append(rowsOf(m_companyName, std::move(rows)));
-        if (!full)
+        // Should this fail, the next chunk's request ends on its own: it touches nothing here.
+        all.rows.append(answer.rows(m_companyName));
+        if (!next)
             break;
+        pending = std::move(*next);
     }
     all.totalCount = all.rows.size();
     co_return all;

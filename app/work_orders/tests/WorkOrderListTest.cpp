@@ -1,9 +1,17 @@
 // The work-order table's query, rows and client-side evaluation.
 
+#include "work_orders/lists/TripListAnswer.h"
+#include "work_orders/lists/TripListRowBuild.h"
 #include "work_orders/lists/TripTableRow.h"
 #include "work_orders/lists/WorkOrderListQuery.h"
+#include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
+#include "core/backend/BackendErrors.h"
+#include "core/encryption/EncryptionService.h"
 #include "core/enums/EnumSupport.h"
+#include "core/runtime/AppErrors.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +158,168 @@ TEST(WorkOrderEvaluationTest, SearchFiltersAndOrder)
         {{"company_id", "c"}, {"payment_type", "credit"}, {"trip_ids", {"y"}}},
         {{"company_id", "c"}, {"payment_type", "debit"}, {"trip_ids", {" z "}}, {"invoice_line_items", {{{"trip_id", "w"}}}}}});
     EXPECT_EQ(collectInvoicedTripIds(u"c"_qs, invoices), (QSet<QString>{u"z"_qs, u"w"_qs}));
+}
+
+
+// Every field of a row, to compare two rows whole.
+QString rowText(const TripTableRow& r)
+{
+    const auto opt = [](const std::optional<QString>& v) { return v ? u'<' + *v + u'>' : u"none"_qs; };
+    QStringList parts{r.id, r.tripNumber, r.status, r.customerName, r.supplierName, opt(r.truckPlate), opt(r.trailerPlate),
+        r.route, r.loadingDateText, r.loadingDateSort, r.deliveryDateText, r.deliveryDateSort,
+        QString::number(r.completedStops), QString::number(r.totalStops),
+        r.distanceMeters ? QString::number(*r.distanceMeters, 'g', 17) : u"none"_qs,
+        r.totalDuration ? QString::number(*r.totalDuration) : u"none"_qs, QString::number(r.revenue, 'g', 17),
+        QString::number(r.carrierPrice, 'g', 17), r.currency, QString::number(r.profit, 'g', 17),
+        r.hasPdf ? u"pdf"_qs : u"no pdf"_qs, r.isForwarder ? u"forwarded"_qs : u"own"_qs,
+        QString::number(r.createdAt.microsSinceEpoch()) + (r.createdAt.isUtc() ? u"Z"_qs : u"L"_qs),
+        QString::number(r.updatedAt.microsSinceEpoch()) + (r.updatedAt.isUtc() ? u"Z"_qs : u"L"_qs), opt(r.driverId),
+        opt(r.driverName), opt(r.additionalComments), r.tags.join(u'|'), r.stopSearchText};
+    return parts.join(u" ; "_qs);
+}
+
+// A company key held for the test, and envelopes made with it or with another one.
+class HeldKey {
+public:
+    HeldKey() { EncryptionService::instance().initialize(QByteArray(32, 'k'), u"company"_qs, u"user"_qs); }
+    ~HeldKey() { EncryptionService::instance().clear(); }
+    static std::string envelope(const char* plain)
+    {
+        return EncryptionService::instance().encryptUtf8(QByteArrayView(plain)).toStdString();
+    }
+};
+
+TEST(TripListAnswerTest, RowsAreThoseOfTheParsedAnswer)
+{
+    std::string foreign;
+    {
+        EncryptionService::instance().initialize(QByteArray(32, 'x'), u"other"_qs, u"user"_qs);
+        foreign = HeldKey::envelope("777");
+    }
+    const HeldKey key;
+    const Json pricing = {{"pricingType", "rateBased"}, {"ratePrice", 1200}, {"currency", "BGN"}, {"clientPrice", 300.5},
+        {"supplierPrice", 900}, {"profit", 12.25}, {"is_forwarder", false}};
+    const Json stops = Json::array({{{"type", "loading"}, {"date_time", "2026-03-29T03:30:00"}, {"address", "Sofia"}, {"is_completed", true}},
+        {{"type", "midpoint"}, {"dateTime", "2026-03-30T10:00:00.5"}, {"isCompleted", false}}, "not a stop",
+        {{"type", "unloading"}, {"dateTime", "2026-03-31T08:00:00Z"}, {"address", "Варна \"Юг\""}}});
+    const struct Case {
+        const char* name;
+        Json row;
+    } cases[] = {
+        {"as the list procedure answers", {{"id", "5d0c7a3e-1111-4a4a-9999-000000000001"}, {"trip_number", "202612-00042"},
+            {"status", "in_progress"}, {"customer_name", HeldKey::envelope("Balkan Cargo")}, {"supplier_name", nullptr},
+            {"contractor_name", nullptr}, {"is_forwarder", false}, {"pricing_configuration", pricing},
+            {"client_price", HeldKey::envelope("850.5")}, {"supplier_price", HeldKey::envelope("1200.0")},
+            {"forwarder_profit", nullptr}, {"truck_plate_number", HeldKey::envelope("CB 1234 AB")},
+            {"trailer_plate_number", HeldKey::envelope("CB 5678 EE")}, {"driver_id", nullptr},
+            {"driver_name", HeldKey::envelope("Иван Петров")}, {"activities", nullptr},
+            {"first_loading_at", "2026-12-01T08:00:00.000"}, {"last_unloading_at", "2026-12-03T17:45:10.123456"},
+            {"activity_count", 4}, {"completed_activity_count", 1}, {"route_label", "Sofia → Varna"},
+            {"total_distance", 240000.0}, {"total_duration", 10800}, {"pdf_url", ""},
+            {"additional_comments", HeldKey::envelope("Keep dry\n\"fragile\"")}, {"tags", Json::array({"urgent", "adr"})},
+            {"activity_search_text", "Street 1, City 2 loading Acme"}, {"created_at", "2026-12-01T07:55:01.654321+00:00"},
+            {"updated_at", "2026-12-02T09:00:00+02:00"}, {"sort_key", "2026-12-01 07:55:01.654321+00"}, {"total_count", nullptr}}},
+        {"stops without counts, texts with escapes", {{"id", "b"}, {"trip_number", "Nº é 🚚 Ж"},
+            {"activities", stops}, {"route_label", "  "}, {"customer_name", "plain name {not an envelope"},
+            {"truck_plate_number", "{\"v\":1,\"iv\":\"bad\",\"ct\":\"bad\"}"}, {"created_at", "2026-12-01"},
+            {"updated_at", " 2026-12-01T10:00:00Z "}}},
+        {"numbers as texts and texts as numbers", {{"id", "c"}, {"trip_number", 123}, {"status", nullptr},
+            {"total_distance", "1234,5"}, {"total_duration", "3600.9"}, {"completed_activity_count", "3"},
+            {"activity_count", 4.7}, {"supplier_price", "1200"}, {"client_price", 99.5}, {"forwarder_profit", foreign},
+            {"tags", Json::array({"a", 5, nullptr})}, {"pdf_url", "https://x/y.pdf"}, {"driver_id", 42},
+            {"created_at", "2026-12-01T10:00:00,5Z"}, {"updated_at", "2026-02-30T10:00:00Z"}}},
+        {"forwarded", {{"id", "d"}, {"is_forwarder", "yes"}, {"pricing_configuration", {{"is_forwarder", true}, {"currency", "EUR"}}},
+            {"supplier_name", "Carrier Ltd"}, {"contractor_name", HeldKey::envelope("Contractor")},
+            {"customer_name", HeldKey::envelope("Client")}, {"supplier_price", HeldKey::envelope("not a number")},
+            {"client_price", HeldKey::envelope(" 640.25 ")}, {"completed_activity_count", -0}, {"activity_count", 18446744073709551615u},
+            {"first_loading_at", "2024-05-06T24:00:00"}, {"last_unloading_at", "2024-05-06T07:08:09+0300"},
+            {"total_distance", 1e3}, {"total_duration", nullptr}, {"created_at", "0001-01-01T00:00:00Z"},
+            {"updated_at", "9999-12-31T23:59:59.999999Z"}}},
+        {"a repeated column counts once, the last", Json::object()},
+        {"nothing at all", Json::object()},
+    };
+    for (const Case& c : cases) {
+        // As the server writes it, and with every character outside ASCII escaped.
+        for (const bool ascii : {false, true}) {
+        for (const std::optional<QString>& fallback : {std::optional<QString>(), std::optional(u"Own Company"_qs)}) {
+            std::string text = c.row.dump(-1, ' ', ascii);
+            if (std::string_view(c.name).starts_with("a repeated"))
+                text = R"({"id":"e","status":"draft","status":"completed","trip_number":null,"trip_number":"7"})";
+            const TripTableRow parsed = TripTableRow::fromListRow(fallback, parseJson(QByteArray::fromStdString(text)));
+            const TripListAnswer answer(QByteArray::fromStdString(text));
+            ASSERT_EQ(answer.size(), 1) << c.name;
+            EXPECT_EQ(rowText(answer.rows(fallback).value(0)), rowText(parsed)) << c.name;
+            // The same in an array among other values, and a text column as stored.
+            const TripListAnswer listed(QByteArray::fromStdString("[1, " + text + R"(, "x", null, [{}]])"));
+            ASSERT_EQ(listed.size(), 1) << c.name;
+            EXPECT_EQ(rowText(listed.rows(fallback).value(0)), rowText(parsed)) << c.name;
+            EXPECT_EQ(listed.text(0, "id"), parsed.id.isEmpty() ? std::nullopt : std::optional(parsed.id)) << c.name;
+        }
+        }
+    }
+    // Decrypted indeed (the customer is the row's first party unless it is forwarded).
+    const TripTableRow first = TripListAnswer(QByteArray::fromStdString(cases[0].row.dump())).rows(std::nullopt).value(0);
+    EXPECT_EQ(first.supplierName, u"Balkan Cargo"_qs);
+    EXPECT_EQ(first.truckPlate, u"CB 1234 AB"_qs);
+    EXPECT_EQ(first.carrierPrice, 0.0);
+    EXPECT_EQ(first.loadingDateSort, u"2026-12-01T08:00:00.000"_qs);
+    EncryptionService::instance().clear();
+    // Without a key nothing is decrypted, on either path.
+    const std::string stored = cases[0].row.dump();
+    EXPECT_EQ(rowText(TripListAnswer(QByteArray::fromStdString(stored)).rows(std::nullopt).value(0)),
+        rowText(TripTableRow::fromListRow(std::nullopt, parseJson(QByteArray::fromStdString(stored)))));
+}
+
+TEST(TripListAnswerTest, AnswerShapesAndRefusals)
+{
+    EXPECT_EQ(TripListAnswer(QByteArray()).size(), 0);
+    EXPECT_EQ(TripListAnswer(" null ").size(), 0);
+    EXPECT_EQ(TripListAnswer("[]").size(), 0);
+    EXPECT_EQ(TripListAnswer(R"( {"id":"a"} )").size(), 1);
+    const TripListAnswer three(R"([{"id":"a"},{"id":"b\u00e9","sort_key":"k"},{"id":1}])");
+    EXPECT_EQ(three.size(), 3);
+    EXPECT_EQ(three.text(1, "id"), u"bé"_qs);
+    EXPECT_EQ(three.text(1, "sort_key"), u"k"_qs);
+    EXPECT_FALSE(three.text(2, "id"));
+    EXPECT_FALSE(three.text(3, "id"));
+    EXPECT_EQ(three.rows(std::nullopt, 2).size(), 2);
+    EXPECT_THROW(TripListAnswer("5"), FormatError);
+    EXPECT_THROW(TripListAnswer(R"("text")"), FormatError);
+    // What the JSON parser refuses is refused here too.
+    for (const char* body : {"[", "[1,]", R"([{"id":"a"}] x)", R"([{"id":"a",}])", R"([{"id" "a"}])", "[01]", "[1.]", "[-]",
+             "[tru]", "[\"\\x\"]", "[\"\\ud800\"]", "[\"\\udc00\"]", "[\"\\u12g4\"]", "[\"a\tb\"]", "[\"\xff\"]",
+             "[\"\xc3\"]", "[\"\xed\xa0\x80\"]", "[\"\xe0\x80\x80\"]", " "}) {
+        EXPECT_THROW(parseJson(QByteArray(body)), Json::parse_error) << body;
+        EXPECT_THROW(TripListAnswer(QByteArray(body)), BackendException) << body;
+    }
+    for (const char* body : {"[1e5, -0.5e-3, 0, true, false, null, \"\\/\\b\\f\\n\\r\\t\\\"\\\\\"]", "[\"é😀\"]"}) {
+        EXPECT_NO_THROW(parseJson(QByteArray(body))) << body;
+        EXPECT_NO_THROW(TripListAnswer(QByteArray(body))) << body;
+    }
+}
+
+TEST(TripListAnswerTest, DatesAsTheRecordsWriteThem)
+{
+    for (const char* text : {"2026-12-01T07:55:01.654321+00:00", "2026-12-01T07:55:01Z", "2026-12-01 07:55:01", "2026-12-01T07:55:01.5",
+             "2026-12-01T07:55:01.1234567891", "2026-12-01T07:55:01.12345678912", "2026-12-01T07:55:01-05:30", "2026-12-01T07:55:01+0530",
+             "2026-12-01T07:55:01+05", "2026-12-01T07:55", "2026-12-01", "2024-02-29T00:00:00", "2023-02-29T00:00:00",
+             "2026-12-01T24:00:00", "2026-12-01T23:60:00", "2026-12-01T23:59:60", "0000-01-01T00:00:00", "0001-01-01T00:00:00Z",
+             "2026-12-01T07:55:01z", "2026-12-01T07:55:01Zx", " 2026-12-01T07:55:01", "2026-13-01T00:00:00", "2026-1-01T00:00:00",
+             "2026-12-01X07:55:01", "٢٠٢٦-12-01T07:55:01", "2026-12-01T07:55:01.٥", "nonsense"}) {
+        const QString value = QString::fromUtf8(text);
+        EXPECT_EQ(parseListInstant(value), Instant::parseIso(value)) << text;
+    }
+    EXPECT_FALSE(parseListInstant(std::nullopt));
+    EXPECT_FALSE(parseListInstant(QString()));
+
+    TripListRowContext context(std::nullopt);
+    for (const Instant at : {Instant::fromUtcMicros(0), Instant::fromLocalMicros(1'700'000'000'123'456), Instant::fromUtcMicros(1'700'000'000'123'000),
+             Instant::fromLocalMicros(-1), Instant::fromUtcMicros(-86'400'000'001), Instant::fromLocalMicros(253'402'300'799'999'999),
+             Instant::fromUtcMicros(253'402'300'800'000'000), Instant::fromLocalMicros(-62'135'596'800'000'000),
+             Instant::fromUtcMicros(-62'135'596'800'000'001), *Instant::parseIso(u"2026-03-29T03:30:00"_qs)}) {
+        EXPECT_EQ(listSortText(at), recordIsoDateTime(at)) << at.microsSinceEpoch();
+        EXPECT_EQ(context.dayMonth(at), QLocale().toString(at.toDateTime(), u"dd MMM"_qs)) << at.microsSinceEpoch();
+    }
 }
 
 } // namespace
