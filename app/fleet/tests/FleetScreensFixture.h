@@ -157,6 +157,13 @@ protected:
     TrucksRepository& trucks() { return account().read(trucksRepositoryProvider); }
     FleetScreenContext context() { return FleetScreenContext{session.get(), &router}; }
 
+    static VehicleFormOptions editing(const QString& id)
+    {
+        VehicleFormOptions options;
+        options.truckId = id;
+        return options;
+    }
+
     VehicleValues vehicle(const QString& plate, const QString& type = u"truck"_qs)
     {
         VehicleValues values;

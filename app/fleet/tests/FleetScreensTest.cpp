@@ -289,10 +289,10 @@ TEST_F(FleetScreensTest, SavedViewsAreNamedAppliedReplacedByNameAndDeleted)
 TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePlates)
 {
     runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
-    picture(u"vehicle-form"_qs, [&] { return new TruckFormScreen(context(), std::nullopt); },
+    picture(u"vehicle-form"_qs, [&] { return new TruckFormScreen(context(), VehicleFormOptions{}); },
         [](QWidget* page) { return page->findChild<QComboBox*>(u"vehicleTrailerField"_qs)->count() >= 1; });
 
-    auto* form = show(new TruckFormScreen(context(), std::nullopt));
+    auto* form = show(new TruckFormScreen(context(), VehicleFormOptions{}));
     // The operator list follows the live workers: one added while the form is open is offered.
     runTask(client->from(u"workers"_qs).insert(Json{{"name", "Maria Ilieva"}}).execute());
     auto* operators = child<QComboBox>(form, "vehicleOperatorField");
@@ -325,7 +325,7 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
 
 TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbacks)
 {
-    auto* form = show(new TruckFormScreen(context(), std::nullopt));
+    auto* form = show(new TruckFormScreen(context(), VehicleFormOptions{}));
     auto* category = child<QComboBox>(form, "vehicleCategoryField");
     category->setCurrentIndex(category->findData(u"truck"_qs));
     auto* make = child<QLineEdit>(form, "vehicleMakeField");
@@ -365,7 +365,7 @@ TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbac
     EXPECT_TRUE(model->text().isEmpty());
 
     // Neither catalogue nor built-in models: free text.
-    auto* other = show(new TruckFormScreen(context(), std::nullopt));
+    auto* other = show(new TruckFormScreen(context(), VehicleFormOptions{}));
     auto* otherCategory = child<QComboBox>(other, "vehicleCategoryField");
     otherCategory->setCurrentIndex(otherCategory->findData(u"truck"_qs));
     auto* otherMake = child<QLineEdit>(other, "vehicleMakeField");
@@ -389,10 +389,10 @@ TEST_F(FleetScreensTest, TheNarrowFormWalksThreeStepsAndSavesTheVehicle)
         VehicleEditorStepper* stepper = form ? stepperOf(form) : nullptr;
         return stepper && stepper->state().step == step && stepper->page() && stepper->page()->isVisible();
     };
-    picture(u"vehicle-stepper-basic"_qs, [&] { return new VehicleFormPage(context(), std::nullopt); },
+    picture(u"vehicle-stepper-basic"_qs, [&] { return new VehicleFormPage(context(), VehicleFormOptions{}); },
         [&](QWidget* page) { return onStep(page, 0); }, QSize(420, 760));
 
-    auto* page = show(new VehicleFormPage(context(), std::nullopt), false, Language::english, QSize(599, 760));
+    auto* page = show(new VehicleFormPage(context(), VehicleFormOptions{}), false, Language::english, QSize(599, 760));
     ASSERT_TRUE(eventually([&] { return stepperOf(page) != nullptr; })) << "599 px shows the stepper";
     VehicleEditorStepper* stepper = stepperOf(page);
     const auto forward = [&] { return stepper->page()->forwardButton(); };
@@ -496,13 +496,13 @@ TEST_F(FleetScreensTest, TheNarrowFormEditsAStoredTrailerAndShowsSaveFailures)
         return stepper && stepper->state().plate == u"PB 5000 AA" && stepper->page()->isVisible() && toStep(stepper, step)
             && loadedOnStep(page, step);
     };
-    picture(u"vehicle-stepper-details"_qs, [&] { return new VehicleFormPage(context(), id); },
+    picture(u"vehicle-stepper-details"_qs, [&] { return new VehicleFormPage(context(), editing(id)); },
         [&](QWidget* page) { return loadedAndOn(page, 1) && page->findChild<QLineEdit*>(u"vehicleMakeField"_qs); },
         QSize(420, 760));
-    picture(u"vehicle-stepper-technical"_qs, [&] { return new VehicleFormPage(context(), id); },
+    picture(u"vehicle-stepper-technical"_qs, [&] { return new VehicleFormPage(context(), editing(id)); },
         [&](QWidget* page) { return loadedAndOn(page, 2); }, QSize(420, 760));
 
-    auto* page = show(new VehicleFormPage(context(), id), false, Language::english, QSize(420, 760));
+    auto* page = show(new VehicleFormPage(context(), editing(id)), false, Language::english, QSize(420, 760));
     ASSERT_TRUE(eventually([&] { return loadedOnStep(page, 0); }));
     VehicleEditorStepper* stepper = stepperOf(page);
     EXPECT_TRUE(child<QAbstractButton>(stepper, "vehicleTypeChip_trailer")->isChecked());

@@ -66,9 +66,9 @@ QComboBox* combo(const char* name)
 
 } // namespace
 
-TruckFormScreen::TruckFormScreen(FleetScreenContext context, std::optional<QString> truckId, QWidget* parent)
+TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions options, QWidget* parent)
     : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
-      m_truckId(std::move(truckId))
+      m_options(std::move(options)), m_truckId(m_options.truckId)
 {
     setObjectName(QStringLiteral("truckFormScreen"));
     auto* outer = new QVBoxLayout(this);
@@ -76,8 +76,8 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, std::optional<QStri
     auto* top = new QHBoxLayout;
     m_back = variantButton(QStringLiteral("vehicleFormBack"), QString(), "text", this);
     connect(m_back, &QPushButton::clicked, this, [this] {
-        if (m_context.router)
-            m_context.router->go(QStringLiteral("/transport/fleet"));
+        if (!m_busy)
+            leaveVehicleForm(this, m_context.router, m_options, std::nullopt);
     });
     top->addWidget(m_back);
     m_title = new QLabel;
@@ -206,6 +206,10 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, std::optional<QStri
     m_axles->setCurrentIndex(m_axles->findData(int(AxleCount::two)));
     retranslate();
     m_preset->setCurrentIndex(m_preset->findData(QStringLiteral("EUR_TRUCK_7_49T")));
+    if (!m_truckId && m_options.prefill) {
+        m_plate->setText(m_options.prefill->plateNumber);
+        m_category->setCurrentIndex(m_category->findData(QStringLiteral("truck")));
+    }
 
     if (m_account) {
         m_trailersSubscription = m_account->listen(fleetTrailersStreamProvider, [this] { fillTrailers(); });
@@ -389,9 +393,10 @@ QCoro::Task<void> TruckFormScreen::save()
     QPointer<TruckFormScreen> self(this);
     TrucksRepository& repository = m_account->read(trucksRepositoryProvider);
     const bool editing = m_truckId.has_value();
+    std::optional<Truck> saved;
     try {
         auto task = storeVehicle(repository, m_truckId, values);
-        co_await std::move(task);
+        saved = co_await std::move(task);
     } catch (const std::exception& error) {
         if (self) {
             showErrorSnackMessage(self.data(),
@@ -404,7 +409,7 @@ QCoro::Task<void> TruckFormScreen::save()
     if (!self)
         co_return;
     setBusy(false);
-    leaveSavedVehicleForm(this, m_context.router, strings(editing ? kUpdated : kAdded));
+    leaveVehicleForm(this, m_context.router, m_options, saved, strings(editing ? kUpdated : kAdded));
 }
 
 void TruckFormScreen::retranslate()

@@ -6,6 +6,7 @@
 #include "fleet/logic/VehiclePresets.h"
 #endif
 #include "fleet/ui/FleetScreenContext.h"
+#include "fleet/ui/VehicleFormOptions.h"
 
 #include <QString>
 #include <QWidget>
@@ -36,7 +37,7 @@ struct Truck;
 class TruckFormScreen : public QWidget {
     Q_OBJECT
 public:
-    TruckFormScreen(FleetScreenContext context, std::optional<QString> truckId, QWidget* parent = nullptr);
+    TruckFormScreen(FleetScreenContext context, VehicleFormOptions options, QWidget* parent = nullptr);
     ~TruckFormScreen() override;
 
     QCoro::Task<void> save();
@@ -61,6 +62,7 @@ private:
 
     FleetScreenContext m_context;
     ProviderContainer* m_account = nullptr;
+    VehicleFormOptions m_options;
     std::optional<QString> m_truckId;
     std::unique_ptr<ProviderSubscription> m_trailersSubscription;
     std::unique_ptr<ProviderSubscription> m_workersSubscription;

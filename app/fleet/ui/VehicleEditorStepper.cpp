@@ -170,9 +170,9 @@ QWidget* expandableCard(const QString& objectName, char16_t icon, const QString&
 
 } // namespace
 
-VehicleEditorStepper::VehicleEditorStepper(FleetScreenContext context, std::optional<QString> truckId, QWidget* parent)
+VehicleEditorStepper::VehicleEditorStepper(FleetScreenContext context, VehicleFormOptions options, QWidget* parent)
     : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
-      m_truckId(std::move(truckId))
+      m_options(std::move(options)), m_truckId(m_options.truckId)
 {
     setObjectName(QStringLiteral("vehicleEditorStepper"));
     m_layout = new QVBoxLayout(this);
@@ -188,6 +188,10 @@ VehicleEditorStepper::VehicleEditorStepper(FleetScreenContext context, std::opti
         });
         if (m_truckId)
             startOwnedTask(this, QStringLiteral("vehicleEditorLoad"), [this] { return loadTruck(); });
+    }
+    if (!m_truckId && m_options.prefill) {
+        m_state.fillPrefill(m_options.prefill->plateNumber);
+        watchMakes();
     }
     rebuild();
 }
@@ -589,8 +593,7 @@ void VehicleEditorStepper::cancel()
 {
     if (m_busy)
         return;
-    if (m_context.router)
-        m_context.router->go(QStringLiteral("/transport/fleet"));
+    leaveVehicleForm(this, m_context.router, m_options, std::nullopt);
 }
 
 void VehicleEditorStepper::setBusy(bool busy)
@@ -615,9 +618,10 @@ QCoro::Task<void> VehicleEditorStepper::save()
     QPointer<VehicleEditorStepper> self(this);
     TrucksRepository& repository = m_account->read(trucksRepositoryProvider);
     const bool editing = m_truckId.has_value();
+    std::optional<Truck> saved;
     try {
         auto task = storeVehicle(repository, m_truckId, values);
-        co_await std::move(task);
+        saved = co_await std::move(task);
     } catch (const std::exception& error) {
         if (self) {
             showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + vehicleSaveErrorText(error));
@@ -628,7 +632,7 @@ QCoro::Task<void> VehicleEditorStepper::save()
     if (!self)
         co_return;
     setBusy(false);
-    leaveSavedVehicleForm(this, m_context.router, strings(editing ? kUpdated : kAdded));
+    leaveVehicleForm(this, m_context.router, m_options, saved, strings(editing ? kUpdated : kAdded));
 }
 
 void VehicleEditorStepper::changeEvent(QEvent* event)

@@ -6,6 +6,7 @@
 #include "fleet/logic/VehicleEditorState.h"
 #endif
 #include "fleet/ui/FleetScreenContext.h"
+#include "fleet/ui/VehicleFormOptions.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,7 +33,7 @@ class StepPage;
 class VehicleEditorStepper : public QWidget {
     Q_OBJECT
 public:
-    VehicleEditorStepper(FleetScreenContext context, std::optional<QString> truckId, QWidget* parent = nullptr);
+    VehicleEditorStepper(FleetScreenContext context, VehicleFormOptions options, QWidget* parent = nullptr);
     ~VehicleEditorStepper() override;
 
     const VehicleEditorState& state() const { return m_state; }
@@ -44,7 +45,7 @@ public:
     QCoro::Task<void> goNext();
     // The secondary button: the step before, or leaving from the first.
     void goBack();
-    // Leaves for the fleet list; refused while a save runs.
+    // Leaves for the fleet list, or closes a page opened for its result; refused while a save runs.
     void cancel();
 
 protected:
@@ -67,6 +68,7 @@ private:
 
     FleetScreenContext m_context;
     ProviderContainer* m_account = nullptr;
+    VehicleFormOptions m_options;
     std::optional<QString> m_truckId;
     VehicleEditorState m_state;
     bool m_busy = false;

@@ -7,6 +7,7 @@
 #include "core/ui/MessageHost.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/FleetTexts.h"
+#include "fleet/ui/VehicleFormOptions.h"
 #include "people/PeopleProviders.h"
 
 #include <QComboBox>
@@ -47,15 +48,14 @@ void fillTrailerChoices(QComboBox* box, ProviderContainer& account, const std::o
     box->setCurrentIndex(std::max(0, box->findData(selectedId.value_or(QString()))));
 }
 
-QCoro::Task<void> storeVehicle(TrucksRepository& repository, std::optional<QString> id, VehicleValues values)
+QCoro::Task<Truck> storeVehicle(TrucksRepository& repository, std::optional<QString> id, VehicleValues values)
 {
     if (id) {
         auto task = repository.updateTruck(*id, std::move(values));
-        co_await std::move(task);
-    } else {
-        auto task = repository.createTruck(std::move(values));
-        co_await std::move(task);
+        co_return co_await std::move(task);
     }
+    auto task = repository.createTruck(std::move(values));
+    co_return co_await std::move(task);
 }
 
 QString vehicleSaveErrorText(const std::exception& error)
@@ -65,9 +65,18 @@ QString vehicleSaveErrorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-void leaveSavedVehicleForm(QWidget* form, AppRouter* router, const QString& message)
+void leaveVehicleForm(QWidget* form, AppRouter* router, const VehicleFormOptions& options, const std::optional<Truck>& saved,
+    const QString& message)
 {
-    showSnackMessage(form->window(), message);
+    if (options.returnsResult) {
+        if (options.onResult)
+            options.onResult(saved);
+        if (router)
+            router->pop();
+        return;
+    }
+    if (!message.isEmpty())
+        showSnackMessage(form->window(), message);
     if (router)
         router->go(QStringLiteral("/transport/fleet"));
 }

@@ -15,6 +15,8 @@ namespace quorvane {
 class AppRouter;
 class ProviderContainer;
 class TrucksRepository;
+struct Truck;
+struct VehicleFormOptions;
 struct VehicleValues;
 
 // The operator and trailer lists of the vehicle forms, refilled whenever the live workers or
@@ -24,12 +26,14 @@ void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::
     const std::optional<QString>& selectedName);
 void fillTrailerChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId);
 
-// Updates the vehicle `id`, or creates one without it.
-QCoro::Task<void> storeVehicle(TrucksRepository& repository, std::optional<QString> id, VehicleValues values);
+// Updates the vehicle `id`, or creates one without it; the vehicle as stored.
+QCoro::Task<Truck> storeVehicle(TrucksRepository& repository, std::optional<QString> id, VehicleValues values);
 // The message of a failed save: an application error's own message, else the failure's text.
 QString vehicleSaveErrorText(const std::exception& error);
-// After a save: the message in the window's message host, which outlives the form, and back to
-// the fleet list.
-void leaveSavedVehicleForm(QWidget* form, AppRouter* router, const QString& message);
+// Where a form goes when it is done, saved (`saved`) or left: a page opened for its result
+// hands over the vehicle or none and closes, silently; otherwise back to the fleet list, with
+// `message` (when there is one) in the window's message host, which outlives the form.
+void leaveVehicleForm(QWidget* form, AppRouter* router, const VehicleFormOptions& options, const std::optional<Truck>& saved,
+    const QString& message = {});
 
 } // namespace quorvane
