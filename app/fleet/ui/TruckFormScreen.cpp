@@ -57,13 +57,6 @@ constexpr TextPair kNumberLabels[] = {{"Height (cm)", "Височина (см)"}
     {"Total permitted weight (kg)", "Допустима обща маса (кг)"},
     {"Technically permitted weight (kg)", "Технически допустима маса (кг)"}};
 
-QComboBox* combo(const char* name)
-{
-    auto* box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
 } // namespace
 
 TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions options, QWidget* parent)
@@ -107,11 +100,9 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
     m_plate = new QLineEdit;
     m_plate->setObjectName(QStringLiteral("vehiclePlateField"));
     addField(m_plateLabel, m_plate);
-    m_category = combo("vehicleCategoryField");
-    m_category->addItem(QString(), QString());
-    m_category->addItem(QString(), QStringLiteral("truck"));
-    m_category->addItem(QString(), QStringLiteral("car"));
-    m_category->addItem(QString(), QStringLiteral("trailer"));
+    // The texts come with the language.
+    m_category = vehicleChoiceBox(u"vehicleCategoryField"_qs,
+        {{QString(), QString()}, {QString(), u"truck"_qs}, {QString(), u"car"_qs}, {QString(), u"trailer"_qs}});
     addField(m_categoryLabel, m_category, 1);
     m_plateError = new QLabel;
     m_plateError->setObjectName(QStringLiteral("vehiclePlateError"));
@@ -134,25 +125,17 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
     m_model = new VehicleModelField(m_account);
     addField(m_modelLabel, m_model, 1);
 
-    m_year = combo("vehicleYearField");
-    m_year->addItem(QString(), QVariant());
-    const int thisYear = m_account ? m_account->clock().now().toLocal().toDateTime().date().year() : QDate::currentDate().year();
-    for (int year = thisYear; year >= 1990; --year)
-        m_year->addItem(QString::number(year), year);
+    m_year = vehicleChoiceBox(u"vehicleYearField"_qs, vehicleYearChoices(QString(), m_account));
     addField(m_yearLabel, m_year);
-    m_operator = combo("vehicleOperatorField");
+    m_operator = vehicleChoiceBox(u"vehicleOperatorField"_qs, {});
     addField(m_operatorLabel, m_operator, 1);
-    m_trailer = combo("vehicleTrailerField");
+    m_trailer = vehicleChoiceBox(u"vehicleTrailerField"_qs, {});
     addField(m_trailerLabel, m_trailer);
-    m_preset = combo("vehiclePresetField");
+    m_preset = vehicleChoiceBox(u"vehiclePresetField"_qs, {});
     addField(m_presetLabel, m_preset, 1);
-    m_emission = combo("vehicleEmissionField");
-    for (EmissionClass value : enumValues<EmissionClass>())
-        m_emission->addItem(QStringLiteral("Euro ") + QString::number(int(value) + 1), int(value));
+    m_emission = vehicleChoiceBox(u"vehicleEmissionField"_qs, emissionClassChoices());
     addField(m_emissionLabel, m_emission);
-    m_axles = combo("vehicleAxlesField");
-    for (AxleCount value : enumValues<AxleCount>())
-        m_axles->addItem(QString::number(int(value) + 2), int(value));
+    m_axles = vehicleChoiceBox(u"vehicleAxlesField"_qs, axleCountChoices(QString()));
     addField(m_axlesLabel, m_axles, 1);
     const char* numberNames[] = {"vehicleHeightField", "vehicleLengthField", "vehicleWidthField",
         "vehicleHeightAboveFrontAxleField", "vehicleMaxAxleLoadField", "vehicleEmptyWeightField",

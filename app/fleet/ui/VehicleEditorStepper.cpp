@@ -416,12 +416,7 @@ QWidget* VehicleEditorStepper::buildDetails()
             });
             children.append(labelled(strings(kModel), model, this));
         }
-        auto* year = new QComboBox(this);
-        year->setObjectName(QStringLiteral("vehicleYearField"));
-        year->addItem(strings(kYearHint), QVariant());
-        const int thisYear = m_account ? m_account->clock().now().toLocal().toDateTime().date().year() : QDate::currentDate().year();
-        for (int value = thisYear; value >= 1990; --value)
-            year->addItem(QString::number(value), value);
+        auto* year = vehicleChoiceBox(u"vehicleYearField"_qs, vehicleYearChoices(strings(kYearHint), m_account), {}, this);
         // A stored year outside the offered range stays offered as itself.
         if (m_state.year && year->findData(int(*m_state.year)) < 0)
             year->addItem(QString::number(*m_state.year), int(*m_state.year));
@@ -432,8 +427,7 @@ QWidget* VehicleEditorStepper::buildDetails()
         });
         children.append(labelled(strings(kYear), year, this));
         if (!m_state.isTrailer() && m_account) {
-            m_operator = new QComboBox(this);
-            m_operator->setObjectName(QStringLiteral("vehicleOperatorField"));
+            m_operator = vehicleChoiceBox(u"vehicleOperatorField"_qs, {}, {}, this);
             fillOperatorChoices(m_operator, *m_account, m_state.operatorId, m_state.operatorName);
             connect(m_operator, &QComboBox::activated, this, [this] {
                 const QString id = m_operator->currentData().toString();
@@ -441,8 +435,7 @@ QWidget* VehicleEditorStepper::buildDetails()
                 m_state.operatorName = id.isEmpty() ? std::nullopt : std::optional(m_operator->currentText());
             });
             children.append(labelled(strings(kOperator), m_operator, this));
-            m_trailer = new QComboBox(this);
-            m_trailer->setObjectName(QStringLiteral("vehicleTrailerField"));
+            m_trailer = vehicleChoiceBox(u"vehicleTrailerField"_qs, {}, {}, this);
             fillTrailerChoices(m_trailer, *m_account, m_state.trailerId);
             connect(m_trailer, &QComboBox::activated, this, [this] {
                 const QString id = m_trailer->currentData().toString();
@@ -532,22 +525,15 @@ QWidget* VehicleEditorStepper::buildTechnical()
     auto* other = new QWidget(body);
     auto* otherLayout = new QVBoxLayout(other);
     if (!trailer) {
-        auto* emission = new QComboBox(other);
-        emission->setObjectName(QStringLiteral("vehicleEmissionField"));
-        for (EmissionClass value : enumValues<EmissionClass>())
-            emission->addItem(QStringLiteral("Euro ") + storedValue(value).mid(4).toUpper(), int(value));
-        emission->setCurrentIndex(emission->findData(int(m_state.technical.emissionClass)));
+        auto* emission =
+            vehicleChoiceBox(u"vehicleEmissionField"_qs, emissionClassChoices(), int(m_state.technical.emissionClass), other);
         connect(emission, &QComboBox::activated, this, [this, emission] {
             m_state.technical.emissionClass = EmissionClass(emission->currentData().toInt());
             scheduleRebuild();
         });
         otherLayout->addWidget(labelled(strings(kEmission), emission, other));
     }
-    auto* axles = new QComboBox(other);
-    axles->setObjectName(QStringLiteral("vehicleAxlesField"));
-    for (AxleCount value : enumValues<AxleCount>())
-        axles->addItem(QString::number(int(value) + 2) + strings(kAxlesSuffix), int(value));
-    axles->setCurrentIndex(axles->findData(int(m_state.technical.axleCount)));
+    auto* axles = vehicleChoiceBox(u"vehicleAxlesField"_qs, axleCountChoices(strings(kAxlesSuffix)), int(m_state.technical.axleCount), other);
     connect(axles, &QComboBox::activated, this, [this, axles] {
         m_state.technical.axleCount = AxleCount(axles->currentData().toInt());
         scheduleRebuild();

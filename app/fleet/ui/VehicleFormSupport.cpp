@@ -14,6 +14,42 @@
 
 namespace quorvane {
 
+QComboBox* vehicleChoiceBox(const QString& objectName, const QList<VehicleChoice>& choices, const QVariant& current,
+    QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(objectName);
+    for (const VehicleChoice& choice : choices)
+        box->addItem(choice.text, choice.value);
+    box->setCurrentIndex(std::max(0, current.isValid() ? box->findData(current) : 0));
+    return box;
+}
+
+QList<VehicleChoice> vehicleYearChoices(const QString& hint, ProviderContainer* account)
+{
+    const int thisYear = account ? account->clock().now().toLocal().toDateTime().date().year() : QDate::currentDate().year();
+    QList<VehicleChoice> choices{{hint, QVariant()}};
+    for (int year = thisYear; year >= 1990; --year)
+        choices.append({QString::number(year), year});
+    return choices;
+}
+
+QList<VehicleChoice> emissionClassChoices()
+{
+    QList<VehicleChoice> choices;
+    for (EmissionClass value : enumValues<EmissionClass>())
+        choices.append({QStringLiteral("Euro ") + QString::number(int(value) + 1), int(value)});
+    return choices;
+}
+
+QList<VehicleChoice> axleCountChoices(const QString& suffix)
+{
+    QList<VehicleChoice> choices;
+    for (AxleCount value : enumValues<AxleCount>())
+        choices.append({QString::number(int(value) + 2) + suffix, int(value)});
+    return choices;
+}
+
 void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId,
     const std::optional<QString>& selectedName)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <exception>
 #include <optional>
@@ -18,6 +20,22 @@ class TrucksRepository;
 struct Truck;
 struct VehicleFormOptions;
 struct VehicleValues;
+
+struct VehicleChoice {
+    QString text;
+    QVariant value;
+};
+
+// A choice box of the vehicle forms, named for tests, holding `choices` with the one of value
+// `current` selected (the first when none has it).
+QComboBox* vehicleChoiceBox(const QString& objectName, const QList<VehicleChoice>& choices, const QVariant& current = {},
+    QWidget* parent = nullptr);
+// `hint` without a value, then this year (by the account's clock) down to 1990.
+QList<VehicleChoice> vehicleYearChoices(const QString& hint, ProviderContainer* account);
+// "Euro 1" to "Euro 6", valued by the enumeration's number.
+QList<VehicleChoice> emissionClassChoices();
+// "2" to "5" followed by `suffix`, valued by the enumeration's number.
+QList<VehicleChoice> axleCountChoices(const QString& suffix);
 
 // The operator and trailer lists of the vehicle forms, refilled whenever the live workers or
 // trailers change. A failed or loading list offers only "Unassigned" / "No trailer" and the
