@@ -207,7 +207,7 @@ QCoro::Task<void> PersonalSectionView::save()
     m_save->setEnabled(true);
     if (failure) {
         if (MessageHost* host = MessageHost::of(this))
-            host->showMessage(strings({"Failed to update profile", "Профилът не беше обновен"}) + QStringLiteral("\n") + *failure,
+            host->showMessage(strings({"Failed to update profile", "Неуспешно актуализиране на профила"}) + QStringLiteral("\n") + *failure,
                 MessageHost::Tone::error);
         onState();
         co_return;
