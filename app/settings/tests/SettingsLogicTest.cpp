@@ -2,6 +2,7 @@
 // search index and its matching, the card summaries, and the save status on a manual clock.
 
 #include "core/auth/AccountError.h"
+#include "settings/shell/BankAccountRules.h"
 #include "settings/shell/PersonalProfileRules.h"
 #include "settings/shell/SettingsSaveStatusNotifier.h"
 #include "settings/shell/SettingsSections.h"
@@ -115,6 +116,46 @@ TEST(SettingsLogicTest, PersonalProfileFieldChecks)
     EXPECT_FALSE(validateProfilePhone(QString()));
     EXPECT_FALSE(validateProfilePhone(QString(20, u'1')));
     EXPECT_TRUE(validateProfilePhone(QString(21, u'1')));
+}
+
+TEST(SettingsLogicTest, BankAccountDialogRules)
+{
+    const QStringList& options = bankAccountCurrencyOptions();
+    ASSERT_EQ(options.size(), 33);
+    EXPECT_EQ(options[0], u"EUR - Euro"_qs);
+    EXPECT_TRUE(isCurrencySeparator(options[1]));
+    EXPECT_EQ(options.last(), u"ZAR - South African Rand"_qs);
+    // The entry an account opens on: its own, EUR for a currency not in the list, none without one.
+    const std::pair<std::optional<QString>, std::optional<QString>> opens[] = {{u"USD"_qs, u"USD - US Dollar"_qs},
+        {u"BGN"_qs, u"EUR - Euro"_qs}, {u"EUR"_qs, u"EUR - Euro"_qs}, {std::nullopt, std::nullopt}};
+    for (const auto& [currency, option] : opens)
+        EXPECT_EQ(initialCurrencyOption(currency), option) << currency.value_or(u"none"_qs).toStdString();
+
+    const std::pair<QString, QString> codes[] = {{u"BG80 BNBG 9661 1020 3456 78"_qs, u"BG80BNBG96611020345678"_qs},
+        {u"unCRbgsf"_qs, u"CR"_qs}, {u"FINV-BG/SF"_qs, u"FINVBGSF"_qs}, {QString(), QString()}};
+    for (const auto& [typed, kept] : codes)
+        EXPECT_EQ(bankCodeCharacters(typed), kept) << typed.toStdString();
+
+    // A new account: an empty id, the name as typed, empty codes and no currency: absent.
+    const BankAccount added = bankAccountFromDialog(std::nullopt, {u"  "_qs, QString(), QString(), std::nullopt});
+    EXPECT_EQ(added.id, QString());
+    EXPECT_EQ(added.bankName, u"  "_qs);
+    EXPECT_FALSE(added.swiftCode || added.iban || added.currency);
+    // An edit keeps the id and times; an emptied SWIFT code becomes absent; the separator is no currency.
+    BankAccount stored;
+    stored.id = u"acc-1"_qs;
+    stored.bankName = u"First Investment Bank"_qs;
+    stored.swiftCode = u"FINVBGSF"_qs;
+    stored.currency = u"BGN"_qs;
+    stored.createdAt = Instant::nowUtc();
+    const BankAccount edited = bankAccountFromDialog(stored, {u"Fibank"_qs, QString(), u"BG80BNBG96611020345678"_qs, u"USD - US Dollar"_qs});
+    EXPECT_EQ(edited.id, u"acc-1"_qs);
+    EXPECT_EQ(edited.createdAt, stored.createdAt);
+    EXPECT_EQ(edited.bankName, u"Fibank"_qs);
+    EXPECT_FALSE(edited.swiftCode);
+    EXPECT_EQ(edited.iban, u"BG80BNBG96611020345678"_qs);
+    EXPECT_EQ(edited.currency, u"USD"_qs);
+    EXPECT_FALSE(bankAccountFromDialog(stored, {u"Fibank"_qs, QString(), QString(), options[1]}).currency);
 }
 
 // An action that ends when the test says so.

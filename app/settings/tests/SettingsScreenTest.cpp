@@ -2,6 +2,7 @@
 // from the sidebar, the hub and search, the anchors, the company and bank-account views with
 // their live data, and pictures of every section in both themes and both languages.
 
+#include "core/ui/MessageHost.h"
 #include "settings/tests/SettingsScreenFixture.h"
 
 namespace quorvane {
@@ -387,6 +388,93 @@ TEST_F(SettingsScreenTest, CompanySetUpCardPictures)
     EXPECT_EQ(testing::child<QLabel>(screen, "vatSetupNumberError")->text(), u"Invalid VAT format (e.g. NL123456789B01)"_qs);
     EXPECT_FALSE(testing::child<VatSetupForm>(screen, "vatSetupForm")->isSaving());
     picture(container, {{SettingsSection::company, "company-setup", true}, {SettingsSection::company, "company-setup", false}});
+}
+
+// The owner's bank accounts through the dialog: an edit keeps the account (codes keep A to Z and 0
+// to 9 only, an emptied code is absent, the card then says "Not provided"), an add needs a bank
+// name, a failed save says why, a delete asks first; pictures of the dialog in each theme and language.
+TEST_F(SettingsScreenTest, BankAccountsAreEditedAddedAndDeletedThroughTheDialog)
+{
+    seedCompanyData();
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 800));
+    auto* messages = new MessageHost(window.get());
+    SettingsScreen* screen = showSection(container, SettingsSection::billing, *window);
+    const auto dialog = [&] { return window->findChild<QDialog*>(u"bankAccountDialog"_qs); };
+    const auto message = [&] { return messages->currentText(); };
+    const auto stored = [&] { return runTask(BankAccountRepository(*client).getBankAccounts()); };
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"editBankAccount"_qs) != nullptr; }));
+    EXPECT_EQ(testing::child<QLabel>(screen, "bankAccountSwift")->text(), u"FINVBGSF"_qs);
+
+    // Pictures of the edit dialog, opened anew for each theme and language.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        testing::click(screen->findChild<QWidget*>(u"editBankAccount"_qs));
+        ASSERT_TRUE(testing::eventually([&] { return dialog() && dialog()->isVisible(); }));
+        QTest::qWait(30);
+        EXPECT_TRUE(dialog()->grab().save(QDir(testing::screenshotDir()).filePath(u"settings-bank-account-dialog-"_qs + suffix + u".png"_qs)));
+        dialog()->reject();
+        ASSERT_TRUE(testing::eventually([&] { return !dialog(); }));
+    });
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"editBankAccount"_qs) != nullptr; }));
+
+    testing::click(screen->findChild<QWidget*>(u"editBankAccount"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(testing::child<QComboBox>(dialog(), "currencyField")->currentText(), u"EUR - Euro"_qs);
+    auto* swift = testing::child<QLineEdit>(dialog(), "swiftField");
+    swift->clear();
+    QTest::keyClicks(swift, u"unCR bgsf"_qs);
+    EXPECT_EQ(swift->text(), u"CR"_qs) << "lower-case letters and blanks are dropped";
+    swift->clear();
+    auto* currency = testing::child<QComboBox>(dialog(), "currencyField");
+    currency->setCurrentIndex(currency->findText(u"USD - US Dollar"_qs));
+    testing::click(testing::child(dialog(), "bankAccountSave"));
+    ASSERT_TRUE(testing::eventually([&] { return message() == u"Bank account updated successfully"_qs; })) << message().toStdString();
+    QList<BankAccount> accounts = stored();
+    ASSERT_EQ(accounts.size(), 1);
+    EXPECT_FALSE(accounts[0].swiftCode.has_value());
+    EXPECT_EQ(accounts[0].currency, u"USD"_qs);
+    EXPECT_EQ(accounts[0].iban, u"BG80BNBG96611020345678"_qs);
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* code = screen->findChild<QLabel*>(u"bankAccountSwift"_qs);
+        return code && code->text() == u"Not provided"_qs;
+    }));
+
+    // Adding needs a bank name; without a currency none is stored.
+    testing::click(testing::child(screen, "addBankAccount"));
+    ASSERT_TRUE(testing::eventually([&] { return dialog() != nullptr; }));
+    testing::click(testing::child(dialog(), "bankAccountSave"));
+    EXPECT_TRUE(testing::child(dialog(), "bankNameError")->isVisible());
+    EXPECT_TRUE(dialog()->isVisible());
+    testing::child<QLineEdit>(dialog(), "bankNameField")->setText(u"Postbank"_qs);
+    testing::click(testing::child(dialog(), "bankAccountSave"));
+    ASSERT_TRUE(testing::eventually([&] { return message() == u"Bank account added successfully"_qs; })) << message().toStdString();
+    accounts = stored();
+    ASSERT_EQ(accounts.size(), 2);
+    const auto added = std::find_if(accounts.begin(), accounts.end(), [](const BankAccount& a) { return a.bankName == u"Postbank"_qs; });
+    ASSERT_NE(added, accounts.end());
+    EXPECT_FALSE(added->currency || added->iban || added->swiftCode);
+
+    // A refused save says why.
+    seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/bank_accounts"}, {"status", 500},
+        {"code", "XX000"}, {"message", "accounts down"}, {"times", 1}});
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChildren<QWidget*>(u"editBankAccount"_qs).size() == 2; }));
+    testing::click(screen->findChildren<QWidget*>(u"editBankAccount"_qs).first());
+    ASSERT_TRUE(testing::eventually([&] { return dialog() != nullptr; }));
+    testing::click(testing::child(dialog(), "bankAccountSave"));
+    ASSERT_TRUE(testing::eventually([&] { return message().startsWith(u"Error: "_qs) && message().endsWith(u"Failed to update bank account: accounts down"_qs); })) << message().toStdString();
+    seed.clearFaults();
+
+    // Deleting asks first.
+    ASSERT_TRUE(testing::eventually([&] { return testing::child(screen, "bankAccountsRetry") != nullptr; }));
+    testing::click(testing::child(screen, "bankAccountsRetry"));
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChildren<QWidget*>(u"deleteBankAccount"_qs).size() == 2; }));
+    testing::click(screen->findChildren<QWidget*>(u"deleteBankAccount"_qs).first());
+    ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"confirmSheetConfirm"_qs) != nullptr; }));
+    testing::click(window->findChild<QWidget*>(u"confirmSheetConfirm"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return message() == u"Bank account deleted successfully"_qs; })) << message().toStdString();
+    EXPECT_EQ(stored().size(), 1u);
 }
 
 } // namespace

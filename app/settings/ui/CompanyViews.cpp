@@ -3,16 +3,19 @@
 #include "core/auth/AccountError.h"
 #include "core/data/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
+#include "settings/shell/BankAccountRules.h"
 #include "settings/ui/PictureViews.h"
 #include "settings/ui/SettingsWidgets.h"
 #include "settings/ui/VatSetupForm.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -30,7 +33,7 @@ namespace {
 void showMessage(QWidget* context, const QString& text, bool failure)
 {
     if (MessageHost* host = MessageHost::of(context))
-        host->showMessage(text, failure ? MessageHost::Tone::error : MessageHost::Tone::floating);
+        host->showMessage(text, failure ? MessageHost::Tone::error : MessageHost::Tone::primary);
 }
 
 bool ownerFlag(ProviderContainer& account)
@@ -223,46 +226,211 @@ bool BankAccountsView::isOwner() const
 
 namespace {
 
-// The add dialog: bank name (required), IBAN, SWIFT and currency.
-QCoro::Task<std::optional<BankAccount>> showBankAccountDialog(QWidget* context)
+constexpr char16_t kBankGlyph = 0xe84f;
+constexpr char16_t kCodeGlyph = 0xe8b0;
+
+namespace bankTexts {
+constexpr TextPair addAccount{"Add Bank Account", "Добави банкова сметка"};
+constexpr TextPair editAccount{"Edit Bank Account", "Редактирай банкова сметка"};
+constexpr TextPair swiftLabel{"BIC/SWIFT Code", "BIC/SWIFT код"};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair error{"Error: ", "Грешка: "};
+} // namespace bankTexts
+
+QLabel* fieldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+// The IBAN and BIC/SWIFT inputs keep only A to Z and 0 to 9 of what is typed or pasted.
+QLineEdit* bankCodeField(const QString& objectName, const QString& value, const QString& hint, QWidget* parent)
+{
+    auto* field = new QLineEdit(value, parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(hint);
+    field->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+        const QString kept = bankCodeCharacters(text);
+        if (kept == text)
+            return;
+        const int cursor = bankCodeCharacters(text.left(field->cursorPosition())).size();
+        field->setText(kept);
+        field->setCursorPosition(cursor);
+    });
+    return field;
+}
+
+// The add and edit dialog: bank name (required), BIC/SWIFT, IBAN and a currency from the fixed list.
+QCoro::Task<std::optional<BankAccount>> showBankAccountDialog(QWidget* context, std::optional<BankAccount> editing)
 {
     const AppStrings& strings = AppStrings::of(context);
+    const AppTheme& theme = themeOf(context);
     auto* dialog = new QDialog(context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("bankAccountDialog"));
-    dialog->setWindowTitle(strings({"Add Bank Account", "Добавяне на банкова сметка"}));
+    dialog->setWindowTitle(strings(editing ? bankTexts::editAccount : bankTexts::addAccount));
+    dialog->setMaximumWidth(480);
+    dialog->setMinimumWidth(420);
     auto* layout = new QVBoxLayout(dialog);
-    auto* form = new QFormLayout;
-    auto* bank = new QLineEdit(dialog);
+    layout->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(settingsIconLabel(kBankGlyph, 24, theme.scheme.primary, dialog), 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    QLabel* title = settingsTitleLabel(strings(editing ? bankTexts::editAccount : bankTexts::addAccount), 17, dialog);
+    title->setObjectName(QStringLiteral("bankAccountDialogTitle"));
+    titles->addWidget(title);
+    titles->addWidget(settingsMutedLabel(strings(editing ? TextPair{"Update your bank account details", "Актуализирайте данните на банковата сметка"}
+                                                        : TextPair{"Enter your bank account details", "Въведете данните на банковата сметка"}),
+        dialog));
+    header->addLayout(titles, 1);
+    QToolButton* close = iconToolButton(QStringLiteral("bankAccountClose"), materialIcon::close, theme.scheme.onSurfaceVariant,
+        strings({"Cancel", "Отказ"}), dialog);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    header->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(header);
+    auto* line = new QFrame(dialog);
+    line->setFrameShape(QFrame::HLine);
+    layout->addWidget(line);
+
+    auto* nameLabel = fieldLabel(strings({"Bank Name", "Име на банката"}) + QStringLiteral(" <span style=\"color: %1;\">*</span>")
+                                                                               .arg(cssColor(theme.scheme.error)),
+        dialog);
+    nameLabel->setTextFormat(Qt::RichText);
+    layout->addWidget(nameLabel);
+    auto* bank = new QLineEdit(editing ? editing->bankName : QString(), dialog);
     bank->setObjectName(QStringLiteral("bankNameField"));
-    auto* iban = new QLineEdit(dialog);
-    iban->setObjectName(QStringLiteral("ibanField"));
-    auto* swift = new QLineEdit(dialog);
-    swift->setObjectName(QStringLiteral("swiftField"));
-    auto* currency = new QLineEdit(QStringLiteral("EUR"), dialog);
+    bank->setPlaceholderText(strings({"Enter bank name", "Въведете име на банката"}));
+    layout->addWidget(bank);
+    QLabel* nameError = settingsMutedLabel(strings({"Please enter a bank name", "Моля, въведете име на банка"}), dialog);
+    nameError->setObjectName(QStringLiteral("bankNameError"));
+    nameError->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+    nameError->hide();
+    layout->addWidget(nameError);
+
+    layout->addWidget(fieldLabel(strings(bankTexts::swiftLabel), dialog));
+    QLineEdit* swift = bankCodeField(QStringLiteral("swiftField"), editing ? editing->swiftCode.value_or(QString()) : QString(),
+        strings({"Enter BIC/SWIFT code", "Въведете BIC/SWIFT код"}), dialog);
+    layout->addWidget(swift);
+    layout->addWidget(fieldLabel(QStringLiteral("IBAN"), dialog));
+    QLineEdit* iban = bankCodeField(QStringLiteral("ibanField"), editing ? editing->iban.value_or(QString()) : QString(),
+        strings({"Enter IBAN", "Въведете IBAN"}), dialog);
+    layout->addWidget(iban);
+
+    layout->addWidget(fieldLabel(strings({"Currency", "Валута"}), dialog));
+    auto* currency = new QComboBox(dialog);
     currency->setObjectName(QStringLiteral("currencyField"));
-    form->addRow(strings({"Bank Name", "Име на банката"}), bank);
-    form->addRow(QStringLiteral("IBAN"), iban);
-    form->addRow(QStringLiteral("SWIFT"), swift);
-    form->addRow(strings({"Currency", "Валута"}), currency);
-    layout->addLayout(form);
+    currency->setPlaceholderText(strings({"Select a currency", "Изберете валута"}));
+    for (const QString& option : bankAccountCurrencyOptions()) {
+        // The separator entry is a thin line that cannot be chosen.
+        if (isCurrencySeparator(option))
+            currency->insertSeparator(currency->count());
+        else
+            currency->addItem(option, option);
+    }
+    const std::optional<QString> initial = editing ? initialCurrencyOption(editing->currency) : std::nullopt;
+    currency->setCurrentIndex(initial ? currency->findData(*initial) : -1);
+    layout->addWidget(currency);
+
+    auto* lower = new QFrame(dialog);
+    lower->setFrameShape(QFrame::HLine);
+    layout->addWidget(lower);
     addDialogFooter(dialog, layout, QStringLiteral("bankAccountCancel"), strings({"Cancel", "Отказ"}),
-        QStringLiteral("bankAccountSave"), strings({"Save", "Запази"}));
-    auto values = std::make_shared<BankAccount>();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [=] {
-        values->bankName = bank->text().trimmed();
-        const auto optional = [](const QString& text) {
-            const QString t = text.trimmed();
-            return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-        };
-        values->iban = optional(iban->text().remove(QLatin1Char(' ')).toUpper());
-        values->swiftCode = optional(swift->text().toUpper());
-        values->currency = optional(currency->text().toUpper());
+        QStringLiteral("bankAccountSave"),
+        strings(editing ? TextPair{"Save Changes", "Запази промените"} : TextPair{"Add Account", "Добави сметка"}));
+    // The footer's save button accepts; an empty bank name keeps the dialog open with its message.
+    auto* save = dialog->findChild<QPushButton*>(QStringLiteral("bankAccountSave"));
+    QObject::disconnect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto result = std::make_shared<std::optional<BankAccount>>();
+    QObject::connect(save, &QPushButton::clicked, dialog, [=] {
+        if (bank->text().isEmpty()) {
+            nameError->show();
+            return;
+        }
+        const QVariant chosen = currency->currentData();
+        *result = bankAccountFromDialog(editing, {bank->text(), swift->text(), iban->text(),
+                                                     chosen.isValid() ? std::optional<QString>(chosen.toString()) : std::nullopt});
+        dialog->accept();
     });
-    const int result = co_await openAndAwait(dialog);
-    if (result != QDialog::Accepted || values->bankName.isEmpty())
-        co_return std::nullopt;
-    co_return *values;
+    bank->setFocus();
+    co_await openAndAwait(dialog);
+    co_return *result;
+}
+
+// Adds or edits through the dialog and says how it went while `panel` is on screen.
+QCoro::Task<void> editBankAccountInDialog(QPointer<QWidget> panel, BankAccountsController& controller,
+    std::optional<BankAccount> editing)
+{
+    auto ask = showBankAccountDialog(panel, editing);
+    const std::optional<BankAccount> account = co_await std::move(ask);
+    if (!account || !panel)
+        co_return;
+    try {
+        auto write = editing ? controller.updateBankAccount(*account) : controller.addBankAccount(*account);
+        co_await std::move(write);
+        if (panel)
+            showMessage(panel,
+                AppStrings::of(panel)(editing ? TextPair{"Bank account updated successfully", "Банковата сметка е актуализирана успешно"}
+                                              : TextPair{"Bank account added successfully", "Банковата сметка е добавена успешно"}),
+                false);
+    } catch (...) {
+        if (panel)
+            showMessage(panel, AppStrings::of(panel)(bankTexts::error) + failureText(std::current_exception()), true);
+    }
+}
+
+QCoro::Task<void> deleteBankAccountAfterConfirm(QPointer<QWidget> panel, BankAccountsController& controller, QString id)
+{
+    const AppStrings& strings = AppStrings::of(panel);
+    auto ask = showConfirmDialog(panel, strings({"Delete Bank Account", "Изтрий банкова сметка"}),
+        strings({"Are you sure you want to delete this bank account?", "Сигурни ли сте, че искате да изтриете тази банкова сметка?"}),
+        strings(bankTexts::remove));
+    const std::optional<bool> confirmed = co_await std::move(ask);
+    if (!panel || confirmed != true)
+        co_return;
+    try {
+        auto write = controller.deleteBankAccount(id);
+        co_await std::move(write);
+        if (panel)
+            showMessage(panel, AppStrings::of(panel)({"Bank account deleted successfully", "Банковата сметка е изтрита успешно"}), false);
+    } catch (...) {
+        if (panel)
+            showMessage(panel, AppStrings::of(panel)(bankTexts::error) + failureText(std::current_exception()), true);
+    }
+}
+
+// One row of a bank-account card: an icon tile beside the label with the value, or "Not provided".
+QWidget* bankValueRow(char16_t icon, const QString& label, const std::optional<QString>& value, bool monospace,
+    const QString& valueName, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(settingsIconLabel(icon, 18, theme.scheme.onSurfaceVariant, row), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(settingsMutedLabel(label, row));
+    const bool present = value && !value->isEmpty();
+    auto* text = new QLabel(present ? *value : strings({"Not provided", "Не е предоставено"}), row);
+    text->setObjectName(valueName);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont font = text->font();
+    if (present && monospace)
+        font.setFamily(QStringLiteral("monospace"));
+    font.setItalic(!present);
+    text->setFont(font);
+    if (!present)
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    texts->addWidget(text);
+    layout->addLayout(texts, 1);
+    return row;
 }
 
 } // namespace
@@ -272,31 +440,27 @@ void BankAccountsView::rebuild()
     QVBoxLayout* column = replaceSettingsBody(this, m_body);
     column->setSpacing(12);
     const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
     BankAccountsController& controller = m_account.read(bankAccountsControllerProvider);
     const BankAccountsState& state = controller.state();
     const bool owner = isOwner();
-    QPointer<BankAccountsView> self(this);
+    QPointer<QWidget> self(this);
+    const auto edit = [self, &controller](std::optional<BankAccount> account) {
+        startOwnedTask(self.data(), QStringLiteral("bankAccountEdit"),
+            [self, &controller, account] { return editBankAccountInDialog(self, controller, account); });
+    };
+    const auto centred = [this](QLabel* label) {
+        label->setAlignment(Qt::AlignHCenter);
+        label->setWordWrap(true);
+        return label;
+    };
 
     auto* top = new QHBoxLayout;
     top->addWidget(settingsTitleLabel(strings({"Bank Accounts", "Банкови сметки"}), 17, m_body), 1);
-    if (owner) {
-        auto* add = variantButton(QStringLiteral("addBankAccount"), strings({"Add Bank Account", "Добавяне на банкова сметка"}),
-            "filled", m_body);
-        connect(add, &QPushButton::clicked, this, [self, &controller] {
-            startOwnedTask(self.data(), QStringLiteral("bankAccountAdd"), [self, &controller]() -> QCoro::Task<void> {
-                const std::optional<BankAccount> account = co_await showBankAccountDialog(self);
-                if (!account || !self)
-                    co_return;
-                try {
-                    co_await controller.addBankAccount(*account);
-                    if (self)
-                        showMessage(self, AppStrings::of(self)({"Bank account added", "Банковата сметка е добавена"}), false);
-                } catch (const std::exception& error) {
-                    if (self)
-                        showMessage(self, QString::fromUtf8(error.what()), true);
-                }
-            });
-        });
+    if (owner && state.accounts && !state.isLoading && !state.errorMessage && !state.isEmpty) {
+        auto* add = variantButton(QStringLiteral("addBankAccount"), strings({"Add New", "Добави нова"}), "filled", m_body);
+        add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
+        connect(add, &QPushButton::clicked, this, [edit] { edit(std::nullopt); });
         top->addWidget(add);
     }
     column->addLayout(top);
@@ -304,55 +468,79 @@ void BankAccountsView::rebuild()
     if (state.isLoading) {
         column->addWidget(settingsMutedLabel(strings({"Loading", "Зареждане"}), m_body));
     } else if (state.errorMessage) {
-        QLabel* message = settingsMutedLabel(*state.errorMessage, m_body);
+        column->addWidget(settingsIconLabel(materialIcon::errorOutline, 40, theme.scheme.error, m_body), 0, Qt::AlignHCenter);
+        column->addWidget(centred(settingsTitleLabel(strings({"Error loading bank accounts", "Грешка при зареждане на банковите сметки"}),
+            15, m_body)));
+        QLabel* message = centred(settingsMutedLabel(*state.errorMessage, m_body));
         message->setObjectName(QStringLiteral("bankAccountsError"));
         column->addWidget(message);
-        auto* retry = variantButton(QStringLiteral("bankAccountsRetry"), strings({"Retry", "Опитай пак"}), "outlined", m_body);
-        connect(retry, &QPushButton::clicked, this, [&controller] { controller.load(); });
-        column->addWidget(retry, 0, Qt::AlignLeft);
+        auto* retry = variantButton(QStringLiteral("bankAccountsRetry"), strings({"Retry", "Опитай отново"}), "outlined", m_body);
+        retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
+        connect(retry, &QPushButton::clicked, this, [&controller] { startOwnedTask(&controller, QStringLiteral("bankAccountsLoad"), [&controller] { return controller.load(); }); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
     } else if (state.isEmpty) {
-        QLabel* empty = settingsMutedLabel(strings({"No bank accounts", "Няма банкови сметки"}), m_body);
+        column->addWidget(settingsIconLabel(kBankGlyph, 40, theme.scheme.onSurfaceVariant, m_body), 0, Qt::AlignHCenter);
+        QLabel* empty = centred(settingsTitleLabel(strings({"No Bank Accounts", "Няма банкови сметки"}), 15, m_body));
         empty->setObjectName(QStringLiteral("bankAccountsEmpty"));
         column->addWidget(empty);
+        column->addWidget(centred(settingsMutedLabel(strings({"Add your bank account details to include them in your invoices and financial documents.",
+                                                              "Добавете данните на банковата си сметка, за да ги включите във фактурите и финансовите документи."}),
+            m_body)));
+        if (owner) {
+            auto* add = variantButton(QStringLiteral("addBankAccount"), strings(bankTexts::addAccount), "filled", m_body);
+            add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
+            connect(add, &QPushButton::clicked, this, [edit] { edit(std::nullopt); });
+            column->addWidget(add, 0, Qt::AlignHCenter);
+        }
     } else if (state.accounts) {
         for (const BankAccount& account : *state.accounts) {
             QFrame* card = settingsCard(m_body, QStringLiteral("bankAccountCard"));
-            auto* cardLayout = new QHBoxLayout(card);
-            cardLayout->setContentsMargins(16, 12, 16, 12);
-            cardLayout->addWidget(settingsIconLabel(materialIcon::payments, 24, themeOf(this).scheme.primary, card));
-            auto* texts = new QVBoxLayout;
-            texts->addWidget(settingsTitleLabel(account.bankName, 15, card));
-            QStringList details;
-            if (account.iban)
-                details << QStringLiteral("IBAN: ") + *account.iban;
-            if (account.swiftCode)
-                details << QStringLiteral("SWIFT: ") + *account.swiftCode;
-            if (account.currency)
-                details << *account.currency;
-            texts->addWidget(settingsMutedLabel(details.join(QStringLiteral("  ·  ")), card));
-            cardLayout->addLayout(texts, 1);
-            if (owner) {
-                auto* remove = iconToolButton(QStringLiteral("deleteBankAccount"), materialIcon::deleteOutline,
-                    themeOf(this).scheme.error, strings({"Delete", "Изтрий"}), card);
-                const QString id = account.id;
-                connect(remove, &QToolButton::clicked, this, [self, &controller, id] {
-                    startOwnedTask(self.data(), QStringLiteral("bankAccountDelete"), [self, &controller, id]() -> QCoro::Task<void> {
-                        const AppStrings& s = AppStrings::of(self);
-                        const std::optional<bool> confirmed = co_await showConfirmDialog(self, s({"Delete Bank Account", "Изтриване на банкова сметка"}),
-                            s({"Are you sure you want to delete this bank account?", "Сигурни ли сте, че искате да изтриете тази банкова сметка?"}),
-                            s({"Delete", "Изтрий"}));
-                        if (!self || confirmed != true)
-                            co_return;
-                        try {
-                            co_await controller.deleteBankAccount(id);
-                        } catch (const std::exception& error) {
-                            if (self)
-                                showMessage(self, QString::fromUtf8(error.what()), true);
-                        }
-                    });
-                });
-                cardLayout->addWidget(remove);
+            auto* cardLayout = new QVBoxLayout(card);
+            cardLayout->setContentsMargins(0, 0, 0, 12);
+            auto* head = new QFrame(card);
+            head->setObjectName(QStringLiteral("bankAccountCardHeader"));
+            QColor tint = theme.scheme.primary;
+            tint.setAlphaF(0.08);
+            head->setStyleSheet(QStringLiteral("QFrame#bankAccountCardHeader { background: %1; border-top-left-radius: 8px; "
+                                               "border-top-right-radius: 8px; }")
+                                    .arg(cssColor(tint)));
+            auto* headRow = new QHBoxLayout(head);
+            headRow->setContentsMargins(16, 10, 8, 10);
+            headRow->addWidget(settingsIconLabel(kBankGlyph, 22, theme.scheme.primary, head));
+            QLabel* name = settingsTitleLabel(account.bankName, 15, head);
+            name->setObjectName(QStringLiteral("bankAccountName"));
+            headRow->addWidget(name, 1);
+            if (account.currency && !account.currency->isEmpty()) {
+                auto* badge = new QLabel(*account.currency, head);
+                badge->setObjectName(QStringLiteral("bankAccountCurrency"));
+                badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px;")
+                                         .arg(cssColor(theme.scheme.primaryContainer), cssColor(theme.scheme.onPrimaryContainer)));
+                badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                headRow->addWidget(badge, 0, Qt::AlignVCenter);
             }
+            if (owner) {
+                QToolButton* change = iconToolButton(QStringLiteral("editBankAccount"), materialIcon::edit, theme.scheme.primary,
+                    strings(bankTexts::edit), head);
+                connect(change, &QToolButton::clicked, this, [edit, account] { edit(account); });
+                headRow->addWidget(change);
+                QToolButton* drop = iconToolButton(QStringLiteral("deleteBankAccount"), materialIcon::deleteOutline,
+                    theme.scheme.error, strings(bankTexts::remove), head);
+                const QString id = account.id;
+                connect(drop, &QToolButton::clicked, this, [self, &controller, id] {
+                    startOwnedTask(self.data(), QStringLiteral("bankAccountDelete"),
+                        [self, &controller, id] { return deleteBankAccountAfterConfirm(self, controller, id); });
+                });
+                headRow->addWidget(drop);
+            }
+            cardLayout->addWidget(head);
+            auto* body = new QVBoxLayout;
+            body->setContentsMargins(16, 4, 16, 0);
+            body->setSpacing(10);
+            body->addWidget(bankValueRow(kCodeGlyph, strings(bankTexts::swiftLabel), account.swiftCode, false,
+                QStringLiteral("bankAccountSwift"), card));
+            body->addWidget(bankValueRow(materialIcon::payments, QStringLiteral("IBAN"), account.iban, true,
+                QStringLiteral("bankAccountIban"), card));
+            cardLayout->addLayout(body);
             column->addWidget(card);
         }
     }
