@@ -78,36 +78,4 @@ LabelChanges labelChanges(const QList<CustomerLabel>& before, const QList<Custom
     return changes;
 }
 
-QCoro::Task<void> syncCustomerLabels(CustomerLabelsRepository& repository, QString customerId,
-    QList<CustomerLabel> before, QList<CustomerLabel> selected, std::function<void(std::exception_ptr)> onFailure)
-{
-    const LabelChanges changes = labelChanges(before, selected);
-    const auto failed = [&onFailure](std::exception_ptr error) {
-        if (onFailure)
-            onFailure(error);
-    };
-    for (const QString& id : changes.removals) {
-        std::exception_ptr error;
-        try {
-            auto remove = repository.unassignLabel(customerId, id);
-            co_await std::move(remove);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error)
-            failed(error);
-    }
-    for (const QString& id : changes.additions) {
-        std::exception_ptr error;
-        try {
-            auto add = repository.assignLabel(customerId, id);
-            co_await std::move(add);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error)
-            failed(error);
-    }
-}
-
 } // namespace quorvane

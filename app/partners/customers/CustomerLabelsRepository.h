@@ -6,7 +6,6 @@
 #include "core/models/CustomerRecords.h"
 #include "core/runtime/Clock.h"
 
-#include <functional>
 #include <QList>
 #include <QString>
 
@@ -42,11 +41,5 @@ struct LabelChanges {
     QStringList additions;
 };
 LabelChanges labelChanges(const QList<CustomerLabel>& before, const QList<CustomerLabel>& selected);
-
-// Applies labelChanges one request at a time, removals first. A failed change is reported to
-// `onFailure` and the others go on.
-QCoro::Task<void> syncCustomerLabels(CustomerLabelsRepository& repository, QString customerId,
-    QList<CustomerLabel> before, QList<CustomerLabel> selected,
-    std::function<void(std::exception_ptr)> onFailure = {});
 
 } // namespace quorvane

@@ -117,9 +117,26 @@ const FutureProviderFamily<std::optional<CustomerStats>, QString> customerStatsP
 
 const FutureProvider<QList<CustomerLabel>> customerLabelsProvider{"customerLabels", ProviderScope::account,
     [](Ref ref) -> QCoro::Task<QList<CustomerLabel>> {
-        auto load = ref.watch(customerLabelsRepositoryProvider).loadLabels();
-        co_return co_await std::move(load);
+        ref.watch(customerLabelChangesProvider);
+        QList<CustomerLabel> labels;
+        try {
+            auto load = ref.watch(customerLabelsRepositoryProvider).loadLabels();
+            labels = co_await std::move(load);
+        } catch (const std::exception&) {
+            // The labels are an aid: without them the screens show none rather than an error.
+        }
+        co_return labels;
     }};
+
+const Provider<CustomerLabelChanges> customerLabelChangesProvider{"customerLabelChanges", ProviderScope::account,
+    [](Ref& ref) {
+        ProviderContainer& account = ref.container();
+        return std::make_unique<CustomerLabelChanges>(ref.watch(backendClientProvider).realtime(),
+                                                      [&account] { account.invalidate(customerLabelsProvider); });
+    }};
+
+const Provider<CustomerLabelActionsNotifier> customerLabelActionsProvider{"customerLabelActions", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<CustomerLabelActionsNotifier>(ref.watch(customerLabelsRepositoryProvider)); }};
 
 const Provider<CustomerActionsNotifier> customerActionsProvider{"customerActions", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<CustomerActionsNotifier>(ref.watch(customersRepositoryProvider)); }};

@@ -11,6 +11,7 @@
 #include "partners/customers/CarrierAssetSync.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/customers/CustomerActionsNotifier.h"
+#include "partners/customers/CustomerLabelActionsNotifier.h"
 #include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/customers/CustomerStats.h"
 #include "partners/customers/CustomerTrips.h"
@@ -70,8 +71,15 @@ extern const FutureProviderFamily<QList<Trip>, QString> customerTripHistoryProvi
 
 extern const FutureProviderFamily<std::optional<CustomerStats>, QString> customerStatsProvider;
 
-// The company's labels; invalidate it after a label is created.
+// The company's labels, loaded again whenever a label row changes (or the subscription to those
+// changes fails); a failed load gives an empty list. Invalidate it after a label is created.
 extern const FutureProvider<QList<CustomerLabel>> customerLabelsProvider;
+
+// Follows the label table's changes for customerLabelsProvider, which keeps it while it lives.
+extern const Provider<CustomerLabelChanges> customerLabelChangesProvider;
+
+// The screens' label creations and assignments.
+extern const Provider<CustomerLabelActionsNotifier> customerLabelActionsProvider;
 
 // The screens' creates, updates and soft deletes of customers.
 extern const Provider<CustomerActionsNotifier> customerActionsProvider;

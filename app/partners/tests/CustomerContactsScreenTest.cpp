@@ -3,6 +3,8 @@
 
 #include "PartnersAccountTest.h"
 
+#include "core/backend/RealtimeClient.h"
+#include "core/backend/RealtimeTokenKeeper.h"
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/BackgroundTask.h"
@@ -430,6 +432,35 @@ TEST_F(CustomerContactsScreenTest, FormWarnsOfDuplicatesAndSyncsLabels)
               u"Ivan Petrov"_qs);
     const Customer reread = runTask(account->read(customersRepositoryProvider).getCustomer(existing));
     EXPECT_EQ(reread.eik, u"123456789"_qs);
+}
+
+TEST_F(CustomerContactsScreenTest, LabelListFollowsTheTableAndFailsToEmpty)
+{
+    RealtimeTokenKeeper keeper;
+    keeper.start(*client);
+    auto labelsSub = account->listen(customerLabelsProvider);
+    ASSERT_TRUE(eventually([&] { return account->read(customerLabelsProvider).hasValue(); }, 15000));
+    EXPECT_TRUE(account->read(customerLabelsProvider).value().isEmpty());
+    ASSERT_TRUE(eventually([&] {
+        const auto channels = client->realtime().channels();
+        return channels.size() == 1 && channels[0]->state() == RealtimeChannel::State::joined;
+    }, 15000));
+    // A label written by someone else reaches the live list through the table's changes.
+    seed.exec(u"insert into public.customer_labels (company_id, name, color) values ($1, 'Fragile', '#ef4444')"_qs,
+              Json::array({companyId.toStdString()}));
+    ASSERT_TRUE(eventually([&] {
+        const auto& labels = account->read(customerLabelsProvider);
+        return labels.hasValue() && labels.value().size() == 1 && labels.value()[0].name == u"Fragile"_qs;
+    }, 15000));
+    // A failed load is an empty list, not an error.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/customer_labels"}, {"code", "42501"}});
+    account->invalidate(customerLabelsProvider);
+    ASSERT_TRUE(eventually([&] {
+        const auto& labels = account->read(customerLabelsProvider);
+        return labels.hasValue() && labels.value().isEmpty();
+    }, 15000));
+    seed.clearFaults();
+    EXPECT_FALSE(account->read(customerLabelsProvider).hasError());
 }
 
 TEST_F(CustomerContactsScreenTest, CreateLabelWithPaletteColour)

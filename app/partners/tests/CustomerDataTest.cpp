@@ -630,16 +630,36 @@ TEST_F(CustomerDataTest, LabelsAreSynchronisedRemovalsFirst)
     const CustomerLabel labelB = runTask(labels.createLabel(a));
     const QString owner = insertId(u"customers"_qs, {{"name", "Labelled"}});
 
-    runTask(syncCustomerLabels(labels, owner, {}, {labelA}));
-    runTask(syncCustomerLabels(labels, owner, {labelA}, {labelB}));
+    CustomerLabelActionsNotifier actions(labels);
+    using State = CustomerLabelActionsNotifier::State;
+    runTask(syncCustomerLabels(actions, owner, {}, {labelA}));
+    runTask(syncCustomerLabels(actions, owner, {labelA}, {labelB}));
     CustomersRepository repository(*client);
     const Customer read = runTask(repository.getCustomer(owner));
     ASSERT_EQ(read.labels.size(), 1);
     EXPECT_EQ(read.labels[0].id, labelB.id);
+    EXPECT_EQ(actions.state(), State::idle) << "assignments that succeed leave the state alone";
+
+    // A label that cannot be assigned only marks the notifier failed: the sync goes on with the next.
+    CustomerLabel gone = labelA;
+    gone.id = u"00000000-0000-4000-8000-00000000dead"_qs;
+    runTask(syncCustomerLabels(actions, owner, {labelB}, {gone, labelA}));
+    EXPECT_EQ(actions.state(), State::failed);
+    EXPECT_EQ(runTask(repository.getCustomer(owner)).labels.size(), 1) << "B removed, A added, the missing one skipped";
+
+    // Creating: done with the stored label; a failure is the state and is passed on.
+    const CustomerLabel created = runTask(actions.create(u"C"_qs, u"#0000ff"_qs));
+    EXPECT_EQ(actions.state(), State::done);
+    EXPECT_NE(created.id, u"temp"_qs);
+    EXPECT_FALSE(created.isSystem);
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/customer_labels"}, {"code", "42501"}});
+    EXPECT_ANY_THROW(runTask(actions.create(u"D"_qs, u"#00ff00"_qs)));
+    seed.clearFaults();
+    EXPECT_EQ(actions.state(), State::failed);
     QStringList names;
     for (const CustomerLabel& l : runTask(labels.loadLabels()))
         names << l.name;
-    EXPECT_EQ(names, (QStringList{u"B"_qs, u"A"_qs}));
+    EXPECT_EQ(names, (QStringList{u"C"_qs, u"B"_qs, u"A"_qs}));
 }
 
 } // namespace

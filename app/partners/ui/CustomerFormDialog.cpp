@@ -180,7 +180,7 @@ QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
                 co_return;
         }
         // One change at a time, removals first; a failed change does not stop the others.
-        auto labels = syncCustomerLabels(account.read(customerLabelsRepositoryProvider), stored->id,
+        auto labels = syncCustomerLabels(account.read(customerLabelActionsProvider), stored->id,
             edited ? edited->labels : QList<CustomerLabel>(), selectedLabels);
         co_await std::move(labels);
         if (!actions)

@@ -436,13 +436,10 @@ QCoro::Task<void> CreateCustomerLabelDialog::saveNewLabel()
     const QString name = m_name->text().trimmed();
     if (name.isEmpty())
         co_return;
-    CustomerLabel label;
-    label.name = name;
-    label.color = labelColorText(m_color);
     ProviderContainer& account = m_account;
     QString failure;
     try {
-        auto create = account.read(customerLabelsRepositoryProvider).createLabel(label);
+        auto create = account.read(customerLabelActionsProvider).create(name, labelColorText(m_color));
         co_await std::move(create);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
