@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -100,6 +102,7 @@ public:
         slot.kind = string;
         slot.begin = offset();
         for (;;) {
+            skipPlainRun();
             while (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x20 && static_cast<unsigned char>(*m_p) < 0x80 &&
                    *m_p != '"' && *m_p != '\\')
                 ++m_p;
@@ -125,6 +128,25 @@ public:
     quint32 offset() const { return quint32(m_p - m_base); }
 
 private:
+    // Passes eight bytes at a time while none of them ends the string or needs a closer look (a
+    // quote, a backslash, a control character, a byte outside ASCII).
+    void skipPlainRun()
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        constexpr std::uint64_t high = 0x8080808080808080;
+        while (m_end - m_p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, m_p, 8);
+            const std::uint64_t quote = word ^ (ones * '"');
+            const std::uint64_t backslash = word ^ (ones * '\\');
+            const std::uint64_t special =
+                ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((word - ones * 0x20) & ~word) | word;
+            if (special & high)
+                return;
+            m_p += 8;
+        }
+    }
+
     void literal(std::string_view word)
     {
         if (size_t(m_end - m_p) < word.size() || std::string_view(m_p, word.size()) != word)
@@ -331,7 +353,9 @@ std::string unescape(std::string_view raw)
     out.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] != '\\') {
-            out.push_back(raw[i]);
+            const size_t next = std::min(raw.find('\\', i), raw.size());
+            out.append(raw.data() + i, next - i);
+            i = next - 1;
             continue;
         }
         const char c = raw[++i];

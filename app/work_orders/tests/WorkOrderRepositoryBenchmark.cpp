@@ -324,6 +324,9 @@ int main(int argc, char** argv)
     WorkOrderListQuery byNumberPage = initialWorkOrderListQuery();
     byNumberPage.search.sortOption = TripSortOption::tripNumberDesc;
     timedRepo("table page, by number", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(byNumberPage)); });
+    WorkOrderListQuery byChangePage = initialWorkOrderListQuery();
+    byChangePage.search.sortOption = TripSortOption::modifiedNewestFirst;
+    timedRepo("table page, by last change", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(byChangePage)); });
     WorkOrderListQuery loadingRange = initialWorkOrderListQuery();
     loadingRange.table.columnFilters.append({u"loadingDate"_qs, {u"range:"_qs + Instant::nowUtc().addSecs(-90 * 86400).toDateTime().toString(u"yyyy-MM-dd"_qs) + u":"_qs}});
     timedRepo("table page, loading days of the last 90 days",
