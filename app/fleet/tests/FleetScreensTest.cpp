@@ -794,6 +794,15 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     }));
 
     auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
+    child<QComboBox>(dialog, "documentKind")->setCurrentIndex(2);
+    EXPECT_TRUE(child(dialog, "documentCustomName")->isVisibleTo(dialog));
+    chosenFiles = {policy};
+    runTask(dialog->pickFiles());
+    runTask(dialog->save());
+    EXPECT_TRUE(child(dialog, "documentCustomNameError")->isVisibleTo(dialog));
+    EXPECT_TRUE(child(dialog, "documentTitleError")->isVisibleTo(dialog)) << "one file needs a title";
+    child<QComboBox>(dialog, "documentKind")->setCurrentIndex(0);
+    EXPECT_FALSE(child(dialog, "documentCustomName")->isVisibleTo(dialog));
     chosenFiles = {policy, empty};
     runTask(dialog->pickFiles());
     child<QLineEdit>(dialog, "documentTitle")->setText(u"Insurance"_qs);
@@ -804,16 +813,22 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
 
     chosenFiles = {policy, photo};
     runTask(dialog->pickFiles());
-    child<QAbstractButton>(dialog, "documentHasExpiry")->click();
+    EXPECT_FALSE(child(dialog, "documentReminder")->isVisibleTo(dialog)) << "no reminder without a date";
+    dialog->setExpiryDate(QDate(2027, 5, 1));
+    EXPECT_TRUE(child(dialog, "documentReminder")->isVisibleTo(dialog));
+    child<QLineEdit>(dialog, "documentReminder")->clear();
     runTask(dialog->save());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     delete dialog;
     ASSERT_TRUE(eventually([&] { return documentRows(page) == 2; }));
-    const auto rows = seed.rows(u"select title, file_url, file_type from public.truck_documents where truck_id = $1 order by title"_qs,
+    const auto rows = seed.rows(u"select title, file_url, file_type, expiration_date::text as expiry, reminder_days_before "
+                                "from public.truck_documents where truck_id = $1 order by title"_qs,
         nlohmann::json::array({truck.id.toStdString()}));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["title"], "Insurance - photo");
     EXPECT_EQ(rows[0]["file_type"], "jpg");
+    EXPECT_EQ(rows[0]["expiry"], "2027-05-01");
+    EXPECT_EQ(rows[0]["reminder_days_before"], "30") << "an empty reminder saves 30";
     EXPECT_EQ(rows[1]["title"], "Insurance - policy");
     const QString reference = QString::fromStdString(rows[1]["file_url"].get<std::string>());
     EXPECT_TRUE(reference.startsWith(u"storage://truck_documents/"_qs + companyId + u'/' + truck.id + u'_'));
@@ -828,10 +843,11 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     picture(u"truck-details"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
         [](QWidget* p) { return documentRows(p) == 2; });
     picture(u"truck-document-dialog"_qs, [&] {
-        auto* d = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt);
+        auto* d = new TruckDocumentDialog(account(), truck.id, std::nullopt, u"Photos and documents"_qs);
         d->setWindowFlags(Qt::Widget);
+        d->setExpiryDate(QDate(2027, 5, 1));
         return d;
-    }, [](QWidget*) { return true; }, QSize(520, 460));
+    }, [](QWidget*) { return true; }, QSize(520, 640));
 
     page = show(new TruckDetailsScreen(context(), truck.id));
     ASSERT_TRUE(eventually([&] { return documentRows(page) == 2; }));

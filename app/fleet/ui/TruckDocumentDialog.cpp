@@ -1,38 +1,71 @@
 #include "fleet/ui/TruckDocumentDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/AttachmentChooserProvider.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QFormLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace quorvane {
 
 namespace {
 constexpr TextPair kAddTitle{"Add Document", "Добави документ"};
 constexpr TextPair kEditTitle{"Edit Document", "Редактирай документ"};
-constexpr TextPair kKind{"Document type", "Тип документ"};
-constexpr TextPair kCustomName{"Custom type name", "Име на типа"};
-constexpr TextPair kTitle{"Title", "Заглавие"};
-constexpr TextPair kExpiry{"Expiration date", "Дата на изтичане"};
-constexpr TextPair kReminder{"Reminder (days before)", "Напомняне (дни преди)"};
+constexpr TextPair kKind{"Document Type", "Вид документ"};
+constexpr TextPair kCustomName{"Custom Document Name", "Име на документа"};
+constexpr TextPair kCustomNameRequired{"Please enter a custom document name", "Моля въведете име на документа"};
+constexpr TextPair kTitle{"Document Title", "Заглавие на документ"};
+constexpr TextPair kTitleHint{"e.g., Insurance Policy 2024", "напр. Застрахователна полица 2024"};
+constexpr TextPair kRequired{"Required", "Задължително"};
+constexpr TextPair kExpiry{"Expiry Date (Optional)", "Дата на изтичане (незадължително)"};
+constexpr TextPair kNoExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
+constexpr TextPair kClear{"Clear", "Изчисти"};
+constexpr TextPair kReminder{"Reminder Days Before", "Дни за напомняне преди"};
+constexpr TextPair kReminderHelp{"Days before expiration to show reminder", "Дни преди изтичане за напомняне"};
+constexpr TextPair kDays{"days", "Дни"};
 constexpr TextPair kNotes{"Notes", "Бележки"};
-constexpr TextPair kPick{"Choose files", "Избери файлове"};
-constexpr TextPair kNoFiles{"No file chosen", "Няма избран файл"};
+constexpr TextPair kChooseFiles{"Choose Files", "Избери файлове"};
+constexpr TextPair kAttachFile{"Attach File", "Прикачи файл"};
 constexpr TextPair kSave{"Save", "Запази"};
 constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kTitleRequired{"Please enter a title", "Моля, въведете заглавие"};
 constexpr TextPair kKinds[] = {{"Insurance", "Застраховка"}, {"Technical Inspection", "Талон"}, {"Custom", "Друг"}};
+constexpr char16_t kAttachIcon = 0xe226;
+constexpr char16_t kCalendarIcon = 0xe935;
+constexpr int kFormWidth = 400;
+
+QLabel* caption(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* fieldError(const QString& name, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
+    label->hide();
+    return label;
+}
+
 } // namespace
 
 TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString truckId, std::optional<TruckDocument> document,
@@ -40,71 +73,164 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     : QDialog(parent), m_account(account), m_truckId(std::move(truckId)), m_document(std::move(document))
 {
     setObjectName(QStringLiteral("truckDocumentDialog"));
-    const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
-    setWindowTitle(strings(m_document ? kEditTitle : kAddTitle));
-    setMinimumWidth(480);
-    auto* form = new QFormLayout(this);
-    m_kind = new QComboBox;
+
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    auto* outer = new QVBoxLayout(this);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(materialIconOf(materialIcon::description, theme.scheme.primary, 24).pixmap(24, 24));
+    titleRow->addWidget(icon);
+    auto* heading = new QLabel(this);
+    heading->setObjectName(QStringLiteral("documentDialogTitle"));
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    titleRow->addWidget(heading, 1);
+    outer->addLayout(titleRow);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    body->setFixedWidth(kFormWidth);
+    auto* form = new QVBoxLayout(body);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(6);
+
+    QLabel* kindCaption = caption(body);
+    form->addWidget(kindCaption);
+    m_kind = new QComboBox(body);
     m_kind->setObjectName(QStringLiteral("documentKind"));
     const TruckDocumentType kinds[] = {TruckDocumentType::insurance, TruckDocumentType::technicalInspection, TruckDocumentType::custom};
     for (int i = 0; i < 3; ++i)
-        m_kind->addItem(strings(kKinds[i]), int(kinds[i]));
-    form->addRow(strings(kKind), m_kind);
-    m_customName = new QLineEdit;
+        m_kind->addItem(QString(), int(kinds[i]));
+    form->addWidget(m_kind);
+
+    m_customRow = new QWidget(body);
+    auto* customLayout = new QVBoxLayout(m_customRow);
+    customLayout->setContentsMargins(0, 6, 0, 0);
+    QLabel* customCaption = caption(m_customRow);
+    customLayout->addWidget(customCaption);
+    m_customName = new QLineEdit(m_customRow);
     m_customName->setObjectName(QStringLiteral("documentCustomName"));
-    form->addRow(strings(kCustomName), m_customName);
-    m_title = new QLineEdit;
+    customLayout->addWidget(m_customName);
+    m_customNameError = fieldError(QStringLiteral("documentCustomNameError"), theme.scheme.error, m_customRow);
+    customLayout->addWidget(m_customNameError);
+    form->addWidget(m_customRow);
+
+    QLabel* titleCaption = caption(body);
+    form->addWidget(titleCaption);
+    m_title = new QLineEdit(body);
     m_title->setObjectName(QStringLiteral("documentTitle"));
-    form->addRow(strings(kTitle), m_title);
+    form->addWidget(m_title);
+    m_titleError = fieldError(QStringLiteral("documentTitleError"), theme.scheme.error, body);
+    form->addWidget(m_titleError);
+
+    QLabel* expiryCaption = caption(body);
+    form->addWidget(expiryCaption);
     auto* expiryRow = new QHBoxLayout;
-    m_hasExpiry = new QCheckBox;
-    m_hasExpiry->setObjectName(QStringLiteral("documentHasExpiry"));
-    m_expiry = new QDateEdit;
-    m_expiry->setObjectName(QStringLiteral("documentExpiry"));
-    m_expiry->setCalendarPopup(true);
-    m_expiry->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    const QDate today = m_account.clock().now().toLocal().toDateTime().date();
-    m_expiry->setDateRange(today.addDays(-365), today.addDays(3650));
-    m_expiry->setDate(today.addDays(365));
-    expiryRow->addWidget(m_hasExpiry);
+    m_expiry = variantButton(QStringLiteral("documentExpiry"), QString(), "outlined", body);
+    m_expiry->setStyleSheet(QStringLiteral("text-align: left; padding-left: 10px;"));
+    connect(m_expiry, &QPushButton::clicked, this,
+        [this] { startOwnedTask(this, QStringLiteral("documentExpiryPick"), [this] { return chooseExpiryDate(); }); });
     expiryRow->addWidget(m_expiry, 1);
-    form->addRow(strings(kExpiry), expiryRow);
-    m_reminder = new QLineEdit(QStringLiteral("30"));
+    m_expiryAction = new QToolButton(body);
+    m_expiryAction->setObjectName(QStringLiteral("documentExpiryAction"));
+    m_expiryAction->setAutoRaise(true);
+    connect(m_expiryAction, &QToolButton::clicked, this, [this] {
+        if (m_expiryDate)
+            setExpiryDate(std::nullopt);
+        else
+            startOwnedTask(this, QStringLiteral("documentExpiryPick"), [this] { return chooseExpiryDate(); });
+    });
+    expiryRow->addWidget(m_expiryAction);
+    form->addLayout(expiryRow);
+
+    m_reminderRow = new QWidget(body);
+    auto* reminderLayout = new QVBoxLayout(m_reminderRow);
+    reminderLayout->setContentsMargins(0, 6, 0, 0);
+    QLabel* reminderCaption = caption(m_reminderRow);
+    reminderLayout->addWidget(reminderCaption);
+    auto* reminderField = new QHBoxLayout;
+    m_reminder = new QLineEdit(QStringLiteral("30"), m_reminderRow);
     m_reminder->setObjectName(QStringLiteral("documentReminder"));
-    form->addRow(strings(kReminder), m_reminder);
-    m_notes = new QPlainTextEdit;
+    m_reminder->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_reminder));
+    reminderField->addWidget(m_reminder, 1);
+    auto* days = new QLabel(m_reminderRow);
+    reminderField->addWidget(days);
+    reminderLayout->addLayout(reminderField);
+    auto* help = new QLabel(m_reminderRow);
+    help->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    reminderLayout->addWidget(help);
+    form->addWidget(m_reminderRow);
+
+    QLabel* notesCaption = caption(body);
+    form->addWidget(notesCaption);
+    m_notes = new QPlainTextEdit(body);
     m_notes->setObjectName(QStringLiteral("documentNotes"));
-    m_notes->setMaximumHeight(80);
-    form->addRow(strings(kNotes), m_notes);
-    auto* filesRow = new QHBoxLayout;
-    m_pick = variantButton(QStringLiteral("documentPickFiles"), strings(kPick), "outlined", this);
-    m_fileList = new QLabel;
-    m_fileList->setObjectName(QStringLiteral("documentFiles"));
-    m_fileList->setWordWrap(true);
-    filesRow->addWidget(m_pick);
-    filesRow->addWidget(m_fileList, 1);
-    form->addRow(filesRow);
-    m_error = new QLabel;
+    m_notes->setFixedHeight(2 * m_notes->fontMetrics().lineSpacing() + 16);
+    form->addWidget(m_notes);
+
+    m_pick = variantButton(QStringLiteral("documentPickFiles"), QString(), "outlined", body);
+    m_pick->setIcon(materialIconOf(kAttachIcon, theme.scheme.primary, 18));
+    form->addWidget(m_pick);
+    m_fileTiles = new QWidget(body);
+    m_fileTiles->setObjectName(QStringLiteral("documentFiles"));
+    m_fileTilesLayout = new QVBoxLayout(m_fileTiles);
+    m_fileTilesLayout->setContentsMargins(0, 0, 0, 0);
+    m_fileTilesLayout->setSpacing(8);
+    form->addWidget(m_fileTiles);
+    m_progress = new QProgressBar(body);
+    m_progress->setObjectName(QStringLiteral("documentSaving"));
+    m_progress->setRange(0, 0);
+    m_progress->setFixedHeight(4);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    form->addWidget(m_progress);
+    m_error = new QLabel(body);
     m_error->setObjectName(QStringLiteral("documentError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.error)));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     m_error->hide();
-    form->addRow(m_error);
+    form->addWidget(m_error);
+    form->addStretch(1);
+    scroll->setWidget(body);
+    scroll->setMinimumWidth(kFormWidth + 8);
+    outer->addWidget(scroll, 1);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = variantButton(QStringLiteral("documentCancel"), strings(kCancel), "text", this);
-    m_save = variantButton(QStringLiteral("documentSave"), strings(kSave), "filled", this);
-    buttons->addWidget(cancel);
+    m_cancel = variantButton(QStringLiteral("documentCancel"), QString(), "text", this);
+    m_save = variantButton(QStringLiteral("documentSave"), QString(), "filled", this);
+    buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
-    form->addRow(buttons);
+    outer->addLayout(buttons);
+
+    text([this, heading, title = m_document ? kEditTitle : kAddTitle](const AppStrings& s) {
+        setWindowTitle(s(title));
+        heading->setText(s(title));
+    });
+    text([this](const AppStrings& s) {
+        for (int i = 0; i < 3; ++i)
+            m_kind->setItemText(i, s(kKinds[i]));
+    });
+    const std::pair<QLabel*, TextPair> labels[] = {{kindCaption, kKind}, {customCaption, kCustomName},
+        {m_customNameError, kCustomNameRequired}, {titleCaption, kTitle}, {m_titleError, kRequired}, {expiryCaption, kExpiry},
+        {reminderCaption, kReminder}, {days, kDays}, {help, kReminderHelp}, {notesCaption, kNotes}};
+    for (const auto& [label, pair] : labels)
+        text([label, pair](const AppStrings& s) { label->setText(s(pair)); });
+    text([this](const AppStrings& s) {
+        m_title->setPlaceholderText(s(kTitleHint));
+        m_pick->setText(s(m_document ? kAttachFile : kChooseFiles));
+        m_cancel->setText(s(kCancel));
+        m_save->setText(s(kSave));
+    });
 
     if (m_document) {
         m_kind->setCurrentIndex(m_kind->findData(int(m_document->documentType)));
         m_customName->setText(m_document->customTypeName.value_or(QString()));
         m_title->setText(m_document->title);
-        m_hasExpiry->setChecked(m_document->expirationDate.has_value());
-        if (m_document->expirationDate)
-            m_expiry->setDate(*m_document->expirationDate);
+        m_expiryDate = m_document->expirationDate;
         m_notes->setPlainText(m_document->notes.value_or(QString()));
         m_reminder->setText(QString::number(m_document->reminderDaysBefore));
     } else if (initialCustomName) {
@@ -112,28 +238,114 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
         m_customName->setText(*initialCustomName);
     }
     connect(m_kind, &QComboBox::currentIndexChanged, this, &TruckDocumentDialog::updateKind);
-    connect(m_hasExpiry, &QCheckBox::toggled, m_expiry, &QWidget::setEnabled);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pick, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("documentPick"), [this] { return pickFiles(); }); });
     connect(m_save, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("documentSave"), [this] { return save(); }); });
-    m_expiry->setEnabled(m_hasExpiry->isChecked());
     updateKind();
+    updateExpiry();
     updateFiles();
+}
+
+void TruckDocumentDialog::text(std::function<void(const AppStrings&)> set)
+{
+    // Before it is placed in a window the dialog takes the language of its parent.
+    set(AppStrings::of(parentWidget() ? static_cast<QObject*>(parentWidget()) : this));
+    m_texts.push_back(std::move(set));
+}
+
+void TruckDocumentDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    const AppStrings& strings = AppStrings::of(this);
+    for (const auto& set : m_texts)
+        set(strings);
+    updateExpiry();
 }
 
 void TruckDocumentDialog::updateKind()
 {
-    m_customName->setEnabled(TruckDocumentType(m_kind->currentData().toInt()) == TruckDocumentType::custom);
+    m_customRow->setVisible(TruckDocumentType(m_kind->currentData().toInt()) == TruckDocumentType::custom);
+}
+
+void TruckDocumentDialog::setExpiryDate(std::optional<QDate> date)
+{
+    m_expiryDate = date;
+    updateExpiry();
+}
+
+void TruckDocumentDialog::updateExpiry()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    if (m_expiryDate) {
+        m_expiry->setText(QLocale().toString(*m_expiryDate, QStringLiteral("dd MMM yyyy")));
+        m_expiryAction->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
+        m_expiryAction->setToolTip(strings(kClear));
+    } else {
+        m_expiry->setText(strings(kNoExpiry));
+        m_expiryAction->setIcon(materialIconOf(kCalendarIcon, theme.scheme.onSurfaceVariant, 20));
+        m_expiryAction->setToolTip(QString());
+    }
+    m_reminderRow->setVisible(m_expiryDate.has_value());
+}
+
+QCoro::Task<void> TruckDocumentDialog::chooseExpiryDate()
+{
+    QPointer<TruckDocumentDialog> self(this);
+    const QDate today = m_account.clock().now().toLocal().toDateTime().date();
+    const std::optional<QDate> initial = m_expiryDate ? m_expiryDate : std::optional(today.addDays(365));
+    auto task = showSingleDateDialog(this, initial, AppStrings::of(this)(kExpiry), m_account.clock());
+    const std::optional<QDate> chosen = co_await std::move(task);
+    if (!self || !chosen)
+        co_return;
+    // The picker's window: a year back, ten years ahead.
+    setExpiryDate(std::clamp(*chosen, today.addDays(-365), today.addDays(3650)));
 }
 
 void TruckDocumentDialog::updateFiles()
 {
-    const AppStrings& strings = AppStrings::of(this);
-    QStringList names;
-    for (const PickedDocumentFile& file : m_files)
-        names.append(file.name);
-    m_fileList->setText(names.isEmpty() ? (m_document && m_document->fileName ? *m_document->fileName : strings(kNoFiles))
-                                        : names.join(QStringLiteral(", ")));
+    const AppTheme& theme = themeOf(this);
+    while (QLayoutItem* item = m_fileTilesLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const auto tile = [&](const QString& name, std::optional<int> removable) {
+        auto* row = new QFrame(m_fileTiles);
+        row->setObjectName(QStringLiteral("documentFileTile"));
+        row->setStyleSheet(QStringLiteral("QFrame#documentFileTile { border: 1px solid %1; border-radius: 8px; }")
+                               .arg(cssColor(theme.scheme.outlineVariant)));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 4, 4, 4);
+        auto* icon = new QLabel(row);
+        icon->setPixmap(materialIconOf(materialIcon::insertDriveFile, theme.scheme.primary, 20).pixmap(20, 20));
+        layout->addWidget(icon);
+        auto* label = new QLabel(name, row);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        layout->addWidget(label, 1);
+        if (removable) {
+            auto* remove = new QToolButton(row);
+            remove->setObjectName(QStringLiteral("documentRemoveFile"));
+            remove->setAutoRaise(true);
+            remove->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18));
+            connect(remove, &QToolButton::clicked, this, [this, index = *removable] {
+                if (index < m_files.size())
+                    m_files.removeAt(index);
+                updateFiles();
+            });
+            layout->addWidget(remove);
+        }
+        m_fileTilesLayout->addWidget(row);
+    };
+    if (!m_files.isEmpty() || !m_document) {
+        for (int i = 0; i < m_files.size(); ++i)
+            tile(m_files[i].name, i);
+    } else if (m_document->fileName) {
+        tile(*m_document->fileName, std::nullopt);
+    }
+    m_fileTiles->setVisible(m_fileTilesLayout->count() > 0);
 }
 
 QCoro::Task<void> TruckDocumentDialog::pickFiles()
@@ -158,16 +370,27 @@ QCoro::Task<void> TruckDocumentDialog::pickFiles()
     }
 }
 
+void TruckDocumentDialog::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_save->setEnabled(!saving);
+    m_cancel->setEnabled(!saving);
+    m_progress->setVisible(saving);
+}
+
 QCoro::Task<void> TruckDocumentDialog::save()
 {
     if (m_saving)
         co_return;
     const AppStrings& strings = AppStrings::of(this);
-    if (m_title->text().trimmed().isEmpty() && m_files.isEmpty()) {
-        m_error->setText(strings(kTitleRequired));
-        m_error->show();
+    const TruckDocumentType kind = TruckDocumentType(m_kind->currentData().toInt());
+    const bool customMissing = kind == TruckDocumentType::custom && m_customName->text().trimmed().isEmpty();
+    // Several new files take their names as titles; one file or an edit needs a title.
+    const bool titleMissing = m_title->text().trimmed().isEmpty() && (m_document || m_files.size() <= 1);
+    m_customNameError->setVisible(customMissing);
+    m_titleError->setVisible(titleMissing);
+    if (customMissing || titleMissing)
         co_return;
-    }
     for (const PickedDocumentFile& file : m_files) {
         if (file.content.isEmpty()) {
             m_error->setText(file.name + strings(TextPair{" is empty.", " е празен."}));
@@ -176,20 +399,18 @@ QCoro::Task<void> TruckDocumentDialog::save()
         }
     }
     TruckDocumentValues values;
-    values.documentType = TruckDocumentType(m_kind->currentData().toInt());
-    if (values.documentType == TruckDocumentType::custom && !m_customName->text().trimmed().isEmpty())
+    values.documentType = kind;
+    if (kind == TruckDocumentType::custom)
         values.customTypeName = m_customName->text().trimmed();
     values.title = m_title->text().trimmed();
-    if (m_hasExpiry->isChecked())
-        values.expirationDate = m_expiry->date();
+    values.expirationDate = m_expiryDate;
     if (!m_notes->toPlainText().isEmpty())
         values.notes = m_notes->toPlainText();
     bool wholeNumber = false;
     const int reminder = m_reminder->text().trimmed().toInt(&wholeNumber);
     values.reminderDaysBefore = wholeNumber ? reminder : 30;
 
-    m_saving = true;
-    m_save->setEnabled(false);
+    setSaving(true);
     m_error->hide();
     QPointer<TruckDocumentDialog> self(this);
     TruckDocumentEditor& editor = m_account.read(truckDocumentEditorProvider);
@@ -216,13 +437,12 @@ QCoro::Task<void> TruckDocumentDialog::save()
         const auto* app = dynamic_cast<const AppError*>(&error);
         m_error->setText(strings(TextPair{"Error: ", "Грешка: "}) + (app ? app->message() : QString::fromUtf8(error.what())));
         m_error->show();
-        m_saving = false;
-        m_save->setEnabled(true);
+        setSaving(false);
         co_return;
     }
     if (!self)
         co_return;
-    m_saving = false;
+    setSaving(false);
     accept();
 }
 

@@ -4,20 +4,25 @@
 #include "fleet/logic/TruckDocuments.h"
 #endif
 
+#include <QDate>
 #include <QDialog>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
-class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QToolButton;
+class QVBoxLayout;
 
 namespace quorvane {
 
+class AppStrings;
 class ProviderContainer;
 
 // Adds a vehicle document (one per picked file) or edits one. An empty file is refused; when a
@@ -32,27 +37,46 @@ public:
     QCoro::Task<void> pickFiles();
     QCoro::Task<void> save();
     const QList<PickedDocumentFile>& pickedFiles() const { return m_files; }
+    // What the date picker sets; none removes the date (and hides the reminder).
+    void setExpiryDate(std::optional<QDate> date);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Sets a text now and again whenever the language changes.
+    void text(std::function<void(const AppStrings&)> set);
+    QCoro::Task<void> chooseExpiryDate();
     void updateFiles();
     void updateKind();
+    void updateExpiry();
+    void setSaving(bool saving);
 
     ProviderContainer& m_account;
     QString m_truckId;
     std::optional<TruckDocument> m_document;
     QList<PickedDocumentFile> m_files;
+    std::optional<QDate> m_expiryDate;
     bool m_saving = false;
+    std::vector<std::function<void(const AppStrings&)>> m_texts;
 
     QComboBox* m_kind = nullptr;
+    QWidget* m_customRow = nullptr;
     QLineEdit* m_customName = nullptr;
+    QLabel* m_customNameError = nullptr;
     QLineEdit* m_title = nullptr;
-    QCheckBox* m_hasExpiry = nullptr;
-    QDateEdit* m_expiry = nullptr;
+    QLabel* m_titleError = nullptr;
+    QPushButton* m_expiry = nullptr;
+    QToolButton* m_expiryAction = nullptr;
+    QWidget* m_reminderRow = nullptr;
     QLineEdit* m_reminder = nullptr;
     QPlainTextEdit* m_notes = nullptr;
-    QLabel* m_fileList = nullptr;
+    QWidget* m_fileTiles = nullptr;
+    QVBoxLayout* m_fileTilesLayout = nullptr;
+    QProgressBar* m_progress = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_pick = nullptr;
+    QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
 };
 
