@@ -30,6 +30,7 @@
 #include "fleet/ui/FleetSavedViewsMenu.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
 #include "fleet/ui/TruckDetailsScreen.h"
+#include "fleet/ui/TruckDocumentsTab.h"
 #include "fleet/ui/TruckDocumentDialog.h"
 #include "fleet/ui/TruckDocumentPreview.h"
 #include "fleet/ui/TruckDocumentsPanel.h"

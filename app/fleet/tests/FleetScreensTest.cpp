@@ -787,10 +787,10 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     const QString photo = dir.write(u"photo.JPG"_qs, "\xff\xd8\xff photo");
     const QString empty = dir.write(u"empty.pdf"_qs, "");
 
-    auto* page = show(new TruckDetailsScreen(context(), truck.id));
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
     ASSERT_TRUE(eventually([&] {
-        const auto* title = page->findChild<QLabel*>(u"truckDetailsTitle"_qs);
-        return title && title->text() == u"CB 4242 AB"_qs;
+        const auto* plate = page->findChild<QLabel*>(u"vehicleSummaryPlate"_qs);
+        return plate && plate->text() == u"CB 4242 AB"_qs;
     }));
 
     auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
@@ -836,11 +836,11 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     EXPECT_EQ(runTask(account().read(truckDocumentStorageProvider).download(reference)), QByteArray("%PDF-1.4 policy"));
 
     const QString firstId = page->findChild<TruckDocumentsPanel*>()->shownIds().first();
-    runTask(page->openDocument(firstId));
+    runTask(page->findChild<TruckDocumentsTab*>()->openDocument(firstId));
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_TRUE(opener->opened[0].query().contains(u"token="_qs));
 
-    picture(u"truck-details"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
+    picture(u"truck-details"_qs, [&] { return new TruckDetailsScreen(context(), truck.id, u"documents"_qs); },
         [](QWidget* p) { return documentRows(p) == 2; });
     picture(u"truck-document-dialog"_qs, [&] {
         auto* d = new TruckDocumentDialog(account(), truck.id, std::nullopt, u"Photos and documents"_qs);
@@ -849,11 +849,12 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
         return d;
     }, [](QWidget*) { return true; }, QSize(520, 640));
 
-    page = show(new TruckDetailsScreen(context(), truck.id));
+    page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
     ASSERT_TRUE(eventually([&] { return documentRows(page) == 2; }));
     auto done = std::make_shared<bool>(false);
-    startOwnedTask(page, u"delete"_qs, [page, firstId, done]() -> QCoro::Task<void> {
-        co_await page->deleteDocument(firstId);
+    auto* documents = page->findChild<TruckDocumentsTab*>();
+    startOwnedTask(documents, u"delete"_qs, [documents, firstId, done]() -> QCoro::Task<void> {
+        co_await documents->deleteDocument(firstId);
         *done = true;
     });
     ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));

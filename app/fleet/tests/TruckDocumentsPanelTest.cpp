@@ -26,10 +26,10 @@ TEST_F(FleetScreensTest, TheDocumentsPanelFiltersSearchesAndPreviewsBesideTheLis
     runTask(editor.create(truck.id, open, std::nullopt));
 
     const auto panelOf = [](QWidget* page) { return page->findChild<TruckDocumentsPanel*>(); };
-    picture(u"truck-documents-panel"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
+    picture(u"truck-documents-panel"_qs, [&] { return new TruckDetailsScreen(context(), truck.id, u"documents"_qs); },
         [&](QWidget* page) { return documentRows(page) == 3; }, QSize(1300, 900));
 
-    auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(1300, 900));
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs), false, Language::english, QSize(1300, 900));
     ASSERT_TRUE(eventually([&] { return documentRows(page) == 3; }));
     TruckDocumentsPanel* panel = panelOf(page);
     ASSERT_TRUE(eventually([&] { return panel->isWide(); }));

@@ -14,6 +14,7 @@
 #include "fleet/logic/FleetCompactRows.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetReload.h"
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/logic/TruckViewModels.h"
 #include "fleet/ui/FleetManagementScreen.h"
@@ -322,17 +323,8 @@ QCoro::Task<void> CompactFleetScreen::pullToRefresh()
 {
     if (!m_account || m_section == int(FleetSection::overview))
         co_return;
-    ProviderContainer* account = m_account;
-    QPointer<CompactFleetScreen> self(this);
-    const std::unique_ptr<ProviderSubscription> vehicles = account->listen(fleetTrucksStreamProvider);
-    account->invalidate(fleetMaintenanceRowsProvider);
-    account->invalidate(fleetTrucksStreamProvider);
-    // The next list, or the failure that replaces it; a screen gone meanwhile stops waiting.
-    while (self && account->read(fleetTrucksStreamProvider).isLoading()) {
-        const auto changed = co_await qCoro(vehicles.get(), &ProviderSubscription::changed, std::chrono::seconds(30));
-        if (!changed)
-            break;
-    }
+    auto task = reloadFleetVehicles(m_account, QPointer<QObject>(this), true);
+    co_await std::move(task);
 }
 
 void CompactFleetScreen::refresh()

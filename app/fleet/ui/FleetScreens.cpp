@@ -23,7 +23,9 @@ void registerFleetScreens(PageRegistry& pages, FleetScreenContext context)
         return new VehicleFormPage(context, std::move(options));
     });
     pages.registerPage(QStringLiteral("/transport/fleet/trucks/:id"),
-        [context](const RouterState& state) { return new TruckDetailsScreen(context, state.pathParameter(QStringLiteral("id"))); });
+        [context](const RouterState& state) {
+            return new TruckDetailsScreen(context, state.pathParameter(QStringLiteral("id")), state.query(QStringLiteral("section")));
+        });
 }
 
 } // namespace quorvane

@@ -1,286 +1,238 @@
 #include "fleet/ui/TruckDetailsScreen.h"
 
 #include "core/auth/AccountSession.h"
-#include "core/backend/BackendClient.h"
-#include "core/data/FleetRows.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
-#include "core/ui/GenericTable.h"
-#include "core/ui/MessageHost.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/WidePageScaffold.h"
 #include "fleet/logic/FleetProviders.h"
-#include "fleet/ui/AttachmentChooserProvider.h"
-#include "fleet/ui/FleetTexts.h"
+#include "fleet/logic/TruckDetailsTabs.h"
+#include "fleet/ui/FleetWidthSwitch.h"
+#include "fleet/ui/MobileTruckDetailsPage.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
-#include "fleet/ui/FleetAvailabilityWidgets.h"
-#include "fleet/ui/TruckDocumentDialog.h"
-#include "fleet/ui/TruckDocumentPreview.h"
-#include "fleet/ui/RepairHistoryPanel.h"
-#include "fleet/ui/TruckDocumentsPanel.h"
+#include "fleet/ui/TruckDetailsSectionView.h"
 
-#include <QDebug>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
 namespace {
-constexpr TextPair kBack{"Back", "Назад"};
+constexpr TextPair kTitle{"Fleet Management", "Управление на автопарка"};
+constexpr TextPair kDefaults{"Truck defaults", "Настройки на камиона"};
 constexpr TextPair kEdit{"Edit", "Редактирай"};
-constexpr TextPair kConnections{"Manage Connections", "Управление на връзки"};
+constexpr TextPair kLoadError{"Error loading truck details", "Грешка при зареждане на детайли за камион"};
+constexpr TextPair kGoBack{"Go Back", "Назад"};
 constexpr TextPair kNotFound{"Truck not found", "Камионът не е намерен"};
-constexpr TextPair kDeleteTitle{"Delete Document", "Изтрий документ"};
-constexpr TextPair kDeleteMessage{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
-constexpr TextPair kDeleted{"Document deleted", "Документът е изтрит"};
-constexpr TextPair kOpenFailed{"The document could not be opened.", "Документът не можа да се отвори."};
-constexpr TextPair kLoadFailed{"Documents could not be loaded: ", "Документите не можаха да се заредят: "};
+constexpr TextPair kNotFoundText{"The truck you are looking for could not be found.", "Камионът, който търсите, не може да бъде намерен."};
+constexpr TextPair kReturn{"Return to Fleet", "Обратно към флота"};
+constexpr char16_t kTune = 0xe429;
 
-QString message(const std::exception& error)
-{
-    if (const auto* app = dynamic_cast<const AppError*>(&error))
-        return app->message();
-    return QString::fromUtf8(error.what());
-}
-} // namespace
+enum Page { loadingPage, errorPage, missingPage, truckPage };
 
-TruckDetailsScreen::TruckDetailsScreen(FleetScreenContext context, QString truckId, QWidget* parent)
-    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
-      m_truckId(std::move(truckId)), m_documents(std::make_shared<QList<TruckDocument>>())
-{
-    setObjectName(QStringLiteral("truckDetailsScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 16);
-    auto* top = new QHBoxLayout;
-    m_back = variantButton(QStringLiteral("truckDetailsBack"), QString(), "text", this);
-    m_title = new QLabel;
-    m_title->setObjectName(QStringLiteral("truckDetailsTitle"));
-    m_title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600;"));
-    m_edit = variantButton(QStringLiteral("truckDetailsEdit"), QString(), "outlined", this);
-    m_connections = variantButton(QStringLiteral("truckDetailsConnections"), QString(), "filled", this);
-    top->addWidget(m_back);
-    top->addWidget(m_title, 1);
-    top->addWidget(m_edit);
-    top->addWidget(m_connections);
-    layout->addLayout(top);
-    m_facts = new QLabel;
-    m_facts->setObjectName(QStringLiteral("truckDetailsFacts"));
-    m_facts->setTextFormat(Qt::RichText);
-    layout->addWidget(m_facts);
-    layout->addWidget(new TruckAvailabilityPanel(m_account, m_truckId, this));
-    if (m_account)
-        layout->addWidget(new RepairHistoryPanel(*m_account, m_truckId, this));
+// The wide page: the fleet's app bar over the truck's content, by the state of the vehicle list.
+class TruckDetailsDesktopPage : public QWidget {
+public:
+    TruckDetailsDesktopPage(FleetScreenContext context, QString truckId, TruckPageSection* section, QWidget* parent)
+        : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
+          m_truckId(std::move(truckId))
+    {
+        setObjectName(QStringLiteral("truckDetailsDesktopPage"));
+        const AppTheme& theme = themeOf(parent);
+        m_defaults = iconToolButton(QStringLiteral("truckDetailsDefaults"), kTune, theme.scheme.onSurfaceVariant, QString(), this);
+        m_edit = iconToolButton(QStringLiteral("truckDetailsEdit"), materialIcon::edit, theme.scheme.onSurfaceVariant, QString(), this);
+        m_stack = new QStackedWidget;
+        m_stack->setObjectName(QStringLiteral("truckDetailsBody"));
+        auto* loading = new QWidget;
+        auto* loadingLayout = new QVBoxLayout(loading);
+        auto* spinner = new QProgressBar;
+        spinner->setObjectName(QStringLiteral("truckDetailsLoading"));
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedWidth(160);
+        loadingLayout->addStretch(1);
+        loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+        loadingLayout->addStretch(1);
+        m_stack->addWidget(loading);
+        m_stack->addWidget(statusView(QStringLiteral("truckDetailsError"), m_errorTitle, m_errorText, m_goBack));
+        m_stack->addWidget(statusView(QStringLiteral("truckDetailsMissing"), m_missingTitle, m_missingText, m_return));
+        m_content = new TruckDetailsSectionView(m_account, m_context.router, m_truckId, section);
+        m_stack->addWidget(m_content);
+        m_scaffold = new WidePageScaffold({m_stack, QString(), QStringLiteral("truckDetailsTitle"), {m_defaults, m_edit}},
+            m_context.router, nullptr, this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_scaffold);
 
-    TruckDocumentsPanel::Actions actions;
-    actions.add = [this] { startOwnedTask(this, QStringLiteral("truckDocumentAdd"), [this] { return editDocument(std::nullopt); }); };
-    actions.edit = [this](const QString& id) {
-        startOwnedTask(this, QStringLiteral("truckDocumentEdit"), [this, id] { return editDocument(id); });
-    };
-    actions.remove = [this](const QString& id) {
-        startOwnedTask(this, QStringLiteral("truckDocumentDelete"), [this, id] { return deleteDocument(id); });
-    };
-    actions.previewFullWindow = [this](const QString& id) { previewDocument(id); };
-    actions.retry = [this] { startOwnedTask(this, QStringLiteral("truckDocumentsLoad"), [this] { return reloadDocuments(); }); };
-    actions.openExternally = [this](const TruckDocument& document) {
-        startOwnedTask(this, QStringLiteral("truckDocumentOpen"), [this, id = document.id] { return openDocument(id); });
-    };
-    actions.today = [this] { return m_account ? m_account->clock().now().toLocal().toDateTime().date() : QDate::currentDate(); };
-    m_documentsPanel = new TruckDocumentsPanel(m_account, std::move(actions));
-    layout->addWidget(m_documentsPanel, 1);
+        const auto toFleet = [this] {
+            if (m_context.router)
+                m_context.router->go(QStringLiteral("/transport/fleet"));
+        };
+        connect(m_goBack, &QPushButton::clicked, this, toFleet);
+        connect(m_return, &QPushButton::clicked, this, toFleet);
+        connect(m_edit, &QToolButton::clicked, this, [this] {
+            if (m_context.router)
+                m_context.router->go(QStringLiteral("/transport/fleet/edit/") + m_truckId);
+        });
+        connect(m_defaults, &QToolButton::clicked, this, [this] { openConnections(); });
+        if (m_account) {
+            m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
+            m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, [this] { refresh(); }));
+            m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
+        }
+        retranslate();
+    }
 
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        if (!m_context.router)
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            retranslate();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    QWidget* statusView(const QString& name, QLabel*& title, QLabel*& text, QPushButton*& button)
+    {
+        auto* view = new QWidget;
+        view->setObjectName(name);
+        auto* layout = new QVBoxLayout(view);
+        layout->setSpacing(12);
+        layout->addStretch(1);
+        auto* icon = new MaterialIconLabel(materialIcon::errorOutline, 48, view);
+        icon->setObjectName(name + u"Icon"_qs);
+        layout->addWidget(icon, 0, Qt::AlignHCenter);
+        title = new QLabel(view);
+        title->setObjectName(name + u"Title"_qs);
+        title->setAlignment(Qt::AlignCenter);
+        text = new QLabel(view);
+        text->setObjectName(name + u"Text"_qs);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        button = variantButton(name + u"Button"_qs, QString(), "filled", view);
+        layout->addWidget(title);
+        layout->addWidget(text);
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+        return view;
+    }
+
+    void retranslate()
+    {
+        const AppStrings& strings = AppStrings::of(this);
+        const AppTheme& theme = themeOf(this);
+        m_scaffold->titleLabel()->setText(strings(kTitle));
+        m_defaults->setToolTip(strings(kDefaults));
+        m_defaults->setAccessibleName(strings(kDefaults));
+        m_edit->setAccessibleName(strings(kEdit));
+        m_errorTitle->setText(strings(kLoadError));
+        m_missingTitle->setText(strings(kNotFound));
+        m_missingText->setText(strings(kNotFoundText));
+        m_goBack->setText(strings(kGoBack));
+        m_return->setText(strings(kReturn));
+        const QIcon back = materialIconOf(materialIcon::arrowBack, theme.scheme.onPrimary, 18);
+        m_goBack->setIcon(back);
+        m_defaults->setIcon(materialIconOf(kTune, theme.scheme.onSurfaceVariant, 20));
+        m_edit->setIcon(materialIconOf(materialIcon::edit, theme.scheme.onSurfaceVariant, 20));
+        m_return->setIcon(back);
+        for (QLabel* title : {m_errorTitle, m_missingTitle})
+            title->setFont(theme.font(TextStyleRole::titleLarge));
+        for (auto* icon : findChildren<MaterialIconLabel*>(QRegularExpression(QStringLiteral("^truckDetails(Error|Missing)Icon$"))))
+            icon->setColor(theme.scheme.error);
+        refresh();
+    }
+
+    void refresh()
+    {
+        if (!m_account)
             return;
-        if (m_context.router->canPop())
-            m_context.router->pop();
-        else
-            m_context.router->go(QStringLiteral("/transport/fleet"));
-    });
-    connect(m_edit, &QPushButton::clicked, this, [this] {
-        if (m_context.router)
-            m_context.router->go(QStringLiteral("/transport/fleet/edit/") + m_truckId);
-    });
-    connect(m_connections, &QPushButton::clicked, this, [this] {
-        const Truck* current = truck();
-        if (!m_account || !current)
+        const AsyncValue<QList<Truck>>& vehicles = m_account->read(fleetTrucksStreamProvider);
+        if (vehicles.hasError()) {
+            m_errorText->setText(failureText(vehicles.error()));
+            m_stack->setCurrentIndex(errorPage);
+            return;
+        }
+        if (!vehicles.hasValue()) {
+            m_stack->setCurrentIndex(loadingPage);
+            return;
+        }
+        const TruckPageData data = readTruckPageData(*m_account, m_truckId);
+        m_defaults->setEnabled(data.truck.has_value());
+        m_edit->setEnabled(data.truck.has_value());
+        if (!data.truck) {
+            m_stack->setCurrentIndex(missingPage);
+            return;
+        }
+        m_content->setData(data);
+        m_stack->setCurrentIndex(truckPage);
+    }
+
+    // The truck's driver-and-trailer panel; nothing when the truck is not in the loaded list.
+    void openConnections()
+    {
+        if (!m_account)
+            return;
+        const TruckPageData data = readTruckPageData(*m_account, m_truckId);
+        if (!data.truck)
             return;
         ProviderContainer& account = *m_account;
         startOwnedTask(this, QStringLiteral("truckConnections"),
-            [&account, id = m_truckId, plate = current->plateNumber, self = QPointer<TruckDetailsScreen>(this)]() -> QCoro::Task<void> {
+            [&account, id = m_truckId, plate = data.truck->plateNumber, self = QPointer<QWidget>(this)]() -> QCoro::Task<void> {
                 co_await TruckAssignmentPanel::open(account, id, plate, self.data());
             });
-    });
-    if (m_account) {
-        m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
-        m_subscriptions.push_back(m_account->listen(truckDocumentsRevisionProvider, [this] {
-            startOwnedTask(this, QStringLiteral("truckDocumentsLoad"), [this] { return reloadDocuments(); });
-        }));
-        startOwnedTask(this, QStringLiteral("truckDocumentsLoad"), [this] { return reloadDocuments(); });
     }
-    refresh();
+
+    FleetScreenContext m_context;
+    ProviderContainer* m_account;
+    QString m_truckId;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+    WidePageScaffold* m_scaffold = nullptr;
+    QToolButton* m_defaults = nullptr;
+    QToolButton* m_edit = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QLabel* m_errorTitle = nullptr;
+    QLabel* m_errorText = nullptr;
+    QPushButton* m_goBack = nullptr;
+    QLabel* m_missingTitle = nullptr;
+    QLabel* m_missingText = nullptr;
+    QPushButton* m_return = nullptr;
+    TruckDetailsSectionView* m_content = nullptr;
+};
+} // namespace
+
+TruckDetailsScreen::TruckDetailsScreen(FleetScreenContext context, QString truckId, std::optional<QString> section, QWidget* parent)
+    : QWidget(parent), m_context(context), m_truckId(std::move(truckId))
+{
+    setObjectName(QStringLiteral("truckDetailsScreen"));
+    ProviderContainer* account = context.account ? context.account->container() : nullptr;
+    m_section = new TruckPageSection(account, m_truckId,
+        section ? std::optional<TruckDetailsTab>(truckDetailsTabOfQuery(section)) : std::nullopt, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_switch = new FleetWidthSwitch(QStringLiteral("truckDetailsSwitch"), [this](bool compact, QWidget* parent) -> QWidget* {
+        if (compact)
+            return new MobileTruckDetailsPage(m_context, m_truckId, m_section, parent);
+        return new TruckDetailsDesktopPage(m_context, m_truckId, m_section, parent);
+    }, this);
+    layout->addWidget(m_switch);
 }
 
 TruckDetailsScreen::~TruckDetailsScreen() = default;
 
-const Truck* TruckDetailsScreen::truck() const
+QWidget* TruckDetailsScreen::current() const
 {
-    if (!m_account)
-        return nullptr;
-    const QList<Truck>* vehicles = m_account->read(fleetTrucksStreamProvider).valueOrNull();
-    if (!vehicles)
-        return nullptr;
-    for (const Truck& vehicle : *vehicles) {
-        if (vehicle.id == m_truckId)
-            return &vehicle;
-    }
-    return nullptr;
-}
-
-std::optional<TruckDocument> TruckDetailsScreen::documentById(const QString& id) const
-{
-    for (const TruckDocument& document : *m_documents) {
-        if (document.id == id)
-            return document;
-    }
-    return std::nullopt;
-}
-
-void TruckDetailsScreen::refresh()
-{
-    const AppStrings& strings = AppStrings::of(this);
-    m_back->setText(u"← "_qs + strings(kBack));
-    m_edit->setText(strings(kEdit));
-    m_connections->setText(strings(kConnections));
-    const Truck* current = truck();
-    m_connections->setEnabled(current && isTruck(*current));
-    m_edit->setEnabled(current != nullptr);
-    if (!current) {
-        const bool loading = m_account && m_account->read(fleetTrucksStreamProvider).isLoading();
-        m_title->setText(loading ? QStringLiteral("…") : strings(kNotFound));
-        m_facts->clear();
-        return;
-    }
-    m_title->setText(current->plateNumber);
-    const auto row = [](const QString& label, const QString& value) {
-        return QStringLiteral("<tr><td style='padding-right:16px'>%1</td><td><b>%2</b></td></tr>")
-            .arg(label.toHtmlEscaped(), value.toHtmlEscaped());
-    };
-    const QString dash = QStringLiteral("—");
-    QString facts = QStringLiteral("<table cellpadding='3'>");
-    facts += row(strings(fleetTexts::type), strings(isTruck(*current) ? fleetTexts::truckWord : fleetTexts::trailerWord));
-    facts += row(strings(fleetTexts::make), current->make.value_or(dash));
-    facts += row(strings(fleetTexts::model), current->model.value_or(dash));
-    facts += row(strings(fleetTexts::year), current->year ? QString::number(*current->year) : dash);
-    if (isTruck(*current)) {
-        facts += row(strings(fleetTexts::operatorName), current->workerName.value_or(strings(fleetTexts::unassigned)));
-        facts += row(strings(fleetTexts::trailer), current->trailerPlateNumber.value_or(strings(fleetTexts::noTrailer)));
-    }
-    const std::optional<double> odometer = current->lastOdometer ? current->lastOdometer : current->mileage;
-    facts += row(strings(fleetTexts::mileage), odometer ? QString::number(qint64(*odometer)) + QStringLiteral(" km") : dash);
-    facts += row(strings(fleetTexts::emission),
-        current->emissionClass ? QStringLiteral("Euro ") + QString::number(int(*current->emissionClass) + 1) : dash);
-    facts += QStringLiteral("</table>");
-    m_facts->setText(facts);
-}
-
-QCoro::Task<void> TruckDetailsScreen::reloadDocuments()
-{
-    if (!m_account)
-        co_return;
-    QPointer<TruckDetailsScreen> self(this);
-    try {
-        QList<TruckDocument> documents = co_await m_account->read(truckDocumentsRepositoryProvider).fetchForTruck(m_truckId);
-        if (!self)
-            co_return;
-        *m_documents = documents;
-        m_documentsPanel->setDocuments(std::move(documents));
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        qDebug().noquote() << AppStrings::forLanguage(Language::english)(kLoadFailed) + message(error);
-        m_documentsPanel->showFailure();
-    }
-}
-
-QCoro::Task<void> TruckDetailsScreen::editDocument(std::optional<QString> documentId)
-{
-    if (!m_account)
-        co_return;
-    std::optional<TruckDocument> document = documentId ? documentById(*documentId) : std::nullopt;
-    auto* dialog = new TruckDocumentDialog(*m_account, m_truckId, document, std::nullopt, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    co_await openAndAwait(dialog);
-}
-
-QCoro::Task<void> TruckDetailsScreen::deleteDocument(QString documentId)
-{
-    const std::optional<TruckDocument> document = documentById(documentId);
-    if (!m_account || !document)
-        co_return;
-    const AppStrings& strings = AppStrings::of(this);
-    QPointer<TruckDetailsScreen> self(this);
-    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(kDeleteTitle),
-        strings(kDeleteMessage) + document->title + u'?', strings(fleetTexts::deleteWord));
-    if (!self || confirmed != true)
-        co_return;
-    try {
-        co_await m_account->read(truckDocumentEditorProvider).remove(*document);
-        if (self)
-            showSnackMessage(self.data(), strings(kDeleted));
-    } catch (const std::exception& error) {
-        if (self)
-            showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + message(error));
-    }
-}
-
-void TruckDetailsScreen::previewDocument(const QString& documentId)
-{
-    const std::optional<TruckDocument> document = documentById(documentId);
-    if (!m_account || !document)
-        return;
-    QPointer<TruckDetailsScreen> self(this);
-    openTruckDocumentPreviewDialog(this, m_account, *document, [self, documentId] {
-        if (self)
-            startOwnedTask(self.data(), QStringLiteral("truckDocumentOpen"), [self, documentId] { return self->openDocument(documentId); });
-    });
-}
-
-QCoro::Task<void> TruckDetailsScreen::openDocument(QString documentId)
-{
-    const std::optional<TruckDocument> document = documentById(documentId);
-    if (!m_account || !document)
-        co_return;
-    const AppStrings& strings = AppStrings::of(this);
-    QPointer<TruckDetailsScreen> self(this);
-    if (!hasFile(*document)) {
-        co_await editDocument(documentId);
-        co_return;
-    }
-    ProviderContainer& account = *m_account;
-    try {
-        // The storage checks its session after the request: nothing opens after a sign-out or a
-        // company switch.
-        const QUrl url = co_await account.read(truckDocumentStorageProvider).createSignedUrl(*document->fileUrl);
-        if (!self)
-            co_return;
-        const QUrl backend = account.read(backendClientProvider).endpoint("/");
-        if (!isOpenableSignedUrl(url, backend) || !account.read(fleetSystemOpenerProvider).openUrl(url))
-            showErrorSnackMessage(self.data(), strings(kOpenFailed));
-    } catch (const std::exception&) {
-        if (self)
-            showErrorSnackMessage(self.data(), strings(kOpenFailed));
-    }
-}
-
-void TruckDetailsScreen::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
-    QWidget::changeEvent(event);
+    return m_switch->current();
 }
 
 } // namespace quorvane

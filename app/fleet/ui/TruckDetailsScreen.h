@@ -5,56 +5,32 @@
 #include <QString>
 #include <QWidget>
 
-#include <memory>
-#include <vector>
-
-#include <qcoro/qcorotask.h>
-
-class QLabel;
-class QPushButton;
+#include <optional>
 
 namespace quorvane {
 
-class TruckDocumentsPanel;
-class ProviderContainer;
-class ProviderSubscription;
-struct Truck;
-struct TruckDocument;
+class FleetWidthSwitch;
+class TruckPageSection;
 
-// The page of "/transport/fleet/trucks/<id>": the vehicle's facts, its driver and trailer (with
-// the assignment panel), and its documents panel; documents are opened, edited and deleted here.
+// The page of "/transport/fleet/trucks/<id>": from 600 px a page under the fleet's app bar (with
+// the truck's assignment and edit actions) that shows the vehicle's summary and its sections, and
+// below it the narrow page; both say when the truck is still loading, failed to load or is not
+// among the fleet. `section` opens that section for this visit only.
 class TruckDetailsScreen : public QWidget {
     Q_OBJECT
 public:
-    TruckDetailsScreen(FleetScreenContext context, QString truckId, QWidget* parent = nullptr);
+    TruckDetailsScreen(FleetScreenContext context, QString truckId, std::optional<QString> section = std::nullopt,
+        QWidget* parent = nullptr);
     ~TruckDetailsScreen() override;
 
-    QCoro::Task<void> reloadDocuments();
-    // The document's preview in a window-filling dialog; its Open externally opens the file.
-    void previewDocument(const QString& documentId);
-    QCoro::Task<void> openDocument(QString documentId);
-    QCoro::Task<void> deleteDocument(QString documentId);
-    QCoro::Task<void> editDocument(std::optional<QString> documentId);
-
-protected:
-    void changeEvent(QEvent* event) override;
+    // The page of the current width.
+    QWidget* current() const;
 
 private:
-    void refresh();
-    const Truck* truck() const;
-    std::optional<TruckDocument> documentById(const QString& id) const;
-
     FleetScreenContext m_context;
-    ProviderContainer* m_account = nullptr;
     QString m_truckId;
-    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
-    std::shared_ptr<QList<TruckDocument>> m_documents;
-    QLabel* m_title = nullptr;
-    QLabel* m_facts = nullptr;
-    QPushButton* m_back = nullptr;
-    QPushButton* m_edit = nullptr;
-    QPushButton* m_connections = nullptr;
-    TruckDocumentsPanel* m_documentsPanel = nullptr;
+    TruckPageSection* m_section = nullptr;
+    FleetWidthSwitch* m_switch = nullptr;
 };
 
 } // namespace quorvane

@@ -1,0 +1,163 @@
+// A truck's page over the company's real fleet: the wide page's summary, sections and section
+// memory, the narrow page below 600 px, and the pages for a missing truck.
+
+#include "fleet/logic/TruckDetailsTabs.h"
+#include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/ui/FleetSectionTabBar.h"
+#include "fleet/ui/TruckDetailsSectionView.h"
+#include "fleet/ui/TruckFactCards.h"
+#include "fleet/ui/VehicleSummaryHeader.h"
+
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace quorvane {
+namespace fleettest {
+namespace {
+
+QString text(const QObject* root, const char* name)
+{
+    const auto* label = root ? root->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+    return label ? label->text() : QString();
+}
+
+class TruckDetailsPagesTest : public FleetScreensTest {
+protected:
+    Truck seedTruck(const QString& plate, double mileage)
+    {
+        VehicleValues values = vehicle(plate);
+        values.mileage = mileage;
+        return runTask(trucks().createTruck(values));
+    }
+    static TruckDetailsSectionView* sections(QWidget* page) { return page->findChild<TruckDetailsSectionView*>(); }
+    static bool showsTruck(QWidget* page, const QString& plate)
+    {
+        auto* view = sections(page);
+        return view && view->isVisible() && text(view, "vehicleSummaryPlate") == plate;
+    }
+};
+
+TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectionPerTruck)
+{
+    const Truck truck = seedTruck(u"CB 8100 KX"_qs, 120000);
+    const Truck other = seedTruck(u"CB 8200 KX"_qs, 1000);
+    seed.exec(u"update public.trucks set worker_name = 'Ivan Petrov' where id = $1"_qs, nlohmann::json::array({truck.id.toStdString()}));
+    account().invalidate(fleetTrucksStreamProvider);
+
+    picture(u"truck-details-overview"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
+        [](QWidget* page) { return showsTruck(page, u"CB 8100 KX"_qs); }, QSize(1100, 760));
+
+    auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(1100, 760));
+    ASSERT_TRUE(eventually([&] { return showsTruck(page, u"CB 8100 KX"_qs); }));
+    EXPECT_EQ(text(page, "truckDetailsTitle"), u"Fleet Management"_qs);
+    EXPECT_EQ(text(page, "vehicleSummarySubtitle"), u"Volvo · FH · 2020 · Truck"_qs);
+    auto* header = page->findChild<VehicleSummaryHeader*>();
+    ASSERT_TRUE(eventually([&] { return header->tile(0)->value() == u"120,000 km"_qs; }));
+    EXPECT_EQ(header->tile(0)->caption(), u"Stored odometer"_qs);
+    EXPECT_EQ(header->tile(1)->value(), u"Ivan Petrov"_qs);
+    EXPECT_EQ(header->tile(1)->caption(), u"—"_qs);
+    EXPECT_EQ(header->columns(), 4);
+    // The default plan falls due every 25,000 km: 120,000 km is past it.
+    ASSERT_TRUE(eventually([&] { return header->tile(3)->value().startsWith(u"Next Full Service: "_qs) && header->tile(3)->value() != u"Next Full Service: —"_qs; }));
+    auto* specifications = child<VehicleSpecificationsCard>(page, "vehicleSpecificationsCard");
+    EXPECT_EQ(specifications->valueOf(u"Operator"_qs), u"Ivan Petrov"_qs);
+    EXPECT_EQ(specifications->valueOf(u"Trailer"_qs), u"—"_qs);
+    EXPECT_EQ(text(page, "truckGpsLinkBadge"), u"Unassigned"_qs);
+    EXPECT_EQ(text(page, "truckGpsLinkValue"), u"No GPS vehicle is linked to this Fleet truck yet."_qs);
+    QTest::mouseClick(child<QAbstractButton>(page, "truckGpsLinkAssign"), Qt::LeftButton);
+    EXPECT_EQ(messages->currentText(), u"No live GPS vehicles are available right now."_qs);
+    EXPECT_EQ(messages->currentTone(), MessageHost::Tone::error);
+
+    // The maintenance section: its card, with the target passed.
+    auto* tabs = child<FleetSectionTabBar>(page, "truckSection");
+    QStringList labels;
+    for (int i = 0; tabs->button(i); ++i)
+        labels.append(tabs->button(i)->text());
+    EXPECT_EQ(labels, (QStringList{u"Overview"_qs, u"Maintenance"_qs, u"Documents"_qs})) << "no 3-D model without the inspector";
+    QTest::mouseClick(tabs->button(1), Qt::LeftButton);
+    EXPECT_EQ(account().read(truckDetailsTabProvider(truck.id)), TruckDetailsTab::history);
+    ASSERT_TRUE(eventually([&] { return !text(page, "nextFullServiceKilometres").isEmpty(); }));
+    EXPECT_TRUE(text(page, "nextFullServiceKilometres").endsWith(u" km overdue"_qs));
+    EXPECT_TRUE(tabs->button(1)->isChecked());
+    QTest::mouseClick(tabs->button(1), Qt::LeftButton);
+    EXPECT_EQ(sections(page)->shownSection(), TruckDetailsTab::history) << "tapping the selected tab keeps it";
+    picture(u"truck-details-maintenance"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
+        [](QWidget* p) { return !text(p, "nextFullServiceKilometres").isEmpty(); }, QSize(1100, 760));
+
+    // Each truck starts with its own remembered section; a section query is for its visit only.
+    auto* second = show(new TruckDetailsScreen(context(), other.id));
+    ASSERT_TRUE(eventually([&] { return showsTruck(second, u"CB 8200 KX"_qs); }));
+    EXPECT_EQ(sections(second)->shownSection(), TruckDetailsTab::overview);
+    auto* visit = show(new TruckDetailsScreen(context(), other.id, u"documents"_qs));
+    ASSERT_TRUE(eventually([&] { return showsTruck(visit, u"CB 8200 KX"_qs); }));
+    EXPECT_EQ(sections(visit)->shownSection(), TruckDetailsTab::documents);
+    EXPECT_EQ(account().read(truckDetailsTabProvider(other.id)), TruckDetailsTab::overview);
+    auto* again = show(new TruckDetailsScreen(context(), truck.id, u"Documents"_qs));
+    ASSERT_TRUE(eventually([&] { return showsTruck(again, u"CB 8100 KX"_qs); }));
+    EXPECT_EQ(sections(again)->shownSection(), TruckDetailsTab::overview) << "the section's name is matched exactly";
+    auto* back = show(new TruckDetailsScreen(context(), truck.id));
+    ASSERT_TRUE(eventually([&] { return showsTruck(back, u"CB 8100 KX"_qs); }));
+    EXPECT_EQ(sections(back)->shownSection(), TruckDetailsTab::history);
+
+    // A truck deleted while its page is open leaves the page saying so.
+    seed.exec(u"delete from public.trucks where id = $1"_qs, nlohmann::json::array({truck.id.toStdString()}));
+    account().invalidate(fleetTrucksStreamProvider);
+    ASSERT_TRUE(eventually([&] { return child<QStackedWidget>(back, "truckDetailsBody")->currentWidget()->objectName() == u"truckDetailsMissing"_qs; }));
+    EXPECT_EQ(text(back, "truckDetailsMissingTitle"), u"Truck not found"_qs);
+    EXPECT_EQ(text(back, "truckDetailsMissingText"), u"The truck you are looking for could not be found."_qs);
+    QTest::mouseClick(child<QAbstractButton>(back, "truckDetailsMissingButton"), Qt::LeftButton);
+    EXPECT_EQ(router.currentLocation(), u"/transport/fleet"_qs);
+}
+
+TEST_F(TruckDetailsPagesTest, BelowSixHundredPixelsTheNarrowPageShowsTheTruckOrWhyItCannot)
+{
+    const Truck truck = seedTruck(u"CB 8300 KX"_qs, 54321);
+    const auto narrow = [](QWidget* page) { return page->findChild<QWidget*>(u"mobileTruckDetailsPage"_qs); };
+    picture(u"truck-details-mobile"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
+        [&](QWidget* page) { return narrow(page) && text(page, "mobileTruckPlate") == u"CB 8300 KX"_qs; }, QSize(420, 760));
+
+    auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::bulgarian, QSize(599, 760));
+    ASSERT_TRUE(eventually([&] { return narrow(page) && text(page, "mobileTruckPlate") == u"CB 8300 KX"_qs; }));
+    EXPECT_EQ(text(page, "mobileTruckSubtitle"), u"Volvo · FH · 2020"_qs);
+    EXPECT_EQ(text(page, "mobileTruckLine"), u"54\u00a0321 km   ·   Неназначени"_qs);
+    EXPECT_EQ(text(page, "truckGpsLinkAssign").isEmpty(), true);
+    EXPECT_EQ(child<QAbstractButton>(page, "truckGpsLinkAssign")->text(), u"Свържи GPS превозно средство"_qs);
+    auto* tabs = child<FleetSectionTabBar>(page, "mobileTruckSection");
+    QTest::mouseClick(tabs->button(2), Qt::LeftButton);
+    EXPECT_EQ(account().read(mobileTruckDetailsTabProvider(truck.id)), MobileTruckDetailsTab::documents);
+    EXPECT_EQ(account().read(truckDetailsTabProvider(truck.id)), TruckDetailsTab::overview) << "the wide page keeps its own";
+    EXPECT_TRUE(eventually([&] { return page->findChild<TruckDocumentsTab*>() != nullptr; }));
+
+    window->resize(600, 760);
+    EXPECT_TRUE(eventually([&] { return showsTruck(page, u"CB 8300 KX"_qs); })) << "600 px is wide";
+
+    const auto missing = [](QWidget* p) { return p->findChild<QWidget*>(u"truckDetailsMissingPage"_qs); };
+    const QString unknown = u"00000000-0000-4000-8000-000000000000"_qs;
+    picture(u"truck-details-missing"_qs, [&] { return new TruckDetailsScreen(context(), unknown); },
+        [&](QWidget* p) { return missing(p) && missing(p)->isVisible(); }, QSize(420, 760));
+    auto* gone = show(new TruckDetailsScreen(context(), unknown), false, Language::english, QSize(420, 760));
+    ASSERT_TRUE(eventually([&] { return missing(gone) && missing(gone)->isVisible(); }));
+    EXPECT_EQ(text(gone, "truckMissingTitle"), u"Truck not found"_qs);
+    auto* returnButton = child<QAbstractButton>(gone, "truckMissingReturn");
+    // The page swapped in at the width line is laid out on a later turn of the loop.
+    ASSERT_TRUE(eventually([&] { return returnButton->height() > 0; }));
+    QTest::mouseClick(returnButton, Qt::LeftButton);
+    EXPECT_EQ(router.currentLocation(), u"/transport/fleet"_qs);
+}
+
+TEST_F(TruckDetailsPagesTest, TheLinkedTruckCardNamesThePlateOverWhatIsKnown)
+{
+    Truck truck;
+    truck.plateNumber = u"CB 9000 KX"_qs;
+    truck.model = u"Actros"_qs;
+    auto* card = show(new LinkedTruckCard(truck));
+    EXPECT_EQ(text(card, "linkedTruckPlate"), u"CB 9000 KX"_qs);
+    EXPECT_EQ(text(card, "linkedTruckMakeModel"), u"Actros"_qs);
+    truck.model.reset();
+    auto* bare = show(new LinkedTruckCard(truck));
+    EXPECT_EQ(bare->findChild<QLabel*>(u"linkedTruckMakeModel"_qs), nullptr);
+}
+
+} // namespace
+} // namespace fleettest
+} // namespace quorvane

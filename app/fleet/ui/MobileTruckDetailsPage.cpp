@@ -1,0 +1,300 @@
+#include "fleet/ui/MobileTruckDetailsPage.h"
+
+#include "core/auth/AccountSession.h"
+#include "core/runtime/FailureText.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactPageScaffold.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetReload.h"
+#include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/FleetSectionTabBar.h"
+#include "fleet/ui/RepairHistoryPanel.h"
+#include "fleet/ui/TruckDetailsSectionView.h"
+#include "fleet/ui/TruckDocumentsTab.h"
+#include "fleet/ui/TruckFactCards.h"
+#include "fleet/ui/TruckGpsLinkPanel.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kDetailsTitle{"Truck Details", "Детайли за камион"};
+constexpr TextPair kNotFound{"Truck not found", "Камионът не е намерен"};
+constexpr TextPair kLoadError{"Error loading truck details", "Грешка при зареждане на детайли за камион"};
+constexpr TextPair kNotFoundText{"The truck you are looking for could not be found.", "Камионът, който търсите, не може да бъде намерен."};
+constexpr TextPair kReturn{"Return to Fleet", "Обратно към флота"};
+constexpr TextPair kEdit{"Edit", "Редактирай"};
+
+std::function<void()> closer(AppRouter* router)
+{
+    return [router = QPointer<AppRouter>(router)] {
+        if (!router)
+            return;
+        if (router->canPop())
+            router->pop();
+        else
+            router->go(QStringLiteral("/transport/fleet"));
+    };
+}
+} // namespace
+
+TruckDetailsMissingPage::TruckDetailsMissingPage(AppRouter* router, QWidget* parent) : QWidget(parent), m_router(router)
+{
+    setObjectName(QStringLiteral("truckDetailsMissingPage"));
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setSpacing(12);
+    column->addStretch(1);
+    auto* icon = new MaterialIconLabel(materialIcon::errorOutline, 48, body);
+    icon->setObjectName(QStringLiteral("truckMissingIcon"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* title = new QLabel(body);
+    title->setObjectName(QStringLiteral("truckMissingTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    auto* text = new QLabel(body);
+    text->setObjectName(QStringLiteral("truckMissingText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    auto* back = variantButton(QStringLiteral("truckMissingReturn"), QString(), "filled", body);
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (m_router)
+            m_router->go(QStringLiteral("/transport/fleet"));
+    });
+    column->addWidget(title);
+    column->addWidget(text);
+    column->addWidget(back, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    CompactPageScaffold::Options frame;
+    frame.body = body;
+    frame.onBack = closer(m_router);
+    m_scaffold = new CompactPageScaffold(std::move(frame), m_router, nullptr, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scaffold);
+    retranslate();
+}
+
+void TruckDetailsMissingPage::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    retranslate();
+}
+
+void TruckDetailsMissingPage::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    m_scaffold->setTitle(strings(kDetailsTitle));
+    auto* title = findChild<QLabel*>(QStringLiteral("truckMissingTitle"));
+    title->setText(strings(m_error ? kLoadError : kNotFound));
+    title->setFont(theme.font(TextStyleRole::titleLarge));
+    findChild<QLabel*>(QStringLiteral("truckMissingText"))->setText(m_error ? *m_error : strings(kNotFoundText));
+    findChild<MaterialIconLabel*>(QStringLiteral("truckMissingIcon"))->setColor(theme.scheme.error);
+    auto* back = findChild<QPushButton*>(QStringLiteral("truckMissingReturn"));
+    back->setText(strings(kReturn));
+    back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onPrimary, 18));
+}
+
+void TruckDetailsMissingPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+MobileTruckDetailsContent::MobileTruckDetailsContent(FleetScreenContext context, QString truckId, TruckPageSection* section,
+    QWidget* parent)
+    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
+      m_truckId(std::move(truckId)), m_section(section)
+{
+    setObjectName(QStringLiteral("mobileTruckDetailsContent"));
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 8, 12, 0);
+    column->setSpacing(8);
+    m_summary = new MobileTruckSummaryCard(m_account, body);
+    column->addWidget(m_summary);
+    m_tabs = new FleetSectionTabBar(QStringLiteral("mobileTruckSection"),
+        [this](const QVariant& value) { m_section->setMobile(MobileTruckDetailsTab(value.toInt())); }, body);
+    column->addWidget(m_tabs);
+    m_stack = new QStackedWidget(body);
+    m_stack->setObjectName(QStringLiteral("mobileTruckSectionContent"));
+    column->addWidget(m_stack, 1);
+
+    auto* edit = iconToolButton(QStringLiteral("mobileTruckEdit"), materialIcon::edit, themeOf(this).scheme.onSurface, QString(), this);
+    connect(edit, &QToolButton::clicked, this, [this] {
+        if (m_context.router)
+            m_context.router->go(QStringLiteral("/transport/fleet/edit/") + m_truckId);
+    });
+    CompactPageScaffold::Options frame;
+    frame.body = body;
+    frame.actions = {edit};
+    frame.onBack = closer(m_context.router);
+    frame.onRefresh = [this] { return pullToRefresh(); };
+    m_scaffold = new CompactPageScaffold(std::move(frame), m_context.router, nullptr, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scaffold);
+    connect(m_section, &TruckPageSection::changed, this, &MobileTruckDetailsContent::showSection);
+    retranslate();
+    showSection();
+}
+
+MobileTruckDetailsContent::~MobileTruckDetailsContent() = default;
+
+void MobileTruckDetailsContent::setData(const TruckPageData& data)
+{
+    if (!data.truck)
+        return;
+    m_scaffold->setTitle(data.truck->plateNumber);
+    m_summary->setModel(data.model);
+    if (m_gps)
+        m_gps->setRow(data.row ? &*data.row : nullptr);
+}
+
+void MobileTruckDetailsContent::showSection()
+{
+    TruckDetailsTab tab = TruckDetailsTab(int(m_section->mobile()));
+    if (!offeredTruckSections().contains(tab))
+        tab = TruckDetailsTab::overview;
+    m_tabs->setSelected(int(tab));
+    QWidget* page = m_built.value(int(tab));
+    if (!page) {
+        const QString key = QStringLiteral("mobile-truck-") + enumName(MobileTruckDetailsTab(int(tab)));
+        if (tab == TruckDetailsTab::documents) {
+            page = new TruckDocumentsTab(m_account, m_truckId, m_stack);
+        } else {
+            auto* content = new QWidget;
+            auto* column = new QVBoxLayout(content);
+            column->setContentsMargins(0, 4, 0, 16);
+            column->setSpacing(12);
+            if (tab == TruckDetailsTab::history) {
+                if (m_account)
+                    column->addWidget(new RepairHistoryPanel(*m_account, m_truckId, content));
+            } else {
+                column->addWidget(new TruckAvailabilityPanel(m_account, m_truckId, content));
+                m_gps = new TruckGpsLinkPanel(m_context.router, true, content);
+                column->addWidget(m_gps);
+            }
+            column->addStretch(1);
+            auto* area = new QScrollArea(m_stack);
+            area->setWidgetResizable(true);
+            area->setFrameShape(QFrame::NoFrame);
+            area->setWidget(content);
+            page = area;
+        }
+        page->setObjectName(key);
+        m_built.insert(int(tab), page);
+        m_stack->addWidget(page);
+        if (m_account && tab == TruckDetailsTab::overview)
+            setData(readTruckPageData(*m_account, m_truckId));
+    }
+    m_stack->setCurrentWidget(page);
+}
+
+QCoro::Task<void> MobileTruckDetailsContent::pullToRefresh()
+{
+    auto task = reloadFleetVehicles(m_account, QPointer<QObject>(this), m_section->mobile() == MobileTruckDetailsTab::history);
+    co_await std::move(task);
+}
+
+void MobileTruckDetailsContent::retranslate()
+{
+    m_tabs->setItems(truckSectionItems(AppStrings::of(this)));
+    if (auto* edit = findChild<QToolButton*>(QStringLiteral("mobileTruckEdit"))) {
+        edit->setToolTip(AppStrings::of(this)(kEdit));
+        edit->setIcon(materialIconOf(materialIcon::edit, themeOf(this).scheme.onSurface, 20));
+    }
+}
+
+void MobileTruckDetailsContent::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+MobileTruckDetailsPage::MobileTruckDetailsPage(FleetScreenContext context, QString truckId, TruckPageSection* section, QWidget* parent)
+    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
+      m_truckId(std::move(truckId))
+{
+    setObjectName(QStringLiteral("mobileTruckDetailsPage"));
+    m_stack = new QStackedWidget(this);
+    auto* spinnerHost = new QWidget;
+    auto* spinnerLayout = new QVBoxLayout(spinnerHost);
+    auto* spinner = new QProgressBar(spinnerHost);
+    spinner->setObjectName(QStringLiteral("mobileTruckLoading"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(140);
+    spinnerLayout->addStretch(1);
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    spinnerLayout->addStretch(1);
+    CompactPageScaffold::Options loading;
+    loading.body = spinnerHost;
+    loading.onBack = closer(m_context.router);
+    m_loading = new CompactPageScaffold(std::move(loading), m_context.router, nullptr);
+    m_stack->addWidget(m_loading);
+    m_missing = new TruckDetailsMissingPage(m_context.router);
+    m_stack->addWidget(m_missing);
+    m_content = new MobileTruckDetailsContent(m_context, m_truckId, section);
+    m_stack->addWidget(m_content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    if (m_account) {
+        m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
+        m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, [this] { refresh(); }));
+        m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
+    }
+    refresh();
+}
+
+MobileTruckDetailsPage::~MobileTruckDetailsPage() = default;
+
+void MobileTruckDetailsPage::refresh()
+{
+    m_loading->setTitle(AppStrings::of(this)(kDetailsTitle));
+    if (!m_account)
+        return;
+    const AsyncValue<QList<Truck>>& vehicles = m_account->read(fleetTrucksStreamProvider);
+    if (vehicles.hasError()) {
+        m_missing->setError(failureText(vehicles.error()));
+        m_stack->setCurrentWidget(m_missing);
+        return;
+    }
+    if (!vehicles.hasValue()) {
+        m_stack->setCurrentWidget(m_loading);
+        return;
+    }
+    const TruckPageData data = readTruckPageData(*m_account, m_truckId);
+    if (!data.truck) {
+        m_missing->setError(std::nullopt);
+        m_stack->setCurrentWidget(m_missing);
+        return;
+    }
+    m_content->setData(data);
+    m_stack->setCurrentWidget(m_content);
+}
+
+void MobileTruckDetailsPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "fleet/ui/FleetScreenContext.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+class QStackedWidget;
+
+namespace quorvane {
+
+class CompactPageScaffold;
+class FleetSectionTabBar;
+class MobileTruckSummaryCard;
+class ProviderContainer;
+class ProviderSubscription;
+class TruckGpsLinkPanel;
+class TruckPageSection;
+struct TruckPageData;
+
+// The narrow page of a truck that is missing from the fleet, or whose list failed to load
+// (`error`): what happened and the way back to the fleet.
+class TruckDetailsMissingPage : public QWidget {
+    Q_OBJECT
+public:
+    TruckDetailsMissingPage(AppRouter* router, QWidget* parent = nullptr);
+    void setError(std::optional<QString> error);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    AppRouter* m_router;
+    std::optional<QString> m_error;
+    CompactPageScaffold* m_scaffold = nullptr;
+};
+
+// A truck's page on narrow windows: titled with the plate, with Edit; the summary card, the
+// section tabs and the section, pulled down to read the vehicles again.
+class MobileTruckDetailsContent : public QWidget {
+    Q_OBJECT
+public:
+    MobileTruckDetailsContent(FleetScreenContext context, QString truckId, TruckPageSection* section, QWidget* parent = nullptr);
+    ~MobileTruckDetailsContent() override;
+
+    void setData(const TruckPageData& data);
+    // Reads the vehicles (and, on the maintenance section, the maintenance rows) again and ends
+    // with the next list.
+    QCoro::Task<void> pullToRefresh();
+    CompactPageScaffold* scaffold() const { return m_scaffold; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showSection();
+    void retranslate();
+
+    FleetScreenContext m_context;
+    ProviderContainer* m_account;
+    QString m_truckId;
+    TruckPageSection* m_section;
+    CompactPageScaffold* m_scaffold = nullptr;
+    MobileTruckSummaryCard* m_summary = nullptr;
+    FleetSectionTabBar* m_tabs = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    TruckGpsLinkPanel* m_gps = nullptr;
+    QHash<int, QWidget*> m_built;
+};
+
+// The narrow page of "/transport/fleet/trucks/<id>" by the state of the vehicle list: loading,
+// the missing page (failed or not found), or the truck's content.
+class MobileTruckDetailsPage : public QWidget {
+    Q_OBJECT
+public:
+    MobileTruckDetailsPage(FleetScreenContext context, QString truckId, TruckPageSection* section, QWidget* parent = nullptr);
+    ~MobileTruckDetailsPage() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+
+    FleetScreenContext m_context;
+    ProviderContainer* m_account;
+    QString m_truckId;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+    QStackedWidget* m_stack = nullptr;
+    CompactPageScaffold* m_loading = nullptr;
+    TruckDetailsMissingPage* m_missing = nullptr;
+    MobileTruckDetailsContent* m_content = nullptr;
+};
+
+} // namespace quorvane

@@ -1,0 +1,304 @@
+#include "fleet/ui/TruckDetailsSectionView.h"
+
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/TruckDetailsTabs.h"
+#include "fleet/logic/TruckViewModels.h"
+#include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/FleetSectionTabBar.h"
+#include "fleet/ui/RepairHistoryPanel.h"
+#include "fleet/ui/TruckDocumentsTab.h"
+#include "fleet/ui/TruckFactCards.h"
+#include "fleet/ui/TruckGpsLinkPanel.h"
+#include "fleet/ui/VehicleSummaryHeader.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kOverview{"Overview", "Преглед"};
+constexpr TextPair kMaintenance{"Maintenance", "Поддръжка"};
+constexpr TextPair kModel{"3D model", "3D модел"};
+constexpr TextPair kDocuments{"Documents", "Документи"};
+constexpr char16_t kInfoOutline = materialIcon::infoOutline;
+constexpr char16_t kWrench = 0xe869;
+constexpr char16_t kThreeD = 0xe9fe;
+constexpr char16_t kFolder = 0xe2c7;
+
+// The specifications card and the GPS link panel side by side (6 to 5) from 1000 px, else stacked.
+class FactsRow : public QWidget {
+public:
+    FactsRow(QWidget* left, QWidget* right, QWidget* parent) : QWidget(parent), m_left(left), m_right(right)
+    {
+        setObjectName(QStringLiteral("truckFactsRow"));
+        m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(16);
+        m_layout->addWidget(left, 6, Qt::AlignTop);
+        m_layout->addWidget(right, 5, Qt::AlignTop);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const bool wide = event->size().width() >= 1000;
+        m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        m_layout->setStretch(0, wide ? 6 : 0);
+        m_layout->setStretch(1, wide ? 5 : 0);
+        m_layout->setAlignment(m_left, wide ? Qt::AlignTop : Qt::Alignment());
+        m_layout->setAlignment(m_right, wide ? Qt::AlignTop : Qt::Alignment());
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QWidget* m_left;
+    QWidget* m_right;
+    QBoxLayout* m_layout;
+};
+
+QScrollArea* scrolling(const QString& objectName, QWidget* content, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(objectName);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(content);
+    return area;
+}
+} // namespace
+
+TruckPageData readTruckPageData(ProviderContainer& account, const QString& truckId)
+{
+    TruckPageData data;
+    data.now = account.clock().now();
+    data.today = data.now.toLocal().toDateTime().date();
+    if (const QList<Truck>* vehicles = account.read(fleetTrucksStreamProvider).valueOrNull()) {
+        for (const Truck& vehicle : *vehicles) {
+            if (vehicle.id == truckId) {
+                data.truck = vehicle;
+                break;
+            }
+        }
+    }
+    if (!data.truck)
+        return data;
+    for (const FleetVehicleRow& row : account.read(fleetVehicleRowsProvider)) {
+        if (row.truck.id == truckId) {
+            data.row = row;
+            break;
+        }
+    }
+    if (data.row && data.row->gpsVehicle)
+        data.liveOdometerKm = data.row->gpsVehicle->odometerKm;
+    const AsyncValue<QList<ServiceDueSummary>>& maintenance = account.read(fleetMaintenanceRowsProvider);
+    if (const QList<ServiceDueSummary>* rows = maintenance.valueOrNull()) {
+        data.maintenance = NextFullServiceCard::State::loaded;
+        QList<ServiceDueItem> items;
+        for (const ServiceDueSummary& row : *rows) {
+            if (row.truck.id == truckId)
+                items = row.items;
+        }
+        FleetGpsFacts gps;
+        gps.odometerKm = data.liveOdometerKm;
+        gps.hasMatch = data.row && data.row->gpsVehicle;
+        gps.persistedLink = data.row && data.row->linkSource == FleetGpsLinkSource::persisted;
+        data.model = buildTruckViewModel(*data.truck, gps, items);
+    } else {
+        data.maintenance = maintenance.hasError() ? NextFullServiceCard::State::failed : NextFullServiceCard::State::loading;
+        data.model = fallbackTruckViewModel(*data.truck, data.liveOdometerKm);
+    }
+    return data;
+}
+
+TruckPageSection::TruckPageSection(ProviderContainer* account, QString truckId, std::optional<TruckDetailsTab> visit, QObject* parent)
+    : QObject(parent), m_account(account), m_truckId(std::move(truckId)), m_visitDesktop(visit)
+{
+    if (visit)
+        m_visitMobile = MobileTruckDetailsTab(int(*visit));
+    if (!m_account)
+        return;
+    // Listening keeps each truck's remembered section while its page is shown.
+    m_subscriptions.push_back(m_account->listen(truckDetailsTabProvider(m_truckId), [this] { emit changed(); }));
+    m_subscriptions.push_back(m_account->listen(mobileTruckDetailsTabProvider(m_truckId), [this] { emit changed(); }));
+}
+
+TruckPageSection::~TruckPageSection() = default;
+
+TruckDetailsTab TruckPageSection::desktop() const
+{
+    if (m_visitDesktop || !m_account)
+        return m_visitDesktop.value_or(TruckDetailsTab::overview);
+    return m_account->read(truckDetailsTabProvider(m_truckId));
+}
+
+void TruckPageSection::setDesktop(TruckDetailsTab tab)
+{
+    if (m_visitDesktop || !m_account) {
+        m_visitDesktop = tab;
+        emit changed();
+        return;
+    }
+    m_account->set(truckDetailsTabProvider(m_truckId), tab);
+}
+
+MobileTruckDetailsTab TruckPageSection::mobile() const
+{
+    if (m_visitMobile || !m_account)
+        return m_visitMobile.value_or(MobileTruckDetailsTab::overview);
+    return m_account->read(mobileTruckDetailsTabProvider(m_truckId));
+}
+
+void TruckPageSection::setMobile(MobileTruckDetailsTab tab)
+{
+    if (m_visitMobile || !m_account) {
+        m_visitMobile = tab;
+        emit changed();
+        return;
+    }
+    m_account->set(mobileTruckDetailsTabProvider(m_truckId), tab);
+}
+
+QList<TruckDetailsTab> offeredTruckSections()
+{
+    return {TruckDetailsTab::overview, TruckDetailsTab::history, TruckDetailsTab::documents};
+}
+
+QList<FleetSectionTabBar::Item> truckSectionItems(const AppStrings& strings)
+{
+    QList<FleetSectionTabBar::Item> items;
+    for (TruckDetailsTab tab : offeredTruckSections()) {
+        switch (tab) {
+        case TruckDetailsTab::overview:
+            items.append({kInfoOutline, strings(kOverview), int(tab)});
+            break;
+        case TruckDetailsTab::history:
+            items.append({kWrench, strings(kMaintenance), int(tab)});
+            break;
+        case TruckDetailsTab::model:
+            items.append({kThreeD, strings(kModel), int(tab)});
+            break;
+        case TruckDetailsTab::documents:
+            items.append({kFolder, strings(kDocuments), int(tab)});
+            break;
+        }
+    }
+    return items;
+}
+
+TruckDetailsSectionView::TruckDetailsSectionView(ProviderContainer* account, AppRouter* router, QString truckId,
+    TruckPageSection* section, QWidget* parent)
+    : QWidget(parent), m_account(account), m_router(router), m_truckId(std::move(truckId)), m_section(section)
+{
+    setObjectName(QStringLiteral("truckDetailsSectionView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(12);
+    m_header = new VehicleSummaryHeader(this);
+    layout->addWidget(m_header);
+    m_tabs = new FleetSectionTabBar(QStringLiteral("truckSection"), [this](const QVariant& value) {
+        m_section->setDesktop(TruckDetailsTab(value.toInt()));
+    }, this);
+    layout->addWidget(m_tabs);
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("truckSectionContent"));
+    layout->addWidget(m_stack, 1);
+    connect(m_section, &TruckPageSection::changed, this, &TruckDetailsSectionView::showSection);
+    retranslate();
+    showSection();
+}
+
+TruckDetailsSectionView::~TruckDetailsSectionView() = default;
+
+void TruckDetailsSectionView::setData(const TruckPageData& data)
+{
+    m_data = data;
+    if (m_data.truck)
+        m_header->setVehicle(*m_data.truck, m_data.model, m_data.row ? &*m_data.row : nullptr, m_data.now);
+    updateSections();
+}
+
+void TruckDetailsSectionView::showSection()
+{
+    TruckDetailsTab tab = m_section->desktop();
+    if (!offeredTruckSections().contains(tab))
+        tab = TruckDetailsTab::overview;
+    m_shown = tab;
+    m_tabs->setSelected(int(tab));
+    QWidget* page = m_built.value(int(tab));
+    if (!page) {
+        page = buildSection(tab);
+        m_built.insert(int(tab), page);
+        m_stack->addWidget(page);
+        updateSections();
+    }
+    m_stack->setCurrentWidget(page);
+}
+
+QWidget* TruckDetailsSectionView::buildSection(TruckDetailsTab tab)
+{
+    switch (tab) {
+    case TruckDetailsTab::history: {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 4, 4, 16);
+        column->setSpacing(16);
+        m_service = new NextFullServiceCard(content);
+        column->addWidget(m_service);
+        if (m_account)
+            column->addWidget(new RepairHistoryPanel(*m_account, m_truckId, content));
+        column->addStretch(1);
+        return scrolling(QStringLiteral("truck-history-") + m_truckId, content, m_stack);
+    }
+    case TruckDetailsTab::documents: {
+        auto* documents = new TruckDocumentsTab(m_account, m_truckId, m_stack);
+        documents->setProperty("sectionKey", QStringLiteral("documents-") + m_truckId);
+        return documents;
+    }
+    case TruckDetailsTab::overview:
+    case TruckDetailsTab::model:
+        break;
+    }
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 4, 4, 16);
+    column->setSpacing(16);
+    column->addWidget(new TruckAvailabilityPanel(m_account, m_truckId, content));
+    m_specifications = new VehicleSpecificationsCard(m_account, content);
+    m_gps = new TruckGpsLinkPanel(m_router, false, content);
+    column->addWidget(new FactsRow(m_specifications, m_gps, content));
+    column->addStretch(1);
+    return scrolling(QStringLiteral("truck-overview-") + m_truckId, content, m_stack);
+}
+
+void TruckDetailsSectionView::updateSections()
+{
+    if (!m_data.truck)
+        return;
+    if (m_specifications)
+        m_specifications->setModel(m_data.model);
+    if (m_gps)
+        m_gps->setRow(m_data.row ? &*m_data.row : nullptr);
+    if (m_service)
+        m_service->setFigures(m_data.maintenance, m_data.model, m_data.liveOdometerKm, m_data.today);
+}
+
+void TruckDetailsSectionView::retranslate()
+{
+    m_tabs->setItems(truckSectionItems(AppStrings::of(this)));
+}
+
+void TruckDetailsSectionView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane

@@ -1,0 +1,165 @@
+#include "fleet/ui/TruckDocumentsTab.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/AttachmentChooserProvider.h"
+#include "fleet/ui/FleetTexts.h"
+#include "fleet/ui/TruckDocumentDialog.h"
+#include "fleet/ui/TruckDocumentPreview.h"
+#include "fleet/ui/TruckDocumentsPanel.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kDeleteTitle{"Delete Document", "Изтрий документ"};
+constexpr TextPair kDeleteMessage{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
+constexpr TextPair kDeleted{"Document deleted", "Документът е изтрит"};
+constexpr TextPair kOpenFailed{"The document could not be opened.", "Документът не можа да се отвори."};
+constexpr TextPair kLoadFailed{"Documents could not be loaded: ", "Документите не можаха да се заредят: "};
+
+QString message(const std::exception& error)
+{
+    if (const auto* app = dynamic_cast<const AppError*>(&error))
+        return app->message();
+    return QString::fromUtf8(error.what());
+}
+} // namespace
+
+TruckDocumentsTab::TruckDocumentsTab(ProviderContainer* account, QString truckId, QWidget* parent)
+    : QWidget(parent), m_account(account), m_truckId(std::move(truckId)), m_documents(std::make_shared<QList<TruckDocument>>())
+{
+    setObjectName(QStringLiteral("truckDocumentsTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TruckDocumentsPanel::Actions actions;
+    actions.add = [this] { startOwnedTask(this, QStringLiteral("truckDocumentAdd"), [this] { return editDocument(std::nullopt); }); };
+    actions.edit = [this](const QString& id) {
+        startOwnedTask(this, QStringLiteral("truckDocumentEdit"), [this, id] { return editDocument(id); });
+    };
+    actions.remove = [this](const QString& id) {
+        startOwnedTask(this, QStringLiteral("truckDocumentDelete"), [this, id] { return deleteDocument(id); });
+    };
+    actions.previewFullWindow = [this](const QString& id) { previewDocument(id); };
+    actions.retry = [this] { startOwnedTask(this, QStringLiteral("truckDocumentsLoad"), [this] { return reloadDocuments(); }); };
+    actions.openExternally = [this](const TruckDocument& document) {
+        startOwnedTask(this, QStringLiteral("truckDocumentOpen"), [this, id = document.id] { return openDocument(id); });
+    };
+    actions.today = [this] { return m_account ? m_account->clock().now().toLocal().toDateTime().date() : QDate::currentDate(); };
+    m_panel = new TruckDocumentsPanel(m_account, std::move(actions));
+    layout->addWidget(m_panel, 1);
+    if (m_account) {
+        m_subscriptions.push_back(m_account->listen(truckDocumentsRevisionProvider, [this] {
+            startOwnedTask(this, QStringLiteral("truckDocumentsLoad"), [this] { return reloadDocuments(); });
+        }));
+        startOwnedTask(this, QStringLiteral("truckDocumentsLoad"), [this] { return reloadDocuments(); });
+    }
+}
+
+TruckDocumentsTab::~TruckDocumentsTab() = default;
+
+std::optional<TruckDocument> TruckDocumentsTab::documentById(const QString& id) const
+{
+    for (const TruckDocument& document : *m_documents) {
+        if (document.id == id)
+            return document;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> TruckDocumentsTab::reloadDocuments()
+{
+    if (!m_account)
+        co_return;
+    QPointer<TruckDocumentsTab> self(this);
+    try {
+        QList<TruckDocument> documents = co_await m_account->read(truckDocumentsRepositoryProvider).fetchForTruck(m_truckId);
+        if (!self)
+            co_return;
+        *m_documents = documents;
+        m_panel->setDocuments(std::move(documents));
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        qDebug().noquote() << AppStrings::forLanguage(Language::english)(kLoadFailed) + message(error);
+        m_panel->showFailure();
+    }
+}
+
+QCoro::Task<void> TruckDocumentsTab::editDocument(std::optional<QString> documentId)
+{
+    if (!m_account)
+        co_return;
+    std::optional<TruckDocument> document = documentId ? documentById(*documentId) : std::nullopt;
+    auto* dialog = new TruckDocumentDialog(*m_account, m_truckId, document, std::nullopt, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await openAndAwait(dialog);
+}
+
+QCoro::Task<void> TruckDocumentsTab::deleteDocument(QString documentId)
+{
+    const std::optional<TruckDocument> document = documentById(documentId);
+    if (!m_account || !document)
+        co_return;
+    const AppStrings& strings = AppStrings::of(this);
+    QPointer<TruckDocumentsTab> self(this);
+    const std::optional<bool> confirmed = co_await showConfirmDialog(this, strings(kDeleteTitle),
+        strings(kDeleteMessage) + document->title + u'?', strings(fleetTexts::deleteWord));
+    if (!self || confirmed != true)
+        co_return;
+    try {
+        co_await m_account->read(truckDocumentEditorProvider).remove(*document);
+        if (self)
+            showSnackMessage(self.data(), strings(kDeleted));
+    } catch (const std::exception& error) {
+        if (self)
+            showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + message(error));
+    }
+}
+
+void TruckDocumentsTab::previewDocument(const QString& documentId)
+{
+    const std::optional<TruckDocument> document = documentById(documentId);
+    if (!m_account || !document)
+        return;
+    QPointer<TruckDocumentsTab> self(this);
+    openTruckDocumentPreviewDialog(this, m_account, *document, [self, documentId] {
+        if (self)
+            startOwnedTask(self.data(), QStringLiteral("truckDocumentOpen"), [self, documentId] { return self->openDocument(documentId); });
+    });
+}
+
+QCoro::Task<void> TruckDocumentsTab::openDocument(QString documentId)
+{
+    const std::optional<TruckDocument> document = documentById(documentId);
+    if (!m_account || !document)
+        co_return;
+    const AppStrings& strings = AppStrings::of(this);
+    QPointer<TruckDocumentsTab> self(this);
+    if (!hasFile(*document)) {
+        co_await editDocument(documentId);
+        co_return;
+    }
+    ProviderContainer& account = *m_account;
+    try {
+        // The storage checks its session after the request: nothing opens after a sign-out or a
+        // company switch.
+        const QUrl url = co_await account.read(truckDocumentStorageProvider).createSignedUrl(*document->fileUrl);
+        if (!self)
+            co_return;
+        const QUrl backend = account.read(backendClientProvider).endpoint("/");
+        if (!isOpenableSignedUrl(url, backend) || !account.read(fleetSystemOpenerProvider).openUrl(url))
+            showErrorSnackMessage(self.data(), strings(kOpenFailed));
+    } catch (const std::exception&) {
+        if (self)
+            showErrorSnackMessage(self.data(), strings(kOpenFailed));
+    }
+}
+
+} // namespace quorvane

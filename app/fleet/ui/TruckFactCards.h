@@ -1,0 +1,99 @@
+#pragma once
+
+// The fact cards of a truck's page: its specifications (wide), its summary (narrow) and the next
+// full service.
+
+// moc cannot expand the record macros.
+#ifndef Q_MOC_RUN
+#include "core/models/catalogue/FleetRecords.h"
+#endif
+
+#include <QDate>
+#include <QFrame>
+
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class FlowGrid;
+class PrimaryAssignmentButton;
+class ProviderContainer;
+
+// "Vehicle specifications": plate, make, model, year, operator and trailer as label-value pairs in
+// 3, 2 or 1 columns by the card's width; a truck's card ends its title with the driver button.
+class VehicleSpecificationsCard : public QFrame {
+    Q_OBJECT
+public:
+    VehicleSpecificationsCard(ProviderContainer* account, QWidget* parent = nullptr);
+    void setModel(const TruckViewModel& model);
+    int columns() const;
+    // The value under `label`, for tests; empty when there is none.
+    QString valueOf(const QString& label) const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+
+    ProviderContainer* m_account;
+    std::optional<TruckViewModel> m_model;
+    QLabel* m_title = nullptr;
+    PrimaryAssignmentButton* m_driver = nullptr;
+    FlowGrid* m_pairsArea = nullptr;
+};
+
+// The narrow page's head: the vehicle icon, plate and make, model and year, the driver button of
+// a truck, and a line with the mileage, the driver and the trailer.
+class MobileTruckSummaryCard : public QFrame {
+    Q_OBJECT
+public:
+    MobileTruckSummaryCard(ProviderContainer* account, QWidget* parent = nullptr);
+    void setModel(const TruckViewModel& model);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+
+    ProviderContainer* m_account;
+    std::optional<TruckViewModel> m_model;
+    QLabel* m_icon = nullptr;
+    QLabel* m_plate = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QLabel* m_line = nullptr;
+    PrimaryAssignmentButton* m_driver = nullptr;
+};
+
+// "Next Full Service": the odometer target with what is left or overdue, and the due date with
+// the days overdue; a progress indicator until the maintenance data first loads, an error line
+// when it fails, and the last figures while it reloads. Recording and configuring maintenance
+// are not offered here yet.
+class NextFullServiceCard : public QFrame {
+    Q_OBJECT
+public:
+    enum class State { loading, failed, loaded };
+
+    explicit NextFullServiceCard(QWidget* parent = nullptr);
+    void setFigures(State state, const TruckViewModel& model, std::optional<double> liveOdometerKm, const QDate& today);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+
+    State m_state = State::loading;
+    std::optional<TruckViewModel> m_model;
+    std::optional<double> m_live;
+    QDate m_today;
+    QLabel* m_title = nullptr;
+    QVBoxLayout* m_body = nullptr;
+};
+
+} // namespace quorvane

@@ -1,0 +1,226 @@
+#include "fleet/ui/VehicleSummaryHeader.h"
+
+#include "core/data/FleetRows.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/TruckTrailerPairs.h"
+#include "fleet/logic/VehicleSummaryTexts.h"
+#include "fleet/ui/FlowGrid.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kMileageUnavailable{"Mileage unavailable", "Няма данни за пробег"};
+constexpr TextPair kLive{"Live GPS", "GPS на живо"};
+constexpr TextPair kStored{"Stored odometer", "Запазен километраж"};
+constexpr TextPair kUnassigned{"Unassigned", "Неназначени"};
+constexpr TextPair kNextService{"Next Full Service", "Следващо пълно обслужване"};
+constexpr char16_t kSpeed = 0xe9e4;
+constexpr char16_t kPerson = 0xe7fd;
+constexpr char16_t kGpsOff = 0xe1b5;
+constexpr char16_t kWrench = 0xe869;
+constexpr char16_t kShuttle = 0xeb3c;
+constexpr int kGap = 12;
+const QString kDash = QStringLiteral("—");
+
+QColor faded(QColor color, double opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+} // namespace
+
+VehicleMetricTile::VehicleMetricTile(const QString& objectName, char16_t icon, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(objectName);
+    setProperty("card", true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(12);
+    m_icon = new MaterialIconLabel(icon, 22, this);
+    layout->addWidget(m_icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_value = new QLabel(this);
+    m_value->setObjectName(QStringLiteral("metricValue"));
+    m_value->setWordWrap(true);
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("metricCaption"));
+    m_caption->setWordWrap(true);
+    texts->addWidget(m_value);
+    texts->addWidget(m_caption);
+    layout->addLayout(texts, 1);
+    restyle();
+}
+
+void VehicleMetricTile::setContent(char16_t icon, const QString& value, const QString& caption)
+{
+    m_icon->setGlyph(icon);
+    m_value->setText(value);
+    m_caption->setText(caption);
+}
+
+QString VehicleMetricTile::value() const
+{
+    return m_value->text();
+}
+
+QString VehicleMetricTile::caption() const
+{
+    return m_caption->text();
+}
+
+void VehicleMetricTile::restyle()
+{
+    const AppTheme& theme = themeOf(this);
+    m_icon->setColor(theme.scheme.onSurfaceVariant);
+    m_value->setFont(theme.font(TextStyleRole::titleSmall));
+    m_caption->setFont(theme.font(TextStyleRole::bodySmall));
+    m_caption->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    m_value->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+}
+
+VehicleSummaryHeader::VehicleSummaryHeader(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("vehicleSummaryHeader"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(14);
+    m_iconBox = new QLabel(this);
+    m_iconBox->setObjectName(QStringLiteral("vehicleSummaryIcon"));
+    m_iconBox->setFixedSize(52, 52);
+    m_iconBox->setAlignment(Qt::AlignCenter);
+    head->addWidget(m_iconBox);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    m_plate = new QLabel(this);
+    m_plate->setObjectName(QStringLiteral("vehicleSummaryPlate"));
+    m_subtitle = new QLabel(this);
+    m_subtitle->setObjectName(QStringLiteral("vehicleSummarySubtitle"));
+    m_subtitle->setWordWrap(true);
+    names->addWidget(m_plate);
+    names->addWidget(m_subtitle);
+    head->addLayout(names, 1);
+    layout->addLayout(head);
+    m_tileArea = new FlowGrid(summaryTileColumns, kGap, kGap, this);
+    m_tileArea->setObjectName(QStringLiteral("vehicleSummaryTiles"));
+    const char* names4[] = {"vehicleSummaryOdometer", "vehicleSummaryDriver", "vehicleSummaryGps", "vehicleSummaryService"};
+    const char16_t icons[] = {kSpeed, kPerson, kGpsOff, kWrench};
+    QList<QWidget*> tiles;
+    for (int i = 0; i < 4; ++i) {
+        m_tiles[i] = new VehicleMetricTile(QString::fromLatin1(names4[i]), icons[i], m_tileArea);
+        tiles.append(m_tiles[i]);
+    }
+    m_tileArea->setItems(tiles);
+    layout->addWidget(m_tileArea);
+    refresh();
+}
+
+void VehicleSummaryHeader::setVehicle(const Truck& truck, const TruckViewModel& model, const FleetVehicleRow* row, const Instant& now)
+{
+    m_truck = truck;
+    m_model = model;
+    m_row = row ? std::optional<FleetVehicleRow>(*row) : std::nullopt;
+    m_now = now;
+    refresh();
+}
+
+void VehicleSummaryHeader::refresh()
+{
+    const AppTheme& theme = themeOf(this);
+    const Language language = AppStrings::of(this).language();
+    const bool trailer = m_truck && !isTruck(*m_truck);
+    m_iconBox->setPixmap(materialIconOf(trailer ? kShuttle : materialIcon::localShipping, theme.scheme.primary, 28).pixmap(28, 28));
+    m_iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(cssColor(faded(theme.scheme.primaryContainer, 0.45))));
+    QFont plateFont = theme.font(TextStyleRole::headlineSmall);
+    plateFont.setWeight(QFont::DemiBold);
+    m_plate->setFont(plateFont);
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    for (VehicleMetricTile* tile : m_tiles)
+        tile->restyle();
+    if (!m_truck)
+        return;
+    const Truck& truck = *m_truck;
+    m_plate->setText(truck.plateNumber);
+    m_subtitle->setText(vehicleSummarySubtitle(truck, language));
+
+    const FleetVehicleRow* row = m_row ? &*m_row : nullptr;
+    const std::optional<double> gpsOdometer = row && row->gpsVehicle ? row->gpsVehicle->odometerKm : std::nullopt;
+    const VehicleOdometerReading odometer = vehicleOdometerReading(truck, gpsOdometer);
+    m_tiles[0]->setContent(kSpeed,
+        odometer.km ? formatKilometres(*odometer.km, language) + u" km"_qs : kMileageUnavailable.pick(language),
+        (odometer.live ? kLive : kStored).pick(language));
+    m_tiles[1]->setContent(kPerson,
+        truck.workerName && !truck.workerName->isEmpty() ? *truck.workerName : kUnassigned.pick(language),
+        truck.trailerPlateNumber && !truck.trailerPlateNumber->isEmpty() ? *truck.trailerPlateNumber : kDash);
+    const bool linked = row && row->gpsVehicle;
+    m_tiles[2]->setContent(linked ? materialIcon::gpsFixed : kGpsOff, gpsLinkStateOfRow(row, language, m_now), formatGpsSampleTime(row));
+    m_tiles[3]->setContent(kWrench,
+        kNextService.pick(language) + u": "_qs
+            + (m_model.nextFullServiceDueKm ? formatKilometres(*m_model.nextFullServiceDueKm, language) + u" km"_qs : kDash),
+        m_model.nextFullServiceDueDate ? formatShortDate(m_model.nextFullServiceDueDate->toLocal().toDateTime().date(), language) : kDash);
+    m_tileArea->updateGeometry();
+}
+
+int VehicleSummaryHeader::columns() const
+{
+    return m_tileArea->columns();
+}
+
+void VehicleSummaryHeader::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
+}
+
+LinkedTruckCard::LinkedTruckCard(const Truck& truck, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("linkedTruckCard"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(2);
+    auto* plate = new QLabel(truck.plateNumber, this);
+    plate->setObjectName(QStringLiteral("linkedTruckPlate"));
+    layout->addWidget(plate);
+    const QString makeModel = vehicleMakeModelLine(truck);
+    if (!makeModel.isEmpty()) {
+        auto* line = new QLabel(makeModel, this);
+        line->setObjectName(QStringLiteral("linkedTruckMakeModel"));
+        layout->addWidget(line);
+    }
+    restyle();
+}
+
+void LinkedTruckCard::restyle()
+{
+    const AppTheme& theme = themeOf(this);
+    setStyleSheet(QStringLiteral("#linkedTruckCard { background: %1; border: 1px solid %2; border-radius: 10px; }"
+                                 " QLabel { background: transparent; border: none; }")
+                      .arg(cssColor(faded(theme.scheme.primaryContainer, 0.35)), cssColor(theme.palette.neutral200)));
+    QFont plateFont = theme.font(TextStyleRole::titleSmall);
+    plateFont.setWeight(QFont::DemiBold);
+    if (auto* plate = findChild<QLabel*>(QStringLiteral("linkedTruckPlate")))
+        plate->setFont(plateFont);
+    if (auto* line = findChild<QLabel*>(QStringLiteral("linkedTruckMakeModel")))
+        line->setFont(theme.font(TextStyleRole::bodySmall));
+}
+
+void LinkedTruckCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        restyle();
+    QFrame::changeEvent(event);
+}
+
+} // namespace quorvane
