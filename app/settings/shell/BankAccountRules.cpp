@@ -59,4 +59,15 @@ BankAccount bankAccountFromDialog(const std::optional<BankAccount>& editing, con
     return account;
 }
 
+BankAccount bankAccountFromSheet(const std::optional<BankAccount>& editing, const BankAccountSheetValues& values)
+{
+    BankAccount account;
+    account.id = editing ? editing->id : QString();
+    account.bankName = values.bankName.trimmed();
+    account.iban = values.iban.trimmed().toUpper();
+    account.swiftCode = values.swiftCode.trimmed().toUpper();
+    account.currency = values.currency.trimmed().toUpper();
+    return account;
+}
+
 } // namespace quorvane

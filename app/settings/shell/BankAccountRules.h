@@ -1,7 +1,8 @@
 #pragma once
 
-// The rules of the bank-account dialog: its fixed currency list, the entry an account opens on,
-// what the IBAN and BIC/SWIFT fields keep of typed text, and the account the dialog closes with.
+// The rules of the bank-account dialog and the compact editor sheet: the dialog's fixed currency
+// list, the entry an account opens on, what the IBAN and BIC/SWIFT fields keep of typed text, and
+// the account each closes with.
 
 #include "core/models/catalogue/CompanyRecords.h"
 
@@ -34,5 +35,16 @@ struct BankAccountDialogValues {
 // The account to store: the edited one (id and times kept) or a new one with an empty id; the bank
 // name as typed, an empty SWIFT code or IBAN absent, the currency the selected entry's code.
 BankAccount bankAccountFromDialog(const std::optional<BankAccount>& editing, const BankAccountDialogValues& values);
+
+// What the compact editor sheet's fields hold when it is saved.
+struct BankAccountSheetValues {
+    QString bankName;
+    QString iban;
+    QString swiftCode;
+    QString currency;
+};
+// The compact sheet's account: the edited one's id (empty for a new one) and no times; the texts
+// trimmed, the codes and currency upper-cased, an emptied text kept as empty text.
+BankAccount bankAccountFromSheet(const std::optional<BankAccount>& editing, const BankAccountSheetValues& values);
 
 } // namespace quorvane

@@ -13,6 +13,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/AuditTrailView.h"
+#include "settings/ui/BankAccountViews.h"
 #include "settings/ui/CompanyViews.h"
 #include "settings/ui/PersonalSectionView.h"
 #include "settings/ui/PreferenceRows.h"
@@ -348,7 +349,8 @@ QWidget* SettingsScreen::buildSectionBody(bool compact)
         break;
     case SettingsSection::billing:
         if (m_context.account)
-            return scrolling(new BankAccountsView(*m_context.account, this), this);
+            return compact ? scrolling(new BankAccountsPanel(*m_context.account, this), this)
+                           : scrolling(new BankAccountsView(*m_context.account, this), this);
         break;
     case SettingsSection::audit:
         if (m_context.account)

@@ -1,0 +1,187 @@
+// The compact billing section against the real local backend: the cards, actions and editor
+// sheet, the owner-only controls, the error view with Retry, the messages, and pictures in both
+// themes and languages.
+
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "settings/tests/SettingsScreenFixture.h"
+#include "settings/ui/BankAccountViews.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QToolButton>
+
+namespace quorvane {
+namespace {
+
+using testing::SettingsScreenTest;
+using testing::runTask;
+
+QWidget* cardWithPrefix(const QWidget* root, const QString& prefix)
+{
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->objectName().startsWith(prefix) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+class BankAccountScreenTest : public SettingsScreenTest {
+protected:
+    SettingsScreen* openBilling(ProviderContainer& container, QSize size)
+    {
+        window = testing::makeWindow(size);
+        messages = new MessageHost(window.get());
+        return showSection(container, SettingsSection::billing, *window);
+    }
+
+    QList<BankAccount> stored() { return runTask(BankAccountRepository(*client).getBankAccounts()); }
+
+    bool messageShown(const QString& text)
+    {
+        return testing::eventually([&] { return messages && messages->currentText() == text; });
+    }
+
+    std::unique_ptr<QWidget> window;
+    QPointer<MessageHost> messages;
+};
+
+TEST_F(BankAccountScreenTest, CompactSheetAddsAndEditsAndMembersOnlyLook)
+{
+    seedCompanyData();
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    SettingsScreen* screen = openBilling(container, QSize(420, 800));
+    ASSERT_TRUE(testing::eventually([&] { return cardWithPrefix(screen, u"bankAccountCard-"_qs) != nullptr; }));
+
+    // A tap opens the editor sheet on the account; a blank name is refused.
+    testing::click(cardWithPrefix(screen, u"bankAccountCard-"_qs));
+    ASSERT_TRUE(testing::eventuallyChild(window.get(), "bankAccountEditorSheet", [](QWidget* w) { return w->isVisible(); }));
+    QWidget* sheet = window->findChild<QWidget*>(u"bankAccountEditorSheet"_qs);
+    auto* name = testing::child<QLineEdit>(sheet, "sheetBankName");
+    name->clear();
+    testing::click(testing::child(sheet, "sheetSave"));
+    EXPECT_EQ(testing::child<QLabel>(sheet, "sheetBankNameError")->text(), u"Required"_qs);
+    name->setText(u"First Investment Bank"_qs);
+    testing::child<QLineEdit>(sheet, "sheetCurrency")->setText(u" bgn "_qs);
+    testing::click(testing::child(sheet, "sheetSave"));
+    ASSERT_TRUE(messageShown(u"Bank account updated successfully"_qs));
+    EXPECT_EQ(stored()[0].currency, u"BGN"_qs);
+
+    // "Add New" opens an empty sheet with EUR.
+    ASSERT_TRUE(testing::eventuallyChild(screen, "addBankAccount", [](QWidget* w) { return w->isVisible(); }));
+    testing::click(testing::child(screen, "addBankAccount"));
+    ASSERT_TRUE(testing::eventuallyChild(window.get(), "bankAccountEditorSheet", [](QWidget* w) { return w->isVisible(); }));
+    sheet = window->findChild<QWidget*>(u"bankAccountEditorSheet"_qs);
+    EXPECT_EQ(testing::child<QLineEdit>(sheet, "sheetCurrency")->text(), u"EUR"_qs);
+    EXPECT_EQ(testing::child<QPushButton>(sheet, "sheetSave")->text(), u"Add"_qs);
+    testing::child<QLineEdit>(sheet, "sheetBankName")->setText(u"  UniCredit Bulbank "_qs);
+    testing::child<QLineEdit>(sheet, "sheetSwift")->setText(u"unc rbgsf"_qs);
+    testing::click(testing::child(sheet, "sheetSave"));
+    ASSERT_TRUE(messageShown(u"Bank account added successfully"_qs));
+    const QList<BankAccount> accounts = stored();
+    ASSERT_EQ(accounts.size(), 2);
+    EXPECT_TRUE(std::any_of(accounts.cbegin(), accounts.cend(), [](const BankAccount& a) {
+        return a.bankName == u"UniCredit Bulbank"_qs && a.swiftCode == u"UNC RBGSF"_qs && a.currency == u"EUR"_qs;
+    }));
+
+    // The more button opens the actions; Delete asks first.
+    const auto visible = [](QWidget* w) { return w->isVisible(); };
+    ASSERT_TRUE(testing::eventually([&] { return cardWithPrefix(screen, u"bankAccountCard-"_qs) != nullptr; }));
+    testing::click(cardWithPrefix(screen, u"bankAccountCard-"_qs)->findChild<QWidget*>(u"bankAccountMore"_qs));
+    ASSERT_TRUE(testing::eventuallyChild(window.get(), "bankAccountActionDelete", visible));
+    testing::click(window->findChild<QWidget*>(u"bankAccountActionDelete"_qs));
+    ASSERT_TRUE(testing::eventuallyChild(window.get(), "confirmSheetConfirm", visible));
+    testing::click(window->findChild<QWidget*>(u"confirmSheetConfirm"_qs));
+    ASSERT_TRUE(messageShown(u"Bank account deleted successfully"_qs));
+    EXPECT_EQ(stored().size(), 1);
+
+    // A member sees the list without any control, and a tap does nothing.
+    auto memberClient = testing::newBackendClient();
+    const QString member = signIn(*memberClient, u"member"_qs, u"Mila"_qs);
+    seed.exec(u"insert into public.bank_accounts (user_id, bank_name, currency) values ($1, 'Member Bank', 'EUR')"_qs,
+        Json::array({member.toStdString()}));
+    window.reset();
+    ProviderContainer& memberContainer = openAccount(*memberClient, member);
+    waitForData(memberContainer);
+    ASSERT_TRUE(testing::eventually([&] { return memberContainer.read(isCompanyOwnerProvider).hasValue(); }));
+    SettingsScreen* memberScreen = openBilling(memberContainer, QSize(420, 800));
+    ASSERT_TRUE(testing::eventually([&] { return cardWithPrefix(memberScreen, u"bankAccountCard-"_qs) != nullptr; }));
+    EXPECT_EQ(memberScreen->findChild<QWidget*>(u"addBankAccount"_qs), nullptr);
+    EXPECT_EQ(memberScreen->findChild<QWidget*>(u"bankAccountMore"_qs), nullptr);
+    testing::click(cardWithPrefix(memberScreen, u"bankAccountCard-"_qs));
+    QTest::qWait(50);
+    EXPECT_EQ(window->findChild<QWidget*>(u"bankAccountEditorSheet"_qs), nullptr);
+    window.reset();
+    account.reset();
+    app.reset();
+}
+
+TEST_F(BankAccountScreenTest, AFailedLoadShowsTheErrorViewAndRetries)
+{
+    seedCompanyData();
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    SettingsScreen* screen = openBilling(container, QSize(420, 800));
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/bank_accounts"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", 10}});
+    BankAccountsController& controller = container.read(bankAccountsControllerProvider);
+    runTask(controller.load());
+    ASSERT_TRUE(testing::eventuallyChild(screen, "bankAccountsError", [](QWidget* w) { return w->isVisible(); }));
+    QWidget* error = screen->findChild<QWidget*>(u"bankAccountsError"_qs);
+    EXPECT_TRUE(testing::child<QLabel>(error, "bankAccountsErrorText")->text().startsWith(u"Failed to load bank accounts: "_qs));
+    seed.clearFaults();
+    testing::click(testing::child(screen, "bankAccountsRetry"));
+    ASSERT_TRUE(testing::eventually([&] { return cardWithPrefix(screen, u"bankAccountCard-"_qs) != nullptr; }));
+}
+
+TEST_F(BankAccountScreenTest, Pictures)
+{
+    seedCompanyData();
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    // A screen built anew in each theme and language, as the application builds it.
+    const auto shoot = [&](QSize size, const char* name, const char* opener, const char* shown) {
+        for (bool dark : {false, true}) {
+            for (Language language : {Language::english, Language::bulgarian}) {
+                window = testing::makeWindow(size, language);
+                const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+                QApplication::setPalette(theme.qpalette());
+                applyTheme(theme, window.get());
+                window->setAutoFillBackground(true);
+                messages = new MessageHost(window.get());
+                SettingsScreen* screen = showSection(container, SettingsSection::billing, *window);
+                ASSERT_TRUE(testing::eventually([&] {
+                    return cardWithPrefix(screen, u"bankAccountDetailCard-"_qs) || cardWithPrefix(screen, u"bankAccountCard-"_qs);
+                }));
+                QWidget* target = window.get();
+                if (opener) {
+                    QWidget* card = cardWithPrefix(screen, u"bankAccountDetailCard-"_qs);
+                    testing::click(card ? card->findChild<QWidget*>(QString::fromLatin1(opener))
+                                        : cardWithPrefix(screen, u"bankAccountCard-"_qs));
+                    ASSERT_TRUE(testing::eventuallyChild(window.get(), shown, [](QWidget* w) { return w->isVisible(); }));
+                    QTest::qWait(300);
+                    if (auto* dialog = window->findChild<QDialog*>(QString::fromLatin1(shown)))
+                        target = dialog;
+                }
+                QTest::qWait(30);
+                const QString file = QStringLiteral("settings-billing-%1-%2-%3.png")
+                                         .arg(QString::fromLatin1(name), dark ? u"dark"_qs : u"light"_qs,
+                                             language == Language::english ? u"en"_qs : u"bg"_qs);
+                EXPECT_TRUE(target->grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
+                if (auto* dialog = window->findChild<QDialog*>(u"bankAccountDialog"_qs))
+                    dialog->reject();
+                if (auto* sheet = window->findChild<AppBottomSheet*>())
+                    sheet->dismiss();
+                QTest::qWait(0);
+            }
+        }
+        QApplication::setPalette(buildLightTheme().qpalette());
+        window.reset();
+    };
+    shoot(QSize(420, 800), "compact-cards", nullptr, nullptr);
+    shoot(QSize(420, 800), "editor-sheet", "sheet", "bankAccountEditorSheet");
+}
+
+} // namespace
+} // namespace quorvane
