@@ -215,12 +215,7 @@ TEST_F(PictureViewsTest, OwnerUploadsTheCompanyLogoOthersCannot)
     picture(*account, {{SettingsSection::company, "company-logo", true}, {SettingsSection::company, "company-logo", false}});
 
     // A member sees the logo but a click chooses nothing.
-    auto memberClient = testing::newBackendClient();
-    const QString memberId = signIn(*memberClient, u"member"_qs, u"Mira"_qs);
-    seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, is_valid) values ($1, 'BG175074752', 'Balkan Freight', 'BG', true)"_qs,
-        Json::array({memberId.toStdString()}));
-    ProviderContainer& memberContainer = openAccount(*memberClient, memberId);
-    waitForData(memberContainer);
+    ProviderContainer& memberContainer = openMemberAccount();
     auto memberWindow = testing::makeWindow(QSize(1100, 900));
     SettingsScreen* memberScreen = showSection(memberContainer, SettingsSection::company, *memberWindow);
     ASSERT_TRUE(testing::eventually([&] { return memberScreen->findChild<PictureFrame*>(u"companyLogo"_qs) != nullptr; }));

@@ -128,6 +128,36 @@ protected:
         return screen;
     }
 
+    // A member of the company with a company profile of their own, signed in on `memberClient`;
+    // their account opened and loaded.
+    ProviderContainer& openMemberAccount()
+    {
+        memberClient = testing::newBackendClient();
+        const QString memberId = signIn(*memberClient, u"member"_qs, u"Mira"_qs);
+        seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, is_valid) values ($1, "
+                  "'BG175074752', 'Balkan Freight', 'BG', true)"_qs,
+            Json::array({memberId.toStdString()}));
+        ProviderContainer& container = openAccount(*memberClient, memberId);
+        waitForData(container);
+        return container;
+    }
+
+    // Pictures of the dialog `dialogName` in each theme and language: opened anew by a click on
+    // `opener` (it sets its texts when opened) and closed again.
+    void dialogPictures(QWidget& window, const char* opener, const char* dialogName, const QString& name)
+    {
+        const auto dialog = [&] { return window.findChild<QDialog*>(QString::fromLatin1(dialogName)); };
+        testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            testing::click(window.findChild<QWidget*>(QString::fromLatin1(opener)));
+            ASSERT_TRUE(testing::eventually([&] { return dialog() && dialog()->isVisible(); })) << name.toStdString();
+            QTest::qWait(30);
+            EXPECT_TRUE(dialog()->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
+            dialog()->reject();
+            ASSERT_TRUE(testing::eventually([&] { return !dialog(); }));
+        });
+    }
+
     // Waits until the account's company profile and bank accounts have loaded.
     void waitForData(ProviderContainer& container)
     {
@@ -141,6 +171,7 @@ protected:
 
     testing::AccountSeed seed;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    std::unique_ptr<BackendClient> memberClient;
     testing::MemoryPreferenceStore preferences;
     AppErrorReporter reporter{SystemClock::instance()};
     ThemeModeController themeMode{preferences};

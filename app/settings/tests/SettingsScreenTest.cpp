@@ -3,6 +3,7 @@
 // their live data, and pictures of every section in both themes and both languages.
 
 #include "core/ui/MessageHost.h"
+#include "settings/ui/CurrencyPicker.h"
 #include "settings/tests/SettingsScreenFixture.h"
 
 namespace quorvane {
@@ -407,16 +408,7 @@ TEST_F(SettingsScreenTest, BankAccountsAreEditedAddedAndDeletedThroughTheDialog)
     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"editBankAccount"_qs) != nullptr; }));
     EXPECT_EQ(testing::child<QLabel>(screen, "bankAccountSwift")->text(), u"FINVBGSF"_qs);
 
-    // Pictures of the edit dialog, opened anew for each theme and language.
-    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        QCoreApplication::processEvents();
-        testing::click(screen->findChild<QWidget*>(u"editBankAccount"_qs));
-        ASSERT_TRUE(testing::eventually([&] { return dialog() && dialog()->isVisible(); }));
-        QTest::qWait(30);
-        EXPECT_TRUE(dialog()->grab().save(QDir(testing::screenshotDir()).filePath(u"settings-bank-account-dialog-"_qs + suffix + u".png"_qs)));
-        dialog()->reject();
-        ASSERT_TRUE(testing::eventually([&] { return !dialog(); }));
-    });
+    dialogPictures(*window, "editBankAccount", "bankAccountDialog", u"settings-bank-account-dialog"_qs);
     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"editBankAccount"_qs) != nullptr; }));
 
     testing::click(screen->findChild<QWidget*>(u"editBankAccount"_qs));
@@ -475,6 +467,67 @@ TEST_F(SettingsScreenTest, BankAccountsAreEditedAddedAndDeletedThroughTheDialog)
     testing::click(window->findChild<QWidget*>(u"confirmSheetConfirm"_qs));
     ASSERT_TRUE(testing::eventually([&] { return message() == u"Bank account deleted successfully"_qs; })) << message().toStdString();
     EXPECT_EQ(stored().size(), 1u);
+}
+
+// The owner edits the company details in their dialog (a name is required; the country list shows
+// the stored code) and the default currency in its row; a member sees neither control.
+TEST_F(SettingsScreenTest, CompanyDetailsDialogAndDefaultCurrency)
+{
+    seedCompanyData();
+    seed.exec(u"update public.profiles set default_currency = 'BGN' where id = $1"_qs, Json::array({userId.toStdString()}));
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    auto* messages = new MessageHost(window.get());
+    SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
+    const auto dialog = [&] { return window->findChild<QDialog*>(u"companyDetailsDialog"_qs); };
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"editCompanyDetails"_qs) != nullptr; }));
+
+    dialogPictures(*window, "editCompanyDetails", "companyDetailsDialog", u"settings-company-details-dialog"_qs);
+
+    testing::click(screen->findChild<QWidget*>(u"editCompanyDetails"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(testing::child<QComboBox>(dialog(), "companyCountryField")->currentText(), u"Bulgaria"_qs);
+    testing::child<QLineEdit>(dialog(), "companyNameField")->setText(u"   "_qs);
+    testing::click(testing::child(dialog(), "companyDetailsSave"));
+    EXPECT_TRUE(testing::child(dialog(), "companyNameError")->isVisible());
+    testing::child<QLineEdit>(dialog(), "companyNameField")->setText(u"  Balkan Freight Ltd  "_qs);
+    testing::child<QLineEdit>(dialog(), "companyCityField")->setText(u"Plovdiv"_qs);
+    auto* country = testing::child<QComboBox>(dialog(), "companyCountryField");
+    country->setCurrentIndex(country->findData(u"RO"_qs));
+    emit country->activated(country->currentIndex());
+    testing::click(testing::child(dialog(), "companyDetailsSave"));
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText() == u"Company details updated successfully"_qs; }))
+        << messages->currentText().toStdString();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(seed.value(u"select company_name || '|' || city || '|' || country_code from public.company_profiles where id = $1"_qs,
+                  Json::array({userId.toStdString()})),
+        u"Balkan Freight Ltd|Plovdiv|RO"_qs);
+    EXPECT_EQ(seed.value(u"select name from public.companies where id = $1"_qs, Json::array({companyId.toStdString()})),
+        u"Balkan Freight Ltd"_qs);
+
+    // The default currency: a code the list does not hold shows EUR and stays stored as it is until a
+    // choice, which is stored at once.
+    CurrencyPicker* picker = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (picker = screen->findChild<CurrencyPicker*>(u"defaultCurrencyField"_qs)) != nullptr; }));
+    EXPECT_EQ(picker->currentText(), u"EUR - Euro"_qs);
+    EXPECT_EQ(seed.value(u"select default_currency from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})),
+        u"BGN"_qs);
+    EXPECT_TRUE(picker->isEnabled());
+    picker->setCurrentIndex(picker->findText(u"RON - Romanian Leu"_qs));
+    emit picker->activated(picker->currentIndex());
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText() == u"Default currency updated successfully"_qs; }))
+        << messages->currentText().toStdString();
+    EXPECT_EQ(seed.value(u"select default_currency from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})),
+        u"RON"_qs);
+
+    // A member: no edit button, the currency shown but not changeable.
+    ProviderContainer& memberContainer = openMemberAccount();
+    auto memberWindow = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* memberScreen = showSection(memberContainer, SettingsSection::company, *memberWindow);
+    ASSERT_TRUE(testing::eventually([&] { return memberScreen->findChild<CurrencyPicker*>(u"defaultCurrencyField"_qs) != nullptr; }));
+    EXPECT_FALSE(memberScreen->findChild<CurrencyPicker*>(u"defaultCurrencyField"_qs)->isEnabled());
+    EXPECT_EQ(memberScreen->findChild<QWidget*>(u"editCompanyDetails"_qs), nullptr);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/shell/BankAccountRules.h"
+#include "settings/shell/EuropeanCountries.h"
+#include "settings/ui/CurrencyPicker.h"
 #include "settings/ui/PictureViews.h"
 #include "settings/ui/SettingsWidgets.h"
 #include "settings/ui/VatSetupForm.h"
@@ -67,6 +69,159 @@ QLineEdit* savingField(const QString& objectName, const QString& value, bool edi
     });
     return field;
 }
+
+// The owner's dialog for the details printed on documents. It saves while open: a failure leaves
+// it open with what was typed.
+void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, const CompanyProfile& profile)
+{
+    const AppStrings& strings = AppStrings::of(section);
+    const AppTheme& theme = themeOf(section);
+    auto* dialog = new QDialog(section->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("companyDetailsDialog"));
+    dialog->setWindowTitle(strings({"Edit Company Details", "Редактиране на фирмени данни"}));
+    dialog->setMinimumWidth(500);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(settingsTitleLabel(strings({"Edit Company Details", "Редактиране на фирмени данни"}), 17, dialog));
+    const auto field = [&](const char* name, const TextPair& label, const std::optional<QString>& value, QBoxLayout* into) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(4);
+        column->addWidget(new QLabel(strings(label), dialog));
+        auto* edit = new QLineEdit(value.value_or(QString()), dialog);
+        edit->setObjectName(QString::fromLatin1(name));
+        column->addWidget(edit);
+        into->addLayout(column, 1);
+        return edit;
+    };
+    QLineEdit* name = field("companyNameField", {"Company Name", "Име на компанията"}, profile.companyName, layout);
+    QLabel* nameError = settingsMutedLabel(strings({"Please enter a company name", "Моля, въведете име на фирма"}), dialog);
+    nameError->setObjectName(QStringLiteral("companyNameError"));
+    nameError->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+    nameError->hide();
+    layout->addWidget(nameError);
+    QLineEdit* address = field("companyAddressField", {"Address", "Адрес"}, profile.address, layout);
+    auto* cityRow = new QHBoxLayout;
+    QLineEdit* city = field("companyCityField", {"City", "Град"}, profile.city, cityRow);
+    QLineEdit* postal = field("companyPostalCodeField", {"Postal Code", "Пощенски код"}, profile.postalCode, cityRow);
+    cityRow->setStretch(0, 2);
+    cityRow->setStretch(1, 1);
+    layout->addLayout(cityRow);
+    layout->addWidget(new QLabel(strings({"Country", "Държава"}), dialog));
+    auto* country = new QComboBox(dialog);
+    country->setObjectName(QStringLiteral("companyCountryField"));
+    for (const EuropeanCountry& entry : europeanCountries())
+        country->addItem(entry.name, entry.code);
+    // A stored code the list does not hold stays the value, with no entry shown.
+    auto code = std::make_shared<QString>(profile.countryCode.isEmpty() ? QStringLiteral("BG") : profile.countryCode);
+    country->setCurrentIndex(country->findData(*code));
+    QObject::connect(country, &QComboBox::activated, dialog, [country, code](int) { *code = country->currentData().toString(); });
+    layout->addWidget(country);
+    QLineEdit* phone = field("companyPhoneField", {"Phone Number", "Телефонен номер"}, profile.phoneNumber, layout);
+    phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    QLineEdit* website = field("companyWebsiteField", {"Website", "Уебсайт"}, profile.website, layout);
+    website->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    addDialogFooter(dialog, layout, QStringLiteral("companyDetailsCancel"), strings({"Cancel", "Отказ"}),
+        QStringLiteral("companyDetailsSave"), strings({"Save Changes", "Запази промените"}));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("companyDetailsCancel"));
+    auto* save = dialog->findChild<QPushButton*>(QStringLiteral("companyDetailsSave"));
+    QObject::disconnect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+    CompanyProfileController* controller = &account.read(companyProfileControllerProvider);
+    const QString saveLabel = save->text();
+    QObject::connect(save, &QPushButton::clicked, dialog, [=] {
+        if (name->text().trimmed().isEmpty()) {
+            nameError->show();
+            return;
+        }
+        nameError->hide();
+        cancel->setEnabled(false);
+        save->setEnabled(false);
+        save->setText(QStringLiteral("…"));
+        startOwnedTask(dialog, QStringLiteral("companyDetailsSave"), [=]() -> QCoro::Task<void> {
+            QPointer<QDialog> open(dialog);
+            QPointer<QWidget> owner(section);
+            try {
+                auto write = controller->updateDetails(address->text().trimmed(), city->text().trimmed(), name->text().trimmed(),
+                    *code, phone->text().trimmed(), postal->text().trimmed(), website->text().trimmed());
+                co_await std::move(write);
+            } catch (...) {
+                if (open) {
+                    showMessage(open, AppStrings::of(open)({"Error: ", "Грешка: "}) + failureText(std::current_exception()), true);
+                    cancel->setEnabled(true);
+                    save->setEnabled(true);
+                    save->setText(saveLabel);
+                }
+                co_return;
+            }
+            if (!open)
+                co_return;
+            const QString done = AppStrings::of(open)({"Company details updated successfully", "Фирмените данни бяха обновени успешно"});
+            open->accept();
+            if (owner)
+                showMessage(owner, done, false);
+        });
+    });
+    name->setFocus();
+    dialog->open();
+}
+
+// The signed-in user's default currency, following the profile: a choice saves it at once.
+class DefaultCurrencyRow : public QWidget {
+public:
+    DefaultCurrencyRow(ProviderContainer& account, bool editable, QWidget* parent)
+        : QWidget(parent), m_account(account), m_editable(editable)
+    {
+        setObjectName(QStringLiteral("defaultCurrencyRow"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        connect(&account.read(profileControllerProvider), &ProfileController::stateChanged, this, [this] { rebuild(); });
+        rebuild();
+    }
+
+private:
+    void rebuild()
+    {
+        QVBoxLayout* column = replaceSettingsBody(this, m_body);
+        const AppStrings& strings = AppStrings::of(this);
+        ProfileController& controller = m_account.read(profileControllerProvider);
+        const ProfileState& state = controller.state();
+        if (std::holds_alternative<ProfileStateLoading>(state)) {
+            column->addWidget(settingsMutedLabel(strings({"Loading", "Зареждане"}), m_body), 0, Qt::AlignHCenter);
+        } else if (const auto* error = std::get_if<ProfileStateError>(&state)) {
+            QLabel* text = settingsMutedLabel(strings({"Error: ", "Грешка: "}) + error->message, m_body);
+            text->setObjectName(QStringLiteral("defaultCurrencyError"));
+            text->setAlignment(Qt::AlignHCenter);
+            text->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.error)));
+            column->addWidget(text);
+        } else if (const std::optional<UserProfile> profile = controller.profile()) {
+            auto* picker = new CurrencyPicker(profile->defaultCurrency, m_body);
+            picker->setObjectName(QStringLiteral("defaultCurrencyField"));
+            picker->setEnabled(m_editable);
+            QPointer<QWidget> self(this);
+            ProviderContainer* account = &m_account;
+            connect(picker, &CurrencyPicker::currencyChosen, this, [self, account](const QString& code) {
+                startOwnedTask(self.data(), QStringLiteral("defaultCurrencySave"), [self, account, code]() -> QCoro::Task<void> {
+                    ProfileController& profiles = account->read(profileControllerProvider);
+                    auto update = profiles.updateProfile(code, std::nullopt, std::nullopt);
+                    co_await std::move(update);
+                    if (!self)
+                        co_return;
+                    // The profile controller keeps a failure in its state rather than passing it on.
+                    if (const auto* failed = std::get_if<ProfileStateError>(&profiles.state()))
+                        showMessage(self, AppStrings::of(self)({"Error: ", "Грешка: "}) + failed->message, true);
+                    else
+                        showMessage(self, AppStrings::of(self)({"Default currency updated successfully",
+                                              "Валутата по подразбиране е актуализирана успешно"}), false);
+                });
+            });
+            column->addWidget(settingsRow(materialIcon::money, strings({"Default Currency", "Валута по подразбиране"}), QString(),
+                picker, m_body));
+        }
+    }
+
+    ProviderContainer& m_account;
+    bool m_editable;
+    QWidget* m_body = nullptr;
+};
 
 } // namespace
 
@@ -150,7 +305,15 @@ void CompanySectionView::rebuild()
         headerLayout->addWidget(refresh, 0, Qt::AlignHCenter);
         column->addWidget(header);
 
-        column->addWidget(settingsTitleLabel(strings({"Company Details", "Данни за фирмата"}), 15, m_body));
+        auto* detailsTitle = new QHBoxLayout;
+        detailsTitle->addWidget(settingsTitleLabel(strings({"Company Details", "Данни за фирмата"}), 15, m_body), 1);
+        if (owner) {
+            QToolButton* edit = iconToolButton(QStringLiteral("editCompanyDetails"), materialIcon::edit, themeOf(this).scheme.primary,
+                strings({"Edit Company Details", "Редактиране на фирмени данни"}), m_body);
+            connect(edit, &QToolButton::clicked, this, [this, profile] { openCompanyDetailsDialog(this, m_account, profile); });
+            detailsTitle->addWidget(edit);
+        }
+        column->addLayout(detailsTitle);
         QFrame* address = settingsCard(m_body, QStringLiteral("companyAddressCard"));
         auto* addressLayout = new QVBoxLayout(address);
         const std::tuple<char16_t, TextPair, std::optional<QString>> rows[] = {
@@ -201,6 +364,12 @@ void CompanySectionView::rebuild()
             });
         contactLayout->addWidget(settingsRow(materialIcon::notifications, strings({"Company Email", "Фирмен имейл"}),
             strings({"Used on documents and e-mails", "Използва се в документи и имейли"}), email, contact));
+        if (!profile.countryCode.isEmpty()) {
+            auto* line = new QFrame(contact);
+            line->setFrameShape(QFrame::HLine);
+            contactLayout->addWidget(line);
+            contactLayout->addWidget(new DefaultCurrencyRow(m_account, owner, contact));
+        }
         column->addWidget(contact);
     }
     column->addStretch(1);
@@ -323,18 +492,8 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountDialog(QWidget* context, 
     layout->addWidget(iban);
 
     layout->addWidget(fieldLabel(strings({"Currency", "Валута"}), dialog));
-    auto* currency = new QComboBox(dialog);
+    auto* currency = new CurrencyPicker(editing ? editing->currency : std::nullopt, dialog);
     currency->setObjectName(QStringLiteral("currencyField"));
-    currency->setPlaceholderText(strings({"Select a currency", "Изберете валута"}));
-    for (const QString& option : bankAccountCurrencyOptions()) {
-        // The separator entry is a thin line that cannot be chosen.
-        if (isCurrencySeparator(option))
-            currency->insertSeparator(currency->count());
-        else
-            currency->addItem(option, option);
-    }
-    const std::optional<QString> initial = editing ? initialCurrencyOption(editing->currency) : std::nullopt;
-    currency->setCurrentIndex(initial ? currency->findData(*initial) : -1);
     layout->addWidget(currency);
 
     auto* lower = new QFrame(dialog);
