@@ -3,6 +3,7 @@
 #include "core/data/DashboardFiltersNotifier.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -80,8 +81,15 @@ void DashboardFiltersButton::openSheet()
 {
     if (!m_filters)
         return;
-    const AppStrings& strings = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
+    startOwnedTask(this, QStringLiteral("dashboardFiltersSheet"),
+        [this] { return openDashboardFiltersSheet(this, *m_filters, m_truckField); });
+}
+
+QCoro::Task<> openDashboardFiltersSheet(QWidget* over, DashboardFiltersNotifier& filters,
+                                        DashboardFiltersButton::TruckFieldFactory truckField)
+{
+    const AppStrings& strings = AppStrings::of(over);
+    const AppTheme& theme = themeOf(over);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("dashboardFiltersSheet"));
     auto* column = new QVBoxLayout(content);
@@ -92,20 +100,24 @@ void DashboardFiltersButton::openSheet()
     title->setFont(theme.font(TextStyleRole::titleLarge));
     title->setWordWrap(true);
     header->addWidget(title, 1);
-    QPushButton* clear = nullptr;
-    if (activeFilterCount(m_filters->state()) > 0) {
-        clear = new QPushButton(strings(texts::clearAll), content);
+    QPointer<DashboardFiltersNotifier> guarded = &filters;
+    if (activeFilterCount(filters.state()) > 0) {
+        auto* clear = new QPushButton(strings(texts::clearAll), content);
         clear->setObjectName(QStringLiteral("dashboardFiltersClearAll"));
         clear->setProperty("variant", "text");
         header->addWidget(clear);
+        QObject::connect(clear, &QPushButton::clicked, content, [content, guarded] {
+            if (guarded)
+                guarded->clearAll();
+            finishEnclosingSheet(content, true);
+        });
     }
     column->addLayout(header);
     column->addSpacing(16);
-    QPointer<DashboardFiltersNotifier> filters = m_filters;
-    if (m_truckField) {
-        column->addWidget(m_truckField(m_filters->state().truckIds, [filters](QSet<QString> ids) {
-            if (filters)
-                filters->setTruckIds(std::move(ids));
+    if (truckField) {
+        column->addWidget(truckField(filters.state().truckIds, [guarded](QSet<QString> ids) {
+            if (guarded)
+                guarded->setTruckIds(std::move(ids));
         }));
         column->addSpacing(12);
     }
@@ -113,21 +125,14 @@ void DashboardFiltersButton::openSheet()
     apply->setObjectName(QStringLiteral("dashboardFiltersApply"));
     apply->setProperty("variant", "filled");
     column->addWidget(apply);
+    QObject::connect(apply, &QPushButton::clicked, content, [content] { finishEnclosingSheet(content, true); });
 
     AppBottomSheet::Options options;
     options.showCloseButton = false;
     options.maxHeightFactor = 1.0;
-    auto* sheet = new AppBottomSheet(window(), content, options);
+    auto* sheet = new AppBottomSheet(over->window(), content, options);
     sheet->setObjectName(QStringLiteral("dashboardFiltersSheetHost"));
-    // The filters are stored as they change; Apply only closes.
-    connect(apply, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });
-    if (clear) {
-        connect(clear, &QPushButton::clicked, sheet, [sheet, filters] {
-            if (filters)
-                filters->clearAll();
-            sheet->done(true);
-        });
-    }
+    co_await awaitSheet(sheet);
 }
 
 void DashboardFiltersButton::changeEvent(QEvent* event)

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <qcoro/qcorotask.h>
+
 namespace quorvane {
 
 class DashboardFiltersNotifier;
@@ -41,5 +43,10 @@ private:
     int m_count = 0;
     bool m_refreshing = false;
 };
+
+// Opens the filters sheet over the window of `over` and completes when it is closed. The filters
+// are stored as the user changes them; Apply only closes the sheet, Clear all clears and closes.
+QCoro::Task<> openDashboardFiltersSheet(QWidget* over, DashboardFiltersNotifier& filters,
+                                        DashboardFiltersButton::TruckFieldFactory truckField = {});
 
 } // namespace quorvane

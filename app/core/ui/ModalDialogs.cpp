@@ -427,6 +427,20 @@ void AppBottomSheet::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), QColor(0, 0, 0, 82));
 }
 
+AppBottomSheet* enclosingSheet(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* sheet = qobject_cast<AppBottomSheet*>(w))
+            return sheet;
+    return nullptr;
+}
+
+void finishEnclosingSheet(QWidget* widget, const QVariant& value)
+{
+    if (AppBottomSheet* sheet = enclosingSheet(widget))
+        sheet->done(value);
+}
+
 QCoro::Task<std::optional<QVariant>> showAppBottomSheet(QWidget* context, QWidget* content,
                                                         AppBottomSheet::Options options, QList<QWidget*> actions)
 {
@@ -435,6 +449,12 @@ QCoro::Task<std::optional<QVariant>> showAppBottomSheet(QWidget* context, QWidge
         co_return std::nullopt;
     }
     auto* sheet = new AppBottomSheet(context->window(), content, std::move(options), std::move(actions));
+    SheetFinished finished(sheet);
+    co_return co_await finished;
+}
+
+QCoro::Task<std::optional<QVariant>> awaitSheet(AppBottomSheet* sheet)
+{
     SheetFinished finished(sheet);
     co_return co_await finished;
 }

@@ -108,6 +108,15 @@ private:
     int m_dragOffset = 0;
 };
 
+// The sheet `widget` is shown in, if any: content built before its sheet exists ends the sheet
+// through this when one of its buttons is pressed.
+AppBottomSheet* enclosingSheet(QWidget* widget);
+// Ends the sheet `widget` is shown in with `value`; nothing when it is in none.
+void finishEnclosingSheet(QWidget* widget, const QVariant& value);
+
+// Waits until `sheet` ends; its value, none when it was dismissed.
+QCoro::Task<std::optional<QVariant>> awaitSheet(AppBottomSheet* sheet);
+
 // Opens `content` in an AppBottomSheet over the window of `context` and waits until it ends.
 QCoro::Task<std::optional<QVariant>> showAppBottomSheet(QWidget* context, QWidget* content,
                                                         AppBottomSheet::Options options = {},

@@ -437,16 +437,10 @@ std::pair<QWidget*, QList<QWidget*>> sheetParts(QWidget* context, const PeopleUi
         button->hide();
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    QObject::connect(editButton, &QPushButton::clicked, editButton, [editButton] {
-        for (QWidget* w = editButton; w; w = w->parentWidget())
-            if (auto* sheet = qobject_cast<AppBottomSheet*>(w))
-                return sheet->done(QStringLiteral("edit"));
-    });
-    QObject::connect(deleteButton, &QPushButton::clicked, deleteButton, [deleteButton] {
-        for (QWidget* w = deleteButton; w; w = w->parentWidget())
-            if (auto* sheet = qobject_cast<AppBottomSheet*>(w))
-                return sheet->done(QStringLiteral("delete"));
-    });
+    QObject::connect(editButton, &QPushButton::clicked, editButton,
+        [editButton] { finishEnclosingSheet(editButton, QStringLiteral("edit")); });
+    QObject::connect(deleteButton, &QPushButton::clicked, deleteButton,
+        [deleteButton] { finishEnclosingSheet(deleteButton, QStringLiteral("delete")); });
     return {content, {editButton, deleteButton}};
 }
 

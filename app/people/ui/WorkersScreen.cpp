@@ -536,11 +536,8 @@ void WorkersScreen::openActions(const Worker& worker)
         button->setProperty("variant", "text");
         button->setMinimumHeight(56);
         button->setStyleSheet(QStringLiteral("text-align: left;"));
-        connect(button, &QPushButton::clicked, content, [content, name] {
-            for (QWidget* w = content; w; w = w->parentWidget())
-                if (auto* sheet = qobject_cast<AppBottomSheet*>(w))
-                    return sheet->done(QString::fromLatin1(name));
-        });
+        connect(button, &QPushButton::clicked, content,
+            [content, name] { finishEnclosingSheet(content, QString::fromLatin1(name)); });
         layout->addWidget(button);
     };
     entry("workerActionView", texts::viewDetails, materialIcon::visibility, theme.scheme.onSurface);

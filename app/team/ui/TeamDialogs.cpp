@@ -82,14 +82,6 @@ QFrame* dragHandle(QWidget* context, QWidget* parent)
     return handle;
 }
 
-AppBottomSheet* enclosingSheet(QWidget* widget)
-{
-    for (QWidget* w = widget; w; w = w->parentWidget())
-        if (auto* sheet = qobject_cast<AppBottomSheet*>(w))
-            return sheet;
-    return nullptr;
-}
-
 QDialog* dialogFor(QWidget* context, const QString& name)
 {
     auto* dialog = new QDialog(context ? context->window() : nullptr);

@@ -45,3 +45,28 @@ TEST(DashboardFiltersButton, BadgeColoursAndClearAll)
     EXPECT_EQ(filters.state().datePreset, DateRangePreset::allTime);
     EXPECT_EQ(button->badgeCount(), 0);
 }
+
+TEST(DashboardFiltersButton, OpenedSheetCompletesWhenClosed)
+{
+    ManualClock clock;
+    auto store = std::make_shared<MemoryPreferenceStore>();
+    DashboardFiltersNotifier filters(
+        QStringLiteral("dashboard_filters_sheet_test"),
+        [store]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> { co_return store; }, clock);
+    filters.setTruckIds({QStringLiteral("t1")});
+    auto window = makeWindow();
+    window->show();
+
+    bool closed = false;
+    auto open = [&]() -> QCoro::Task<> {
+        co_await openDashboardFiltersSheet(window.get(), filters);
+        closed = true;
+    };
+    auto task = open();
+    auto* sheet = window->findChild<AppBottomSheet*>(QStringLiteral("dashboardFiltersSheetHost"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(closed);
+    click(child<QPushButton>(sheet, "dashboardFiltersClearAll"));
+    ASSERT_TRUE(eventually([&] { return closed; }));
+    EXPECT_EQ(activeFilterCount(filters.state()), 0);
+}
