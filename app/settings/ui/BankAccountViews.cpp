@@ -115,15 +115,6 @@ QLabel* tintedIcon(char16_t glyph, int size, QWidget* parent)
     return icon;
 }
 
-AppBottomSheet* enclosingSheet(QWidget* widget)
-{
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* sheet = qobject_cast<AppBottomSheet*>(w))
-            return sheet;
-    }
-    return nullptr;
-}
-
 QWidget* centredState(QWidget* parent, const QString& name, char16_t icon, const QColor& iconColor, const QString& title,
     const QString& text)
 {
@@ -240,8 +231,7 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountEditorSheet(QWidget* cont
         }
         *result = bankAccountFromSheet(account, BankAccountSheetValues{edits[0]->text(), edits[1]->text(), edits[2]->text(),
                                                     edits[3]->text()});
-        if (AppBottomSheet* sheet = enclosingSheet(content))
-            sheet->done(true);
+        finishEnclosingSheet(content, true);
     });
     AppBottomSheet::Options options;
     options.title = editing ? strings({"Edit Bank Account", "Редактирай банкова сметка"})
@@ -414,10 +404,8 @@ QCoro::Task<void> BankAccountsPanel::showActions(BankAccount account)
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.error)));
         for (auto [button, value] : {std::pair{edit, 1}, std::pair{remove, 2}}) {
             column->addWidget(button, 0, Qt::AlignLeft);
-            QObject::connect(button, &QPushButton::clicked, content, [content, value] {
-                if (AppBottomSheet* sheet = enclosingSheet(content))
-                    sheet->done(value);
-            });
+            QObject::connect(button, &QPushButton::clicked, content,
+                [content, value] { finishEnclosingSheet(content, value); });
         }
     }
     QPointer<BankAccountsPanel> self(this);
