@@ -158,6 +158,9 @@ const Provider<qint64> fleetChangesProvider{"fleetChanges", ProviderScope::accou
 const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProvider{"fleetOperationsSnapshot",
     ProviderScope::account, loadFleetOperationsSnapshotOfFleet};
 
+const Provider<TruckActionsController> truckActionsControllerProvider{"truckActionsController", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<TruckActionsController>(ref.watch(trucksRepositoryProvider)); }};
+
 const Provider<QList<FleetVehicleRow>> fleetVehicleRowsProvider{"fleetVehicleRows", ProviderScope::account,
     [](Ref& ref) { return unlinkedFleetVehicleRows(loadedVehicles(ref)); }};
 

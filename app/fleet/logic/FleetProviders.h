@@ -11,6 +11,7 @@
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/FleetSavedViews.h"
 #include "fleet/logic/FleetVehicleRows.h"
+#include "fleet/logic/TruckActionsController.h"
 #include "fleet/logic/FleetViewPreferences.h"
 #include "fleet/logic/VehicleCatalogue.h"
 #include "fleet/logic/TruckDocuments.h"
@@ -53,6 +54,9 @@ inline QString vehicleModelsKey(const QString& vehicleClass, const QString& make
     return vehicleClass + u'\n' + makeKey;
 }
 extern const FutureProviderFamily<QStringList, QString> vehicleModelsByClassProvider;
+
+// The one controller of the account through which vehicles are created, updated and deleted.
+extern const Provider<TruckActionsController> truckActionsControllerProvider;
 
 // The section both fleet screens show (switching between them by the window's width keeps it).
 extern const Provider<FleetSection> fleetSectionProvider;

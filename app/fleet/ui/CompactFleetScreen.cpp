@@ -536,12 +536,10 @@ QCoro::Task<void> CompactFleetScreen::deleteOne(QString id)
     QPointer<CompactFleetScreen> self(this);
     if (!m_account || !co_await confirmDeletion(1) || !self || !m_account)
         co_return;
-    try {
-        co_await m_account->read(trucksRepositoryProvider).deleteTruck(id);
-    } catch (const std::exception& error) {
-        if (self)
-            showErrorSnackMessage(self.data(), AppStrings::of(self.data())(fleetTexts::errorPrefix) + QString::fromUtf8(error.what()));
-    }
+    auto task = m_account->read(truckActionsControllerProvider).deleteTruck(id);
+    const TruckState outcome = co_await std::move(task);
+    if (self && outcome.kind == TruckState::Kind::error)
+        showErrorSnackMessage(this, AppStrings::of(this)(fleetTexts::errorPrefix) + outcome.message);
     if (self && m_account)
         m_account->invalidate(fleetTrucksStreamProvider);
 }
@@ -560,17 +558,13 @@ QCoro::Task<void> CompactFleetScreen::deleteSelected()
     QPointer<CompactFleetScreen> self(this);
     if (!co_await confirmDeletion(int(targets.size())) || !self || !m_account)
         co_return;
-    TrucksRepository& repository = m_account->read(trucksRepositoryProvider);
     for (const Truck& truck : targets) {
-        try {
-            co_await repository.deleteTruck(truck.id);
-        } catch (const std::exception& error) {
-            if (self)
-                showErrorSnackMessage(self.data(),
-                    AppStrings::of(self.data())(fleetTexts::errorPrefix) + truck.plateNumber + QStringLiteral(": ") + QString::fromUtf8(error.what()));
-        }
-        if (!self)
+        auto task = m_account->read(truckActionsControllerProvider).deleteTruck(truck.id);
+        const TruckState outcome = co_await std::move(task);
+        if (!self || !m_account)
             co_return;
+        if (outcome.kind == TruckState::Kind::error)
+            showErrorSnackMessage(this, AppStrings::of(this)(fleetTexts::errorPrefix) + truck.plateNumber + QStringLiteral(": ") + outcome.message);
     }
     clearSelection();
     m_account->invalidate(fleetTrucksStreamProvider);

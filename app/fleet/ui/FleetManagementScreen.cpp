@@ -345,13 +345,10 @@ QCoro::Task<void> FleetManagementScreen::deleteOne(QString id)
         strings(fleetTexts::deleteWord));
     if (!self || confirmed != true || !m_account)
         co_return;
-    TrucksRepository& repository = m_account->read(trucksRepositoryProvider);
-    try {
-        co_await repository.deleteTruck(id);
-    } catch (const std::exception& error) {
-        if (self)
-            showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + QString::fromUtf8(error.what()));
-    }
+    auto task = m_account->read(truckActionsControllerProvider).deleteTruck(id);
+    const TruckState outcome = co_await std::move(task);
+    if (self && outcome.kind == TruckState::Kind::error)
+        showErrorSnackMessage(this, strings(fleetTexts::errorPrefix) + outcome.message);
 }
 
 QCoro::Task<void> FleetManagementScreen::deleteSelected()
@@ -373,18 +370,17 @@ QCoro::Task<void> FleetManagementScreen::deleteSelected()
         strings(fleetTexts::deleteWord));
     if (!self || confirmed != true || !m_account)
         co_return;
-    TrucksRepository& repository = m_account->read(trucksRepositoryProvider);
     int deleted = 0;
     QStringList failed;
     for (const Truck& truck : targets) {
-        try {
-            co_await repository.deleteTruck(truck.id);
-            ++deleted;
-        } catch (...) {
-            failed.append(truck.plateNumber);
-        }
-        if (!self)
+        auto task = m_account->read(truckActionsControllerProvider).deleteTruck(truck.id);
+        const TruckState outcome = co_await std::move(task);
+        if (!self || !m_account)
             co_return;
+        if (outcome.kind == TruckState::Kind::deleted)
+            ++deleted;
+        else
+            failed.append(truck.plateNumber);
     }
     m_selection.clear();
     m_table->setSelectedIds({});

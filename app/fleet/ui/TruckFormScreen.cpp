@@ -374,25 +374,19 @@ QCoro::Task<void> TruckFormScreen::save()
 
     setBusy(true);
     QPointer<TruckFormScreen> self(this);
-    TrucksRepository& repository = m_account->read(trucksRepositoryProvider);
     const bool editing = m_truckId.has_value();
-    std::optional<Truck> saved;
-    try {
-        auto task = storeVehicle(repository, m_truckId, values);
-        saved = co_await std::move(task);
-    } catch (const std::exception& error) {
-        if (self) {
-            showErrorSnackMessage(self.data(),
-                strings.isEnglish() ? QStringLiteral("Error %1 truck: %2").arg(editing ? u"Update"_qs : u"Add"_qs, vehicleSaveErrorText(error))
-                                    : QStringLiteral("Грешка при %1 на камиона: %2").arg(editing ? u"Обнови"_qs : u"Добави"_qs, vehicleSaveErrorText(error)));
-            setBusy(false);
-        }
-        co_return;
-    }
+    auto task = storeVehicle(*m_account, m_truckId, values);
+    const TruckState outcome = co_await std::move(task);
     if (!self)
         co_return;
     setBusy(false);
-    leaveVehicleForm(this, m_context.router, m_options, saved, strings(editing ? kUpdated : kAdded));
+    if (outcome.kind == TruckState::Kind::error) {
+        showErrorSnackMessage(this, strings.isEnglish()
+                                        ? QStringLiteral("Error %1 truck: %2").arg(editing ? u"Update"_qs : u"Add"_qs, outcome.message)
+                                        : QStringLiteral("Грешка при %1 на камиона: %2").arg(editing ? u"Обнови"_qs : u"Добави"_qs, outcome.message));
+        co_return;
+    }
+    leaveVehicleForm(this, m_context.router, m_options, outcome.truck, strings(editing ? kUpdated : kAdded));
 }
 
 void TruckFormScreen::retranslate()

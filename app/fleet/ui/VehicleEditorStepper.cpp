@@ -3,6 +3,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/data/FleetRows.h"
 #include "core/format/UpperCaseTextFormatter.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
@@ -334,12 +335,7 @@ QWidget* VehicleEditorStepper::buildMakeField()
         return progress;
     }
     if (state->hasError()) {
-        QString message;
-        try {
-            std::rethrow_exception(state->error());
-        } catch (const std::exception& error) {
-            message = vehicleSaveErrorText(error);
-        }
+        const QString message = failureText(state->error());
         auto* label = new QLabel(strings(kMakesError) + message, this);
         label->setObjectName(QStringLiteral("vehicleMakesError"));
         label->setWordWrap(true);
@@ -602,23 +598,17 @@ QCoro::Task<void> VehicleEditorStepper::save()
         co_return; // the first step does not let a blank plate through
     setBusy(true);
     QPointer<VehicleEditorStepper> self(this);
-    TrucksRepository& repository = m_account->read(trucksRepositoryProvider);
     const bool editing = m_truckId.has_value();
-    std::optional<Truck> saved;
-    try {
-        auto task = storeVehicle(repository, m_truckId, values);
-        saved = co_await std::move(task);
-    } catch (const std::exception& error) {
-        if (self) {
-            showErrorSnackMessage(self.data(), strings(fleetTexts::errorPrefix) + vehicleSaveErrorText(error));
-            setBusy(false);
-        }
-        co_return;
-    }
+    auto task = storeVehicle(*m_account, m_truckId, values);
+    const TruckState outcome = co_await std::move(task);
     if (!self)
         co_return;
     setBusy(false);
-    leaveVehicleForm(this, m_context.router, m_options, saved, strings(editing ? kUpdated : kAdded));
+    if (outcome.kind == TruckState::Kind::error) {
+        showErrorSnackMessage(this, strings(fleetTexts::errorPrefix) + outcome.message);
+        co_return;
+    }
+    leaveVehicleForm(this, m_context.router, m_options, outcome.truck, strings(editing ? kUpdated : kAdded));
 }
 
 void VehicleEditorStepper::changeEvent(QEvent* event)

@@ -1,7 +1,6 @@
 #include "fleet/ui/VehicleFormSupport.h"
 
 #include "core/data/FleetRepositories.h"
-#include "core/runtime/AppErrors.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
@@ -84,21 +83,15 @@ void fillTrailerChoices(QComboBox* box, ProviderContainer& account, const std::o
     box->setCurrentIndex(std::max(0, box->findData(selectedId.value_or(QString()))));
 }
 
-QCoro::Task<Truck> storeVehicle(TrucksRepository& repository, std::optional<QString> id, VehicleValues values)
+QCoro::Task<TruckState> storeVehicle(ProviderContainer& account, std::optional<QString> id, VehicleValues values)
 {
+    TruckActionsController& actions = account.read(truckActionsControllerProvider);
     if (id) {
-        auto task = repository.updateTruck(*id, std::move(values));
+        auto task = actions.update(*id, std::move(values));
         co_return co_await std::move(task);
     }
-    auto task = repository.createTruck(std::move(values));
+    auto task = actions.create(std::move(values));
     co_return co_await std::move(task);
-}
-
-QString vehicleSaveErrorText(const std::exception& error)
-{
-    if (const auto* app = dynamic_cast<const AppError*>(&error))
-        return app->message();
-    return QString::fromUtf8(error.what());
 }
 
 void leaveVehicleForm(QWidget* form, AppRouter* router, const VehicleFormOptions& options, const std::optional<Truck>& saved,

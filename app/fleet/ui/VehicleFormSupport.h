@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <exception>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -16,7 +15,7 @@ namespace quorvane {
 
 class AppRouter;
 class ProviderContainer;
-class TrucksRepository;
+struct TruckState;
 struct Truck;
 struct VehicleFormOptions;
 struct VehicleValues;
@@ -44,10 +43,8 @@ void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::
     const std::optional<QString>& selectedName);
 void fillTrailerChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId);
 
-// Updates the vehicle `id`, or creates one without it; the vehicle as stored.
-QCoro::Task<Truck> storeVehicle(TrucksRepository& repository, std::optional<QString> id, VehicleValues values);
-// The message of a failed save: an application error's own message, else the failure's text.
-QString vehicleSaveErrorText(const std::exception& error);
+// Updates the vehicle `id`, or creates one without it, through the account's truck actions.
+QCoro::Task<TruckState> storeVehicle(ProviderContainer& account, std::optional<QString> id, VehicleValues values);
 // Where a form goes when it is done, saved (`saved`) or left: a page opened for its result
 // hands over the vehicle or none and closes, silently; otherwise back to the fleet list, with
 // `message` (when there is one) in the window's message host, which outlives the form.
