@@ -636,6 +636,14 @@ std::optional<QString> TripListAnswer::text(qsizetype row, std::string_view colu
     return s.escaped ? QString::fromStdString(unescape(raw)) : QString::fromUtf8(raw);
 }
 
+bool TripListAnswer::continuesChunks(const std::optional<QString>& previousExtraId, qsizetype keep,
+    std::optional<qsizetype> lastRowsLeft) const
+{
+    if (lastRowsLeft ? m_rows > *lastRowsLeft : m_rows != keep + 1)
+        return false;
+    return !previousExtraId || text(0, "id") == previousExtraId;
+}
+
 QList<TripTableRow> TripListAnswer::rows(const std::optional<QString>& fallbackName, qsizetype count) const
 {
     const qsizetype wanted = count < 0 ? m_rows : std::min(count, m_rows);

@@ -32,6 +32,14 @@ public:
     // of the parsed answer: the encrypted columns decrypted, the rest read the same way.
     QList<TripTableRow> rows(const std::optional<QString>& fallbackName, qsizetype count = -1) const;
 
+    // Whether this answer, one of the chunks of a list read at offsets `keep` rows apart, each
+    // asking for one row more than it keeps, joins the chunks before it: it starts with their
+    // extra row (when there was one), and holds `keep` + 1 rows, or, as the last chunk, at most
+    // the `lastRowsLeft` that the count leaves for it. A row saved or deleted between two reads
+    // moves the rows after it and fails this somewhere.
+    bool continuesChunks(const std::optional<QString>& previousExtraId, qsizetype keep,
+        std::optional<qsizetype> lastRowsLeft) const;
+
     // One located value; internal.
     struct Slot {
         quint32 begin = 0;

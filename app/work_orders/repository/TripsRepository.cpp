@@ -146,9 +146,7 @@ QString TripsRepository::scopeText(const QString& companyId) const
 QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
 {
     const int pageSize = m_dashboardRelation == u"trips_dashboard"_qs ? 250 : 25;
-    QList<Trip> all;
-    std::optional<QString> after;
-    for (;;) {
+    const auto pageAfter = [&](const std::optional<QString>& after) {
         RestQuery query = m_client.from(m_dashboardRelation).select(columns).eq(u"company_id"_qs, companyId);
         if (window.to)
             query.lt(u"created_at"_qs, *window.to);
@@ -157,19 +155,32 @@ QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, 
                 RestCondition::gte(u"estimated_completion"_qs, *window.from)});
         if (after)
             query.gt(u"id"_qs, *after);
-        Json page = co_await query.order(u"id"_qs).limit(pageSize).execute();
+        return query.order(u"id"_qs).limit(pageSize).execute();
+    };
+    QList<Trip> all;
+    std::optional<QString> after;
+    QCoro::Task<Json> pending = pageAfter(after);
+    for (;;) {
+        Json page = co_await std::move(pending);
         if (!page.is_array() || page.empty())
             break;
         const QString last = QString::fromStdString(page.back().value("id", std::string()));
         if (after && last == *after)
             throw StateError(u"Dashboard pagination did not advance"_qs);
         const qsizetype read = qsizetype(page.size());
+        // The next page is asked for before this one is decoded: the backend reads it meanwhile.
+        // Should decoding fail, that request ends on its own: it touches nothing here.
+        std::optional<QCoro::Task<Json>> next;
+        if (read >= pageSize) {
+            after = last;
+            next.emplace(pageAfter(after));
+        }
         // Each page is decoded as it comes and its rows let go: the whole company's rows are
         // never held as JSON beside the work orders made of them.
         all.append(decryptAndParseTripRows(std::move(page)));
-        if (read < pageSize)
+        if (!next)
             break;
-        after = last;
+        pending = std::move(*next);
     }
     co_return all;
 }

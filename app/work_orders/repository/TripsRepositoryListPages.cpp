@@ -318,12 +318,10 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsIn
         inFlight.pop_front();
         QByteArray body = co_await std::move(arriving);
         const TripListAnswer answer(std::move(body));
-        const bool last = k + 1 == chunks;
-        const qint64 expected = last ? total - k * kKeysetChunk : kKeysetChunk + 1;
         // Fewer rows in the last chunk are rows deleted after the count; the order around them
         // is still checked at its first row.
-        if ((last ? answer.size() > expected : answer.size() != expected) ||
-            (nextFirstId && answer.text(0, "id") != nextFirstId))
+        const bool last = k + 1 == chunks;
+        if (!answer.continuesChunks(nextFirstId, kKeysetChunk, last ? std::optional(total - k * kKeysetChunk) : std::nullopt))
             co_return std::nullopt;
         nextFirstId = answer.text(kKeysetChunk, "id");
         all.rows.append(answer.rows(m_companyName, kKeysetChunk));

@@ -298,6 +298,37 @@ TEST(TripListAnswerTest, AnswerShapesAndRefusals)
     }
 }
 
+// Chunks of two rows kept (three read) joined into one list, and the reads that a change between
+// them spoils.
+TEST(TripListAnswerTest, ChunksJoinOnlyWhereTheListDidNotMove)
+{
+    const auto chunk = [](std::initializer_list<const char*> ids) {
+        QStringList rows;
+        for (const char* id : ids)
+            rows.append(u"{\"id\":\""_qs + QString::fromLatin1(id) + u"\"}"_qs);
+        return TripListAnswer((u'[' + rows.join(u',') + u']').toUtf8());
+    };
+    const struct Case {
+        const char* name;
+        TripListAnswer answer;
+        std::optional<QString> previousExtra;
+        std::optional<qsizetype> lastRowsLeft;
+        bool joins;
+    } cases[] = {
+        {"the first chunk", chunk({"a", "b", "c"}), std::nullopt, std::nullopt, true},
+        {"the next, starting with the extra row", chunk({"c", "d", "e"}), u"c"_qs, std::nullopt, true},
+        {"a row added before it: it starts one row early", chunk({"b", "c", "d"}), u"c"_qs, std::nullopt, false},
+        {"a row deleted before it: one row late", chunk({"d", "e", "f"}), u"c"_qs, std::nullopt, false},
+        {"a chunk short of its extra row before the end", chunk({"c", "d"}), u"c"_qs, std::nullopt, false},
+        {"the last, as counted", chunk({"e", "f"}), u"e"_qs, 2, true},
+        {"the last, shorter: rows deleted after it", chunk({"e"}), u"e"_qs, 2, true},
+        {"the last, longer: rows added after the count", chunk({"e", "f", "g"}), u"e"_qs, 2, false},
+        {"the only chunk", chunk({"a"}), std::nullopt, 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.answer.continuesChunks(c.previousExtra, 2, c.lastRowsLeft), c.joins) << c.name;
+}
+
 TEST(TripListAnswerTest, DatesAsTheRecordsWriteThem)
 {
     for (const char* text : {"2026-12-01T07:55:01.654321+00:00", "2026-12-01T07:55:01Z", "2026-12-01 07:55:01", "2026-12-01T07:55:01.5",
