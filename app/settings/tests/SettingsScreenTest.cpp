@@ -470,7 +470,8 @@ TEST_F(SettingsScreenTest, BankAccountsAreEditedAddedAndDeletedThroughTheDialog)
 }
 
 // The owner edits the company details in their dialog (a name is required; the country list shows
-// the stored code) and the default currency in its row; a member sees neither control.
+// the stored code), the default currency in its row and the company e-mail (a refused save says
+// so); a member sees none of these controls.
 TEST_F(SettingsScreenTest, CompanyDetailsDialogAndDefaultCurrency)
 {
     seedCompanyData();
@@ -520,6 +521,22 @@ TEST_F(SettingsScreenTest, CompanyDetailsDialogAndDefaultCurrency)
         << messages->currentText().toStdString();
     EXPECT_EQ(seed.value(u"select default_currency from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})),
         u"RON"_qs);
+
+    // The company e-mail: a refused save says so and never "Email saved".
+    const auto saveEmail = [&](const QString& text) {
+        auto* email = testing::child<QLineEdit>(screen, "companyEmailField");
+        email->setText(text);
+        email->setModified(true);
+        emit email->editingFinished();
+    };
+    seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/company_profiles"}, {"status", 500},
+        {"code", "XX000"}, {"message", "profiles down"}, {"times", 1}});
+    saveEmail(u"office@balkan-freight.example"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText().startsWith(u"Error saving email: "_qs); }))
+        << messages->currentText().toStdString();
+    EXPECT_TRUE(messages->currentText().endsWith(u"profiles down"_qs)) << messages->currentText().toStdString();
+    saveEmail(u"office@balkan-freight.example"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText() == u"Email saved"_qs; })) << messages->currentText().toStdString();
 
     // A member: no edit button, the currency shown but not changeable.
     ProviderContainer& memberContainer = openMemberAccount();

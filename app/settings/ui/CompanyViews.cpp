@@ -356,9 +356,10 @@ void CompanySectionView::rebuild()
                         co_await controller.updateEmail(text);
                         if (self)
                             showMessage(self, AppStrings::of(self)({"Email saved", "Имейлът е запазен"}), false);
-                    } catch (const std::exception& error) {
+                    } catch (...) {
                         if (self)
-                            showMessage(self, AppStrings::of(self)({"Error: ", "Грешка: "}) + QString::fromUtf8(error.what()), true);
+                            showMessage(self, AppStrings::of(self)({"Error saving email: ", "Грешка при запазване на имейла: "}) +
+                                    failureText(std::current_exception()), true);
                     }
                 });
             });

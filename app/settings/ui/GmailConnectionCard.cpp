@@ -1,6 +1,7 @@
 #include "settings/ui/GmailConnectionCard.h"
 
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -115,12 +116,27 @@ QCoro::Task<void> GmailConnectionCard::connectGmail()
             dialog->show();
     });
     dialog->open();
-    auto connect = controller.connect();
-    co_await std::move(connect);
-    if (dialog) {
-        dialog->disconnect();
-        dialog->close();
+    const auto closeDialog = [dialog] {
+        if (dialog) {
+            dialog->disconnect();
+            dialog->close();
+        }
+    };
+    try {
+        auto connect = controller.connect();
+        co_await std::move(connect);
+    } catch (...) {
+        // The controller reports its own failures in its state; anything else still ends the wait.
+        closeDialog();
+        if (self) {
+            showMessage(this, strings({"Error connecting to Gmail: ", "Грешка при свързване с Gmail: "}) + failureText(std::current_exception()),
+                MessageHost::Tone::error);
+            m_connecting = false;
+            refresh();
+        }
+        co_return;
     }
+    closeDialog();
     if (!self)
         co_return;
     const GmailConnectionState& state = controller.state();

@@ -140,6 +140,10 @@ void SettingsHub::build(ProviderContainer* account)
                 signOut();
         });
         layout->addWidget(signOutButton);
+        QLabel* signOutHint = settingsMutedLabel(strings({"Sign out of your account", "Излезте от акаунта си"}), this);
+        signOutHint->setObjectName(QStringLiteral("settingsHubSignOutSubtitle"));
+        signOutHint->setAlignment(Qt::AlignCenter);
+        layout->addWidget(signOutHint);
         QLabel* version = settingsMutedLabel(strings({"Version 1.0.0", "Версия 1.0.0"}), this);
         version->setAlignment(Qt::AlignCenter);
         layout->addWidget(version);
