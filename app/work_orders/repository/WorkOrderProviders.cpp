@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "partners/addresses/AddressProviders.h"
+#include "work_orders/views/WorkOrderSearch.h"
 
 namespace quorvane {
 
@@ -50,6 +51,19 @@ std::unique_ptr<TripListController> makeTripListController(Ref& ref)
     return controller;
 }
 
+std::unique_ptr<WorkOrderListQueryController> makeWorkOrderListQueryController(Ref& ref)
+{
+    auto controller = std::make_unique<WorkOrderListQueryController>(ref.watch(localPreferenceStoreProvider));
+    WorkOrderListQueryController* query = controller.get();
+    startOwnedTask(query, QStringLiteral("workOrderTableFiltersRestore"), [query] { return query->ensureRestored(); });
+    WorkOrderSearchNotifier* search = &ref.watch(workOrderSearchProvider);
+    query->applySearchFilters(search->filters());
+    const int listener = search->addListener([query, search] { query->applySearchFilters(search->filters()); });
+    // The search notifier outlives the controller that watches it.
+    QObject::connect(query, &QObject::destroyed, [search, listener] { search->removeListener(listener); });
+    return controller;
+}
+
 std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref)
 {
     ProviderContainer* container = &ref.container();
@@ -89,12 +103,37 @@ void invalidateWorkOrderListPages(ProviderContainer& container)
 
 namespace quorvane {
 
+namespace {
+
+// The pages wait for the stored table filters; a table whose filters cannot be read opens
+// unfiltered.
+QCoro::Task<void> awaitTableFiltersRestored(ProviderContainer& container)
+{
+    try {
+        auto restore = readFuture(container, workOrderListRestoreProvider);
+        co_await std::move(restore);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 const Provider<TripsRepository> tripsRepositoryProvider{"tripsRepository", ProviderScope::account, makeTripsRepository};
 
 const Provider<qint64> tripsRefreshProvider{"tripsRefresh", ProviderScope::account, [](Ref& ref) {
     ref.watch(tripsRepositoryProvider);
     return qint64(0);
 }};
+
+const Provider<WorkOrderListQueryController> workOrderListQueryProvider{"workOrderListQuery", ProviderScope::account,
+    makeWorkOrderListQueryController};
+
+const FutureProvider<bool> workOrderListRestoreProvider{"workOrderListRestore", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<bool> {
+        WorkOrderListQueryController& query = ref.read(workOrderListQueryProvider);
+        co_await query.ensureRestored();
+        co_return true;
+    }};
 
 const Provider<TripListController> tripListProvider{"tripList", ProviderScope::account, makeTripListController};
 
@@ -104,6 +143,8 @@ const FutureProviderFamily<WorkOrderListPage, WorkOrderListQuery> workOrderListP
     ProviderScope::account, [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderListPage> {
         ref.watch(tripsRefreshProvider);
         TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        auto restored = awaitTableFiltersRestored(ref.container());
+        co_await std::move(restored);
         co_return co_await repository.fetchWorkOrderListPage(query);
     }};
 
@@ -112,6 +153,8 @@ const FutureProviderFamily<QList<std::pair<QString, QStringList>>, WorkOrderList
         [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<QList<std::pair<QString, QStringList>>> {
             ref.watch(tripsRefreshProvider);
             TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+            auto restored = awaitTableFiltersRestored(ref.container());
+            co_await std::move(restored);
             co_return co_await repository.fetchColumnFilterOptions(query.withoutTableAndPaging());
         }};
 

@@ -10,6 +10,7 @@
 #include "work_orders/editor/ForwarderDefault.h"
 #include "work_orders/lists/InvoiceLinePreferences.h"
 #include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
 #include "work_orders/repository/TripErrorClassification.h"
@@ -34,6 +35,14 @@ extern const Provider<TripListController> tripListProvider;
 // later move of the refresh counter.
 std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref);
 extern const Provider<TripsNotifier> tripsNotifierProvider;
+
+// The work-order table's query: the search part follows the list's search, the table part is
+// restored from the device's preferences once.
+std::unique_ptr<WorkOrderListQueryController> makeWorkOrderListQueryController(Ref& ref);
+extern const Provider<WorkOrderListQueryController> workOrderListQueryProvider;
+// Done once the stored table filters are read (true); the pages wait for it, so that the first one
+// is already filtered as the user left the table.
+extern const FutureProvider<bool> workOrderListRestoreProvider;
 
 // The work-order table's page for a query, reloaded with every refresh of the work-order caches.
 extern const FutureProviderFamily<WorkOrderListPage, WorkOrderListQuery> workOrderListPageProvider;
