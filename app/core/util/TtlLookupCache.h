@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/runtime/Clock.h"
+#include "core/util/CacheFlight.h"
 #include "core/util/InsertionOrderedMap.h"
 #include "core/util/TimedMap.h"
 
@@ -124,12 +125,7 @@ private:
         std::optional<V> value; // none: the loader did not return the key
     };
 
-    struct Flight {
-        bool done = false;
-        Result result;
-        std::exception_ptr error;
-        std::vector<std::coroutine_handle<>> waiters;
-    };
+    using Flight = detail::CacheFlight<Result>;
 
     struct State {
         const Clock* clock = nullptr;
@@ -140,15 +136,7 @@ private:
         QHash<K, std::shared_ptr<Flight>> inFlight;
     };
 
-    // Holds a plain pointer (the waiter keeps the flight) and has a constructor: g++ 12 destroys
-    // an aggregate-initialised co_await operand once more than it constructs it.
-    struct FlightAwaiter {
-        explicit FlightAwaiter(Flight* f) : flight(f) {}
-        Flight* flight;
-        bool await_ready() const noexcept { return flight->done; }
-        void await_suspend(std::coroutine_handle<> waiting) { flight->waiters.push_back(waiting); }
-        void await_resume() const noexcept {}
-    };
+    using FlightAwaiter = detail::CacheFlightAwaiter<Flight>;
 
     static void prune(State& state)
     {
@@ -189,10 +177,7 @@ private:
             if (const auto it = state->inFlight.find(key); it != state->inFlight.end() && *it == flight)
                 state->inFlight.erase(it);
         }
-        flight->done = true;
-        const auto waiters = std::move(flight->waiters);
-        for (const auto waiting : waiters)
-            waiting.resume();
+        flight->finish();
     }
 
     std::shared_ptr<State> m_state;

@@ -1,5 +1,7 @@
 #include "work_orders/repository/TripsRepository.h"
 
+#include "work_orders/repository/TripsByIds.h"
+
 #include "core/auth/AccountContext.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
@@ -24,6 +26,9 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
+#include <deque>
+
 namespace quorvane {
 
 namespace {
@@ -41,7 +46,6 @@ const QString kFullColumns = u"id,trip_number,customer_id,customer_name,truck_id
 const QString kBaseColumns = u"id,trip_number,customer_id,customer_name,truck_id,truck_plate_number,vehicle_identity_id,"
                              "is_forwarder,activities,pricing_configuration,status,total_distance,total_duration,"
                              "created_at,updated_at,estimated_completion,client_price,supplier_price,fuel_cost"_qs;
-constexpr int kBatch = 100;
 
 // A work order belongs to a window when it was created before its upper bound and was created,
 // changed or is due to complete at or after its lower bound.
@@ -63,8 +67,6 @@ bool matchesDispatchWindow(const Trip& trip, const DateWindow& window)
     return (!window.from || day(tripEndDate(trip)) >= day(*window.from)) && (!window.to || day(tripStartDate(trip)) < day(*window.to));
 }
 
-const QString kFinanceColumns = u"id,trip_number,truck_id,truck_plate_number,pricing_configuration,client_price,"
-                                "supplier_price,is_forwarder,created_at,updated_at"_qs;
 const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_name,is_forwarder,truck_id,"
                                  "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"
                                  "activities,created_at,updated_at,estimated_completion"_qs;
@@ -72,21 +74,6 @@ const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_
 QList<Trip> decode(const Json& rows)
 {
     return decryptAndParseTripRows(rows);
-}
-
-// Trimmed, blank ones dropped, each once at its first place.
-QList<QString> distinctIds(const QList<QString>& ids)
-{
-    QList<QString> out;
-    QSet<QString> seen;
-    for (const QString& id : ids) {
-        const QString trimmed = id.trimmed();
-        if (!trimmed.isEmpty() && !seen.contains(trimmed)) {
-            seen.insert(trimmed);
-            out.append(trimmed);
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -102,6 +89,7 @@ TripsRepository::TripsRepository(BackendClient& client, Clock& clock, QObject* p
     , m_byId(clock)
     , m_finance(clock)
     , m_dispatchCache(clock, matchesDispatchWindow, std::chrono::seconds(60))
+    , m_columnValues(clock, std::chrono::seconds(600), 16)
 {
 }
 
@@ -351,7 +339,7 @@ QCoro::Task<std::optional<Trip>> TripsRepository::fetchTrip(QString id, bool for
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
 {
-    const QList<QString> wanted = distinctIds(ids);
+    const QList<QString> wanted = distinctTripIds(ids);
     if (wanted.isEmpty())
         co_return {};
     co_await ensureEncryptionReady();
@@ -362,7 +350,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
         m_byIdScope = scope;
     }
     const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
-        return loadTripsByIds(companyId, std::move(missing), u"*"_qs);
+        return loadTripsByIds(companyId, std::move(missing), false);
     };
     const QHash<QString, Trip> found = co_await m_byId.getMany(wanted, loader);
     QList<Trip> out;
@@ -385,17 +373,11 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> 
         m_financeScope = scope;
     }
     const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
-        return loadTripsByIds(companyId, std::move(missing), kFinanceColumns);
+        return loadTripsByIds(companyId, std::move(missing), true);
     };
-    const QList<QString> wanted = distinctIds(ids);
+    const QList<QString> wanted = distinctTripIds(ids);
     const QHash<QString, Trip> found = co_await m_finance.getMany(wanted, loader);
-    // In the order asked; an id asked twice gives its work order twice.
-    QList<Trip> out;
-    for (const QString& id : ids) {
-        if (const auto it = found.constFind(id.trimmed()); it != found.constEnd())
-            out.append(*it);
-    }
-    co_return out;
+    co_return orderTripsByIds(ids, found.values());
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchDispatchWindow(QString companyId, Instant start, Instant end)
@@ -446,19 +428,38 @@ QCoro::Task<QList<Trip>> TripsRepository::loadDispatchWindowRows(QString company
     co_return decode(rows);
 }
 
-QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids, QString columns)
+QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids, bool finance)
 {
+    const QList<Trip> trips = co_await fetchTripsByIdsUncached(std::move(ids), std::move(companyId), finance);
     QHash<QString, Trip> out;
-    for (qsizetype start = 0; start < ids.size(); start += kBatch) {
-        QList<RestValue> batch;
-        for (const QString& id : ids.mid(start, kBatch))
-            batch.append(id);
-        const Json rows =
-            co_await m_client.from(u"trips"_qs).select(columns).eq(u"company_id"_qs, companyId).in(u"id"_qs, batch).execute();
-        for (const Trip& trip : decode(rows))
-            out.insert(trip.id, trip);
-    }
+    for (const Trip& trip : trips)
+        out.insert(trip.id, trip);
     co_return out;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance)
+{
+    constexpr qsizetype kChunksAtOnce = 4;
+    const QList<QList<QString>> chunks = chunkTripIds(ids);
+    Json rows = Json::array();
+    for (qsizetype start = 0; start < chunks.size(); start += kChunksAtOnce) {
+        // Started together, taken in order: each query copies what it sends before it waits.
+        std::deque<QCoro::Task<Json>> inFlight;
+        for (qsizetype i = start; i < std::min(start + kChunksAtOnce, chunks.size()); ++i) {
+            const RestQuery query = selectTripsByIds(m_client, companyId, chunks.at(i), finance);
+            inFlight.push_back(query.execute());
+        }
+        while (!inFlight.empty()) {
+            QCoro::Task<Json> arriving = std::move(inFlight.front());
+            inFlight.pop_front();
+            Json page = co_await std::move(arriving);
+            if (page.is_array()) {
+                for (Json& row : page)
+                    rows.push_back(std::move(row));
+            }
+        }
+    }
+    co_return orderTripsByIds(ids, decode(rows));
 }
 
 QCoro::Task<FirstTripPage> TripsRepository::fetchFirstTripPage()
@@ -947,12 +948,11 @@ QCoro::Task<Trip> TripsRepository::completeWorkOrderWithoutProcedure(QString id)
 
 QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids)
 {
-    const QList<QString> distinct = distinctIds(ids);
-    if (distinct.isEmpty())
+    const QList<QList<QString>> batches = chunkTripIds(ids);
+    if (batches.isEmpty())
         co_return;
     const QString companyId = co_await currentCompanyId();
-    for (qsizetype start = 0; start < distinct.size(); start += kBatch) {
-        const QList<QString> batch = distinct.mid(start, kBatch);
+    for (const QList<QString>& batch : batches) {
         Json tripIds = Json::array();
         for (const QString& id : batch)
             tripIds.push_back(id.toStdString());
@@ -994,60 +994,19 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumn
     const Json columns = Json::array({"carrierPrice", "customer", "distance", "price", "progress", "route", "status",
         "supplier", "trailer", "tripNumber", "truck"});
     const QString key = QString::fromStdString(Json::array({wanted.toJson(), columns}).dump());
-    pruneColumnFilterOptionsCache();
-    if (const auto it = m_columnValues.constFind(key); it != m_columnValues.constEnd())
-        co_return it->options;
-    // Callers of one search part share one load.
-    std::shared_ptr<SharedFlight<ColumnOptions>> flight = m_columnValueFlights.value(key);
-    const bool started = !flight;
-    if (started) {
-        flight = std::make_shared<SharedFlight<ColumnOptions>>();
-        m_columnValueFlights.insert(key, flight);
-    }
-    const int generation = m_columnValuesGeneration;
-    const std::function<QCoro::Task<ColumnOptions>()> load = [this, wanted]() -> QCoro::Task<ColumnOptions> {
+    // Callers of one search part share one load; a load that ends after a reset answers them only.
+    const TtlKeyedCache<QString, ColumnOptions>::Loader load = [this, wanted]() -> QCoro::Task<ColumnOptions> {
         // Every row of the search part: the list page's own read, cached and shared with it.
         const WorkOrderListPage all = co_await fetchWorkOrderListPage(wanted);
         co_return columnFilterOptions(all.rows);
     };
-    ColumnOptions options;
-    std::exception_ptr failure;
-    try {
-        options = co_await flight->join(load);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (started && m_columnValueFlights.value(key) == flight)
-        m_columnValueFlights.remove(key);
-    if (failure)
-        std::rethrow_exception(failure);
-    // A reset since the load started means the values may be stale: they answer this caller only.
-    if (started && generation == m_columnValuesGeneration) {
-        m_columnValues.insert(key, ColumnValues{options, m_clock.now()});
-        pruneColumnFilterOptionsCache();
-    }
-    co_return options;
-}
-
-void TripsRepository::pruneColumnFilterOptionsCache()
-{
-    const qint64 now = m_clock.now().microsSinceEpoch();
-    m_columnValues.removeIf([&](const auto& entry) { return now - entry.value().storedAt.microsSinceEpoch() > 600'000'000; });
-    while (m_columnValues.size() > 16) {
-        auto oldest = m_columnValues.begin();
-        for (auto it = m_columnValues.begin(); it != m_columnValues.end(); ++it) {
-            if (it->storedAt < oldest->storedAt)
-                oldest = it;
-        }
-        m_columnValues.erase(oldest);
-    }
+    auto options = m_columnValues.get(key, load);
+    co_return co_await std::move(options);
 }
 
 void TripsRepository::clearColumnValuesCache()
 {
-    m_columnValues.clear();
-    m_columnValueFlights.clear();
-    ++m_columnValuesGeneration;
+    m_columnValues.invalidate();
 }
 
 void TripsRepository::clearDispatchWindowCache()

@@ -8,6 +8,7 @@
 #include "core/runtime/Json.h"
 #include "core/backend/SharedFlight.h"
 #include "core/util/InsertionOrderedMap.h"
+#include "core/util/TtlKeyedCache.h"
 #include "core/util/TtlLookupCache.h"
 #include "core/util/WindowedListCache.h"
 // The record macros are more than moc's preprocessor reads.
@@ -181,7 +182,6 @@ public:
     void clearAllCaches();
     void clearColumnValuesCache();
     void clearDispatchWindowCache();
-    void pruneColumnFilterOptionsCache();
     // Forgets the all-trips list too, then clearAllCaches.
     void invalidateAll();
     // The list pages, the by-id results and their loads' generations.
@@ -202,7 +202,9 @@ signals:
 private:
     QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
     QCoro::Task<QList<Trip>> loadWindow(QString companyId, DateWindow window);
-    QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids, QString columns);
+    QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids, bool finance);
+    // The work orders of the ids in their order, read in chunks of 100, four chunks at a time.
+    QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
     QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
     QCoro::Task<QList<Trip>> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
     QCoro::Task<Json> insertRowOnce(Json row);
@@ -247,16 +249,10 @@ private:
     QString m_companyUser;
     Instant m_companyFetchedAt;
     QPointer<RealtimeChannel> m_feed;
-    struct ColumnValues {
-        QList<std::pair<QString, QStringList>> options;
-        Instant storedAt;
-    };
-    QHash<QString, ColumnValues> m_columnValues;
     using ColumnOptions = QList<std::pair<QString, QStringList>>;
-    QHash<QString, std::shared_ptr<SharedFlight<ColumnOptions>>> m_columnValueFlights;
+    TtlKeyedCache<QString, ColumnOptions> m_columnValues;
     std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
     std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
-    int m_columnValuesGeneration = 0;
     std::optional<QString> m_companyName;
 
     // The all-trips list and the read that fills it.
