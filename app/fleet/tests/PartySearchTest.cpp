@@ -1,0 +1,99 @@
+// The party search field's suggestions: name, e-mail, VAT or phone number in any letter case, the
+// first twenty in list order, the badge letter and the second line; the field through its states
+// (loading, failed, loaded) with a chosen customer reported. Pictured in both themes and languages.
+
+#include "fleet/tests/FleetScreensFixture.h"
+
+#include "fleet/logic/PartySearch.h"
+#include "fleet/ui/PartySearchField.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace quorvane {
+namespace fleettest {
+namespace {
+
+Customer customer(const QString& name, const QString& email, std::optional<QString> vat = {}, std::optional<QString> phone = {})
+{
+    Customer result;
+    result.id = name;
+    result.name = name;
+    result.email = email;
+    result.vatNumber = std::move(vat);
+    result.phoneNumber = std::move(phone);
+    return result;
+}
+
+const QList<Customer> kCustomers{customer(u"Balkan Freight"_qs, u"office@balkan.bg"_qs, u"BG123456789"_qs),
+    customer(u"Dunav Logistics"_qs, u"dunav@mail.bg"_qs, std::nullopt, u"+359 88 777 6655"_qs),
+    customer(QString(), u"nameless@example.com"_qs)};
+
+TEST(PartySearchTest, SuggestionsMatchNameMailVatOrPhone)
+{
+    const struct {
+        const char* text;
+        QList<int> found;
+    } cases[] = {{"", {0, 1, 2}}, {"  balkan ", {0}}, {"MAIL.BG", {1}}, {"bg1234", {0}}, {"777 66", {1}}, {"nameless", {2}}, {"xq", {}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(partySuggestions(kCustomers, QString::fromUtf8(c.text)), c.found) << c.text;
+    QList<Customer> many;
+    for (int i = 0; i < 30; ++i)
+        many.append(customer(u"Carrier %1"_qs.arg(i), u"c@x.bg"_qs));
+    const QList<int> first = partySuggestions(many, u"carrier"_qs);
+    ASSERT_EQ(first.size(), 20);
+    EXPECT_EQ(first.last(), 19) << "the first twenty of the list's order";
+    EXPECT_EQ(partyBadgeLetter(kCustomers[0]), u"B"_qs);
+    EXPECT_EQ(partyBadgeLetter(kCustomers[2]), u"?"_qs);
+    EXPECT_EQ(partySubtitle(kCustomers[0]), u"BG123456789"_qs);
+    EXPECT_EQ(partySubtitle(kCustomers[1]), u"dunav@mail.bg"_qs);
+}
+
+TEST_F(FleetScreensTest, ThePartyFieldSuggestsCustomersAndReportsTheChoice)
+{
+    auto* field = show(new PartySearchField(PartySearchField::shipper), false, Language::english, QSize(480, 360));
+    EXPECT_TRUE(child(field, "partySearchLoading")->isVisible());
+    EXPECT_EQ(child<QLineEdit>(field, "partySearchText")->placeholderText(), u"Search or type new shipper name"_qs);
+
+    field->setCustomers(AsyncValue<QList<Customer>>::failure(std::make_exception_ptr(std::runtime_error("offline"))));
+    auto* search = child<QToolButton>(field, "partySearchButton");
+    EXPECT_TRUE(search->isVisible()) << "a failed list leaves the field usable with its search button";
+    EXPECT_EQ(search->toolTip(), u"Search shippers"_qs);
+    QSignalSpy pressed(field, &PartySearchField::searchPressed);
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_EQ(pressed.size(), 1);
+    QSignalSpy edited(field, &PartySearchField::textEdited);
+    QTest::keyClicks(field->lineEdit(), u"Du"_qs);
+    EXPECT_EQ(edited.size(), 2);
+    EXPECT_FALSE(field->lineEdit()->completer() && field->lineEdit()->completer()->popup()->isVisible());
+
+    field->setCustomers(AsyncValue<QList<Customer>>::data(kCustomers));
+    QTest::keyClicks(field->lineEdit(), u"n"_qs);
+    auto* popup = window->findChild<QAbstractItemView*>(u"partySuggestions"_qs);
+    if (!popup) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == u"partySuggestions")
+                popup = qobject_cast<QAbstractItemView*>(top);
+        }
+    }
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(eventually([&] { return popup->isVisible(); }));
+    ASSERT_EQ(popup->model()->rowCount(), 1);
+    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), u"Dunav Logistics\ndunav@mail.bg"_qs);
+    QStringList chosen;
+    QObject::connect(field, &PartySearchField::customerChosen, field, [&](const Customer& picked) { chosen.append(picked.name); });
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(popup->model()->index(0, 0)).center());
+    EXPECT_EQ(chosen, QStringList{u"Dunav Logistics"_qs});
+
+    picture(u"party-search-field"_qs, [] {
+        auto* shown = new PartySearchField(PartySearchField::supplier);
+        shown->setCustomers(AsyncValue<QList<Customer>>::data(kCustomers));
+        return shown;
+    }, [](QWidget*) { return true; }, QSize(480, 120));
+}
+
+} // namespace
+} // namespace fleettest
+} // namespace quorvane

@@ -1,0 +1,142 @@
+#include "fleet/ui/PartySearchField.h"
+
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/PartySearch.h"
+#include "fleet/ui/RoundBadge.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStandardItemModel>
+#include <QToolButton>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kBadge = 32;
+constexpr int kPanelHeight = 280;
+
+// The name's letter in the primary colour on a tint of it.
+QIcon letterBadge(const QString& letter, const QColor& primary)
+{
+    return roundBadge(kBadge, primary, [&letter](QPainter& painter, const QRect& area) {
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.drawText(area, Qt::AlignCenter, letter);
+    });
+}
+
+} // namespace
+
+PartySearchField::PartySearchField(Texts texts, QWidget* parent) : QWidget(parent), m_texts(texts)
+{
+    setObjectName(QStringLiteral("partySearchField"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("partySearchText"));
+    layout->addWidget(m_field, 1);
+    m_loading = new QProgressBar(this);
+    m_loading->setObjectName(QStringLiteral("partySearchLoading"));
+    m_loading->setRange(0, 0);
+    m_loading->setTextVisible(false);
+    m_loading->setFixedSize(20, 20);
+    layout->addWidget(m_loading);
+    m_search = new QToolButton(this);
+    m_search->setObjectName(QStringLiteral("partySearchButton"));
+    m_search->setAutoRaise(true);
+    connect(m_search, &QToolButton::clicked, this, &PartySearchField::searchPressed);
+    layout->addWidget(m_search);
+
+    m_suggestions = new QStandardItemModel(this);
+    m_completer = new QCompleter(m_suggestions, this);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setWidget(m_field);
+    m_completer->popup()->setObjectName(QStringLiteral("partySuggestions"));
+    m_completer->popup()->setIconSize(QSize(kBadge, kBadge));
+    connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
+        const int position = index.data(Qt::UserRole).toInt();
+        if (position >= 0 && position < m_customers.size())
+            emit customerChosen(m_customers[position]);
+    });
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        emit textEdited(text);
+        suggest();
+    });
+    m_field->installEventFilter(this);
+    retranslate();
+    setCustomers(AsyncValue<QList<Customer>>::loading());
+}
+
+void PartySearchField::setCustomers(const AsyncValue<QList<Customer>>& customers)
+{
+    const QList<Customer>* list = customers.valueOrNull();
+    m_loaded = list && !customers.isLoading() && !customers.hasError();
+    m_customers = m_loaded ? *list : QList<Customer>();
+    m_loading->setVisible(customers.isLoading() && !list);
+    m_search->setVisible(!m_loading->isVisible());
+    if (!m_loaded)
+        m_completer->popup()->hide();
+    else if (m_field->hasFocus())
+        suggest();
+}
+
+void PartySearchField::suggest()
+{
+    m_suggestions->clear();
+    if (!m_loaded)
+        return;
+    const QColor primary = themeOf(this).scheme.primary;
+    for (int position : partySuggestions(m_customers, m_field->text())) {
+        const Customer& customer = m_customers[position];
+        const QString subtitle = partySubtitle(customer);
+        auto* row = new QStandardItem(letterBadge(partyBadgeLetter(customer), primary),
+            subtitle.isEmpty() ? customer.name : customer.name + u'\n' + subtitle);
+        row->setData(position, Qt::UserRole);
+        m_suggestions->appendRow(row);
+    }
+    QAbstractItemView* popup = m_completer->popup();
+    if (m_suggestions->rowCount() == 0) {
+        popup->hide();
+        return;
+    }
+    const int rowHeight = std::max(popup->sizeHintForRow(0), kBadge + 8);
+    popup->setMaximumHeight(kPanelHeight);
+    QRect area(0, 0, std::min(m_field->width(), window()->width() - 32), std::min(kPanelHeight, rowHeight * m_suggestions->rowCount() + 4));
+    m_completer->complete(area);
+}
+
+bool PartySearchField::eventFilter(QObject* watched, QEvent* event)
+{
+    // The suggestions open as the field takes the focus, all of them for an empty text.
+    if (watched == m_field && event->type() == QEvent::FocusIn)
+        suggest();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PartySearchField::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_field->setPlaceholderText(strings(m_texts.hint));
+    m_search->setToolTip(strings(m_texts.searchTooltip));
+    m_search->setIcon(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 20));
+}
+
+void PartySearchField::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        retranslate();
+}
+
+} // namespace quorvane

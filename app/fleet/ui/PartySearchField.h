@@ -1,0 +1,67 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "core/models/CustomerRecords.h"
+#include "core/runtime/AsyncValue.h"
+#endif
+#include "core/runtime/TextPair.h"
+
+#include <QWidget>
+
+class QCompleter;
+class QLineEdit;
+class QProgressBar;
+class QStandardItemModel;
+class QToolButton;
+
+namespace quorvane {
+
+struct Customer;
+
+// The work-order editor's search-or-type field for a party (supplier or shipper): a free name, or
+// one of the company's customers picked from the suggestions under the field, or the editor's own
+// search through the button. It keeps nothing: every change of the text, a chosen customer and a
+// press of the search button are reported.
+class PartySearchField : public QWidget {
+    Q_OBJECT
+public:
+    struct Texts {
+        TextPair hint;
+        TextPair searchTooltip;
+    };
+    static constexpr Texts supplier{{"Search or type supplier", "Търсене или въвеждане на доставчик"},
+        {"Search suppliers", "Търсене на доставчици"}};
+    static constexpr Texts shipper{{"Search or type new shipper name", "Търсене или въвеждане на нов товародател"},
+        {"Search shippers", "Търсене на товародатели"}};
+
+    explicit PartySearchField(Texts texts, QWidget* parent = nullptr);
+
+    // Loading: a progress mark and no suggestions; failed: the search button and no suggestions;
+    // loaded: the button and the suggestions while the field has focus.
+    void setCustomers(const AsyncValue<QList<Customer>>& customers);
+    QLineEdit* lineEdit() const { return m_field; }
+
+signals:
+    void textEdited(const QString& text);
+    void customerChosen(const quorvane::Customer& customer);
+    void searchPressed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void retranslate();
+    void suggest();
+
+    Texts m_texts;
+    QList<Customer> m_customers;
+    bool m_loaded = false;
+    QLineEdit* m_field = nullptr;
+    QProgressBar* m_loading = nullptr;
+    QToolButton* m_search = nullptr;
+    QCompleter* m_completer = nullptr;
+    QStandardItemModel* m_suggestions = nullptr;
+};
+
+} // namespace quorvane
