@@ -52,6 +52,25 @@ protected:
         runTask(profile.updateMol(u"Georgi Georgiev"_qs));
     }
 
+    // Calls `shoot(window, suffix)` with a window themed before anything is built in it, for light
+    // and dark, English and Bulgarian, as the application builds its screens.
+    template<typename Shoot>
+    void everyPicture(QSize size, Shoot shoot)
+    {
+        for (bool dark : {false, true}) {
+            for (Language language : {Language::english, Language::bulgarian}) {
+                auto window = testing::makeWindow(size, language);
+                const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+                QApplication::setPalette(theme.qpalette());
+                applyTheme(theme, window.get());
+                window->setAutoFillBackground(true);
+                shoot(*window, QString::fromLatin1(dark ? "dark-" : "light-") +
+                        QString::fromLatin1(language == Language::english ? "en" : "bg"));
+            }
+        }
+        QApplication::setPalette(buildLightTheme().qpalette());
+    }
+
     AuditTrailView* showView(ProviderContainer& container, QWidget& window)
     {
         auto* layout = new QVBoxLayout(&window);
@@ -213,6 +232,49 @@ TEST_F(AuditTrailScreenTest, AnotherCompanySeesNoneOfIt)
     app.reset();
 }
 
+TEST_F(AuditTrailScreenTest, LoadErrorRetriesAndDriversHaveNoAccess)
+{
+    seedCompanyData();
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/audit_events"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Audit store unavailable"}, {"times", 20}});
+    const auto picture = [&](ProviderContainer& owner, const char* name, const char* shown) {
+        everyPicture(QSize(1200, 700), [&](QWidget& window, const QString& suffix) {
+            AuditTrailView* view = showView(owner, window);
+            ASSERT_TRUE(testing::eventuallyChild(view, shown, [](QWidget* w) { return w->isVisible(); }));
+            QTest::qWait(30);
+            const QString file = QStringLiteral("settings-audit-%1-%2.png").arg(QString::fromLatin1(name), suffix);
+            EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
+        });
+    };
+    picture(container, "load-error", "auditLoadError");
+    {
+        auto window = testing::makeWindow(QSize(1200, 700));
+        AuditTrailView* view = showView(container, *window);
+        ASSERT_TRUE(testing::eventuallyChild(view, "auditLoadErrorBoxText", [](QWidget* w) {
+            return static_cast<QLabel*>(w)->text() == u"Audit store unavailable"_qs;
+        }));
+        seed.clearFaults();
+        testing::click(testing::child(view, "auditLoadErrorBoxRetry"));
+        ASSERT_TRUE(testing::eventually([&] { return !tiles(view).isEmpty(); }));
+    }
+
+    auto driverClient = testing::newBackendClient();
+    const QString driver = signIn(*driverClient, u"driver"_qs, u"Dimitar"_qs);
+    ProviderContainer& driverContainer = openAccount(*driverClient, driver);
+    {
+        auto window = testing::makeWindow(QSize(1200, 700));
+        AuditTrailView* view = showView(driverContainer, *window);
+        ASSERT_TRUE(testing::eventuallyChild(view, "auditNoAccess", [](QWidget* w) { return w->isVisible(); }));
+        EXPECT_FALSE(view->state().scopeKey);
+        EXPECT_TRUE(view->state().timelineEvents.isEmpty());
+    }
+    picture(driverContainer, "no-access", "auditNoAccess");
+    account.reset();
+    app.reset();
+}
+
 TEST_F(AuditTrailScreenTest, Pictures)
 {
     seedCompanyData();
@@ -220,16 +282,13 @@ TEST_F(AuditTrailScreenTest, Pictures)
     waitForData(container);
     editThroughTheScreens(container);
     const auto shoot = [&](QSize size, const char* name, const std::function<void(AuditTrailView*, QWidget*)>& prepare) {
-        auto window = testing::makeWindow(size);
-        window->setAutoFillBackground(true);
-        AuditTrailView* view = showView(container, *window);
-        ASSERT_TRUE(testing::eventually([&] { return !view->state().timelineLoading && !tiles(view).isEmpty(); }));
-        prepare(view, window.get());
-        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-            refreshFromScope(window.get());
+        everyPicture(size, [&](QWidget& window, const QString& suffix) {
+            AuditTrailView* view = showView(container, window);
+            ASSERT_TRUE(testing::eventually([&] { return !view->state().timelineLoading && !tiles(view).isEmpty(); }));
+            prepare(view, &window);
             QTest::qWait(30);
             const QString file = QStringLiteral("settings-audit-%1-%2.png").arg(QString::fromLatin1(name), suffix);
-            EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
+            EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
         });
     };
     shoot(QSize(1200, 800), "detail-wide", [](AuditTrailView* view, QWidget*) {
@@ -251,14 +310,12 @@ TEST_F(AuditTrailScreenTest, Pictures)
     });
 
     // The dialog sets its texts when it opens: one dialog for each theme and language.
-    auto window = testing::makeWindow(QSize(1200, 800));
-    AuditTrailView* view = showView(container, *window);
-    ASSERT_TRUE(testing::eventually([&] { return !view->state().timelineLoading && !tiles(view).isEmpty(); }));
-    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        refreshFromScope(window.get());
+    everyPicture(QSize(1200, 800), [&](QWidget& window, const QString& suffix) {
+        AuditTrailView* view = showView(container, window);
+        ASSERT_TRUE(testing::eventually([&] { return !view->state().timelineLoading && !tiles(view).isEmpty(); }));
         auto opened = view->openFilterDialog();
-        ASSERT_TRUE(testing::eventuallyChild(window.get(), "auditFilterDialog", [](QWidget* w) { return w->isVisible(); }));
-        auto* dialog = window->findChild<QDialog*>(u"auditFilterDialog"_qs);
+        ASSERT_TRUE(testing::eventuallyChild(&window, "auditFilterDialog", [](QWidget* w) { return w->isVisible(); }));
+        auto* dialog = window.findChild<QDialog*>(u"auditFilterDialog"_qs);
         dialog->resize(420, 480);
         QTest::qWait(30);
         const QString file = QStringLiteral("settings-audit-filters-%1.png").arg(suffix);
