@@ -27,6 +27,8 @@ constexpr TextPair kAttachedTrailer{"Attached Trailer", "Прикачено ре
 constexpr TextPair kAssignedDriver{"Assigned driver", "Назначен шофьор"};
 constexpr TextPair kNoTrailer{"No trailer", "Няма ремарке"};
 constexpr TextPair kNoDriver{"No driver", "Няма шофьор"};
+constexpr TextPair kNoTrailerHint{"No trailer attached", "Няма прикачено ремарке"};
+constexpr TextPair kNoDriverHint{"No driver assigned", "Няма назначен шофьор"};
 constexpr TextPair kTrailersFailed{"Error loading trailers", "Грешка при зареждане на ремаркета"};
 constexpr TextPair kWorkersFailed{"Error loading workers: ", "Грешка при зареждане на служителите: "};
 constexpr TextPair kCurrent{"Current Assignments", "Текущи назначения"};
@@ -169,6 +171,7 @@ void TruckAssignmentPanel::fillTrailers()
     m_trailerState->setVisible(!trailers.hasValue());
     m_trailerState->setText(trailers.hasError() ? strings(kTrailersFailed) : QStringLiteral("…"));
     m_trailer->clear();
+    m_trailer->setPlaceholderText(strings(kNoTrailerHint));
     m_trailer->addItem(strings(kNoTrailer), QString());
     bool listed = !m_selectedTrailer;
     if (const QList<Truck>* list = trailers.valueOrNull()) {
@@ -190,6 +193,7 @@ void TruckAssignmentPanel::fillDrivers()
     m_driverState->setVisible(!m_workers);
     m_driverState->setText(m_workersError ? strings(kWorkersFailed) + *m_workersError : QStringLiteral("…"));
     m_driver->clear();
+    m_driver->setPlaceholderText(strings(kNoDriverHint));
     m_driver->addItem(strings(kNoDriver), QString());
     if (m_workers) {
         QList<Worker> offered;
