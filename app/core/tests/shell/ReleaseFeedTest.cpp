@@ -276,7 +276,10 @@ TEST(ReleaseFeedClient, UndeclaredOversizedBodyIsCutOff)
     RawHttpServer raw(RawHttpServer::closeDelimited(QByteArray(300000, ' ')));
     ReleaseFeedClient client(ReleaseHost(raw.origin()), "1.9.9", clock);
     EXPECT_FALSE(runTask(client.fetchLatest()));
-    EXPECT_EQ(raw.requests(), 1);
+    // Qt's HTTP layer may send a GET once more when it sees the close before it has read the
+    // answer's head (a busy machine); the client itself asks once.
+    EXPECT_GE(raw.requests(), 1);
+    EXPECT_LE(raw.requests(), 2);
 }
 
 TEST(ReleaseFeedClient, GivesUpAfterFiveSeconds)
