@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "partners/addresses/AddressProviders.h"
+#include "work_orders/repository/TripController.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
 namespace quorvane {
@@ -62,6 +63,28 @@ std::unique_ptr<WorkOrderListQueryController> makeWorkOrderListQueryController(R
     // The search notifier outlives the controller that watches it.
     QObject::connect(query, &QObject::destroyed, [search, listener] { search->removeListener(listener); });
     return controller;
+}
+
+std::unique_ptr<TripController> makeTripController(Ref& ref)
+{
+    ProviderContainer* container = &ref.container();
+    // Lists that were never made have nothing to take out.
+    const auto removeFromLists = [container](const QString& id) {
+        if (container->exists(tripListProvider))
+            container->read(tripListProvider).removeWorkOrder(id);
+        if (container->exists(tripsNotifierProvider))
+            container->read(tripsNotifierProvider).removeTrip(id);
+        invalidateWorkOrderListPages(*container);
+        container->invalidate(workOrderByIdProvider(id));
+        container->invalidate(dashboardTripSnapshotProvider);
+    };
+    const auto replaceInLists = [container](const Trip& trip) {
+        if (container->exists(tripListProvider))
+            container->read(tripListProvider).replaceTrip(trip);
+        if (container->exists(tripsNotifierProvider))
+            container->read(tripsNotifierProvider).replaceCachedTrip(trip);
+    };
+    return std::make_unique<TripController>(ref.watch(tripsRepositoryProvider), removeFromLists, replaceInLists);
 }
 
 std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref)
@@ -136,6 +159,8 @@ const FutureProvider<bool> workOrderListRestoreProvider{"workOrderListRestore", 
     }};
 
 const Provider<TripListController> tripListProvider{"tripList", ProviderScope::account, makeTripListController};
+
+const Provider<TripController> tripControllerProvider{"tripController", ProviderScope::account, makeTripController};
 
 const Provider<TripsNotifier> tripsNotifierProvider{"tripsNotifier", ProviderScope::account, makeTripsNotifier};
 

@@ -31,6 +31,12 @@ void invalidateAllTrips(ProviderContainer& container);
 std::unique_ptr<TripListController> makeTripListController(Ref& ref);
 extern const Provider<TripListController> tripListProvider;
 
+class TripController;
+// The state of a work order that a screen deletes or changes in place: what it deletes leaves the
+// lists, pages and snapshot of this container, what it changes replaces their copy.
+std::unique_ptr<TripController> makeTripController(Ref& ref);
+extern const Provider<TripController> tripControllerProvider;
+
 // The company's whole list of work orders: loaded once right after it is made, again on every
 // later move of the refresh counter.
 std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref);

@@ -18,6 +18,7 @@
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
+#include "work_orders/repository/TripController.h"
 #include "work_orders/repository/TripsRepository.h"
 #include "work_orders/repository/WorkOrderProviders.h"
 
@@ -411,6 +412,37 @@ TEST_F(WorkOrderListPagesTest, ListProvidersInTheAccountContainer)
     EXPECT_EQ(optionsOf(byNumber).value(u"tripNumber"_qs).size(), 5) << "cached";
     invalidateAllTrips(account);
     EXPECT_EQ(optionsOf(byNumber).value(u"tripNumber"_qs).size(), 6);
+}
+
+// A work order deleted through the account's controller leaves the loaded lists at once; a refused
+// deletion leaves them as they were and says why.
+TEST_F(WorkOrderListPagesTest, TheControllerDeletesFromEveryList)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    TripsNotifier& notifier = account.read(tripsNotifierProvider);
+    TripListController& list = account.read(tripListProvider);
+    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing() && list.state().items.size() == 4; }));
+    const QString kept = notifier.trips().first().id;
+    const QString gone = notifier.trips().last().id;
+    TripController& controller = account.read(tripControllerProvider);
+
+    seed.fault({{"kind", "error"}, {"method", "DELETE"}, {"path", "/rest/v1/trips"}, {"status", 403}, {"code", "42501"},
+        {"message", "permission denied for table trips"}});
+    runTask(controller.deleteTrip(kept));
+    ASSERT_TRUE(std::holds_alternative<TripStateError>(controller.state()));
+    EXPECT_EQ(notifier.trips().size(), 4);
+    EXPECT_EQ(list.state().items.size(), 4);
+    EXPECT_EQ(list.state().totalCount, 4);
+
+    runTask(controller.deleteTrip(gone));
+    EXPECT_TRUE(std::holds_alternative<TripStateDeleted>(controller.state()));
+    EXPECT_EQ(notifier.trips().size(), 3);
+    EXPECT_EQ(list.state().items.size(), 3);
+    EXPECT_EQ(list.state().totalCount, 3);
+    for (const Trip& trip : notifier.trips())
+        EXPECT_NE(trip.id, gone);
+    EXPECT_EQ(runTask(readFuture(account, workOrderListPageProvider(query(TripSortOption::newestFirst)))).totalCount, 3);
 }
 
 // The narrow finance rows by id, the dispatch days of the board's window, the active work order of a
