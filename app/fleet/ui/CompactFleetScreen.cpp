@@ -17,6 +17,7 @@
 #include "fleet/logic/FleetReload.h"
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/logic/TruckViewModels.h"
+#include "fleet/ui/FleetSurfaceTheme.h"
 #include "fleet/ui/FleetManagementScreen.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/FleetMaintenanceAlertsDialog.h"
@@ -79,6 +80,7 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
     : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr)
 {
     setObjectName(QStringLiteral("compactFleetScreen"));
+    new FleetSurfaceTheme(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* body = new QWidget(this);

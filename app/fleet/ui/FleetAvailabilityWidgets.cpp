@@ -6,6 +6,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetAvailabilityViews.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/FleetTexts.h"
 
 #include <QEvent>
@@ -18,8 +19,8 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kTitle{"Availability and repairs", "Готовност и ремонти"};
-constexpr TextPair kUnavailable{"Unavailable", "Няма данни"};
 constexpr TextPair kNeedsAttention{"Needs attention", "Нужда от внимание"};
+constexpr TextPair kAvailability{"Availability", "Готовност"};
 
 void clear(QVBoxLayout* layout)
 {
@@ -44,22 +45,19 @@ QLabel* line(QVBoxLayout* layout, const QString& text, const char* name = nullpt
     return label;
 }
 
-// Loading and failure lines shared by both views; true when the snapshot is at hand.
-const FleetOperationsSnapshot* snapshotOrState(ProviderContainer* account, QVBoxLayout* layout, const AppStrings& strings,
-    QWidget* owner)
+// The snapshot both views show, with the status line of its source: a reload or a failure keeps
+// the last one on screen (`last`), and the line says so; null before any snapshot arrived.
+const FleetOperationsSnapshot* snapshotWithStatus(ProviderContainer* account, std::shared_ptr<const FleetOperationsSnapshot>& last,
+    QVBoxLayout* layout, QWidget* owner)
 {
     const AsyncValue<FleetOperationsSnapshot>& state = account->read(fleetOperationsSnapshotProvider);
-    if (const FleetOperationsSnapshot* snapshot = state.valueOrNull())
-        return snapshot;
-    if (state.isLoading()) {
-        line(layout, QStringLiteral("…"));
-        return nullptr;
-    }
-    line(layout, strings(kTitle) + QStringLiteral(": ") + strings(kUnavailable), "fleetAvailabilityError");
-    auto* retry = variantButton(QStringLiteral("fleetAvailabilityRetry"), strings(fleetTexts::tryAgain), "text", owner);
-    QObject::connect(retry, &QPushButton::clicked, owner, [account] { account->invalidate(fleetOperationsSnapshotProvider); });
-    layout->addWidget(retry, 0, Qt::AlignLeft);
-    return nullptr;
+    if (const FleetOperationsSnapshot* loaded = state.valueOrNull())
+        last = std::make_shared<const FleetOperationsSnapshot>(*loaded);
+    auto* status = new DataSourceStatusLine(QStringLiteral("fleetAvailabilityStatus"),
+        [account] { account->invalidate(fleetOperationsSnapshotProvider); }, owner);
+    status->setState(kAvailability, state.isLoading(), state.hasError(), last != nullptr);
+    layout->addWidget(status);
+    return last.get();
 }
 
 } // namespace
@@ -83,7 +81,7 @@ void TruckAvailabilityPanel::rebuild()
     line(m_lines, strings(kTitle), nullptr, true);
     if (!m_account)
         return;
-    const FleetOperationsSnapshot* snapshot = snapshotOrState(m_account, m_lines, strings, this);
+    const FleetOperationsSnapshot* snapshot = snapshotWithStatus(m_account, m_lastSnapshot, m_lines, this);
     if (!snapshot)
         return;
     const TruckAvailabilityText text = truckAvailabilityText(*snapshot, m_truckId, strings.language());
@@ -139,7 +137,7 @@ void FleetAvailabilitySummary::rebuild()
                 trucks.append(vehicle);
         }
     }
-    const FleetOperationsSnapshot* snapshot = snapshotOrState(m_account, m_lines, strings, this);
+    const FleetOperationsSnapshot* snapshot = snapshotWithStatus(m_account, m_lastSnapshot, m_lines, this);
     const auto count = [&](int value) { return snapshot ? QString::number(value) : QStringLiteral("—"); };
     const FleetAvailabilityCounts counts = snapshot ? fleetAvailabilityCounts(trucks, *snapshot) : FleetAvailabilityCounts{};
     const Language language = strings.language();

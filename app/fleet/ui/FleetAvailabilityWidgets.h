@@ -11,6 +11,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class AppRouter;
+struct FleetOperationsSnapshot;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -30,6 +31,7 @@ private:
 
     ProviderContainer* m_account;
     QString m_truckId;
+    std::shared_ptr<const FleetOperationsSnapshot> m_lastSnapshot;
     std::unique_ptr<ProviderSubscription> m_subscription;
     QVBoxLayout* m_lines;
 };
@@ -50,6 +52,7 @@ private:
 
     ProviderContainer* m_account;
     AppRouter* m_router;
+    std::shared_ptr<const FleetOperationsSnapshot> m_lastSnapshot;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
     QVBoxLayout* m_lines;
 };

@@ -15,6 +15,8 @@
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/FleetSavedViewsMenu.h"
+#include "fleet/ui/FleetSectionTabBar.h"
+#include "fleet/ui/FleetSurfaceTheme.h"
 #include "fleet/ui/FleetSelectionBar.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTable.h"
@@ -41,6 +43,8 @@ namespace quorvane {
 
 namespace {
 
+constexpr char16_t kTreeIcon = 0xe97a; // account_tree
+
 const AsyncValue<QList<Truck>>& vehicleState(ProviderContainer& account)
 {
     return account.read(fleetTrucksStreamProvider);
@@ -52,6 +56,7 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr)
 {
     setObjectName(QStringLiteral("fleetManagementScreen"));
+    new FleetSurfaceTheme(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
     layout->setSpacing(12);
@@ -74,16 +79,9 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     bar->addWidget(m_add);
     layout->addLayout(bar);
 
-    auto* tabs = new QHBoxLayout;
-    for (int i = 0; i < 3; ++i) {
-        auto* tab = variantButton(QStringLiteral("fleetSection%1").arg(i), QString(), "text", this);
-        tab->setCheckable(true);
-        connect(tab, &QPushButton::clicked, this, [this, i] { showSection(i); });
-        tabs->addWidget(tab);
-        m_tabs.append(tab);
-    }
-    tabs->addStretch(1);
-    layout->addLayout(tabs);
+    m_tabs = new FleetSectionTabBar(QStringLiteral("fleetSection"), [this](const QVariant& value) { showSection(value.toInt()); }, this);
+    layout->addWidget(m_tabs);
+    layout->addSpacing(4);
 
     m_sections = new QStackedWidget;
     m_sections->setObjectName(QStringLiteral("fleetSections"));
@@ -253,8 +251,7 @@ void FleetManagementScreen::showSection(int section)
 void FleetManagementScreen::applySection(int section)
 {
     m_section = section;
-    for (int i = 0; i < m_tabs.size(); ++i)
-        m_tabs[i]->setChecked(i == section);
+    m_tabs->setSelected(section);
     m_sections->setCurrentIndex(section);
     m_selection.clear();
     m_table->setSelectedIds({});
@@ -400,9 +397,9 @@ void FleetManagementScreen::retranslate()
     m_title->setText(strings(fleetTexts::title));
     m_subtitle->setText(strings(fleetTexts::subtitle));
     m_add->setText(u"+ "_qs + strings(fleetTexts::addVehicle));
-    const TextPair tabs[] = {fleetTexts::overview, fleetTexts::vehicles, fleetTexts::assignments};
-    for (int i = 0; i < m_tabs.size(); ++i)
-        m_tabs[i]->setText(strings(tabs[i]));
+    m_tabs->setItems({{materialIcon::dashboard, strings(fleetTexts::overview), int(FleetSection::overview)},
+        {materialIcon::localShipping, strings(fleetTexts::vehicles), int(FleetSection::vehicles)},
+        {kTreeIcon, strings(fleetTexts::assignments), int(FleetSection::topology)}});
     m_search->setPlaceholderText(strings(fleetTexts::searchHint));
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));
     m_retry->setText(strings(fleetTexts::tryAgain));

@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace quorvane {
 
+class FleetSectionTabBar;
 class FleetVehicleGrid;
 class TruckTrailerPairsView;
 class FleetSelectionBar;
@@ -60,7 +61,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QPushButton* m_add = nullptr;
-    QList<QPushButton*> m_tabs;
+    FleetSectionTabBar* m_tabs = nullptr;
     QStackedWidget* m_sections = nullptr;
     QWidget* m_overview = nullptr;
     QLabel* m_overviewText = nullptr;

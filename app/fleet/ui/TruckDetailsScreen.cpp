@@ -11,6 +11,7 @@
 #include "core/ui/WidePageScaffold.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDetailsTabs.h"
+#include "fleet/ui/FleetSurfaceTheme.h"
 #include "fleet/ui/FleetWidthSwitch.h"
 #include "fleet/ui/MobileTruckDetailsPage.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
@@ -215,6 +216,7 @@ TruckDetailsScreen::TruckDetailsScreen(FleetScreenContext context, QString truck
     : QWidget(parent), m_context(context), m_truckId(std::move(truckId))
 {
     setObjectName(QStringLiteral("truckDetailsScreen"));
+    new FleetSurfaceTheme(this);
     ProviderContainer* account = context.account ? context.account->container() : nullptr;
     m_section = new TruckPageSection(account, m_truckId,
         section ? std::optional<TruckDetailsTab>(truckDetailsTabOfQuery(section)) : std::nullopt, this);

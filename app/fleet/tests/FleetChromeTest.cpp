@@ -1,0 +1,101 @@
+// The fleet screens' chrome: the section tabs, a data source's status line, the surface look, and
+// the availability summary's line over the real operations snapshot.
+
+#include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/ui/DataSourceStatusLine.h"
+#include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/FleetSectionTabBar.h"
+#include "fleet/ui/FleetSurfaceTheme.h"
+#include "core/ui/MaterialIcons.h"
+
+#include <QToolButton>
+
+namespace quorvane {
+namespace fleettest {
+namespace {
+
+TEST_F(FleetScreensTest, TheStatusLineSaysWhatItsSourceIsDoing)
+{
+    int retries = 0;
+    auto* line = show(new DataSourceStatusLine(u"status"_qs, [&] { ++retries; }));
+    const TextPair label{"Availability", "Готовност"};
+    struct Case {
+        bool loading, failed, previous;
+        const char* text; // empty: hidden
+        bool button;
+    };
+    const Case cases[] = {
+        {false, false, true, "", false},
+        {true, false, true, "Availability · Loading · Showing previous data", false},
+        {true, false, false, "Availability · Loading", false},
+        {false, true, false, "Availability · Unavailable", true},
+        {false, true, true, "Availability · Unavailable · Showing previous data", true},
+    };
+    for (const Case& c : cases) {
+        line->setState(label, c.loading, c.failed, c.previous);
+        EXPECT_EQ(line->isVisible(), *c.text != 0) << c.text;
+        if (*c.text) {
+            EXPECT_EQ(line->text(), QString::fromUtf8(c.text));
+        }
+        EXPECT_EQ(child<QAbstractButton>(line, "statusRetry")->isVisible(), c.button) << c.text;
+    }
+    QTest::mouseClick(child<QAbstractButton>(line, "statusRetry"), Qt::LeftButton);
+    EXPECT_EQ(retries, 1);
+
+    auto* bulgarian = show(new DataSourceStatusLine(u"status"_qs, {}), false, Language::bulgarian);
+    bulgarian->setState(label, true, false, true);
+    EXPECT_EQ(bulgarian->text(), u"Готовност · Зареждане · Показват се предишни данни"_qs);
+}
+
+TEST_F(FleetScreensTest, SectionTabsReportEveryTapAndMarkTheSelectedOne)
+{
+    QList<QVariant> taps;
+    auto* bar = show(new FleetSectionTabBar(u"tabs"_qs, [&](const QVariant& value) { taps.append(value); }));
+    bar->setItems({{materialIcon::dashboard, u"Overview"_qs, 0}, {materialIcon::localShipping, u"Vehicles"_qs, 1}});
+    bar->setSelected(1);
+    EXPECT_FALSE(child<QToolButton>(bar, "tabs0")->isChecked());
+    EXPECT_TRUE(child<QToolButton>(bar, "tabs1")->isChecked());
+    QTest::mouseClick(child<QToolButton>(bar, "tabs1"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(bar, "tabs0"), Qt::LeftButton);
+    EXPECT_EQ(taps, (QList<QVariant>{1, 0})) << "the selected tab reports its tap too";
+    EXPECT_TRUE(child<QToolButton>(bar, "tabs1")->isChecked()) << "the selection follows the owner, not the tap";
+}
+
+TEST_F(FleetScreensTest, TheSurfaceLookFollowsTheTheme)
+{
+    auto* light = show(new FleetManagementScreen(context()));
+    const QString lightSheet = light->styleSheet();
+    EXPECT_TRUE(lightSheet.contains(u"border-radius: 12px"_qs));
+    EXPECT_EQ(lightSheet, FleetSurfaceTheme::styleSheetFor(light));
+    auto* dark = show(new FleetManagementScreen(context()), true);
+    EXPECT_NE(dark->styleSheet(), lightSheet);
+    EXPECT_TRUE(dark->styleSheet().contains(cssColor(AppPalette::dark().neutral100)));
+}
+
+TEST_F(FleetScreensTest, TheAvailabilitySummaryKeepsItsLastSnapshotWhileItReloads)
+{
+    runTask(trucks().createTruck(vehicle(u"CB 6100 KX"_qs)));
+    auto* summary = show(new FleetAvailabilitySummary(&account(), &router));
+    const auto counts = [&] {
+        auto* label = summary->findChild<QLabel*>(u"fleetAvailabilityCounts"_qs);
+        return label ? label->text() : QString();
+    };
+    ASSERT_TRUE(eventually([&] { return counts().startsWith(u"Available: 0"_qs); }));
+    EXPECT_FALSE(child(summary, "fleetAvailabilityStatus")->isVisible());
+    // Invalidating rebuilds at once with the source loading; the lines replaced since then wait
+    // for their deletion, so every state the summary went through is still readable.
+    account().invalidate(fleetOperationsSnapshotProvider);
+    QStringList said;
+    for (DataSourceStatusLine* line : summary->findChildren<DataSourceStatusLine*>(u"fleetAvailabilityStatus"_qs))
+        said.append(line->text());
+    EXPECT_TRUE(said.contains(u"Availability · Loading · Showing previous data"_qs)) << said.join(u" | ").toStdString();
+    EXPECT_TRUE(counts().startsWith(u"Available: 0"_qs)) << "the counts stay";
+    ASSERT_TRUE(eventually([&] {
+        auto* line = summary->findChild<DataSourceStatusLine*>(u"fleetAvailabilityStatus"_qs);
+        return line && !line->isVisible();
+    }));
+}
+
+} // namespace
+} // namespace fleettest
+} // namespace quorvane
