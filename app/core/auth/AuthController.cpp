@@ -6,7 +6,6 @@
 #include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/EncryptionService.h"
 
 #include <QTimer>
@@ -21,9 +20,10 @@ std::optional<QString> userIdOf(const std::optional<AuthSession>& session)
 } // namespace
 
 AuthController::AuthController(AccountRepository& repository, AuthRecoveryIntent& intent,
-                               PasswordRecoveryListener* listener, QObject* parent)
+                               EncryptionService& encryption, PasswordRecoveryListener* listener, QObject* parent)
     : QObject(parent),
       m_repository(repository),
+      m_encryption(encryption),
       m_listener(listener),
       m_intent(intent)
 {
@@ -283,8 +283,7 @@ QCoro::Task<void> AuthController::signOut()
     if (!isCurrent(a))
         co_return;
     setState(AuthenticationStateLoading{});
-    EncryptionService::instance().clear();
-    CiphertextCache::instance().clear();
+    m_encryption.clear();
     QPointer<AuthController> self(this);
     std::exception_ptr failure;
     try {

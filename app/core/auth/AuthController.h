@@ -19,6 +19,7 @@ namespace quorvane {
 
 class AccountRepository;
 class AuthRecoveryIntent;
+class EncryptionService;
 class PasswordRecoveryListener;
 
 // The one holder of the sign-in state. It folds the backend client's authentication events and
@@ -31,9 +32,9 @@ class AuthController : public QObject {
     Q_OBJECT
 public:
     // `listener` may be null; all must outlive the controller. `intent` is the one the listener
-    // (if any) reports to.
-    AuthController(AccountRepository& repository, AuthRecoveryIntent& intent, PasswordRecoveryListener* listener,
-                   QObject* parent = nullptr);
+    // (if any) reports to; sign-out drops the key `encryption` holds.
+    AuthController(AccountRepository& repository, AuthRecoveryIntent& intent, EncryptionService& encryption,
+                   PasswordRecoveryListener* listener, QObject* parent = nullptr);
     ~AuthController() override;
 
     const AuthenticationState& state() const { return m_state; }
@@ -71,6 +72,7 @@ private:
     void resetRecovery();
 
     AccountRepository& m_repository;
+    EncryptionService& m_encryption;
     QPointer<PasswordRecoveryListener> m_listener;
     AuthRecoveryIntent& m_intent;
     AuthenticationState m_state = AuthenticationStateInitial{};

@@ -1,5 +1,7 @@
 #include "core/auth/AuthProviders.h"
 
+#include "core/auth/EncryptionProviders.h"
+
 namespace quorvane {
 
 const Provider<BackendClient> backendClientProvider{"backendClient", mustOverride};
@@ -21,7 +23,7 @@ const Provider<PasswordRecoveryListener*> passwordRecoveryListenerProvider{"pass
 
 const Provider<AuthController> authControllerProvider{"authController", [](Ref& ref) {
     return std::make_unique<AuthController>(ref.watch(accountRepositoryProvider), ref.watch(authRecoveryIntentProvider),
-        ref.watch(passwordRecoveryListenerProvider));
+        ref.watch(encryptionServiceProvider), ref.watch(passwordRecoveryListenerProvider));
 }};
 
 const Provider<AuthenticationState> authStateProvider{"authState", [](Ref& ref) {

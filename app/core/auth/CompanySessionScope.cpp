@@ -6,11 +6,11 @@
 
 namespace quorvane {
 
-CompanySessionScope CompanySessionScope::capture(BackendClient& client)
+CompanySessionScope CompanySessionScope::capture(BackendClient& client, const EncryptionService& service)
 {
-    const auto& service = EncryptionService::instance();
     CompanySessionScope scope;
     scope.m_client = &client;
+    scope.m_service = &service;
     scope.m_userId = signedInUserId(client);
     scope.m_companyId = service.companyId();
     scope.m_keyEpoch = service.keyEpoch();
@@ -19,9 +19,8 @@ CompanySessionScope CompanySessionScope::capture(BackendClient& client)
 
 bool CompanySessionScope::isCurrent() const
 {
-    const auto& service = EncryptionService::instance();
-    return m_client && signedInUserId(*m_client) == m_userId && service.companyId() == m_companyId
-        && service.keyEpoch() == m_keyEpoch;
+    return m_client && m_service && signedInUserId(*m_client) == m_userId && m_service->companyId() == m_companyId
+        && m_service->keyEpoch() == m_keyEpoch;
 }
 
 void CompanySessionScope::ensureCurrent() const

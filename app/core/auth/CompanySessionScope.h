@@ -10,6 +10,7 @@
 namespace quorvane {
 
 class BackendClient;
+class EncryptionService;
 
 // Raised when the account or the company key changed under a long operation; per-item handlers
 // of bulk operations pass it on so that the whole operation stops.
@@ -22,7 +23,8 @@ public:
 // (an invoice save, bulk document actions, imports); checked between its steps and items.
 class CompanySessionScope {
 public:
-    static CompanySessionScope capture(BackendClient& client);
+    // Both must outlive the scope.
+    static CompanySessionScope capture(BackendClient& client, const EncryptionService& service);
 
     // Same signed-in user, same company of the held key (none counts as equal to none), same key
     // epoch.
@@ -36,6 +38,7 @@ public:
 
 private:
     QPointer<BackendClient> m_client;
+    const EncryptionService* m_service = nullptr;
     std::optional<QString> m_userId;
     std::optional<QString> m_companyId;
     std::int64_t m_keyEpoch = 0;

@@ -2,22 +2,29 @@
 
 namespace quorvane {
 
-const Provider<EncryptionService> encryptionServiceProvider{"encryptionService", ProviderScope::account, [](Ref& ref) {
-    ref.onDispose([] {
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
-    });
-    return std::shared_ptr<EncryptionService>(&EncryptionService::instance(), [](EncryptionService*) {});
+const Provider<EncryptionService> encryptionServiceProvider{"encryptionService",
+    [](Ref&) { return std::make_unique<EncryptionService>(); }};
+
+const Provider<EncryptionService> accountEncryptionServiceProvider{"accountEncryptionService", ProviderScope::account,
+    [](Ref& ref) {
+        EncryptionService& service = ref.watch(encryptionServiceProvider);
+        ref.onDispose([&service] { service.clear(); });
+        return std::shared_ptr<EncryptionService>(&service, [](EncryptionService*) {});
+    }};
+
+const Provider<FieldEncryption> fieldEncryptionProvider{"fieldEncryption",
+    [](Ref& ref) { return std::make_unique<FieldEncryption>(ref.watch(encryptionServiceProvider)); }};
+
+const Provider<CompanyKeyStore> companyKeyStoreProvider{"companyKeyStore", ProviderScope::account, [](Ref& ref) {
+    return std::make_unique<CompanyKeyStore>(ref.watch(backendClientProvider), ref.watch(encryptionServiceProvider));
 }};
 
-const Provider<CompanyKeyStore> companyKeyStoreProvider{"companyKeyStore", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CompanyKeyStore>(ref.watch(backendClientProvider)); }};
-
-const Provider<CompanyKeyLoader> companyKeyLoaderProvider{"companyKeyLoader", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CompanyKeyLoader>(ref.watch(backendClientProvider)); }};
+const Provider<CompanyKeyLoader> companyKeyLoaderProvider{"companyKeyLoader", ProviderScope::account, [](Ref& ref) {
+    return std::make_unique<CompanyKeyLoader>(ref.watch(backendClientProvider), ref.watch(encryptionServiceProvider));
+}};
 
 const Provider<EncryptionWarmUp> encryptionWarmUpProvider{"encryptionWarmUp", ProviderScope::account, [](Ref& ref) {
-    EncryptionService& service = ref.watch(encryptionServiceProvider);
+    EncryptionService& service = ref.watch(accountEncryptionServiceProvider);
     CompanyController& controller = ref.watch(companyControllerProvider);
     CompanyKeyLoader& loader = ref.watch(companyKeyLoaderProvider);
     const AsyncGuard::Ticket ticket = ref.ticket();

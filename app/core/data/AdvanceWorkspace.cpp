@@ -155,12 +155,12 @@ QCoro::Task<AdvanceWorkspace> AdvancesRepository::loadWorkspace()
             return a.is_object() && a.contains("note") && !a["note"].is_null();
         });
         if (hasNote) {
-            CompanyKeyLoader loader(m_client);
+            CompanyKeyLoader loader(m_client, m_encryption.service());
             co_await ensureEncryptionReady(loader, QStringLiteral("Advance encryption is unavailable"));
         }
         for (Json& advance : *advances) {
             if (advance.is_object())
-                advance = FieldEncryption::decryptRecordFieldsNow(std::move(advance), driverAdvanceEncryptedFieldSchema());
+                advance = m_encryption.decryptRecordFieldsNow(std::move(advance), driverAdvanceEncryptedFieldSchema());
         }
     }
     co_return advanceWorkspaceFromJson(workspace);

@@ -17,6 +17,7 @@
 namespace quorvane {
 
 class BackendClient;
+class FieldEncryption;
 
 struct DriverAdvance {
     QUORVANE_RECORD(DriverAdvance,
@@ -91,13 +92,14 @@ QString formatIsoDate(const QDate& date);
 
 class AdvancesRepository {
 public:
-    explicit AdvancesRepository(BackendClient& client) : m_client(client) {}
+    AdvancesRepository(BackendClient& client, FieldEncryption& encryption) : m_client(client), m_encryption(encryption) {}
     // The workspace with its advances' notes decrypted; the company key is loaded first when a
     // note is present (StateError "Advance encryption is unavailable" when it cannot be).
     QCoro::Task<AdvanceWorkspace> loadWorkspace();
 
 private:
     BackendClient& m_client;
+    FieldEncryption& m_encryption;
 };
 
 } // namespace quorvane

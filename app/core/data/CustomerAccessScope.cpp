@@ -14,11 +14,11 @@ namespace {
 }
 } // namespace
 
-CustomerAccessScope CustomerAccessScope::capture(BackendClient& client)
+CustomerAccessScope CustomerAccessScope::capture(BackendClient& client, const EncryptionService& service)
 {
-    const auto& service = EncryptionService::instance();
     CustomerAccessScope scope;
     scope.m_client = &client;
+    scope.m_service = &service;
     scope.m_userId = signedInUserId(client);
     scope.m_hadKey = service.hasKey();
     scope.m_keyUserId = service.hasKey() ? service.userId() : std::nullopt;
@@ -30,9 +30,9 @@ CustomerAccessScope CustomerAccessScope::capture(BackendClient& client)
 
 void CustomerAccessScope::verifyUnchanged(bool requireKey) const
 {
-    if (!m_client || signedInUserId(*m_client) != m_userId)
+    if (!m_client || !m_service || signedInUserId(*m_client) != m_userId)
         accountChanged();
-    const auto& service = EncryptionService::instance();
+    const EncryptionService& service = *m_service;
     if (service.hasKey() && service.userId() && service.userId() != m_userId)
         accountChanged();
     const bool keyLoadedSince = requireKey && !m_hadKey && service.hasKey()

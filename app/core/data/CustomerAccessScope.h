@@ -9,13 +9,15 @@
 namespace quorvane {
 
 class BackendClient;
+class EncryptionService;
 
 // What a customer operation captured when it began: the signed-in user and the company key held
 // then. Customer operations check it between their steps, so that an account switch or a key
 // change in between stops them instead of mixing two accounts' data.
 class CustomerAccessScope {
 public:
-    static CustomerAccessScope capture(BackendClient& client);
+    // Both must outlive the scope.
+    static CustomerAccessScope capture(BackendClient& client, const EncryptionService& service);
 
     // StateError "Customer access account changed. Please retry." unless the same user is signed
     // in and the key is the one captured; with `requireKey`, a key of the captured user (and
@@ -33,6 +35,7 @@ public:
 
 private:
     QPointer<BackendClient> m_client;
+    const EncryptionService* m_service = nullptr;
     std::optional<QString> m_userId;
     std::optional<QString> m_keyUserId;
     std::optional<QString> m_keyCompanyId;

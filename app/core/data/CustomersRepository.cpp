@@ -49,16 +49,16 @@ QString text(const Json& row, const char* key)
 
 Customer CustomersRepository::decryptCustomer(Json row) const
 {
-    return customerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema()));
+    return customerFromRow(m_encryption.decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema()));
 }
 
 QCoro::Task<CustomerAccessScope> CustomersRepository::customerAccessContext()
 {
-    const CustomerAccessScope keyScope = CustomerAccessScope::capture(m_client);
+    const CustomerAccessScope keyScope = CustomerAccessScope::capture(m_client, m_encryption.service());
     co_await ensureCustomerEncryptionReady(m_loader);
     keyScope.verifyUnchanged(true);
 
-    CustomerAccessScope scope = CustomerAccessScope::capture(m_client);
+    CustomerAccessScope scope = CustomerAccessScope::capture(m_client, m_encryption.service());
     if (!scope.companyId() && scope.userId()) {
         scope.setCompanyId(co_await resolveCurrentCompanyId(m_client));
         scope.verifyUnchanged();
@@ -185,7 +185,7 @@ QCoro::Task<Customer> CustomersRepository::createCustomer(Customer customer)
     row["is_deleted"] = false;
     if (scope.companyId())
         row["company_id"] = scope.companyId()->toStdString();
-    auto encrypt = FieldEncryption::encryptRecordFields(std::move(row),
+    auto encrypt = m_encryption.encryptRecordFields(std::move(row),
         customerEncryptedFieldSchema().topLevelFields(), {}, &m_client);
     Json encrypted = co_await std::move(encrypt);
     scope.verifyUnchanged();
@@ -207,7 +207,7 @@ QCoro::Task<Customer> CustomersRepository::updateCustomer(Customer customer)
     row["is_deleted"] = customer.isDeleted;
     if (customer.currentMol)
         row["current_mol"] = customer.currentMol->toStdString();
-    auto encrypt = FieldEncryption::encryptRecordFields(std::move(row),
+    auto encrypt = m_encryption.encryptRecordFields(std::move(row),
         customerEncryptedFieldSchema().topLevelFields(), {}, &m_client);
     Json encrypted = co_await std::move(encrypt);
     scope.verifyUnchanged();
@@ -251,11 +251,12 @@ QCoro::Task<QList<CustomerContractor>> CustomersRepository::loadContractors(QStr
     co_return contacts;
 }
 
-QCoro::Task<QString> CustomersRepository::resolveCompanyId(std::optional<QString> companyId, QString customerId)
+QCoro::Task<QString> resolveCustomerCompanyId(BackendClient& client, std::optional<QString> companyId,
+    QString customerId)
 {
     if (companyId && !companyId->trimmed().isEmpty())
         co_return companyId->trimmed();
-    auto read = m_client.from(kCustomers)
+    auto read = client.from(kCustomers)
                     .select(QStringLiteral("company_id"))
                     .eq(QStringLiteral("id"), customerId)
                     .maybeSingle()
@@ -265,7 +266,7 @@ QCoro::Task<QString> CustomersRepository::resolveCompanyId(std::optional<QString
         if (const QString company = text(row, "company_id"); !company.isEmpty())
             co_return company;
     }
-    auto resolve = resolveCurrentCompanyId(m_client);
+    auto resolve = resolveCurrentCompanyId(client);
     const std::optional<QString> own = co_await std::move(resolve);
     co_return own.value_or(QString());
 }
@@ -277,7 +278,7 @@ QCoro::Task<CustomerContractor> CustomersRepository::saveContractor(std::optiona
     customerId = customerId.trimmed();
     if (customerId.isEmpty())
         throw ArgumentError(QStringLiteral("customerId: A customer is required for a contractor contact"));
-    auto resolve = resolveCompanyId(companyId, customerId);
+    auto resolve = resolveCustomerCompanyId(m_client, companyId, customerId);
     const QString company = co_await std::move(resolve);
     if (company.isEmpty())
         throw StateError(QStringLiteral("A company context is required to save a contractor contact"));
@@ -441,7 +442,7 @@ QCoro::Task<CustomerVehicle> CustomersRepository::recordVehicleUse(VehicleUse us
     const QString truckPlate = use.truckPlate.trimmed();
     if (customerId.isEmpty() || normalizePlateNumber(truckPlate).isEmpty())
         throw std::invalid_argument("A customer and truck plate are required to save carrier history");
-    auto resolve = resolveCompanyId(use.companyId, customerId);
+    auto resolve = resolveCustomerCompanyId(m_client, use.companyId, customerId);
     const QString company = co_await std::move(resolve);
     if (company.isEmpty())
         throw StateError(QStringLiteral("A company context is required to save carrier vehicle history"));

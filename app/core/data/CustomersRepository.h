@@ -3,6 +3,7 @@
 #include "core/data/CustomerAccessScope.h"
 #include "core/data/CustomerRows.h"
 #include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/FieldEncryption.h"
 #include "core/models/AddressRecords.h"
 #include "core/models/CustomerRecords.h"
 #include "core/runtime/Clock.h"
@@ -23,8 +24,8 @@ class BackendClient;
 // company key; every write runs in a CustomerAccessScope verified after each backend call.
 class CustomersRepository {
 public:
-    explicit CustomersRepository(BackendClient& client, Clock& clock = SystemClock::instance())
-        : m_client(client), m_clock(clock), m_loader(client)
+    CustomersRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock = SystemClock::instance())
+        : m_client(client), m_clock(clock), m_encryption(encryption), m_loader(client, encryption.service())
     {
     }
     BackendClient& client() const { return m_client; }
@@ -105,16 +106,18 @@ public:
     QCoro::Task<QList<CustomerSavedAddress>> searchSavedAddresses(std::optional<QString> customerId, QString text,
                                                                   std::optional<QString> companyId);
 
-    // The given company when not blank, else the customer's, else the signed-in user's; empty
-    // when there is none.
-    QCoro::Task<QString> resolveCompanyId(std::optional<QString> companyId, QString customerId);
-
 private:
     Customer decryptCustomer(Json row) const;
 
     BackendClient& m_client;
     Clock& m_clock;
+    FieldEncryption& m_encryption;
     CompanyKeyLoader m_loader;
 };
+
+// The given company when not blank, else the customer's, else the signed-in user's; empty when
+// there is none.
+QCoro::Task<QString> resolveCustomerCompanyId(BackendClient& client, std::optional<QString> companyId,
+    QString customerId);
 
 } // namespace quorvane

@@ -37,7 +37,7 @@ const Provider<qint64> workOrderChangeCounterProvider{"workOrderChangeCounter", 
 const Provider<PreferenceStoreFactory> localPreferenceStoreProvider{"localPreferenceStore", mustOverride};
 
 const Provider<WorkersRepository> workersRepositoryProvider{"workersRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<WorkersRepository>(ref.watch(backendClientProvider)); }};
+    [](Ref& ref) { return std::make_unique<WorkersRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider)); }};
 
 const FutureProvider<QList<Worker>> workersListProvider{"workersList", ProviderScope::account,
     [](Ref ref) -> QCoro::Task<QList<Worker>> {
@@ -47,7 +47,7 @@ const FutureProvider<QList<Worker>> workersListProvider{"workersList", ProviderS
     Retention::disposeImmediately()};
 
 const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<TrucksRepository>(ref.watch(backendClientProvider)); }};
+    [](Ref& ref) { return std::make_unique<TrucksRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider)); }};
 
 const Provider<TrucksNotifier> trucksNotifierProvider{"trucksNotifier", ProviderScope::account, [](Ref& ref) {
     auto notifier = std::make_unique<TrucksNotifier>(ref.watch(trucksRepositoryProvider));
@@ -91,7 +91,7 @@ const FutureProvider<QList<GpsFolderWithVehicles>> gpsFoldersProvider{"gpsFolder
     }};
 
 const Provider<AdvancesRepository> advancesRepositoryProvider{"advancesRepository", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<AdvancesRepository>(ref.watch(backendClientProvider)); }};
+    [](Ref& ref) { return std::make_unique<AdvancesRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider)); }};
 
 const FutureProvider<AdvanceWorkspace> advanceWorkspaceProvider{"advanceWorkspace", ProviderScope::account,
     [](Ref ref) -> QCoro::Task<AdvanceWorkspace> {

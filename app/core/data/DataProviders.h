@@ -5,6 +5,7 @@
 // preference store lives in the account's container and ends with the account.
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/EncryptionProviders.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/data/AdvanceWorkspace.h"
 #include "core/data/CustomersRepository.h"
@@ -60,7 +61,8 @@ extern const Provider<CustomersRepository> customersRepositoryProvider;
 inline ProviderOverride overrideCustomersRepository()
 {
     return customersRepositoryProvider.overrideWith(
-        [](Ref& ref) { return std::make_unique<CustomersRepository>(ref.watch(backendClientProvider), ref.clock()); });
+        [](Ref& ref) { return std::make_unique<CustomersRepository>(ref.watch(backendClientProvider),
+            ref.watch(fieldEncryptionProvider), ref.clock()); });
 }
 
 // The company's customers, reloaded on every change of the `customers` table and every error of

@@ -25,7 +25,7 @@ QCoro::Task<QList<Worker>> WorkersRepository::fetchWorkers()
         co_return workers;
     workers.reserve(qsizetype(rows.size()));
     for (Json& row : rows)
-        workers.append(workerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema())));
+        workers.append(workerFromRow(m_encryption.decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema())));
     co_return workers;
 }
 
@@ -36,7 +36,7 @@ QCoro::Task<std::optional<Worker>> WorkersRepository::fetchWorker(QString id)
                        .maybeSingle().execute();
         if (!row.is_object())
             co_return std::nullopt;
-        co_return workerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema()));
+        co_return workerFromRow(m_encryption.decryptRecordFieldsNow(std::move(row), workerEncryptedFieldSchema()));
     } catch (...) {
         co_return std::nullopt;
     }
@@ -51,11 +51,11 @@ namespace {
 
 const QString kVehicleWithTrailer = QStringLiteral("*,trailer:trailer_id(plate_number)");
 
-Truck vehicleFromRow(Json row)
+Truck vehicleFromRow(const FieldEncryption& encryption, Json row)
 {
     if (const auto trailer = row.find("trailer"); trailer != row.end() && trailer->is_object())
         row["trailer_plate_number"] = trailer->value("plate_number", Json());
-    return truckFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(row), truckEncryptedFieldSchema()));
+    return truckFromRow(encryption.decryptRecordFieldsNow(std::move(row), truckEncryptedFieldSchema()));
 }
 
 Json optionalJson(const std::optional<QString>& value)
@@ -70,7 +70,7 @@ Json optionalJson(const std::optional<T>& value)
 }
 
 // The columns a vehicle form writes, make and model encrypted.
-Json vehicleRow(const VehicleValues& values)
+Json vehicleRow(const FieldEncryption& encryption, const VehicleValues& values)
 {
     Json row = Json::object();
     row["plate_number"] = values.plateNumber.trimmed().toStdString();
@@ -93,7 +93,7 @@ Json vehicleRow(const VehicleValues& values)
     row["total_permitted_weight_kg"] = optionalJson(values.totalPermittedWeightKg);
     row["technically_permitted_weight_kg"] = optionalJson(values.technicallyPermittedWeightKg);
     row["vehicle_profile"] = optionalJson(values.vehicleProfile);
-    return FieldEncryption::encryptFieldsNow(std::move(row), truckEncryptedFieldSchema().topLevelFields());
+    return encryption.encryptFieldsNow(std::move(row), truckEncryptedFieldSchema().topLevelFields());
 }
 
 bool isDuplicatePlate(const BackendException& error)
@@ -113,13 +113,13 @@ QCoro::Task<Worker> WorkersRepository::createWorker(QString name, std::optional<
     row["phone"] = optionalJson(phone);
     row["truck_id"] = nullptr;
     row["is_active"] = true;
-    row = co_await FieldEncryption::encryptRecordFields(std::move(row), workerEncryptedFieldSchema().topLevelFields(), {},
+    row = co_await m_encryption.encryptRecordFields(std::move(row), workerEncryptedFieldSchema().topLevelFields(), {},
         &m_client);
     Json stored = co_await m_client.from(QStringLiteral("workers")).insert(std::move(row)).select(QStringLiteral("*"))
                       .maybeSingle().execute();
     if (!stored.is_object())
         throw StateError(QStringLiteral("Failed to create worker - no response from database"));
-    co_return workerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
+    co_return workerFromRow(m_encryption.decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
 }
 
 QCoro::Task<Worker> WorkersRepository::updateWorker(QString id, QString name, std::optional<QString> jobTitle,
@@ -140,19 +140,24 @@ QCoro::Task<Worker> WorkersRepository::updateWorker(QString id, QString name, st
         row["per_trip_rate"] = *perTripRate;
     if (perDayRate)
         row["per_day_rate"] = *perDayRate;
-    row = co_await FieldEncryption::encryptRecordFields(std::move(row), workerEncryptedFieldSchema().topLevelFields(), {},
+    row = co_await m_encryption.encryptRecordFields(std::move(row), workerEncryptedFieldSchema().topLevelFields(), {},
         &m_client);
     // updated_at is left to the server's trigger, which stamps every update in UTC.
     Json stored = co_await m_client.from(QStringLiteral("workers")).update(std::move(row)).eq(QStringLiteral("id"), id)
                       .select(QStringLiteral("*")).maybeSingle().execute();
     if (!stored.is_object())
         throw StateError(QStringLiteral("Failed to update worker - worker not found with ID: ") + id);
-    co_return workerFromRow(FieldEncryption::decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
+    co_return workerFromRow(m_encryption.decryptRecordFieldsNow(std::move(stored), workerEncryptedFieldSchema()));
 }
 
 QCoro::Task<void> WorkersRepository::deleteWorker(QString id)
 {
     co_await m_client.from(QStringLiteral("workers")).remove().eq(QStringLiteral("id"), id).execute();
+}
+
+TrucksRepository::TrucksRepository(BackendClient& client, FieldEncryption& encryption)
+    : m_client(client), m_encryption(encryption), m_loader(client, encryption.service())
+{
 }
 
 QString duplicatePlateMessage(const QString& plate, bool creating)
@@ -179,7 +184,7 @@ QCoro::Task<QList<Truck>> TrucksRepository::readVehicles(const QString& select, 
         co_return trucks;
     trucks.reserve(qsizetype(rows.size()));
     for (Json& row : rows)
-        trucks.append(vehicleFromRow(std::move(row)));
+        trucks.append(vehicleFromRow(m_encryption, std::move(row)));
     co_return trucks;
 }
 
@@ -212,7 +217,7 @@ QCoro::Task<std::optional<Truck>> TrucksRepository::fetchTruck(QString id)
                        .execute();
         if (!row.is_object())
             co_return std::nullopt;
-        co_return vehicleFromRow(std::move(row));
+        co_return vehicleFromRow(m_encryption, std::move(row));
     } catch (...) {
         co_return std::nullopt;
     }
@@ -237,7 +242,7 @@ QCoro::Task<Truck> TrucksRepository::saveVehicle(const char* procedure, std::opt
     Json arguments = Json::object();
     if (id)
         arguments["p_truck_id"] = id->toStdString();
-    arguments["p_vehicle"] = vehicleRow(values);
+    arguments["p_vehicle"] = vehicleRow(m_encryption, values);
     Json row;
     try {
         row = co_await m_client.rpc(QString::fromLatin1(procedure), std::move(arguments)).execute();
@@ -251,7 +256,7 @@ QCoro::Task<Truck> TrucksRepository::saveVehicle(const char* procedure, std::opt
             throw StateError(QStringLiteral("Failed to update truck - truck not found with ID: ") + *id);
         throw StateError(QStringLiteral("Failed to create truck - no response from database"));
     }
-    co_return vehicleFromRow(std::move(row));
+    co_return vehicleFromRow(m_encryption, std::move(row));
 }
 
 QCoro::Task<Truck> TrucksRepository::createTruck(VehicleValues values)

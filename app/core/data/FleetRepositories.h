@@ -18,10 +18,11 @@
 namespace quorvane {
 
 class BackendClient;
+class FieldEncryption;
 
 class WorkersRepository {
 public:
-    explicit WorkersRepository(BackendClient& client) : m_client(client) {}
+    WorkersRepository(BackendClient& client, FieldEncryption& encryption) : m_client(client), m_encryption(encryption) {}
     BackendClient& client() const { return m_client; }
     // Every worker the caller's company has (row-level security scopes the read), newest first,
     // decrypted.
@@ -42,6 +43,7 @@ public:
 
 private:
     BackendClient& m_client;
+    FieldEncryption& m_encryption;
 };
 
 // The values a vehicle form saves. The plate is trimmed before it is sent; a blank one is refused.
@@ -73,7 +75,7 @@ QString duplicatePlateMessage(const QString& plate, bool creating);
 
 class TrucksRepository {
 public:
-    explicit TrucksRepository(BackendClient& client) : m_client(client), m_loader(client) {}
+    TrucksRepository(BackendClient& client, FieldEncryption& encryption);
     BackendClient& client() const { return m_client; }
     CompanyKeyLoader& keyLoader() { return m_loader; }
     // The company's trucks (rows typed "truck" or untyped), newest first, with the coupled
@@ -110,8 +112,8 @@ private:
         std::optional<QString> vehicleType);
     QCoro::Task<Truck> saveVehicle(const char* procedure, std::optional<QString> id, VehicleValues values);
 
-
     BackendClient& m_client;
+    FieldEncryption& m_encryption;
     CompanyKeyLoader m_loader;
 };
 

@@ -33,9 +33,8 @@ struct Worker {
         (Instant) updatedAt)
 };
 
-// `is_active` missing or null reads as true; `email` and `phone` pass through
-// EncryptedStringConverter, so an unchanged value is written back as the envelope it was read
-// from.
+// `is_active` missing or null reads as true; `email` and `phone` of a decrypted row read through
+// EncryptedStringConverter (a value that is no text reads as its text form).
 Worker workerFromRow(const Json& row);
 Json workerToRow(const Worker& worker);
 

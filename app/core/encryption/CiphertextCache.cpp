@@ -14,12 +14,6 @@ constexpr std::size_t kBuckets = 16384;
 static_assert(kBuckets >= 4 * CiphertextCache::kMaxEntries && (kBuckets & (kBuckets - 1)) == 0);
 } // namespace
 
-CiphertextCache& CiphertextCache::instance()
-{
-    static CiphertextCache cache;
-    return cache;
-}
-
 CiphertextCache::CiphertextCache()
 {
     m_byEnvelope.resize(kBuckets);
@@ -95,15 +89,6 @@ int CiphertextCache::findPlaintext(QByteArrayView plaintext, std::uint32_t hash)
     return m_byPlaintext.find(hash, [&](int slot) { return m_slots[std::size_t(slot)].plaintext == plaintext; });
 }
 
-void CiphertextCache::syncEpoch()
-{
-    const std::int64_t epoch = EncryptionService::instance().keyEpoch();
-    if (m_cachedEpoch != epoch) {
-        clear();
-        m_cachedEpoch = epoch;
-    }
-}
-
 void CiphertextCache::unlink(int slot)
 {
     Slot& s = m_slots[std::size_t(slot)];
@@ -168,7 +153,6 @@ std::optional<QByteArray> CiphertextCache::plaintextForUtf8(QByteArrayView envel
 
 std::optional<QByteArray> CiphertextCache::plaintextForUtf8(const EnvelopeKey& key)
 {
-    syncEpoch();
     const int slot = findEnvelope(key.m_envelope, key.m_hash);
     if (slot < 0)
         return std::nullopt;
@@ -179,7 +163,6 @@ std::optional<QByteArray> CiphertextCache::plaintextForUtf8(const EnvelopeKey& k
 
 std::optional<QByteArray> CiphertextCache::ciphertextForUtf8(QByteArrayView plaintext)
 {
-    syncEpoch();
     const int slot = findPlaintext(plaintext, plaintextHash(plaintext));
     if (slot < 0)
         return std::nullopt;
@@ -211,7 +194,6 @@ void CiphertextCache::rememberUtf8(const QByteArray& plaintext, QByteArrayView e
 
 void CiphertextCache::rememberUtf8(const QByteArray& plaintext, const EnvelopeKey& key)
 {
-    syncEpoch();
     const QByteArrayView envelope = key.m_envelope;
     const std::uint32_t hash = key.m_hash;
     int slot = findEnvelope(envelope, hash);

@@ -11,16 +11,16 @@
 
 namespace quorvane {
 
-// The process-wide two-way cache between envelopes and their plaintexts. A row that was read and
-// decrypted serialises an unchanged value back to the very envelope it came from, and repeated
-// reads of the same rows skip the cipher. At most 4096 envelopes are kept (the least recently
-// used first out; the reverse direction follows), and everything is dropped when the key epoch of
-// EncryptionService changes, so plaintexts never outlive the key they were decrypted with.
+// The two-way cache between envelopes and their plaintexts, held by EncryptionService for its key.
+// Repeated reads of the same rows skip the cipher, and a value written again is remembered with
+// its new envelope. At most 4096 envelopes are kept (the least recently used first out; the
+// reverse direction follows). The service empties it whenever its key changes, so plaintexts
+// never outlive the key they were decrypted with.
 class CiphertextCache {
 public:
     static constexpr std::size_t kMaxEntries = 4096;
 
-    static CiphertextCache& instance();
+    CiphertextCache();
 
     // The plaintext of `envelope`, refreshed as the newest entry in both directions.
     std::optional<QString> plaintextFor(const QString& envelope);
@@ -92,8 +92,6 @@ private:
         std::vector<Bucket> m_buckets;
     };
 
-    CiphertextCache();
-    void syncEpoch();
     // Unlinks and unindexes the least recently used entry; its slot, texts still in it, is
     // returned for reuse.
     int evictOldest();
@@ -116,7 +114,6 @@ private:
     std::size_t m_size = 0;
     Index m_byEnvelope;
     Index m_byPlaintext;
-    std::optional<std::int64_t> m_cachedEpoch;
 };
 
 } // namespace quorvane

@@ -21,7 +21,9 @@ bool stillSignedIn(BackendClient& client, const QString& userId)
     return signedInUserId(client) == userId;
 }
 
-// The one key load in flight for the whole process, with what it was started for.
+} // namespace
+
+// The key load in flight for one key holder, with what it was started for.
 struct KeyLoadFlight {
     QPointer<BackendClient> client;
     QString userId;
@@ -31,11 +33,7 @@ struct KeyLoadFlight {
     std::vector<std::coroutine_handle<>> waiters;
 };
 
-std::shared_ptr<KeyLoadFlight>& flightInProgress()
-{
-    static std::shared_ptr<KeyLoadFlight> flight;
-    return flight;
-}
+namespace {
 
 class FlightAwaiter {
 public:
@@ -55,8 +53,9 @@ QCoro::Task<> runFlight(std::shared_ptr<KeyLoadFlight> flight, std::shared_ptr<C
     const bool result = co_await loader->load(flight->epoch, std::move(session), flight->userId);
     flight->result = result;
     flight->done = true;
-    if (flightInProgress() == flight)
-        flightInProgress().reset();
+    std::shared_ptr<KeyLoadFlight>& inFlight = loader->service().keyLoadInFlight();
+    if (inFlight == flight)
+        inFlight.reset();
     const auto waiters = std::move(flight->waiters);
     for (auto waiter : waiters)
         waiter.resume();
@@ -98,7 +97,7 @@ QCoro::Task<bool> CompanyKeyLoader::load(std::int64_t epoch, AuthSession session
 
 QCoro::Task<bool> CompanyKeyLoader::loadOrThrow(std::int64_t epoch, AuthSession session, QString userId)
 {
-    auto& service = EncryptionService::instance();
+    EncryptionService& service = this->service();
     const std::optional<QString> companyId = co_await loadProfileCompanyId(userId);
     if (!companyId)
         co_return false;
@@ -134,16 +133,17 @@ QCoro::Task<bool> ensureCompanyKeyLoaded(CompanyKeyLoader& loader)
     if (!session)
         co_return false;
     const QString userId = session->user.id;
-    const std::int64_t epoch = EncryptionService::instance().keyEpoch();
+    EncryptionService& service = loader.service();
+    const std::int64_t epoch = service.keyEpoch();
 
-    std::shared_ptr<KeyLoadFlight> flight = flightInProgress();
+    std::shared_ptr<KeyLoadFlight> flight = service.keyLoadInFlight();
     if (!flight || flight->userId != userId || flight->epoch != epoch || flight->client != &client) {
         flight = std::make_shared<KeyLoadFlight>();
         flight->client = &client;
         flight->userId = userId;
         flight->epoch = epoch;
-        flightInProgress() = flight;
-        runFlight(flight, std::make_shared<CompanyKeyLoader>(client), *session);
+        service.keyLoadInFlight() = flight;
+        runFlight(flight, std::make_shared<CompanyKeyLoader>(client, service), *session);
     }
     co_return co_await waitFor(std::move(flight));
 }

@@ -14,14 +14,15 @@ namespace quorvane {
 class BackendClient;
 struct AuthSession;
 
-// Finds the signed-in user's company and puts its content key into EncryptionService: the
-// member's copy, else the distribution copy, else a new key when the company has none yet.
+// Finds the signed-in user's company and puts its content key into the given EncryptionService:
+// the member's copy, else the distribution copy, else a new key when the company has none yet.
 // Cheap and stateless; repositories that touch encrypted data keep one.
 class CompanyKeyLoader {
 public:
-    explicit CompanyKeyLoader(BackendClient& client) : m_store(client) {}
+    CompanyKeyLoader(BackendClient& client, EncryptionService& service) : m_store(client, service) {}
 
     BackendClient& client() const { return m_store.client(); }
+    EncryptionService& service() const { return m_store.service(); }
     CompanyKeyStore& store() { return m_store; }
 
     // The work behind ensureCompanyKeyLoaded: true when afterwards the key of the user's company
@@ -36,9 +37,9 @@ private:
     CompanyKeyStore m_store;
 };
 
-// True when, after the call, EncryptionService holds the signed-in user's company key. Never
-// fails. Callers asking for the same user, key epoch and backend client while a load runs join
-// that load, so concurrent first reads cost one load.
+// True when, after the call, the loader's EncryptionService holds the signed-in user's company
+// key. Never fails. Callers asking the same service for the same user, key epoch and backend
+// client while a load runs join that load, so concurrent first reads cost one load.
 QCoro::Task<bool> ensureCompanyKeyLoaded(CompanyKeyLoader& loader);
 
 } // namespace quorvane

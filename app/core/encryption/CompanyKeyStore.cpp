@@ -16,18 +16,18 @@ constexpr int kMinWrappedBytes = AesGcmCipher::kNonceBytes + AesGcmCipher::kTagB
 
 } // namespace
 
-CompanyKeyStore::CompanyKeyStore(BackendClient& client) : m_client(client) {}
+CompanyKeyStore::CompanyKeyStore(BackendClient& client, EncryptionService& service) : m_client(client), m_service(service) {}
 
 std::int64_t CompanyKeyStore::captureKeyEpoch(const QString& userId) const
 {
-    const std::int64_t epoch = EncryptionService::instance().keyEpoch();
+    const std::int64_t epoch = m_service.keyEpoch();
     checkAuthUnchanged(userId, epoch);
     return epoch;
 }
 
 void CompanyKeyStore::checkAuthUnchanged(const QString& userId, std::int64_t epoch) const
 {
-    if (signedInUserId(m_client) != userId || EncryptionService::instance().keyEpoch() != epoch)
+    if (signedInUserId(m_client) != userId || m_service.keyEpoch() != epoch)
         throw StateError(QStringLiteral("Authentication changed while loading encryption keys"));
 }
 
@@ -62,7 +62,7 @@ QCoro::Task<std::optional<QByteArray>> CompanyKeyStore::loadUserCopy(QString acc
     try {
         QByteArray unwrapped = co_await unwrapUserCopy(*wrapped, accessToken, companyId, userId, epoch);
         checkAuthUnchanged(userId, epoch);
-        EncryptionService::instance().initialize(unwrapped, companyId, userId);
+        m_service.initialize(unwrapped, companyId, userId);
         key = std::move(unwrapped);
     } catch (...) {
         // The member's copy is unusable: the distribution copy replaces it, unless the account
@@ -107,7 +107,7 @@ QCoro::Task<std::optional<QByteArray>> CompanyKeyStore::loadFromDistributionKey(
     checkAuthUnchanged(userId, epoch);
     co_await saveUserCopy(key, companyId, userId);
     checkAuthUnchanged(userId, epoch);
-    EncryptionService::instance().initialize(key, companyId, userId);
+    m_service.initialize(key, companyId, userId);
     co_return key;
 }
 
@@ -146,7 +146,7 @@ QCoro::Task<void> CompanyKeyStore::createCompanyKey(QString companyId, QString u
     co_await m_client.from(QStringLiteral("user_encryption_keys")).insert(std::move(userRow)).execute();
 
     checkAuthUnchanged(userId, epoch);
-    EncryptionService::instance().initialize(key, companyId, userId);
+    m_service.initialize(key, companyId, userId);
 }
 
 QCoro::Task<void> CompanyKeyStore::ensureDistributionKey(QByteArray key, QString companyId)

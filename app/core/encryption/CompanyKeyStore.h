@@ -12,11 +12,12 @@
 namespace quorvane {
 
 class BackendClient;
+class EncryptionService;
 
 // The stored copies of the company content key and their wrapping. The backend keeps only
 // wrapped copies: one per member in `user_encryption_keys` and the company's distribution copy in
 // `company_encryption_keys`; a wrapped copy is Base64 of nonce (12) || AES-256-GCM ciphertext ||
-// tag (16). Every load checks after each round trip, and before it installs a key, that the
+// tag (16). A loaded key is installed in the given EncryptionService. Every load checks after each round trip, and before it installs a key, that the
 // signed-in user and the key epoch are still those it started with ("Authentication changed
 // while loading encryption keys").
 class CompanyKeyStore {
@@ -24,16 +25,17 @@ public:
     static constexpr char kRecoveryHint[] = "Created automatically on first use";
     static constexpr int kKeyVersion = 2;
 
-    explicit CompanyKeyStore(BackendClient& client);
+    CompanyKeyStore(BackendClient& client, EncryptionService& service);
 
     BackendClient& client() const { return m_client; }
+    EncryptionService& service() const { return m_service; }
 
     std::int64_t captureKeyEpoch(const QString& userId) const;
     void checkAuthUnchanged(const QString& userId, std::int64_t epoch) const;
 
     QCoro::Task<bool> companyKeyExists(QString companyId);
     // The member's own copy; when there is none or it cannot be unwrapped, the distribution copy.
-    // On success the key is installed in EncryptionService and returned.
+    // On success the key is installed in the service and returned.
     QCoro::Task<std::optional<QByteArray>> loadUserCopy(QString accessToken, QString companyId, QString userId);
     // The distribution copy, after which the member's own copy is written; installs the key.
     QCoro::Task<std::optional<QByteArray>> loadFromDistributionKey(QString companyId, QString userId);
@@ -55,6 +57,7 @@ private:
         std::int64_t epoch);
 
     BackendClient& m_client;
+    EncryptionService& m_service;
 };
 
 } // namespace quorvane

@@ -6,14 +6,13 @@
 
 namespace quorvane {
 
-// The JSON mapping of a record's encrypted real field, through CiphertextCache as
-// EncryptedStringConverter does.
+// The JSON mapping of a record's encrypted real field, on decrypted rows as
+// EncryptedStringConverter is.
 struct EncryptedNumberConverter {
     // Null, and values that are neither numbers nor texts, read as none; a number as it is; a text
-    // (an envelope replaced by its cached plaintext when known) parsed as a real, none when it is
-    // not one.
+    // parsed as a real, none when it is not one (an envelope that did not decrypt among them).
     static std::optional<double> fromJson(const Json& value);
-    // The cached envelope of the number's text form (1500.0) when known, else the number.
+    // The number.
     static Json toJson(const std::optional<double>& value);
 };
 

@@ -9,10 +9,10 @@ namespace quorvane {
 
 QCoro::Task<void> ensureEncryptionReady(CompanyKeyLoader& loader, QString failureMessage)
 {
-    if (EncryptionService::instance().hasKey())
+    if (loader.service().hasKey())
         co_return;
     const bool loaded = co_await ensureCompanyKeyLoaded(loader);
-    if (!loaded && !EncryptionService::instance().hasKey())
+    if (!loaded && !loader.service().hasKey())
         throw StateError(failureMessage);
 }
 
@@ -26,10 +26,10 @@ QCoro::Task<void> ensureTruckEncryptionReady(CompanyKeyLoader& loader)
     return ensureEncryptionReady(loader, QString::fromLatin1(kTruckEncryptionNotReady));
 }
 
-QCoro::Task<void> ensureInvoiceEncryptionReady(const AccountScope& scope)
+QCoro::Task<void> ensureInvoiceEncryptionReady(const AccountScope& scope, EncryptionService& service)
 {
     scope.assertSameAccount();
-    CompanyKeyLoader loader(*scope.client());
+    CompanyKeyLoader loader(*scope.client(), service);
     const bool loaded = co_await ensureCompanyKeyLoaded(loader);
     if (!loaded)
         throw StateError(QString::fromLatin1(kInvoiceEncryptionUnavailable));
@@ -38,7 +38,7 @@ QCoro::Task<void> ensureInvoiceEncryptionReady(const AccountScope& scope)
 
 QCoro::Task<void> ensureFinanceEncryptionReady(CompanyKeyLoader& loader)
 {
-    if (EncryptionService::instance().hasKey())
+    if (loader.service().hasKey())
         co_return;
     co_await ensureCompanyKeyLoaded(loader);
 }

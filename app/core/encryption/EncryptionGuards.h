@@ -10,6 +10,7 @@ namespace quorvane {
 
 class AccountScope;
 class CompanyKeyLoader;
+class EncryptionService;
 
 inline constexpr char kTripEncryptionNotReady[] = "Encryption is not initialized for trip access";
 inline constexpr char kCustomerEncryptionNotReady[] = "Encryption is not initialized for customer access";
@@ -23,10 +24,10 @@ QCoro::Task<void> ensureEncryptionReady(CompanyKeyLoader& loader, QString failur
 QCoro::Task<void> ensureCustomerEncryptionReady(CompanyKeyLoader& loader);
 QCoro::Task<void> ensureTruckEncryptionReady(CompanyKeyLoader& loader);
 
-// Checks the repository's account, always runs the key load (quick when the right key is held)
-// with a new loader on the scope's client, and checks the account again; StateError
+// Checks the repository's account, always runs the key load into `service` (quick when the right
+// key is held) with a new loader on the scope's client, and checks the account again; StateError
 // "Encryption is unavailable" when the load fails.
-QCoro::Task<void> ensureInvoiceEncryptionReady(const AccountScope& scope);
+QCoro::Task<void> ensureInvoiceEncryptionReady(const AccountScope& scope, EncryptionService& service);
 
 // When no key is held, tries to load it and never fails: readers then see the envelopes.
 QCoro::Task<void> ensureFinanceEncryptionReady(CompanyKeyLoader& loader);

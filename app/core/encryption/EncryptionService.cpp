@@ -201,12 +201,6 @@ bool isValidUtf8(QByteArrayView bytes)
     return !decoder.hasError();
 }
 
-EncryptionService& EncryptionService::instance()
-{
-    static EncryptionService service;
-    return service;
-}
-
 EncryptionService::EncryptionService() = default;
 EncryptionService::~EncryptionService()
 {
@@ -233,6 +227,7 @@ void EncryptionService::clear()
     m_companyId.reset();
     m_cipher.reset();
     m_sealedScratch.clear();
+    m_cache.clear();
     if (m_hasKey) {
         OPENSSL_cleanse(m_key.data(), m_key.size());
         m_hasKey = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/encryption/CiphertextCache.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -16,23 +18,29 @@
 namespace quorvane {
 
 class AesGcmCipher;
+struct KeyLoadFlight;
 
-// The process-wide holder of the company content key and the cipher of the stored envelopes
-// {"v":"v1","iv":<nonce>,"ct":<ciphertext and tag>} (AES-256-GCM, 12-byte nonce, Base64).
+// The holder of the company content key and the cipher of the stored envelopes
+// {"v":"v1","iv":<nonce>,"ct":<ciphertext and tag>} (AES-256-GCM, 12-byte nonce, Base64). The
+// application container owns the one instance (encryptionServiceProvider); tests make their own.
 //
 // The key epoch counts key changes; a caller captures it before an asynchronous step and checks
 // it after, so that a sign-out or an account switch in between turns the result into a
-// StateError instead of mixing values of two keys. Everything runs on the event loop.
+// StateError instead of mixing values of two keys. The ciphertext cache of the held key lives
+// here and is emptied with every key change, so its plaintexts never outlive their key.
+// Everything runs on the event loop.
 class EncryptionService {
 public:
     static constexpr int kKeyBytes = 32;
 
-    static EncryptionService& instance();
+    EncryptionService();
+    ~EncryptionService();
 
     // Installs a copy of `key` for the company and user (epoch + 1). A key of another length
     // throws std::invalid_argument "Company key must be 256 bits (32 bytes)" and changes nothing.
     void initialize(QByteArrayView key, const QString& companyId, const QString& userId);
-    // Epoch + 1; the held key, if any, is overwritten with zeros and dropped, with both ids.
+    // Epoch + 1; the held key, if any, is overwritten with zeros and dropped, with both ids, and
+    // the ciphertext cache is emptied.
     void clear();
     // StateError "EncryptionService not initialized. Call initialize() first." without a key.
     void ensureInitialized() const;
@@ -59,6 +67,14 @@ public:
     QByteArray encryptUtf8(QByteArrayView plaintext);
     QByteArray decryptUtf8(QByteArrayView envelope);
 
+    // The two-way cache between envelopes and plaintexts of the held key.
+    CiphertextCache& cache() { return m_cache; }
+    const CiphertextCache& cache() const { return m_cache; }
+
+    // The company key load in flight for this holder (see ensureCompanyKeyLoaded), so that
+    // concurrent first reads of one account join one load.
+    std::shared_ptr<KeyLoadFlight>& keyLoadInFlight() { return m_keyLoad; }
+
     // Where the key bytes live while held, so that a test can see that clear() wipes them.
     std::span<const unsigned char> keyStorageForTesting() const { return m_key; }
 
@@ -66,9 +82,6 @@ public:
     EncryptionService& operator=(const EncryptionService&) = delete;
 
 private:
-    EncryptionService();
-    ~EncryptionService();
-
     std::array<unsigned char, kKeyBytes> m_key{};
     bool m_hasKey = false;
     std::unique_ptr<AesGcmCipher> m_cipher;
@@ -77,6 +90,8 @@ private:
     std::optional<QString> m_userId;
     std::optional<QString> m_companyId;
     std::int64_t m_keyEpoch = 0;
+    CiphertextCache m_cache;
+    std::shared_ptr<KeyLoadFlight> m_keyLoad;
 };
 
 // Whether the text is an envelope: it begins with "{", is a JSON object and has the members

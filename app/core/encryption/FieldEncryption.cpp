@@ -39,19 +39,9 @@ QByteArrayView jsonBytes(const Json& value)
     return QByteArrayView(text.data(), qsizetype(text.size()));
 }
 
-// The plaintext of an envelope-looking value; false when it does not decrypt and stays as stored.
-bool tryDecrypt(const Json& value, QByteArray& plaintext)
-{
-    try {
-        plaintext = FieldEncryption::decryptValueUtf8(jsonBytes(value));
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-template<typename Parse, typename Fallback>
-void decryptNumberField(Json& value, Parse parse, Fallback fallback)
+// An envelope-looking value stays as stored when `tryDecrypt` of it fails.
+template<typename TryDecrypt, typename Parse, typename Fallback>
+void decryptNumberField(Json& value, TryDecrypt tryDecrypt, Parse parse, Fallback fallback)
 {
     if (!value.is_string())
         return; // numbers and null stay
@@ -146,13 +136,6 @@ bool hasListedValue(const Json& record, const EncryptedColumns& columns)
     return false;
 }
 
-void requireEncryptionReady(bool checkUser, const std::optional<QString>& userId)
-{
-    const auto& service = EncryptionService::instance();
-    if (!service.hasKey() || (checkUser && service.userId() != userId))
-        throw StateError(QStringLiteral("Encryption is not ready. Please retry the save."));
-}
-
 // The number of a trimmed ASCII text; none when it is no decimal real. Number texts are short:
 // one of 64 characters or more, after a leading "+", is none.
 constexpr std::size_t kMaxNumberText = 63;
@@ -207,6 +190,25 @@ std::optional<double> parseRealText(QStringView text)
     return parseTrimmedAscii(std::string_view(buffer, std::size_t(trimmed.size())));
 }
 
+FieldEncryption::FieldEncryption(EncryptionService& service) : m_service(service), m_cache(service.cache()) {}
+
+void FieldEncryption::requireEncryptionReady(bool checkUser, const std::optional<QString>& userId) const
+{
+    if (!m_service.hasKey() || (checkUser && m_service.userId() != userId))
+        throw StateError(QStringLiteral("Encryption is not ready. Please retry the save."));
+}
+
+// The plaintext of an envelope-looking value; false when it does not decrypt and stays as stored.
+bool FieldEncryption::tryDecrypt(const Json& value, QByteArray& plaintext) const
+{
+    try {
+        plaintext = decryptValueUtf8(jsonBytes(value));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 QString FieldEncryption::valueText(const Json& value)
 {
     if (value.is_string())
@@ -222,29 +224,27 @@ QString FieldEncryption::valueText(const Json& value)
     return QString::fromStdString(value.dump());
 }
 
-QByteArray FieldEncryption::decryptValueUtf8(QByteArrayView envelope)
+QByteArray FieldEncryption::decryptValueUtf8(QByteArrayView envelope) const
 {
-    auto& cache = CiphertextCache::instance();
     const CiphertextCache::EnvelopeKey key(envelope);
-    if (auto known = cache.plaintextForUtf8(key))
+    if (auto known = m_cache.plaintextForUtf8(key))
         return std::move(*known);
-    auto& service = EncryptionService::instance();
-    const std::int64_t epoch = service.keyEpoch();
-    QByteArray plaintext = service.decryptUtf8(envelope);
-    if (service.keyEpoch() != epoch)
+    const std::int64_t epoch = m_service.keyEpoch();
+    QByteArray plaintext = m_service.decryptUtf8(envelope);
+    if (m_service.keyEpoch() != epoch)
         throw StateError(QStringLiteral("Encryption key changed during decryption"));
-    cache.rememberUtf8(plaintext, key);
+    m_cache.rememberUtf8(plaintext, key);
     return plaintext;
 }
 
-QString FieldEncryption::decryptValueNow(const QString& envelope)
+QString FieldEncryption::decryptValueNow(const QString& envelope) const
 {
     return stringFromUtf8(decryptValueUtf8(envelope.toUtf8()));
 }
 
-Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSchema& schema)
+Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSchema& schema) const
 {
-    if (!EncryptionService::instance().hasKey() || !record.is_object())
+    if (!m_service.hasKey() || !record.is_object())
         return record;
     std::vector<EncryptedValue> values;
     collectEncryptedValues(record, schema, values);
@@ -254,6 +254,7 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
         if (value.json->is_string())
             prefetchText(value.json->get_ref<const std::string&>());
     }
+    const auto decrypt = [this](const Json& value, QByteArray& plaintext) { return tryDecrypt(value, plaintext); };
     for (const EncryptedValue& value : values) {
         Json& json = *value.json;
         switch (value.kind) {
@@ -267,11 +268,11 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
             break;
         }
         case EncryptedValue::Kind::real:
-            decryptNumberField(json, [](QByteArrayView text) { return parseRealUtf8(text); }, 0.0);
+            decryptNumberField(json, decrypt, [](QByteArrayView text) { return parseRealUtf8(text); }, 0.0);
             break;
         case EncryptedValue::Kind::integer:
-            decryptNumberField(json, [](QByteArrayView text) { return parseIntegerText(stringFromUtf8(text)); },
-                std::int64_t(0));
+            decryptNumberField(json, decrypt,
+                [](QByteArrayView text) { return parseIntegerText(stringFromUtf8(text)); }, std::int64_t(0));
             break;
         }
     }
@@ -279,13 +280,13 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
 }
 
 Json FieldEncryption::encryptFieldsNow(Json record, const EncryptedColumns& columns,
-    const NestedEncryptedColumns& nested)
+    const NestedEncryptedColumns& nested) const
 {
     if (!record.is_object() || (nested.empty() && !hasListedValue(record, columns)))
         return record;
     requireEncryptionReady(false, std::nullopt);
-    auto& service = EncryptionService::instance();
-    auto& cache = CiphertextCache::instance();
+    EncryptionService& service = m_service;
+    CiphertextCache& cache = m_cache;
     Json& copy = record;
     for (const auto& column : columns) {
         const auto it = copy.find(column);
@@ -309,25 +310,24 @@ Json FieldEncryption::encryptFieldsNow(Json record, const EncryptedColumns& colu
     return record;
 }
 
-QCoro::Task<Json> FieldEncryption::decryptRecordFields(Json record, const EncryptedFieldSchema& schema)
+QCoro::Task<Json> FieldEncryption::decryptRecordFields(Json record, const EncryptedFieldSchema& schema) const
 {
     co_return decryptRecordFieldsNow(std::move(record), schema);
 }
 
-QCoro::Task<QString> FieldEncryption::decryptValue(QString envelope)
+QCoro::Task<QString> FieldEncryption::decryptValue(QString envelope) const
 {
     co_return decryptValueNow(envelope);
 }
 
 QCoro::Task<Json> FieldEncryption::encryptRecordFields(Json record, EncryptedColumns columns,
-    NestedEncryptedColumns nested, BackendClient* client)
+    NestedEncryptedColumns nested, BackendClient* client) const
 {
     if (!record.is_object() || (nested.empty() && !hasListedValue(record, columns)))
         co_return record;
     if (client) {
-        const auto& service = EncryptionService::instance();
-        if (!service.hasKey() || service.userId() != signedInUserId(*client)) {
-            CompanyKeyLoader loader(*client);
+        if (!m_service.hasKey() || m_service.userId() != signedInUserId(*client)) {
+            CompanyKeyLoader loader(*client, m_service);
             co_await ensureCompanyKeyLoaded(loader);
         }
         requireEncryptionReady(true, signedInUserId(*client));
@@ -335,7 +335,7 @@ QCoro::Task<Json> FieldEncryption::encryptRecordFields(Json record, EncryptedCol
     co_return encryptFieldsNow(std::move(record), columns, nested);
 }
 
-QCoro::Task<Json> FieldEncryption::decryptNamedFields(const AccountScope& scope, Json record, EncryptedColumns columns)
+QCoro::Task<Json> FieldEncryption::decryptNamedFields(const AccountScope& scope, Json record, EncryptedColumns columns) const
 {
     scope.assertSameAccount();
     for (const auto& column : columns) {
@@ -345,7 +345,7 @@ QCoro::Task<Json> FieldEncryption::decryptNamedFields(const AccountScope& scope,
         const QString text = jsonText(*it);
         if (!isEncryptedEnvelope(text))
             continue;
-        const QString plaintext = co_await EncryptionService::instance().decryptEnvelope(text);
+        const QString plaintext = co_await m_service.decryptEnvelope(text);
         scope.assertSameAccount();
         *it = plaintext.toStdString();
     }

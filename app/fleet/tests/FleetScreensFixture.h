@@ -10,7 +10,6 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
@@ -18,6 +17,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/GenericTable.h"
@@ -119,8 +119,6 @@ protected:
         const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
         if (!build.isEmpty())
             loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Screens Transport"_qs);
         const QString email = testing::uniqueEmail(u"fleet-ui"_qs);
         userId = seed.createUser(email, kTestPassword);
@@ -128,11 +126,11 @@ protected:
         seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Fleet', $2)"_qs,
             nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
         runTask(client->auth().signInWithPassword(email, kTestPassword));
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
         keeper.start(*client);
 
-        std::vector<ProviderOverride> list{overrideBackendClient(*client), overrideCustomersRepository(),
+        std::vector<ProviderOverride> list{overrideBackendClient(*client), encryption.override(), overrideCustomersRepository(),
             localPreferenceStoreProvider.overrideWithValue(preferences.factory()),
             attachmentChooserProvider.overrideWithValue(AttachmentChooser(
                 [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosenFiles; })),
@@ -212,6 +210,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     testing::FakeHttpServer referenceServer;
     testing::VehicleReferenceFake referenceData{referenceServer};
     std::unique_ptr<BackendClient> client = testing::newBackendClient();

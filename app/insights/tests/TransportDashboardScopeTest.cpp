@@ -7,7 +7,6 @@
 #include "core/data/DashboardFilters.h"
 #include "core/data/DataProviders.h"
 #include "core/data/HomeDashboardProviders.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "insights/TransportDashboardScopeProvider.h"
@@ -28,8 +27,6 @@ using Json = nlohmann::json;
 
 TEST(TransportDashboardScopeProviderTest, SelectionVehiclesPeriodAndRebuild)
 {
-    EncryptionService::instance().clear();
-    CiphertextCache::instance().clear();
     testing::AccountSeed seed;
     auto client = testing::newBackendClient();
     const QString companyId = seed.createCompany(u"Scope Transport"_qs);

@@ -223,8 +223,7 @@ QCoro::Task<std::optional<QString>> CarrierAssetsRepository::customerCompanyId(s
     QString customerId)
 {
     // The customers repository's own resolution: the given company, the customer's, the user's.
-    CustomersRepository customers(m_client, m_clock);
-    auto resolve = customers.resolveCompanyId(std::move(companyId), std::move(customerId));
+    auto resolve = resolveCustomerCompanyId(m_client, std::move(companyId), std::move(customerId));
     const QString company = co_await std::move(resolve);
     co_return company.isEmpty() ? std::nullopt : std::optional<QString>(company);
 }

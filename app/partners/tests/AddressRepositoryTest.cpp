@@ -8,6 +8,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/data/CustomersRepository.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "partners/addresses/AddressBookController.h"
 #include "partners/addresses/AddressRepository.h"
 #include "partners/addresses/AddressUsageRecorder.h"
@@ -95,6 +96,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     testing::ManualClock clock{*Instant::parseIso(u"2026-12-17T10:00:00Z")};
     Account a;
     Account b;
@@ -317,14 +319,14 @@ TEST_F(AddressRepositoryTest, CustomerSavedAddressesFollowTheWorkOrdersAndAreRea
     EXPECT_TRUE(saved(*b.client).empty());
 
     // The suggestions' reads: per customer with a literal text, or the company's.
-    CustomersRepository customers(*a.client);
+    CustomersRepository customers(*a.client, encryption.fields);
     const QList<CustomerSavedAddress> iskar = runTask(customers.searchSavedAddresses(customerA, u"ISKAR"_qs, std::nullopt));
     ASSERT_EQ(iskar.size(), 1);
     EXPECT_EQ(iskar[0].usageCount, 2);
     EXPECT_TRUE(runTask(customers.searchSavedAddresses(customerA, u"%"_qs, std::nullopt)).isEmpty());
     EXPECT_EQ(runTask(customers.searchSavedAddresses(customerA, QString(), std::nullopt)).size(), 2);
     EXPECT_EQ(runTask(customers.searchSavedAddresses(std::nullopt, QString(), a.companyId)).size(), 2);
-    CustomersRepository ofB(*b.client);
+    CustomersRepository ofB(*b.client, encryption.fields);
     EXPECT_TRUE(runTask(ofB.searchSavedAddresses(customerA, QString(), std::nullopt)).isEmpty());
 
     // The work order moves to another customer: its places leave the first customer.

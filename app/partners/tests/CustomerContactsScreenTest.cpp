@@ -5,7 +5,6 @@
 
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/data/FleetLiveLists.h"
@@ -77,8 +76,6 @@ protected:
     void SetUp() override
     {
         // The company key is process-wide: each test's user starts without the previous one's.
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         signIn(u"Customer Contacts"_qs, u"contacts"_qs);
     }
 

@@ -8,13 +8,13 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RevisionCheckedWrite.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "core/backend/AppErrorReporter.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/vies/VatLookupService.h"
@@ -73,11 +73,9 @@ class CustomerDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Register Transport"_qs);
         userId = signIn(*client, companyId);
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
     }
 
@@ -127,6 +125,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     QString companyId;
     QString userId;
@@ -134,7 +133,7 @@ protected:
 
 TEST_F(CustomerDataTest, CustomersAreWrittenEncryptedAndReadBack)
 {
-    CustomersRepository repository(*client);
+    CustomersRepository repository(*client, encryption.fields);
     Customer created = runTask(repository.createCustomer(customer(u"Acme"_qs)));
     EXPECT_NE(created.id, u"temp"_qs);
     EXPECT_EQ(created.companyId, companyId);
@@ -177,7 +176,7 @@ TEST_F(CustomerDataTest, CustomersAreWrittenEncryptedAndReadBack)
 
 TEST_F(CustomerDataTest, ActionsNotifierStates)
 {
-    CustomersRepository repository(*client);
+    CustomersRepository repository(*client, encryption.fields);
     CustomerActionsNotifier actions(repository);
     QList<CustomerActionState::Kind> seen;
     QObject::connect(&actions, &CustomerActionsNotifier::stateChanged, [&](const CustomerActionState& state) { seen << state.kind; });
@@ -213,7 +212,7 @@ TEST_F(CustomerDataTest, ActionsNotifierStates)
 
 TEST_F(CustomerDataTest, MergedCustomersOnlyWithIncludeMerged)
 {
-    CustomersRepository repository(*client);
+    CustomersRepository repository(*client, encryption.fields);
     const Customer target = runTask(repository.createCustomer(customer(u"Target"_qs)));
     const Customer merged = runTask(repository.createCustomer(customer(u"Merged"_qs)));
     const Customer deleted = runTask(repository.createCustomer(customer(u"Deleted"_qs)));
@@ -235,7 +234,7 @@ TEST_F(CustomerDataTest, MergedCustomersOnlyWithIncludeMerged)
 
 TEST_F(CustomerDataTest, ContactsUnderTheirRevision)
 {
-    CustomersRepository repository(*client);
+    CustomersRepository repository(*client, encryption.fields);
     const Customer owner = runTask(repository.createCustomer(customer(u"Owner"_qs)));
     const CustomerContractor contact = runTask(repository.saveContractor(std::nullopt, std::nullopt,
         u"Maria"_qs, owner.id, u"maria@example.bg"_qs, u"+359 88 123"_qs));
@@ -299,7 +298,7 @@ TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
                         {"trailer_plate_number", "CB 0001 EE"}};
     insert(*client, u"customer_vehicles"_qs, combo);
     EXPECT_NE(failure([&] { insert(*client, u"customer_vehicles"_qs, combo); }), "");
-    CustomersRepository repository(*client);
+    CustomersRepository repository(*client, encryption.fields);
     ASSERT_EQ(runTask(repository.loadCustomerVehicles(carrier)).size(), 1);
     EXPECT_EQ(runTask(repository.latestCustomerVehicle(carrier))->usageCount, 1);
 
@@ -382,7 +381,7 @@ TEST_F(CustomerDataTest, RecordingsCountUsesOnOneRowPerPlateOrDriver)
 
 TEST_F(CustomerDataTest, CombinationsAndTheForwarderSync)
 {
-    CustomersRepository repository(*client);
+    CustomersRepository repository(*client, encryption.fields);
     CarrierAssetsRepository assets(*client, SystemClock::instance());
     const QString carrier = insertId(u"customers"_qs,
         Json{{"company_id", companyId.toStdString()}, {"name", "Carrier"}, {"email", ""}});
@@ -419,7 +418,7 @@ TEST_F(CustomerDataTest, CombinationsAndTheForwarderSync)
 
     // The forwarder sync, through the account's providers.
     AppErrorReporter reporter(SystemClock::instance());
-    ProviderContainer app(std::vector<ProviderOverride>{overrideBackendClient(*client),
+    ProviderContainer app(std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
         appErrorReporterProvider.overrideWith([&](Ref&) { return std::shared_ptr<AppErrorReporter>(&reporter, [](auto*) {}); })});
     ProviderContainer account(app, ProviderScope::account,
         std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
@@ -480,7 +479,7 @@ TEST_F(CustomerDataTest, TripHistoryAndUpcomingReadDecrypted)
                  {"customer_name", "Ordering Party"}, {"truck_plate_number", "CB 1234 AB"}, {"client_price", 900.0},
                  {"pricing_configuration", {{"calculatedTotal", 1250.5}, {"currency", "BGN"}}},
                  {"activities", std::move(activities)}};
-        row = FieldEncryption::encryptFieldsNow(std::move(row), tripEncryptedFieldSchema().topLevelFields());
+        row = encryption.fields.encryptFieldsNow(std::move(row), tripEncryptedFieldSchema().topLevelFields());
         insert(*client, u"trips"_qs, std::move(row));
     };
     const auto stop = [](const char* at, const char* address) {
@@ -493,7 +492,7 @@ TEST_F(CustomerDataTest, TripHistoryAndUpcomingReadDecrypted)
     trip("H-3", "draft", "2026-12-03T10:00:00Z", Json::array());
     trip("H-4", "active", "2026-12-04T10:00:00Z", past);
 
-    CustomerTripsService service(*client, [](const Json& rows) { return decryptAndParseTripRows(rows); });
+    CustomerTripsService service(*client, [this](const Json& rows) { return decryptAndParseTripRows(encryption.fields, rows); });
     const QList<Trip> history = runTask(service.loadHistory(customer));
     ASSERT_EQ(history.size(), 4);
     EXPECT_EQ(history[0].tripNumber, u"H-4"_qs);
@@ -521,7 +520,7 @@ TEST_F(CustomerDataTest, VatLookupFromViesAndStoredCustomers)
     settings.retryDelay = std::chrono::milliseconds(0);
     ViesClient vies(settings, SystemClock::instance());
     VatLookupService service(vies);
-    CustomersRepository customers(*client);
+    CustomersRepository customers(*client, encryption.fields);
 
     EXPECT_EQ(vatLookupAddress(u"Main St 1"_qs, std::nullopt, u"SOFIA"_qs, u"BG"_qs), u"Main St 1, SOFIA, BG"_qs);
     EXPECT_EQ(vatLookupAddress(std::nullopt, u" "_qs, std::nullopt, u"BG"_qs), QString());
@@ -634,7 +633,7 @@ TEST_F(CustomerDataTest, LabelsAreSynchronisedRemovalsFirst)
     using State = CustomerLabelActionsNotifier::State;
     runTask(syncCustomerLabels(actions, owner, {}, {labelA}));
     runTask(syncCustomerLabels(actions, owner, {labelA}, {labelB}));
-    CustomersRepository repository(*client);
+    CustomersRepository repository(*client, encryption.fields);
     const Customer read = runTask(repository.getCustomer(owner));
     ASSERT_EQ(read.labels.size(), 1);
     EXPECT_EQ(read.labels[0].id, labelB.id);

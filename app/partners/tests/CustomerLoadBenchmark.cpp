@@ -6,7 +6,6 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/data/CustomersRepository.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
@@ -30,7 +29,7 @@ constexpr int kCustomers = 10000;
 constexpr int kPage = 1000;
 constexpr int kRounds = 5;
 
-void seedCustomers(BackendClient& client, const QString& companyId)
+void seedCustomers(const FieldEncryption& encryption, BackendClient& client, const QString& companyId)
 {
     const auto columns = customerEncryptedFieldSchema().topLevelFields();
     for (int start = 0; start < kCustomers; start += kPage) {
@@ -44,7 +43,7 @@ void seedCustomers(BackendClient& client, const QString& companyId)
                 {"eik", QString::number(100000000 + i).toStdString()},
                 {"address", QStringLiteral("ул. Шипка %1, София").arg(i).toStdString()},
                 {"iban", QStringLiteral("BG80BNBG9661102%1").arg(1000000 + i).toStdString()}};
-            rows.push_back(FieldEncryption::encryptFieldsNow(std::move(row), columns));
+            rows.push_back(encryption.encryptFieldsNow(std::move(row), columns));
         }
         runTask(client.from(u"customers"_qs).insert(std::move(rows)).execute());
     }
@@ -75,6 +74,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     testing::AccountSeed seed;
+    EncryptionService service;
+    FieldEncryption encryption(service);
     auto client = testing::newBackendClient();
     const QString companyId = seed.createCompany(u"Customer Load Benchmark"_qs);
     const QString email = testing::uniqueEmail(u"customerload"_qs);
@@ -83,20 +84,20 @@ int main(int argc, char** argv)
     seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Bench', $2)"_qs,
         nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
     runTask(client->auth().signInWithPassword(email, testing::kTestPassword));
-    CompanyKeyLoader loader(*client);
+    CompanyKeyLoader loader(*client, service);
     if (!runTask(ensureCompanyKeyLoaded(loader))) {
         std::fprintf(stderr, "no company key\n");
         return 1;
     }
-    const double seeding = ms([&] { seedCustomers(*client, companyId); });
+    const double seeding = ms([&] { seedCustomers(encryption, *client, companyId); });
     std::printf("seeded %d customers (6 encrypted columns each) in %.0f ms\n", kCustomers, seeding);
 
-    CustomersRepository repository(*client);
+    CustomersRepository repository(*client, encryption);
     std::vector<double> bare, cold, warm;
     qsizetype loaded = 0, read = 0;
     for (int round = 0; round < kRounds; ++round) {
         bare.push_back(ms([&] { read = bareRead(*client, companyId); }));
-        CiphertextCache::instance().clear();
+        service.cache().clear();
         cold.push_back(ms([&] { loaded = runTask(repository.loadCustomers()).size(); }));
         warm.push_back(ms([&] { loaded = runTask(repository.loadCustomers()).size(); }));
     }

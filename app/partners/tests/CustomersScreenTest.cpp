@@ -6,7 +6,6 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -239,8 +238,6 @@ protected:
     {
         testing::ensureFonts();
         // The company key is process-wide: each test's user starts without the previous one's.
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Customer Screens"_qs);
         const QString email = testing::uniqueEmail(u"customers"_qs);
         userId = seed.createUser(email, kTestPassword);

@@ -15,7 +15,6 @@
 #include "core/auth/AccountProviders.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/backend/StorageClient.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -59,11 +58,9 @@ protected:
     void SetUp() override
     {
         testing::ensureFonts();
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Screens Transport"_qs);
         userId = signIn(*client, companyId);
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
         session.begin(userId, companyId);
         keeper.start(*client);

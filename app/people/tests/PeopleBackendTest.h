@@ -8,6 +8,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/data/DataProviders.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
@@ -34,6 +35,7 @@ protected:
         std::vector<ProviderOverride> list = {})
     {
         list.push_back(overrideBackendClient(*client));
+        list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         app = std::make_unique<ProviderContainer>(std::move(list), clock ? *clock : SystemClock::instance());
         accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
@@ -47,6 +49,7 @@ protected:
     }
 
     AccountSeed seed;
+    TestEncryption encryption;
     std::unique_ptr<BackendClient> client = newBackendClient();
     MemoryPreferenceStore preferences;
     QString companyId;

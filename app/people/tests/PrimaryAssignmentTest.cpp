@@ -11,11 +11,11 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/data/FleetLiveLists.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -85,8 +85,6 @@ protected:
     void SetUp() override
     {
         testing::ensureFonts();
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Assignment Transport"_qs);
         const QString email = testing::uniqueEmail(u"assign"_qs);
         userId = seed.createUser(email, kTestPassword);
@@ -94,10 +92,11 @@ protected:
         seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
             nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
         runTask(client->auth().signInWithPassword(email, kTestPassword));
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
         std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(*client));
+        list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         app = std::make_unique<ProviderContainer>(std::move(list));
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
@@ -134,6 +133,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     testing::MemoryPreferenceStore preferences;
     std::unique_ptr<ProviderContainer> app;
@@ -144,8 +144,8 @@ protected:
 
 TEST_F(PrimaryAssignmentTest, SetFromEitherSideAndShownInBothThemesAndLanguages)
 {
-    WorkersRepository workers(*client);
-    TrucksRepository trucks(*client);
+    WorkersRepository workers(*client, encryption.fields);
+    TrucksRepository trucks(*client, encryption.fields);
     const Worker ivan = runTask(workers.createWorker(u"Ivan Petrov"_qs, std::nullopt, std::nullopt, std::nullopt));
     const Worker retired = runTask(workers.createWorker(u"Retired Driver"_qs, std::nullopt, std::nullopt, std::nullopt));
     seed.exec(u"update public.workers set is_active = false where id = $1"_qs, nlohmann::json::array({retired.id.toStdString()}));

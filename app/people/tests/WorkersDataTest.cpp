@@ -14,7 +14,6 @@
 #include "core/auth/CompanyController.h"
 #include "core/auth/CompanyRepository.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
@@ -37,11 +36,9 @@ class WorkersDataTest : public testing::PeopleBackendTest {
 protected:
     void SetUp() override
     {
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"People Transport"_qs);
         userId = signIn(*client, companyId);
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
         session.begin(userId, companyId);
     }
@@ -55,8 +52,8 @@ protected:
         return PeopleBackendTest::openAccount(std::move(accountOverrides));
     }
 
-    WorkersRepository workers{*client};
-    TrucksRepository trucks{*client};
+    WorkersRepository workers{*client, encryption.fields};
+    TrucksRepository trucks{*client, encryption.fields};
     DocumentSession session;
 };
 
@@ -135,7 +132,7 @@ TEST_F(WorkersDataTest, LiveListsOfWorkersAndDocuments)
     // Another member's insert shows up without any action.
     auto colleague = testing::newBackendClient();
     signIn(*colleague, companyId, u"member"_qs);
-    WorkersRepository colleagueWorkers(*colleague);
+    WorkersRepository colleagueWorkers(*colleague, encryption.fields);
     const Worker ivan = runTask(colleagueWorkers.createWorker(u"Ivan"_qs, u"Driver"_qs, std::nullopt, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return size() == 1; }));
     EXPECT_EQ(container.read(workersStreamProvider).value()[0].jobTitle, u"Driver"_qs) << "decrypted";
@@ -266,7 +263,7 @@ TEST_F(WorkersDataTest, PeopleHubCountsWorkOrdersAndAnotherCompanySeesNothing)
                                  .insert(Json{{"worker_id", ivan.id.toStdString()}, {"type", "custom"},
                                      {"file_url", "storage://x/y"}, {"file_name", "y"}})
                                  .execute()));
-    WorkersRepository outsiderWorkers(*outsider);
+    WorkersRepository outsiderWorkers(*outsider, encryption.fields);
     runTask(outsiderWorkers.deleteWorker(ivan.id));
     EXPECT_TRUE(runTask(workers.fetchWorker(ivan.id))) << "another company's delete touches nothing";
 }

@@ -12,10 +12,10 @@
 #include "core/backend/ConnectionMonitor.h"
 #include "core/backend/ConnectionProbe.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/runtime/Clock.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
@@ -67,16 +67,17 @@ int main(int argc, char** argv)
     hooks.sql(u"insert into public.profiles (id, name, company_id) values ($1, 'Bench', $2)"_qs,
         nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
     BackendConfig config{QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey())};
+    testing::TestEncryption encryption;
     BackendClient client(config, buildBackendHttpClient(&monitor));
     testing::runTask(client.auth().signInWithPassword(email, kPassword));
-    CompanyKeyLoader loader(client);
+    CompanyKeyLoader loader(client, encryption.service);
     if (!testing::runTask(ensureCompanyKeyLoaded(loader))) {
         std::printf("the company key could not be loaded\n");
         return 1;
     }
 
     // Every row its own envelopes, so decryption is real work and no cached plaintext helps.
-    WorkersRepository repository(client);
+    WorkersRepository repository(client, encryption.fields);
     std::printf("creating %d workers with encrypted phone, e-mail and job title: %.0f ms\n", kWorkers, ms([&] {
         for (int i = 0; i < kWorkers; ++i)
             testing::runTask(repository.createWorker(QStringLiteral("Worker %1").arg(i),
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     testing::MemoryPreferenceStore preferences;
     std::vector<ProviderOverride> list;
     list.push_back(overrideBackendClient(client));
+    list.push_back(encryption.override());
     list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
     ProviderContainer appContainer(std::move(list));
     ProviderContainer account(appContainer, ProviderScope::account,
@@ -108,7 +110,7 @@ int main(int argc, char** argv)
     // carries it is in hand.
     const auto reloadRound = [&](int round, bool coldCache) {
         if (coldCache)
-            CiphertextCache::instance().clear();
+            encryption.service.cache().clear();
         const QString name = QStringLiteral("Renamed %1 %2").arg(round).arg(coldCache ? u"cold"_qs : u"warm"_qs);
         int kept = 0;
         const double elapsed = ms([&] {
@@ -136,7 +138,7 @@ int main(int argc, char** argv)
 
     std::vector<double> times;
     for (int r = 0; r < kRounds; ++r) {
-        CiphertextCache::instance().clear();
+        encryption.service.cache().clear();
         times.push_back(ms([&] { testing::runTask(repository.fetchWorkers()); }));
     }
     std::printf("WorkersRepository.fetchWorkers (REST + decryption, cold cache):                  median %7.1f ms\n", median(times));

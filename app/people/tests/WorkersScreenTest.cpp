@@ -18,11 +18,11 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
@@ -89,8 +89,6 @@ protected:
     void SetUp() override
     {
         testing::ensureFonts();
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Workers Screens"_qs);
         const QString email = testing::uniqueEmail(u"workers-ui"_qs);
         userId = seed.createUser(email, kTestPassword);
@@ -98,12 +96,13 @@ protected:
         seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
             Json::array({userId.toStdString(), companyId.toStdString()}));
         runTask(client->auth().signInWithPassword(email, kTestPassword));
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
         keeper.start(*client);
         session.begin(userId, companyId);
         std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(*client));
+        list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         app = std::make_unique<ProviderContainer>(std::move(list));
         std::vector<ProviderOverride> accountOverrides;
@@ -195,8 +194,9 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
-    WorkersRepository repository{*client};
+    WorkersRepository repository{*client, encryption.fields};
     RealtimeTokenKeeper keeper;
     DocumentSession session;
     testing::MemoryPreferenceStore preferences;

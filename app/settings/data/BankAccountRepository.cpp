@@ -77,7 +77,7 @@ QCoro::Task<QList<BankAccount>> BankAccountRepository::getBankAccounts()
         if (rows.is_array())
             for (Json& row : rows)
                 accounts.append(bankAccountFromRow(
-                    co_await FieldEncryption::decryptRecordFields(std::move(row), bankAccountEncryptedFieldSchema())));
+                    co_await m_encryption.decryptRecordFields(std::move(row), bankAccountEncryptedFieldSchema())));
         co_return accounts;
     } catch (...) {
         failure = std::current_exception();
@@ -89,7 +89,7 @@ QCoro::Task<Json> BankAccountRepository::encryptedPayload(const BankAccount& acc
 {
     Json payload = {{"bank_name", account.bankName.toStdString()}, {"swift_code", optionalText(account.swiftCode)},
         {"iban", optionalText(account.iban)}, {"currency", optionalText(account.currency)}};
-    co_return co_await FieldEncryption::encryptRecordFields(std::move(payload),
+    co_return co_await m_encryption.encryptRecordFields(std::move(payload),
         bankAccountEncryptedFieldSchema().topLevelFields(), {}, &m_client);
 }
 

@@ -14,6 +14,7 @@
 namespace quorvane {
 
 class BackendClient;
+class FieldEncryption;
 
 BankAccount bankAccountFromRow(const Json& row);
 
@@ -21,7 +22,7 @@ BankAccount bankAccountFromRow(const Json& row);
 // accounts: ") and goes on with the cause's text form.
 class BankAccountRepository {
 public:
-    explicit BankAccountRepository(BackendClient& client) : m_client(client) {}
+    BankAccountRepository(BackendClient& client, FieldEncryption& encryption) : m_client(client), m_encryption(encryption) {}
 
     // Newest change first, accounts without a change time last.
     QCoro::Task<QList<BankAccount>> getBankAccounts();
@@ -36,6 +37,7 @@ private:
     QCoro::Task<Json> encryptedPayload(const BankAccount& account);
 
     BackendClient& m_client;
+    FieldEncryption& m_encryption;
 };
 
 } // namespace quorvane

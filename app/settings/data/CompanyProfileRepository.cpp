@@ -52,7 +52,7 @@ QCoro::Task<std::optional<CompanyProfile>> CompanyProfileRepository::fetchProfil
             co_return std::nullopt;
         throw;
     }
-    row = co_await FieldEncryption::decryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema());
+    row = co_await m_encryption.decryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema());
     co_return companyProfileFromRow(std::move(row), m_client.clock().now());
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::updateOwnRow(Json values)
     Json rows = co_await m_client.from(kTable).update(std::move(values)).eq(QStringLiteral("id"), userId).select(QStringLiteral("*")).execute();
     if (!rows.is_array() || rows.empty())
         throw AccountError(QStringLiteral("Company profile not found"));
-    Json row = co_await FieldEncryption::decryptRecordFields(std::move(rows[0]), companyProfileEncryptedFieldSchema());
+    Json row = co_await m_encryption.decryptRecordFields(std::move(rows[0]), companyProfileEncryptedFieldSchema());
     co_return companyProfileFromRow(std::move(row), m_client.clock().now());
 }
 
@@ -265,12 +265,12 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatN
     row["eik"] = countryCode == QLatin1String("BG") ? Json(number.toStdString()) : Json();
     row["is_valid"] = true;
     row["updated_at"] = m_client.clock().now().toIsoUtc().toStdString();
-    row = co_await FieldEncryption::encryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema().topLevelFields());
+    row = co_await m_encryption.encryptRecordFields(std::move(row), companyProfileEncryptedFieldSchema().topLevelFields());
     Json rows = Json::array();
     rows.push_back(std::move(row));
     const QString conflictKey = QStringLiteral("id");
     Json stored = co_await m_client.from(kTable).upsert(std::move(rows), conflictKey).select(QStringLiteral("*")).single().execute();
-    stored = co_await FieldEncryption::decryptRecordFields(std::move(stored), companyProfileEncryptedFieldSchema());
+    stored = co_await m_encryption.decryptRecordFields(std::move(stored), companyProfileEncryptedFieldSchema());
     co_return companyProfileFromRow(std::move(stored), m_client.clock().now());
 }
 

@@ -18,6 +18,7 @@
 namespace quorvane {
 
 class BackendClient;
+class FieldEncryption;
 
 // Builds the profile from a decrypted row; a null `is_valid` is false and a null `updated_at` is
 // `now`. AccountError "Failed to parse company profile: " + the cause otherwise.
@@ -43,7 +44,7 @@ QString countryDefaultCurrency(const QString& countryCode);
 
 class CompanyProfileRepository {
 public:
-    explicit CompanyProfileRepository(BackendClient& client) : m_client(client) {}
+    CompanyProfileRepository(BackendClient& client, FieldEncryption& encryption) : m_client(client), m_encryption(encryption) {}
 
     // The user's profile, or none when no row exists yet. AccountError "User not authenticated"
     // without a session; other failures as they come.
@@ -79,6 +80,7 @@ private:
     QCoro::Task<CompanyProfile> updateOwnRow(Json values);
 
     BackendClient& m_client;
+    FieldEncryption& m_encryption;
 };
 
 // The details were saved but the company record could not follow them.

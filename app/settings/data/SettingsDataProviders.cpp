@@ -5,7 +5,7 @@ namespace quorvane {
 const Provider<CompanyProfileRepository> companyProfileRepositoryProvider{"companyProfileRepository",
     ProviderScope::account, [](Ref& ref) {
         ref.watch(storageScopeKeyProvider);
-        return std::make_unique<CompanyProfileRepository>(ref.watch(backendClientProvider));
+        return std::make_unique<CompanyProfileRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider));
     }};
 
 const Provider<CompanyProfileController> companyProfileControllerProvider{"companyProfileController",
@@ -20,7 +20,7 @@ const Provider<ProfileImageRepository> profileImageRepositoryProvider{"profileIm
 const Provider<BankAccountRepository> bankAccountRepositoryProvider{"bankAccountRepository",
     ProviderScope::account, [](Ref& ref) {
         ref.watch(storageScopeKeyProvider);
-        return std::make_unique<BankAccountRepository>(ref.watch(backendClientProvider));
+        return std::make_unique<BankAccountRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider));
     }};
 
 const Provider<BankAccountsController> bankAccountsControllerProvider{"bankAccountsController",

@@ -44,10 +44,10 @@ QStringList gmailScopes()
     return {QStringLiteral("https://www.googleapis.com/auth/gmail.send"), QStringLiteral("https://www.googleapis.com/auth/userinfo.email")};
 }
 
-GmailService::GmailService(BackendClient& client, GmailOAuthSettings settings, std::shared_ptr<BackendHttpClient> http,
-    BrowserOpener openBrowser, Clock& clock, std::function<void(const QString&)> log)
-    : m_client(client), m_settings(std::move(settings)), m_http(std::move(http)), m_openBrowser(std::move(openBrowser)),
-      m_clock(clock), m_log(std::move(log))
+GmailService::GmailService(BackendClient& client, FieldEncryption& encryption, GmailOAuthSettings settings,
+    std::shared_ptr<BackendHttpClient> http, BrowserOpener openBrowser, Clock& clock, std::function<void(const QString&)> log)
+    : m_client(client), m_encryption(encryption), m_settings(std::move(settings)), m_http(std::move(http)),
+      m_openBrowser(std::move(openBrowser)), m_clock(clock), m_log(std::move(log))
 {
 }
 
@@ -79,7 +79,7 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::loadActiveConnection()
         throw StateError(QStringLiteral("Account changed while loading Gmail connection."));
     if (!rows.is_array() || rows.empty())
         co_return std::nullopt;
-    auto decrypt = FieldEncryption::decryptRecordFields(std::move(rows[0]), gmailTokenSchema());
+    auto decrypt = m_encryption.decryptRecordFields(std::move(rows[0]), gmailTokenSchema());
     const Json row = co_await std::move(decrypt);
     GmailConnection connection;
     connection.email = jsonText(row, "email");
@@ -109,7 +109,7 @@ QCoro::Task<void> GmailService::storeConnection(GmailConnection connection, std:
     values["email"] = connection.email.toStdString();
     values["access_token"] = connection.accessToken.toStdString();
     values["refresh_token"] = connection.refreshToken.value_or(QString()).toStdString();
-    auto encrypt = FieldEncryption::encryptRecordFields(std::move(values), gmailTokenSchema().topLevelFields(), {}, &m_client);
+    auto encrypt = m_encryption.encryptRecordFields(std::move(values), gmailTokenSchema().topLevelFields(), {}, &m_client);
     values = co_await std::move(encrypt);
     // An instant, in UTC with its zone: the backend runs in UTC.
     values["expires_at"] = connection.expiresAt.toUtc().toIsoUtc().toStdString();

@@ -20,6 +20,7 @@ namespace quorvane {
 class BackendClient;
 class BackendHttpClient;
 class Clock;
+class FieldEncryption;
 
 struct GmailConnection {
     QString email;
@@ -36,8 +37,9 @@ QStringList gmailScopes();
 class GmailService {
 public:
     // `log` takes the port probe's lines; none: they are dropped.
-    GmailService(BackendClient& client, GmailOAuthSettings settings, std::shared_ptr<BackendHttpClient> http,
-        BrowserOpener openBrowser, Clock& clock, std::function<void(const QString&)> log = {});
+    GmailService(BackendClient& client, FieldEncryption& encryption, GmailOAuthSettings settings,
+        std::shared_ptr<BackendHttpClient> http, BrowserOpener openBrowser, Clock& clock,
+        std::function<void(const QString&)> log = {});
     ~GmailService();
 
     // None when signed out or not connected. StateError "Account changed while loading Gmail
@@ -74,6 +76,7 @@ private:
     QCoro::Task<QString> currentCompanyId();
 
     BackendClient& m_client;
+    FieldEncryption& m_encryption;
     GmailOAuthSettings m_settings;
     std::shared_ptr<BackendHttpClient> m_http;
     BrowserOpener m_openBrowser;

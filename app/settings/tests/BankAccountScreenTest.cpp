@@ -35,7 +35,7 @@ protected:
         return showSection(container, SettingsSection::billing, *window);
     }
 
-    QList<BankAccount> stored() { return runTask(BankAccountRepository(*client).getBankAccounts()); }
+    QList<BankAccount> stored() { return runTask(BankAccountRepository(*client, encryption.fields).getBankAccounts()); }
 
     bool messageShown(const QString& text)
     {

@@ -6,11 +6,11 @@
 #include "core/auth/AccountError.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "settings/data/BankAccountRepository.h"
 #include "settings/data/CompanyProfileControllers.h"
 #include "settings/data/CompanyProfileRepository.h"
@@ -30,11 +30,9 @@ protected:
     void SetUp() override
     {
         seed.clearFaults();
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Profile Transport"_qs);
         userId = signIn(*client, companyId, u"owner"_qs);
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
     }
 
@@ -55,7 +53,7 @@ protected:
     void seedProfile(const QString& user, Json extra = Json::object())
     {
         Json row = {{"vat_number", "BG175074752"}, {"iban", "BG80BNBG96611020345678"}, {"eik", "175074752"}};
-        row = FieldEncryption::encryptFieldsNow(std::move(row), companyProfileEncryptedFieldSchema().topLevelFields());
+        row = encryption.fields.encryptFieldsNow(std::move(row), companyProfileEncryptedFieldSchema().topLevelFields());
         seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, iban, eik) "
                   "values ($1, $2, 'Profile Transport', 'BG', $3, $4)"_qs,
             nlohmann::json::array({user.toStdString(), row["vat_number"], row["iban"], row["eik"]}));
@@ -77,6 +75,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     QString companyId;
     QString userId;
@@ -84,7 +83,7 @@ protected:
 
 TEST_F(CompanyProfileDataTest, ProfileReadsDecryptedAndNullsGetTheirDefaults)
 {
-    CompanyProfileRepository repository(*client);
+    CompanyProfileRepository repository(*client, encryption.fields);
     EXPECT_EQ(runTask(repository.fetchProfile()), std::nullopt);
 
     seedProfile(userId, {{"is_valid", true}});
@@ -116,7 +115,7 @@ TEST_F(CompanyProfileDataTest, ProfileReadsDecryptedAndNullsGetTheirDefaults)
 TEST_F(CompanyProfileDataTest, DetailsSaveUpdatesProfileAndCompanyAndMembersAreRefused)
 {
     seedProfile(userId);
-    CompanyProfileRepository repository(*client);
+    CompanyProfileRepository repository(*client, encryption.fields);
     const CompanyProfile saved = runTask(repository.updateDetails(u"1 Vitosha Blvd"_qs, u"Sofia"_qs, u"Renamed Transport"_qs,
         u"BG"_qs, u"+359 2 000 000"_qs, u"1000"_qs, u"https://renamed.example"_qs));
     EXPECT_EQ(saved.companyName, u"Renamed Transport"_qs);
@@ -129,7 +128,7 @@ TEST_F(CompanyProfileDataTest, DetailsSaveUpdatesProfileAndCompanyAndMembersAreR
     auto memberClient = testing::newBackendClient();
     const QString member = signIn(*memberClient, companyId, u"member"_qs);
     seedProfile(member);
-    CompanyProfileRepository memberRepository(*memberClient);
+    CompanyProfileRepository memberRepository(*memberClient, encryption.fields);
     ASSERT_TRUE(runTask(memberRepository.fetchProfile()));
     try {
         runTask(memberRepository.updateMol(u"Not Allowed"_qs));
@@ -150,7 +149,7 @@ TEST_F(CompanyProfileDataTest, CompanyCopyFailureIsReportedAndTheSavedProfileKep
     seedProfile(userId);
     seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/companies"}, {"status", 500},
         {"code", "XX000"}, {"message", "company record down"}});
-    CompanyProfileRepository repository(*client);
+    CompanyProfileRepository repository(*client, encryption.fields);
     CompanyProfileController controller(repository);
     ASSERT_TRUE(waitUntil([&] { return controller.profile().has_value(); }));
     try {
@@ -165,7 +164,7 @@ TEST_F(CompanyProfileDataTest, CompanyCopyFailureIsReportedAndTheSavedProfileKep
 
 TEST_F(CompanyProfileDataTest, ControllerStatesEmptyThenSuccessAndFailedUpdateRestores)
 {
-    CompanyProfileRepository repository(*client);
+    CompanyProfileRepository repository(*client, encryption.fields);
     CompanyProfileController controller(repository);
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<CompanyProfileStateEmpty>(controller.state()); }));
     // Not in success: updates do nothing.
@@ -183,7 +182,7 @@ TEST_F(CompanyProfileDataTest, ControllerStatesEmptyThenSuccessAndFailedUpdateRe
 TEST_F(CompanyProfileDataTest, OverlappingLoadsKeepTheLatestAnswer)
 {
     seedProfile(userId, {{"mol_name", "First"}});
-    CompanyProfileRepository repository(*client);
+    CompanyProfileRepository repository(*client, encryption.fields);
     CompanyProfileController controller(repository);
     // The first load (from the constructor) is still running when a second one starts after the
     // change: only the second may land.
@@ -208,7 +207,7 @@ TEST_F(CompanyProfileDataTest, SetUpFromVatAsksForMissingDetailsThenStoresEncryp
         // A copy: g++ 12 moves from a named capture in co_return.
         co_return VatCheckResult(vies);
     };
-    CompanyProfileRepository repository(*client);
+    CompanyProfileRepository repository(*client, encryption.fields);
     CompanyProfileController controller(repository);
     runTask(controller.load());
     ASSERT_TRUE(std::holds_alternative<CompanyProfileStateEmpty>(controller.state()));
@@ -247,7 +246,7 @@ TEST_F(CompanyProfileDataTest, SetUpFromVatAsksForMissingDetailsThenStoresEncryp
 
 TEST_F(CompanyProfileDataTest, BankAccountsNewestFirstEncryptedAndOwnRowsOnly)
 {
-    BankAccountRepository repository(*client);
+    BankAccountRepository repository(*client, encryption.fields);
     runTask(repository.createBankAccount(account("First Bank", "BG11FIRS00000000000001")));
     runTask(repository.createBankAccount(account("Second Bank", "BG22SECO00000000000002")));
     runTask(repository.createBankAccount(account("Third Bank", "BG33THIR00000000000003")));
@@ -274,7 +273,7 @@ TEST_F(CompanyProfileDataTest, BankAccountsNewestFirstEncryptedAndOwnRowsOnly)
     auto memberClient = testing::newBackendClient();
     signIn(*memberClient, companyId, u"member"_qs);
     for (BackendClient* other : {strangerClient.get(), memberClient.get()}) {
-        BankAccountRepository theirs(*other);
+        BankAccountRepository theirs(*other, encryption.fields);
         EXPECT_TRUE(runTask(theirs.getBankAccounts()).isEmpty());
         try {
             runTask(theirs.updateBankAccount(changed));
@@ -290,7 +289,7 @@ TEST_F(CompanyProfileDataTest, BankAccountsNewestFirstEncryptedAndOwnRowsOnly)
         }
     }
     // A member may not add accounts inside a company either.
-    EXPECT_THROW(runTask(BankAccountRepository(*memberClient).createBankAccount(account("Member Bank", "BG44"))), AccountError);
+    EXPECT_THROW(runTask(BankAccountRepository(*memberClient, encryption.fields).createBankAccount(account("Member Bank", "BG44"))), AccountError);
     EXPECT_EQ(runTask(repository.getBankAccounts()).size(), 3);
 
     runTask(repository.deleteBankAccount(changed.id));
@@ -299,7 +298,7 @@ TEST_F(CompanyProfileDataTest, BankAccountsNewestFirstEncryptedAndOwnRowsOnly)
 
 TEST_F(CompanyProfileDataTest, BankAccountsControllerStatesAndChangeHook)
 {
-    BankAccountRepository repository(*client);
+    BankAccountRepository repository(*client, encryption.fields);
     int changes = 0;
     BankAccountsController controller(repository, [&] { ++changes; });
     ASSERT_TRUE(waitUntil([&] { return !controller.state().isLoading; }));
@@ -316,7 +315,7 @@ TEST_F(CompanyProfileDataTest, BankAccountsControllerStatesAndChangeHook)
     EXPECT_EQ(controller.state().errorMessage, u"Exception: Failed to delete bank account: Exception: Bank account not found"_qs);
 
     auto signedOut = testing::newBackendClient();
-    BankAccountRepository nobody(*signedOut);
+    BankAccountRepository nobody(*signedOut, encryption.fields);
     BankAccountsController failing(nobody);
     ASSERT_TRUE(waitUntil([&] { return !failing.state().isLoading; }));
     EXPECT_EQ(failing.state().errorMessage,

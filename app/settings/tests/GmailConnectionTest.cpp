@@ -9,10 +9,10 @@
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/backend/NetworkHttpClient.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "settings/gmail/GmailConnectionController.h"
 #include "settings/gmail/GmailService.h"
 #include "settings/tests/GmailBrowserFollower.h"
@@ -86,11 +86,9 @@ protected:
     void SetUp() override
     {
         seed.clearFaults();
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Mail Haulage"_qs);
         userId = signIn(*client, companyId, u"owner"_qs);
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
         settings = testing::fakeGmailSettings(server);
         settings.signInWait = std::chrono::seconds(30);
@@ -109,7 +107,7 @@ protected:
 
     std::unique_ptr<GmailService> service(BackendClient& c, Clock& clock)
     {
-        return std::make_unique<GmailService>(c, settings, std::make_shared<NetworkHttpClient>(),
+        return std::make_unique<GmailService>(c, encryption.fields, settings, std::make_shared<NetworkHttpClient>(),
             testing::browserFollower(network, opened), clock);
     }
 
@@ -126,6 +124,7 @@ protected:
     int storedRows() { return seed.value(u"select count(*) from public.gmail_connections where user_id = $1"_qs, Json::array({userId.toStdString()}))->toInt(); }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     testing::FakeHttpServer server;
     GoogleOAuthFake google{server};

@@ -9,10 +9,10 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/StorageClient.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "settings/data/CompanyProfileControllers.h"
 #include "settings/data/CompanyProfileRepository.h"
 #include "settings/data/ProfileImageRepository.h"
@@ -42,11 +42,9 @@ protected:
     void SetUp() override
     {
         seed.clearFaults();
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Picture Haulage"_qs);
         userId = signIn(*client, u"owner"_qs);
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
     }
 
@@ -77,6 +75,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     testing::TempDir files;
     QString companyId;
@@ -250,7 +249,7 @@ TEST_F(PictureUploadDataTest, LogoIsStoredUnderANewNameTheOldOneRemovedAndAMembe
 {
     seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, is_valid) values ($1, 'BG175074752', 'Picture Haulage', 'BG', true)"_qs,
         Json::array({userId.toStdString()}));
-    CompanyProfileRepository repository(*client);
+    CompanyProfileRepository repository(*client, encryption.fields);
     const CompanyProfile first = runTask(repository.uploadLogo(files.write(u"logo.PNG"_qs, pngBytes())));
     ASSERT_TRUE(first.logoUrl.has_value());
     const std::optional<QString> firstPath = publicObjectPath(*first.logoUrl, u"company-logos"_qs);
@@ -279,7 +278,7 @@ TEST_F(PictureUploadDataTest, LogoIsStoredUnderANewNameTheOldOneRemovedAndAMembe
     const QString memberId = signIn(*member, u"member"_qs);
     seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, is_valid) values ($1, 'BG175074752', 'Picture Haulage', 'BG', true)"_qs,
         Json::array({memberId.toStdString()}));
-    CompanyProfileRepository memberRepository(*member);
+    CompanyProfileRepository memberRepository(*member, encryption.fields);
     EXPECT_EQ(failure(memberRepository, u"logo.png"_qs, pngBytes()), u"Company profile not found"_qs);
     EXPECT_TRUE(objects("company-logos", memberId).isEmpty());
 

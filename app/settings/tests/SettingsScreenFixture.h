@@ -10,12 +10,12 @@
 #include "core/backend/AuthClient.h"
 #include "core/data/CompanyMemberProviders.h"
 #include "core/data/DataProviders.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/AuditTrailView.h"
@@ -51,11 +51,9 @@ protected:
     {
         testing::ensureFonts();
         seed.clearFaults();
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Balkan Freight"_qs);
         userId = signIn(*client, u"owner"_qs, u"Olga Petrova"_qs);
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
     }
 
@@ -81,7 +79,7 @@ protected:
         account.iban = u"BG80BNBG96611020345678"_qs;
         account.swiftCode = u"FINVBGSF"_qs;
         account.currency = u"EUR"_qs;
-        runTask(BankAccountRepository(*client).createBankAccount(account));
+        runTask(BankAccountRepository(*client, encryption.fields).createBankAccount(account));
     }
 
     ProviderContainer& openAccount(BackendClient& c, const QString& user)
@@ -90,6 +88,7 @@ protected:
         app.reset();
         std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(c));
+        list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         list.push_back(appErrorReporterProvider.overrideWithValue(std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
         for (const ProviderOverride& extra : appOverrides)
@@ -170,6 +169,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     std::unique_ptr<BackendClient> memberClient;
     testing::MemoryPreferenceStore preferences;

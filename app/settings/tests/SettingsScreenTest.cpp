@@ -404,7 +404,7 @@ TEST_F(SettingsScreenTest, BankAccountsAreEditedAddedAndDeletedThroughTheDialog)
     SettingsScreen* screen = showSection(container, SettingsSection::billing, *window);
     const auto dialog = [&] { return window->findChild<QDialog*>(u"bankAccountDialog"_qs); };
     const auto message = [&] { return messages->currentText(); };
-    const auto stored = [&] { return runTask(BankAccountRepository(*client).getBankAccounts()); };
+    const auto stored = [&] { return runTask(BankAccountRepository(*client, encryption.fields).getBankAccounts()); };
     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"editBankAccount"_qs) != nullptr; }));
     EXPECT_EQ(testing::child<QLabel>(screen, "bankAccountSwift")->text(), u"FINVBGSF"_qs);
 

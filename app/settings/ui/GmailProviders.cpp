@@ -11,8 +11,8 @@ const Provider<BrowserOpener> gmailBrowserOpenerProvider{"gmailBrowserOpener",
 const Provider<GmailService> gmailServiceProvider{"gmailService", ProviderScope::account, [](Ref& ref) {
     ref.watch(storageScopeKeyProvider);
     BackendClient& client = ref.watch(backendClientProvider);
-    return std::make_unique<GmailService>(client, ref.watch(gmailOAuthSettingsProvider), std::make_shared<NetworkHttpClient>(),
-        ref.watch(gmailBrowserOpenerProvider), client.clock());
+    return std::make_unique<GmailService>(client, ref.watch(fieldEncryptionProvider), ref.watch(gmailOAuthSettingsProvider),
+        std::make_shared<NetworkHttpClient>(), ref.watch(gmailBrowserOpenerProvider), client.clock());
 }};
 
 const Provider<GmailConnectionController> gmailConnectionControllerProvider{"gmailConnectionController",

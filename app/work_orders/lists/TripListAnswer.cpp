@@ -417,8 +417,9 @@ const EncryptedListColumns& encryptedListColumns()
 // decrypted row gives.
 class ScannedListRow {
 public:
-    ScannedListRow(const QByteArray& body, const TripListAnswer::Slot* row, bool decrypt)
-        : m_body(body), m_slots(row), m_decrypt(decrypt)
+    // `encryption` null: nothing is decrypted.
+    ScannedListRow(const QByteArray& body, const TripListAnswer::Slot* row, const FieldEncryption* encryption)
+        : m_body(body), m_slots(row), m_encryption(encryption)
     {
     }
 
@@ -430,7 +431,7 @@ public:
         if (s.kind == absent || s.kind == null)
             return std::nullopt;
         if (s.kind == string && !numberColumn(column)) {
-            if (textColumn(column) && m_decrypt && startsWithBrace(s)) {
+            if (textColumn(column) && m_encryption && startsWithBrace(s)) {
                 const std::string stored = contents(s);
                 if (const auto plain = decrypted(stored))
                     return QString::fromUtf8(*plain);
@@ -452,7 +453,7 @@ public:
         if (s.kind != string)
             return std::nullopt;
         const std::string stored = contents(s);
-        if (numberColumn(column) && m_decrypt) {
+        if (numberColumn(column) && m_encryption) {
             // As decryption leaves a number column: the number of the plaintext (0 when it is
             // none), the number of a plain text likewise, an envelope that does not open as it is.
             if (!stored.empty() && stored.front() == '{') {
@@ -485,11 +486,11 @@ public:
         if (s.kind == absent)
             return Json();
         Json value = s.kind == string ? Json(contents(s)) : Json::parse(raw(s));
-        if (m_decrypt && encryptedListColumns().any[size_t(column)]) {
+        if (m_encryption && encryptedListColumns().any[size_t(column)]) {
             const std::string name(kListColumnNames[size_t(column)]);
             Json row = Json::object();
             row[name] = std::move(value);
-            row = FieldEncryption::decryptRecordFieldsNow(std::move(row), tripEncryptedFieldSchema());
+            row = m_encryption->decryptRecordFieldsNow(std::move(row), tripEncryptedFieldSchema());
             value = std::move(row[name]);
         }
         return value;
@@ -513,10 +514,10 @@ private:
         return s.end > s.begin && m_body.constData()[s.begin] == '{';
     }
     // The plaintext of an envelope; none when it does not open (the value then stays as stored).
-    static std::optional<QByteArray> decrypted(const std::string& envelope)
+    std::optional<QByteArray> decrypted(const std::string& envelope) const
     {
         try {
-            return FieldEncryption::decryptValueUtf8(QByteArrayView(envelope.data(), qsizetype(envelope.size())));
+            return m_encryption->decryptValueUtf8(QByteArrayView(envelope.data(), qsizetype(envelope.size())));
         } catch (...) {
             return std::nullopt;
         }
@@ -540,7 +541,7 @@ private:
 
     const QByteArray& m_body;
     const TripListAnswer::Slot* m_slots;
-    bool m_decrypt;
+    const FieldEncryption* m_encryption;
 };
 
 int columnOf(std::string_view key)
@@ -644,13 +645,14 @@ bool TripListAnswer::continuesChunks(const std::optional<QString>& previousExtra
     return !previousExtraId || text(0, "id") == previousExtraId;
 }
 
-QList<TripTableRow> TripListAnswer::rows(const std::optional<QString>& fallbackName, qsizetype count) const
+QList<TripTableRow> TripListAnswer::rows(const FieldEncryption& encryption, const std::optional<QString>& fallbackName,
+    qsizetype count) const
 {
     const qsizetype wanted = count < 0 ? m_rows : std::min(count, m_rows);
     QList<TripTableRow> out;
     out.reserve(wanted);
     TripListRowContext context(fallbackName);
-    const bool decrypt = EncryptionService::instance().hasKey();
+    const FieldEncryption* decrypt = encryption.service().hasKey() ? &encryption : nullptr;
     for (qsizetype row = 0; row < wanted; ++row) {
         const ScannedListRow scanned(m_body, m_slots.data() + size_t(row) * kListColumnCount, decrypt);
         out.append(buildTripTableRow(scanned, context));

@@ -14,6 +14,8 @@
 
 namespace quorvane {
 
+class FieldEncryption;
+
 class TripListAnswer {
 public:
     // Checks the body as JSON and finds each row's columns; converts nothing yet. An empty body
@@ -29,8 +31,10 @@ public:
     std::optional<QString> text(qsizetype row, std::string_view column) const;
 
     // The first `count` rows (all for a negative count) as TripTableRow::fromListRow makes them
-    // of the parsed answer: the encrypted columns decrypted, the rest read the same way.
-    QList<TripTableRow> rows(const std::optional<QString>& fallbackName, qsizetype count = -1) const;
+    // of the parsed answer: the encrypted columns decrypted with `encryption`, the rest read the
+    // same way.
+    QList<TripTableRow> rows(const FieldEncryption& encryption, const std::optional<QString>& fallbackName,
+        qsizetype count = -1) const;
 
     // Whether this answer, one of the chunks of a list read at offsets `keep` rows apart, each
     // asking for one row more than it keeps, joins the chunks before it: it starts with their

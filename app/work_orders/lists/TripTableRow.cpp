@@ -7,7 +7,6 @@
 #include "work_orders/lists/TripListRowBuild.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
-#include "work_orders/records/TripRows.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -131,9 +130,8 @@ TripTableRow TripTableRow::fromTrip(const std::optional<QString>& fallbackName, 
     return row;
 }
 
-TripTableRow TripTableRow::fromListRow(const std::optional<QString>& fallbackName, Json stored)
+TripTableRow TripTableRow::fromListRow(const std::optional<QString>& fallbackName, const Json& row)
 {
-    const Json row = decryptTripRowNow(std::move(stored));
     TripListRowContext context(fallbackName);
     return buildTripTableRow(JsonListRow(row), context);
 }

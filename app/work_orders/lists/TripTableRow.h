@@ -48,9 +48,9 @@ struct TripTableRow {
     QString stopSearchText;
 
     static TripTableRow fromTrip(const std::optional<QString>& fallbackName, const Trip& trip);
-    // A row of the list-page procedure or a direct read of trips, as stored: its envelopes are
-    // decrypted here, whichever read it came from.
-    static TripTableRow fromListRow(const std::optional<QString>& fallbackName, Json row);
+    // A row of the list-page procedure or a direct read of trips, its envelopes decrypted
+    // (decryptTripRowNow), whichever read it came from.
+    static TripTableRow fromListRow(const std::optional<QString>& fallbackName, const Json& row);
 
     std::optional<QString> cellText(const QString& column) const;
     std::optional<QString> sortText(const QString& column) const;

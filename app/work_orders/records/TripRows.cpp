@@ -80,14 +80,14 @@ Json normalizeGoodsLine(Json line)
 
 } // namespace
 
-QCoro::Task<Json> decryptTripRow(Json row)
+QCoro::Task<Json> decryptTripRow(const FieldEncryption& encryption, Json row)
 {
-    co_return co_await FieldEncryption::decryptRecordFields(std::move(row), tripEncryptedFieldSchema());
+    co_return co_await encryption.decryptRecordFields(std::move(row), tripEncryptedFieldSchema());
 }
 
-Json decryptTripRowNow(Json row)
+Json decryptTripRowNow(const FieldEncryption& encryption, Json row)
 {
-    return FieldEncryption::decryptRecordFieldsNow(std::move(row), tripEncryptedFieldSchema());
+    return encryption.decryptRecordFieldsNow(std::move(row), tripEncryptedFieldSchema());
 }
 
 namespace {
@@ -125,25 +125,25 @@ Trip tripFromRow(Json&& row)
     return tripFromJson(row);
 }
 
-QList<Trip> decryptAndParseTripRows(const Json& rows)
+QList<Trip> decryptAndParseTripRows(const FieldEncryption& encryption, const Json& rows)
 {
     QList<Trip> trips;
     if (!rows.is_array())
         return trips;
     trips.reserve(qsizetype(rows.size()));
     for (const Json& row : rows)
-        trips.append(tripFromRow(decryptTripRowNow(row)));
+        trips.append(tripFromRow(decryptTripRowNow(encryption, row)));
     return trips;
 }
 
-QList<Trip> decryptAndParseTripRows(Json&& rows)
+QList<Trip> decryptAndParseTripRows(const FieldEncryption& encryption, Json&& rows)
 {
     QList<Trip> trips;
     if (!rows.is_array())
         return trips;
     trips.reserve(qsizetype(rows.size()));
     for (Json& row : rows) {
-        trips.append(tripFromRow(decryptTripRowNow(std::move(row))));
+        trips.append(tripFromRow(decryptTripRowNow(encryption, std::move(row))));
         row = Json();
     }
     return trips;

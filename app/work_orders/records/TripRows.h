@@ -13,11 +13,13 @@
 
 namespace quorvane {
 
+class FieldEncryption;
+
 // The row with its schema columns decrypted; unchanged without a company key, and a value that
 // does not decrypt stays as stored.
-QCoro::Task<Json> decryptTripRow(Json row);
+QCoro::Task<Json> decryptTripRow(const FieldEncryption& encryption, Json row);
 // The same without a coroutine frame, for lists.
-Json decryptTripRowNow(Json row);
+Json decryptTripRowNow(const FieldEncryption& encryption, Json row);
 
 // A copy with "activities" always a list and every goods line in the current shape (see the
 // legacy rules in the source). Fails only on a goods "type" or "subType" that is not a text.
@@ -29,8 +31,8 @@ Trip tripFromRow(const Json& row);
 Trip tripFromRow(Json&& row);
 
 // Decrypts and reads rows in their order; one malformed row fails the whole list.
-QList<Trip> decryptAndParseTripRows(const Json& rows);
+QList<Trip> decryptAndParseTripRows(const FieldEncryption& encryption, const Json& rows);
 // The same over rows that are not needed afterwards: each is decrypted and normalised in place.
-QList<Trip> decryptAndParseTripRows(Json&& rows);
+QList<Trip> decryptAndParseTripRows(const FieldEncryption& encryption, Json&& rows);
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #include "work_orders/repository/CustomerTripsOverride.h"
 
 #include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
 #include "partners/customers/CustomerProviders.h"
 #include "work_orders/records/TripRows.h"
 
@@ -9,8 +10,9 @@ namespace quorvane {
 ProviderOverride overrideCustomerTripsService()
 {
     return customerTripsServiceProvider.overrideWith([](Ref& ref) {
+        const FieldEncryption& encryption = ref.watch(fieldEncryptionProvider);
         return std::make_unique<CustomerTripsService>(ref.watch(backendClientProvider),
-                                                      [](const Json& rows) { return decryptAndParseTripRows(rows); });
+            [&encryption](const Json& rows) { return decryptAndParseTripRows(encryption, rows); });
     });
 }
 

@@ -71,18 +71,19 @@ const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_
                                  "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"
                                  "activities,created_at,updated_at,estimated_completion"_qs;
 
-QList<Trip> decode(const Json& rows)
+QList<Trip> decode(const FieldEncryption& encryption, const Json& rows)
 {
-    return decryptAndParseTripRows(rows);
+    return decryptAndParseTripRows(encryption, rows);
 }
 
 } // namespace
 
-TripsRepository::TripsRepository(BackendClient& client, Clock& clock, QObject* parent)
+TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_client(client)
     , m_clock(clock)
-    , m_loader(client)
+    , m_encryption(encryption)
+    , m_loader(client, encryption.service())
     // The whole company's list (the dashboard snapshot, the table's searches) is the read most
     // often repeated: it is kept up to 300,000 work orders rather than loaded again each time.
     , m_windowCache(clock, matchesWorkOrderWindow, std::chrono::seconds(300), 300000)
@@ -165,7 +166,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, 
         }
         // Each page is decoded as it comes and its rows let go: the whole company's rows are
         // never held as JSON beside the work orders made of them.
-        all.append(decryptAndParseTripRows(std::move(page)));
+        all.append(decryptAndParseTripRows(m_encryption, std::move(page)));
         if (!next)
             break;
         pending = std::move(*next);
@@ -279,7 +280,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readAllTripsKeyset(int generation)
         const QString last = QString::fromStdString(page.back().value("id", std::string()));
         if (after && last == *after)
             throw StateError(u"Trip pagination did not advance"_qs);
-        all.append(decryptAndParseTripRows(std::move(page)));
+        all.append(decryptAndParseTripRows(m_encryption, std::move(page)));
         after = last;
     }
     std::sort(all.begin(), all.end(), [](const Trip& a, const Trip& b) {
@@ -326,7 +327,7 @@ QCoro::Task<std::optional<Trip>> TripsRepository::fetchTrip(QString id, bool for
         co_await ensureEncryptionReady();
         companyId = co_await currentCompanyId();
         rows = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).eq(u"id"_qs, id).limit(1).execute();
-        trips = decode(rows);
+        trips = decode(m_encryption, rows);
     } else {
         QList<QString> one;
         one.append(id);
@@ -425,7 +426,7 @@ QCoro::Task<QList<Trip>> TripsRepository::loadDispatchWindowRows(QString company
             break;
         after = QString::fromStdString(page.back().value("id", std::string()));
     }
-    co_return decode(rows);
+    co_return decode(m_encryption, rows);
 }
 
 QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids, bool finance)
@@ -459,7 +460,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString>
             }
         }
     }
-    co_return orderTripsByIds(ids, decode(rows));
+    co_return orderTripsByIds(ids, decode(m_encryption, rows));
 }
 
 QCoro::Task<FirstTripPage> TripsRepository::fetchFirstTripPage()
@@ -479,7 +480,7 @@ QCoro::Task<FirstTripPage> TripsRepository::fetchFirstTripPage()
         page.hasMore = true;
         kept.erase(kept.begin() + kFirstPageSize, kept.end());
     }
-    page.trips = decode(kept);
+    page.trips = decode(m_encryption, kept);
     if (page.hasMore && !page.trips.isEmpty()) {
         page.cursorCreatedAt = page.trips.last().createdAt;
         page.cursorId = page.trips.last().id;
@@ -510,7 +511,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByTripNumber(QString tripNum
     RestQuery query = m_client.from(kTrips).select(kSearchColumns);
     query.eq(u"company_id"_qs, companyId).eq(u"trip_number"_qs, tripNumber).order(u"created_at"_qs, RestOrder::desc().nullsLast());
     const Json rows = co_await query.execute();
-    co_return decode(rows);
+    co_return decode(m_encryption, rows);
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters,
@@ -544,7 +545,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForSearch(QString companyId,
         if (qint64(rows.size()) < kSearchPage)
             break;
     }
-    co_return decode(all);
+    co_return decode(m_encryption, all);
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchActiveTripsWithTruck()
@@ -562,7 +563,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchActiveTripsWithTruck()
                               .offset(offset)
                               .limit(500)
                               .execute();
-        all.append(decode(rows));
+        all.append(decode(m_encryption, rows));
         if (!rows.is_array() || rows.size() < 500)
             break;
     }
@@ -606,7 +607,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripPage(TripTablePageRequest req
     }
     query.order(request.column, order).order(u"id"_qs, order).offset(offset).limit(limit);
     const Json rows = co_await query.execute();
-    QList<Trip> trips = decode(rows);
+    QList<Trip> trips = decode(m_encryption, rows);
     if (fromFarEnd)
         std::reverse(trips.begin(), trips.end());
     co_return trips;
@@ -644,7 +645,7 @@ QCoro::Task<std::optional<Trip>> TripsRepository::activeTripForPlates(QList<QStr
                               .order(u"created_at"_qs, RestOrder::desc())
                               .limit(1)
                               .execute();
-        const QList<Trip> trips = decode(rows);
+        const QList<Trip> trips = decode(m_encryption, rows);
         if (!trips.isEmpty())
             co_return trips.first();
     }
@@ -673,7 +674,7 @@ QCoro::Task<Json> TripsRepository::encryptRow(Json row)
     const EncryptedFieldSchema& schema = tripEncryptedFieldSchema();
     const EncryptedColumns columns = schema.topLevelFields();
     const NestedEncryptedColumns nested = schema.nestedColumns();
-    const Json encrypted = co_await FieldEncryption::encryptRecordFields(std::move(row), columns, nested, &m_client);
+    const Json encrypted = co_await m_encryption.encryptRecordFields(std::move(row), columns, nested, &m_client);
     co_return encrypted;
 }
 
@@ -759,7 +760,7 @@ QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::option
     Json payload = buildTripRowPayload(values, activities, number, plate, totals);
     const Json row = co_await encryptRow(std::move(payload));
     const Json stored = co_await insertTripRow(row);
-    const Trip trip = tripFromRow(co_await decryptTripRow(stored));
+    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
     clearAllCaches();
     upsertCachedTrip(trip);
     m_afterSave(trip);
@@ -824,7 +825,7 @@ QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id,
         const Json row = co_await encryptRow(std::move(payload));
         const RowFilters noFilters;
         const Json stored = co_await updateRowWithRevision(m_client, m_clock, id, kTrips, row, noFilters, expectedUpdatedAt);
-        trip = tripFromRow(co_await decryptTripRow(stored));
+        trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -846,7 +847,7 @@ QCoro::Task<Trip> TripsRepository::updateTripPdfUrl(QString id, QString url)
     Json row = Json::object();
     row["pdf_url"] = url.toStdString();
     const Json stored = co_await m_client.from(kTrips).update(row).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"*"_qs).single().execute();
-    const Trip trip = tripFromRow(co_await decryptTripRow(stored));
+    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
     clearAllCaches();
     upsertCachedTrip(trip);
     co_return trip;
@@ -888,7 +889,7 @@ QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<i
                                          .value_or(Instant());
             const RowFilters noFilters;
             const Json stored = co_await updateRowWithRevision(m_client, m_clock, id, kTrips, row, noFilters, revision);
-            trip = tripFromRow(co_await decryptTripRow(stored));
+            trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
         } catch (...) {
             failure = std::current_exception();
         }

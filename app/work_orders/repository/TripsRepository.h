@@ -35,6 +35,7 @@
 namespace quorvane {
 
 class BackendClient;
+class FieldEncryption;
 class Clock;
 class RealtimeChannel;
 
@@ -78,7 +79,7 @@ class TripsRepository : public QObject {
 public:
     static constexpr int kFirstPageSize = 50;
 
-    TripsRepository(BackendClient& client, Clock& clock, QObject* parent = nullptr);
+    TripsRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock, QObject* parent = nullptr);
     ~TripsRepository() override;
 
     BackendClient& client() const { return m_client; }
@@ -234,6 +235,7 @@ private:
 
     BackendClient& m_client;
     Clock& m_clock;
+    FieldEncryption& m_encryption;
     CompanyKeyLoader m_loader;
     QString m_dashboardRelation = QStringLiteral("trips_dashboard");
     bool m_actualDistanceColumns = true;

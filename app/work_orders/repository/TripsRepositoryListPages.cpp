@@ -75,7 +75,7 @@ void applySearchBounds(RestQuery& query, const WorkOrderListQuery& list)
 }
 
 // The rows are taken apart as they are turned into table rows.
-QList<TripTableRow> rowsOf(const std::optional<QString>& fallbackName, Json rows)
+QList<TripTableRow> rowsOf(const FieldEncryption& encryption, const std::optional<QString>& fallbackName, Json rows)
 {
     QList<TripTableRow> out;
     if (!rows.is_array())
@@ -83,7 +83,7 @@ QList<TripTableRow> rowsOf(const std::optional<QString>& fallbackName, Json rows
     out.reserve(qsizetype(rows.size()));
     for (Json& row : rows) {
         if (row.is_object())
-            out.append(TripTableRow::fromListRow(fallbackName, std::move(row)));
+            out.append(TripTableRow::fromListRow(fallbackName, decryptTripRowNow(encryption, std::move(row))));
     }
     return out;
 }
@@ -256,7 +256,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQue
         WorkOrderListPage page;
         if (rows.is_array() && !rows.empty() && rows[0].is_object())
             page.totalCount = parseLooseInt(rows[0].value("total_count", Json()));
-        page.rows = rowsOf(m_companyName, std::move(rows));
+        page.rows = rowsOf(m_encryption, m_companyName, std::move(rows));
         co_return page;
     }
     if (procedure == kKeysetListProcedure) {
@@ -324,7 +324,7 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsIn
         if (!answer.continuesChunks(nextFirstId, kKeysetChunk, last ? std::optional(total - k * kKeysetChunk) : std::nullopt))
             co_return std::nullopt;
         nextFirstId = answer.text(kKeysetChunk, "id");
-        all.rows.append(answer.rows(m_companyName, kKeysetChunk));
+        all.rows.append(answer.rows(m_encryption, m_companyName, kKeysetChunk));
     }
     all.totalCount = all.rows.size();
     co_return all;
@@ -364,7 +364,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readAllListRowsAfterCursor(WorkO
             next.emplace(sendListRpc(procedure, std::move(arguments)));
         }
         // Should this fail, the next chunk's request ends on its own: it touches nothing here.
-        all.rows.append(answer.rows(m_companyName));
+        all.rows.append(answer.rows(m_encryption, m_companyName));
         if (!next)
             break;
         pending = std::move(*next);
@@ -408,7 +408,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderL
         if (looksLikeWorkOrderNumber(text)) {
             const Json rows =
                 co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).eq(u"trip_number"_qs, text).execute();
-            candidates = decryptAndParseTripRows(rows);
+            candidates = decryptAndParseTripRows(m_encryption, rows);
         }
         if (candidates.isEmpty())
             candidates = co_await fetchTripsForListFilter(companyId, query);
@@ -464,7 +464,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderL
         read.order(column, tripTableOrder(column, order)).order(u"id"_qs, order ? RestOrder::asc() : RestOrder::desc());
         read.offset(fromFarEnd ? total - end : start).limit(end - start);
         const Json rows = co_await read.execute();
-        page.rows = rowsOf(m_companyName, rows);
+        page.rows = rowsOf(m_encryption, m_companyName, rows);
         if (fromFarEnd)
             std::reverse(page.rows.begin(), page.rows.end());
         co_return page;
@@ -491,7 +491,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderL
                                                              : std::string());
             after = std::pair(value, QString::fromStdString(last.value("id", std::string())));
         }
-        page.rows.append(rowsOf(m_companyName, rows));
+        page.rows.append(rowsOf(m_encryption, m_companyName, rows));
         if (rows.size() < size_t(kListChunk))
             break;
     }
@@ -516,7 +516,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForListFilter(QString compan
         if (!rows.is_array() || rows.empty())
             break;
         after = QString::fromStdString(rows.back().value("id", std::string()));
-        out.append(decryptAndParseTripRows(rows));
+        out.append(decryptAndParseTripRows(m_encryption, rows));
         if (rows.size() < size_t(kListChunk))
             break;
     }

@@ -9,7 +9,8 @@ namespace quorvane {
 
 std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref)
 {
-    auto repository = std::make_unique<TripsRepository>(ref.watch(backendClientProvider), ref.clock());
+    auto repository = std::make_unique<TripsRepository>(ref.watch(backendClientProvider),
+        ref.watch(fieldEncryptionProvider), ref.clock());
     // The company's name arrives while the account starts: it is handed to the repository in
     // place, with its caches emptied, rather than through a new repository, whose reads in flight
     // would resume in the one it replaced.

@@ -8,12 +8,12 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RevisionCheckedWrite.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "work_orders/tests/DispatcherSignIn.h"
 #include "testing/RunTask.h"
 #include "work_orders/editor/CommentTemplateRepository.h"
@@ -114,11 +114,9 @@ protected:
     void SetUp() override
     {
         seed.clearFaults();
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Repository Transport"_qs);
         userId = signIn(*client, companyId);
-        repository = std::make_unique<TripsRepository>(*client, SystemClock::instance());
+        repository = std::make_unique<TripsRepository>(*client, encryption.fields, SystemClock::instance());
     }
     void TearDown() override
     {
@@ -137,6 +135,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     std::unique_ptr<TripsRepository> repository;
     QString companyId;
@@ -165,16 +164,17 @@ TEST_F(TripsRepositoryTest, SavedWorkOrderReadsBackFieldForFieldWithItsEnvelopes
     EXPECT_EQ(stored["supplier_price"].get<std::string>().front(), '{');
     EXPECT_EQ(stored["truck_plate_dashboard_key"], "CB1234AB");
 
-    // Reopened with a cold cache it has every field, and the record writes the envelopes of its
-    // unchanged encrypted contact and price fields back byte for byte.
-    CiphertextCache::instance().clear();
-    TripsRepository other(*client, SystemClock::instance());
+    // Reopened with a cold cache it has every field, and the record holds the plaintexts of its
+    // encrypted contact and price fields: a save encrypts the row it writes.
+    encryption.service.cache().clear();
+    TripsRepository other(*client, encryption.fields, SystemClock::instance());
     const std::optional<Trip> reopened = runTask(other.fetchTrip(created.id, true));
     ASSERT_TRUE(reopened);
     EXPECT_EQ(*reopened, created);
     const Json written = tripToJson(*reopened);
-    EXPECT_EQ(written["supplier_contractor_name"].get<std::string>(), stored["supplier_contractor_name"].get<std::string>());
-    EXPECT_EQ(written["supplier_price"].get<std::string>(), stored["supplier_price"].get<std::string>());
+    EXPECT_EQ(written["supplier_contractor_name"], Json(created.supplierContractorName));
+    EXPECT_EQ(written["supplier_price"], Json(1200.5));
+    EXPECT_NE(stored["supplier_contractor_name"], written["supplier_contractor_name"]);
 
     // It is in the first page, the count, the window read, by id, and gone everywhere once deleted.
     EXPECT_EQ(runTask(other.countTrips()), 1);
@@ -356,7 +356,7 @@ TEST_F(TripsRepositoryTest, OfTwoEditorsOfOneWorkOrderTheSecondGetsARevisionConf
     const Trip loaded = runTask(repository->createTripWithUniqueNumber(filledValues()));
     auto colleagueClient = testing::newBackendClient();
     const QString colleague = signIn(*colleagueClient, companyId);
-    TripsRepository colleagueRepository(*colleagueClient, SystemClock::instance());
+    TripsRepository colleagueRepository(*colleagueClient, encryption.fields, SystemClock::instance());
 
     TripSaveValues first = filledValues();
     first.driverName = u"Georgi"_qs;
@@ -398,7 +398,7 @@ TEST_F(TripsRepositoryTest, HiddenColumnsMissingRelationAndMissingProcedureFallB
     seed.hooks().service().post("/_standin/schema/hide", {{"relation", "trips_dashboard"}});
     seed.hooks().service().post("/_standin/schema/hide", {{"column", "trips.actual_distance"}});
     seed.hooks().service().post("/_standin/schema/hide", {{"function", "complete_invoice_work_orders"}});
-    TripsRepository fresh(*client, SystemClock::instance());
+    TripsRepository fresh(*client, encryption.fields, SystemClock::instance());
     const QList<Trip> trips = runTask(fresh.fetchTrips());
     ASSERT_EQ(trips.size(), 1);
     EXPECT_FALSE(trips[0].actualDistance);
@@ -417,7 +417,7 @@ TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherRea
     auto otherClient = testing::newBackendClient();
     const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
     signIn(*otherClient, otherCompany);
-    TripsRepository other(*otherClient, SystemClock::instance());
+    TripsRepository other(*otherClient, encryption.fields, SystemClock::instance());
     int ownEvents = 0;
     int otherEvents = 0;
     int ready = 0;
@@ -539,7 +539,7 @@ TEST_F(TripsRepositoryTest, EditorSaveDrawsTheNumberAndRefusesToOverwriteACollea
     // Two editors hold the same work order; the colleague saves first.
     auto colleagueClient = testing::newBackendClient();
     signIn(*colleagueClient, companyId);
-    TripsRepository colleague(*colleagueClient, SystemClock::instance());
+    TripsRepository colleague(*colleagueClient, encryption.fields, SystemClock::instance());
     WorkOrderSaveRequest edit = request;
     edit.editedTripId = saved.id;
     edit.loadedTrip = saved;

@@ -6,10 +6,10 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "work_orders/tests/DispatcherSignIn.h"
 #include "core/util/PreferenceKeys.h"
 #include "testing/ManualClock.h"
@@ -103,11 +103,9 @@ class WorkOrderListPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Lists Transport"_qs);
         userId = signIn(*client, companyId);
-        repository = std::make_unique<TripsRepository>(*client, clock);
+        repository = std::make_unique<TripsRepository>(*client, encryption.fields, clock);
         // Created one after the other, so that created time and number agree: W-1 is the oldest.
         // Loading dates run the other way round.
         runTask(repository->createTripWithNumber(valuesFor("Acme Logistics", "2026-12-20T08:00:00", "CB 1111 AA"), u"W-1"_qs));
@@ -137,6 +135,7 @@ protected:
     {
         std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(*client));
+        list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         app = std::make_unique<ProviderContainer>(std::move(list));
         overrides.push_back(accountUserIdProvider.overrideWithValue(userId));
@@ -152,6 +151,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     testing::ManualClock clock{Instant::nowUtc()};
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     std::unique_ptr<TripsRepository> repository;
@@ -244,7 +244,7 @@ TEST_F(WorkOrderListPagesTest, TablePagesWithoutTheListProcedures)
     // Another company's table is its own.
     auto otherClient = testing::newBackendClient();
     signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
-    TripsRepository other(*otherClient, clock);
+    TripsRepository other(*otherClient, encryption.fields, clock);
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(cases[0].query)).totalCount, 0);
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(searched)).totalCount, 0);
 }
@@ -310,7 +310,7 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     // Another company's work orders are neither listed nor counted, also when named.
     auto otherClient = testing::newBackendClient();
     signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
-    TripsRepository other(*otherClient, clock);
+    TripsRepository other(*otherClient, encryption.fields, clock);
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(initialWorkOrderListQuery())).totalCount, 0);
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(searched)).totalCount, 0);
     args = {{"p_company_id", companyId.toStdString()}};

@@ -8,6 +8,7 @@
 #include "work_orders/records/TripRows.h"
 #include "core/backend/BackendErrors.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 
@@ -178,25 +179,19 @@ QString rowText(const TripTableRow& r)
     return parts.join(u" ; "_qs);
 }
 
-// A company key held for the test, and envelopes made with it or with another one.
+// A company key held for the test, and envelopes made with it.
 class HeldKey {
 public:
-    HeldKey() { EncryptionService::instance().initialize(QByteArray(32, 'k'), u"company"_qs, u"user"_qs); }
-    ~HeldKey() { EncryptionService::instance().clear(); }
-    static std::string envelope(const char* plain)
-    {
-        return EncryptionService::instance().encryptUtf8(QByteArrayView(plain)).toStdString();
-    }
+    explicit HeldKey(char fill = 'k') { service.initialize(QByteArray(32, fill), u"company"_qs, u"user"_qs); }
+    std::string envelope(const char* plain) { return service.encryptUtf8(QByteArrayView(plain)).toStdString(); }
+    EncryptionService service;
+    FieldEncryption fields{service};
 };
 
 TEST(TripListAnswerTest, RowsAreThoseOfTheParsedAnswer)
 {
-    std::string foreign;
-    {
-        EncryptionService::instance().initialize(QByteArray(32, 'x'), u"other"_qs, u"user"_qs);
-        foreign = HeldKey::envelope("777");
-    }
-    const HeldKey key;
+    const std::string foreign = HeldKey('x').envelope("777");
+    HeldKey key;
     const Json pricing = {{"pricingType", "rateBased"}, {"ratePrice", 1200}, {"currency", "BGN"}, {"clientPrice", 300.5},
         {"supplierPrice", 900}, {"profit", 12.25}, {"is_forwarder", false}};
     const Json stops = Json::array({{{"type", "loading"}, {"date_time", "2026-03-29T03:30:00"}, {"address", "Sofia"}, {"is_completed", true}},
@@ -207,16 +202,16 @@ TEST(TripListAnswerTest, RowsAreThoseOfTheParsedAnswer)
         Json row;
     } cases[] = {
         {"as the list procedure answers", {{"id", "5d0c7a3e-1111-4a4a-9999-000000000001"}, {"trip_number", "202612-00042"},
-            {"status", "in_progress"}, {"customer_name", HeldKey::envelope("Balkan Cargo")}, {"supplier_name", nullptr},
+            {"status", "in_progress"}, {"customer_name", key.envelope("Balkan Cargo")}, {"supplier_name", nullptr},
             {"contractor_name", nullptr}, {"is_forwarder", false}, {"pricing_configuration", pricing},
-            {"client_price", HeldKey::envelope("850.5")}, {"supplier_price", HeldKey::envelope("1200.0")},
-            {"forwarder_profit", nullptr}, {"truck_plate_number", HeldKey::envelope("CB 1234 AB")},
-            {"trailer_plate_number", HeldKey::envelope("CB 5678 EE")}, {"driver_id", nullptr},
-            {"driver_name", HeldKey::envelope("Иван Петров")}, {"activities", nullptr},
+            {"client_price", key.envelope("850.5")}, {"supplier_price", key.envelope("1200.0")},
+            {"forwarder_profit", nullptr}, {"truck_plate_number", key.envelope("CB 1234 AB")},
+            {"trailer_plate_number", key.envelope("CB 5678 EE")}, {"driver_id", nullptr},
+            {"driver_name", key.envelope("Иван Петров")}, {"activities", nullptr},
             {"first_loading_at", "2026-12-01T08:00:00.000"}, {"last_unloading_at", "2026-12-03T17:45:10.123456"},
             {"activity_count", 4}, {"completed_activity_count", 1}, {"route_label", "Sofia → Varna"},
             {"total_distance", 240000.0}, {"total_duration", 10800}, {"pdf_url", ""},
-            {"additional_comments", HeldKey::envelope("Keep dry\n\"fragile\"")}, {"tags", Json::array({"urgent", "adr"})},
+            {"additional_comments", key.envelope("Keep dry\n\"fragile\"")}, {"tags", Json::array({"urgent", "adr"})},
             {"activity_search_text", "Street 1, City 2 loading Acme"}, {"created_at", "2026-12-01T07:55:01.654321+00:00"},
             {"updated_at", "2026-12-02T09:00:00+02:00"}, {"sort_key", "2026-12-01 07:55:01.654321+00"}, {"total_count", nullptr}}},
         {"stops without counts, texts with escapes", {{"id", "b"}, {"trip_number", "Nº é 🚚 Ж"},
@@ -229,9 +224,9 @@ TEST(TripListAnswerTest, RowsAreThoseOfTheParsedAnswer)
             {"tags", Json::array({"a", 5, nullptr})}, {"pdf_url", "https://x/y.pdf"}, {"driver_id", 42},
             {"created_at", "2026-12-01T10:00:00,5Z"}, {"updated_at", "2026-02-30T10:00:00Z"}}},
         {"forwarded", {{"id", "d"}, {"is_forwarder", "yes"}, {"pricing_configuration", {{"is_forwarder", true}, {"currency", "EUR"}}},
-            {"supplier_name", "Carrier Ltd"}, {"contractor_name", HeldKey::envelope("Contractor")},
-            {"customer_name", HeldKey::envelope("Client")}, {"supplier_price", HeldKey::envelope("not a number")},
-            {"client_price", HeldKey::envelope(" 640.25 ")}, {"completed_activity_count", -0}, {"activity_count", 18446744073709551615u},
+            {"supplier_name", "Carrier Ltd"}, {"contractor_name", key.envelope("Contractor")},
+            {"customer_name", key.envelope("Client")}, {"supplier_price", key.envelope("not a number")},
+            {"client_price", key.envelope(" 640.25 ")}, {"completed_activity_count", -0}, {"activity_count", 18446744073709551615u},
             {"first_loading_at", "2024-05-06T24:00:00"}, {"last_unloading_at", "2024-05-06T07:08:09+0300"},
             {"total_distance", 1e3}, {"total_duration", nullptr}, {"created_at", "0001-01-01T00:00:00Z"},
             {"updated_at", "9999-12-31T23:59:59.999999Z"}}},
@@ -245,28 +240,29 @@ TEST(TripListAnswerTest, RowsAreThoseOfTheParsedAnswer)
             std::string text = c.row.dump(-1, ' ', ascii);
             if (std::string_view(c.name).starts_with("a repeated"))
                 text = R"({"id":"e","status":"draft","status":"completed","trip_number":null,"trip_number":"7"})";
-            const TripTableRow parsed = TripTableRow::fromListRow(fallback, parseJson(QByteArray::fromStdString(text)));
+            const TripTableRow parsed =
+                TripTableRow::fromListRow(fallback, decryptTripRowNow(key.fields, parseJson(QByteArray::fromStdString(text))));
             const TripListAnswer answer(QByteArray::fromStdString(text));
             ASSERT_EQ(answer.size(), 1) << c.name;
-            EXPECT_EQ(rowText(answer.rows(fallback).value(0)), rowText(parsed)) << c.name;
+            EXPECT_EQ(rowText(answer.rows(key.fields, fallback).value(0)), rowText(parsed)) << c.name;
             // The same in an array among other values, and a text column as stored.
             const TripListAnswer listed(QByteArray::fromStdString("[1, " + text + R"(, "x", null, [{}]])"));
             ASSERT_EQ(listed.size(), 1) << c.name;
-            EXPECT_EQ(rowText(listed.rows(fallback).value(0)), rowText(parsed)) << c.name;
+            EXPECT_EQ(rowText(listed.rows(key.fields, fallback).value(0)), rowText(parsed)) << c.name;
             EXPECT_EQ(listed.text(0, "id"), parsed.id.isEmpty() ? std::nullopt : std::optional(parsed.id)) << c.name;
         }
         }
     }
     // Decrypted indeed (the customer is the row's first party unless it is forwarded).
-    const TripTableRow first = TripListAnswer(QByteArray::fromStdString(cases[0].row.dump())).rows(std::nullopt).value(0);
+    const TripTableRow first = TripListAnswer(QByteArray::fromStdString(cases[0].row.dump())).rows(key.fields, std::nullopt).value(0);
     EXPECT_EQ(first.supplierName, u"Balkan Cargo"_qs);
     EXPECT_EQ(first.truckPlate, u"CB 1234 AB"_qs);
     EXPECT_EQ(first.carrierPrice, 0.0);
     EXPECT_EQ(first.loadingDateSort, u"2026-12-01T08:00:00.000"_qs);
-    EncryptionService::instance().clear();
+    key.service.clear();
     // Without a key nothing is decrypted, on either path.
     const std::string stored = cases[0].row.dump();
-    EXPECT_EQ(rowText(TripListAnswer(QByteArray::fromStdString(stored)).rows(std::nullopt).value(0)),
+    EXPECT_EQ(rowText(TripListAnswer(QByteArray::fromStdString(stored)).rows(key.fields, std::nullopt).value(0)),
         rowText(TripTableRow::fromListRow(std::nullopt, parseJson(QByteArray::fromStdString(stored)))));
 }
 
@@ -282,7 +278,7 @@ TEST(TripListAnswerTest, AnswerShapesAndRefusals)
     EXPECT_EQ(three.text(1, "sort_key"), u"k"_qs);
     EXPECT_FALSE(three.text(2, "id"));
     EXPECT_FALSE(three.text(3, "id"));
-    EXPECT_EQ(three.rows(std::nullopt, 2).size(), 2);
+    EXPECT_EQ(three.rows(HeldKey().fields, std::nullopt, 2).size(), 2);
     EXPECT_THROW(TripListAnswer("5"), FormatError);
     EXPECT_THROW(TripListAnswer(R"("text")"), FormatError);
     // What the JSON parser refuses is refused here too.

@@ -12,6 +12,7 @@
 #include "core/backend/ConnectionProbe.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
+#include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/Clock.h"
 #include "db/PgConnection.h"
@@ -61,7 +62,8 @@ struct Account {
     std::unique_ptr<BackendClient> client;
 };
 
-Account signIn(StandinHooks& hooks, const BackendHarness& backend, ConnectionMonitor& monitor, const QString& company)
+Account signIn(StandinHooks& hooks, const BackendHarness& backend, ConnectionMonitor& monitor, EncryptionService& service,
+    const QString& company)
 {
     Account a;
     const QString email = StandinHooks::uniqueEmail(u"bench"_qs);
@@ -76,19 +78,19 @@ Account signIn(StandinHooks& hooks, const BackendHarness& backend, ConnectionMon
     BackendConfig config{QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey())};
     a.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor));
     testing::runTask(a.client->auth().signInWithPassword(email, kPassword));
-    CompanyKeyLoader loader(*a.client);
+    CompanyKeyLoader loader(*a.client, service);
     if (!testing::runTask(ensureCompanyKeyLoaded(loader)))
         throw std::runtime_error("no company key");
     return a;
 }
 
 // Real envelopes of a few values per encrypted column, reused over the seeded rows.
-QStringList envelopes(const char* column, const QStringList& plaintexts)
+QStringList envelopes(const FieldEncryption& encryption, const char* column, const QStringList& plaintexts)
 {
     QStringList out;
     for (const QString& plain : plaintexts) {
         Json row = {{column, plain.toStdString()}};
-        row = FieldEncryption::encryptFieldsNow(row, {column});
+        row = encryption.encryptFieldsNow(row, {column});
         out.append(QString::fromStdString(row[column].get<std::string>()));
     }
     return out;
@@ -102,14 +104,14 @@ QByteArray textArray(const QStringList& values)
     return (u'{' + quoted.join(u',') + u'}').toUtf8();
 }
 
-void seed(PgConnection& db, const QString& companyId, int count)
+void seed(const FieldEncryption& encryption, PgConnection& db, const QString& companyId, int count)
 {
-    const QStringList customers = envelopes("customer_name", {u"Acme Logistics"_qs, u"Balkan Cargo"_qs, u"Danube Freight"_qs,
+    const QStringList customers = envelopes(encryption, "customer_name", {u"Acme Logistics"_qs, u"Balkan Cargo"_qs, u"Danube Freight"_qs,
         u"Rila Transport"_qs, u"Pirin Trade"_qs, u"Black Sea Shipping"_qs});
-    const QStringList plates = envelopes("truck_plate_number", {u"CB 1234 AB"_qs, u"CA 7777 KX"_qs, u"PB 4321 TT"_qs,
+    const QStringList plates = envelopes(encryption, "truck_plate_number", {u"CB 1234 AB"_qs, u"CA 7777 KX"_qs, u"PB 4321 TT"_qs,
         u"B 1010 HH"_qs, u"E 5555 MM"_qs});
-    const QStringList prices = envelopes("supplier_price", {u"1200.0"_qs, u"850.5"_qs, u"2400.0"_qs, u"640.0"_qs});
-    const QStringList infos = envelopes("additionalInfo", {u"Keep dry"_qs, u"Fragile"_qs, u"ADR class 3"_qs});
+    const QStringList prices = envelopes(encryption, "supplier_price", {u"1200.0"_qs, u"850.5"_qs, u"2400.0"_qs, u"640.0"_qs});
+    const QStringList infos = envelopes(encryption, "additionalInfo", {u"Keep dry"_qs, u"Fragile"_qs, u"ADR class 3"_qs});
     PgParams p;
     const QByteArray company = p.add(companyId);
     const QByteArray n = p.add(QByteArray::number(count));
@@ -198,13 +200,16 @@ int main(int argc, char** argv)
     ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey()),
                                   SystemClock::instance()),
         SystemClock::instance());
-    Account other = signIn(hooks, *backend, monitor, u"Other Transport"_qs);
-    Account a = signIn(hooks, *backend, monitor, u"Bench Transport"_qs);
+    // One key holder, as in the application: the account signed in last holds it.
+    EncryptionService service;
+    FieldEncryption encryption(service);
+    Account other = signIn(hooks, *backend, monitor, service, u"Other Transport"_qs);
+    Account a = signIn(hooks, *backend, monitor, service, u"Bench Transport"_qs);
     {
         auto db = backend->superuser();
         std::printf("seeding 100,000 + 10,000 work orders: %.0f ms\n", ms([&] {
-            seed(*db, a.companyId, 100000);
-            seed(*db, other.companyId, 10000);
+            seed(encryption, *db, a.companyId, 100000);
+            seed(encryption, *db, other.companyId, 10000);
             settle(*db);
         }));
     }
@@ -223,9 +228,9 @@ int main(int argc, char** argv)
         if (!wanted(title))
             return;
         std::vector<double> times;
-        TripsRepository shared(*a.client, SystemClock::instance());
+        TripsRepository shared(*a.client, encryption, SystemClock::instance());
         for (int r = 0; r < rounds; ++r) {
-            TripsRepository own(*a.client, SystemClock::instance());
+            TripsRepository own(*a.client, encryption, SystemClock::instance());
             times.push_back(ms([&] { work(fresh ? own : shared); }));
         }
         std::printf("%-58s median %7.1f ms  best %7.1f ms\n", title, median(times), *std::min_element(times.begin(), times.end()));
@@ -259,7 +264,7 @@ int main(int argc, char** argv)
         timedRepo(title, [&](TripsRepository& r) { testing::runTask(r.fetchTripPageFromTable(0, 50, QString::fromLatin1(column), ascending)); });
     }
     // The last offset as the list reads it, knowing the total from the count: from the far end.
-    const qint64 total = testing::runTask(TripsRepository(*a.client, SystemClock::instance()).countTrips());
+    const qint64 total = testing::runTask(TripsRepository(*a.client, encryption, SystemClock::instance()).countTrips());
     for (const auto& [title, column, ascending] : {std::tuple{"page of 50, last offset, by created time", "created_at", false},
              std::tuple{"page of 50, last offset, by number", "trip_number", true}}) {
         timedRepo(title, [&](TripsRepository& r) {
@@ -271,7 +276,7 @@ int main(int argc, char** argv)
     for (const auto& [title, column, ascending] : {std::tuple{"page of 50 after a cursor at 99,900, by created time", "created_at", false},
              std::tuple{"page of 50 after a cursor at 99,900, by number", "trip_number", true}}) {
         TripTablePageRequest before{.offset = 99850, .limit = 50, .column = QString::fromLatin1(column), .ascending = ascending, .after = std::nullopt, .total = total};
-        const QList<Trip> previous = testing::runTask(TripsRepository(*a.client, SystemClock::instance()).fetchTripPage(before));
+        const QList<Trip> previous = testing::runTask(TripsRepository(*a.client, encryption, SystemClock::instance()).fetchTripPage(before));
         timedRepo(title, [&](TripsRepository& r) {
             TripTablePageRequest request{.offset = 99900, .limit = 50, .column = QString::fromLatin1(column), .ascending = ascending,
                 .after = tripTablePageCursor(previous.last(), QString::fromLatin1(column)), .total = std::nullopt};
@@ -333,7 +338,7 @@ int main(int argc, char** argv)
         [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(loadingRange)); });
     QList<TripTableRow> rows;
     if (all.isEmpty() && wanted("evaluateWorkOrderRows"))
-        all = testing::runTask(TripsRepository(*a.client, SystemClock::instance()).fetchTrips(), kLongRead);
+        all = testing::runTask(TripsRepository(*a.client, encryption, SystemClock::instance()).fetchTrips(), kLongRead);
     for (const Trip& t : all)
         rows.append(TripTableRow::fromTrip(std::nullopt, t));
     std::vector<double> evaluations;
@@ -352,7 +357,7 @@ int main(int argc, char** argv)
     std::printf("%-58s median %7.1f ms\n", "evaluateWorkOrderRows over 100,000 rows (search)", median(evaluations));
     }
 
-    TripsRepository writer(*a.client, SystemClock::instance());
+    TripsRepository writer(*a.client, encryption, SystemClock::instance());
     TripSaveValues values;
     TripActivity load;
     load.type = TripActivityType::loading;

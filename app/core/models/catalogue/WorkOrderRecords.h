@@ -298,7 +298,7 @@ struct Trip {
     static constexpr std::array jsonDefaultedFields{std::string_view("isForwarder"), std::string_view("status"),
         std::string_view("tags"), std::string_view("assignedUsers")};
     static Trip jsonDefaults() { return Trip{.status = QStringLiteral("active")}; }
-    // The envelope columns read and write through the ciphertext cache (see EncryptedJsonForms.h).
+    // The encrypted columns, read leniently from decrypted rows (see EncryptedJsonForms.h).
     template <typename Self = Trip>
     static constexpr auto jsonFields()
     {

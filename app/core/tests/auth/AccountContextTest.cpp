@@ -29,7 +29,6 @@ protected:
     void SetUp() override
     {
         seed.clearFaults();
-        EncryptionService::instance().clear();
     }
 
     // A signed-in user; with a company, as its member with a profile naming it.
@@ -190,9 +189,9 @@ TEST_F(AccountContextTest, GuardsNoticeAnAccountOrKeyChange)
     const QString userId = signIn(*client);
     AccountScope repositoryScope(*client);
     repositoryScope.assertSameAccount();
-    auto& service = EncryptionService::instance();
+    EncryptionService service;
     service.initialize(QByteArray(32, 'k'), u"company"_qs, userId);
-    const CompanySessionScope scope = CompanySessionScope::capture(*client);
+    const CompanySessionScope scope = CompanySessionScope::capture(*client, service);
     EXPECT_TRUE(scope.isCurrent());
     service.initialize(QByteArray(32, 'k'), u"company"_qs, userId);
     EXPECT_THROW(scope.ensureCurrent(), SessionScopeChangedError);
@@ -204,7 +203,7 @@ TEST_F(AccountContextTest, GuardsNoticeAnAccountOrKeyChange)
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), u"Account changed"_qs);
     }
-    EXPECT_FALSE(CompanySessionScope::capture(*client).userId());
+    EXPECT_FALSE(CompanySessionScope::capture(*client, service).userId());
 }
 
 TEST_F(AccountContextTest, InvitationIsFoundOnlyByTheInvitedAddress)

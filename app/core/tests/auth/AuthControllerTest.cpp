@@ -62,7 +62,8 @@ protected:
     // A controller over a fresh client, its first evaluation done.
     AuthController& makeController(PasswordRecoveryListener* listener = nullptr)
     {
-        controller = std::make_unique<AuthController>(repository, listener ? listener->intent() : ownIntent, listener);
+        controller = std::make_unique<AuthController>(repository, listener ? listener->intent() : ownIntent, encryption,
+            listener);
         QObject::connect(controller.get(), &AuthController::stateChanged,
             [this](const AuthenticationState&, const AuthenticationState& next) { seen.push_back(next); });
         EXPECT_TRUE(waitUntil([&] { return !std::holds_alternative<AuthenticationStateInitial>(controller->state()); }));
@@ -77,6 +78,7 @@ protected:
 
     testing::AccountSeed seed;
     AuthRecoveryIntent ownIntent;
+    EncryptionService encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     AccountRepository repository{*client, nullptr};
     std::unique_ptr<AuthController> controller;
@@ -236,7 +238,7 @@ TEST_F(AuthControllerTest, StoppedOrHungBackendEndsTheSignInAsServiceUnavailable
         buildBackendHttpClient(nullptr));
     AccountRepository stoppedRepository(stopped, nullptr);
     AuthRecoveryIntent stoppedIntent;
-    AuthController down(stoppedRepository, stoppedIntent, nullptr);
+    AuthController down(stoppedRepository, stoppedIntent, encryption, nullptr);
     runTask(down.signIn(u"ana@firm.bg"_qs, kTestPassword));
     EXPECT_EQ(errorMessage(down.state()), authErrorCanonicalMessage(AuthErrorCategory::serviceUnavailable))
         << records::textForm(down.state()).toStdString();
@@ -247,7 +249,7 @@ TEST_F(AuthControllerTest, StoppedOrHungBackendEndsTheSignInAsServiceUnavailable
     auto hungClient = testing::newBackendClient(buildBackendHttpClient(nullptr, options));
     AccountRepository hungRepository(*hungClient, nullptr);
     AuthRecoveryIntent hungIntent;
-    AuthController hung(hungRepository, hungIntent, nullptr);
+    AuthController hung(hungRepository, hungIntent, encryption, nullptr);
     ASSERT_TRUE(waitUntil([&] { return isUnauthenticated(hung.state()); }));
     seed.fault({{"kind", "delay"}, {"method", "POST"}, {"path", "/auth/v1/token"}, {"delay_ms", 20000}});
     // The deadline is due once the request is on its way; the page stays loading until then.
@@ -301,12 +303,14 @@ TEST_F(AuthControllerTest, SignOutEndsSignedOutAndDropsTheKey)
     AuthController& auth = makeController();
     runTask(auth.signIn(email, kTestPassword));
     ASSERT_TRUE(isAuthenticated(waitForSettled()));
-    EncryptionService::instance().initialize(QByteArray(32, 'k'), u"c"_qs, *authenticatedUserId(auth.state()));
+    encryption.initialize(QByteArray(32, 'k'), u"c"_qs, *authenticatedUserId(auth.state()));
+    encryption.cache().remember(u"plain"_qs, u"{envelope}"_qs);
 
     runTask(auth.signOut());
     EXPECT_TRUE(isUnauthenticated(auth.state()));
     EXPECT_FALSE(client->auth().currentSession());
-    EXPECT_FALSE(EncryptionService::instance().hasKey());
+    EXPECT_FALSE(encryption.hasKey());
+    EXPECT_EQ(encryption.cache().size(), 0u);
 }
 
 TEST_F(AuthControllerTest, RecoveryLinkIsExchangedOnceAndHoldsTheUserInRecovery)

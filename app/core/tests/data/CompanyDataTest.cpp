@@ -11,12 +11,10 @@
 #include "core/data/AdvancesGate.h"
 #include "core/data/CustomerAccessScope.h"
 #include "core/data/HomeDashboardProviders.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
-#include "core/encryption/EncryptionService.h"
-#include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
@@ -36,11 +34,9 @@ protected:
     void SetUp() override
     {
         seed.clearFaults();
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Data Transport"_qs);
         userId = signIn(*client, companyId, u"owner"_qs);
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
     }
     void TearDown() override { seed.clearFaults(); }
@@ -59,16 +55,17 @@ protected:
     Json insert(const QString& table, Json row, const EncryptedFieldSchema* schema = nullptr)
     {
         if (schema)
-            row = FieldEncryption::encryptFieldsNow(std::move(row), schema->topLevelFields());
+            row = encryption.fields.encryptFieldsNow(std::move(row), schema->topLevelFields());
         const Json written = runTask(client->from(table).insert(std::move(row)).select(u"*"_qs).single().execute());
         return written;
     }
 
-    // The application's container and the signed-in user's account in it.
+    // The application's container and the signed-in user's account in it, with the test's key.
     ProviderContainer& openAccount()
     {
         std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(*client));
+        list.push_back(encryption.override());
         list.push_back(overrideCustomersRepository());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         app = std::make_unique<ProviderContainer>(std::move(list));
@@ -78,6 +75,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     std::shared_ptr<testing::CountingHttpClient> http =
         std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr));
     std::unique_ptr<BackendClient> client = testing::newBackendClient(http);
@@ -149,7 +147,7 @@ TEST_F(CompanyDataTest, CustomersComeInPagesOfAThousandOfTheScopesCompany)
               "select $1::uuid, 'Customer ' || lpad(i::text, 4, '0'), '' from generate_series(1, 1001) as i"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     http->urls.clear();
-    CustomersRepository repository(*client);
+    CustomersRepository repository(*client, encryption.fields);
     const QList<Customer> customers = runTask(repository.loadCustomers());
     ASSERT_EQ(customers.size(), 1001);
     EXPECT_EQ(customers.front().name, u"Customer 1001"_qs);
@@ -308,13 +306,13 @@ TEST_F(CompanyDataTest, GpsFoldersFollowTheStorageScope)
 TEST_F(CompanyDataTest, DriverAdvancesWithTheirEncryptedNotes)
 {
     const Json worker = insert(u"workers"_qs, {{"name", "Advance Driver"}});
-    const QString note = EncryptionService::instance().encryptNow(u"For the Plovdiv trip"_qs);
+    const QString note = encryption.service.encryptNow(u"For the Plovdiv trip"_qs);
     seed.exec(u"update public.company_settings set driver_advances_enabled = true where company_id = $1"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     seed.exec(u"insert into public.driver_advances (company_id, worker_id, issued_on, amount_cents, note) "
               "values ($1, $2, '2025-03-07', 125000, $3)"_qs,
         nlohmann::json::array({companyId.toStdString(), worker["id"], note.toStdString()}));
-    EncryptionService::instance().clear();
+    encryption.service.clear();
 
     ProviderContainer& container = openAccount();
     const AdvanceWorkspace workspace = runTask(readFuture(container, advanceWorkspaceProvider));
@@ -325,7 +323,7 @@ TEST_F(CompanyDataTest, DriverAdvancesWithTheirEncryptedNotes)
 
     auto driver = testing::newBackendClient();
     signIn(*driver, companyId, u"driver"_qs);
-    EXPECT_THROW(runTask(AdvancesRepository(*driver).loadWorkspace()), BackendException);
+    EXPECT_THROW(runTask(AdvancesRepository(*driver, encryption.fields).loadWorkspace()), BackendException);
 }
 
 TEST_F(CompanyDataTest, CustomerAccessScopeNoticesAccountAndKeyChanges)
@@ -339,20 +337,21 @@ TEST_F(CompanyDataTest, CustomerAccessScopeNoticesAccountAndKeyChanges)
         return {};
     };
     const QString changed = u"Customer access account changed. Please retry."_qs;
-    const CustomerAccessScope withKey = CustomerAccessScope::capture(*client);
+    EncryptionService& service = encryption.service;
+    const CustomerAccessScope withKey = CustomerAccessScope::capture(*client, service);
     EXPECT_EQ(withKey.companyId(), companyId);
     withKey.verifyUnchanged();
     withKey.ensureSameCompany(std::nullopt);
     withKey.ensureSameCompany(companyId);
     EXPECT_EQ(failure([&] { withKey.ensureSameCompany(u"another"_qs); }), u"Customer belongs to another company"_qs);
 
-    const QByteArray key = *EncryptionService::instance().copyKeyBytes();
-    EncryptionService::instance().clear();
+    const QByteArray key = *service.copyKeyBytes();
+    service.clear();
     EXPECT_EQ(failure([&] { withKey.verifyUnchanged(); }), changed);
 
     // No key at capture, the user's key loaded since: only a check that asks for the key passes.
-    const CustomerAccessScope withoutKey = CustomerAccessScope::capture(*client);
-    EncryptionService::instance().initialize(key, companyId, userId);
+    const CustomerAccessScope withoutKey = CustomerAccessScope::capture(*client, service);
+    service.initialize(key, companyId, userId);
     withoutKey.verifyUnchanged(true);
     EXPECT_EQ(failure([&] { withoutKey.verifyUnchanged(); }), changed);
 
@@ -388,10 +387,12 @@ TEST_F(CompanyDataTest, AnotherCompanysUserFindsNothingOfTheFirstInTheContainer)
         {"iban", "BG80BNBG96611020345678"}}, &customerEncryptedFieldSchema());
     const QByteArray ibanEnvelope = QByteArray::fromStdString(customer["iban"].get<std::string>());
 
-    // The application's container with an account session, as the start-up builds them.
+    // The application's container with an account session, as the start-up builds them: with a
+    // key holder of its own.
     std::vector<ProviderOverride> list{overrideBackendClient(*client), overrideCustomersRepository(),
         localPreferenceStoreProvider.overrideWithValue(preferences.factory())};
     ProviderContainer application(std::move(list));
+    EncryptionService& held = application.read(encryptionServiceProvider);
     AccountSession session(application, [](ProviderContainer& account) {
         std::vector<std::unique_ptr<ProviderSubscription>> held;
         held.push_back(account.listen(encryptionWarmUpProvider));
@@ -406,8 +407,8 @@ TEST_F(CompanyDataTest, AnotherCompanysUserFindsNothingOfTheFirstInTheContainer)
     ASSERT_EQ(firstTrucks->trucks().size(), 1);
     ASSERT_TRUE(waitUntil([&] { return first->read(customersListProvider).hasValue(); }));
     ASSERT_EQ(first->read(customersListProvider).value().size(), 1);
-    ASSERT_TRUE(CiphertextCache::instance().plaintextForUtf8(ibanEnvelope)) << "the first company's data is cached";
-    ASSERT_TRUE(EncryptionService::instance().holdsKeyFor(companyId, userId));
+    ASSERT_TRUE(held.cache().plaintextForUtf8(ibanEnvelope)) << "the first company's data is cached";
+    ASSERT_TRUE(held.holdsKeyFor(companyId, userId));
 
     // A user of another company signs in on the same client.
     runTask(client->auth().signOut());
@@ -417,9 +418,9 @@ TEST_F(CompanyDataTest, AnotherCompanysUserFindsNothingOfTheFirstInTheContainer)
     insert(u"trucks"_qs, {{"plate_number", "PB 6000 BB"}, {"vehicle_type", "truck"}});
     ASSERT_TRUE(waitUntil([&] { return session.userId() == secondUser; }));
     EXPECT_TRUE(firstTrucks.isNull()) << "the first account's notifier ended with its container";
-    EXPECT_FALSE(CiphertextCache::instance().plaintextForUtf8(ibanEnvelope));
-    EXPECT_FALSE(EncryptionService::instance().holdsKeyFor(companyId, userId));
-    EXPECT_NE(EncryptionService::instance().companyId(), companyId);
+    EXPECT_FALSE(held.cache().plaintextForUtf8(ibanEnvelope));
+    EXPECT_FALSE(held.holdsKeyFor(companyId, userId));
+    EXPECT_NE(held.companyId(), companyId);
     EXPECT_THROW(application.read(trucksNotifierProvider), std::logic_error) << "no account data in the application";
 
     ProviderContainer* second = session.container();
@@ -430,7 +431,7 @@ TEST_F(CompanyDataTest, AnotherCompanysUserFindsNothingOfTheFirstInTheContainer)
     EXPECT_EQ(trucks.trucks()[0].plateNumber, u"PB 6000 BB"_qs);
     ASSERT_TRUE(waitUntil([&] { return second->read(customersListProvider).hasValue(); }));
     EXPECT_TRUE(second->read(customersListProvider).value().isEmpty());
-    EXPECT_FALSE(EncryptionService::instance().holdsKeyFor(companyId, userId));
+    EXPECT_FALSE(held.holdsKeyFor(companyId, userId));
     // The second account's start-up reads (its company, then its key) may still be in flight when
     // the fixture ends the client: they end with it.
 }

@@ -8,12 +8,11 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/data/FleetLiveLists.h"
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
-#include "core/encryption/EncryptionService.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
@@ -30,11 +29,9 @@ class FleetDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EncryptionService::instance().clear();
-        CiphertextCache::instance().clear();
         companyId = seed.createCompany(u"Fleet Transport"_qs);
         userId = signIn(*client, companyId);
-        CompanyKeyLoader loader(*client);
+        CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
     }
 
@@ -74,6 +71,7 @@ protected:
     {
         std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(*client));
+        list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
         app = std::make_unique<ProviderContainer>(std::move(list));
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
@@ -82,10 +80,11 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::TestEncryption encryption;
     std::shared_ptr<testing::CountingHttpClient> http =
         std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr));
     std::unique_ptr<BackendClient> client = testing::newBackendClient(http);
-    TrucksRepository repository{*client};
+    TrucksRepository repository{*client, encryption.fields};
     testing::MemoryPreferenceStore preferences;
     QString companyId;
     QString userId;

@@ -13,8 +13,8 @@ namespace {
 
 class CiphertextCacheTest : public ::testing::Test {
 protected:
-    quorvane::testing::KeyHolderReset reset;
-    CiphertextCache& cache = CiphertextCache::instance();
+    EncryptionService service;
+    CiphertextCache& cache = service.cache();
 };
 
 TEST_F(CiphertextCacheTest, AnswersInBothDirections)
@@ -67,9 +67,9 @@ TEST_F(CiphertextCacheTest, AHitKeepsAnEntryFromEviction)
 
 TEST_F(CiphertextCacheTest, EmptiedWhenTheKeyEpochChanges)
 {
-    EncryptionService::instance().initialize(testKey(), u"c"_qs, u"u"_qs);
+    service.initialize(testKey(), u"c"_qs, u"u"_qs);
     cache.remember(u"plain"_qs, u"{env}"_qs);
-    EncryptionService::instance().clear();
+    service.clear();
     EXPECT_EQ(cache.plaintextFor(u"{env}"_qs), std::nullopt);
     EXPECT_EQ(cache.ciphertextFor(u"plain"_qs), std::nullopt);
 }

@@ -53,7 +53,7 @@ protected:
 
     bool loadKey(Member& m)
     {
-        CompanyKeyLoader loader(*m.client);
+        CompanyKeyLoader loader(*m.client, service);
         return runTask(ensureCompanyKeyLoaded(loader));
     }
 
@@ -69,9 +69,9 @@ protected:
             nlohmann::json::array({m.userId.toStdString()}));
     }
 
-    quorvane::testing::KeyHolderReset reset;
     quorvane::testing::AccountSeed seed;
-    EncryptionService& service = EncryptionService::instance();
+    EncryptionService service;
+    FieldEncryption fields{service};
 };
 
 TEST_F(CompanyKeyLoaderTest, FirstMemberCreatesTheKeyAndASecondMemberUnwrapsIt)
@@ -92,7 +92,7 @@ TEST_F(CompanyKeyLoaderTest, FirstMemberCreatesTheKeyAndASecondMemberUnwrapsIt)
     // The owner writes a worker with its sensitive fields encrypted.
     const Json worker{{"name", "Georgi Ivanov"}, {"phone", "+359 888 123 456"}, {"email", "georgi@example.bg"},
         {"job_title", "Driver"}};
-    const Json encrypted = runTask(FieldEncryption::encryptRecordFields(worker,
+    const Json encrypted = runTask(fields.encryptRecordFields(worker,
         workerEncryptedFieldSchema().topLevelFields(), {}, owner.client.get()));
     runTask(owner.client->from(u"workers"_qs).insert(encrypted).execute());
     const auto stored = seed.rows(u"select name, phone, email, job_title from public.workers where company_id = $1"_qs,
@@ -104,7 +104,6 @@ TEST_F(CompanyKeyLoaderTest, FirstMemberCreatesTheKeyAndASecondMemberUnwrapsIt)
 
     // Another member, on another machine, gets the same key from the distribution copy.
     service.clear();
-    CiphertextCache::instance().clear();
     Member driver = member(companyId, u"member"_qs);
     ASSERT_FALSE(userCopy(driver));
     ASSERT_TRUE(loadKey(driver));
@@ -115,7 +114,7 @@ TEST_F(CompanyKeyLoaderTest, FirstMemberCreatesTheKeyAndASecondMemberUnwrapsIt)
 
     const Json rows2 = runTask(driver.client->from(u"workers"_qs).select(u"*"_qs).execute());
     ASSERT_EQ(rows2.size(), 1u);
-    const Json readBack = runTask(FieldEncryption::decryptRecordFields(rows2[0], workerEncryptedFieldSchema()));
+    const Json readBack = runTask(fields.decryptRecordFields(rows2[0], workerEncryptedFieldSchema()));
     EXPECT_EQ(readBack["phone"], "+359 888 123 456");
     EXPECT_EQ(readBack["email"], "georgi@example.bg");
     EXPECT_EQ(readBack["job_title"], "Driver");
@@ -173,7 +172,7 @@ TEST_F(CompanyKeyLoaderTest, TheMembersCopyStaysReadableAfterATokenRefresh)
     // The distribution copy is out of reach: only the member's own copy can give the key.
     seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/company_encryption_keys"}, {"code", "42501"},
         {"times", -1}});
-    CompanyKeyStore store(*owner.client);
+    CompanyKeyStore store(*owner.client, service);
     const auto loaded = runTask(store.loadUserCopy(owner.client->auth().currentSession()->accessToken, companyId, owner.userId));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, key);
@@ -211,8 +210,8 @@ TEST_F(CompanyKeyLoaderTest, ConcurrentFirstReadsShareOneLoad)
     const QString companyId = seed.createCompany(u"Shared Load Transport"_qs);
     auto counting = std::make_shared<CountingHttpClient>(buildBackendHttpClient(nullptr));
     Member owner = member(companyId, u"owner"_qs, counting);
-    CompanyKeyLoader first(*owner.client);
-    CompanyKeyLoader second(*owner.client);
+    CompanyKeyLoader first(*owner.client, service);
+    CompanyKeyLoader second(*owner.client, service);
     auto a = ensureCompanyKeyLoaded(first);
     auto b = ensureCompanyKeyLoaded(second);
     EXPECT_TRUE(runTask(std::move(a)));
@@ -227,7 +226,7 @@ TEST_F(CompanyKeyLoaderTest, SigningOutWhileTheLoadWaitsInstallsNothing)
     const QString companyId = seed.createCompany(u"Sign Out Transport"_qs);
     Member owner = member(companyId, u"owner"_qs);
     seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/profiles"}, {"delay_ms", 300}});
-    CompanyKeyLoader loader(*owner.client);
+    CompanyKeyLoader loader(*owner.client, service);
     auto load = ensureCompanyKeyLoaded(loader);
     runTask(owner.client->auth().signOut());
     EXPECT_FALSE(runTask(std::move(load)));
@@ -240,7 +239,7 @@ TEST_F(CompanyKeyLoaderTest, GuardsFailWithTheirMessagesWithoutACompany)
     seed.createUser(email, kTestPassword);
     auto client = testing::newBackendClient();
     runTask(client->auth().signInWithPassword(email, kTestPassword));
-    CompanyKeyLoader loader(*client);
+    CompanyKeyLoader loader(*client, service);
     try {
         runTask(ensureTruckEncryptionReady(loader));
         FAIL() << "no failure";
@@ -249,7 +248,7 @@ TEST_F(CompanyKeyLoaderTest, GuardsFailWithTheirMessagesWithoutACompany)
     }
     runTask(ensureFinanceEncryptionReady(loader));
     AccountScope scope(*client);
-    EXPECT_THROW(runTask(ensureInvoiceEncryptionReady(scope)), StateError);
+    EXPECT_THROW(runTask(ensureInvoiceEncryptionReady(scope, service)), StateError);
 }
 
 TEST_F(CompanyKeyLoaderTest, NamedFieldsAreDecryptedOnlyForTheSameAccount)
@@ -260,13 +259,13 @@ TEST_F(CompanyKeyLoaderTest, NamedFieldsAreDecryptedOnlyForTheSameAccount)
     const QString envelope = service.encryptNow(u"billing@client.bg"_qs);
     const Json row{{"recipient_email", envelope.toStdString()}, {"email_subject", "plain"}, {"email_body", nullptr}};
     AccountScope scope(*owner.client);
-    const Json decrypted = runTask(FieldEncryption::decryptNamedFields(scope, row, recurringInvoiceEmailFields()));
+    const Json decrypted = runTask(fields.decryptNamedFields(scope, row, recurringInvoiceEmailFields()));
     EXPECT_EQ(decrypted["recipient_email"], "billing@client.bg");
     EXPECT_EQ(decrypted["email_subject"], "plain");
     EXPECT_TRUE(decrypted["email_body"].is_null());
 
     runTask(owner.client->auth().signOut());
-    EXPECT_THROW(runTask(FieldEncryption::decryptNamedFields(scope, row, recurringInvoiceEmailFields())), StateError);
+    EXPECT_THROW(runTask(fields.decryptNamedFields(scope, row, recurringInvoiceEmailFields())), StateError);
 }
 
 } // namespace

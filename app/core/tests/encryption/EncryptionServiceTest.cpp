@@ -18,8 +18,7 @@ namespace {
 
 class EncryptionServiceTest : public ::testing::Test {
 protected:
-    quorvane::testing::KeyHolderReset reset;
-    EncryptionService& service = EncryptionService::instance();
+    EncryptionService service;
 
     void install(char fill = 0x11) { service.initialize(testKey(fill), u"company-a"_qs, u"user-a"_qs); }
 

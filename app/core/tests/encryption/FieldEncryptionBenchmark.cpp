@@ -2,7 +2,6 @@
 // encrypted into envelopes and decrypted back, against AES-256-GCM of the same bytes through
 // OpenSSL with one context per key (nonce, encrypt, tag; decrypt, verify).
 
-#include "core/encryption/CiphertextCache.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 
@@ -78,9 +77,22 @@ const std::vector<QByteArray>& plainFields()
     return fields;
 }
 
+// The key holder and record encryption every benchmark works with.
+EncryptionService& service()
+{
+    static EncryptionService holder;
+    return holder;
+}
+
+const FieldEncryption& fields()
+{
+    static const FieldEncryption encryption(service());
+    return encryption;
+}
+
 void installKey()
 {
-    EncryptionService::instance().initialize(kKey, QStringLiteral("company"), QStringLiteral("user"));
+    service().initialize(kKey, QStringLiteral("company"), QStringLiteral("user"));
 }
 
 std::vector<Json> encryptAll()
@@ -91,7 +103,7 @@ std::vector<Json> encryptAll()
     std::vector<Json> out;
     out.reserve(kRows);
     for (const Json& row : plainRows())
-        out.push_back(FieldEncryption::encryptFieldsNow(row, columns, nested));
+        out.push_back(fields().encryptFieldsNow(row, columns, nested));
     return out;
 }
 
@@ -103,7 +115,7 @@ void BM_RecordLayerEncrypt(benchmark::State& state)
     const auto nested = schema.nestedColumns();
     for (auto _ : state) {
         for (const Json& row : plainRows())
-            benchmark::DoNotOptimize(FieldEncryption::encryptFieldsNow(row, columns, nested));
+            benchmark::DoNotOptimize(fields().encryptFieldsNow(row, columns, nested));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -112,7 +124,7 @@ void BM_RecordLayerEncrypt(benchmark::State& state)
 QCoro::Task<> encryptRowsAsync(const std::vector<Json>& rows, EncryptedColumns columns, NestedEncryptedColumns nested)
 {
     for (const Json& row : rows)
-        benchmark::DoNotOptimize(co_await FieldEncryption::encryptRecordFields(row, columns, nested));
+        benchmark::DoNotOptimize(co_await fields().encryptRecordFields(row, columns, nested));
 }
 
 void BM_RecordLayerEncryptAsync(benchmark::State& state)
@@ -135,11 +147,11 @@ void BM_RecordLayerDecrypt(benchmark::State& state)
     for (auto _ : state) {
         // Rows arrive parsed from the wire and are decrypted in place; the copies stand for that.
         state.PauseTiming();
-        CiphertextCache::instance().clear();
+        service().cache().clear();
         std::vector<Json> rows = encrypted;
         state.ResumeTiming();
         for (Json& row : rows)
-            benchmark::DoNotOptimize(FieldEncryption::decryptRecordFieldsNow(std::move(row), schema));
+            benchmark::DoNotOptimize(fields().decryptRecordFieldsNow(std::move(row), schema));
         state.PauseTiming();
         rows.clear();
         state.ResumeTiming();
@@ -156,13 +168,13 @@ void BM_RecordLayerDecryptRepeated(benchmark::State& state)
     const std::vector<Json> encrypted(all.end() - 200, all.end());
     const auto& schema = tripEncryptedFieldSchema();
     for (const Json& row : encrypted)
-        benchmark::DoNotOptimize(FieldEncryption::decryptRecordFieldsNow(row, schema));
+        benchmark::DoNotOptimize(fields().decryptRecordFieldsNow(row, schema));
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<Json> rows = encrypted;
         state.ResumeTiming();
         for (Json& row : rows)
-            benchmark::DoNotOptimize(FieldEncryption::decryptRecordFieldsNow(std::move(row), schema));
+            benchmark::DoNotOptimize(fields().decryptRecordFieldsNow(std::move(row), schema));
     }
     state.SetItemsProcessed(state.iterations() * qint64(encrypted.size()));
 }

@@ -16,28 +16,28 @@ namespace {
 
 class FieldEncryptionTest : public ::testing::Test {
 protected:
-    quorvane::testing::KeyHolderReset reset;
-    EncryptionService& service = EncryptionService::instance();
+    EncryptionService service;
+    FieldEncryption fields{service};
 
     void install() { service.initialize(testKey(), u"company"_qs, u"user"_qs); }
     QString plaintextOf(const Json& value) { return service.decryptNow(QString::fromStdString(value.get<std::string>())); }
     Json encrypt(const Json& row, const EncryptedFieldSchema& schema)
     {
-        return runTask(FieldEncryption::encryptRecordFields(row, schema.topLevelFields(), schema.nestedColumns()));
+        return runTask(fields.encryptRecordFields(row, schema.topLevelFields(), schema.nestedColumns()));
     }
 };
 
 TEST_F(FieldEncryptionTest, RowWithoutListedValuesNeedsNoKey)
 {
     const Json row = {{"id", "w1"}, {"phone", nullptr}};
-    EXPECT_EQ(runTask(FieldEncryption::encryptRecordFields(row, workerEncryptedFieldSchema().topLevelFields())), row);
+    EXPECT_EQ(runTask(fields.encryptRecordFields(row, workerEncryptedFieldSchema().topLevelFields())), row);
 }
 
 TEST_F(FieldEncryptionTest, WithoutKeyWritingFailsAndReadingLeavesEnvelopes)
 {
     const Json row = {{"id", "w1"}, {"phone", "+359 888"}};
     try {
-        runTask(FieldEncryption::encryptRecordFields(row, workerEncryptedFieldSchema().topLevelFields()));
+        runTask(fields.encryptRecordFields(row, workerEncryptedFieldSchema().topLevelFields()));
         FAIL() << "no failure";
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), u"Encryption is not ready. Please retry the save."_qs);
@@ -45,7 +45,7 @@ TEST_F(FieldEncryptionTest, WithoutKeyWritingFailsAndReadingLeavesEnvelopes)
     install();
     const Json encrypted = encrypt(row, workerEncryptedFieldSchema());
     service.clear();
-    EXPECT_EQ(runTask(FieldEncryption::decryptRecordFields(encrypted, workerEncryptedFieldSchema())), encrypted);
+    EXPECT_EQ(runTask(fields.decryptRecordFields(encrypted, workerEncryptedFieldSchema())), encrypted);
 }
 
 TEST_F(FieldEncryptionTest, TripRowRoundTripsWithNumbersAndNestedGoods)
@@ -63,8 +63,8 @@ TEST_F(FieldEncryptionTest, TripRowRoundTripsWithNumbersAndNestedGoods)
     EXPECT_EQ(encrypted["goods"][2], row["goods"][2]);
     EXPECT_TRUE(encrypted["goods"][3].is_null());
 
-    CiphertextCache::instance().clear();
-    const Json decrypted = runTask(FieldEncryption::decryptRecordFields(encrypted, tripEncryptedFieldSchema()));
+    service.cache().clear();
+    const Json decrypted = runTask(fields.decryptRecordFields(encrypted, tripEncryptedFieldSchema()));
     EXPECT_EQ(decrypted["customer_name"], "Acme");
     EXPECT_TRUE(decrypted["client_price"].is_number_float());
     EXPECT_EQ(decrypted["client_price"].get<double>(), 1500.0);
@@ -80,7 +80,7 @@ TEST_F(FieldEncryptionTest, NumberColumnsReadPlainTextsAndUnparsablePlaintextsAs
     install();
     const Json row = {{"client_price", "12.5"}, {"supplier_price", "n/a"},
         {"forwarder_profit", service.encryptNow(u"not a number"_qs).toStdString()}};
-    const Json decrypted = runTask(FieldEncryption::decryptRecordFields(row, tripEncryptedFieldSchema()));
+    const Json decrypted = runTask(fields.decryptRecordFields(row, tripEncryptedFieldSchema()));
     EXPECT_EQ(decrypted["client_price"].get<double>(), 12.5);
     EXPECT_EQ(decrypted["supplier_price"].get<double>(), 0.0);
     EXPECT_EQ(decrypted["forwarder_profit"].get<double>(), 0.0);
@@ -99,7 +99,7 @@ TEST_F(FieldEncryptionTest, NumberColumnsReadAsTheirTextReadsThemPlainOrEncrypte
         const std::optional<double> expected = parseRealText(text);
         for (const bool encrypted : {false, true}) {
             const std::string stored = (encrypted ? service.encryptNow(text) : text).toStdString();
-            const Json decrypted = runTask(FieldEncryption::decryptRecordFields(Json{{"client_price", stored}},
+            const Json decrypted = runTask(fields.decryptRecordFields(Json{{"client_price", stored}},
                 tripEncryptedFieldSchema()));
             EXPECT_EQ(decrypted["client_price"], Json(expected.value_or(0.0))) << text.toStdString() << encrypted;
         }
@@ -120,7 +120,7 @@ TEST_F(FieldEncryptionTest, UndecryptableValuesStayWhileOthersAreDecrypted)
     }();
     const Json row = {{"phone", "{looks like json"}, {"email", foreign.toStdString()},
         {"job_title", service.encryptNow(u"Driver"_qs).toStdString()}};
-    const Json decrypted = runTask(FieldEncryption::decryptRecordFields(row, workerEncryptedFieldSchema()));
+    const Json decrypted = runTask(fields.decryptRecordFields(row, workerEncryptedFieldSchema()));
     EXPECT_EQ(decrypted["phone"], "{looks like json");
     EXPECT_EQ(decrypted["email"], row["email"]);
     EXPECT_EQ(decrypted["job_title"], "Driver");
@@ -135,30 +135,53 @@ TEST_F(FieldEncryptionTest, AnEnvelopeGivenForWritingIsEncryptedAgainFromItsPlai
     EXPECT_EQ(plaintextOf(encrypted["vin"]), u"LZ123"_qs);
 }
 
-TEST_F(FieldEncryptionTest, ConvertersTranslateThroughTheCacheOnly)
+// Records are built from decrypted rows and written through the record encryption, so their
+// converters hold plaintexts and never touch the cipher or the cache.
+TEST_F(FieldEncryptionTest, ConvertersReadDecryptedRowsAsTheyAre)
 {
     install();
-    const Json encrypted = encrypt(Json{{"email", "a@b.bg"}, {"client_price", 1500.0}},
-        EncryptedFieldSchema{{"email"}, {"client_price"}, {}, {}});
-    const Json decrypted = runTask(FieldEncryption::decryptRecordFields(encrypted, EncryptedFieldSchema{{"email"}, {"client_price"}, {}, {}}));
-
-    // A decrypted value writes back as the very envelope it came from.
-    EXPECT_EQ(EncryptedStringConverter::toJson(u"a@b.bg"_qs), encrypted["email"]);
-    EXPECT_EQ(EncryptedNumberConverter::toJson(1500.0), encrypted["client_price"]);
-    EXPECT_EQ(EncryptedStringConverter::fromJson(encrypted["email"]), u"a@b.bg"_qs);
-    EXPECT_EQ(EncryptedNumberConverter::fromJson(encrypted["client_price"]), 1500.0);
+    const EncryptedFieldSchema schema{{"email"}, {"client_price"}, {}, {}};
+    const Json encrypted = encrypt(Json{{"email", "a@b.bg"}, {"client_price", 1500.0}}, schema);
+    const Json decrypted = runTask(fields.decryptRecordFields(encrypted, schema));
+    EXPECT_EQ(EncryptedStringConverter::fromJson(decrypted["email"]), u"a@b.bg"_qs);
     EXPECT_EQ(EncryptedNumberConverter::fromJson(decrypted["client_price"]), 1500.0);
+    EXPECT_EQ(EncryptedStringConverter::toJson(u"a@b.bg"_qs), "a@b.bg");
+    EXPECT_EQ(EncryptedNumberConverter::toJson(1500.0), Json(1500.0));
 
-    // Unknown values pass through; the converters never run the cipher.
-    EXPECT_EQ(EncryptedStringConverter::toJson(u"unseen"_qs), "unseen");
-    EXPECT_EQ(EncryptedStringConverter::fromJson(Json("{\"v\":\"v1\"}")), u"{\"v\":\"v1\"}"_qs);
+    // An envelope that did not decrypt stays as stored: a text as it is, no number.
+    const std::string envelope = encrypted["email"].get<std::string>();
+    EXPECT_EQ(EncryptedStringConverter::fromJson(encrypted["email"]), QString::fromStdString(envelope));
+    EXPECT_EQ(EncryptedNumberConverter::fromJson(encrypted["client_price"]), std::nullopt);
+
     EXPECT_EQ(EncryptedStringConverter::fromJson(Json(42)), u"42"_qs);
     EXPECT_EQ(EncryptedStringConverter::fromJson(Json(nullptr)), std::nullopt);
+    EXPECT_EQ(EncryptedStringConverter::toJson(std::nullopt), Json(nullptr));
     EXPECT_EQ(EncryptedNumberConverter::fromJson(Json("7.25")), 7.25);
     EXPECT_EQ(EncryptedNumberConverter::fromJson(Json("seven")), std::nullopt);
     EXPECT_EQ(EncryptedNumberConverter::fromJson(Json(true)), std::nullopt);
     EXPECT_EQ(EncryptedNumberConverter::toJson(std::nullopt), Json(nullptr));
     EXPECT_EQ(EncryptedNumberConverter::toJson(3.5), Json(3.5));
+}
+
+// Each holder has its own key, epoch and cache: what one decrypted is not known to another, and
+// clearing one leaves the other's key and cache alone.
+TEST_F(FieldEncryptionTest, TwoHoldersKeepTheirKeysAndCachesApart)
+{
+    install();
+    EncryptionService otherService;
+    FieldEncryption other(otherService);
+    otherService.initialize(testKey(0x33), u"company-b"_qs, u"user-b"_qs);
+    const Json mine = encrypt(Json{{"phone", "+359 888"}}, workerEncryptedFieldSchema());
+    ASSERT_EQ(runTask(fields.decryptRecordFields(mine, workerEncryptedFieldSchema()))["phone"], "+359 888");
+    EXPECT_EQ(service.cache().size(), 1u);
+    EXPECT_EQ(runTask(other.decryptRecordFields(mine, workerEncryptedFieldSchema())), mine);
+    EXPECT_EQ(otherService.cache().size(), 0u);
+
+    const std::int64_t otherEpoch = otherService.keyEpoch();
+    service.clear();
+    EXPECT_EQ(service.cache().size(), 0u);
+    EXPECT_TRUE(otherService.hasKey());
+    EXPECT_EQ(otherService.keyEpoch(), otherEpoch);
 }
 
 TEST_F(FieldEncryptionTest, ValueTextsOfNumbersAndOtherValues)
