@@ -1,0 +1,194 @@
+#include "fleet/ui/WorkOrderListParts.h"
+
+#include "core/auth/AccountProviders.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+constexpr int kGap = 16;
+constexpr TextPair kSomethingWrong{"Something went wrong. Please try again.", "Възникна проблем. Моля, опитайте отново."};
+constexpr TextPair kRetry{"Retry", "Опитай отново"};
+
+void restyle(QWidget* widget, const QString& sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+} // namespace
+
+ThreePanelRow::ThreePanelRow(QWidget* first, QWidget* second, QWidget* third, QWidget* parent)
+    : QWidget(parent), m_panels{first, second, third}
+{
+    setObjectName(QStringLiteral("threePanelRow"));
+    for (QWidget* panel : m_panels)
+        panel->setParent(this);
+    arrange(false);
+}
+
+void ThreePanelRow::arrange(bool sideBySide)
+{
+    m_sideBySide = sideBySide;
+    delete m_layout;
+    if (sideBySide) {
+        m_layout = new QHBoxLayout(this);
+        m_layout->setSpacing(kGap);
+        for (QWidget* panel : m_panels) {
+            // As tall as the tallest: the row stretches every panel to its own height.
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+            m_layout->addWidget(panel, 1);
+        }
+    } else {
+        m_layout = new QVBoxLayout(this);
+        m_layout->setSpacing(kGap);
+        for (QWidget* panel : m_panels) {
+            panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+            m_layout->addWidget(panel, 0, Qt::AlignTop);
+        }
+        m_layout->addStretch(1);
+    }
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->activate();
+}
+
+void ThreePanelRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool sideBySide = event->size().width() >= sideBySideFrom;
+    if (sideBySide != m_sideBySide)
+        arrange(sideBySide);
+}
+
+ListLoadErrorCard::ListLoadErrorCard(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("listLoadErrorCard"));
+    auto* layout = new QHBoxLayout(this);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("listLoadErrorText"));
+    m_text->setWordWrap(true);
+    layout->addWidget(m_text, 1);
+    m_retry = variantButton(QStringLiteral("listLoadErrorRetry"), QString(), "text", this);
+    connect(m_retry, &QPushButton::clicked, this, &ListLoadErrorCard::retryRequested);
+    layout->addWidget(m_retry);
+    retranslate();
+}
+
+void ListLoadErrorCard::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_text->setText(strings(kSomethingWrong));
+    m_retry->setText(strings(kRetry));
+    restyle(this, QStringLiteral("quorvane--ListLoadErrorCard { border: 1px solid %1; border-radius: 12px; }")
+                      .arg(cssColor(themeOf(this).scheme.outlineVariant)));
+}
+
+void ListLoadErrorCard::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        retranslate();
+}
+
+FilterSectionHeading::FilterSectionHeading(TextPair text, QWidget* parent) : QLabel(parent), m_text(text)
+{
+    setObjectName(QStringLiteral("filterSectionHeading"));
+    QFont font = this->font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::Bold);
+    setFont(font);
+    setContentsMargins(0, 0, 0, 8);
+    setText(AppStrings::of(this)(m_text));
+}
+
+void FilterSectionHeading::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        setText(AppStrings::of(this)(m_text));
+}
+
+CompactWorkOrderCard::CompactWorkOrderCard(ProviderContainer* account, Trip trip, Flags flags, Builders builders, QWidget* parent)
+    : QFrame(parent), m_account(account), m_trip(std::make_unique<Trip>(std::move(trip))), m_flags(flags), m_builders(std::move(builders))
+{
+    setObjectName(QStringLiteral("compactWorkOrderCard"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(12, 10, 12, 10);
+    for (const Part& part : {m_builders.header, m_builders.parties, m_builders.route, m_builders.progress}) {
+        if (QWidget* built = part ? part(*this) : nullptr)
+            m_layout->addWidget(built);
+    }
+    if (m_flags.expanded) {
+        if (m_account)
+            m_companyName = m_account->listen(currentCompanyNameProvider, [this] { buildDetails(); });
+        buildDetails();
+    }
+    restyle();
+}
+
+CompactWorkOrderCard::~CompactWorkOrderCard() = default;
+
+void CompactWorkOrderCard::buildDetails()
+{
+    if (m_details) {
+        m_details->hide();
+        m_details->deleteLater();
+        m_details = nullptr;
+    }
+    if (!m_builders.details)
+        return;
+    const std::optional<QString> name = m_account ? m_account->read(currentCompanyNameProvider) : std::nullopt;
+    m_details = m_builders.details(*this, name);
+    if (m_details)
+        m_layout->addWidget(m_details);
+}
+
+void CompactWorkOrderCard::restyle()
+{
+    const AppTheme& theme = themeOf(this);
+    if (m_flags.selected) {
+        QColor fill = theme.scheme.primary;
+        fill.setAlphaF(0.08);
+        quorvane::restyle(this, QStringLiteral("quorvane--CompactWorkOrderCard { background: %1; border: 1.5px solid %2; border-radius: 10px; }")
+                                    .arg(cssColor(fill), cssColor(theme.scheme.primary)));
+    } else {
+        quorvane::restyle(this, QStringLiteral("quorvane--CompactWorkOrderCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                                    .arg(cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
+    }
+}
+
+void CompactWorkOrderCard::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void CompactWorkOrderCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
+}
+
+void CompactWorkOrderCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A long press (or the context button) is its own gesture: no tap goes with it.
+    event->accept();
+    emit longPressed();
+}
+
+void CompactWorkOrderCard::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange)
+        restyle();
+}
+
+} // namespace quorvane

@@ -1,0 +1,133 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "core/models/catalogue/WorkOrderRecords.h"
+#endif
+#include "core/runtime/TextPair.h"
+
+#include <QFrame>
+#include <QLabel>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+struct Trip;
+
+// Three of the transport hub's panels side by side, each a third of the width after two 16 px
+// gaps and all as tall as the tallest, from 1100 px on; stacked 16 px apart below.
+class ThreePanelRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int sideBySideFrom = 1100;
+
+    ThreePanelRow(QWidget* first, QWidget* second, QWidget* third, QWidget* parent = nullptr);
+    bool isSideBySide() const { return m_sideBySide; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(bool sideBySide);
+
+    QWidget* m_panels[3];
+    QBoxLayout* m_layout = nullptr;
+    bool m_sideBySide = false;
+};
+
+// Stands in for a hub list whose last load failed: the message and Retry.
+class ListLoadErrorCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit ListLoadErrorCard(QWidget* parent = nullptr);
+
+signals:
+    void retryRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    QLabel* m_text = nullptr;
+    QPushButton* m_retry = nullptr;
+};
+
+// A section heading of the work-order list's filter sheet.
+class FilterSectionHeading : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr TextPair createdDate{"Created date", "Дата на създаване"};
+    static constexpr TextPair sortBy{"Sort By", "Сортиране по"};
+
+    explicit FilterSectionHeading(TextPair text, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    TextPair m_text;
+};
+
+// The frame of one work order's card in the narrow work-order list: the selected look, a tap and
+// a long press (the list decides what they do), and the body from the list's builders, with the
+// details only while expanded. An expanded card follows the company's name for its details.
+class CompactWorkOrderCard : public QFrame {
+    Q_OBJECT
+public:
+    struct Flags {
+        bool selectionMode = false;
+        bool selected = false;
+        bool expanded = false;
+    };
+    using Part = std::function<QWidget*(const CompactWorkOrderCard& card)>;
+    struct Builders {
+        Part header;
+        Part parties;
+        Part route;
+        Part progress;
+        // Given the company's name, none while it loads or when it failed.
+        std::function<QWidget*(const CompactWorkOrderCard& card, const std::optional<QString>& companyName)> details;
+    };
+
+    CompactWorkOrderCard(ProviderContainer* account, Trip trip, Flags flags, Builders builders, QWidget* parent = nullptr);
+    ~CompactWorkOrderCard() override;
+
+    const Trip& trip() const { return *m_trip; }
+    const Flags& flags() const { return m_flags; }
+
+signals:
+    void tapped();
+    void longPressed();
+    // The header's expand control asks the list to switch the card.
+    void toggleExpandedRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+    void buildDetails();
+
+    ProviderContainer* m_account = nullptr;
+    std::unique_ptr<Trip> m_trip;
+    Flags m_flags;
+    Builders m_builders;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_details = nullptr;
+    std::unique_ptr<ProviderSubscription> m_companyName;
+};
+
+} // namespace quorvane
