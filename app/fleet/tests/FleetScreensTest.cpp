@@ -6,6 +6,7 @@
 // and both languages.
 
 #include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/ui/TechnicalSpecificationsSection.h"
 
 #include "core/ui/CompactPageScaffold.h"
 #include "fleet/logic/FleetVisibleList.h"
@@ -308,9 +309,9 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
 
     child<QLineEdit>(form, "vehiclePlateField")->setText(u"  CB 7777 AA  "_qs);
     child<QLineEdit>(form, "vehicleMakeField")->setText(u"DAF"_qs);
-    auto* preset = child<QComboBox>(form, "vehiclePresetField");
-    preset->setCurrentIndex(preset->findData(u"EUR_TRUCK_40T"_qs));
-    emit preset->activated(preset->currentIndex());
+    auto* technical = form->findChild<TechnicalSpecificationsSection*>();
+    technical->setExpanded(true);
+    QTest::mouseClick(child<QWidget>(technical, "vehicleTypeCard_EUR_TRUCK_40T"), Qt::LeftButton);
     EXPECT_EQ(child<QLineEdit>(form, "vehicleTotalWeightField")->text(), u"40000"_qs);
     runTask(form->save());
     const auto row = seed.rows(u"select plate_number, total_permitted_weight_kg, axle_count, vehicle_profile from public.trucks "

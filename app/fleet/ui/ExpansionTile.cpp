@@ -24,6 +24,7 @@ ExpansionTile::ExpansionTile(const QString& objectName, char16_t leadingIcon, QW
     m_header = new TapFrame(this);
     m_header->setObjectName(objectName + QStringLiteral("Header"));
     m_header->setMinimumHeight(56);
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* head = new QHBoxLayout(m_header);
     head->setContentsMargins(16, 8, 16, 8);
     head->setSpacing(16);

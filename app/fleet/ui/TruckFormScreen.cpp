@@ -9,6 +9,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/FleetTexts.h"
+#include "fleet/ui/TechnicalSpecificationsSection.h"
 #include "fleet/ui/VehicleFormSupport.h"
 #include "fleet/ui/VehicleModelField.h"
 #include "people/PeopleProviders.h"
@@ -43,19 +44,11 @@ constexpr TextPair kYear{"Year", "Година"};
 constexpr TextPair kYearHint{"Select year", "Изберете година"};
 constexpr TextPair kOperator{"Operator", "Оператор"};
 constexpr TextPair kTrailer{"Trailer", "Ремарке"};
-constexpr TextPair kProfile{"Vehicle profile", "Профил на превозното средство"};
-constexpr TextPair kEmission{"Emission class", "Екологичен клас"};
-constexpr TextPair kAxles{"Axles", "Оси"};
 constexpr TextPair kAddButton{"Add truck", "Добави камион"};
 constexpr TextPair kSaveChanges{"Save Changes", "Запази промените"};
 constexpr TextPair kBack{"Back", "Назад"};
 constexpr TextPair kAdded{"Truck added successfully", "Камионът е добавен успешно"};
 constexpr TextPair kUpdated{"Truck updated successfully", "Камионът е обновен успешно"};
-constexpr TextPair kNumberLabels[] = {{"Height (cm)", "Височина (см)"}, {"Length (cm)", "Дължина (см)"},
-    {"Width (cm)", "Ширина (см)"}, {"Height above front axle (cm)", "Височина над предната ос (см)"},
-    {"Max axle load (kg)", "Макс. натоварване на ос (кг)"}, {"Empty weight (kg)", "Собствено тегло (кг)"},
-    {"Total permitted weight (kg)", "Допустима обща маса (кг)"},
-    {"Technically permitted weight (kg)", "Технически допустима маса (кг)"}};
 
 } // namespace
 
@@ -131,23 +124,12 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
     addField(m_operatorLabel, m_operator, 1);
     m_trailer = vehicleChoiceBox(u"vehicleTrailerField"_qs, {});
     addField(m_trailerLabel, m_trailer);
-    m_preset = vehicleChoiceBox(u"vehiclePresetField"_qs, {});
-    addField(m_presetLabel, m_preset, 1);
-    m_emission = vehicleChoiceBox(u"vehicleEmissionField"_qs, emissionClassChoices());
-    addField(m_emissionLabel, m_emission);
-    m_axles = vehicleChoiceBox(u"vehicleAxlesField"_qs, axleCountChoices(QString()));
-    addField(m_axlesLabel, m_axles, 1);
-    const char* numberNames[] = {"vehicleHeightField", "vehicleLengthField", "vehicleWidthField",
-        "vehicleHeightAboveFrontAxleField", "vehicleMaxAxleLoadField", "vehicleEmptyWeightField",
-        "vehicleTotalWeightField", "vehicleTechnicalWeightField"};
-    for (int i = 0; i < 8; ++i) {
-        auto* field = new QLineEdit;
-        field->setObjectName(QString::fromLatin1(numberNames[i]));
-        QLabel* label = nullptr;
-        addField(label, field, i % 2);
-        m_numberLabels.append(label);
-        m_numbers.append(field);
-    }
+    // The technical data in its own expandable card, across the form.
+    m_technical = new TechnicalSpecificationsSection(body);
+    grid->addWidget(m_technical, ++row, 0, 1, 4);
+    m_emission = m_technical->emissionField();
+    m_axles = m_technical->axlesField();
+    m_numbers = m_technical->numberFields();
     grid->setRowStretch(row + 1, 1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
@@ -167,7 +149,11 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
         m_trailer->setEnabled(!trailer && !m_busy);
         retranslate();
     });
-    connect(m_preset, &QComboBox::activated, this, [this] { applyPreset(m_preset->currentData().toString()); });
+    connect(m_technical, &TechnicalSpecificationsSection::profileChosen, this, [this](const QString& key) {
+        m_profile = key;
+        m_technical->setProfile(key, isTrailer());
+        applyPreset(key);
+    });
     connect(m_trailer, &QComboBox::activated, this, [this] {
         const QString id = m_trailer->currentData().toString();
         m_selectedTrailer = id.isEmpty() ? std::nullopt : std::optional(id);
@@ -188,7 +174,7 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
     m_emission->setCurrentIndex(m_emission->findData(int(EmissionClass::euro6)));
     m_axles->setCurrentIndex(m_axles->findData(int(AxleCount::two)));
     retranslate();
-    m_preset->setCurrentIndex(m_preset->findData(QStringLiteral("EUR_TRUCK_7_49T")));
+    m_technical->setProfile(m_profile, isTrailer());
     if (!m_truckId && m_options.prefill) {
         m_plate->setText(m_options.prefill->plateNumber);
         m_category->setCurrentIndex(m_category->findData(QStringLiteral("truck")));
@@ -300,9 +286,8 @@ void TruckFormScreen::fill(const Truck& truck)
     }
     retranslate();
     const QString profile = truck.vehicleProfile.value_or(QStringLiteral("EUR_TRAILER_TRUCK"));
-    if (m_preset->findData(profile) < 0)
-        m_preset->addItem(profile, profile);
-    m_preset->setCurrentIndex(m_preset->findData(profile));
+    m_profile = profile;
+    m_technical->setProfile(m_profile, isTrailer());
     fillTrailers();
     fillWorkers();
     makeChosen(false);
@@ -329,7 +314,7 @@ void TruckFormScreen::applyPreset(const QString& key)
 void TruckFormScreen::setBusy(bool busy)
 {
     m_busy = busy;
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_plate, m_category, m_make, m_model, m_year, m_preset,
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_plate, m_category, m_make, m_model, m_year, m_technical,
              m_emission, m_axles, m_back, m_save})
         widget->setEnabled(!busy);
     m_operator->setEnabled(!busy && !isTrailer());
@@ -370,7 +355,7 @@ QCoro::Task<void> TruckFormScreen::save()
         &values.technicallyPermittedWeightKg};
     for (int i = 0; i < 8; ++i)
         *numbers[i] = parseWholeNumber(m_numbers[i]->text());
-    values.vehicleProfile = m_preset->currentData().toString();
+    values.vehicleProfile = m_profile;
 
     setBusy(true);
     QPointer<TruckFormScreen> self(this);
@@ -410,28 +395,7 @@ void TruckFormScreen::retranslate()
     m_year->setItemText(0, strings(kYearHint));
     m_operatorLabel->setText(strings(kOperator));
     m_trailerLabel->setText(strings(kTrailer));
-    m_presetLabel->setText(strings(kProfile));
-    m_emissionLabel->setText(strings(kEmission));
-    m_axlesLabel->setText(strings(kAxles));
-    for (int i = 0; i < m_numberLabels.size(); ++i)
-        m_numberLabels[i]->setText(strings(kNumberLabels[i]));
-    m_save->setText(strings(m_truckId ? kSaveChanges : kAddButton));
-
-    // The presets of the vehicle's kind; a stored key outside them stays offered as itself.
-    const QString current = m_preset->currentData().toString();
-    m_preset->clear();
-    if (isTrailer()) {
-        for (const TrailerPreset& preset : trailerPresets())
-            m_preset->addItem(strings(preset.name), QString::fromLatin1(preset.key));
-    } else {
-        for (const TruckPreset& preset : truckPresets()) {
-            if (QLatin1String(preset.key) != QLatin1String("EUR_TRAILER_TRUCK"))
-                m_preset->addItem(strings(preset.name), QString::fromLatin1(preset.key));
-        }
-    }
-    if (!current.isEmpty() && m_preset->findData(current) < 0)
-        m_preset->addItem(current == u"EUR_TRAILER_TRUCK" ? strings(TextPair{"Heavy Truck (40t)", "Тежък камион (40 т)"}) : current, current);
-    m_preset->setCurrentIndex(std::max(0, m_preset->findData(current)));
+    m_technical->setProfile(m_profile, isTrailer());
 }
 
 void TruckFormScreen::changeEvent(QEvent* event)

@@ -25,6 +25,8 @@ class QPushButton;
 
 namespace quorvane {
 
+class TechnicalSpecificationsSection;
+
 class ProviderContainer;
 class ProviderSubscription;
 class VehicleModelField;
@@ -92,13 +94,11 @@ private:
     QComboBox* m_operator = nullptr;
     QLabel* m_trailerLabel = nullptr;
     QComboBox* m_trailer = nullptr;
-    QLabel* m_presetLabel = nullptr;
-    QComboBox* m_preset = nullptr;
-    QLabel* m_emissionLabel = nullptr;
+    TechnicalSpecificationsSection* m_technical = nullptr;
+    // The vehicle profile; a new form starts on the light truck.
+    QString m_profile = QStringLiteral("EUR_TRUCK_7_49T");
     QComboBox* m_emission = nullptr;
-    QLabel* m_axlesLabel = nullptr;
     QComboBox* m_axles = nullptr;
-    QList<QLabel*> m_numberLabels;
     QList<QLineEdit*> m_numbers;
     QPushButton* m_back = nullptr;
     QPushButton* m_save = nullptr;
