@@ -1,6 +1,6 @@
 #include "work_orders/comments/CommentTemplateForm.h"
 
-#include "work_orders/comments/CommentTemplateActions.h"
+#include "work_orders/comments/CommentTemplateController.h"
 
 namespace quorvane {
 

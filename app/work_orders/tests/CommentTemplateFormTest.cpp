@@ -1,4 +1,4 @@
-#include "work_orders/comments/CommentTemplateActions.h"
+#include "work_orders/comments/CommentTemplateController.h"
 #include "work_orders/comments/CommentTemplateForm.h"
 
 #include "testing/ManualClock.h"

@@ -1,4 +1,4 @@
-#include "work_orders/comments/CommentTemplateActions.h"
+#include "work_orders/comments/CommentTemplateController.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
@@ -135,17 +135,17 @@ TEST_F(CommentTemplateStoreTest, ActionsReportFailuresAndRaiseTheRevisionOnlyOnS
     ProviderContainer app({backendClientProvider.overrideWith(
         [this](Ref&) { return std::shared_ptr<BackendClient>(client.get(), [](BackendClient*) {}); })});
     ProviderContainer account(app, ProviderScope::account);
-    CommentTemplateActions& actions = account.read(commentTemplateActionsProvider);
+    CommentTemplateController& actions = account.read(commentTemplateControllerProvider);
 
     EXPECT_TRUE(runTask(actions.create(u"urgent"_qs, u"Call first"_qs, false, u"Urgent"_qs)));
-    EXPECT_EQ(account.read(commentTemplateRevisionProvider), 1);
+    EXPECT_EQ(account.read(commentTemplatesRevisionProvider), 1);
     const QString id = runTask(repository.fetchTemplates()).first().id;
 
     seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/comment_templates"}, {"status", 500},
         {"code", "XX000"}});
     EXPECT_FALSE(runTask(actions.update(std::nullopt, u"Lost"_qs, id, false, false, u"Lost"_qs)));
-    EXPECT_EQ(actions.status(), CommentTemplateActions::Status::failed);
-    EXPECT_EQ(account.read(commentTemplateRevisionProvider), 1);
+    EXPECT_EQ(actions.status(), CommentTemplateController::Status::failed);
+    EXPECT_EQ(account.read(commentTemplatesRevisionProvider), 1);
     seed.fault({{"kind", "error"}, {"method", "DELETE"}, {"path", "/rest/v1/comment_templates"}, {"status", 500},
         {"code", "XX000"}});
     EXPECT_FALSE(runTask(actions.remove(id)));
@@ -153,7 +153,7 @@ TEST_F(CommentTemplateStoreTest, ActionsReportFailuresAndRaiseTheRevisionOnlyOnS
 
     EXPECT_TRUE(runTask(actions.toggleFavorite(id)));
     EXPECT_TRUE(runTask(actions.remove(id)));
-    EXPECT_EQ(account.read(commentTemplateRevisionProvider), 3);
+    EXPECT_EQ(account.read(commentTemplatesRevisionProvider), 3);
     EXPECT_TRUE(runTask(repository.fetchTemplates()).isEmpty());
 }
 
@@ -175,7 +175,7 @@ TEST_F(CommentTemplateStoreTest, TheListFailsAfterFifteenSeconds)
     EXPECT_TRUE(account.read(commentTemplatesProvider).hasError());
 
     // A change reloads it.
-    account.set(commentTemplateRevisionProvider, 1);
+    account.set(commentTemplatesRevisionProvider, 1);
     ASSERT_TRUE(waitUntil([&] { return !account.read(commentTemplatesProvider).isLoading(); }));
     ASSERT_TRUE(account.read(commentTemplatesProvider).hasValue());
     EXPECT_EQ(account.read(commentTemplatesProvider).value().size(), 1);

@@ -6,7 +6,7 @@
 #include "EditorTestHost.h"
 
 #include "core/ui/RichTextField.h"
-#include "work_orders/comments/CommentTemplateActions.h"
+#include "work_orders/comments/CommentTemplateController.h"
 #include "work_orders/ui/CommentViews.h"
 
 #include <QAction>
@@ -182,7 +182,7 @@ TEST_F(CommentsTest, CommentAndTemplates)
 
     // A new section of a new work order fills the empty comment with the default template, once.
     const QString adrId = account->read(commentTemplatesProvider).value().first().id;
-    ASSERT_TRUE(testing::runTask(account->read(commentTemplateActionsProvider).toggleDefault(adrId)));
+    ASSERT_TRUE(testing::runTask(account->read(commentTemplateControllerProvider).toggleDefault(adrId)));
     auto* again = new WorkOrderCommentsSection(*account, host.page);
     host.pageLayout->insertWidget(0, again);
     ASSERT_TRUE(eventually([&] { return account->read(editorCommentsProvider) == u"Carry ADR kit."_qs; }));

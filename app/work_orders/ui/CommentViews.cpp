@@ -10,7 +10,7 @@
 #include "core/ui/RichTextField.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/TextHelpers.h"
-#include "work_orders/comments/CommentTemplateActions.h"
+#include "work_orders/comments/CommentTemplateController.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/ui/SafeHtmlView.h"
 #include "work_orders/ui/StopCardParts.h"
@@ -131,7 +131,7 @@ QString elidedLines(const QString& text, int lines)
     return all.join(u'\n');
 }
 
-QCoro::Task<bool> writeCommentTemplate(CommentTemplateActions& actions, std::optional<CommentTemplate> editing,
+QCoro::Task<bool> writeCommentTemplate(CommentTemplateController& actions, std::optional<CommentTemplate> editing,
     std::optional<QString> fixedContent, std::optional<QString> category, bool isDefault, QString name,
     std::optional<QString> content)
 {
@@ -518,7 +518,7 @@ void CommentTemplatesDialog::toggle(const CommentTemplate& t, bool isDefault)
     m_failure->hide();
     startOwnedTask(this, u"toggleCommentTemplate"_qs, [this, id = t.id, isDefault]() -> QCoro::Task<> {
         QPointer<CommentTemplatesDialog> self(this);
-        CommentTemplateActions& templateActions = m_account.read(commentTemplateActionsProvider);
+        CommentTemplateController& templateActions = m_account.read(commentTemplateControllerProvider);
         QCoro::Task<bool> toggling = isDefault ? templateActions.toggleDefault(id) : templateActions.toggleFavorite(id);
         const bool ok = co_await std::move(toggling);
         if (self && !ok)
@@ -541,7 +541,7 @@ void CommentTemplatesDialog::remove(const CommentTemplate& t)
             const std::optional<bool> answer = co_await std::move(asking);
             if (!self || answer != true)
                 co_return;
-            QCoro::Task<bool> removing = m_account.read(commentTemplateActionsProvider).remove(id);
+            QCoro::Task<bool> removing = m_account.read(commentTemplateControllerProvider).remove(id);
             const bool ok = co_await std::move(removing);
             if (self && !ok)
                 showFailure(kTemplateDeleteFailed);
@@ -719,7 +719,7 @@ QCoro::Task<void> CommentTemplateEditorDialog::save()
     const QString category = m_category->currentData().toString();
     const std::optional<QString> chosen = category.isEmpty() ? std::nullopt : std::optional<QString>(category);
     const bool isDefault = m_default->isChecked();
-    CommentTemplateActions& templateActions = m_account.read(commentTemplateActionsProvider);
+    CommentTemplateController& templateActions = m_account.read(commentTemplateControllerProvider);
     const std::optional<CommentTemplate> editing = m_editing;
     const std::optional<QString> fixed = m_fixedContent;
     m_save->setEnabled(false);

@@ -3,7 +3,7 @@
 // The work order's additional comments in the editor, and the dialogs of the company's comment
 // templates: the manager (search, load, create, edit, favourite, default, delete), the template
 // editor and saving the comment as a template. The comment lives in the editor's form; templates
-// are written through CommentTemplateActions, whose failures keep the dialogs open with a message.
+// are written through CommentTemplateController, whose failures keep the dialogs open with a message.
 
 #ifndef Q_MOC_RUN
 #include "core/models/catalogue/WorkOrderRecords.h"

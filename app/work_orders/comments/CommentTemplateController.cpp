@@ -1,4 +1,4 @@
-#include "work_orders/comments/CommentTemplateActions.h"
+#include "work_orders/comments/CommentTemplateController.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
@@ -90,7 +90,7 @@ QCoro::Task<void> CommentTemplateStore::toggleFlag(QString id, QString column)
     co_await std::move(scoped);
 }
 
-QCoro::Task<bool> CommentTemplateActions::run(std::function<QCoro::Task<void>()> step)
+QCoro::Task<bool> CommentTemplateController::run(std::function<QCoro::Task<void>()> step)
 {
     m_status = Status::running;
     std::exception_ptr failure;
@@ -106,11 +106,11 @@ QCoro::Task<bool> CommentTemplateActions::run(std::function<QCoro::Task<void>()>
     }
     m_status = Status::idle;
     m_failure = nullptr;
-    m_container.set(commentTemplateRevisionProvider, m_container.read(commentTemplateRevisionProvider) + 1);
+    m_container.set(commentTemplatesRevisionProvider, m_container.read(commentTemplatesRevisionProvider) + 1);
     co_return true;
 }
 
-QCoro::Task<bool> CommentTemplateActions::create(std::optional<QString> category, QString content, bool isDefault, QString name)
+QCoro::Task<bool> CommentTemplateController::create(std::optional<QString> category, QString content, bool isDefault, QString name)
 {
     const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
         QCoro::Task<CommentTemplate> write = m_store.createTemplate(name, content, category, isDefault);
@@ -120,7 +120,7 @@ QCoro::Task<bool> CommentTemplateActions::create(std::optional<QString> category
     co_return co_await std::move(outcome);
 }
 
-QCoro::Task<bool> CommentTemplateActions::update(std::optional<QString> category, QString content, QString id,
+QCoro::Task<bool> CommentTemplateController::update(std::optional<QString> category, QString content, QString id,
     bool isDefault, bool isFavorite, QString name)
 {
     const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
@@ -131,7 +131,7 @@ QCoro::Task<bool> CommentTemplateActions::update(std::optional<QString> category
     co_return co_await std::move(outcome);
 }
 
-QCoro::Task<bool> CommentTemplateActions::remove(QString id)
+QCoro::Task<bool> CommentTemplateController::remove(QString id)
 {
     const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
         QCoro::Task<void> write = m_store.deleteTemplate(id);
@@ -141,7 +141,7 @@ QCoro::Task<bool> CommentTemplateActions::remove(QString id)
     co_return co_await std::move(outcome);
 }
 
-QCoro::Task<bool> CommentTemplateActions::toggleDefault(QString id)
+QCoro::Task<bool> CommentTemplateController::toggleDefault(QString id)
 {
     const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
         QCoro::Task<void> write = m_store.toggleFlag(id, u"is_default"_qs);
@@ -151,7 +151,7 @@ QCoro::Task<bool> CommentTemplateActions::toggleDefault(QString id)
     co_return co_await std::move(outcome);
 }
 
-QCoro::Task<bool> CommentTemplateActions::toggleFavorite(QString id)
+QCoro::Task<bool> CommentTemplateController::toggleFavorite(QString id)
 {
     const std::function<QCoro::Task<void>()> step = [&]() -> QCoro::Task<void> {
         QCoro::Task<void> write = m_store.toggleFlag(id, u"is_favorite"_qs);
@@ -171,14 +171,14 @@ std::unique_ptr<CommentTemplateStore> makeCommentTemplateStore(Ref& ref)
     return std::make_unique<CommentTemplateStore>(ref.watch(backendClientProvider), ref.watch(commentTemplateRepositoryProvider));
 }
 
-std::unique_ptr<CommentTemplateActions> makeCommentTemplateActions(Ref& ref)
+std::unique_ptr<CommentTemplateController> makeCommentTemplateController(Ref& ref)
 {
-    return std::make_unique<CommentTemplateActions>(ref.container(), ref.watch(commentTemplateStoreProvider));
+    return std::make_unique<CommentTemplateController>(ref.container(), ref.watch(commentTemplateStoreProvider));
 }
 
 QCoro::Task<QList<CommentTemplate>> loadCommentTemplates(Ref ref)
 {
-    ref.watch(commentTemplateRevisionProvider);
+    ref.watch(commentTemplatesRevisionProvider);
     CommentTemplateRepository& repository = ref.watch(commentTemplateRepositoryProvider);
     Clock& clock = ref.clock();
     auto result = std::make_shared<QList<CommentTemplate>>();
@@ -198,14 +198,14 @@ namespace quorvane {
 const Provider<CommentTemplateRepository> commentTemplateRepositoryProvider{"commentTemplateRepository",
     ProviderScope::account, makeCommentTemplateRepository};
 
-const Provider<int> commentTemplateRevisionProvider{"commentTemplateRevision", ProviderScope::account,
+const Provider<int> commentTemplatesRevisionProvider{"commentTemplatesRevision", ProviderScope::account,
     [](Ref&) { return 0; }};
 
 const Provider<CommentTemplateStore> commentTemplateStoreProvider{"commentTemplateStore", ProviderScope::account,
     makeCommentTemplateStore};
 
-const Provider<CommentTemplateActions> commentTemplateActionsProvider{"commentTemplateActions",
-    ProviderScope::account, makeCommentTemplateActions};
+const Provider<CommentTemplateController> commentTemplateControllerProvider{"commentTemplateController",
+    ProviderScope::account, makeCommentTemplateController};
 
 const FutureProvider<QList<CommentTemplate>> commentTemplatesProvider{"commentTemplates", ProviderScope::account,
     loadCommentTemplates, Retention::disposeImmediately()};

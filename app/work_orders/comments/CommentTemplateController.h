@@ -49,11 +49,11 @@ private:
 
 // The actions of the template dialogs. Each returns whether it succeeded, so that a dialog never
 // closes as if saved after a failed write; a success raises the revision, which reloads the list.
-class CommentTemplateActions {
+class CommentTemplateController {
 public:
     enum class Status { idle, running, failed };
 
-    CommentTemplateActions(ProviderContainer& container, CommentTemplateStore& store)
+    CommentTemplateController(ProviderContainer& container, CommentTemplateStore& store)
         : m_container(container), m_store(store)
     {
     }
@@ -83,14 +83,14 @@ inline constexpr TextPair kTemplateDeleteFailed{"The template could not be delet
 
 std::unique_ptr<CommentTemplateRepository> makeCommentTemplateRepository(Ref& ref);
 std::unique_ptr<CommentTemplateStore> makeCommentTemplateStore(Ref& ref);
-std::unique_ptr<CommentTemplateActions> makeCommentTemplateActions(Ref& ref);
+std::unique_ptr<CommentTemplateController> makeCommentTemplateController(Ref& ref);
 QCoro::Task<QList<CommentTemplate>> loadCommentTemplates(Ref ref);
 
 extern const Provider<CommentTemplateRepository> commentTemplateRepositoryProvider;
 // Raised by every successful template change.
-extern const Provider<int> commentTemplateRevisionProvider;
+extern const Provider<int> commentTemplatesRevisionProvider;
 extern const Provider<CommentTemplateStore> commentTemplateStoreProvider;
-extern const Provider<CommentTemplateActions> commentTemplateActionsProvider;
+extern const Provider<CommentTemplateController> commentTemplateControllerProvider;
 // The owner's templates, favourites and the most used first; a load over 15 s fails.
 extern const FutureProvider<QList<CommentTemplate>> commentTemplatesProvider;
 
