@@ -3,7 +3,10 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
+
+#include <QDebug>
 
 namespace quorvane {
 
@@ -161,6 +164,16 @@ QCoro::Task<bool> CommentTemplateController::toggleFavorite(QString id)
     co_return co_await std::move(outcome);
 }
 
+QCoro::Task<void> CommentTemplateController::recordCommentTemplateUsageQuietly(QString templateId)
+{
+    try {
+        QCoro::Task<void> counting = m_repository.incrementUsage(std::move(templateId));
+        co_await std::move(counting);
+    } catch (...) {
+        // A lost count only lowers the template's rank; it is not worth a message.
+    }
+}
+
 std::unique_ptr<CommentTemplateRepository> makeCommentTemplateRepository(Ref& ref)
 {
     return std::make_unique<CommentTemplateRepository>(ref.watch(backendClientProvider));
@@ -173,7 +186,8 @@ std::unique_ptr<CommentTemplateStore> makeCommentTemplateStore(Ref& ref)
 
 std::unique_ptr<CommentTemplateController> makeCommentTemplateController(Ref& ref)
 {
-    return std::make_unique<CommentTemplateController>(ref.container(), ref.watch(commentTemplateStoreProvider));
+    return std::make_unique<CommentTemplateController>(ref.container(), ref.watch(commentTemplateStoreProvider),
+        ref.watch(commentTemplateRepositoryProvider));
 }
 
 QCoro::Task<QList<CommentTemplate>> loadCommentTemplates(Ref ref)
@@ -189,6 +203,17 @@ QCoro::Task<QList<CommentTemplate>> loadCommentTemplates(Ref ref)
     if (!inTime)
         throw TimeoutError(u"The templates could not be loaded in time."_qs, kCommentTemplateListTimeLimit);
     co_return *result;
+}
+
+QCoro::Task<std::optional<CommentTemplate>> loadDefaultWorkOrderComment(ProviderContainer& container)
+{
+    try {
+        QCoro::Task<std::optional<CommentTemplate>> reading = readFuture(container, defaultCommentTemplateProvider);
+        co_return co_await std::move(reading);
+    } catch (...) {
+        qDebug().noquote() << u"Default work-order comment lookup failed: "_qs + failureText(std::current_exception());
+    }
+    co_return std::nullopt;
 }
 
 } // namespace quorvane
@@ -209,5 +234,14 @@ const Provider<CommentTemplateController> commentTemplateControllerProvider{"com
 
 const FutureProvider<QList<CommentTemplate>> commentTemplatesProvider{"commentTemplates", ProviderScope::account,
     loadCommentTemplates, Retention::disposeImmediately()};
+
+const FutureProvider<std::optional<CommentTemplate>> defaultCommentTemplateProvider{"defaultCommentTemplate",
+    ProviderScope::account, [](Ref ref) -> QCoro::Task<std::optional<CommentTemplate>> {
+        ref.watch(commentTemplatesRevisionProvider);
+        CommentTemplateRepository& repository = ref.watch(commentTemplateRepositoryProvider);
+        QCoro::Task<std::optional<CommentTemplate>> fetching = repository.fetchDefaultCommentTemplate();
+        co_return co_await std::move(fetching);
+    },
+    Retention::disposeImmediately()};
 
 } // namespace quorvane

@@ -53,8 +53,9 @@ class CommentTemplateController {
 public:
     enum class Status { idle, running, failed };
 
-    CommentTemplateController(ProviderContainer& container, CommentTemplateStore& store)
-        : m_container(container), m_store(store)
+    CommentTemplateController(ProviderContainer& container, CommentTemplateStore& store,
+        CommentTemplateRepository& repository)
+        : m_container(container), m_store(store), m_repository(repository)
     {
     }
 
@@ -64,6 +65,8 @@ public:
     QCoro::Task<bool> remove(QString id);
     QCoro::Task<bool> toggleDefault(QString id);
     QCoro::Task<bool> toggleFavorite(QString id);
+    // Counts one use of a template; never fails (a lost count is not retried).
+    QCoro::Task<void> recordCommentTemplateUsageQuietly(QString templateId);
 
     Status status() const { return m_status; }
     std::exception_ptr lastFailure() const { return m_failure; }
@@ -73,6 +76,7 @@ private:
 
     ProviderContainer& m_container;
     CommentTemplateStore& m_store;
+    CommentTemplateRepository& m_repository;
     Status m_status = Status::idle;
     std::exception_ptr m_failure;
 };
@@ -85,6 +89,8 @@ std::unique_ptr<CommentTemplateRepository> makeCommentTemplateRepository(Ref& re
 std::unique_ptr<CommentTemplateStore> makeCommentTemplateStore(Ref& ref);
 std::unique_ptr<CommentTemplateController> makeCommentTemplateController(Ref& ref);
 QCoro::Task<QList<CommentTemplate>> loadCommentTemplates(Ref ref);
+// The default template for a new work order's comments; none on any failure (logged).
+QCoro::Task<std::optional<CommentTemplate>> loadDefaultWorkOrderComment(ProviderContainer& container);
 
 extern const Provider<CommentTemplateRepository> commentTemplateRepositoryProvider;
 // Raised by every successful template change.
@@ -93,5 +99,7 @@ extern const Provider<CommentTemplateStore> commentTemplateStoreProvider;
 extern const Provider<CommentTemplateController> commentTemplateControllerProvider;
 // The owner's templates, favourites and the most used first; a load over 15 s fails.
 extern const FutureProvider<QList<CommentTemplate>> commentTemplatesProvider;
+// The owner's default template, read again after every template change.
+extern const FutureProvider<std::optional<CommentTemplate>> defaultCommentTemplateProvider;
 
 } // namespace quorvane

@@ -157,6 +157,36 @@ TEST_F(CommentTemplateStoreTest, ActionsReportFailuresAndRaiseTheRevisionOnlyOnS
     EXPECT_TRUE(runTask(repository.fetchTemplates()).isEmpty());
 }
 
+TEST_F(CommentTemplateStoreTest, TheDefaultFollowsChangesAndUsesAreCountedQuietly)
+{
+    ProviderContainer app({backendClientProvider.overrideWith(
+        [this](Ref&) { return std::shared_ptr<BackendClient>(client.get(), [](BackendClient*) {}); })});
+    ProviderContainer account(app, ProviderScope::account);
+    CommentTemplateController& controller = account.read(commentTemplateControllerProvider);
+
+    EXPECT_FALSE(runTask(loadDefaultWorkOrderComment(account)));
+    ASSERT_TRUE(runTask(controller.create(u"general"_qs, u"Pay in 30 days"_qs, true, u"Terms"_qs)));
+    const std::optional<CommentTemplate> chosen = runTask(loadDefaultWorkOrderComment(account));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->content, u"Pay in 30 days"_qs);
+
+    runTask(controller.recordCommentTemplateUsageQuietly(chosen->id));
+    // Neither the procedure nor the read-and-write fallback goes through: the use is lost, quietly.
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/increment_template_usage"}, {"status", 500},
+        {"code", "XX000"}});
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/comment_templates"}, {"status", 500},
+        {"code", "XX000"}});
+    EXPECT_NO_THROW(runTask(controller.recordCommentTemplateUsageQuietly(chosen->id)));
+    seed.clearFaults();
+    EXPECT_EQ(runTask(repository.fetchTemplates()).first().usageCount, 1);
+
+    // An unreadable default gives none.
+    ASSERT_TRUE(runTask(controller.toggleFavorite(chosen->id)));
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/comment_templates"}, {"status", 500},
+        {"code", "XX000"}});
+    EXPECT_FALSE(runTask(loadDefaultWorkOrderComment(account)));
+}
+
 TEST_F(CommentTemplateStoreTest, TheListFailsAfterFifteenSeconds)
 {
     testing::ManualClock clock;

@@ -219,8 +219,7 @@ QCoro::Task<void> WorkOrderCommentsSection::applyDefaultComment()
     if (m_account.read(editorLoadedForEditProvider) || present(comment()))
         co_return;
     QPointer<WorkOrderCommentsSection> self(this);
-    CommentTemplateRepository& repository = m_account.read(commentTemplateRepositoryProvider);
-    QCoro::Task<std::optional<CommentTemplate>> fetching = repository.fetchDefaultCommentTemplate();
+    QCoro::Task<std::optional<CommentTemplate>> fetching = loadDefaultWorkOrderComment(m_account);
     const std::optional<CommentTemplate> found = co_await std::move(fetching);
     // Typed meanwhile, or a saved work order loaded: the default does not replace it.
     if (!self || !found || present(comment()) || m_account.read(editorLoadedForEditProvider))
@@ -490,14 +489,14 @@ void CommentTemplatesDialog::refresh()
 void CommentTemplatesDialog::use(const CommentTemplate& t)
 {
     // The manager closes first; the section may then ask before it replaces a comment.
-    CommentTemplateRepository& repository = m_account.read(commentTemplateRepositoryProvider);
+    CommentTemplateController& controller = m_account.read(commentTemplateControllerProvider);
     const std::function<void(const QString&)> selected = m_onSelected;
     QWidget* owner = parentWidget();
     close();
     if (selected)
         selected(t.content);
     startOwnedTask(owner, u"recordCommentTemplateUsage"_qs,
-        [&repository, id = t.id] { return repository.incrementUsage(id); });
+        [&controller, id = t.id] { return controller.recordCommentTemplateUsageQuietly(id); });
 }
 
 void CommentTemplatesDialog::edit(const std::optional<CommentTemplate>& t)
