@@ -161,10 +161,10 @@ QUORVANE_ENUM(CompanyMatchSource, customer);
 QUORVANE_ENUM(RouteComparisonFetchPolicy, allowBackfill, cachedOnly);
 QUORVANE_ENUM(RouteComparisonLayoutMode, desktopExpanded);
 QUORVANE_ENUM(PlannedRouteGeometrySource, dispatched, reconstructed, saved, unavailable);
-QUORVANE_ENUM(RoutePriceCounterpartyRole, carrier, supplier);
+QUORVANE_ENUM(CounterpartyRole, carrier, supplier);
 
 // Whose earlier price the work-order editor looks up (one suggestion provider per member).
-QUORVANE_ENUM(RoutePriceSuggestionTarget, standardSupplier, forwarderSupplier, forwarderCarrier);
+QUORVANE_ENUM(RoutePriceSuggestionKind, standardSupplier, forwarderSupplier, forwarderCarrier);
 
 namespace enum_detail {
 inline constexpr auto activityTimeTypeHints = enumRows<ActivityTimeType, TextPair>({

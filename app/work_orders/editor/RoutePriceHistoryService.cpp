@@ -160,16 +160,16 @@ QCoro::Task<void> RoutePriceHistoryService::recordPrice(QString role, QString co
     m_rows.remove(company + u'|' + counterpartyId + u'|' + role);
 }
 
-QCoro::Task<std::optional<RoutePriceSuggestion>> RoutePriceHistoryService::findSuggestion(QString role,
+QCoro::Task<std::optional<RoutePriceHistoryEntry>> RoutePriceHistoryService::findSuggestion(QString role,
     QString counterpartyId, QString destination, QString origin, QList<QString> routeAddresses)
 {
     const QString company = co_await companyId();
     const Json rows = co_await loadRows(company, role, counterpartyId);
-    std::optional<RoutePriceSuggestion> out;
+    std::optional<RoutePriceHistoryEntry> out;
     const std::optional<Json> row = routePriceHistoryRowsFor(destination, origin, routeAddresses, rows);
     if (!row)
         co_return out;
-    RoutePriceSuggestion s;
+    RoutePriceHistoryEntry s;
     s.id = textOf(*row, "id");
     s.customerId = textOf(*row, "customer_id");
     s.originAddress = textOf(*row, "origin_address");

@@ -32,7 +32,7 @@ public:
     // role is "supplier" or "carrier"; the price is the pricing's calculated total.
     QCoro::Task<void> recordPrice(QString role, QString counterpartyId, QString destination, QString origin,
         PricingConfiguration pricing, QList<QString> routeAddresses);
-    QCoro::Task<std::optional<RoutePriceSuggestion>> findSuggestion(QString role, QString counterpartyId,
+    QCoro::Task<std::optional<RoutePriceHistoryEntry>> findSuggestion(QString role, QString counterpartyId,
         QString destination, QString origin, QList<QString> routeAddresses);
     // The rows of a counterparty and role, newest first, kept for 60 s.
     QCoro::Task<Json> loadRows(QString companyId, QString role, QString counterpartyId);

@@ -82,22 +82,22 @@ RoutePriceRoute decodeRoutePriceRouteKey(const QString& key)
     return route;
 }
 
-RoutePriceCounterpartyRole routePriceRoleOf(RoutePriceSuggestionTarget target)
+CounterpartyRole routePriceRoleOf(RoutePriceSuggestionKind target)
 {
-    return target == RoutePriceSuggestionTarget::forwarderCarrier ? RoutePriceCounterpartyRole::carrier
-                                                                  : RoutePriceCounterpartyRole::supplier;
+    return target == RoutePriceSuggestionKind::forwarderCarrier ? CounterpartyRole::carrier
+                                                                  : CounterpartyRole::supplier;
 }
 
-QList<RoutePriceSuggestionTarget> routePriceSuggestionTargets(bool forwarded)
+QList<RoutePriceSuggestionKind> routePriceSuggestionTargets(bool forwarded)
 {
-    using Target = RoutePriceSuggestionTarget;
+    using Target = RoutePriceSuggestionKind;
     return forwarded ? QList<Target>{Target::forwarderSupplier, Target::forwarderCarrier}
                      : QList<Target>{Target::standardSupplier};
 }
 
 void refreshRoutePriceSuggestions(ProviderContainer& account)
 {
-    using Target = RoutePriceSuggestionTarget;
+    using Target = RoutePriceSuggestionKind;
     for (Target target : {Target::standardSupplier, Target::forwarderSupplier, Target::forwarderCarrier})
         account.invalidate(routePriceSuggestionProvider(target));
 }
@@ -116,13 +116,13 @@ RoutePriceSuggestionFollower::~RoutePriceSuggestionFollower() = default;
 
 void RoutePriceSuggestionFollower::follow()
 {
-    const QList<RoutePriceSuggestionTarget> targets = routePriceSuggestionTargets(m_account.read(editorIsForwarderProvider));
+    const QList<RoutePriceSuggestionKind> targets = routePriceSuggestionTargets(m_account.read(editorIsForwarderProvider));
     if (targets == m_targets && !m_instances.empty())
         return;
     m_targets = targets;
     // The new instances are held before the old ones are let go, so a shared one stays.
     std::vector<std::unique_ptr<ProviderSubscription>> instances;
-    for (RoutePriceSuggestionTarget target : targets) {
+    for (RoutePriceSuggestionKind target : targets) {
         // A changed instance is read again at once, so that its next value starts loading.
         instances.push_back(m_account.listen(routePriceSuggestionProvider(target), [this, target] {
             m_account.read(routePriceSuggestionProvider(target));
@@ -133,11 +133,11 @@ void RoutePriceSuggestionFollower::follow()
     m_instances = std::move(instances);
 }
 
-std::optional<RoutePriceSuggestion> RoutePriceSuggestionFollower::suggestion(RoutePriceSuggestionTarget target) const
+std::optional<RoutePriceHistoryEntry> RoutePriceSuggestionFollower::suggestion(RoutePriceSuggestionKind target) const
 {
     if (!m_targets.contains(target))
         return std::nullopt;
-    const AsyncValue<std::optional<RoutePriceSuggestion>>& value = m_account.read(routePriceSuggestionProvider(target));
+    const AsyncValue<std::optional<RoutePriceHistoryEntry>>& value = m_account.read(routePriceSuggestionProvider(target));
     return value.hasValue() ? value.value() : std::nullopt;
 }
 
@@ -146,10 +146,10 @@ std::unique_ptr<RoutePriceHistoryService> makeRoutePriceHistoryService(Ref& ref)
     return std::make_unique<RoutePriceHistoryService>(ref.watch(backendClientProvider), ref.clock());
 }
 
-QCoro::Task<std::optional<RoutePriceSuggestion>> loadRoutePriceSuggestion(Ref ref, RoutePriceSuggestionTarget target)
+QCoro::Task<std::optional<RoutePriceHistoryEntry>> loadRoutePriceSuggestion(Ref ref, RoutePriceSuggestionKind target)
 {
     RoutePriceHistoryService& history = ref.watch(routePriceHistoryRepositoryProvider);
-    const std::optional<Customer> counterparty = target == RoutePriceSuggestionTarget::forwarderSupplier
+    const std::optional<Customer> counterparty = target == RoutePriceSuggestionKind::forwarderSupplier
                                                      ? ref.watch(editorSupplierProvider)
                                                      : ref.watch(editorCustomerProvider);
     const std::optional<QString> key = ref.watch(routePriceRouteKeyProvider);
@@ -188,7 +188,7 @@ const Provider<RoutePriceHistoryService> routePriceHistoryRepositoryProvider{
 const Provider<std::optional<QString>> routePriceRouteKeyProvider{
     "routePriceRouteKey", ProviderScope::account, followRoutePriceRouteKey, Retention::disposeImmediately()};
 
-const FutureProviderFamily<std::optional<RoutePriceSuggestion>, RoutePriceSuggestionTarget>
+const FutureProviderFamily<std::optional<RoutePriceHistoryEntry>, RoutePriceSuggestionKind>
     routePriceSuggestionProvider{"routePriceSuggestion", ProviderScope::account, loadRoutePriceSuggestion};
 
 } // namespace quorvane

@@ -36,7 +36,7 @@ struct RoutePriceRoute {
 RoutePriceRoute decodeRoutePriceRouteKey(const QString& key);
 
 // The role whose prices a target reads: carrier for forwarderCarrier, else supplier.
-RoutePriceCounterpartyRole routePriceRoleOf(RoutePriceSuggestionTarget target);
+CounterpartyRole routePriceRoleOf(RoutePriceSuggestionKind target);
 
 std::unique_ptr<RoutePriceHistoryService> makeRoutePriceHistoryService(Ref& ref);
 extern const Provider<RoutePriceHistoryService> routePriceHistoryRepositoryProvider;
@@ -54,12 +54,12 @@ inline constexpr std::chrono::milliseconds kRoutePriceSuggestionDelay{450};
 // Nothing without a counterparty or a route key (and no lookup); nothing when the counterparty or
 // the key changes within the 450 ms wait. A failed lookup or an unreadable key is reported as a
 // warning and fails the instance.
-QCoro::Task<std::optional<RoutePriceSuggestion>> loadRoutePriceSuggestion(Ref ref, RoutePriceSuggestionTarget target);
-extern const FutureProviderFamily<std::optional<RoutePriceSuggestion>, RoutePriceSuggestionTarget> routePriceSuggestionProvider;
+QCoro::Task<std::optional<RoutePriceHistoryEntry>> loadRoutePriceSuggestion(Ref ref, RoutePriceSuggestionKind target);
+extern const FutureProviderFamily<std::optional<RoutePriceHistoryEntry>, RoutePriceSuggestionKind> routePriceSuggestionProvider;
 
 // The instances the pricing section shows: the standard supplier's for an own work order, the
 // forwarded supplier's and the carrier's for a forwarded one.
-QList<RoutePriceSuggestionTarget> routePriceSuggestionTargets(bool forwarded);
+QList<RoutePriceSuggestionKind> routePriceSuggestionTargets(bool forwarded);
 
 // After the route prices of a saved work order were stored: every instance looks again.
 void refreshRoutePriceSuggestions(ProviderContainer& account);
@@ -74,10 +74,10 @@ public:
     RoutePriceSuggestionFollower(const RoutePriceSuggestionFollower&) = delete;
     RoutePriceSuggestionFollower& operator=(const RoutePriceSuggestionFollower&) = delete;
 
-    QList<RoutePriceSuggestionTarget> followed() const { return m_targets; }
+    QList<RoutePriceSuggestionKind> followed() const { return m_targets; }
     // The earlier price for the target; none while it loads, when it failed, when nothing matched
     // or when the target is not followed for this kind of work order.
-    std::optional<RoutePriceSuggestion> suggestion(RoutePriceSuggestionTarget target) const;
+    std::optional<RoutePriceHistoryEntry> suggestion(RoutePriceSuggestionKind target) const;
 
 private:
     void follow();
@@ -85,7 +85,7 @@ private:
     ProviderContainer& m_account;
     std::function<void()> m_changed;
     std::unique_ptr<ProviderSubscription> m_kind;
-    QList<RoutePriceSuggestionTarget> m_targets;
+    QList<RoutePriceSuggestionKind> m_targets;
     std::vector<std::unique_ptr<ProviderSubscription>> m_instances;
 };
 

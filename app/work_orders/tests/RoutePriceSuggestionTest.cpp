@@ -24,7 +24,7 @@ namespace {
 
 using testing::runTask;
 using testing::waitUntil;
-using Target = RoutePriceSuggestionTarget;
+using Target = RoutePriceSuggestionKind;
 
 ActivityFormRow row(std::optional<ActivityType> activity, const char* address)
 {
@@ -127,7 +127,7 @@ protected:
     int historyReads() const { return counting->counts.value("GET /rest/v1/route_price_history"); }
 
     // Waits until the target's instance has its value.
-    const AsyncValue<std::optional<RoutePriceSuggestion>>& settled(Target target)
+    const AsyncValue<std::optional<RoutePriceHistoryEntry>>& settled(Target target)
     {
         EXPECT_TRUE(waitUntil([&] { return !account->read(routePriceSuggestionProvider(target)).isLoading(); }));
         return account->read(routePriceSuggestionProvider(target));
@@ -198,7 +198,7 @@ TEST_F(RoutePriceSuggestionTest, ThePricingSectionFollowsTheKindOfOrderAndTheRou
 {
     int changes = 0;
     RoutePriceSuggestionFollower section(*account, [&] { ++changes; });
-    using Target = RoutePriceSuggestionTarget;
+    using Target = RoutePriceSuggestionKind;
     EXPECT_EQ(section.followed(), QList<Target>{Target::standardSupplier});
     account->set(editorCustomerProvider, std::optional<Customer>(party(supplierId)));
     RouteDraftController& draft = account->read(routeDraftProvider);

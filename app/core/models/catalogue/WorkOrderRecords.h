@@ -341,8 +341,8 @@ struct TripCustomAttachment {
         (std::optional<QString>) uploadSource)
 };
 
-struct RoutePriceSuggestion {
-    QUORVANE_RECORD(RoutePriceSuggestion,
+struct RoutePriceHistoryEntry {
+    QUORVANE_RECORD(RoutePriceHistoryEntry,
         (QString) id,
         (QString) customerId,
         (QString) originAddress,
@@ -410,7 +410,7 @@ QUORVANE_RECORD_EXTERN(quorvane::TripArrivalGeofenceSettings)
 QUORVANE_RECORD_EXTERN(quorvane::TripPredictiveEtaSettings)
 QUORVANE_RECORD_EXTERN(quorvane::Trip)
 QUORVANE_RECORD_EXTERN(quorvane::TripCustomAttachment)
-QUORVANE_RECORD_EXTERN(quorvane::RoutePriceSuggestion)
+QUORVANE_RECORD_EXTERN(quorvane::RoutePriceHistoryEntry)
 QUORVANE_RECORD_EXTERN(quorvane::CommentTemplate)
 QUORVANE_RECORD_EXTERN(quorvane::TripTableState)
 QUORVANE_RECORD_EXTERN(quorvane::TripGpsPoint)

@@ -51,7 +51,7 @@ using AllEnums = EnumList<
     TransportReportType, TransportRevenueSort, WorkOrderQuickEditSection, WorkOrderRoutingEngine,
     DispatchBoardGroupMode, OcrAddressCandidateSource, SafeAddressResolutionStatus,
     CompanyMatchSource, RouteComparisonFetchPolicy, RouteComparisonLayoutMode,
-    PlannedRouteGeometrySource, RoutePriceCounterpartyRole, RoutePriceSuggestionTarget,
+    PlannedRouteGeometrySource, CounterpartyRole, RoutePriceSuggestionKind,
     // RoutingEnums.h
     RoutingProvider, RoutingMode, TruckRouteAccessKind, TruckRouteProgressStage, FuelType,
     EmissionClass, AxleCount, TunnelRestrictionCode, LowEmissionZoneApproval,
