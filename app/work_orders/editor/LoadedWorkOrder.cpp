@@ -86,13 +86,13 @@ QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip,
     std::optional<QCoro::Task<std::optional<Worker>>> driver;
     std::optional<QCoro::Task<std::optional<Customer>>> customer;
     if (const auto id = nonEmpty(trip.truckId))
-        truck = lookups.truck(*id);
+        truck = lookups.resolveLoadedTruck(*id);
     if (const auto id = nonEmpty(trip.trailerId))
-        trailer = lookups.trailer(*id);
+        trailer = lookups.resolveLoadedTrailer(*id);
     if (const auto id = nonEmpty(trip.driverId))
-        driver = lookups.driver(*id);
+        driver = lookups.resolveLoadedDriver(*id);
     if (const auto id = nonEmpty(trip.customerId))
-        customer = lookups.customer(*id);
+        customer = lookups.resolveLoadedCustomer(*id);
 
     std::optional<Truck> truckFound;
     if (truck) {
@@ -154,7 +154,7 @@ QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip,
         apply(trip.supplierPaymentTermDays ? trip.supplierPaymentTermDays : trip.paymentTermDays,
             editorSupplierPaymentTermsProvider, editorCustomSupplierPaymentTermsProvider);
         if (const auto supplierId = nonEmpty(trip.supplierId)) {
-            QCoro::Task<std::optional<Customer>> resolving = lookups.customer(*supplierId);
+            QCoro::Task<std::optional<Customer>> resolving = lookups.resolveLoadedCustomer(*supplierId);
             auto foundLookup = quietly(std::move(resolving));
             const std::optional<Customer> found = co_await foundLookup;
             if (!current())
@@ -164,7 +164,7 @@ QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip,
             else
                 c.set(editorSupplierNameProvider, nonEmpty(trip.supplierName));
             if (supplierContact) {
-                QCoro::Task<std::optional<CustomerContractor>> matching = lookups.contact(*supplierId, *trip.supplierContractorId);
+                QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(*supplierId, *trip.supplierContractorId);
                 auto contactLookup = quietly(std::move(matching));
                 const std::optional<CustomerContractor> contact = co_await contactLookup;
                 if (!current())
@@ -191,7 +191,7 @@ QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip,
     if (trip.contractorEmail)
         c.set(editorContractorEmailProvider, trip.contractorEmail);
     if (const auto contactId = nonEmpty(trip.contractorId); contactId && nonEmpty(trip.customerId)) {
-        QCoro::Task<std::optional<CustomerContractor>> matching = lookups.contact(*trip.customerId, *contactId);
+        QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(*trip.customerId, *contactId);
         auto contactLookup = quietly(std::move(matching));
         const std::optional<CustomerContractor> contact = co_await contactLookup;
         if (!current())

@@ -20,16 +20,16 @@ namespace quorvane {
 // How the editor finds the records a saved work order names. Each default finds nothing, so the
 // stored names and plates show as typed text.
 struct LoadedRecordLookups {
-    std::function<QCoro::Task<std::optional<Truck>>(QString truckId)> truck =
+    std::function<QCoro::Task<std::optional<Truck>>(QString truckId)> resolveLoadedTruck =
         [](QString) -> QCoro::Task<std::optional<Truck>> { co_return std::nullopt; };
-    std::function<QCoro::Task<std::optional<Truck>>(QString trailerId)> trailer =
+    std::function<QCoro::Task<std::optional<Truck>>(QString trailerId)> resolveLoadedTrailer =
         [](QString) -> QCoro::Task<std::optional<Truck>> { co_return std::nullopt; };
-    std::function<QCoro::Task<std::optional<Worker>>(QString workerId)> driver =
+    std::function<QCoro::Task<std::optional<Worker>>(QString workerId)> resolveLoadedDriver =
         [](QString) -> QCoro::Task<std::optional<Worker>> { co_return std::nullopt; };
-    std::function<QCoro::Task<std::optional<Customer>>(QString customerId)> customer =
+    std::function<QCoro::Task<std::optional<Customer>>(QString customerId)> resolveLoadedCustomer =
         [](QString) -> QCoro::Task<std::optional<Customer>> { co_return std::nullopt; };
     // The contact person of a customer by id; none leaves the typed contact values.
-    std::function<QCoro::Task<std::optional<CustomerContractor>>(QString customerId, QString contactId)> contact =
+    std::function<QCoro::Task<std::optional<CustomerContractor>>(QString customerId, QString contactId)> resolveLoadedContact =
         [](QString, QString) -> QCoro::Task<std::optional<CustomerContractor>> { co_return std::nullopt; };
 };
 

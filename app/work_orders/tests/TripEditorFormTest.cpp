@@ -339,7 +339,7 @@ TEST_F(TripEditorFormTest, ASavedWorkOrderFillsTheFormAndALaterLoadWins)
     trip.pricingConfiguration = PricingConfiguration{.isForwarder = true};
     trip.contractorName = u"Maria"_qs;
     LoadedRecordLookups lookups;
-    lookups.truck = [&](QString) -> QCoro::Task<std::optional<Truck>> {
+    lookups.resolveLoadedTruck = [&](QString) -> QCoro::Task<std::optional<Truck>> {
         co_await clock.sleep(std::chrono::seconds(1));
         co_return std::nullopt;
     };
