@@ -1,6 +1,7 @@
 #include "work_orders/editor/RoutePriceHistoryService.h"
 
 #include "core/auth/AccountContext.h"
+#include "core/encryption/AccountScope.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/enums/EnumSupport.h"
@@ -56,22 +57,32 @@ std::optional<Json> routePriceHistoryRowsFor(const QString& destination, const Q
     return std::nullopt;
 }
 
-QCoro::Task<QString> RoutePriceHistoryService::companyId()
+QCoro::Task<RoutePriceHistoryService::Identity> RoutePriceHistoryService::resolveIdentity()
 {
-    const QString user = requireCurrentUserId(m_client);
+    const std::optional<QString> signedIn = signedInUserId(m_client);
+    if (!signedIn)
+        throw RoutePriceHistoryException(u"Cannot access route price history without an authenticated user."_qs);
+    const QString user = *signedIn;
+    const Instant now = m_clock.now();
     if (user != m_identityUser) {
+        // Another user's rows must never answer this one's lookups.
         m_rows.clear();
         m_identityCompany.clear();
         m_identityUser = user;
+    } else if (!m_identityCompany.isEmpty()
+        && now.microsSinceEpoch() - m_identityLoadedAt.microsSinceEpoch() <= kIdentityLifetimeMicros) {
+        co_return Identity{user, m_identityCompany};
     }
-    if (m_identityCompany.isEmpty()) {
-        const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, user).maybeSingle().execute();
-        const QString company = profile.is_object() ? textOf(profile, "company_id").trimmed() : QString();
-        if (company.isEmpty())
-            throw RoutePriceHistoryException(u"Cannot access route price history without a company."_qs);
+    const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, user).maybeSingle().execute();
+    const QString company = profile.is_object() ? textOf(profile, "company_id").trimmed() : QString();
+    if (company.isEmpty())
+        throw RoutePriceHistoryException(u"Cannot access route price history without a company."_qs);
+    // A sign-in that changed while the profile was read keeps the newer user's identity.
+    if (m_identityUser == user) {
         m_identityCompany = company;
+        m_identityLoadedAt = now;
     }
-    co_return QString(m_identityCompany);
+    co_return Identity{user, company};
 }
 
 QCoro::Task<Json> RoutePriceHistoryService::loadRows(QString companyId, QString role, QString counterpartyId)
@@ -118,7 +129,8 @@ QCoro::Task<Json> RoutePriceHistoryService::loadRows(QString companyId, QString 
 QCoro::Task<void> RoutePriceHistoryService::recordPrice(QString role, QString counterpartyId, QString destination,
     QString origin, PricingConfiguration pricing, QList<QString> routeAddresses)
 {
-    const QString company = co_await companyId();
+    const Identity identity = co_await resolveIdentity();
+    const QString company = identity.companyId;
     const Json rows = co_await loadRows(company, role, counterpartyId);
     if (m_roleColumnSupported == false && role == u"carrier"_qs)
         co_return;
@@ -163,7 +175,8 @@ QCoro::Task<void> RoutePriceHistoryService::recordPrice(QString role, QString co
 QCoro::Task<std::optional<RoutePriceHistoryEntry>> RoutePriceHistoryService::findSuggestion(QString role,
     QString counterpartyId, QString destination, QString origin, QList<QString> routeAddresses)
 {
-    const QString company = co_await companyId();
+    const Identity identity = co_await resolveIdentity();
+    const QString company = identity.companyId;
     const Json rows = co_await loadRows(company, role, counterpartyId);
     std::optional<RoutePriceHistoryEntry> out;
     const std::optional<Json> row = routePriceHistoryRowsFor(destination, origin, routeAddresses, rows);
@@ -185,6 +198,28 @@ QCoro::Task<std::optional<RoutePriceHistoryEntry>> RoutePriceHistoryService::fin
     s.updatedAt = Instant::parseIso(textOf(*row, "updated_at")).value_or(Instant());
     out = s;
     co_return out;
+}
+
+QCoro::Task<void> RoutePriceHistoryService::recordForwarderPrices(std::optional<QString> carrierId, QString currency,
+    QString destination, QString origin, QList<QString> routeAddresses, double carrierPrice,
+    std::optional<double> supplierPrice, std::optional<QString> supplierId)
+{
+    const auto flat = [&](double price) {
+        PricingConfiguration p;
+        p.pricingType = PricingType::rateBased;
+        p.ratePrice = price;
+        p.calculatedTotal = price;
+        p.currency = currency;
+        return p;
+    };
+    if (supplierId && supplierPrice && *supplierPrice > 0) {
+        QCoro::Task<void> recording = recordPrice(u"supplier"_qs, *supplierId, destination, origin, flat(*supplierPrice), routeAddresses);
+        co_await std::move(recording);
+    }
+    if (carrierId && carrierPrice > 0) {
+        QCoro::Task<void> recording = recordPrice(u"carrier"_qs, *carrierId, destination, origin, flat(carrierPrice), routeAddresses);
+        co_await std::move(recording);
+    }
 }
 
 QCoro::Task<void> recordRoutePriceHistoryAfterSave(RoutePriceHistoryService& service, Trip saved)
@@ -212,25 +247,8 @@ QCoro::Task<void> recordRoutePriceHistoryAfterSave(RoutePriceHistoryService& ser
     const PricingConfiguration pricing = *saved.pricingConfiguration;
     if (isForwardedTrip(saved)) {
         const double supplierPrice = saved.supplierPrice.value_or(pricing.supplierPrice);
-        const double carrierPrice = tripCarrierCost(saved);
-        const auto flat = [&](double price) {
-            PricingConfiguration p;
-            p.pricingType = PricingType::rateBased;
-            p.ratePrice = price;
-            p.calculatedTotal = price;
-            p.currency = pricing.currency;
-            return p;
-        };
-        const QString supplierRole = u"supplier"_qs;
-        const QString carrierRole = u"carrier"_qs;
-        if (saved.supplierId && supplierPrice > 0) {
-            const PricingConfiguration p = flat(supplierPrice);
-            co_await service.recordPrice(supplierRole, *saved.supplierId, destination, origin, p, route);
-        }
-        if (saved.customerId && carrierPrice > 0) {
-            const PricingConfiguration p = flat(carrierPrice);
-            co_await service.recordPrice(carrierRole, *saved.customerId, destination, origin, p, route);
-        }
+        co_await service.recordForwarderPrices(saved.customerId, pricing.currency, destination, origin, route,
+            tripCarrierCost(saved), supplierPrice, saved.supplierId);
         co_return;
     }
     if (!saved.customerId)

@@ -32,6 +32,11 @@ public:
     // role is "supplier" or "carrier"; the price is the pricing's calculated total.
     QCoro::Task<void> recordPrice(QString role, QString counterpartyId, QString destination, QString origin,
         PricingConfiguration pricing, QList<QString> routeAddresses);
+    // A forwarded order's two sides as flat rate prices: the ordering party (supplier) when its
+    // price is above 0, the carrier when its price is above 0.
+    QCoro::Task<void> recordForwarderPrices(std::optional<QString> carrierId, QString currency, QString destination,
+        QString origin, QList<QString> routeAddresses, double carrierPrice, std::optional<double> supplierPrice,
+        std::optional<QString> supplierId);
     QCoro::Task<std::optional<RoutePriceHistoryEntry>> findSuggestion(QString role, QString counterpartyId,
         QString destination, QString origin, QList<QString> routeAddresses);
     // The rows of a counterparty and role, newest first, kept for 60 s.
@@ -39,14 +44,23 @@ public:
 
     std::optional<bool> roleColumnSupported() const { return m_roleColumnSupported; }
 
+    struct Identity {
+        QString userId;
+        QString companyId;
+    };
+    // The signed-in user and the profile's company, kept for 300 s; another user drops every
+    // cached row.
+    QCoro::Task<Identity> resolveIdentity();
+
 private:
-    QCoro::Task<QString> companyId();
+    static constexpr qint64 kIdentityLifetimeMicros = 300'000'000;
 
     BackendClient& m_client;
     Clock& m_clock;
     std::optional<bool> m_roleColumnSupported;
     QString m_identityUser;
     QString m_identityCompany;
+    Instant m_identityLoadedAt;
     struct Cached {
         Instant readAt;
         Json rows;

@@ -4,6 +4,7 @@
 #include "core/models/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
+#include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/TripsRepository.h"
 
@@ -45,6 +46,19 @@ QList<QString> normalizedNotifyEmails(const QList<QString>& emails)
             out.append(normal);
     }
     return out;
+}
+
+bool carrierAssetsUnchanged(const std::optional<Trip>& loaded, const Trip& saved)
+{
+    if (!loaded || loaded->id != saved.id || !isForwardedTrip(*loaded) || !isForwardedTrip(saved))
+        return false;
+    const auto text = [](const std::optional<QString>& value) { return value.value_or(QString()).trimmed(); };
+    return loaded->customerId == saved.customerId && loaded->truckId == saved.truckId
+        && platesEqual(loaded->truckPlateNumber, saved.truckPlateNumber) && loaded->trailerId == saved.trailerId
+        && normalizePlateNumber(text(loaded->trailerPlateNumber)) == normalizePlateNumber(text(saved.trailerPlateNumber))
+        && loaded->driverId == saved.driverId && text(loaded->driverName) == text(saved.driverName)
+        && text(loaded->driverPhone) == text(saved.driverPhone) && loaded->vehicleIdentityId == saved.vehicleIdentityId
+        && loaded->trailerVehicleIdentityId == saved.trailerVehicleIdentityId;
 }
 
 QCoro::Task<WorkOrderSaveOutcome> saveWorkOrderFromEditor(TripsRepository& repository, WorkOrderEditorForm form,
@@ -182,7 +196,8 @@ QCoro::Task<WorkOrderSaveOutcome> saveWorkOrderFromEditor(TripsRepository& repos
     } catch (...) {
         outcome.routeSettingsSaveFailed = true;
     }
-    if (saved.isForwarder && saved.customerId)
+    // An unchanged carrier, vehicles and driver leave the carrier's remembered history as it is.
+    if (saved.isForwarder && saved.customerId && !carrierAssetsUnchanged(request.loadedTrip, saved))
         hooks.startCarrierHistorySync(saved, request.loadedTrip);
     hooks.updateLoadedLists(saved);
     if (request.editedTripId || (saved.arrivalGeofenceSettings && saved.arrivalGeofenceSettings->enabled))

@@ -126,6 +126,10 @@ struct WorkOrderSaveOutcome {
 QCoro::Task<WorkOrderSaveOutcome> saveWorkOrderFromEditor(TripsRepository& repository, WorkOrderEditorForm form,
     WorkOrderSaveRequest request, QString signedInUserId, Language language, WorkOrderSaveHooks hooks = {});
 
+// Whether a re-save of a forwarded order leaves its carrier, vehicles and driver as loaded (the
+// same work order, forwarded before and after), so that the carrier's history needs no update.
+bool carrierAssetsUnchanged(const std::optional<Trip>& loaded, const Trip& saved);
+
 // What the editor shows for a failed save: the duplicate number, the revision conflict, or
 // "Error saving work order: " with the failure's text ("Bad state: …" for a refusal).
 QString workOrderSaveErrorMessage(const std::exception_ptr& failure, Language language);

@@ -117,6 +117,55 @@ TEST(EditorActionsTest, VehicleIdsOfTheLoadedWorkOrderStayWhileItsPlateIsTyped)
 
 // Stored once, linked to one work order; a link that did not take keeps the stored address for
 // the next save, and a save after the link returns at once.
+TEST(EditorActionsTest, CarrierHistoryIsLeftAloneOnlyWhenTheCarrierVehiclesAndDriverAreUnchanged)
+{
+    Trip loaded;
+    loaded.id = u"order-k"_qs;
+    loaded.isForwarder = true;
+    loaded.customerId = u"carrier-k"_qs;
+    loaded.truckId = u"truck-k"_qs;
+    loaded.truckPlateNumber = u"CA 1234 KX"_qs;
+    loaded.trailerId = u"trailer-k"_qs;
+    loaded.trailerPlateNumber = u"CA 9876 EE"_qs;
+    loaded.driverId = u"driver-k"_qs;
+    loaded.driverName = u"Ivan"_qs;
+    loaded.driverPhone = u"+359 88"_qs;
+    loaded.vehicleIdentityId = u"identity-k"_qs;
+    loaded.trailerVehicleIdentityId = u"identity-t"_qs;
+
+    struct Case {
+        const char* what;
+        std::function<void(Trip&)> change;
+        bool unchanged;
+    };
+    const std::vector<Case> cases{
+        {"the same", [](Trip&) {}, true},
+        {"plates written otherwise, names with blanks", [](Trip& t) {
+             t.truckPlateNumber = u"ca1234kx"_qs;
+             t.trailerPlateNumber = u" CA-9876-EE "_qs;
+             t.driverName = u" Ivan "_qs;
+         }, true},
+        {"another work order", [](Trip& t) { t.id = u"order-x"_qs; }, false},
+        {"no longer forwarded", [](Trip& t) { t.isForwarder = false; }, false},
+        {"another carrier", [](Trip& t) { t.customerId = u"carrier-x"_qs; }, false},
+        {"another truck", [](Trip& t) { t.truckId = u"truck-x"_qs; }, false},
+        {"another truck plate", [](Trip& t) { t.truckPlateNumber = u"CA 1235 KX"_qs; }, false},
+        {"another trailer", [](Trip& t) { t.trailerId = std::nullopt; }, false},
+        {"another trailer plate", [](Trip& t) { t.trailerPlateNumber = u"CA 9877 EE"_qs; }, false},
+        {"another driver", [](Trip& t) { t.driverId = u"driver-x"_qs; }, false},
+        {"another driver name", [](Trip& t) { t.driverName = u"Petar"_qs; }, false},
+        {"another driver phone", [](Trip& t) { t.driverPhone = u"+359 89"_qs; }, false},
+        {"another vehicle identity", [](Trip& t) { t.vehicleIdentityId = std::nullopt; }, false},
+        {"another trailer identity", [](Trip& t) { t.trailerVehicleIdentityId = u"identity-x"_qs; }, false},
+    };
+    for (const Case& c : cases) {
+        Trip saved = loaded;
+        c.change(saved);
+        EXPECT_EQ(carrierAssetsUnchanged(loaded, saved), c.unchanged) << c.what;
+    }
+    EXPECT_FALSE(carrierAssetsUnchanged(std::nullopt, loaded)) << "a first save";
+}
+
 TEST(EditorActionsTest, ImportedDocumentIsStoredOnceAndLinkedToOneWorkOrder)
 {
     int uploads = 0;

@@ -10,6 +10,7 @@
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/models/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/tests/auth/AccountTestBackend.h"
@@ -317,6 +318,8 @@ TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheContr
     runTask(saveWorkOrderFromEditor(*repository, form, edit, userId, Language::english, hooks));
     EXPECT_EQ(steps.last(), u"geofences"_qs);
     EXPECT_FALSE(steps.contains(u"party:acme"_qs));
+    // The same carrier, vehicles and driver: the carrier's history is not touched again.
+    EXPECT_FALSE(steps.contains(u"carrier"_qs));
 
     QStringList removed;
     QStringList released;
@@ -469,6 +472,43 @@ TEST_F(TripsRepositoryTest, RoutePricesAreRecordedOncePerRouteAndSuggestedForASi
     EXPECT_EQ(suggestion->price, 950.0);
     EXPECT_FALSE(runTask(service.findSuggestion(u"supplier"_qs, *own.customerId, u"Varna"_qs, u"Sofia"_qs,
         {u"Sofia"_qs, u"Plovdiv"_qs, u"Varna"_qs})));
+}
+
+TEST_F(TripsRepositoryTest, ForwardedRoutePricesRecordEachSideAboveZeroAndNeedASignedInUser)
+{
+    const auto party = [&](const char* name) {
+        const Json row = runTask(client->from(u"customers"_qs).insert(Json{{"name", name}}).select(u"id"_qs).single().execute());
+        return QString::fromStdString(row["id"].get<std::string>());
+    };
+    const QString carrier = party("Carrier Kft");
+    const QString orderer = party("Ordering Ltd");
+    RoutePriceHistoryService service(*client, SystemClock::instance());
+    const QList<QString> route{u"Sofia"_qs, u"Varna"_qs};
+    const auto roles = [&] {
+        return seed.value(u"select coalesce(string_agg(counterparty_role || ':' || price::text, ',' order by counterparty_role), '') "
+                          "from public.route_price_history where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+    };
+
+    // A supplier price of 0, or no supplier: only the carrier side.
+    runTask(service.recordForwarderPrices(carrier, u"EUR"_qs, u"Varna"_qs, u"Sofia"_qs, route, 700, 0.0, orderer));
+    EXPECT_EQ(roles(), u"carrier:700"_qs);
+    runTask(service.recordForwarderPrices(carrier, u"EUR"_qs, u"Varna"_qs, u"Sofia"_qs, route, 720, 900.0, std::nullopt));
+    EXPECT_EQ(roles(), u"carrier:720"_qs);
+    runTask(service.recordForwarderPrices(carrier, u"EUR"_qs, u"Varna"_qs, u"Sofia"_qs, route, 720, 900.0, orderer));
+    EXPECT_EQ(roles(), u"carrier:720,supplier:900"_qs);
+    const auto carrierPrice = runTask(service.findSuggestion(u"carrier"_qs, carrier, u"Varna"_qs, u"Sofia"_qs, route));
+    ASSERT_TRUE(carrierPrice);
+    EXPECT_EQ(carrierPrice->pricingType, u"rateBased"_qs);
+    EXPECT_EQ(carrierPrice->currency, u"EUR"_qs);
+
+    runTask(client->auth().signOut());
+    try {
+        runTask(service.findSuggestion(u"carrier"_qs, carrier, u"Varna"_qs, u"Sofia"_qs, route));
+        FAIL() << "a lookup without a signed-in user went through";
+    } catch (const RoutePriceHistoryException& e) {
+        EXPECT_EQ(e.toString(), u"RoutePriceHistoryException: Cannot access route price history without an authenticated user."_qs);
+    }
 }
 
 TEST_F(TripsRepositoryTest, TheDefaultCommentTemplateIsTheOneChangedLastAndUsesAreCounted)
