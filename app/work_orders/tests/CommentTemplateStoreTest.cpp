@@ -173,9 +173,9 @@ TEST_F(CommentTemplateStoreTest, TheDefaultFollowsChangesAndUsesAreCountedQuietl
     runTask(controller.recordCommentTemplateUsageQuietly(chosen->id));
     // Neither the procedure nor the read-and-write fallback goes through: the use is lost, quietly.
     seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/increment_template_usage"}, {"status", 500},
-        {"code", "XX000"}});
+        {"code", "XX000"}, {"times", -1}});
     seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/comment_templates"}, {"status", 500},
-        {"code", "XX000"}});
+        {"code", "XX000"}, {"times", -1}});
     EXPECT_NO_THROW(runTask(controller.recordCommentTemplateUsageQuietly(chosen->id)));
     seed.clearFaults();
     EXPECT_EQ(runTask(repository.fetchTemplates()).first().usageCount, 1);
@@ -183,8 +183,9 @@ TEST_F(CommentTemplateStoreTest, TheDefaultFollowsChangesAndUsesAreCountedQuietl
     // An unreadable default gives none.
     ASSERT_TRUE(runTask(controller.toggleFavorite(chosen->id)));
     seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/comment_templates"}, {"status", 500},
-        {"code", "XX000"}});
+        {"code", "XX000"}, {"times", -1}});
     EXPECT_FALSE(runTask(loadDefaultWorkOrderComment(account)));
+    seed.clearFaults();
 }
 
 TEST_F(CommentTemplateStoreTest, TheListFailsAfterFifteenSeconds)
