@@ -132,7 +132,7 @@ QCoro::Task<WorkOrderSaveOutcome> saveAndAttach(TripEditorActionContext& context
     co_return outcome;
 }
 
-QCoro::Task<void> performSave(TripEditorActionContext& context)
+QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
 {
     TripEditorState& editor = context.editor;
     TripEditorActionHooks& hooks = context.hooks;
@@ -200,7 +200,7 @@ QCoro::Task<void> performSave(TripEditorActionContext& context)
         hooks.leaveEditor();
 }
 
-QCoro::Task<void> performSaveForDriver(TripEditorActionContext& context, bool sendToDriverApp)
+QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool sendToDriverApp)
 {
     TripEditorState& editor = context.editor;
     TripEditorActionHooks& hooks = context.hooks;
@@ -401,23 +401,31 @@ std::optional<QString> resolveTrailerId(const std::optional<Trip>& loaded, const
         loaded ? loaded->trailerPlateNumber : std::nullopt);
 }
 
-QCoro::Task<void> saveTripFromEditor(TripEditorActionContext context)
+QCoro::Task<void> TripEditorActions::save()
 {
-    if (context.hooks.routeLegBusy()) {
-        context.hooks.showMessage(kFinishRouteBeforeSaving.pick(context.language), true);
+    if (m_context.hooks.routeLegBusy()) {
+        m_context.hooks.showMessage(kFinishRouteBeforeSaving.pick(m_context.language), true);
         co_return;
     }
     // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
-    const std::function<QCoro::Task<void>()> body = [&context]() { return performSave(context); };
-    co_await underSavingFlag(context.editor, body);
+    const std::function<QCoro::Task<void>()> body = [this]() { return performSave(); };
+    co_await underSavingFlag(m_context.editor, body);
 }
 
-QCoro::Task<void> saveTripForDriver(TripEditorActionContext context, bool sendToDriverApp)
+QCoro::Task<void> TripEditorActions::performSave()
 {
-    const std::function<QCoro::Task<void>()> body = [&context, sendToDriverApp]() {
-        return performSaveForDriver(context, sendToDriverApp);
-    };
-    co_await underSavingFlag(context.editor, body);
+    return performSaveSteps(m_context);
+}
+
+QCoro::Task<void> TripEditorActions::runSaveFlow(bool sendToDriverApp)
+{
+    const std::function<QCoro::Task<void>()> body = [this, sendToDriverApp]() { return saveForDriver(sendToDriverApp); };
+    co_await underSavingFlag(m_context.editor, body);
+}
+
+QCoro::Task<void> TripEditorActions::saveForDriver(bool sendToDriverApp)
+{
+    return saveForDriverSteps(m_context, sendToDriverApp);
 }
 
 QCoro::Task<Trip> attachImportedDocumentAfterSave(TripEditorActionContext& context, Trip saved)

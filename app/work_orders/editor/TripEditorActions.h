@@ -121,10 +121,25 @@ struct TripEditorActionContext {
     TripEditorActionHooks hooks;
 };
 
-// The Save action: refused while a route leg is busy, otherwise under the editor's saving flag.
-QCoro::Task<void> saveTripFromEditor(TripEditorActionContext context);
-// "Send to Driver" (true) or "Copy instructions to driver" (false), under the saving flag.
-QCoro::Task<void> saveTripForDriver(TripEditorActionContext context, bool sendToDriverApp);
+// The editor's save actions. The object must outlive the task of the action it runs.
+class TripEditorActions {
+public:
+    explicit TripEditorActions(TripEditorActionContext context) : m_context(std::move(context)) {}
+
+    // The Save action: refused while a route leg is busy, otherwise performSave under the editor's
+    // saving flag.
+    QCoro::Task<void> save();
+    QCoro::Task<void> performSave();
+    // "Send to Driver" (true) or "Copy instructions to driver" (false): saveForDriver under the
+    // saving flag.
+    QCoro::Task<void> runSaveFlow(bool sendToDriverApp);
+    QCoro::Task<void> saveForDriver(bool sendToDriverApp);
+
+    TripEditorActionContext& context() { return m_context; }
+
+private:
+    TripEditorActionContext m_context;
+};
 
 // The pending imported document of the editor stored once and linked as the saved work order's
 // PDF; the saved work order unchanged when there is none.

@@ -565,7 +565,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     };
     const auto context = [&] { return TripEditorActionContext{editor, *repository, SystemClock::instance(), userId, Language::english, hooks}; };
 
-    runTask(saveTripFromEditor(context()));
+    runTask(TripEditorActions(context()).save());
     ASSERT_TRUE(editor.keptTrip);
     const Trip saved = *editor.keptTrip;
     EXPECT_EQ(messages, QStringList{u"Work order "_qs + saved.tripNumber + u" saved successfully"_qs});
@@ -603,7 +603,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
         SCOPED_TRACE(r.name);
         messages.clear();
         r.arrange();
-        runTask(saveTripForDriver(context(), r.sendToDriver));
+        runTask(TripEditorActions(context()).runSaveFlow(r.sendToDriver));
         EXPECT_EQ(messages, QStringList{r.message});
     }
     EXPECT_FALSE(instructed) << "nothing saved for the refusals";
@@ -611,7 +611,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     rows[0].dateTime = Instant::fromLocalMicros(Instant::parseIso(u"2026-12-23T08:00:00Z"_qs)->microsSinceEpoch());
     account.set(editorDriverProvider, std::optional<Worker>()); // the instructions need no driver
     messages.clear();
-    runTask(saveTripForDriver(context(), false));
+    runTask(TripEditorActions(context()).runSaveFlow(false));
     ASSERT_TRUE(instructed) << messages.join(u" / "_qs).toStdString();
     EXPECT_EQ(instructed->id, saved.id) << "the same work order, updated";
     EXPECT_EQ(instructed->truckPlateNumber, u"CB 5555 EE"_qs);
@@ -619,7 +619,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     EXPECT_EQ(uploads, 1);
 
     hooks.routeLegBusy = [] { return true; };
-    runTask(saveTripFromEditor(context()));
+    runTask(TripEditorActions(context()).save());
     EXPECT_EQ(messages, QStringList{u"Finish recalculating the route or discard pending route edits before saving."_qs});
 }
 
