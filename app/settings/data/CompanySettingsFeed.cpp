@@ -3,6 +3,7 @@
 #include "core/auth/CompanyRepository.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
+#include "core/enums/RoutingEnums.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 
@@ -40,8 +41,10 @@ QCoro::Task<void> CompanySettingsFeed::reload()
                                  .maybeSingle()
                                  .execute();
             if (row.is_object()) {
+                // The column's check keeps it to the three stored values; anything else reads as the default.
                 if (const auto it = row.find("routing_provider"); it != row.end() && it->is_string())
-                    values.routingProvider = QString::fromStdString(it->get<std::string>());
+                    values.routingProvider =
+                        enumFromStored<RoutingProvider>(QString::fromStdString(it->get<std::string>())).value_or(RoutingProvider::ptv);
                 if (const auto it = row.find("attachment_payment_terms_enabled"); it != row.end() && it->is_boolean())
                     values.attachmentPaymentTermsEnabled = it->get<bool>();
             }
@@ -87,11 +90,11 @@ QString CompanySettingsFeed::requireCompany() const
     return *m_companyId;
 }
 
-QCoro::Task<void> CompanySettingsFeed::setRoutingProvider(QString provider)
+QCoro::Task<void> CompanySettingsFeed::setRoutingProvider(RoutingProvider provider)
 {
     const QString companyId = requireCompany();
     QPointer<CompanySettingsFeed> self(this);
-    co_await m_memberships.setCompanyRoutingProvider(companyId, provider);
+    co_await m_memberships.setCompanyRoutingProvider(companyId, storedValue(provider));
     if (self)
         co_await reload();
 }

@@ -19,9 +19,13 @@ namespace quorvane {
 class BackendClient;
 class CompanyMembershipRepository;
 class RealtimeChannel;
+// Declared opaquely: the full enumeration header carries macros moc cannot read
+// (core/enums/RoutingEnums.h).
+enum class RoutingProvider : int;
 
 struct CompanySettingsValues {
-    QString routingProvider = QStringLiteral("ptv");
+    // The zero member, ptv, until a settings row says otherwise.
+    RoutingProvider routingProvider{};
     bool attachmentPaymentTermsEnabled = false;
     bool operator==(const CompanySettingsValues&) const = default;
 };
@@ -44,7 +48,7 @@ public:
     // Reads again; an older read that ends later never replaces a newer one.
     QCoro::Task<void> reload();
     // The owner-only changes; a failure propagates and leaves the values as they were.
-    QCoro::Task<void> setRoutingProvider(QString provider);
+    QCoro::Task<void> setRoutingProvider(RoutingProvider provider);
     QCoro::Task<void> setAttachmentPaymentTermsEnabled(bool enabled);
 
 signals:

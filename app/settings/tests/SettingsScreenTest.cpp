@@ -2,6 +2,7 @@
 // from the sidebar, the hub and search, the anchors, the company and bank-account views with
 // their live data, and pictures of every section in both themes and both languages.
 
+#include "core/enums/RoutingEnums.h"
 #include "core/ui/MessageHost.h"
 #include "settings/ui/CurrencyPicker.h"
 #include "settings/tests/SettingsScreenFixture.h"
@@ -185,7 +186,7 @@ TEST_F(SettingsScreenTest, InvoicingRowsSaveThroughTheStatusAndCompanySettingsFo
         dates = screen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs);
         return dates && !dates->isChecked();
     }, 10000));
-    EXPECT_EQ(feed.values().routingProvider, u"tomtom"_qs);
+    EXPECT_EQ(feed.values().routingProvider, RoutingProvider::tomtom);
 
     // A member sees the switch disabled with the owner note.
     auto memberClient = testing::newBackendClient();
@@ -293,13 +294,85 @@ TEST_F(SettingsScreenTest, RoutingProviderOwnerSavesOthersAreRefused)
     waitForData(container);
     auto window = testing::makeWindow(QSize(900, 400));
     auto* row = new RoutingProviderSetting(container, window.get());
+    row->resize(900, 300);
     window->show();
-    ASSERT_TRUE(testing::eventually([&] { return row->provider() == u"ptv"_qs; }));
-    runTask(row->saveProvider(u"tomtom"_qs));
-    EXPECT_EQ(row->provider(), u"tomtom"_qs);
+    ASSERT_TRUE(testing::eventually([&] {
+        return row->provider() == RoutingProvider::ptv && row->findChild<QWidget*>(u"company-routing-provider"_qs);
+    }));
+    QWidget* control = testing::child(row, "company-routing-provider");
+    EXPECT_EQ(control->property("value").toString(), u"ptv"_qs);
+    EXPECT_TRUE(control->isEnabled());
+    EXPECT_TRUE(testing::child<QPushButton>(control, "routingProvider-ptv")->isChecked());
+    EXPECT_EQ(testing::child<QPushButton>(control, "routingProvider-hybrid")->text(), u"Compare"_qs);
+
+    // A tap on a segment stores its member name and the row follows the stored value.
+    testing::click(testing::child(control, "routingProvider-tomtom"));
+    ASSERT_TRUE(testing::eventually([&] {
+        QWidget* shown = row->findChild<QWidget*>(u"company-routing-provider"_qs);
+        return row->provider() == RoutingProvider::tomtom && shown && shown->isEnabled() &&
+            shown->property("value").toString() == u"tomtom"_qs;
+    }));
     EXPECT_EQ(seed.value(u"select routing_provider from public.company_settings where company_id = $1"_qs,
                   Json::array({companyId.toStdString()})),
         u"tomtom"_qs);
+    runTask(row->saveProvider(RoutingProvider::hybrid));
+    EXPECT_EQ(seed.value(u"select routing_provider from public.company_settings where company_id = $1"_qs,
+                  Json::array({companyId.toStdString()})),
+        u"hybrid"_qs);
+    ASSERT_TRUE(testing::eventually([&] {
+        QWidget* shown = row->findChild<QWidget*>(u"company-routing-provider"_qs);
+        return shown && shown->property("value").toString() == u"hybrid"_qs;
+    }));
+
+    // The segments stand side by side from 440 wide, one above the other below it.
+    const auto placed = [&](bool sideBySide) {
+        QWidget* shown = row->findChild<QWidget*>(u"company-routing-provider"_qs);
+        if (!shown || shown->property("sideBySide").toBool() != sideBySide)
+            return false;
+        int tops[3] = {};
+        int i = 0;
+        for (const char* name : {"routingProvider-ptv", "routingProvider-tomtom", "routingProvider-hybrid"}) {
+            QWidget* segment = shown->findChild<QWidget*>(QString::fromLatin1(name));
+            if (!segment)
+                return false;
+            tops[i++] = segment->geometry().top();
+        }
+        return sideBySide ? tops[0] == tops[1] && tops[1] == tops[2] : tops[0] < tops[1] && tops[1] < tops[2];
+    };
+    EXPECT_TRUE(testing::eventually([&] { return placed(true); }));
+    row->resize(16 + 439 + 16, 400);
+    EXPECT_TRUE(testing::eventually([&] { return placed(false); }));
+    row->resize(16 + 440 + 16, 400);
+    EXPECT_TRUE(testing::eventually([&] { return placed(true); }));
+
+    // A member's row is disabled with the owner note; a save forced through it is refused by the
+    // server, reported, and the stored provider stays shown.
+    auto memberClient = testing::newBackendClient();
+    const QString member = signIn(*memberClient, u"member"_qs, u"Mila"_qs);
+    ProviderContainer& memberAccount = openAccount(*memberClient, member);
+    waitForData(memberAccount);
+    auto memberWindow = testing::makeWindow(QSize(600, 400));
+    auto* messages = new MessageHost(memberWindow.get());
+    auto* memberRow = new RoutingProviderSetting(memberAccount, memberWindow.get());
+    memberRow->resize(600, 300);
+    memberWindow->show();
+    ASSERT_TRUE(testing::eventually([&] {
+        QWidget* shown = memberRow->findChild<QWidget*>(u"company-routing-provider"_qs);
+        return shown && shown->property("value").toString() == u"hybrid"_qs &&
+            memberRow->findChild<QWidget*>(u"routingOwnerOnly"_qs);
+    }));
+    EXPECT_FALSE(testing::child(memberRow, "company-routing-provider")->isEnabled());
+    runTask(memberRow->saveProvider(RoutingProvider::ptv));
+    EXPECT_EQ(messages->currentText(), u"Could not save the routing provider. Your previous selection is retained."_qs);
+    EXPECT_EQ(memberRow->provider(), RoutingProvider::hybrid);
+    ASSERT_TRUE(testing::eventually([&] {
+        QWidget* shown = memberRow->findChild<QWidget*>(u"company-routing-provider"_qs);
+        return shown && shown->property("value").toString() == u"hybrid"_qs && !shown->isEnabled() &&
+            !memberRow->findChild<QWidget*>(u"routingSaving"_qs);
+    }));
+    EXPECT_EQ(seed.value(u"select routing_provider from public.company_settings where company_id = $1"_qs,
+                  Json::array({companyId.toStdString()})),
+        u"hybrid"_qs);
 
     // An admin sees the owner-only note, and the server refuses the change anyway.
     auto adminClient = testing::newBackendClient();

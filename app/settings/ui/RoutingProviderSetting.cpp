@@ -3,6 +3,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/data/CompanyMemberProviders.h"
+#include "core/enums/RoutingEnums.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -16,10 +17,70 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
+
+namespace {
+
+// Below this width the three segments no longer fit their labels side by side.
+constexpr int kSideBySideWidth = 440;
+
+// The single-choice control ("company-routing-provider"): its segments run side by side when the
+// row is wide enough and one above the other otherwise. Its "value" property is the stored value of
+// the selected provider.
+class RoutingProviderSegments : public QWidget {
+public:
+    RoutingProviderSegments(RoutingProvider selected, const AppStrings& strings, QWidget* parent)
+        : QWidget(parent), m_box(new QBoxLayout(QBoxLayout::TopToBottom, this)), m_group(new QButtonGroup(this))
+    {
+        setObjectName(QStringLiteral("company-routing-provider"));
+        setProperty("value", storedValue(selected));
+        m_box->setContentsMargins(0, 0, 0, 0);
+        m_box->setSpacing(0);
+        const TextPair labels[] = {{"PTV", "PTV"}, {"TomTom", "TomTom"}, {"Compare", "Сравнение"}};
+        for (const RoutingProvider provider : enumValues<RoutingProvider>()) {
+            auto* button = new QPushButton(strings(labels[static_cast<int>(provider)]), this);
+            button->setObjectName(QStringLiteral("routingProvider-") + storedValue(provider));
+            button->setCheckable(true);
+            button->setProperty("segment", true);
+            button->setChecked(provider == selected);
+            m_group->addButton(button, static_cast<int>(provider));
+            m_box->addWidget(button);
+        }
+        place(false);
+    }
+    QButtonGroup* group() const { return m_group; }
+    bool isSideBySide() const { return m_sideBySide; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool wide = event->size().width() >= kSideBySideWidth;
+        if (wide != m_sideBySide) {
+            place(wide);
+            m_box->activate();
+            updateGeometry();
+        }
+    }
+
+private:
+    void place(bool sideBySide)
+    {
+        m_sideBySide = sideBySide;
+        m_box->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        setProperty("sideBySide", sideBySide);
+    }
+
+    QBoxLayout* m_box;
+    QButtonGroup* m_group;
+    bool m_sideBySide = false;
+};
+
+} // namespace
 
 RoutingProviderSetting::RoutingProviderSetting(ProviderContainer& account, QWidget* parent) : QWidget(parent), m_account(account)
 {
@@ -37,7 +98,7 @@ bool RoutingProviderSetting::isOwner() const
     return member.hasValue() && member.value() && member.value()->role == QLatin1String("owner");
 }
 
-std::optional<QString> RoutingProviderSetting::provider() const
+std::optional<RoutingProvider> RoutingProviderSetting::provider() const
 {
     const CompanySettingsFeed& feed = m_account.read(companySettingsFeedProvider);
     if (feed.status() != CompanySettingsFeed::Status::ready)
@@ -50,7 +111,7 @@ QCoro::Task<void> RoutingProviderSetting::reload()
     co_await m_account.read(companySettingsFeedProvider).reload();
 }
 
-QCoro::Task<void> RoutingProviderSetting::saveProvider(QString provider)
+QCoro::Task<void> RoutingProviderSetting::saveProvider(RoutingProvider provider)
 {
     CompanySettingsFeed& feed = m_account.read(companySettingsFeedProvider);
     if (!feed.companyId() || provider == this->provider() || m_saving)
@@ -81,7 +142,7 @@ void RoutingProviderSetting::rebuild()
     QVBoxLayout* column = replaceSettingsBody(this, m_body);
     const AppStrings& strings = AppStrings::of(this);
     const CompanySettingsFeed& feed = m_account.read(companySettingsFeedProvider);
-    const std::optional<QString> current = provider();
+    const std::optional<RoutingProvider> current = provider();
     if (feed.status() == CompanySettingsFeed::Status::loading) {
         auto* bar = new QProgressBar(m_body);
         bar->setRange(0, 0);
@@ -108,27 +169,14 @@ void RoutingProviderSetting::rebuild()
     column->addWidget(settingsMutedLabel(strings({"Applies to routing and maps for the entire company. Saved routes remain unchanged.",
                                              "Прилага се за маршрутите и картите на цялата компания. Запазените маршрути остават непроменени."}),
         m_body));
-    auto* segments = new QHBoxLayout;
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(m_body);
     const bool owner = isOwner();
-    const std::tuple<const char*, TextPair> providers[] = {
-        {"ptv", {"PTV", "PTV"}}, {"tomtom", {"TomTom", "TomTom"}}, {"hybrid", {"Compare", "Сравнение"}}};
-    for (const auto& [value, label] : providers) {
-        auto* button = new QPushButton(strings(label), m_body);
-        button->setObjectName(QStringLiteral("routingProvider-") + QLatin1String(value));
-        button->setCheckable(true);
-        button->setProperty("segment", true);
-        button->setChecked(current == QLatin1String(value));
-        button->setEnabled(owner && !m_saving);
-        group->addButton(button);
-        segments->addWidget(button);
-        const QString chosen = QString::fromLatin1(value);
-        connect(button, &QPushButton::clicked, this, [this, chosen] {
-            startOwnedTask(this, QStringLiteral("routingSave"), [this, chosen] { return saveProvider(chosen); });
-        });
-    }
-    column->addLayout(segments);
+    auto* segments = new RoutingProviderSegments(current.value_or(RoutingProvider::ptv), strings, m_body);
+    segments->setEnabled(owner && !m_saving);
+    connect(segments->group(), &QButtonGroup::idClicked, this, [this](int id) {
+        const auto chosen = static_cast<RoutingProvider>(id);
+        startOwnedTask(this, QStringLiteral("routingSave"), [this, chosen] { return saveProvider(chosen); });
+    });
+    column->addWidget(segments);
     if (m_saving) {
         auto* bar = new QProgressBar(m_body);
         bar->setObjectName(QStringLiteral("routingSaving"));
@@ -144,12 +192,12 @@ void RoutingProviderSetting::rebuild()
         note->setObjectName(QStringLiteral("routingOwnerOnly"));
         column->addWidget(note);
     }
-    if (current == QLatin1String("tomtom"))
+    if (current == RoutingProvider::tomtom)
         column->addWidget(settingsMutedLabel(
             strings({"TomTom routes and maps; automatic toll estimates supplied by PTV. Total-cost optimization and environmental badge approvals require PTV.",
                 "Маршрути и карти от TomTom; автоматични оценки на тол таксите от PTV. Оптимизацията по обща цена и екологичните стикери изискват PTV."}),
             m_body));
-    if (current == QLatin1String("hybrid"))
+    if (current == RoutingProvider::hybrid)
         column->addWidget(settingsMutedLabel(
             strings({"Compare PTV and TomTom in parallel using the same truck, stops and departure. Select the fastest suitable route or click an alternative. Restricted stops use a nearby approach verified by both providers. Comparison uses additional API requests.",
                 "Сравнявайте PTV и TomTom паралелно с един и същ камион, спирки и час на тръгване. Избира се най-бързият подходящ маршрут; можете да изберете алтернатива. При ограничен достъп се използва близка точка, потвърдена от двата доставчика. Сравнението използва допълнителни API заявки."}),

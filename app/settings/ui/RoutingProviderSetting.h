@@ -14,15 +14,16 @@
 namespace quorvane {
 
 class ProviderContainer;
+enum class RoutingProvider : int;
 
 class RoutingProviderSetting : public QWidget {
 public:
     explicit RoutingProviderSetting(ProviderContainer& account, QWidget* parent = nullptr);
 
     QCoro::Task<void> reload();
-    QCoro::Task<void> saveProvider(QString provider);
+    QCoro::Task<void> saveProvider(RoutingProvider provider);
     // The shown provider; none until the settings were read.
-    std::optional<QString> provider() const;
+    std::optional<RoutingProvider> provider() const;
 
 private:
     void rebuild();
