@@ -26,6 +26,7 @@
 #include "settings/ui/VatSetupForm.h"
 #include "team/data/TeamProviders.h"
 #include "testing/MemoryPreferenceStore.h"
+#include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
 #include <QApplication>
@@ -93,7 +94,7 @@ protected:
         list.push_back(appErrorReporterProvider.overrideWithValue(std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
         for (const ProviderOverride& extra : appOverrides)
             list.push_back(extra);
-        app = std::make_unique<ProviderContainer>(std::move(list));
+        app = std::make_unique<ProviderContainer>(std::move(list), *containerClock);
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(user),
                 storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, user))});
@@ -181,6 +182,8 @@ protected:
     QList<std::pair<QString, bool>> navigations;
     // Added to the application container's overrides by openAccount.
     std::vector<ProviderOverride> appOverrides;
+    // The clock of the containers openAccount builds; a test that moves time sets a ManualClock.
+    Clock* containerClock = &SystemClock::instance();
     QString companyId;
     QString userId;
 };

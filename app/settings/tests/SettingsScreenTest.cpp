@@ -595,22 +595,6 @@ TEST_F(SettingsScreenTest, CompanyDetailsDialogAndDefaultCurrency)
     EXPECT_EQ(seed.value(u"select default_currency from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})),
         u"RON"_qs);
 
-    // The company e-mail: a refused save says so and never "Email saved".
-    const auto saveEmail = [&](const QString& text) {
-        auto* email = testing::child<QLineEdit>(screen, "companyEmailField");
-        email->setText(text);
-        email->setModified(true);
-        emit email->editingFinished();
-    };
-    seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/company_profiles"}, {"status", 500},
-        {"code", "XX000"}, {"message", "profiles down"}, {"times", 1}});
-    saveEmail(u"office@balkan-freight.example"_qs);
-    ASSERT_TRUE(testing::eventually([&] { return messages->currentText().startsWith(u"Error saving email: "_qs); }))
-        << messages->currentText().toStdString();
-    EXPECT_TRUE(messages->currentText().endsWith(u"profiles down"_qs)) << messages->currentText().toStdString();
-    saveEmail(u"office@balkan-freight.example"_qs);
-    ASSERT_TRUE(testing::eventually([&] { return messages->currentText() == u"Email saved"_qs; })) << messages->currentText().toStdString();
-
     // A member: no edit button, the currency shown but not changeable.
     ProviderContainer& memberContainer = openMemberAccount();
     auto memberWindow = testing::makeWindow(QSize(1100, 900));
@@ -618,6 +602,116 @@ TEST_F(SettingsScreenTest, CompanyDetailsDialogAndDefaultCurrency)
     ASSERT_TRUE(testing::eventually([&] { return memberScreen->findChild<CurrencyPicker*>(u"defaultCurrencyField"_qs) != nullptr; }));
     EXPECT_FALSE(memberScreen->findChild<CurrencyPicker*>(u"defaultCurrencyField"_qs)->isEnabled());
     EXPECT_EQ(memberScreen->findChild<QWidget*>(u"editCompanyDetails"_qs), nullptr);
+    for (const char* name : {"companyMolField", "companyEmailField"}) {
+        auto* field = testing::child<QLineEdit>(memberScreen, name);
+        EXPECT_FALSE(field->isEnabled()) << name;
+        EXPECT_TRUE(field->placeholderText().isEmpty()) << name;
+    }
+    EXPECT_FALSE(testing::child(memberScreen, "companyMolFieldClear")->isEnabled());
+}
+
+// The MOL and the company e-mail save themselves 2 s after the last key, with the pending mark
+// meanwhile; typing back to the stored text saves nothing; text typed while a save runs follows it;
+// a refused save says so and keeps the text pending.
+TEST_F(SettingsScreenTest, CompanyMolAndEmailSaveTwoSecondsAfterTheTypingStops)
+{
+    using namespace std::chrono_literals;
+    seedCompanyData();
+    testing::ManualClock clock{Instant::nowUtc()};
+    containerClock = &clock;
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    auto* messages = new MessageHost(window.get(), clock);
+    const auto dismissMessages = [&] {
+        while (!messages->currentText().isEmpty())
+            messages->dismissCurrent();
+    };
+    SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
+    const auto shown = [&](const char* name) {
+        auto* widget = screen->findChild<QWidget*>(QString::fromLatin1(name));
+        return widget && widget->isVisible();
+    };
+    const auto stored = [&](const char* column) {
+        return seed.value(u"select coalesce(%1, '<none>') from public.company_profiles where id = $1"_qs.arg(QLatin1String(column)),
+            Json::array({userId.toStdString()}));
+    };
+    ASSERT_TRUE(testing::eventually([&] { return shown("companyMolField"); }));
+    auto* mol = testing::child<QLineEdit>(screen, "companyMolField");
+    EXPECT_EQ(mol->text(), u"Maria Ivanova"_qs);
+    EXPECT_EQ(mol->placeholderText(), u"Enter MOL name"_qs);
+    EXPECT_TRUE(shown("companyMolFieldClear"));
+    EXPECT_FALSE(shown("companyMolFieldPending"));
+    EXPECT_FALSE(shown("companyEmailFieldClear")) << "nothing to clear in an empty field";
+
+    // Typed and typed back within the pause: no save, no mark.
+    mol->setFocus();
+    mol->end(false);
+    QTest::keyClicks(mol, u"x"_qs);
+    EXPECT_TRUE(shown("companyMolFieldPending"));
+    EXPECT_FALSE(shown("companyMolFieldClear"));
+    clock.advance(1500ms);
+    QTest::keyClick(mol, Qt::Key_Backspace);
+    EXPECT_FALSE(shown("companyMolFieldPending"));
+    EXPECT_TRUE(shown("companyMolFieldClear"));
+    clock.advance(3s);
+    EXPECT_FALSE(shown("companyMolFieldSaving"));
+
+    // Each key restarts the pause; the save starts 2 s after the last one.
+    QTest::keyClicks(mol, u" Petrova"_qs);
+    clock.advance(1900ms);
+    QTest::keyClicks(mol, u"-Koleva"_qs);
+    clock.advance(1999ms);
+    EXPECT_FALSE(shown("companyMolFieldSaving"));
+    EXPECT_TRUE(shown("companyMolFieldPending"));
+    clock.advance(1ms);
+    EXPECT_TRUE(shown("companyMolFieldSaving"));
+    EXPECT_FALSE(shown("companyMolFieldPending"));
+    // Typed while that save runs: saved in turn once it ends and a new pause has passed.
+    QTest::keyClicks(mol, u" "_qs);
+    clock.advance(2s);
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText() == u"MOL saved"_qs; })) << messages->currentText().toStdString();
+    EXPECT_EQ(stored("mol_name"), u"Maria Ivanova Petrova-Koleva"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return shown("companyMolFieldPending") && !shown("companyMolFieldSaving"); }));
+    EXPECT_EQ(mol, screen->findChild<QLineEdit*>(u"companyMolField"_qs)) << "the field outlives the view's rebuild";
+    EXPECT_EQ(mol->text(), u"Maria Ivanova Petrova-Koleva "_qs);
+    clock.advance(2s);
+    ASSERT_TRUE(testing::eventually([&] { return stored("mol_name") == u"Maria Ivanova Petrova-Koleva "_qs; }))
+        << "kept as typed, blanks included";
+    ASSERT_TRUE(testing::eventually([&] { return shown("companyMolFieldClear"); }));
+    dismissMessages();
+
+    // The clear button empties the field and saves the empty name after the pause.
+    testing::click(testing::child(screen, "companyMolFieldClear"));
+    EXPECT_TRUE(mol->text().isEmpty());
+    EXPECT_TRUE(shown("companyMolFieldPending"));
+    clock.advance(2s);
+    ASSERT_TRUE(testing::eventually([&] { return stored("mol_name") == QString(); }));
+    ASSERT_TRUE(testing::eventually([&] { return !shown("companyMolFieldSaving") && !shown("companyMolFieldPending"); }));
+    dismissMessages();
+
+    // A refused e-mail: the message, the text and its mark stay, with no retry of its own; the next
+    // edit saves again.
+    seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/company_profiles"}, {"status", 500},
+        {"code", "XX000"}, {"message", "profiles down"}, {"times", 1}});
+    auto* email = testing::child<QLineEdit>(screen, "companyEmailField");
+    email->setFocus();
+    QTest::keyClicks(email, u"office@balkan-freight.example"_qs);
+    clock.advance(2s);
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText().startsWith(u"Error saving email: "_qs); }))
+        << messages->currentText().toStdString();
+    EXPECT_TRUE(messages->currentText().endsWith(u"profiles down"_qs)) << messages->currentText().toStdString();
+    // The failure's rebuild shows the kept field again on the next turns.
+    ASSERT_TRUE(testing::eventually([&] { return shown("companyEmailFieldPending") && !shown("companyEmailFieldSaving"); }));
+    EXPECT_EQ(email->text(), u"office@balkan-freight.example"_qs);
+    clock.advance(10s);
+    EXPECT_FALSE(shown("companyEmailFieldSaving"));
+    EXPECT_EQ(stored("email"), u"<none>"_qs);
+    QTest::keyClicks(email, u" "_qs);
+    QTest::keyClick(email, Qt::Key_Backspace);
+    clock.advance(2s);
+    ASSERT_TRUE(testing::eventually([&] { return stored("email") == u"office@balkan-freight.example"_qs; }));
+    ASSERT_TRUE(testing::eventually([&] { return !shown("companyEmailFieldPending") && shown("companyEmailFieldClear"); }));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/shell/BankAccountRules.h"
 #include "settings/shell/EuropeanCountries.h"
+#include "settings/ui/CompanyAutoSaveField.h"
 #include "settings/ui/CurrencyPicker.h"
 #include "settings/ui/PictureViews.h"
 #include "settings/ui/SettingsWidgets.h"
@@ -53,21 +54,28 @@ QWidget* detailRow(char16_t icon, const QString& label, const QString& value, QW
     }(), parent);
 }
 
-// A line edit that saves on Enter or leaving the field when its text changed.
-QLineEdit* savingField(const QString& objectName, const QString& value, bool editable, QWidget* parent,
-    std::function<void(QLineEdit*)> save)
+// The two saves run in their own frames with their own copies: the field that started them may be
+// gone before they end.
+QCoro::Task<void> saveMolName(CompanyProfileController* controller, QString text)
 {
-    auto* field = new QLineEdit(value, parent);
-    field->setObjectName(objectName);
-    field->setReadOnly(!editable);
-    field->setMinimumWidth(260);
-    QObject::connect(field, &QLineEdit::editingFinished, field, [field, save] {
-        if (!field->isReadOnly() && field->isModified()) {
-            field->setModified(false);
-            save(field);
-        }
-    });
-    return field;
+    co_await controller->updateMol(std::move(text));
+}
+
+QCoro::Task<void> saveCompanyEmail(CompanyProfileController* controller, QString text)
+{
+    co_await controller->updateEmail(std::move(text));
+}
+
+// The kept field in a fresh holder: the row takes the holder, so the row's deletion on the next
+// rebuild never takes the field with it.
+QWidget* holding(QWidget* field)
+{
+    auto* holder = new QWidget;
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field);
+    field->show();
+    return holder;
 }
 
 // The owner's dialog for the details printed on documents. It saves while open: a failure leaves
@@ -250,6 +258,19 @@ void CompanySectionView::rebuild()
         m_setup->hide();
         m_setup->setParent(this);
     }
+    // The auto-saved fields outlive the body: typed text, pending pauses and running saves stay, and
+    // so does the focus of the one being typed in (a save's rebuild comes while the user may type).
+    QPointer<QWidget> typing;
+    for (CompanyAutoSaveField* field : {m_mol.data(), m_email.data()}) {
+        if (field && field->field()->hasFocus())
+            typing = field->field();
+    }
+    for (CompanyAutoSaveField* field : {m_mol.data(), m_email.data()}) {
+        if (field) {
+            field->hide();
+            field->setParent(this);
+        }
+    }
     QVBoxLayout* column = replaceSettingsBody(this, m_body);
     column->setSpacing(16);
     const AppStrings& strings = AppStrings::of(this);
@@ -330,41 +351,25 @@ void CompanySectionView::rebuild()
         column->addWidget(settingsTitleLabel(strings({"Contact & Settings", "Контакти и настройки"}), 15, m_body));
         QFrame* contact = settingsCard(m_body, QStringLiteral("companyContactCard"));
         auto* contactLayout = new QVBoxLayout(contact);
-        QPointer<CompanySectionView> self(this);
-        QLineEdit* mol = savingField(QStringLiteral("companyMolField"), profile.molName.value_or(QString()), owner, contact,
-            [self, &controller](QLineEdit* field) {
-                const QString text = field->text();
-                startOwnedTask(field, QStringLiteral("molSave"), [self, &controller, text]() -> QCoro::Task<void> {
-                    try {
-                        co_await controller.updateMol(text);
-                        if (self)
-                            showMessage(self, AppStrings::of(self)({"MOL saved", "МОЛ е запазен"}), false);
-                    } catch (const std::exception& error) {
-                        if (self)
-                            showMessage(self, AppStrings::of(self)({"Error saving MOL: ", "Грешка при запазване на МОЛ: "}) +
-                                    QString::fromUtf8(error.what()), true);
-                    }
-                });
-            });
+        Clock& clock = m_account.clock();
+        if (!m_mol)
+            m_mol = new CompanyAutoSaveField(QStringLiteral("companyMolField"),
+                {{"Enter MOL name", "Въведете име на МОЛ"}, {"MOL saved", "МОЛ е запазен"},
+                    {"Error saving MOL: ", "Грешка при запазване на МОЛ: "}},
+                clock, [&controller](QString text) { return saveMolName(&controller, std::move(text)); }, this);
+        if (!m_email)
+            m_email = new CompanyAutoSaveField(QStringLiteral("companyEmailField"),
+                {{"Enter company email", "Въведете имейл на фирмата"}, {"Email saved", "Имейлът е запазен"},
+                    {"Error saving email: ", "Грешка при запазване на имейла: "}},
+                clock, [&controller](QString text) { return saveCompanyEmail(&controller, std::move(text)); }, this);
         contactLayout->addWidget(settingsRow(materialIcon::personOutline, strings({"MOL", "МОЛ"}),
-            strings({"Responsible person", "Материално отговорно лице"}), mol, contact));
-        QLineEdit* email = savingField(QStringLiteral("companyEmailField"), profile.email.value_or(QString()), owner, contact,
-            [self, &controller](QLineEdit* field) {
-                const QString text = field->text().trimmed();
-                startOwnedTask(field, QStringLiteral("emailSave"), [self, &controller, text]() -> QCoro::Task<void> {
-                    try {
-                        co_await controller.updateEmail(text);
-                        if (self)
-                            showMessage(self, AppStrings::of(self)({"Email saved", "Имейлът е запазен"}), false);
-                    } catch (...) {
-                        if (self)
-                            showMessage(self, AppStrings::of(self)({"Error saving email: ", "Грешка при запазване на имейла: "}) +
-                                    failureText(std::current_exception()), true);
-                    }
-                });
-            });
+            strings({"Responsible person", "Материално отговорно лице"}), holding(m_mol), contact));
         contactLayout->addWidget(settingsRow(materialIcon::notifications, strings({"Company Email", "Фирмен имейл"}),
-            strings({"Used on documents and e-mails", "Използва се в документи и имейли"}), email, contact));
+            strings({"Used on documents and e-mails", "Използва се в документи и имейли"}), holding(m_email), contact));
+        m_mol->setStored(profile.molName.value_or(QString()), owner);
+        m_email->setStored(profile.email.value_or(QString()), owner);
+        if (typing && typing->isEnabled())
+            typing->setFocus();
         if (!profile.countryCode.isEmpty()) {
             auto* line = new QFrame(contact);
             line->setFrameShape(QFrame::HLine);

@@ -14,6 +14,7 @@ namespace quorvane {
 
 class ProviderContainer;
 class ProviderSubscription;
+class CompanyAutoSaveField;
 class VatSetupForm;
 
 class CompanySectionView : public QWidget {
@@ -32,6 +33,8 @@ private:
     // Kept across rebuilds while the profile is missing: a failed set-up restores the empty state
     // and the typed number must survive it.
     QPointer<VatSetupForm> m_setup;
+    QPointer<CompanyAutoSaveField> m_mol;
+    QPointer<CompanyAutoSaveField> m_email;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
 };
 
