@@ -1047,8 +1047,10 @@ void TripsRepository::openInvalidationFeed()
         emit self->workOrdersChanged();
     });
     channel->subscribe([self = QPointer(this)](RealtimeSubscribeStatus status, const QString&) {
-        if (self && status == RealtimeSubscribeStatus::subscribed)
+        if (self && status == RealtimeSubscribeStatus::subscribed) {
+            self->m_feedReady = true;
             emit self->invalidationFeedReady();
+        }
     });
     m_feed = channel;
 }

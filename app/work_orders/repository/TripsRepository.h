@@ -195,6 +195,8 @@ public:
     // Listens for changes of the company's work orders; each one empties the caches and emits
     // workOrdersChanged. Closed with the repository.
     void openInvalidationFeed();
+    // Whether the feed has been subscribed (its changes are heard from then on).
+    bool isInvalidationFeedReady() const { return m_feedReady; }
 
 signals:
     void workOrdersChanged();
@@ -251,6 +253,7 @@ private:
     QString m_companyUser;
     Instant m_companyFetchedAt;
     QPointer<RealtimeChannel> m_feed;
+    bool m_feedReady = false;
     using ColumnOptions = QList<std::pair<QString, QStringList>>;
     TtlKeyedCache<QString, ColumnOptions> m_columnValues;
     std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};

@@ -41,10 +41,22 @@ void invalidateAllTrips(ProviderContainer& container)
     bumpRefreshCounter(container);
 }
 
+namespace {
+
+// Keeps the invalidation feed alive, and makes it again for a new repository.
+void followOtherClientsChanges(Ref& ref)
+{
+    ProviderContainer* container = &ref.container();
+    ref.listen(workOrderListInvalidationProvider, [container] { container->read(workOrderListInvalidationProvider); });
+}
+
+} // namespace
+
 std::unique_ptr<TripListController> makeTripListController(Ref& ref)
 {
     auto controller = std::make_unique<TripListController>(ref.watch(tripsRepositoryProvider));
     TripListController* list = controller.get();
+    followOtherClientsChanges(ref);
     startOwnedTask(list, QStringLiteral("tripListLoad"), [list] { return list->refresh(); });
     // Every later move of the refresh counter reloads the first page (not its first value).
     ref.listen(tripsRefreshProvider, [list] {
@@ -66,33 +78,13 @@ std::unique_ptr<WorkOrderListQueryController> makeWorkOrderListQueryController(R
     return controller;
 }
 
-std::unique_ptr<TripController> makeTripController(Ref& ref)
-{
-    ProviderContainer* container = &ref.container();
-    // Lists that were never made have nothing to take out.
-    const auto removeFromLists = [container](const QString& id) {
-        if (container->exists(tripListProvider))
-            container->read(tripListProvider).removeWorkOrder(id);
-        if (container->exists(tripsNotifierProvider))
-            container->read(tripsNotifierProvider).removeTrip(id);
-        invalidateWorkOrderListPages(*container);
-        container->invalidate(workOrderByIdProvider(id));
-        container->invalidate(dashboardTripSnapshotProvider);
-    };
-    const auto replaceInLists = [container](const Trip& trip) {
-        if (container->exists(tripListProvider))
-            container->read(tripListProvider).replaceTrip(trip);
-        if (container->exists(tripsNotifierProvider))
-            container->read(tripsNotifierProvider).replaceCachedTrip(trip);
-    };
-    return std::make_unique<TripController>(ref.watch(tripsRepositoryProvider), removeFromLists, replaceInLists);
-}
 
 std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref)
 {
     ProviderContainer* container = &ref.container();
     auto notifier = std::make_unique<TripsNotifier>([container]() -> TripsRepository& { return container->read(tripsRepositoryProvider); });
     TripsNotifier* list = notifier.get();
+    followOtherClientsChanges(ref);
     // Right after the provider is made, not inside its making.
     QMetaObject::invokeMethod(list, [list] {
         startOwnedTask(list, QStringLiteral("tripsNotifierLoad"), [list] { return list->ensureLoaded(); });
@@ -110,6 +102,40 @@ std::unique_ptr<InvoiceLinePreference> makeInvoiceLinePreference(Ref& ref, const
     InvoiceLinePreference* loading = preference.get();
     startOwnedTask(loading, QStringLiteral("invoiceLinePreferenceLoad"), [loading] { return loading->load(); });
     return preference;
+}
+
+std::unique_ptr<TripController> makeTripController(Ref& ref)
+{
+    ProviderContainer* container = &ref.container();
+    return std::make_unique<TripController>(ref.watch(tripsRepositoryProvider),
+        [container](const QString& id) { removeDeletedWorkOrder(*container, id); },
+        [container](const Trip& trip) { replaceChangedWorkOrder(*container, trip); });
+}
+
+void removeDeletedWorkOrder(ProviderContainer& container, const QString& id)
+{
+    // Lists nobody has opened are not made for this.
+    if (container.exists(tripListProvider))
+        container.read(tripListProvider).removeWorkOrder(id);
+    if (container.exists(tripsNotifierProvider))
+        container.read(tripsNotifierProvider).removeTrip(id);
+    invalidateWorkOrderListPages(container);
+    container.invalidate(workOrderByIdProvider(id));
+    container.invalidate(dashboardTripSnapshotProvider);
+    bumpRefreshCounter(container);
+    bumpRevision(container, tripsRevisionProvider);
+}
+
+void replaceChangedWorkOrder(ProviderContainer& container, const Trip& trip)
+{
+    if (container.exists(tripListProvider))
+        container.read(tripListProvider).replaceTrip(trip);
+    if (container.exists(tripsNotifierProvider))
+        container.read(tripsNotifierProvider).replaceCachedTrip(trip);
+    invalidateWorkOrderListPages(container);
+    container.invalidate(workOrderByIdProvider(trip.id));
+    bumpRefreshCounter(container);
+    bumpRevision(container, tripsRevisionProvider);
 }
 
 void invalidateWorkOrderListPages(ProviderContainer& container)
@@ -144,6 +170,13 @@ QCoro::Task<void> awaitTableFiltersRestored(ProviderContainer& container)
 
 const Provider<TripsRepository> tripsRepositoryProvider{"tripsRepository", ProviderScope::account, makeTripsRepository};
 
+const Provider<WorkOrderListInvalidation> workOrderListInvalidationProvider{"workOrderListInvalidation",
+    ProviderScope::account, [](Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        return std::make_unique<WorkOrderListInvalidation>(ref.watch(tripsRepositoryProvider),
+            [container] { invalidateAllTrips(*container); });
+    }};
+
 const Provider<qint64> tripsRefreshProvider{"tripsRefresh", ProviderScope::account, [](Ref& ref) {
     ref.watch(tripsRepositoryProvider);
     return qint64(0);
@@ -159,9 +192,10 @@ const FutureProvider<bool> workOrderListRestoreProvider{"workOrderListRestore", 
         co_return true;
     }};
 
+const Provider<TripController> tripControllerProvider{"tripController", ProviderScope::account, makeTripController};
+
 const Provider<TripListController> tripListProvider{"tripList", ProviderScope::account, makeTripListController};
 
-const Provider<TripController> tripControllerProvider{"tripController", ProviderScope::account, makeTripController};
 
 const Provider<TripsNotifier> tripsNotifierProvider{"tripsNotifier", ProviderScope::account, makeTripsNotifier};
 

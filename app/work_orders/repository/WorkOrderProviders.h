@@ -13,6 +13,8 @@
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
+#include "work_orders/repository/TripController.h"
+#include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripsRepository.h"
 
@@ -20,6 +22,10 @@ namespace quorvane {
 
 std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref);
 extern const Provider<TripsRepository> tripsRepositoryProvider;
+
+// Another client's change of a work order, heard through the repository's realtime feed: every
+// cache emptied and the counters moved, then `invalidated`. The lists keep it alive.
+extern const Provider<WorkOrderListInvalidation> workOrderListInvalidationProvider;
 
 // Raised by TripsRefresh::invalidateAll; the lists reload when it moves.
 extern const Provider<qint64> tripsRefreshProvider;
@@ -78,6 +84,12 @@ extern const FutureProviderFamily<std::optional<Trip>, GpsVehicle> activeTripFor
 std::unique_ptr<InvoiceLinePreference> makeInvoiceLinePreference(Ref& ref, const char* baseKey, bool defaultValue, bool legacyKey);
 extern const Provider<InvoiceLinePreference> includeLoadCommentPreferenceProvider;
 extern const Provider<InvoiceLinePreference> showWorkOrderNumberPreferenceProvider;
+
+// What the account's work-order controller does after a deletion (the work order leaves the
+// table's page, the company's list and every page, by-id and snapshot provider that may still show
+// it; the counters move) and after a stop completion (the lists take the changed copy).
+void removeDeletedWorkOrder(ProviderContainer& container, const QString& id);
+void replaceChangedWorkOrder(ProviderContainer& container, const Trip& trip);
 
 // Drops the three providers of the table's pages (all queries).
 void invalidateWorkOrderListPages(ProviderContainer& container);

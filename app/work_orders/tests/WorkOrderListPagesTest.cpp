@@ -439,10 +439,36 @@ TEST_F(WorkOrderListPagesTest, TheControllerDeletesFromEveryList)
     EXPECT_TRUE(std::holds_alternative<TripStateDeleted>(controller.state()));
     EXPECT_EQ(notifier.trips().size(), 3);
     EXPECT_EQ(list.state().items.size(), 3);
-    EXPECT_EQ(list.state().totalCount, 3);
+    // The realtime echo of the deletion may have the list count again meanwhile.
+    EXPECT_TRUE(waitUntil([&] { return list.state().totalCount == 3; }));
     for (const Trip& trip : notifier.trips())
         EXPECT_NE(trip.id, gone);
     EXPECT_EQ(runTask(readFuture(account, workOrderListPageProvider(query(TripSortOption::newestFirst)))).totalCount, 3);
+}
+
+// The table opens with its stored filters, and another client's change reaches the loaded lists
+// through the realtime feed.
+TEST_F(WorkOrderListPagesTest, StoredTableFiltersAndOtherClientsChangesReachTheLoadedLists)
+{
+    preferences.values.insert(u"work_orders_table_filters"_qs, u"[\"status:completed\"]"_qs);
+    openAccount();
+    ProviderContainer& account = *this->account;
+    TripsNotifier& notifier = account.read(tripsNotifierProvider);
+    TripListController& list = account.read(tripListProvider);
+    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing() && list.state().items.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return account.read(tripsRepositoryProvider).isInvalidationFeedReady(); }));
+
+    EXPECT_TRUE(runTask(readFuture(account, workOrderListRestoreProvider)));
+    const WorkOrderListQuery restored = account.read(workOrderListQueryProvider).query();
+    ASSERT_TRUE(restored.table.filterOf(u"status"_qs));
+    EXPECT_EQ(*restored.table.filterOf(u"status"_qs), QSet<QString>{u"completed"_qs});
+    EXPECT_EQ(numbersOf(runTask(readFuture(account, workOrderListPageProvider(restored))).rows), QStringList{u"W-2"_qs});
+
+    insertBehindTheBack("X-1");
+    ASSERT_TRUE(waitUntil([&] { return account.read(tripsNotifierProvider).trips().size() == 5; }))
+        << "another client's work order reaches the company's list";
+    ASSERT_TRUE(waitUntil([&] { return account.read(tripListProvider).state().items.size() == 5; }));
+    EXPECT_EQ(account.read(tripListProvider).state().totalCount, 5);
 }
 
 // The narrow finance rows by id, the dispatch days of the board's window, the active work order of a
