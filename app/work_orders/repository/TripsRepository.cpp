@@ -206,7 +206,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(bool forceRefresh, std::opt
     co_await ensureEncryptionReady();
     const QString companyId = co_await currentCompanyId();
     if (forceRefresh)
-        m_windowCache.invalidate();
+        clearWindowCaches();
     const QString scope = scopeText(companyId);
     if (scope != m_windowScope) {
         m_windowCache.invalidate();
@@ -1015,10 +1015,15 @@ void TripsRepository::clearDispatchWindowCache()
     m_dispatchCache.invalidate();
 }
 
+void TripsRepository::clearWindowCaches()
+{
+    m_windowCache.invalidate();
+}
+
 void TripsRepository::clearAllCaches()
 {
     clearDispatchWindowCache();
-    m_windowCache.invalidate();
+    clearWindowCaches();
     ++m_allTripsGeneration;
     clearPageCaches();
     clearColumnValuesCache();
@@ -1035,7 +1040,7 @@ void TripsRepository::invalidateTrip(const QString&)
     m_byId.invalidate();
 }
 
-void TripsRepository::openInvalidationFeed()
+void TripsRepository::openWorkOrderListInvalidationFeed()
 {
     if (m_feed)
         return;

@@ -183,6 +183,8 @@ public:
     void clearAllCaches();
     void clearColumnValuesCache();
     void clearDispatchWindowCache();
+    // The work-order window cache (the all-trips list stays).
+    void clearWindowCaches();
     // Forgets the all-trips list too, then clearAllCaches.
     void invalidateAll();
     // The list pages, the by-id results and their loads' generations.
@@ -194,7 +196,7 @@ public:
 
     // Listens for changes of the company's work orders; each one empties the caches and emits
     // workOrdersChanged. Closed with the repository.
-    void openInvalidationFeed();
+    void openWorkOrderListInvalidationFeed();
     // Whether the feed has been subscribed (its changes are heard from then on).
     bool isInvalidationFeedReady() const { return m_feedReady; }
 

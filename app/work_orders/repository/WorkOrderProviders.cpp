@@ -29,7 +29,7 @@ std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref)
         startOwnedTask(owner, QStringLiteral("recordTripAddressUsage"),
             [recorder, trip]() { return recorder->recordTripAddressUsage(trip); });
     });
-    repository->openInvalidationFeed();
+    repository->openWorkOrderListInvalidationFeed();
     return repository;
 }
 

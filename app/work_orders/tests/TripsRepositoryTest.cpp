@@ -428,8 +428,8 @@ TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherRea
     QObject::connect(&other, &TripsRepository::workOrdersChanged, [&] { ++otherEvents; });
     QObject::connect(repository.get(), &TripsRepository::invalidationFeedReady, [&] { ++ready; });
     QObject::connect(&other, &TripsRepository::invalidationFeedReady, [&] { ++ready; });
-    repository->openInvalidationFeed();
-    other.openInvalidationFeed();
+    repository->openWorkOrderListInvalidationFeed();
+    other.openWorkOrderListInvalidationFeed();
     ASSERT_TRUE(waitUntil([&] { return ready == 2; }));
 
     const Trip created = runTask(repository->createTripWithUniqueNumber(filledValues()));
