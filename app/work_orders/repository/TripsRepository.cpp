@@ -174,7 +174,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, 
     co_return all;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::loadWindow(QString companyId, DateWindow window)
+QCoro::Task<QList<Trip>> TripsRepository::selectTripsWithColumnFallback(QString companyId, DateWindow window)
 {
     for (;;) {
         std::exception_ptr failure;
@@ -213,7 +213,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(bool forceRefresh, std::opt
         m_windowScope = scope;
     }
     // Named: GCC 12 destroys a non-trivial temporary of an awaited expression twice.
-    const WindowedListCache<Trip>::Loader loader = [this, companyId](DateWindow window) { return loadWindow(companyId, window); };
+    const WindowedListCache<Trip>::Loader loader = [this, companyId](DateWindow window) { return selectTripsWithColumnFallback(companyId, window); };
     const DateWindow window{changedSince, createdBefore};
     const QList<Trip> trips = co_await m_windowCache.get(window, loader);
     co_return trips;
