@@ -70,7 +70,7 @@ std::unique_ptr<WorkOrderListQueryController> makeWorkOrderListQueryController(R
     auto controller = std::make_unique<WorkOrderListQueryController>(ref.watch(localPreferenceStoreProvider));
     WorkOrderListQueryController* query = controller.get();
     startOwnedTask(query, QStringLiteral("workOrderTableFiltersRestore"), [query] { return query->ensureRestored(); });
-    WorkOrderSearchNotifier* search = &ref.watch(workOrderSearchProvider);
+    WorkOrderSearchNotifier* search = &ref.watch(workOrderSearchFiltersProvider);
     query->applySearchFilters(search->filters());
     const int listener = search->addListener([query, search] { query->applySearchFilters(search->filters()); });
     // The search notifier outlives the controller that watches it.

@@ -380,8 +380,8 @@ TEST(EditorViewsTest, SearchFieldAppliesTheLastTextOfABurst)
 {
     testing::ensureFonts();
     Account a;
-    auto keep = a.account.listen(workOrderSearchProvider);
-    WorkOrderSearchNotifier& search = a.account.read(workOrderSearchProvider);
+    auto keep = a.account.listen(workOrderSearchFiltersProvider);
+    WorkOrderSearchNotifier& search = a.account.read(workOrderSearchFiltersProvider);
     int changes = 0;
     search.addListener([&] { ++changes; });
     QWidget* content = nullptr;

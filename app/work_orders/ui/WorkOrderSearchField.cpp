@@ -22,7 +22,7 @@ constexpr TextPair kClear{"Clear All", "Изчисти всичко"};
 } // namespace
 
 WorkOrderSearchField::WorkOrderSearchField(ProviderContainer& account, QWidget* parent)
-    : QWidget(parent), m_keep(account.listen(workOrderSearchProvider)), m_search(account.read(workOrderSearchProvider))
+    : QWidget(parent), m_keep(account.listen(workOrderSearchFiltersProvider)), m_search(account.read(workOrderSearchFiltersProvider))
 {
     setObjectName(u"work-order-search-field"_qs);
     auto* layout = new QHBoxLayout(this);

@@ -39,7 +39,7 @@ std::unique_ptr<WorkOrderSearchNotifier> makeWorkOrderSearchNotifier(Ref& ref)
 
 namespace quorvane {
 
-const Provider<WorkOrderSearchNotifier> workOrderSearchProvider{"workOrderSearch", ProviderScope::account,
+const Provider<WorkOrderSearchNotifier> workOrderSearchFiltersProvider{"workOrderSearchFilters", ProviderScope::account,
     makeWorkOrderSearchNotifier};
 
 } // namespace quorvane

@@ -42,6 +42,6 @@ private:
 std::unique_ptr<WorkOrderSearchNotifier> makeWorkOrderSearchNotifier(Ref& ref);
 // The work-order list's search, kept while the account lasts (a search waiting when the field
 // goes still completes).
-extern const Provider<WorkOrderSearchNotifier> workOrderSearchProvider;
+extern const Provider<WorkOrderSearchNotifier> workOrderSearchFiltersProvider;
 
 } // namespace quorvane
