@@ -132,16 +132,23 @@ QString TripsRepository::scopeText(const QString& companyId) const
 
 // --- reads ---------------------------------------------------------------------------------------
 
+RestQuery TripsRepository::buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const
+{
+    RestQuery query = m_client.from(m_dashboardRelation);
+    query.select(columns).eq(u"company_id"_qs, companyId);
+    if (window.to)
+        query.lt(u"created_at"_qs, *window.to);
+    if (window.from)
+        query.anyOf({RestCondition::gte(u"created_at"_qs, *window.from), RestCondition::gte(u"updated_at"_qs, *window.from),
+            RestCondition::gte(u"estimated_completion"_qs, *window.from)});
+    return query;
+}
+
 QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
 {
     const int pageSize = m_dashboardRelation == u"trips_dashboard"_qs ? 250 : 25;
     const auto pageAfter = [&](const std::optional<QString>& after) {
-        RestQuery query = m_client.from(m_dashboardRelation).select(columns).eq(u"company_id"_qs, companyId);
-        if (window.to)
-            query.lt(u"created_at"_qs, *window.to);
-        if (window.from)
-            query.anyOf({RestCondition::gte(u"created_at"_qs, *window.from), RestCondition::gte(u"updated_at"_qs, *window.from),
-                RestCondition::gte(u"estimated_completion"_qs, *window.from)});
+        RestQuery query = buildWorkOrderWindowQuery(companyId, columns, window);
         if (after)
             query.gt(u"id"_qs, *after);
         return query.order(u"id"_qs).limit(pageSize).execute();

@@ -38,6 +38,7 @@ class BackendClient;
 class FieldEncryption;
 class Clock;
 class RealtimeChannel;
+class RestQuery;
 
 struct FirstTripPage {
     bool hasMore = false;
@@ -211,6 +212,9 @@ private:
     // The work orders of the ids in their order, read in chunks of 100, four chunks at a time.
     QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
     QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
+    // The company's rows of the dashboard relation in the window (created before its upper bound;
+    // created, changed or due to complete from its lower bound on).
+    RestQuery buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const;
     QCoro::Task<QList<Trip>> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
     QCoro::Task<Json> insertRowOnce(Json row);
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
