@@ -14,6 +14,7 @@
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -951,7 +952,31 @@ QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
 
 QCoro::Task<Trip> TripsRepository::completeWorkOrderWithoutProcedure(QString id)
 {
-    co_return co_await setStopCompletion(id, std::nullopt, true);
+    const Trip completed = co_await setStopCompletion(id, std::nullopt, true);
+    releaseStopGeofences(completed.activities, id);
+    co_return completed;
+}
+
+void TripsRepository::releaseStopGeofences(const QList<TripActivity>& stops, const QString& id)
+{
+    startOwnedTask(this, u"releaseStopGeofences"_qs, [release = m_releaseStopGeofences, id, stops] { return release(id, stops); });
+}
+
+void TripsRepository::releaseStopGeofencesForRows(const Json& rows)
+{
+    for (const Json& row : rows) {
+        if (!row.is_object() || !row.contains("id") || !row["id"].is_string())
+            continue;
+        QList<TripActivity> stops;
+        const Json activities = row.value("activities", Json::array());
+        if (activities.is_array()) {
+            for (const Json& stop : activities) {
+                if (stop.is_object())
+                    stops.append(tripActivityFromJson(stop));
+            }
+        }
+        releaseStopGeofences(stops, QString::fromStdString(row["id"].get<std::string>()));
+    }
 }
 
 QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids)
@@ -989,6 +1014,7 @@ QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids
             throw FormatError(u"complete_invoice_work_orders did not answer with a list"_qs);
         if (!answer.empty())
             invalidateAll();
+        releaseStopGeofencesForRows(answer);
     }
 }
 

@@ -180,6 +180,11 @@ public:
     // Before a delete (the arrival geofences and their links are released); its failure stops it.
     void setBeforeDelete(std::function<QCoro::Task<void>(QString id)> beforeDelete) { m_beforeDelete = std::move(beforeDelete); }
 
+    // After invoice completion (the geofence service enters here): releases the arrival geofences
+    // of a completed work order's stops. Runs in the background; its failure is only reported.
+    using ReleaseStopGeofences = std::function<QCoro::Task<void>(QString id, QList<TripActivity> stops)>;
+    void setReleaseStopGeofences(ReleaseStopGeofences release) { m_releaseStopGeofences = std::move(release); }
+
     // --- caches ---
     void clearAllCaches();
     void clearColumnValuesCache();
@@ -220,6 +225,9 @@ private:
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
     QCoro::Task<Json> encryptRow(Json row);
     QCoro::Task<Trip> completeWorkOrderWithoutProcedure(QString id);
+    void releaseStopGeofences(const QList<TripActivity>& stops, const QString& id);
+    // Each row of the completion procedure's answer: its id and its stops.
+    void releaseStopGeofencesForRows(const Json& rows);
     QCoro::Task<QList<Trip>> readAllTripsKeyset(int generation);
     QCoro::Task<WorkOrderListPage> loadWorkOrderListPage(WorkOrderListQuery query);
     QCoro::Task<WorkOrderListPage> readListPageRpc(WorkOrderListQuery query, QString procedure);
@@ -263,6 +271,7 @@ private:
     using ColumnOptions = QList<std::pair<QString, QStringList>>;
     TtlKeyedCache<QString, ColumnOptions> m_columnValues;
     std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
+    ReleaseStopGeofences m_releaseStopGeofences = [](QString, QList<TripActivity>) -> QCoro::Task<void> { co_return; };
     std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
     std::optional<QString> m_companyName;
 

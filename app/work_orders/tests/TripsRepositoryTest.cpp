@@ -432,10 +432,19 @@ TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherRea
     other.openWorkOrderListInvalidationFeed();
     ASSERT_TRUE(waitUntil([&] { return ready == 2; }));
 
+    QList<std::pair<QString, qsizetype>> released;
+    repository->setReleaseStopGeofences([&](QString id, QList<TripActivity> stops) -> QCoro::Task<void> {
+        released.append({id, stops.size()});
+        co_return;
+    });
     const Trip created = runTask(repository->createTripWithUniqueNumber(filledValues()));
     ASSERT_TRUE(waitUntil([&] { return ownEvents >= 1; }));
     runTask(repository->completeInvoicedWorkOrders({created.id}));
     EXPECT_TRUE(isTripCompleted(*runTask(repository->fetchTrip(created.id, true))));
+    // The completed stops' geofences are released in the background.
+    ASSERT_TRUE(waitUntil([&] { return !released.isEmpty(); }));
+    EXPECT_EQ(released, (QList<std::pair<QString, qsizetype>>{{created.id, created.activities.size()}}));
+    EXPECT_GT(created.activities.size(), 0);
 
     // A barrier: the other company's own write arrives after anything it could have heard of ours.
     runTask(other.createTripWithUniqueNumber(filledValues()));
