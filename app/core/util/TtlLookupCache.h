@@ -92,7 +92,7 @@ public:
 
         // Started only now: a loader that answers at once must find its waiters registered.
         if (flight)
-            load(state, flight, std::move(missing), std::move(loader));
+            startBatch(state, flight, std::move(missing), std::move(loader));
 
         std::exception_ptr firstError;
         for (const auto& [key, waited] : waits) {
@@ -145,15 +145,15 @@ private:
             state.timeToLive, state.clock->now());
     }
 
-    static void load(std::shared_ptr<State> state, std::shared_ptr<Flight> flight, QList<K> keys,
+    static void startBatch(std::shared_ptr<State> state, std::shared_ptr<Flight> flight, QList<K> keys,
         Loader loader)
     {
         // The task runs on by itself; its frame owns everything it touches.
-        [[maybe_unused]] auto task = runLoad(std::move(state), std::move(flight), std::move(keys),
+        [[maybe_unused]] auto task = loadBatch(std::move(state), std::move(flight), std::move(keys),
             std::move(loader));
     }
 
-    static QCoro::Task<> runLoad(std::shared_ptr<State> state, std::shared_ptr<Flight> flight,
+    static QCoro::Task<> loadBatch(std::shared_ptr<State> state, std::shared_ptr<Flight> flight,
         QList<K> keys, Loader loader)
     {
         const std::uint64_t generation = state->generation;
