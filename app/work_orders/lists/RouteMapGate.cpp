@@ -26,7 +26,7 @@ QList<QList<QList<double>>> routeMapPolylines(const RouteMapData& data)
     return lines;
 }
 
-bool routeMapCanShow(const RouteMapData& data)
+bool canShowMap(const RouteMapData& data)
 {
     if (routeMapPoints(data).size() < 2 && routeMapPolylines(data).isEmpty())
         return false;
@@ -45,8 +45,13 @@ RouteMapGate::RouteMapGate(std::function<void(std::function<void()>)> afterFrame
 
 void RouteMapGate::update(const RouteMapData& data)
 {
-    if (*m_mapShown || !routeMapCanShow(data))
+    if (*m_mapShown || !canShowMap(data))
         return;
+    scheduleMapActivation();
+}
+
+void RouteMapGate::scheduleMapActivation()
+{
     m_afterFrame([shown = m_mapShown, alive = m_alive] {
         if (alive() && !*shown)
             *shown = true;

@@ -25,7 +25,7 @@ struct RouteMapData {
 QList<LatLng> routeMapPoints(const RouteMapData& data);
 // The rows' legs of at least two points, else the fallback polyline when it has two.
 QList<QList<QList<double>>> routeMapPolylines(const RouteMapData& data);
-bool routeMapCanShow(const RouteMapData& data);
+bool canShowMap(const RouteMapData& data);
 
 class RouteMapGate {
 public:
@@ -38,6 +38,9 @@ public:
     void update(const RouteMapData& data);
 
 private:
+    // Shows the map once the current frame is drawn, when the section is still on screen.
+    void scheduleMapActivation();
+
     std::function<void(std::function<void()>)> m_afterFrame;
     std::function<bool()> m_alive;
     // Shared with a scheduled activation, which may run after the gate is gone.
