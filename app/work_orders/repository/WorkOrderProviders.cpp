@@ -115,8 +115,13 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
 void removeDeletedWorkOrder(ProviderContainer& container, const QString& id)
 {
     // Lists nobody has opened are not made for this.
-    if (container.exists(tripListProvider))
-        container.read(tripListProvider).removeWorkOrder(id);
+    if (container.exists(tripListProvider)) {
+        TripListController* list = &container.read(tripListProvider);
+        list->removeWorkOrder(id);
+        // A reload the realtime echo of this deletion started may already have counted without it:
+        // the backend's count settles the total either way.
+        startOwnedTask(list, QStringLiteral("tripListCount"), [list] { return list->refreshTotalCount(); });
+    }
     if (container.exists(tripsNotifierProvider))
         container.read(tripsNotifierProvider).removeTrip(id);
     invalidateWorkOrderListPages(container);

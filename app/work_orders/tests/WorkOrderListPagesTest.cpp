@@ -468,7 +468,7 @@ TEST_F(WorkOrderListPagesTest, StoredTableFiltersAndOtherClientsChangesReachTheL
     ASSERT_TRUE(waitUntil([&] { return account.read(tripsNotifierProvider).trips().size() == 5; }))
         << "another client's work order reaches the company's list";
     ASSERT_TRUE(waitUntil([&] { return account.read(tripListProvider).state().items.size() == 5; }));
-    EXPECT_EQ(account.read(tripListProvider).state().totalCount, 5);
+    EXPECT_TRUE(waitUntil([&] { return account.read(tripListProvider).state().totalCount == 5; }));
 }
 
 // The narrow finance rows by id, the dispatch days of the board's window, the active work order of a
