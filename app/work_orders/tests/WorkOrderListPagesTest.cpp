@@ -117,6 +117,16 @@ protected:
         repository->invalidateAll();
     }
 
+    // Reloads the realtime feed started may still be in flight: they end (with the aborted error)
+    // while the lists that wait for them are still there.
+    void TearDown() override
+    {
+        client->abortInFlight();
+        account.reset();
+        app.reset();
+        client->abortInFlight();
+    }
+
     QString signIn(BackendClient& c, const QString& company)
     {
         return testing::signInDispatcher(seed, c, company, u"lists"_qs);
@@ -422,7 +432,9 @@ TEST_F(WorkOrderListPagesTest, TheControllerDeletesFromEveryList)
     ProviderContainer& account = *this->account;
     TripsNotifier& notifier = account.read(tripsNotifierProvider);
     TripListController& list = account.read(tripListProvider);
-    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing() && list.state().items.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return notifier.trips().size() == 4 && !notifier.isRefreshing() && list.state().items.size() == 4 && list.state().totalCount == 4;
+    }));
     const QString kept = notifier.trips().first().id;
     const QString gone = notifier.trips().last().id;
     TripController& controller = account.read(tripControllerProvider);
@@ -456,6 +468,7 @@ TEST_F(WorkOrderListPagesTest, StoredTableFiltersAndOtherClientsChangesReachTheL
     TripsNotifier& notifier = account.read(tripsNotifierProvider);
     TripListController& list = account.read(tripListProvider);
     ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing() && list.state().items.size() == 4; }));
+    const auto following = account.listen(workOrderListInvalidationProvider);
     ASSERT_TRUE(waitUntil([&] { return account.read(tripsRepositoryProvider).isInvalidationFeedReady(); }));
 
     EXPECT_TRUE(runTask(readFuture(account, workOrderListRestoreProvider)));
