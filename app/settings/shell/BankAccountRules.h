@@ -1,9 +1,10 @@
 #pragma once
 
-// The rules of the bank-account dialog and the compact editor sheet: the dialog's fixed currency
-// list, the entry an account opens on, what the IBAN and BIC/SWIFT fields keep of typed text, and
+// The rules of the bank-account dialog and the compact editor sheet: the currency entry an account
+// opens on (from the shared currency choices), what the IBAN and BIC/SWIFT fields keep of typed text, and
 // the account each closes with.
 
+#include "core/format/CurrencyChoices.h"
 #include "core/models/catalogue/CompanyRecords.h"
 
 #include <QString>
@@ -13,11 +14,6 @@
 
 namespace quorvane {
 
-// "EUR - Euro", a separator entry, then the other currencies by code; the names are English in
-// both languages.
-const QStringList& bankAccountCurrencyOptions();
-// The separator entry says so in its text.
-bool isCurrencySeparator(const QString& option);
 // The first entry (not the separator) that starts with `currency`, "EUR - Euro" when none does;
 // none for an account without a currency.
 std::optional<QString> initialCurrencyOption(const std::optional<QString>& currency);

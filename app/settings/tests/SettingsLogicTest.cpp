@@ -120,10 +120,10 @@ TEST(SettingsLogicTest, PersonalProfileFieldChecks)
 
 TEST(SettingsLogicTest, BankAccountDialogRules)
 {
-    const QStringList& options = bankAccountCurrencyOptions();
+    const QStringList& options = currencyChoices();
     ASSERT_EQ(options.size(), 33);
     EXPECT_EQ(options[0], u"EUR - Euro"_qs);
-    EXPECT_TRUE(isCurrencySeparator(options[1]));
+    EXPECT_TRUE(isCurrencySeparatorChoice(options[1]));
     EXPECT_EQ(options.last(), u"ZAR - South African Rand"_qs);
     // The entry an account opens on: its own, EUR for a currency not in the list, none without one.
     const std::pair<std::optional<QString>, std::optional<QString>> opens[] = {{u"USD"_qs, u"USD - US Dollar"_qs},

@@ -8,8 +8,8 @@ namespace quorvane {
 CurrencyPicker::CurrencyPicker(const std::optional<QString>& value, QWidget* parent) : QComboBox(parent)
 {
     setPlaceholderText(AppStrings::of(parent)({"Select a currency", "Изберете валута"}));
-    for (const QString& option : bankAccountCurrencyOptions()) {
-        if (isCurrencySeparator(option))
+    for (const QString& option : currencyChoices()) {
+        if (isCurrencySeparatorChoice(option))
             insertSeparator(count());
         else
             addItem(option, option);
@@ -25,7 +25,7 @@ CurrencyPicker::CurrencyPicker(const std::optional<QString>& value, QWidget* par
 std::optional<QString> CurrencyPicker::currencyCode() const
 {
     const QVariant option = currentData();
-    if (!option.isValid() || isCurrencySeparator(option.toString()))
+    if (!option.isValid() || isCurrencySeparatorChoice(option.toString()))
         return std::nullopt;
     return option.toString().left(3);
 }
