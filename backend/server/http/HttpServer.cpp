@@ -63,6 +63,11 @@ HttpServer::HttpServer(const Router &router, ServerServices &services, int worke
         m_threads.push_back(thread);
         m_workers.push_back(std::move(worker));
     }
+    // A thread makes its event dispatcher (a descriptor of its own) when it first runs, and Qt aborts
+    // the process if that fails. Left to the scheduler, a worker may first run while a flood of
+    // connections has used up every descriptor: wait until each one runs before accepting any.
+    for (const auto &worker : m_workers)
+        QMetaObject::invokeMethod(worker.get(), [] {}, Qt::BlockingQueuedConnection);
     m_resumeTimer.setSingleShot(true);
     connect(&m_resumeTimer, &QTimer::timeout, this, [this] { resumeAccepting(); });
     connect(this, &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
