@@ -6,6 +6,7 @@
 #include "core/ui/MessageHost.h"
 #include "settings/ui/CurrencyPicker.h"
 #include "settings/tests/SettingsScreenFixture.h"
+#include "settings/ui/SettingsHub.h"
 
 namespace quorvane {
 namespace {
@@ -65,6 +66,35 @@ TEST_F(SettingsScreenTest, SidebarHubAndSearchNavigate)
     ASSERT_TRUE(testing::eventually([&] { return compact->findChild<QWidget*>(u"settingsCard-general"_qs) != nullptr; }));
     testing::click(testing::child(compact, "settingsCard-general"));
     EXPECT_EQ(navigations.last(), std::make_pair(u"/settings/general"_qs, true));
+}
+
+// A screen that rebuilds detaches its old overview and deletes it once control returns. Should the
+// screen go first, the detached hub stops following the account: the account's next change would
+// otherwise call the gone screen's summary callback.
+TEST_F(SettingsScreenTest, ADetachedHubStopsFollowingTheAccountWhenItsScreenGoes)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto screen = std::make_unique<QObject>();
+    SettingsHub hub({SettingsDestination{SettingsSection::general, SettingsDestinationGroup::workspace, u"General"_qs, QString()}},
+        false);
+    int calls = 0;
+    hub.summary = [&calls](SettingsSection) {
+        ++calls;
+        return u"summary"_qs;
+    };
+    hub.build(&container, screen.get());
+    ASSERT_EQ(calls, 1);
+    ProfileController& profile = container.read(profileControllerProvider);
+    emit profile.stateChanged();
+    EXPECT_EQ(calls, 2) << "the summaries follow the profile while the screen lives";
+
+    screen.reset();
+    emit profile.stateChanged();
+    emit container.read(bankAccountsControllerProvider).stateChanged();
+    emit container.read(companyProfileControllerProvider).stateChanged();
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(hub.summary);
 }
 
 TEST_F(SettingsScreenTest, DriverSeesNoAuditTrailAndAnchorsScroll)

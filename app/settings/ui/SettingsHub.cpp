@@ -68,7 +68,7 @@ SettingsHub::SettingsHub(QList<SettingsDestination> destinations, bool compact, 
     setObjectName(QStringLiteral("settingsHub"));
 }
 
-void SettingsHub::build(ProviderContainer* account)
+void SettingsHub::build(ProviderContainer* account, QObject* owner)
 {
     const AppStrings& strings = AppStrings::of(this);
     const int margin = m_compact ? 16 : 24;
@@ -151,14 +151,29 @@ void SettingsHub::build(ProviderContainer* account)
     layout->addStretch(1);
 
     if (account) {
-        connect(&account->read(companyProfileControllerProvider), &CompanyProfileController::stateChanged, this,
-            [this] { refreshSummaries(); });
-        connect(&account->read(bankAccountsControllerProvider), &BankAccountsController::stateChanged, this,
-            [this] { refreshSummaries(); });
-        connect(&account->read(profileControllerProvider), &ProfileController::stateChanged, this,
-            [this] { refreshSummaries(); });
+        m_follows.push_back(connect(&account->read(companyProfileControllerProvider), &CompanyProfileController::stateChanged,
+            this, [this] { refreshSummaries(); }));
+        m_follows.push_back(connect(&account->read(bankAccountsControllerProvider), &BankAccountsController::stateChanged,
+            this, [this] { refreshSummaries(); }));
+        m_follows.push_back(connect(&account->read(profileControllerProvider), &ProfileController::stateChanged, this,
+            [this] { refreshSummaries(); }));
+        // A screen that rebuilds detaches its old page and deletes it once control returns; should
+        // the screen go first, the hub must not call back into it on the account's next change.
+        if (owner)
+            connect(owner, &QObject::destroyed, this, [this] { stopFollowing(); });
     }
     refreshSummaries();
+}
+
+void SettingsHub::stopFollowing()
+{
+    for (const QMetaObject::Connection& connection : m_follows)
+        disconnect(connection);
+    m_follows.clear();
+    summary = {};
+    openSection = {};
+    openSearch = {};
+    signOut = {};
 }
 
 void SettingsHub::refreshSummaries()

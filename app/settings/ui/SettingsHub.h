@@ -26,15 +26,18 @@ public:
     std::function<void()> openSearch;
     std::function<void()> signOut;
 
-    // Lays the cards out; with an account, their summaries follow its profile and bank accounts.
-    void build(ProviderContainer* account);
+    // Lays the cards out; with an account, their summaries follow its profile and bank accounts
+    // while both this hub and `owner`, whose code the callbacks run, exist.
+    void build(ProviderContainer* account, QObject* owner);
 
 private:
     void refreshSummaries();
+    void stopFollowing();
 
     QList<SettingsDestination> m_destinations;
     bool m_compact;
     std::vector<std::pair<SettingsSection, QPointer<QLabel>>> m_summaries;
+    std::vector<QMetaObject::Connection> m_follows;
 };
 
 } // namespace quorvane

@@ -340,7 +340,7 @@ QWidget* SettingsScreen::buildSectionBody(bool compact)
         hub->openSection = [this, compact](SettingsSection section) { navigateTo(section, compact); };
         hub->openSearch = [this] { startOwnedTask(this, QStringLiteral("settingsSearch"), [this] { return openSearch(); }); };
         hub->signOut = [this] { startOwnedTask(this, QStringLiteral("settingsSignOut"), [this] { return signOut(); }); };
-        hub->build(m_context.account);
+        hub->build(m_context.account, this);
         return scrolling(hub, this);
     }
     case SettingsSection::company:
