@@ -80,7 +80,7 @@ int summaryTileColumns(int width)
     return width >= 1000 ? 4 : width >= 560 ? 2 : 1;
 }
 
-int specificationColumns(int width)
+int factColumns(int width)
 {
     return width >= 440 ? 3 : width >= 250 ? 2 : 1;
 }
@@ -90,7 +90,7 @@ double flowItemWidth(int width, int columns, int gap)
     return (width - (columns - 1) * gap) / double(columns);
 }
 
-QList<std::pair<QString, QString>> vehicleSpecificationPairs(const Truck& vehicle, Language language)
+QList<std::pair<QString, QString>> vehicleFactPairs(const Truck& vehicle, Language language)
 {
     return {
         {kPlate.pick(language), vehicle.plateNumber},

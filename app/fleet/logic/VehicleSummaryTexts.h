@@ -37,13 +37,13 @@ VehicleOdometerReading vehicleOdometerReading(const Truck& vehicle, std::optiona
 
 // Columns of the header's four tiles: 4 from 1000 px, 2 from 560 px, else 1.
 int summaryTileColumns(int width);
-// Columns of the specification pairs: 3 from 440 px, 2 from 250 px, else 1.
-int specificationColumns(int width);
+// Columns of the vehicle facts: 3 from 440 px, 2 from 250 px, else 1.
+int factColumns(int width);
 // The width of one of `columns` items across `width` with `gap` between them.
 double flowItemWidth(int width, int columns, int gap);
 
-// The six labelled facts of the specifications card: plate, make, model, year, operator, trailer.
-QList<std::pair<QString, QString>> vehicleSpecificationPairs(const Truck& vehicle, Language language);
+// The six labelled facts the vehicle card shows: plate, make, model, year, operator, trailer.
+QList<std::pair<QString, QString>> vehicleFactPairs(const Truck& vehicle, Language language);
 
 struct NextFullServiceView {
     // A due distance or a due date is known.

@@ -53,7 +53,7 @@ TEST(VehicleSummaryTextsTest, ColumnsFollowTheWidth)
         EXPECT_EQ(summaryTileColumns(width), columns) << width;
     const std::pair<int, int> pairs[] = {{440, 3}, {439, 2}, {250, 2}, {249, 1}};
     for (const auto& [width, columns] : pairs)
-        EXPECT_EQ(specificationColumns(width), columns) << width;
+        EXPECT_EQ(factColumns(width), columns) << width;
     EXPECT_DOUBLE_EQ(flowItemWidth(1000, 4, 12), 241.0);
 }
 
@@ -65,7 +65,7 @@ TEST(VehicleSummaryTextsTest, SubtitleAndFactsLeaveOutOrDashWhatIsMissing)
     truck.model = u"Cool"_qs;
     truck.year = 2019;
     EXPECT_EQ(vehicleSummarySubtitle(truck, Language::bulgarian), u"Cool · 2019 · Ремарке"_qs);
-    const auto pairs = vehicleSpecificationPairs(truck, Language::english);
+    const auto pairs = vehicleFactPairs(truck, Language::english);
     QStringList values;
     for (const auto& pair : pairs)
         values.append(pair.first + u'=' + pair.second);

@@ -81,7 +81,7 @@ VehicleSpecificationsCard::VehicleSpecificationsCard(ProviderContainer* account,
         head->addWidget(m_driver);
     }
     layout->addLayout(head);
-    m_pairsArea = new FlowGrid(specificationColumns, kAcross, kDown, this);
+    m_pairsArea = new FlowGrid(factColumns, kAcross, kDown, this);
     m_pairsArea->setObjectName(QStringLiteral("vehicleSpecificationsPairs"));
     layout->addWidget(m_pairsArea);
     refresh();
@@ -122,7 +122,7 @@ void VehicleSpecificationsCard::refresh()
         m_driver->setSubject(truck, std::nullopt);
     }
     QList<QWidget*> pairs;
-    for (const auto& [label, value] : vehicleSpecificationPairs(truck, language)) {
+    for (const auto& [label, value] : vehicleFactPairs(truck, language)) {
         auto* pair = new QWidget(m_pairsArea);
         pair->setObjectName(QStringLiteral("vehicleSpecificationPair"));
         auto* column = new QVBoxLayout(pair);
