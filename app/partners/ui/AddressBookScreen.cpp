@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactPageScaffold.h"
+#include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -32,10 +33,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,10 +61,8 @@ constexpr TextPair listMode{"List", "Списък"};
 constexpr TextPair mapMode{"Map", "Карта"};
 } // namespace texts
 
-constexpr int compactBreakpoint = 600;
 constexpr char16_t addLocationIcon = 0xe567;
 constexpr char16_t moreVertIcon = 0xe5d4;
-constexpr int masterDetailAbove = 900;
 
 QWidget* centredSpinner(QWidget* parent)
 {
@@ -136,9 +133,7 @@ void editAddressFrom(QWidget* context, ProviderContainer* account, std::optional
 
 AddressBookLayout addressBookLayoutForWidth(int width)
 {
-    if (width < compactBreakpoint)
-        return AddressBookLayout::compact;
-    return width <= masterDetailAbove ? AddressBookLayout::list : AddressBookLayout::masterDetail;
+    return pageLayoutForWidth(width);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -147,8 +142,10 @@ AddressBookScreen::AddressBookScreen(AddressBookServices services, QWidget* pare
 {
     setObjectName(QStringLiteral("addressBookScreen"));
     ProviderContainer& account = *m_services.account;
-    m_pages = new QStackedLayout(this);
-    buildWidePage();
+    // A new compact page each time the window narrows: list mode and an empty search field.
+    m_pages = new CompactWideSwitcher(this, {[this] { return buildWidePage(); },
+                                             [this] { return new CompactAddressBookScreen(m_services, this); },
+                                             [this] { rebuild(); }});
 
     m_listSubscription = account.listen(addressListProvider, [this] { rebuild(); });
     m_searchSubscription = account.listen(addressSearchQueryProvider, [this] { rebuild(); });
@@ -161,8 +158,15 @@ AddressBookScreen::AddressBookScreen(AddressBookServices services, QWidget* pare
 
 AddressBookScreen::~AddressBookScreen() = default;
 
-void AddressBookScreen::buildWidePage()
+CompactAddressBookScreen* AddressBookScreen::compactScreen() const
 {
+    return static_cast<CompactAddressBookScreen*>(m_pages->compactPage());
+}
+
+QWidget* AddressBookScreen::buildWidePage()
+{
+    // A rebuilt frame starts without the old one's detail panel.
+    m_detail = nullptr;
     ProviderContainer& account = *m_services.account;
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
@@ -219,10 +223,8 @@ void AddressBookScreen::buildWidePage()
 
     for (QWidget* page : {m_loading, m_empty, m_content})
         m_body->addWidget(page);
-    m_widePage = new WidePageScaffold({m_body, strings(texts::title), QStringLiteral("addressBookTitle"), {refreshButton, addButton}},
-                                      m_services.router, m_services.navigation, this);
-    m_pages->insertWidget(0, m_widePage);
-
+    return new WidePageScaffold({m_body, strings(texts::title), QStringLiteral("addressBookTitle"), {refreshButton, addButton}},
+                                m_services.router, m_services.navigation, this);
 }
 
 void AddressBookScreen::paintEvent(QPaintEvent*)
@@ -231,61 +233,9 @@ void AddressBookScreen::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), themeOf(this).scheme.surface);
 }
 
-void AddressBookScreen::changeEvent(QEvent* event)
-{
-    // The frame's texts and colours are read when it is built: a new language or theme builds it
-    // again, once for a burst of such events.
-    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_frameRebuildPending) {
-        m_frameRebuildPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_frameRebuildPending = false;
-            QWidget* old = m_widePage;
-            const bool wideShown = m_pages->currentWidget() == old;
-            m_detail = nullptr;
-            buildWidePage();
-            m_pages->removeWidget(old);
-            old->hide();
-            old->deleteLater();
-            if (wideShown)
-                m_pages->setCurrentWidget(m_widePage);
-            rebuild();
-        });
-    }
-    QWidget::changeEvent(event);
-}
-
-
-
 void AddressBookScreen::refreshList()
 {
     m_services.account->invalidate(addressListProvider);
-}
-
-void AddressBookScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    applyLayout(addressBookLayoutForWidth(event->size().width()));
-}
-
-void AddressBookScreen::applyLayout(AddressBookLayout layout)
-{
-    if (layout == m_layout && (layout != AddressBookLayout::compact || m_compact))
-        return;
-    m_layout = layout;
-    if (layout == AddressBookLayout::compact) {
-        // A new compact page each time the window narrows: list mode and an empty search field.
-        m_compact = new CompactAddressBookScreen(m_services, this);
-        m_pages->addWidget(m_compact);
-        m_pages->setCurrentWidget(m_compact);
-        return;
-    }
-    if (m_compact) {
-        m_pages->removeWidget(m_compact);
-        m_compact->deleteLater();
-        m_compact = nullptr;
-    }
-    m_pages->setCurrentWidget(m_widePage);
-    rebuild();
 }
 
 void AddressBookScreen::rebuild()
@@ -303,7 +253,7 @@ void AddressBookScreen::rebuild()
     }
     m_body->setCurrentWidget(m_content);
     const QList<Address> shown = filterAddressesByQuery(state.value(), account.read(addressSearchQueryProvider));
-    const bool masterDetail = m_layout == AddressBookLayout::masterDetail;
+    const bool masterDetail = currentLayout() == AddressBookLayout::masterDetail;
     m_detailFrame->setVisible(masterDetail);
     rebuildRows(shown);
     if (masterDetail)
@@ -314,7 +264,7 @@ void AddressBookScreen::rebuildRows(const QList<Address>& shown)
 {
     m_count->setText(QString::number(shown.size()) + AppStrings::of(this)(texts::total));
     clearLayout(m_rows);
-    const bool masterDetail = m_layout == AddressBookLayout::masterDetail;
+    const bool masterDetail = currentLayout() == AddressBookLayout::masterDetail;
     QWidget* host = m_rows->parentWidget();
     for (const Address& address : shown) {
         const bool selected = masterDetail && m_selection && m_selection->id == address.id;
@@ -378,8 +328,9 @@ void AddressBookScreen::onActionState(const AddressBookOperationState& state)
         [&](const QString& error) {
             showErrorSnackMessage(screen, error);
             // A card swiped away on the compact page whose delete failed must come back.
-            if (m_compact && m_compact->swipeDeletePending()) {
-                m_compact->clearSwipeDeletePending();
+            CompactAddressBookScreen* compact = compactScreen();
+            if (compact && compact->swipeDeletePending()) {
+                compact->clearSwipeDeletePending();
                 refreshList();
             }
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/AddressRecords.h"
+#include "core/ui/CompactWideSwitcher.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +15,6 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QScrollArea;
-class QStackedLayout;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -38,7 +38,7 @@ struct AddressBookServices {
     NavigationState* navigation = nullptr;
 };
 
-enum class AddressBookLayout { compact, list, masterDetail };
+using AddressBookLayout = PageLayout;
 // Below 600 px the compact page, up to and including 900 the list, above it list and details.
 AddressBookLayout addressBookLayoutForWidth(int width);
 
@@ -50,20 +50,18 @@ public:
     explicit AddressBookScreen(AddressBookServices services, QWidget* parent = nullptr);
     ~AddressBookScreen() override;
 
-    AddressBookLayout currentLayout() const { return m_layout; }
+    AddressBookLayout currentLayout() const { return m_pages->layout(); }
     const std::optional<Address>& selection() const { return m_selection; }
 
     // Throws the list away: it loads again and subscribes anew.
     void refreshList();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void buildWidePage();
-    void applyLayout(AddressBookLayout layout);
+    QWidget* buildWidePage();
+    CompactAddressBookScreen* compactScreen() const;
     void rebuild();
     void rebuildRows(const QList<Address>& shown);
     void rebuildDetail();
@@ -73,13 +71,10 @@ private:
     void showDetailsSheet(const Address& address);
 
     AddressBookServices m_services;
-    AddressBookLayout m_layout = AddressBookLayout::masterDetail;
     std::optional<Address> m_selection;
     std::unique_ptr<ProviderSubscription> m_listSubscription;
     std::unique_ptr<ProviderSubscription> m_searchSubscription;
-    QStackedLayout* m_pages;
-    QWidget* m_widePage;
-    QPointer<CompactAddressBookScreen> m_compact;
+    CompactWideSwitcher* m_pages;
     QStackedWidget* m_body;
     QWidget* m_loading;
     QWidget* m_empty;
@@ -90,7 +85,6 @@ private:
     QWidget* m_detailFrame;
     QVBoxLayout* m_detailLayout;
     QPointer<QWidget> m_detail;
-    bool m_frameRebuildPending = false;
 };
 
 // The address book below 600 px: a searched card list, sorted by use, or the same entries on a

@@ -10,6 +10,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactPageScaffold.h"
+#include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -33,10 +34,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -69,8 +68,6 @@ constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair deletedSuffix{" deleted", " е изтрит"};
 } // namespace texts
 
-constexpr double compactBelow = 600;
-constexpr double masterDetailAbove = 900;
 constexpr int cardBatch = 50;
 constexpr char16_t personAddIcon = 0xe7fe;
 constexpr char16_t phoneIcon = 0xe0cd;
@@ -163,9 +160,7 @@ void openFormFrom(QWidget* context, ProviderContainer* account, std::optional<Cu
 
 CustomersLayout customersLayoutForWidth(double width)
 {
-    if (width < compactBelow)
-        return CustomersLayout::compact;
-    return width <= masterDetailAbove ? CustomersLayout::list : CustomersLayout::masterDetail;
+    return pageLayoutForWidth(width);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -173,8 +168,10 @@ CustomersScreen::CustomersScreen(CustomersScreenServices services, QWidget* pare
     : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("customersScreen"));
-    m_pages = new QStackedLayout(this);
-    buildWidePage();
+    // A new compact page each time the window narrows: its search field starts empty.
+    m_pages = new CompactWideSwitcher(this, {[this] { return buildWidePage(); },
+                                             [this] { return new CompactCustomersScreen(m_services, this); },
+                                             [this] { rebuild(); }});
     ProviderContainer& account = *m_services.account;
     m_listSubscription = account.listen(customersListProvider, [this] { rebuild(); });
     m_searchSubscription = account.listen(customerSearchQueryProvider, [this] { rebuild(); });
@@ -183,7 +180,12 @@ CustomersScreen::CustomersScreen(CustomersScreenServices services, QWidget* pare
 
 CustomersScreen::~CustomersScreen() = default;
 
-void CustomersScreen::buildWidePage()
+CompactCustomersScreen* CustomersScreen::compactScreen() const
+{
+    return static_cast<CompactCustomersScreen*>(m_pages->compactPage());
+}
+
+QWidget* CustomersScreen::buildWidePage()
 {
     const AppStrings& strings = AppStrings::of(parentWidget() ? parentWidget() : this);
     const AppTheme& theme = themeOf(parentWidget() ? parentWidget() : this);
@@ -210,9 +212,8 @@ void CustomersScreen::buildWidePage()
         m_body);
     for (QWidget* page : {m_loading, m_error, m_empty, static_cast<QWidget*>(m_listPanel), static_cast<QWidget*>(m_masterDetail)})
         m_body->addWidget(page);
-    m_widePage = new WidePageScaffold({m_body, strings(texts::title), QStringLiteral("customersTitle"), {refreshButton, addButton}},
-                                      m_services.router, m_services.navigation, this);
-    m_pages->insertWidget(0, m_widePage);
+    return new WidePageScaffold({m_body, strings(texts::title), QStringLiteral("customersTitle"), {refreshButton, addButton}},
+                                m_services.router, m_services.navigation, this);
 }
 
 void CustomersScreen::paintEvent(QPaintEvent*)
@@ -221,58 +222,9 @@ void CustomersScreen::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), themeOf(this).scheme.surface);
 }
 
-void CustomersScreen::changeEvent(QEvent* event)
-{
-    // The frame's texts and colours are read when it is built: a new language or theme builds it
-    // again, once for a burst of such events.
-    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_frameRebuildPending) {
-        m_frameRebuildPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_frameRebuildPending = false;
-            QWidget* old = m_widePage;
-            const bool wideShown = m_pages->currentWidget() == old;
-            buildWidePage();
-            m_pages->removeWidget(old);
-            old->hide();
-            old->deleteLater();
-            if (wideShown)
-                m_pages->setCurrentWidget(m_widePage);
-            rebuild();
-        });
-    }
-    QWidget::changeEvent(event);
-}
-
-void CustomersScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    applyLayout(customersLayoutForWidth(event->size().width()));
-}
-
-void CustomersScreen::applyLayout(CustomersLayout layout)
-{
-    if (layout == m_layout && (layout != CustomersLayout::compact || m_compact))
-        return;
-    m_layout = layout;
-    if (layout == CustomersLayout::compact) {
-        // A new compact page each time the window narrows: its search field starts empty.
-        m_compact = new CompactCustomersScreen(m_services, this);
-        m_pages->addWidget(m_compact);
-        m_pages->setCurrentWidget(m_compact);
-        return;
-    }
-    if (m_compact) {
-        m_pages->removeWidget(m_compact);
-        m_compact->deleteLater();
-        m_compact = nullptr;
-    }
-    m_pages->setCurrentWidget(m_widePage);
-    rebuild();
-}
-
 void CustomersScreen::rebuild()
 {
-    if (m_layout == CustomersLayout::compact)
+    if (currentLayout() == CustomersLayout::compact)
         return;
     ProviderContainer& account = *m_services.account;
     const AsyncValue<QList<Customer>>& state = account.read(customersListProvider);
@@ -298,7 +250,7 @@ void CustomersScreen::rebuild()
             m_selection = *it;
     }
     const QList<Customer> shown = filterCustomersBySearch(state.value(), account.read(customerSearchQueryProvider));
-    if (m_layout == CustomersLayout::masterDetail) {
+    if (currentLayout() == CustomersLayout::masterDetail) {
         m_masterDetail->setCustomers(shown, m_selection);
         m_body->setCurrentWidget(m_masterDetail);
     } else {

@@ -6,6 +6,8 @@
 #include "partners/ui/CustomerProfileWidgets.h"
 #endif
 
+#include "core/ui/CompactWideSwitcher.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -15,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedLayout;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -27,7 +28,7 @@ class CustomerListPanel;
 class CustomerMasterDetailView;
 class ProviderSubscription;
 
-enum class CustomersLayout { compact, list, masterDetail };
+using CustomersLayout = PageLayout;
 // Below 600 px the compact page, up to and including 900 the list panel, above it master-detail.
 CustomersLayout customersLayoutForWidth(double width);
 
@@ -40,31 +41,26 @@ public:
     ~CustomersScreen() override;
 
     const std::optional<Customer>& selection() const { return m_selection; }
-    CustomersLayout currentLayout() const { return m_layout; }
-    CompactCustomersScreen* compactScreen() const { return m_compact; }
+    CustomersLayout currentLayout() const { return m_pages->layout(); }
+    CompactCustomersScreen* compactScreen() const;
 
     void openCustomerForm(std::optional<Customer> customer);
     // The wide layouts' deletion: the question, the soft delete, the selection cleared.
     void confirmAndDeleteCustomer(const Customer& customer);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void buildWidePage();
-    void applyLayout(CustomersLayout layout);
+    QWidget* buildWidePage();
     void rebuild();
     void select(std::optional<Customer> customer);
 
     CustomersScreenServices m_services;
-    CustomersLayout m_layout = CustomersLayout::masterDetail;
     std::optional<Customer> m_selection;
     std::unique_ptr<ProviderSubscription> m_listSubscription;
     std::unique_ptr<ProviderSubscription> m_searchSubscription;
-    QStackedLayout* m_pages;
-    QWidget* m_widePage = nullptr;
+    CompactWideSwitcher* m_pages;
     QStackedWidget* m_body = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_error = nullptr;
@@ -72,8 +68,6 @@ private:
     QWidget* m_empty = nullptr;
     CustomerListPanel* m_listPanel = nullptr;
     CustomerMasterDetailView* m_masterDetail = nullptr;
-    CompactCustomersScreen* m_compact = nullptr;
-    bool m_frameRebuildPending = false;
 };
 
 // The narrow page: the search field above the customers as cards sorted by name, a floating add

@@ -5,6 +5,7 @@
 
 #include "UiTestSupport.h"
 #include "core/shell/AppRouter.h"
+#include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/DetailPage.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationState.h"
@@ -19,10 +20,13 @@
 #include <QApplication>
 #include <QFuture>
 #include <QPromise>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -165,6 +169,67 @@ TEST(WidePageScaffold, SideNavigationBackButtonTitleActionsAndBody)
     pushed->show();
     click(pushed->backButton());
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/people"));
+}
+
+TEST(CompactWideSwitcher, KeepsWidePageMakesCompactAnewAndRebuildsWideOncePerLookChange)
+{
+    QWidget page;
+    int wideMade = 0;
+    int compactMade = 0;
+    int refreshed = 0;
+    auto* switcher = new CompactWideSwitcher(&page, {[&] {
+                                                         ++wideMade;
+                                                         return new QWidget(&page);
+                                                     },
+                                                     [&] {
+                                                         ++compactMade;
+                                                         return new QWidget(&page);
+                                                     },
+                                                     [&] { ++refreshed; }});
+    const auto resize = [&](int width) {
+        QResizeEvent event(QSize(width, 700), page.size());
+        QApplication::sendEvent(&page, &event);
+    };
+    const auto shown = [&] { return page.findChild<QStackedLayout*>()->currentWidget(); };
+    QWidget* wide = switcher->widePage();
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(switcher->layout(), PageLayout::masterDetail);
+
+    // Narrowing twice in a row keeps the compact page; widening drops it, narrowing makes a new one.
+    resize(599);
+    EXPECT_EQ(switcher->layout(), PageLayout::compact);
+    QPointer<QWidget> firstCompact = switcher->compactPage();
+    ASSERT_NE(firstCompact, nullptr);
+    EXPECT_EQ(shown(), firstCompact.data());
+    resize(400);
+    EXPECT_EQ(switcher->compactPage(), firstCompact.data());
+    resize(600);
+    EXPECT_EQ(switcher->layout(), PageLayout::list);
+    EXPECT_EQ(switcher->compactPage(), nullptr);
+    EXPECT_EQ(shown(), wide);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(eventually([&] { return firstCompact.isNull(); }));
+    resize(901);
+    EXPECT_EQ(switcher->layout(), PageLayout::masterDetail);
+    EXPECT_EQ(refreshed, 2) << "the wide page is filled anew for its other layout";
+    resize(1200);
+    EXPECT_EQ(refreshed, 2);
+    resize(300);
+    EXPECT_EQ(compactMade, 2);
+    EXPECT_EQ(switcher->widePage(), wide) << "the wide page outlives the switches";
+
+    // A burst of language and theme changes builds the wide page once; the compact page stays shown.
+    QPointer<QWidget> oldWide = wide;
+    for (QEvent::Type type : {QEvent::LanguageChange, QEvent::PaletteChange, QEvent::LanguageChange}) {
+        QEvent change(type);
+        QApplication::sendEvent(&page, &change);
+    }
+    ASSERT_TRUE(eventually([&] { return refreshed == 3 && oldWide.isNull(); }));
+    EXPECT_EQ(wideMade, 2);
+    ASSERT_NE(switcher->compactPage(), nullptr);
+    EXPECT_EQ(shown(), switcher->compactPage());
+    resize(800);
+    EXPECT_EQ(shown(), switcher->widePage());
 }
 
 TEST(CompactPageScaffold, LongTitleIsCutOnOneLineAndFrameCarriesBarsAndFloatingButton)
