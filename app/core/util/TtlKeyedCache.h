@@ -2,8 +2,7 @@
 
 #include "core/runtime/Clock.h"
 #include "core/util/CacheFlight.h"
-#include "core/util/InsertionOrderedMap.h"
-#include "core/util/TimedMap.h"
+#include "core/util/TtlCacheState.h"
 
 #include <QHash>
 #include <chrono>
@@ -31,11 +30,8 @@ public:
     using Loader = std::function<QCoro::Task<V>()>;
 
     explicit TtlKeyedCache(const Clock& clock, std::chrono::milliseconds timeToLive, std::size_t maxEntries = 32)
-        : m_state(std::make_shared<State>())
+        : m_state(std::make_shared<State>(clock, timeToLive, maxEntries))
     {
-        m_state->clock = &clock;
-        m_state->timeToLive = timeToLive;
-        m_state->maxEntries = maxEntries;
     }
     ~TtlKeyedCache() { invalidate(); }
     TtlKeyedCache(const TtlKeyedCache&) = delete;
@@ -46,7 +42,7 @@ public:
     {
         // Only the shared state is used from here on: the cache may go while a load runs.
         const std::shared_ptr<State> state = m_state;
-        prune(*state);
+        state->prune();
         if (const auto entry = state->entries.find(key); entry != state->entries.end()) {
             // A copy: the entry may be dropped before the caller resumes.
             V kept = entry->second.value;
@@ -66,40 +62,15 @@ public:
     }
 
     // Forgets every value and every load in flight; loads under way store nothing.
-    void invalidate()
-    {
-        ++m_state->generation;
-        m_state->entries.clear();
-        m_state->inFlight.clear();
-    }
+    void invalidate() { m_state->invalidate(); }
 
     std::size_t entryCount() const { return m_state->entries.size(); }
 
 private:
-    struct Entry {
-        Instant storedAt;
-        V value;
-    };
-
     using Flight = detail::CacheFlight<std::optional<V>>;
-
-    struct State {
-        const Clock* clock = nullptr;
-        std::chrono::microseconds timeToLive{};
-        std::size_t maxEntries = 0;
-        std::uint64_t generation = 0;
-        InsertionOrderedMap<K, Entry> entries;
-        QHash<K, std::shared_ptr<Flight>> inFlight;
-    };
-
+    using State = detail::TtlCacheState<K, V, Flight>;
+    using Entry = typename State::Entry;
     using FlightAwaiter = detail::CacheFlightAwaiter<Flight>;
-
-    static void prune(State& state)
-    {
-        pruneTimedMap(
-            state.entries, [](const Entry& e) { return e.storedAt; }, state.maxEntries, state.timeToLive,
-            state.clock->now());
-    }
 
     static void load(std::shared_ptr<State> state, std::shared_ptr<Flight> flight, K key, Loader loader)
     {
@@ -118,7 +89,7 @@ private:
         }
         if (state->generation == generation && !flight->error) {
             state->entries.insertOrAssign(key, Entry{state->clock->now(), *flight->result});
-            prune(*state);
+            state->prune();
         }
         if (const auto it = state->inFlight.find(key); it != state->inFlight.end() && *it == flight)
             state->inFlight.erase(it);

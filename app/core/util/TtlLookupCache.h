@@ -2,8 +2,7 @@
 
 #include "core/runtime/Clock.h"
 #include "core/util/CacheFlight.h"
-#include "core/util/InsertionOrderedMap.h"
-#include "core/util/TimedMap.h"
+#include "core/util/TtlCacheState.h"
 
 #include <QHash>
 #include <QList>
@@ -39,11 +38,8 @@ public:
     explicit TtlLookupCache(const Clock& clock,
         std::chrono::milliseconds timeToLive = std::chrono::seconds(300),
         std::size_t maxEntries = 10000)
-        : m_state(std::make_shared<State>())
+        : m_state(std::make_shared<State>(clock, timeToLive, maxEntries))
     {
-        m_state->clock = &clock;
-        m_state->timeToLive = timeToLive;
-        m_state->maxEntries = maxEntries;
     }
     ~TtlLookupCache() { invalidate(); }
     TtlLookupCache(const TtlLookupCache&) = delete;
@@ -55,7 +51,7 @@ public:
     {
         // Only the shared state is used from here on: the cache may go while a load runs.
         const std::shared_ptr<State> state = m_state;
-        prune(*state);
+        state->prune();
 
         QList<K> distinct;
         distinct.reserve(keys.size());
@@ -110,40 +106,16 @@ public:
     }
 
     // Forgets every entry and every load in flight; loads under way store nothing.
-    void invalidate()
-    {
-        ++m_state->generation;
-        m_state->entries.clear();
-        m_state->inFlight.clear();
-    }
+    void invalidate() { m_state->invalidate(); }
 
     std::size_t entryCount() const { return m_state->entries.size(); }
 
 private:
-    struct Entry {
-        Instant storedAt;
-        std::optional<V> value; // none: the loader did not return the key
-    };
-
     using Flight = detail::CacheFlight<Result>;
-
-    struct State {
-        const Clock* clock = nullptr;
-        std::chrono::microseconds timeToLive{};
-        std::size_t maxEntries = 0;
-        std::uint64_t generation = 0;
-        InsertionOrderedMap<K, Entry> entries;
-        QHash<K, std::shared_ptr<Flight>> inFlight;
-    };
-
+    // An entry without a value: the loader did not return the key.
+    using State = detail::TtlCacheState<K, std::optional<V>, Flight>;
+    using Entry = typename State::Entry;
     using FlightAwaiter = detail::CacheFlightAwaiter<Flight>;
-
-    static void prune(State& state)
-    {
-        pruneTimedMap(
-            state.entries, [](const Entry& e) { return e.storedAt; }, state.maxEntries,
-            state.timeToLive, state.clock->now());
-    }
 
     static void startBatch(std::shared_ptr<State> state, std::shared_ptr<Flight> flight, QList<K> keys,
         Loader loader)
