@@ -8,6 +8,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/addresses/AddressProviders.h"
+#include "partners/ui/CustomerUiParts.h"
 #include "partners/ui/GpsLoadingVisitBadge.h"
 
 #include <QContextMenuEvent>
@@ -247,17 +248,8 @@ AddressDetailPanel::AddressDetailPanel(ProviderContainer& account, const Address
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
     const Language language = strings.language();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    QVBoxLayout* column = customer_ui::scrolledDetailColumn(this);
+    QWidget* content = column->parentWidget();
 
     // Header.
     auto* header = new QHBoxLayout;
@@ -277,20 +269,11 @@ AddressDetailPanel::AddressDetailPanel(ProviderContainer& account, const Address
         titles->addWidget(timeChip, 0, Qt::AlignLeft);
     }
     header->addLayout(titles, 1);
-    auto* buttons = new QVBoxLayout;
-    QPushButton* editButton = variantButton(QStringLiteral("detailEdit"), strings(texts::edit), "outlined", content);
-    editButton->setIcon(materialIconOf(materialIcon::edit, theme.scheme.primary, 18));
-    editButton->setEnabled(static_cast<bool>(onEdit));
-    QPushButton* deleteButton = variantButton(QStringLiteral("detailDelete"), strings(texts::remove), "outlined", content);
-    deleteButton->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
-    deleteButton->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
-    deleteButton->setEnabled(static_cast<bool>(onDelete));
-    connect(editButton, &QPushButton::clicked, this, [onEdit] { onEdit(); });
-    connect(deleteButton, &QPushButton::clicked, this, [onDelete] { onDelete(); });
-    buttons->addWidget(editButton);
-    buttons->addWidget(deleteButton);
-    buttons->addStretch(1);
-    header->addLayout(buttons);
+    const customer_ui::DetailActions actions = customer_ui::addDetailActions(header, "detailEdit", "detailDelete", content);
+    actions.edit->setEnabled(static_cast<bool>(onEdit));
+    actions.remove->setEnabled(static_cast<bool>(onDelete));
+    connect(actions.edit, &QPushButton::clicked, this, [onEdit] { onEdit(); });
+    connect(actions.remove, &QPushButton::clicked, this, [onDelete] { onDelete(); });
     column->addLayout(header);
     column->addWidget(new GpsLoadingVisitBadge(account, a.address, a.lat, a.lng, true, content), 0, Qt::AlignLeft);
 

@@ -33,6 +33,9 @@ namespace quorvane {
 using customer_ui::divider;
 using customer_ui::mutedLabel;
 using customer_ui::plainLabel;
+using customer_ui::addDetailActions;
+using customer_ui::DetailActions;
+using customer_ui::scrolledDetailColumn;
 using customer_ui::styleCard;
 
 namespace {
@@ -533,38 +536,19 @@ CustomerDetailsPanel::CustomerDetailsPanel(const CustomersScreenServices& servic
 {
     setObjectName(QStringLiteral("customerDetailsPanel"));
     const AppStrings& strings = AppStrings::of(parent);
-    const AppTheme& theme = themeOf(parent);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    QVBoxLayout* column = scrolledDetailColumn(this);
+    QWidget* content = column->parentWidget();
 
     QHBoxLayout* header = profileHeader(c, 72, TextStyleRole::headlineSmall, content);
-    auto* buttons = new QVBoxLayout;
-    QPushButton* editButton = variantButton(QStringLiteral("customerEditButton"), strings(texts::edit), "outlined", content);
-    editButton->setIcon(materialIconOf(materialIcon::edit, theme.scheme.primary, 18));
-    QPushButton* deleteButton = variantButton(QStringLiteral("customerDeleteButton"), strings(texts::remove), "outlined", content);
-    deleteButton->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
-    deleteButton->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
-    connect(editButton, &QPushButton::clicked, this, [onEdit] {
+    const DetailActions actions = addDetailActions(header, "customerEditButton", "customerDeleteButton", content);
+    connect(actions.edit, &QPushButton::clicked, this, [onEdit] {
         if (onEdit)
             onEdit();
     });
-    connect(deleteButton, &QPushButton::clicked, this, [onDelete] {
+    connect(actions.remove, &QPushButton::clicked, this, [onDelete] {
         if (onDelete)
             onDelete();
     });
-    buttons->addWidget(editButton);
-    buttons->addWidget(deleteButton);
-    buttons->addStretch(1);
-    header->addLayout(buttons);
     column->addLayout(header);
 
     auto* cards = new QHBoxLayout;

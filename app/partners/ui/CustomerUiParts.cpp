@@ -1,11 +1,25 @@
 #include "partners/ui/CustomerUiParts.h"
 
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace quorvane::customer_ui {
+
+namespace {
+namespace texts {
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+} // namespace texts
+} // namespace
 
 QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent)
 {
@@ -38,6 +52,39 @@ QFrame* divider(QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.outlineVariant)));
     return line;
+}
+
+QVBoxLayout* scrolledDetailColumn(QWidget* panel)
+{
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    return column;
+}
+
+DetailActions addDetailActions(QHBoxLayout* header, const char* editName, const char* deleteName, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* buttons = new QVBoxLayout;
+    QPushButton* edit = variantButton(QString::fromLatin1(editName), strings(texts::edit), "outlined", parent);
+    edit->setIcon(materialIconOf(materialIcon::edit, theme.scheme.primary, 18));
+    QPushButton* remove = variantButton(QString::fromLatin1(deleteName), strings(texts::remove), "outlined", parent);
+    remove->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
+    remove->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+    buttons->addWidget(edit);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    header->addLayout(buttons);
+    return {edit, remove};
 }
 
 } // namespace quorvane::customer_ui
