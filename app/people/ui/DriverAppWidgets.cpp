@@ -37,6 +37,24 @@ QLabel* plainWrappedLabel(const QString& text, const char* name, QWidget* parent
     return label;
 }
 
+QLabel* boldWrappedLabel(const QString& text, const char* name, QWidget* parent)
+{
+    QLabel* label = plainWrappedLabel(text, name, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+QVBoxLayout* listCardColumn(QFrame* card, const char* name, const QColor& border, const std::optional<QColor>& background)
+{
+    const QString objectName = QString::fromLatin1(name);
+    card->setObjectName(objectName);
+    const QString fill = background ? QStringLiteral(" background: %1;").arg(cssColor(*background)) : QString();
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 10px;%3 }").arg(objectName, cssColor(border), fill));
+    return new QVBoxLayout(card);
+}
+
 QPushButton* iconTextButton(const char* name, char16_t glyph, const QString& text, const AppTheme& theme, QWidget* parent)
 {
     auto* button = variantButton(QString::fromLatin1(name), text, "text", parent);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small pieces the driver-app tools share: a frame that reacts to a tap, plain wrapped labels,
-// text buttons with an icon, the title row of their dialogs, emptying a layout that is rebuilt,
+// the bordered cards of their lists, text buttons with an icon, the title row of their dialogs, emptying a layout that is rebuilt,
 // and rebuilding once after a change of language or theme.
 
 #include "core/shell/AppTheme.h"
@@ -10,12 +10,14 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QDialog;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QVBoxLayout;
 
 namespace quorvane {
 
@@ -32,6 +34,13 @@ private:
 };
 
 QLabel* plainWrappedLabel(const QString& text, const char* name, QWidget* parent);
+// A card's title: a plain wrapped label in bold.
+QLabel* boldWrappedLabel(const QString& text, const char* name, QWidget* parent);
+
+// Names `card` and draws it with a 1 px `border` and 10 px corners (filled with `background` when
+// given); answers the column its rows go in.
+QVBoxLayout* listCardColumn(QFrame* card, const char* name, const QColor& border,
+    const std::optional<QColor>& background = std::nullopt);
 QPushButton* iconTextButton(const char* name, char16_t glyph, const QString& text, const AppTheme& theme, QWidget* parent);
 
 // The title (bold, larger), a refresh button running `refresh` and a close button that rejects

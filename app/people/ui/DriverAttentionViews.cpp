@@ -211,17 +211,10 @@ QWidget* DriverAttentionDialog::card(const DriverAttentionRow& row, QWidget* par
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("driverAttentionCard"));
     card->setProperty("card", true);
     card->setFrameShape(QFrame::StyledPanel);
-    card->setStyleSheet(QStringLiteral("QFrame#driverAttentionCard { border: 1px solid %1; border-radius: 10px; }")
-                            .arg(cssColor(theme.scheme.outlineVariant)));
-    auto* layout = new QVBoxLayout(card);
-    auto* title = plainWrappedLabel(row.tripNumber() + QStringLiteral(" · ") + row.workerName(), "attentionCardTitle", card);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
+    QVBoxLayout* layout = listCardColumn(card, "driverAttentionCard", theme.scheme.outlineVariant);
+    layout->addWidget(boldWrappedLabel(row.tripNumber() + QStringLiteral(" · ") + row.workerName(), "attentionCardTitle", card));
     layout->addWidget(plainWrappedLabel(strings(attentionRowDescription(row.kind(), row.state())), "attentionCardDescription", card));
     const AttentionRowActions actions = attentionRowActions(row);
     if (row.kind() == u"problem")

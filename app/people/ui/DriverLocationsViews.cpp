@@ -185,24 +185,18 @@ void DriverLocationsView::rebuild()
             };
         }
         auto* card = new TappableFrame(tap, this);
-        card->setObjectName(QStringLiteral("driverLocationCard"));
         card->setProperty("workerId", row.workerId);
         const bool selected = row.workerId == m_selected;
         card->setProperty("selected", selected);
-        card->setStyleSheet(QStringLiteral("QFrame#driverLocationCard { border: 1px solid %1; border-radius: 10px; background: %2; }")
-                                .arg(cssColor(selected ? theme.scheme.secondary : theme.scheme.outlineVariant),
-                                    cssColor(selected ? theme.scheme.secondaryContainer : theme.scheme.surface)));
-        auto* layout = new QVBoxLayout(card);
+        QVBoxLayout* layout = listCardColumn(card, "driverLocationCard",
+            selected ? theme.scheme.secondary : theme.scheme.outlineVariant,
+            selected ? theme.scheme.secondaryContainer : theme.scheme.surface);
         auto* head = new QHBoxLayout;
         auto* icon = new QLabel(card);
         icon->setPixmap(materialIconOf(fresh ? materialIcon::myLocation : materialIcon::locationOff,
             fresh ? theme.scheme.primary : muted, 20).pixmap(20, 20));
         head->addWidget(icon);
-        auto* name = plainWrappedLabel(row.workerName, "driverLocationName", card);
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
-        head->addWidget(name, 1);
+        head->addWidget(boldWrappedLabel(row.workerName, "driverLocationName", card), 1);
         layout->addLayout(head);
         const TextPair status = !row.enabled ? texts::sharingOff : fresh ? texts::recent : located ? texts::stale : texts::waiting;
         layout->addWidget(plainWrappedLabel(strings(status), "driverLocationStatus", card));

@@ -140,26 +140,18 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     auto* box = new QFrame(parent);
-    box->setObjectName(QStringLiteral("driverPanelBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#driverPanelBox { border: 1px solid %1; border-radius: 10px; }")
-                           .arg(cssColor(theme.scheme.outlineVariant)));
-    auto* layout = new QVBoxLayout(box);
+    QVBoxLayout* layout = listCardColumn(box, "driverPanelBox", theme.scheme.outlineVariant);
 
     auto* header = new QHBoxLayout;
     auto* phone = new QLabel(box);
     phone->setPixmap(materialIconOf(kPhoneIphone, theme.scheme.primary, 20).pixmap(20, 20));
     header->addWidget(phone);
-    auto* name = plainWrappedLabel(strings(texts::driverApp) + assignment.driverName.value_or(strings(texts::driver)),
-        "driverPanelTitle", box);
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    header->addWidget(name, 1);
-    auto* version = plainWrappedLabel(QStringLiteral("V") + (assignment.versionNumber ? QString::number(*assignment.versionNumber)
-                                                                                : QStringLiteral("-")),
-        "driverPanelVersion", box);
-    version->setFont(bold);
-    header->addWidget(version);
+    header->addWidget(boldWrappedLabel(strings(texts::driverApp) + assignment.driverName.value_or(strings(texts::driver)),
+                          "driverPanelTitle", box),
+        1);
+    header->addWidget(boldWrappedLabel(QStringLiteral("V") + (assignment.versionNumber ? QString::number(*assignment.versionNumber)
+                                                                                       : QStringLiteral("-")),
+        "driverPanelVersion", box));
     layout->addLayout(header);
 
     layout->addWidget(plainWrappedLabel(assignment.lastSyncedAt
@@ -213,10 +205,8 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
     layout->addWidget(settings);
 
     if (assignment.pendingUnlockRequests > 0) {
-        auto* count = plainWrappedLabel(unlockRequestCountText(assignment.pendingUnlockRequests, strings.language()),
-            "driverPanelUnlockCount", box);
-        count->setFont(bold);
-        layout->addWidget(count);
+        layout->addWidget(boldWrappedLabel(unlockRequestCountText(assignment.pendingUnlockRequests, strings.language()),
+            "driverPanelUnlockCount", box));
     }
     for (const DriverStopConfirmation& stop : assignment.stopsInState(QStringLiteral("locked"))) {
         auto* unlock = iconTextButton("driverUnlockStopButton", kLockOpen,
