@@ -71,6 +71,43 @@ std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days)
     return {u"custom"_qs, days};
 }
 
+QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation, std::optional<QString> supplierContactId,
+    QString supplierId, std::optional<QString> supplierName, const LoadedRecordLookups& lookups)
+{
+    const AsyncGuard::Ticket alive = editor.ticket();
+    ProviderContainer& c = editor.container();
+    const auto current = [&] { return alive && editor.isCurrentLoad(generation); };
+    QCoro::Task<std::optional<Customer>> resolving = lookups.resolveLoadedCustomer(supplierId);
+    auto foundLookup = quietly(std::move(resolving));
+    const std::optional<Customer> found = co_await foundLookup;
+    if (!current())
+        co_return;
+    if (found)
+        c.set(editorSupplierProvider, found);
+    else
+        c.set(editorSupplierNameProvider, supplierName);
+    const std::optional<Customer> picked = c.read(editorSupplierProvider);
+    if (!picked)
+        co_return;
+    if (picked->id != supplierId) {
+        // The contact belongs to the stored supplier, not to the one the dispatcher holds now.
+        c.set(editorSupplierContractorProvider, std::optional<CustomerContractor>());
+        c.set(editorSupplierContractorSelectionIdProvider, std::optional<QString>());
+        co_return;
+    }
+    if (!supplierContactId)
+        co_return;
+    QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(supplierId, *supplierContactId);
+    auto contactLookup = quietly(std::move(matching));
+    const std::optional<CustomerContractor> contact = co_await contactLookup;
+    if (!current())
+        co_return;
+    if (contact)
+        c.set(editorSupplierContractorProvider, contact);
+    else
+        c.set(editorSupplierContactUnresolvedProvider, true);
+}
+
 QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip, int generation, LoadedRecordLookups lookups)
 {
     const AsyncGuard::Ticket alive = editor.ticket();
@@ -154,26 +191,11 @@ QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip,
         apply(trip.supplierPaymentTermDays ? trip.supplierPaymentTermDays : trip.paymentTermDays,
             editorSupplierPaymentTermsProvider, editorCustomSupplierPaymentTermsProvider);
         if (const auto supplierId = nonEmpty(trip.supplierId)) {
-            QCoro::Task<std::optional<Customer>> resolving = lookups.resolveLoadedCustomer(*supplierId);
-            auto foundLookup = quietly(std::move(resolving));
-            const std::optional<Customer> found = co_await foundLookup;
+            auto resolving = resolveLoadedSupplier(editor, generation, nonEmpty(trip.supplierContractorId), *supplierId,
+                nonEmpty(trip.supplierName), lookups);
+            co_await std::move(resolving);
             if (!current())
                 co_return;
-            if (found)
-                c.set(editorSupplierProvider, found);
-            else
-                c.set(editorSupplierNameProvider, nonEmpty(trip.supplierName));
-            if (supplierContact) {
-                QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(*supplierId, *trip.supplierContractorId);
-                auto contactLookup = quietly(std::move(matching));
-                const std::optional<CustomerContractor> contact = co_await contactLookup;
-                if (!current())
-                    co_return;
-                if (contact)
-                    c.set(editorSupplierContractorProvider, contact);
-                else
-                    c.set(editorSupplierContactUnresolvedProvider, true);
-            }
         } else if (const auto name = nonEmpty(trip.supplierName)) {
             c.set(editorSupplierNameProvider, name);
         }

@@ -36,6 +36,14 @@ struct LoadedRecordLookups {
 // The preset ("30", "45", "90") or "custom" with the day count.
 std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days);
 
+// The supplier picker of a loaded work order from its id (the stored name as typed text when it
+// is not found). While the load is current and the picker holds that supplier, its contact is
+// resolved from the stored contact id, the supplier contact marked unresolved when it cannot be
+// matched; when the picker holds another supplier, the supplier contact and its selection are
+// cleared.
+QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation, std::optional<QString> supplierContactId,
+    QString supplierId, std::optional<QString> supplierName, const LoadedRecordLookups& lookups);
+
 // Fills the form from `trip` while `generation` is the editor's current load. Fails with
 // "Supplier contact could not be resolved. Retry loading before saving." when the stored supplier
 // contact cannot be matched (the fields already filled stay).

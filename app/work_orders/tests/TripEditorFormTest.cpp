@@ -365,5 +365,60 @@ TEST_F(TripEditorFormTest, ASavedWorkOrderFillsTheFormAndALaterLoadWins)
     EXPECT_EQ(account.read(editorCustomPaymentTermsProvider), 60);
 }
 
+// The supplier of a loaded work order: its contact is resolved only while the picker holds that
+// very supplier; an unmatched contact marks the editor, and another supplier in the picker drops
+// the stored contact.
+TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> foundId; // the supplier the lookup finds, none for not found
+        bool contactKnown;
+        QString supplierName;
+        QString contactId;
+        QString selectionId;
+        bool unresolved;
+        int contactLookups;
+    };
+    const std::vector<Case> cases{
+        {"found with its contact", u"sup"_qs, true, QString(), u"c1"_qs, u"c1"_qs, false, 1},
+        {"contact not matched", u"sup"_qs, false, QString(), QString(), u"c1"_qs, true, 1},
+        {"another supplier picked", u"merged"_qs, true, QString(), QString(), QString(), false, 0},
+        {"supplier not found", std::nullopt, true, u"Carrier OOD"_qs, QString(), u"c1"_qs, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TripEditorState editor(account, u"t1"_qs, hooks());
+        editor.resetForm();
+        account.set(editorSupplierContractorSelectionIdProvider, std::optional<QString>(u"c1"_qs));
+        int contactLookups = 0;
+        LoadedRecordLookups lookups;
+        lookups.resolveLoadedCustomer = [&](QString) -> QCoro::Task<std::optional<Customer>> {
+            std::optional<Customer> found;
+            if (c.foundId) {
+                found.emplace();
+                found->id = *c.foundId;
+            }
+            co_return found;
+        };
+        lookups.resolveLoadedContact = [&](QString, QString contactId) -> QCoro::Task<std::optional<CustomerContractor>> {
+            ++contactLookups;
+            std::optional<CustomerContractor> contact;
+            if (c.contactKnown) {
+                contact.emplace();
+                contact->id = contactId;
+            }
+            co_return contact;
+        };
+        testing::runTask(resolveLoadedSupplier(editor, editor.beginLoad(), u"c1"_qs, u"sup"_qs, u"Carrier OOD"_qs, lookups));
+        EXPECT_EQ(account.read(editorSupplierNameProvider).value_or(QString()), c.supplierName);
+        const std::optional<CustomerContractor> contact = account.read(editorSupplierContractorProvider);
+        EXPECT_EQ(contact ? contact->id : QString(), c.contactId);
+        EXPECT_EQ(account.read(editorSupplierContractorSelectionIdProvider).value_or(QString()), c.selectionId);
+        EXPECT_EQ(account.read(editorSupplierContactUnresolvedProvider), c.unresolved);
+        EXPECT_EQ(contactLookups, c.contactLookups);
+    }
+}
+
 } // namespace
 } // namespace quorvane
