@@ -98,8 +98,8 @@ RouteShapingRestrictionsException::RouteShapingRestrictionsException(QString mes
 {
 }
 
-RoutePriceHistoryException::RoutePriceHistoryException(QString message)
-    : DomainException(QLatin1String("RoutePriceHistoryException: ") + message)
+RoutePriceHistoryError::RoutePriceHistoryError(QString message)
+    : DomainException(QLatin1String("RoutePriceHistoryError: ") + message)
     , m_message(std::move(message))
 {
 }

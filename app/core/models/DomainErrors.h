@@ -129,9 +129,9 @@ private:
     QString m_message;
 };
 
-class RoutePriceHistoryException : public DomainException {
+class RoutePriceHistoryError : public DomainException {
 public:
-    explicit RoutePriceHistoryException(QString message);
+    explicit RoutePriceHistoryError(QString message);
     const QString& message() const { return m_message; }
 
 private:

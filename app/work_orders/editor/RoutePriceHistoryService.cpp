@@ -61,28 +61,59 @@ QCoro::Task<RoutePriceHistoryService::Identity> RoutePriceHistoryService::resolv
 {
     const std::optional<QString> signedIn = signedInUserId(m_client);
     if (!signedIn)
-        throw RoutePriceHistoryException(u"Cannot access route price history without an authenticated user."_qs);
+        throw RoutePriceHistoryError(u"Cannot access route price history without an authenticated user."_qs);
     const QString user = *signedIn;
     const Instant now = m_clock.now();
+    if (user == m_identityUser && !m_identityCompany.isEmpty()
+        && now.microsSinceEpoch() - m_identityLoadedAt.microsSinceEpoch() <= kIdentityLifetimeMicros)
+        co_return Identity{user, m_identityCompany};
+    if (m_identityInFlight && m_identityInFlightUser == user) {
+        const std::shared_ptr<IdentityFlight> flight = m_identityInFlight;
+        co_await detail::CacheFlightAwaiter<IdentityFlight>(flight.get());
+        if (flight->error)
+            std::rethrow_exception(flight->error);
+        co_return Identity{user, flight->result};
+    }
     if (user != m_identityUser) {
-        // Another user's rows must never answer this one's lookups.
+        // Another user's rows must never answer this one's lookups, nor reads started for them.
         m_rows.clear();
+        m_rowLoadsInFlight.clear();
         m_identityCompany.clear();
         m_identityUser = user;
-    } else if (!m_identityCompany.isEmpty()
-        && now.microsSinceEpoch() - m_identityLoadedAt.microsSinceEpoch() <= kIdentityLifetimeMicros) {
-        co_return Identity{user, m_identityCompany};
     }
-    const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, user).maybeSingle().execute();
-    const QString company = profile.is_object() ? textOf(profile, "company_id").trimmed() : QString();
-    if (company.isEmpty())
-        throw RoutePriceHistoryException(u"Cannot access route price history without a company."_qs);
+    const auto flight = std::make_shared<IdentityFlight>();
+    m_identityInFlight = flight;
+    m_identityInFlightUser = user;
+    try {
+        auto reading = readCompany(user);
+        flight->result = co_await std::move(reading);
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
+    if (m_identityInFlight == flight) {
+        m_identityInFlight.reset();
+        m_identityInFlightUser.clear();
+    }
     // A sign-in that changed while the profile was read keeps the newer user's identity.
-    if (m_identityUser == user) {
-        m_identityCompany = company;
+    if (!flight->error && m_identityUser == user) {
+        m_identityCompany = flight->result;
         m_identityLoadedAt = now;
     }
+    const QString company = flight->result;
+    const std::exception_ptr error = flight->error;
+    flight->finish();
+    if (error)
+        std::rethrow_exception(error);
     co_return Identity{user, company};
+}
+
+QCoro::Task<QString> RoutePriceHistoryService::readCompany(QString userId)
+{
+    const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, userId).maybeSingle().execute();
+    const QString company = profile.is_object() ? textOf(profile, "company_id").trimmed() : QString();
+    if (company.isEmpty())
+        throw RoutePriceHistoryError(u"Cannot access route price history without a company."_qs);
+    co_return company;
 }
 
 QCoro::Task<Json> RoutePriceHistoryService::loadRows(QString companyId, QString role, QString counterpartyId)
@@ -91,38 +122,65 @@ QCoro::Task<Json> RoutePriceHistoryService::loadRows(QString companyId, QString 
     const Instant now = m_clock.now();
     if (const auto it = m_rows.constFind(key); it != m_rows.constEnd() && now.microsSinceEpoch() - it->readAt.microsSinceEpoch() <= 60'000'000)
         co_return Json(it->rows);
-    Json rows = Json::array();
+    if (const auto it = m_rowLoadsInFlight.constFind(key); it != m_rowLoadsInFlight.constEnd()) {
+        const std::shared_ptr<RowsFlight> flight = *it;
+        co_await detail::CacheFlightAwaiter<RowsFlight>(flight.get());
+        if (flight->error)
+            std::rethrow_exception(flight->error);
+        co_return Json(flight->result);
+    }
+    const auto flight = std::make_shared<RowsFlight>();
+    m_rowLoadsInFlight.insert(key, flight);
+    try {
+        auto reading = readRows(companyId, role, counterpartyId);
+        flight->result = co_await std::move(reading);
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
+    // A read another user's sign-in dropped meanwhile stores nothing.
+    if (const auto it = m_rowLoadsInFlight.find(key); it != m_rowLoadsInFlight.end() && *it == flight) {
+        m_rowLoadsInFlight.erase(it);
+        if (!flight->error)
+            m_rows.insert(key, Cached{now, flight->result});
+    }
+    Json rows = flight->result;
+    const std::exception_ptr error = flight->error;
+    flight->finish();
+    if (error)
+        std::rethrow_exception(error);
+    co_return rows;
+}
+
+QCoro::Task<Json> RoutePriceHistoryService::readRows(QString companyId, QString role, QString counterpartyId)
+{
     if (m_roleColumnSupported != false) {
         std::exception_ptr failure;
         try {
-            rows = co_await m_client.from(u"route_price_history"_qs)
-                       .select(u"*"_qs)
-                       .eq(u"company_id"_qs, companyId)
-                       .eq(u"customer_id"_qs, counterpartyId)
-                       .eq(u"counterparty_role"_qs, role)
-                       .order(u"updated_at"_qs, RestOrder::desc())
-                       .execute();
+            Json rows = co_await m_client.from(u"route_price_history"_qs)
+                            .select(u"*"_qs)
+                            .eq(u"company_id"_qs, companyId)
+                            .eq(u"customer_id"_qs, counterpartyId)
+                            .eq(u"counterparty_role"_qs, role)
+                            .order(u"updated_at"_qs, RestOrder::desc())
+                            .execute();
+            m_roleColumnSupported = true;
+            co_return rows;
         } catch (...) {
             failure = std::current_exception();
-        }
-        if (!failure) {
-            m_roleColumnSupported = true;
-            m_rows.insert(key, Cached{now, rows});
-            co_return rows;
         }
         if (!isMissingRoleColumn(failure))
             std::rethrow_exception(failure);
         m_roleColumnSupported = false;
     }
-    if (role == u"supplier"_qs) {
-        rows = co_await m_client.from(u"route_price_history"_qs)
-                   .select(u"*"_qs)
-                   .eq(u"company_id"_qs, companyId)
-                   .eq(u"customer_id"_qs, counterpartyId)
-                   .order(u"updated_at"_qs, RestOrder::desc())
-                   .execute();
-    }
-    m_rows.insert(key, Cached{now, rows});
+    // Without the role column every row is a supplier's, and no carrier price is kept.
+    if (role != u"supplier"_qs)
+        co_return Json::array();
+    Json rows = co_await m_client.from(u"route_price_history"_qs)
+                    .select(u"*"_qs)
+                    .eq(u"company_id"_qs, companyId)
+                    .eq(u"customer_id"_qs, counterpartyId)
+                    .order(u"updated_at"_qs, RestOrder::desc())
+                    .execute();
     co_return rows;
 }
 
@@ -159,7 +217,7 @@ QCoro::Task<void> RoutePriceHistoryService::recordPrice(QString role, QString co
     } else {
         const QString id = textOf(*existing, "id");
         if (id.isEmpty())
-            throw RoutePriceHistoryException(u"Route price history contained an entry without an id."_qs);
+            throw RoutePriceHistoryError(u"Route price history contained an entry without an id."_qs);
         RestQuery update = m_client.from(u"route_price_history"_qs)
                                .update(values)
                                .eq(u"id"_qs, id)
@@ -212,14 +270,26 @@ QCoro::Task<void> RoutePriceHistoryService::recordForwarderPrices(std::optional<
         p.currency = currency;
         return p;
     };
-    if (supplierId && supplierPrice && *supplierPrice > 0) {
-        QCoro::Task<void> recording = recordPrice(u"supplier"_qs, *supplierId, destination, origin, flat(*supplierPrice), routeAddresses);
-        co_await std::move(recording);
+    // Both sides start before either is awaited; each runs to its end.
+    std::optional<QCoro::Task<void>> supplierSide;
+    std::optional<QCoro::Task<void>> carrierSide;
+    if (supplierId && supplierPrice && *supplierPrice > 0)
+        supplierSide = recordPrice(u"supplier"_qs, *supplierId, destination, origin, flat(*supplierPrice), routeAddresses);
+    if (carrierId && carrierPrice > 0)
+        carrierSide = recordPrice(u"carrier"_qs, *carrierId, destination, origin, flat(carrierPrice), routeAddresses);
+    std::exception_ptr firstFailure;
+    for (std::optional<QCoro::Task<void>>* side : {&supplierSide, &carrierSide}) {
+        if (!*side)
+            continue;
+        try {
+            co_await std::move(**side);
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
     }
-    if (carrierId && carrierPrice > 0) {
-        QCoro::Task<void> recording = recordPrice(u"carrier"_qs, *carrierId, destination, origin, flat(carrierPrice), routeAddresses);
-        co_await std::move(recording);
-    }
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
 }
 
 QCoro::Task<void> recordRoutePriceHistoryAfterSave(RoutePriceHistoryService& service, Trip saved)

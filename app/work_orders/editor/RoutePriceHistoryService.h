@@ -7,11 +7,13 @@
 
 #include "core/models/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
+#include "core/util/CacheFlight.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -32,14 +34,16 @@ public:
     // role is "supplier" or "carrier"; the price is the pricing's calculated total.
     QCoro::Task<void> recordPrice(QString role, QString counterpartyId, QString destination, QString origin,
         PricingConfiguration pricing, QList<QString> routeAddresses);
-    // A forwarded order's two sides as flat rate prices: the ordering party (supplier) when its
-    // price is above 0, the carrier when its price is above 0.
+    // A forwarded order's two sides as flat rate prices, recorded side by side: the ordering party
+    // (supplier) when its price is above 0, the carrier when its price is above 0. Both run to
+    // their end; the first failure passes on.
     QCoro::Task<void> recordForwarderPrices(std::optional<QString> carrierId, QString currency, QString destination,
         QString origin, QList<QString> routeAddresses, double carrierPrice, std::optional<double> supplierPrice,
         std::optional<QString> supplierId);
     QCoro::Task<std::optional<RoutePriceHistoryEntry>> findSuggestion(QString role, QString counterpartyId,
         QString destination, QString origin, QList<QString> routeAddresses);
-    // The rows of a counterparty and role, newest first, kept for 60 s.
+    // The rows of a counterparty and role, newest first, kept for 60 s; callers asking for the
+    // same rows while they are read share that read.
     QCoro::Task<Json> loadRows(QString companyId, QString role, QString counterpartyId);
 
     std::optional<bool> roleColumnSupported() const { return m_roleColumnSupported; }
@@ -48,12 +52,18 @@ public:
         QString userId;
         QString companyId;
     };
-    // The signed-in user and the profile's company, kept for 300 s; another user drops every
-    // cached row.
+    // The signed-in user and the profile's company, kept for 300 s; callers asking for the same
+    // user while it is read share that read; another user drops every cached row and read.
     QCoro::Task<Identity> resolveIdentity();
 
 private:
     static constexpr qint64 kIdentityLifetimeMicros = 300'000'000;
+    using RowsFlight = detail::CacheFlight<Json>;
+    using IdentityFlight = detail::CacheFlight<QString>;
+
+    // One read of the rows, with the fallback of a backend without the role column.
+    QCoro::Task<Json> readRows(QString companyId, QString role, QString counterpartyId);
+    QCoro::Task<QString> readCompany(QString userId);
 
     BackendClient& m_client;
     Clock& m_clock;
@@ -66,6 +76,9 @@ private:
         Json rows;
     };
     QHash<QString, Cached> m_rows;
+    QHash<QString, std::shared_ptr<RowsFlight>> m_rowLoadsInFlight;
+    std::shared_ptr<IdentityFlight> m_identityInFlight;
+    QString m_identityInFlightUser;
 };
 
 // Records the saved work order's route price for its parties: the customer as supplier of an own

@@ -260,5 +260,33 @@ TEST_F(RoutePriceSuggestionTest, AFailedLookupIsReportedAsAWarningAndFails)
     EXPECT_EQ(historyReads(), 0);
 }
 
+// Lookups asked for while the same read runs share it, the identity's read and the rows' read
+// alike; the two sides of a forwarded order are read and stored side by side.
+TEST_F(RoutePriceSuggestionTest, IdenticalLookupsShareOneReadAndForwarderSidesRunTogether)
+{
+    RoutePriceHistoryService service(*client, clock);
+    const QList<QString> route{u"Sofia"_qs, u"Varna"_qs};
+    auto first = service.findSuggestion(u"carrier"_qs, carrierId, u"Varna"_qs, u"Sofia"_qs, route);
+    auto second = service.findSuggestion(u"carrier"_qs, carrierId, u"Varna"_qs, u"Sofia"_qs, route);
+    const std::optional<RoutePriceHistoryEntry> a = runTask(std::move(first));
+    const std::optional<RoutePriceHistoryEntry> b = runTask(std::move(second));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->price, 700.0);
+    EXPECT_EQ(b->id, a->id);
+    EXPECT_EQ(counting->counts.value("GET /rest/v1/profiles"), 1);
+    EXPECT_EQ(historyReads(), 1);
+
+    // The identity is known now: each side asks for its rows before either answer is back.
+    clock.advance(std::chrono::seconds(61));
+    const QString orderer = customer("Ordering Ltd");
+    auto recording = service.recordForwarderPrices(carrierId, u"EUR"_qs, u"Varna"_qs, u"Sofia"_qs, route, 720, 900.0, orderer);
+    EXPECT_EQ(counting->inFlight.value("GET /rest/v1/route_price_history"), 2);
+    runTask(std::move(recording));
+    EXPECT_EQ(seed.value(u"select string_agg(counterparty_role || ':' || price::text, ',' order by counterparty_role) "
+                         "from public.route_price_history where company_id = $1 and customer_id in ($2, $3)"_qs,
+                  nlohmann::json::array({companyId.toStdString(), carrierId.toStdString(), orderer.toStdString()})),
+        u"carrier:720,supplier:900"_qs);
+}
+
 } // namespace
 } // namespace quorvane

@@ -515,8 +515,8 @@ TEST_F(TripsRepositoryTest, ForwardedRoutePricesRecordEachSideAboveZeroAndNeedAS
     try {
         runTask(service.findSuggestion(u"carrier"_qs, carrier, u"Varna"_qs, u"Sofia"_qs, route));
         FAIL() << "a lookup without a signed-in user went through";
-    } catch (const RoutePriceHistoryException& e) {
-        EXPECT_EQ(e.toString(), u"RoutePriceHistoryException: Cannot access route price history without an authenticated user."_qs);
+    } catch (const RoutePriceHistoryError& e) {
+        EXPECT_EQ(e.toString(), u"RoutePriceHistoryError: Cannot access route price history without an authenticated user."_qs);
     }
 }
 

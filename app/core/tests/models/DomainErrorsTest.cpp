@@ -42,7 +42,7 @@ TEST(DomainErrors, TextForms)
             "ROUTE_SHAPING_UNCONFIRMED: leg 2"},
         {[] { return RouteShapingRestrictionsException(u"leg 1"_qs).toString(); },
             "ROUTE_SHAPING_RESTRICTIONS: leg 1"},
-        {[] { return RoutePriceHistoryException(u"x"_qs).toString(); }, "RoutePriceHistoryException: x"},
+        {[] { return RoutePriceHistoryError(u"x"_qs).toString(); }, "RoutePriceHistoryError: x"},
         {[] { return RecordChangedWhileSavingException().toString(); },
             "This record changed while saving. Please reload it before trying again."},
         {[] { return TripUpdateConflictException(u"t-9"_qs).toString(); },
