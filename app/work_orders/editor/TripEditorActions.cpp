@@ -3,12 +3,10 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/util/PlateNumbers.h"
-#include "core/util/SofiaTime.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/TripsRepository.h"
 
-#include <QTimeZone>
 
 namespace quorvane {
 
@@ -25,8 +23,6 @@ constexpr TextPair kAddCompleteActivity{"Please add at least one complete activi
 constexpr TextPair kUpdatedByDispatch{"Work order updated by dispatch", "Диспечерът обнови заявката"};
 constexpr TextPair kSentToDriver{"Order sent to the driver app.", "Заявката е изпратена в приложението на шофьора."};
 constexpr TextPair kRouteNotPublished{"Route was not published.", "Маршрутът не беше публикуван."};
-constexpr TextPair kSelectTruck{"Please select a truck or enter a plate number", "Изберете камион или въведете регистрационен номер"};
-constexpr TextPair kOcrReview{"OCR import requires review before saving: ", "OCR импортът трябва да бъде прегледан преди запазване: "};
 
 std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
 {
@@ -117,19 +113,33 @@ QCoro::Task<bool> notificationsAllowSave(TripEditorActionHooks& hooks)
     co_return co_await hooks.validateArrivalGeofenceSettings();
 }
 
+// The editor as the validator of one action sees it.
+TripEditorValidatorContext validatorContext(TripEditorActionContext& context)
+{
+    TripEditorState* editor = &context.editor;
+    const AsyncGuard::Ticket alive = editor->ticket();
+    TripEditorValidatorContext v;
+    v.signedInUserId = context.signedInUserId;
+    v.language = context.language;
+    v.mounted = [editor, alive] { return alive && editor->mounted(); };
+    v.showMessage = context.hooks.showMessage;
+    v.incompleteActivitiesDialog = context.hooks.confirmIncompleteActivities;
+    return v;
+}
+
 // The save, its work order handed to the editor and the imported document linked to it.
-QCoro::Task<WorkOrderSaveOutcome> saveAndAttach(TripEditorActionContext& context, WorkOrderSaveRequest request)
+QCoro::Task<Trip> saveAndAttach(TripEditorActionContext& context, TripEditorValidator& validator, WorkOrderSaveRequest request)
 {
     TripEditorState& editor = context.editor;
     const AsyncGuard::Ticket alive = editor.ticket();
     const WorkOrderEditorForm form = editor.formValues();
-    WorkOrderSaveOutcome outcome =
-        co_await saveWorkOrderFromEditor(context.repository, form, request, context.signedInUserId, context.language, context.hooks.save);
+    auto saving = validator.saveWorkOrderFromEditor(form, std::move(request));
+    const Trip saved = co_await std::move(saving);
     if (alive)
-        editor.applySavedTrip(outcome.trip);
-    const Trip saved = outcome.trip;
-    outcome.trip = co_await attachImportedDocumentAfterSave(context, saved);
-    co_return outcome;
+        editor.applySavedTrip(saved);
+    auto attaching = attachImportedDocumentAfterSave(context, saved);
+    Trip linked = co_await std::move(attaching);
+    co_return linked;
 }
 
 QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
@@ -144,8 +154,8 @@ QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
         co_return;
     }
     const SaveInputs in = readInputs(context);
-    const TripValidationResult checked =
-        validateVehicle(in.truck, in.rows, in.typedTruckPlate, false, context.language, hooks.stopPlanIssueCodes());
+    TripEditorValidator validator(editor.container(), context.repository, validatorContext(context), hooks.save);
+    const TripValidationResult checked = validator.validateVehicle(in.truck, in.rows, in.typedTruckPlate, false, hooks.stopPlanIssueCodes());
     if (checked.error) {
         hooks.showMessage(*checked.error, true);
         co_return;
@@ -168,14 +178,13 @@ QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
         co_return;
 
     std::exception_ptr failure;
-    WorkOrderSaveOutcome outcome;
     Trip saved;
     try {
         WorkOrderSaveRequest request = requestFor(context, in, checked.activities);
         request.allowMissingTruck = true;
         request.activityFormRowsJson = storedRows;
-        outcome = co_await saveAndAttach(context, request);
-        saved = outcome.trip;
+        auto saving = saveAndAttach(context, validator, request);
+        saved = co_await std::move(saving);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -185,17 +194,18 @@ QCoro::Task<void> performSaveSteps(TripEditorActionContext& context)
         co_return;
     }
     // Saved, but the route settings were not: the editor stays open to save again.
-    if (!alive || outcome.routeSettingsSaveFailed)
+    if (!alive || validator.routeSettingsSaveFailed())
         co_return;
     editor.captureBaseline();
     hooks.startRoutePriceHistory(saved);
     if (!editor.mounted())
         co_return;
-    if (!hooks.carrierHistoryWarningShown())
+    if (!validator.carrierHistoryWarningShown())
         hooks.showMessage(context.language == Language::english ? u"Work order "_qs + saved.tripNumber + u" saved successfully"_qs
                                                                 : u"Заявка "_qs + saved.tripNumber + u" е запазена успешно"_qs,
             false);
-    co_await hooks.prepareLeave();
+    auto leaving = editor.prepareLeaveAfterSave();
+    co_await std::move(leaving);
     if (alive && editor.mounted())
         hooks.leaveEditor();
 }
@@ -224,13 +234,13 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
         }
     }
     const SaveInputs in = readInputs(context);
+    TripEditorValidator validator(editor.container(), context.repository, validatorContext(context), hooks.save);
     const QString plate = plateOf(in.truck, in.typedTruckPlate);
     if (plate.isEmpty() && !(in.typedTruckPlate && !in.typedTruckPlate->isEmpty())) {
         hooks.showMessage(kPlateRequired.pick(language), true);
         co_return;
     }
-    const TripValidationResult checked =
-        validateVehicle(in.truck, in.rows, in.typedTruckPlate, true, language, hooks.stopPlanIssueCodes());
+    const TripValidationResult checked = validator.validateVehicle(in.truck, in.rows, in.typedTruckPlate, true, hooks.stopPlanIssueCodes());
     if (checked.error) {
         hooks.showMessage(*checked.error, true);
         co_return;
@@ -245,7 +255,8 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
             hooks.showMessage(kCompleteFollowing.pick(language) + lines.join(u'\n'), true);
             co_return;
         }
-        if (!co_await hooks.confirmIncompleteActivities(checked.incompleteActivities))
+        auto asking = validator.confirmIncompleteActivities(checked.incompleteActivities);
+        if (!co_await std::move(asking))
             co_return;
     }
     if (checked.activities.isEmpty()) {
@@ -254,19 +265,18 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
     }
 
     std::exception_ptr failure;
-    WorkOrderSaveOutcome outcome;
     Trip saved;
     try {
         WorkOrderSaveRequest request = requestFor(context, in, checked.activities);
         // A blank typed plate goes to the save as it is, which refuses it with its own text.
         if (!in.truck && in.typedTruckPlate)
             request.truckPlate = *in.typedTruckPlate;
-        outcome = co_await saveAndAttach(context, request);
-        saved = outcome.trip;
+        auto saving = saveAndAttach(context, validator, request);
+        saved = co_await std::move(saving);
         hooks.startRoutePriceHistory(saved);
         if (alive && editor.mounted()) {
             if (sendToDriverApp) {
-                if (!outcome.routeSettingsSaveFailed) {
+                if (!validator.routeSettingsSaveFailed()) {
                     const QString notice = kUpdatedByDispatch.pick(language);
                     const QString workerId = driver->id;
                     const bool published = co_await hooks.publishDriverRoute(notice, saved.id, workerId);
@@ -292,86 +302,11 @@ QCoro::Task<void> saveForDriverSteps(TripEditorActionContext& context, bool send
         co_return;
     }
     // Nothing was published when the route settings could not be stored: the baseline stays.
-    if (alive && !(sendToDriverApp && outcome.routeSettingsSaveFailed))
+    if (alive && !(sendToDriverApp && validator.routeSettingsSaveFailed()))
         editor.captureBaseline();
 }
 
 } // namespace
-
-std::optional<std::pair<QDate, QTime>> appointmentLocalTime(const ActivityFormRow& row)
-{
-    if (!row.dateTime || !row.timeType || *row.timeType == ActivityTimeType::none)
-        return std::nullopt;
-    // A stop's time is a wall-clock time: its fields are the clock's, whatever the zone.
-    const QDateTime wall = QDateTime::fromMSecsSinceEpoch(row.dateTime->microsSinceEpoch() / 1000, Qt::UTC);
-    if (*row.timeType == ActivityTimeType::slot && row.slotEnd)
-        return std::pair(wall.date(), QTime(row.slotEnd->hour(), row.slotEnd->minute()));
-    return std::pair(wall.date(), wall.time());
-}
-
-std::optional<QString> clockChangeError(const ActivityFormRow& row, int index, Language language)
-{
-    const auto local = appointmentLocalTime(row);
-    if (!local || !row.timeZone || !isKnownTimeZone(row.timeZone))
-        return std::nullopt;
-    const QString zone = row.timeZone->trimmed();
-    const QDateTime zoned(local->first, local->second, QTimeZone(zone.toUtf8()));
-    // A time the clock skips has no instant: Qt answers an invalid or a moved time for it.
-    if (zoned.isValid() && zoned.date() == local->first && zoned.time() == local->second)
-        return std::nullopt;
-    const QString position = QString::number(index + 1);
-    return language == Language::english
-               ? u"Activity "_qs + position + u" uses a local time that does not exist in "_qs + zone +
-                     u" because of the spring clock change. Please choose a valid time after the DST jump."_qs
-               : u"В дейност "_qs + position + u" е избран местен час, който не съществува в "_qs + zone +
-                     u" заради пролетното преместване на часовника. Изберете валиден час след промяната."_qs;
-}
-
-TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QList<ActivityFormRow>& rows,
-    const std::optional<QString>& typedPlate, bool requireVehicle, Language language, const QStringList& stopPlanIssueCodes)
-{
-    TripValidationResult result;
-    const bool hasPlate = typedPlate && !typedPlate->isEmpty();
-    if (requireVehicle && !truck && !hasPlate) {
-        result.error = kSelectTruck.pick(language);
-        return result;
-    }
-    if (!stopPlanIssueCodes.isEmpty()) {
-        result.error = kOcrReview.pick(language) + stopPlanIssueCodes.join(u", "_qs);
-        return result;
-    }
-    for (int j = 0; j < rows.size(); ++j) {
-        const ActivityFormRow& row = rows[j];
-        const bool hasType = row.activity.has_value();
-        const bool hasDateTime = row.dateTime.has_value();
-        const bool hasAddress = !row.address.isEmpty();
-        if (hasType && hasDateTime && hasAddress) {
-            // One impossible time stops the whole save: no part of the stops is stored.
-            if (std::optional<QString> error = clockChangeError(row, j, language)) {
-                return TripValidationResult{{}, {}, std::move(error)};
-            }
-            result.activities.append(activityFormRowToTripActivity(row));
-        }
-        else if (hasType || hasDateTime || hasAddress)
-            result.incompleteActivities.append(IncompleteActivity{j, !hasType, !hasDateTime, !hasAddress});
-    }
-    return result;
-}
-
-QString incompleteActivityLine(const IncompleteActivity& activity, Language language)
-{
-    const bool en = language == Language::english;
-    QStringList labels;
-    if (activity.missingType)
-        labels.append(en ? u"Activity type"_qs : u"Тип дейност"_qs);
-    if (activity.missingDateTime)
-        labels.append(en ? u"Date & Time"_qs : u"Дата и час"_qs);
-    if (activity.missingAddress)
-        labels.append(en ? u"Address"_qs : u"Адрес"_qs);
-    const QString position = QString::number(activity.index + 1);
-    return en ? u"Activity "_qs + position + u": missing "_qs + labels.join(u", "_qs)
-              : u"Дейност "_qs + position + u": липсват "_qs + labels.join(u", "_qs);
-}
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/runtime/TextPair.h"
 #include "work_orders/editor/ActivityFormRow.h"
 #include "work_orders/editor/ImportedDocumentAttacher.h"
+#include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/editor/WorkOrderSave.h"
 
 #include <QDate>
@@ -30,35 +31,6 @@ namespace quorvane {
 class Clock;
 class TripEditorState;
 class TripsRepository;
-
-// A stop row that has some but not all of its kind, time and address.
-struct IncompleteActivity {
-    int index = 0;
-    bool missingType = false;
-    bool missingDateTime = false;
-    bool missingAddress = false;
-    friend bool operator==(const IncompleteActivity&, const IncompleteActivity&) = default;
-};
-
-struct TripValidationResult {
-    QList<TripActivity> activities;
-    QList<IncompleteActivity> incompleteActivities;
-    std::optional<QString> error;
-};
-
-// The editor's rows as the stops to save: complete rows converted in order, partly filled rows
-// listed, blank rows skipped. With `requireVehicle` a save without a truck or typed plate is
-// refused; the codes of open stop-plan issues of a document import refuse it as well.
-TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QList<ActivityFormRow>& rows,
-    const std::optional<QString>& typedPlate, bool requireVehicle, Language language, const QStringList& stopPlanIssueCodes = {});
-
-// The wall-clock time a stop is due (a slot's end), none without a time.
-std::optional<std::pair<QDate, QTime>> appointmentLocalTime(const ActivityFormRow& row);
-// The error of a stop whose due time the spring clock change skips in its (known) zone.
-std::optional<QString> clockChangeError(const ActivityFormRow& row, int index, Language language);
-
-// "Activity 2: missing Date & Time, Address" in the language.
-QString incompleteActivityLine(const IncompleteActivity& activity, Language language);
 
 // The fleet vehicle id to save: the picked vehicle's, else the loaded work order's when the typed
 // plate still names its plate, else none.
@@ -90,15 +62,10 @@ struct TripEditorActionHooks {
     };
     // Puts a work order changed after the save into the loaded lists.
     std::function<void(const Trip&)> replaceInLoadedLists = [](const Trip&) {};
-    // Whether the background update of the carrier's history already failed and said so (the
-    // success message is then left out).
-    std::function<bool()> carrierHistoryWarningShown = [] { return false; };
     // Records the route price in the background.
     std::function<void(const Trip&)> startRoutePriceHistory = [](const Trip&) {};
     // A 4-second message, as an error or plain.
     std::function<void(const QString& text, bool error)> showMessage = [](const QString&, bool) {};
-    // Marks the editor as leaving and lets its busy overlay paint.
-    std::function<QCoro::Task<void>()> prepareLeave = []() -> QCoro::Task<void> { co_return; };
     // Back in the router, or to "/transport/work-orders" when there is nothing to go back to.
     std::function<void()> leaveEditor = [] {};
     // Publishes the saved route to the driver's app; false with the route error's text, if any.
@@ -121,7 +88,8 @@ struct TripEditorActionContext {
     TripEditorActionHooks hooks;
 };
 
-// The editor's save actions. The object must outlive the task of the action it runs.
+// The editor's save actions, each through a TripEditorValidator of its own. The object must
+// outlive the task of the action it runs.
 class TripEditorActions {
 public:
     explicit TripEditorActions(TripEditorActionContext context) : m_context(std::move(context)) {}

@@ -246,6 +246,16 @@ void TripEditorState::captureBaseline()
     importApplied = false;
 }
 
+QCoro::Task<void> TripEditorState::prepareLeaveAfterSave()
+{
+    isLeaving = true;
+    captureBaseline();
+    // The hook is kept in this frame: the editor may go while the frame is painted.
+    const std::function<QCoro::Task<void>()> mark = m_hooks.markBusyAndAwaitFrame;
+    auto painting = mark();
+    co_await std::move(painting);
+}
+
 bool TripEditorState::hasUnsavedChanges() const
 {
     if (loadFailureText)

@@ -27,6 +27,8 @@
 #include <optional>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+
 namespace quorvane {
 
 class ImportedDocumentAttacher;
@@ -107,6 +109,8 @@ struct TripEditorHooks {
     std::function<void(const Trip&)> replaceCachedTrip = [](const Trip&) {};
     // Asks the screen to show the state again.
     std::function<void()> requestRebuild = [] {};
+    // Shows the busy overlay, when the screen has one, and ends once it is painted.
+    std::function<QCoro::Task<void>()> markBusyAndAwaitFrame = []() -> QCoro::Task<void> { co_return; };
 };
 
 class TripEditorState {
@@ -137,6 +141,9 @@ public:
 
     void resetForm();
     void applySavedTrip(const Trip& trip);
+    // Before a saved editor is left: marked as leaving, the baseline taken (nothing unsaved is
+    // left to ask about) and the busy overlay painted.
+    QCoro::Task<void> prepareLeaveAfterSave();
     // The per-stop texts of the address and company fields, from the route draft's rows.
     void rebuildStopFieldControllers();
     void setLoadingStage(std::optional<QString> detail, QString title);
@@ -161,6 +168,7 @@ public:
     bool importApplied = false;
     std::optional<QString> baselineSnapshot;
     bool saveSucceeded = false;
+    bool isLeaving = false;
     QString loadingStageTitle;
     std::optional<QString> loadingStageDetail;
 

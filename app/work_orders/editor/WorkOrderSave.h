@@ -1,12 +1,10 @@
 #pragma once
 
-// The one write path of the work-order editor: the checks that must hold before anything is
-// written, the editor's values turned into what the repository writes, and the create (typed or
-// server-drawn number) or the update under the revision the editor loaded.
-//
-// Parts of the save that belong to features built elsewhere (tariff price, route settings, party
-// creation, contact storage, geofences, carrier history) enter through WorkOrderSaveHooks, whose
-// defaults let a save go through without them.
+// What the one write path of the work-order editor (TripEditorValidator::saveWorkOrderFromEditor)
+// reads and asks: the form's values, the request of the action, and the steps of the save that
+// belong to features built elsewhere (tariff price, route settings, party creation, contact
+// storage, geofences, carrier history), which enter through WorkOrderSaveHooks, whose defaults let
+// a save go through without them.
 
 #include "core/models/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
@@ -21,8 +19,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
-
-class TripsRepository;
 
 // The editor's form fields that a save reads (trimmed by the save; empty counts as none).
 struct WorkOrderEditorForm {
@@ -71,6 +67,8 @@ struct WorkOrderSaveRequest {
     std::optional<QString> truckId;
     QString truckPlate;
     bool allowMissingTruck = false;
+    // Leaves out the broad refresh of the work-order views (the save with a PDF refreshes later).
+    bool skipListRefresh = false;
     std::optional<QList<Json>> activityFormRowsJson;
 };
 
@@ -105,26 +103,13 @@ struct WorkOrderSaveHooks {
     // Stores a contact person; its id, or none when nothing was stored.
     std::function<QCoro::Task<std::optional<QString>>(ContactToStore contact, bool supplier)> saveContractorContact =
         [](ContactToStore, bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-    // Starts the update of a forwarded order's carrier history (trucks, trailer, driver) without
-    // waiting; it reports its own failure.
-    std::function<void(const Trip& saved, const std::optional<Trip>& loaded)> startCarrierHistorySync =
-        [](const Trip&, const std::optional<Trip>&) {};
-    // Puts the saved work order into the loaded lists.
-    std::function<void(const Trip&)> updateLoadedLists = [](const Trip&) {};
+    // Updates a forwarded order's carrier history (trucks, trailer, driver); the save runs it in
+    // the background and warns when it fails.
+    std::function<QCoro::Task<void>(Trip saved, std::optional<Trip> loaded)> syncForwarderCarrierAssets =
+        [](Trip, std::optional<Trip>) -> QCoro::Task<void> { co_return; };
     // Synchronises the arrival geofences of the saved work order; reports its own outcome.
     std::function<QCoro::Task<void>(const Trip&)> syncArrivalGeofences = [](const Trip&) -> QCoro::Task<void> { co_return; };
 };
-
-struct WorkOrderSaveOutcome {
-    Trip trip;
-    bool routeSettingsSaveFailed = false;
-};
-
-// Checks, then creates or updates. Refusals before any write are StateErrors with the texts of
-// the editor; a colleague's save since the editor loaded the work order fails with
-// RevisionConflictError and nothing is written.
-QCoro::Task<WorkOrderSaveOutcome> saveWorkOrderFromEditor(TripsRepository& repository, WorkOrderEditorForm form,
-    WorkOrderSaveRequest request, QString signedInUserId, Language language, WorkOrderSaveHooks hooks = {});
 
 // Whether a re-save of a forwarded order leaves its carrier, vehicles and driver as loaded (the
 // same work order, forwarded before and after), so that the carrier's history needs no update.

@@ -62,7 +62,6 @@ WorkOrderSaveHooks workOrderSaveServices(ProviderContainer& container, std::func
             co_await customers.saveContractor(company, contactId, name, customerId, contact.email, contact.phone);
         co_return stored.id;
     };
-    hooks.updateLoadedLists = [account](const Trip& saved) { putSavedTripInLoadedLists(*account, saved); };
     return hooks;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 // The steps of an editor save that other features own, wired to them where they exist: a typed
-// party name becomes the company's best matching customer (or a new one), the contact persons are
-// stored with their customer, and the saved work order takes its place in the loaded lists.
-// Steps whose owners are not built yet keep the defaults of WorkOrderSaveHooks.
+// party name becomes the company's best matching customer (or a new one), and the contact persons
+// are stored with their customer. Steps whose owners are not built yet keep the defaults of WorkOrderSaveHooks.
 
 #include "core/models/CustomerRecords.h"
 #include "work_orders/editor/WorkOrderSave.h"

@@ -35,10 +35,18 @@ std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref)
 
 void invalidateAllTrips(ProviderContainer& container)
 {
+    container.read(tripsRepositoryProvider);
+    refreshWorkOrderViews(container);
+    bumpRefreshCounter(container);
+}
+
+void refreshWorkOrderViews(ProviderContainer& container)
+{
+    if (!container.exists(tripsRepositoryProvider))
+        return;
     container.read(tripsRepositoryProvider).invalidateAll();
     bumpRevision(container, tripsRefreshProvider);
     bumpRevision(container, tripsRevisionProvider);
-    bumpRefreshCounter(container);
 }
 
 std::unique_ptr<TripListController> makeTripListController(Ref& ref)

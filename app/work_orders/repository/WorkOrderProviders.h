@@ -34,6 +34,10 @@ extern const Provider<qint64> tripsRefreshProvider;
 // Empties every cache of the work orders, then tells the lists (the refresh counter) and the
 // screens that follow saved changes (the revision counter).
 void invalidateAllTrips(ProviderContainer& container);
+// The same, short of the change counter that the providers of active work orders follow (a save
+// moves that one once, itself). Nothing is made for it: without a repository there is no cache
+// and no list to refresh.
+void refreshWorkOrderViews(ProviderContainer& container);
 
 std::unique_ptr<TripListController> makeTripListController(Ref& ref);
 extern const Provider<TripListController> tripListProvider;

@@ -13,13 +13,14 @@
 #include "core/models/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "work_orders/tests/DispatcherSignIn.h"
 #include "testing/RunTask.h"
 #include "work_orders/editor/CommentTemplateRepository.h"
 #include "work_orders/editor/RoutePriceHistoryService.h"
-#include "work_orders/editor/WorkOrderSave.h"
+#include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/lists/TripListController.h"
@@ -130,6 +131,15 @@ protected:
         return testing::signInDispatcher(seed, c, company, u"repo"_qs);
     }
 
+    // A save of the editor through a validator of its own, over a container without lists or
+    // route draft.
+    Trip saveFromEditor(TripsRepository& through, WorkOrderEditorForm form, WorkOrderSaveRequest request,
+        Language language = Language::english, WorkOrderSaveHooks hooks = {})
+    {
+        TripEditorValidator validator(account, through, TripEditorValidatorContext{userId, language}, std::move(hooks));
+        return runTask(validator.saveWorkOrderFromEditor(std::move(form), std::move(request)));
+    }
+
     QString monthPrefix() const
     {
         return QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Europe/Sofia")).toString(u"yyyyMM"_qs) + u'-';
@@ -139,6 +149,8 @@ protected:
     testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     std::unique_ptr<TripsRepository> repository;
+    ProviderContainer app;
+    ProviderContainer account{app, ProviderScope::account};
     QString companyId;
     QString userId;
 };
@@ -298,16 +310,18 @@ TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheContr
         steps.append(u"contact:"_qs + contact.customerId + u':' + contact.name.value_or(QString()));
         co_return std::nullopt;
     };
-    hooks.startCarrierHistorySync = [&](const Trip&, const std::optional<Trip>&) { steps.append(u"carrier"_qs); };
-    hooks.updateLoadedLists = [&](const Trip&) { steps.append(u"lists"_qs); };
+    hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>) -> QCoro::Task<void> {
+        steps.append(u"carrier"_qs);
+        co_return;
+    };
     hooks.syncArrivalGeofences = [&](const Trip&) -> QCoro::Task<void> {
         steps.append(u"geofences"_qs);
         co_return;
     };
-    const Trip saved = runTask(saveWorkOrderFromEditor(*repository, form, request, userId, Language::english, hooks)).trip;
+    const Trip saved = saveFromEditor(*repository, form, request, Language::english, hooks);
     EXPECT_EQ(saved.customerId, customerId);
     EXPECT_EQ(saved.customerName, u"Acme Ltd"_qs);
-    EXPECT_EQ(steps, (QStringList{u"party:acme"_qs, u"contact:"_qs + customerId + u":Maria"_qs, u"carrier"_qs, u"lists"_qs}));
+    EXPECT_EQ(steps, (QStringList{u"party:acme"_qs, u"contact:"_qs + customerId + u":Maria"_qs, u"carrier"_qs}));
     steps.clear();
     WorkOrderSaveRequest edit = request;
     edit.editedTripId = saved.id;
@@ -315,7 +329,7 @@ TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheContr
     edit.tripNumber = saved.tripNumber;
     form.customerId = customerId;
     form.customerName = u"Acme Ltd"_qs;
-    runTask(saveWorkOrderFromEditor(*repository, form, edit, userId, Language::english, hooks));
+    saveFromEditor(*repository, form, edit, Language::english, hooks);
     EXPECT_EQ(steps.last(), u"geofences"_qs);
     EXPECT_FALSE(steps.contains(u"party:acme"_qs));
     // The same carrier, vehicles and driver: the carrier's history is not touched again.
@@ -570,14 +584,14 @@ TEST_F(TripsRepositoryTest, EditorSaveDrawsTheNumberAndRefusesToOverwriteACollea
     WorkOrderSaveRequest noTruck = request;
     noTruck.truckPlate.clear();
     try {
-        runTask(saveWorkOrderFromEditor(*repository, form, noTruck, userId, Language::english));
+        saveFromEditor(*repository, form, noTruck);
         ADD_FAILURE() << "saved without a truck";
     } catch (...) {
         EXPECT_EQ(workOrderSaveErrorMessage(std::current_exception(), Language::english),
             u"Error saving work order: Bad state: A truck ID or truck plate number is required to save a work order"_qs);
     }
 
-    const Trip saved = runTask(saveWorkOrderFromEditor(*repository, form, request, userId, Language::english)).trip;
+    const Trip saved = saveFromEditor(*repository, form, request);
     EXPECT_EQ(saved.tripNumber, monthPrefix() + u"00001"_qs);
     EXPECT_EQ(saved.customerName, u"Acme"_qs);
     EXPECT_EQ(saved.paymentTermDays, 21);
@@ -595,12 +609,12 @@ TEST_F(TripsRepositoryTest, EditorSaveDrawsTheNumberAndRefusesToOverwriteACollea
     edit.tripNumber = saved.tripNumber;
     WorkOrderEditorForm theirs = form;
     theirs.driverName = u"Colleague's driver"_qs;
-    runTask(saveWorkOrderFromEditor(colleague, theirs, edit, userId, Language::english));
+    saveFromEditor(colleague, theirs, edit);
 
     WorkOrderEditorForm mine = form;
     mine.driverName = u"My driver"_qs;
     try {
-        runTask(saveWorkOrderFromEditor(*repository, mine, edit, userId, Language::bulgarian));
+        saveFromEditor(*repository, mine, edit, Language::bulgarian);
         ADD_FAILURE() << "overwrote the colleague's save";
     } catch (const RevisionConflictError&) {
         EXPECT_EQ(workOrderSaveErrorMessage(std::current_exception(), Language::bulgarian),

@@ -17,10 +17,12 @@
 #include "testing/RunTask.h"
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/TripsRepository.h"
 #include "work_orders/repository/WorkOrderProviders.h"
+#include "work_orders/stops/RouteDraftController.h"
 
 #include <gtest/gtest.h>
 
@@ -546,10 +548,11 @@ TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
     request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
     request.truckPlate = u"CB 5555 EE"_qs;
     TripsRepository& repository = account.read(tripsRepositoryProvider);
-    const Trip first = runTask(saveWorkOrderFromEditor(repository, form, request, userId, Language::english, hooks)).trip;
+    TripEditorValidator validator(account, repository, TripEditorValidatorContext{userId}, hooks);
+    const Trip first = runTask(validator.saveWorkOrderFromEditor(form, request));
     form.customerName = u"  pirin trade "_qs;
     form.contractorId = first.contractorId; // as the editor keeps it after a save
-    const Trip second = runTask(saveWorkOrderFromEditor(repository, form, request, userId, Language::english, hooks)).trip;
+    const Trip second = runTask(validator.saveWorkOrderFromEditor(form, request));
     EXPECT_EQ(created, QStringList{u"Pirin Trade"_qs});
     ASSERT_TRUE(first.customerId);
     EXPECT_EQ(second.customerId, first.customerId);
@@ -560,6 +563,92 @@ TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
         u"1"_qs);
     EXPECT_EQ(notifier.trips().value(0).id, second.id);
     EXPECT_EQ(notifier.trips().size(), 6);
+}
+
+// After the write the validator stores the route settings, empties the route draft's cached
+// legs, starts the carrier's history, puts the work order in the lists, refreshes the views,
+// syncs the geofences and moves the change counter, in that order; the route settings and the
+// carrier's history only warn. A re-save with the list refresh left out refreshes the by-id
+// work order and leaves the views.
+TEST_F(WorkOrderListPagesTest, TheSavesFollowUpStepsInTheirOrder)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    const QString carrierId = *seed.value(u"insert into public.customers (company_id, name) values ($1, 'Carrier Kft') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const std::unique_ptr<ProviderSubscription> keepDraft = account.listen(routeDraftProvider);
+    RouteDraftController& draft = account.read(routeDraftProvider);
+    draft.resultCache().put(0, 1, Json::object());
+    TripListController& list = account.read(tripListProvider);
+    ASSERT_TRUE(waitUntil([&] { return list.state().items.size() == 4; }));
+
+    // Recorded from the route settings on: a realtime echo of the write itself may come earlier.
+    QStringList steps;
+    const auto step = [&](const QString& name) {
+        if (!steps.isEmpty() || name == u"route"_qs)
+            steps.append(name);
+    };
+    const auto views = account.listen(tripsRefreshProvider, [&] { step(u"views"_qs); });
+    const auto counter = account.listen(workOrderChangeCounterProvider, [&] { step(u"counter"_qs); });
+    QStringList messages;
+    TripEditorValidatorContext context{userId};
+    context.showMessage = [&](const QString& text, bool) { messages.append(text); };
+    bool routeSettingsFail = true;
+    WorkOrderSaveHooks hooks;
+    hooks.saveRouteSettings = [&](const Trip&) -> QCoro::Task<void> {
+        step(u"route"_qs);
+        if (routeSettingsFail)
+            throw std::runtime_error("route settings store unavailable");
+        co_return;
+    };
+    hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>) -> QCoro::Task<void> {
+        step(draft.resultCache().size() == 0 ? u"carrier (legs cleared)"_qs : u"carrier"_qs);
+        throw std::runtime_error("carrier history unavailable");
+        co_return;
+    };
+    hooks.syncArrivalGeofences = [&](const Trip&) -> QCoro::Task<void> {
+        step(list.state().items.size() == 5 ? u"geofences (listed)"_qs : u"geofences"_qs);
+        co_return;
+    };
+
+    WorkOrderEditorForm form;
+    form.isForwarder = true;
+    form.customerId = carrierId;
+    form.driverName = u"Petar"_qs;
+    form.arrivalNotifications.enabled = true;
+    WorkOrderSaveRequest request;
+    request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
+    request.truckPlate = u"CB 9999 KK"_qs;
+    TripsRepository& repository = account.read(tripsRepositoryProvider);
+    TripEditorValidator validator(account, repository, context, hooks);
+    const Trip saved = runTask(validator.saveWorkOrderFromEditor(form, request));
+    EXPECT_EQ(steps, (QStringList{u"route"_qs, u"carrier (legs cleared)"_qs, u"views"_qs, u"geofences (listed)"_qs, u"counter"_qs}));
+    runTask(validator.carrierHistorySync());
+    EXPECT_TRUE(validator.routeSettingsSaveFailed());
+    EXPECT_TRUE(validator.carrierHistoryWarningShown());
+    EXPECT_EQ(messages, (QStringList{u"Work order saved, but route settings could not be saved. Try saving again before sending it to the driver app."_qs,
+                            u"The work order was saved, but the carrier's truck, trailer, and driver history could not be updated."_qs}));
+    ASSERT_TRUE(runTask(repository.fetchTrip(saved.id, true))) << "the work order is stored all the same";
+    EXPECT_EQ(runTask(readFuture(account, workOrderByIdProvider(saved.id)))->driverName, u"Petar"_qs);
+
+    // The same carrier, vehicles and driver, the list refresh left out.
+    steps.clear();
+    messages.clear();
+    routeSettingsFail = false;
+    form.driverName = u"Ivan"_qs;
+    WorkOrderSaveRequest edit = request;
+    edit.editedTripId = saved.id;
+    edit.loadedTrip = saved;
+    edit.loadedTrip->driverName = u"Ivan"_qs;
+    edit.tripNumber = saved.tripNumber;
+    edit.skipListRefresh = true;
+    TripEditorValidator again(account, repository, context, hooks);
+    runTask(again.saveWorkOrderFromEditor(form, edit));
+    EXPECT_EQ(steps, (QStringList{u"route"_qs, u"geofences (listed)"_qs, u"counter"_qs}));
+    EXPECT_FALSE(again.routeSettingsSaveFailed());
+    EXPECT_FALSE(again.carrierHistoryWarningShown());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(runTask(readFuture(account, workOrderByIdProvider(saved.id)))->driverName, u"Ivan"_qs) << "read again";
 }
 
 ActivityFormRow formRow(const char* stopId, ActivityType type, const char* address, bool timed)
@@ -661,6 +750,67 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
     runTask(TripEditorActions(context()).save());
     EXPECT_EQ(messages, QStringList{u"Finish recalculating the route or discard pending route edits before saving."_qs});
 }
+
+// The Save action after a save whose route settings could not be stored: only that warning, and
+// the editor stays. After a save whose carrier history already failed: only that warning, and the
+// editor is left, marked as leaving with its overlay painted.
+TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    Customer carrier;
+    carrier.id = *seed.value(u"insert into public.customers (company_id, name) values ($1, 'Carrier Kft') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    carrier.name = u"Carrier Kft"_qs;
+    const QList<ActivityFormRow> rows{formRow("s1", ActivityType::loading, "Sofia", true), formRow("s2", ActivityType::unloading, "Varna", true)};
+    int painted = 0;
+    TripEditorHooks editorHooks;
+    editorHooks.routeDraftRows = [&] { return rows; };
+    editorHooks.markBusyAndAwaitFrame = [&]() -> QCoro::Task<void> {
+        ++painted;
+        co_return;
+    };
+    TripEditorState editor(account, std::nullopt, editorHooks);
+    editor.resetForm();
+    QStringList messages;
+    int left = 0;
+    bool routeSettingsFail = true;
+    TripEditorActionHooks hooks;
+    hooks.routeRows = [&] { return rows; };
+    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
+    hooks.leaveEditor = [&] { ++left; };
+    hooks.save.saveRouteSettings = [&](const Trip&) -> QCoro::Task<void> {
+        if (routeSettingsFail)
+            throw std::runtime_error("route settings store unavailable");
+        co_return;
+    };
+    hooks.save.syncForwarderCarrierAssets = [](Trip, std::optional<Trip>) -> QCoro::Task<void> {
+        throw std::runtime_error("carrier history unavailable");
+        co_return;
+    };
+    const auto context = [&] { return TripEditorActionContext{editor, *repository, SystemClock::instance(), userId, Language::english, hooks}; };
+
+    runTask(TripEditorActions(context()).save());
+    ASSERT_TRUE(editor.keptTrip) << "saved all the same";
+    EXPECT_EQ(messages,
+        QStringList{u"Work order saved, but route settings could not be saved. Try saving again before sending it to the driver app."_qs});
+    EXPECT_EQ(left, 0);
+    EXPECT_FALSE(editor.isLeaving);
+    EXPECT_EQ(painted, 0);
+
+    routeSettingsFail = false;
+    messages.clear();
+    account.set(editorIsForwarderProvider, true);
+    account.set(editorCustomerProvider, std::optional<Customer>(carrier));
+    runTask(TripEditorActions(context()).save());
+    EXPECT_EQ(messages, QStringList{u"The work order was saved, but the carrier's truck, trailer, and driver history could not be updated."_qs});
+    EXPECT_EQ(left, 1);
+    EXPECT_TRUE(editor.isLeaving);
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(editor.baselineSnapshot, editor.buildDraftSnapshot()) << "nothing left to ask about";
+    EXPECT_EQ(editor.keptTrip->customerId, carrier.id);
+}
+
 
 } // namespace
 } // namespace quorvane

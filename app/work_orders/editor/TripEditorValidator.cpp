@@ -1,0 +1,391 @@
+#include "work_orders/editor/TripEditorValidator.h"
+
+#include "core/data/DataProviders.h"
+#include "core/models/DomainErrors.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/util/SofiaTime.h"
+#include "work_orders/editor/WorkOrderSaveServices.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/repository/WorkOrderProviders.h"
+#include "work_orders/stops/RouteDraftController.h"
+
+#include <QDebug>
+#include <QTimeZone>
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kSelectTruck{"Please select a truck or enter a plate number", "Изберете камион или въведете регистрационен номер"};
+constexpr TextPair kOcrReview{"OCR import requires review before saving: ", "OCR импортът трябва да бъде прегледан преди запазване: "};
+constexpr TextPair kTariffNotSettled{
+    "The Baumit price could not be updated. Retry or review the entered price before saving.",
+    "Цената за Баумит не беше обновена. Опитайте отново или проверете въведената цена преди запазване."};
+
+std::optional<QString> trimmed(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional(t);
+}
+
+std::optional<QString> trimmed(const std::optional<QString>& text)
+{
+    return text ? trimmed(*text) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::pair<QDate, QTime>> appointmentLocalTime(const ActivityFormRow& row)
+{
+    if (!row.dateTime || !row.timeType || *row.timeType == ActivityTimeType::none)
+        return std::nullopt;
+    // A stop's time is a wall-clock time: its fields are the clock's, whatever the zone.
+    const QDateTime wall = QDateTime::fromMSecsSinceEpoch(row.dateTime->microsSinceEpoch() / 1000, Qt::UTC);
+    if (*row.timeType == ActivityTimeType::slot && row.slotEnd)
+        return std::pair(wall.date(), QTime(row.slotEnd->hour(), row.slotEnd->minute()));
+    return std::pair(wall.date(), wall.time());
+}
+
+std::optional<QString> clockChangeError(const ActivityFormRow& row, int index, Language language)
+{
+    const auto local = appointmentLocalTime(row);
+    if (!local || !row.timeZone || !isKnownTimeZone(row.timeZone))
+        return std::nullopt;
+    const QString zone = row.timeZone->trimmed();
+    const QDateTime zoned(local->first, local->second, QTimeZone(zone.toUtf8()));
+    // A time the clock skips has no instant: Qt answers an invalid or a moved time for it.
+    if (zoned.isValid() && zoned.date() == local->first && zoned.time() == local->second)
+        return std::nullopt;
+    const QString position = QString::number(index + 1);
+    return language == Language::english
+               ? u"Activity "_qs + position + u" uses a local time that does not exist in "_qs + zone +
+                     u" because of the spring clock change. Please choose a valid time after the DST jump."_qs
+               : u"В дейност "_qs + position + u" е избран местен час, който не съществува в "_qs + zone +
+                     u" заради пролетното преместване на часовника. Изберете валиден час след промяната."_qs;
+}
+
+TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QList<ActivityFormRow>& rows,
+    const std::optional<QString>& typedPlate, bool requireVehicle, Language language, const QStringList& stopPlanIssueCodes)
+{
+    TripValidationResult result;
+    const bool hasPlate = typedPlate && !typedPlate->isEmpty();
+    if (requireVehicle && !truck && !hasPlate) {
+        result.error = kSelectTruck.pick(language);
+        return result;
+    }
+    if (!stopPlanIssueCodes.isEmpty()) {
+        result.error = kOcrReview.pick(language) + stopPlanIssueCodes.join(u", "_qs);
+        return result;
+    }
+    for (int j = 0; j < rows.size(); ++j) {
+        const ActivityFormRow& row = rows[j];
+        const bool hasType = row.activity.has_value();
+        const bool hasDateTime = row.dateTime.has_value();
+        const bool hasAddress = !row.address.isEmpty();
+        if (hasType && hasDateTime && hasAddress) {
+            // One impossible time stops the whole save: no part of the stops is stored.
+            if (std::optional<QString> error = clockChangeError(row, j, language)) {
+                return TripValidationResult{{}, {}, std::move(error)};
+            }
+            result.activities.append(activityFormRowToTripActivity(row));
+        }
+        else if (hasType || hasDateTime || hasAddress)
+            result.incompleteActivities.append(IncompleteActivity{j, !hasType, !hasDateTime, !hasAddress});
+    }
+    return result;
+}
+
+QString incompleteActivityLine(const IncompleteActivity& activity, Language language)
+{
+    const bool en = language == Language::english;
+    QStringList labels;
+    if (activity.missingType)
+        labels.append(en ? u"Activity type"_qs : u"Тип дейност"_qs);
+    if (activity.missingDateTime)
+        labels.append(en ? u"Date & Time"_qs : u"Дата и час"_qs);
+    if (activity.missingAddress)
+        labels.append(en ? u"Address"_qs : u"Адрес"_qs);
+    const QString position = QString::number(activity.index + 1);
+    return en ? u"Activity "_qs + position + u": missing "_qs + labels.join(u", "_qs)
+              : u"Дейност "_qs + position + u": липсват "_qs + labels.join(u", "_qs);
+}
+
+TripEditorValidator::TripEditorValidator(ProviderContainer& container, TripsRepository& repository,
+    TripEditorValidatorContext context, WorkOrderSaveHooks hooks)
+    : m_container(container), m_repository(repository), m_context(std::move(context)), m_hooks(std::move(hooks)),
+      m_flags(std::make_shared<Flags>())
+{
+    m_flags->carrierHistorySync = std::make_shared<Completion>();
+    m_flags->carrierHistorySync->done = true;
+}
+
+TripEditorValidator::~TripEditorValidator() = default;
+
+bool TripEditorValidator::routeSettingsSaveFailed() const
+{
+    return m_flags->routeSettingsSaveFailed;
+}
+
+bool TripEditorValidator::carrierHistoryWarningShown() const
+{
+    return m_flags->carrierHistoryWarningShown;
+}
+
+QCoro::Task<void> TripEditorValidator::carrierHistorySync() const
+{
+    const std::shared_ptr<Completion> sync = m_flags->carrierHistorySync;
+    co_await detail::CacheFlightAwaiter<Completion>(sync.get());
+}
+
+TripValidationResult TripEditorValidator::validateVehicle(const std::optional<Truck>& truck, const QList<ActivityFormRow>& rows,
+    const std::optional<QString>& typedPlate, bool requireVehicle, const QStringList& stopPlanIssueCodes) const
+{
+    return quorvane::validateVehicle(truck, rows, typedPlate, requireVehicle, m_context.language, stopPlanIssueCodes);
+}
+
+QCoro::Task<bool> TripEditorValidator::confirmIncompleteActivities(QList<IncompleteActivity> activities) const
+{
+    if (!m_context.mounted())
+        co_return false;
+    auto asking = m_context.incompleteActivitiesDialog(std::move(activities));
+    const bool confirmed = co_await std::move(asking);
+    co_return confirmed;
+}
+
+void TripEditorValidator::showMessage(const QString& text) const
+{
+    if (m_context.mounted())
+        m_context.showMessage(text, false);
+}
+
+void TripEditorValidator::updateLoadedLists(const Trip& saved)
+{
+    putSavedTripInLoadedLists(m_container, saved);
+}
+
+QCoro::Task<void> TripEditorValidator::syncArrivalGeofences(Trip saved)
+{
+    auto syncing = m_hooks.syncArrivalGeofences(saved);
+    co_await std::move(syncing);
+}
+
+QCoro::Task<void> TripEditorValidator::saveRouteSettings(const Trip& saved)
+{
+    std::exception_ptr failure;
+    try {
+        auto storing = m_hooks.saveRouteSettings(saved);
+        co_await std::move(storing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    m_flags->routeSettingsSaveFailed = true;
+    qDebug().noquote() << u"Failed to save work order route settings: "_qs + failureText(failure);
+    showMessage(kRouteSettingsNotSaved.pick(m_context.language));
+}
+
+namespace {
+
+// The carrier's history updated after the save; its failure warns (while the screen is there)
+// and is remembered for the action, which then leaves out its success message.
+QCoro::Task<void> runCarrierHistorySync(std::function<QCoro::Task<void>(Trip, std::optional<Trip>)> sync, Trip saved,
+    std::optional<Trip> loaded, TripEditorValidatorContext context, std::function<void()> onFailure,
+    std::shared_ptr<detail::CacheFlight<bool>> completion)
+{
+    std::exception_ptr failure;
+    try {
+        auto syncing = sync(std::move(saved), std::move(loaded));
+        co_await std::move(syncing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        onFailure();
+        if (context.mounted())
+            context.showMessage(kCarrierHistoryNotUpdated.pick(context.language), false);
+    }
+    completion->finish();
+}
+
+} // namespace
+
+void TripEditorValidator::startCarrierHistorySync(const Trip& saved, const std::optional<Trip>& loaded)
+{
+    auto completion = std::make_shared<Completion>();
+    m_flags->carrierHistorySync = completion;
+    const std::shared_ptr<Flags> flags = m_flags;
+    const std::function<void()> onFailure = [flags] { flags->carrierHistoryWarningShown = true; };
+    startOwnedTask(m_container.lifetimeTicket(), QStringLiteral("syncForwarderCarrierAssets"),
+        [sync = m_hooks.syncForwarderCarrierAssets, saved, loaded, context = m_context, onFailure, completion] {
+            return runCarrierHistorySync(sync, saved, loaded, context, onFailure, completion);
+        });
+    // An account that ended before the start leaves nobody to wait for.
+    if (!m_container.lifetimeTicket())
+        completion->finish();
+}
+
+void TripEditorValidator::refreshAfterSave(const Trip& saved, bool skipListRefresh)
+{
+    m_container.invalidate(workOrderByIdProvider(saved.id));
+    invalidateWorkOrderListPages(m_container);
+    m_container.invalidate(dashboardTripSnapshotProvider);
+    if (!skipListRefresh)
+        refreshWorkOrderViews(m_container);
+}
+
+QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorForm form, WorkOrderSaveRequest request)
+{
+    m_flags->routeSettingsSaveFailed = false;
+    m_flags->carrierHistoryWarningShown = false;
+    const Language language = m_context.language;
+    const QString signedInUserId = m_context.signedInUserId;
+    WorkOrderSaveHooks& hooks = m_hooks;
+    TripsRepository& repository = m_repository;
+    if (!hooks.tariffPricingSettled())
+        throw StateError(kTariffNotSettled.pick(language));
+    if (const auto blocker = hooks.routeSettingsBlocker())
+        throw StateError(blocker->pick(language));
+    if (form.supplierContactUnresolved)
+        throw StateError(u"Supplier contact identity is unresolved. Retry loading or resolve the contact before saving."_qs);
+
+    form.arrivalNotifications.notifyEmails = normalizedNotifyEmails(form.arrivalNotifications.notifyEmails);
+    form.arrivalNotifications.emailSenderUserId =
+        form.arrivalNotifications.enabled && form.arrivalNotifications.emailNotification && !signedInUserId.isEmpty()
+            ? std::optional(signedInUserId)
+            : std::nullopt;
+    form.predictiveEta.notifyEmails = normalizedNotifyEmails(form.predictiveEta.notifyEmails);
+    form.predictiveEta.emailSenderUserId =
+        form.predictiveEta.enabled && form.predictiveEta.emailNotification && !signedInUserId.isEmpty()
+            ? std::optional(signedInUserId)
+            : std::nullopt;
+
+    const std::optional<QString> truckPlate = trimmed(request.truckPlate) ? trimmed(request.truckPlate) : trimmed(form.truckPlate);
+    const std::optional<QString> trailerPlate = trimmed(request.trailerPlate) ? trimmed(request.trailerPlate) : trimmed(form.trailerPlate);
+    const std::optional<QString> driverName = trimmed(form.driverName) ? trimmed(form.driverName) : trimmed(form.pickedDriverName);
+    if (!request.allowMissingTruck && !trimmed(request.truckId) && !truckPlate)
+        throw StateError(u"A truck ID or truck plate number is required to save a work order"_qs);
+
+    const bool forwarder = form.isForwarder;
+
+    // Typed parties become customers, and their contact persons are stored, before the write.
+    if (!trimmed(form.customerId) && trimmed(form.customerName)) {
+        QCoro::Task<std::optional<ResolvedParty>> resolving = hooks.resolveTypedParty(*trimmed(form.customerName), false);
+        if (const std::optional<ResolvedParty> party = co_await resolving) {
+            form.customerId = party->id;
+            form.customerName = party->name;
+        }
+    }
+    if (forwarder && !trimmed(form.supplierId) && trimmed(form.supplierName)) {
+        QCoro::Task<std::optional<ResolvedParty>> resolving = hooks.resolveTypedParty(*trimmed(form.supplierName), true);
+        if (const std::optional<ResolvedParty> party = co_await resolving) {
+            form.supplierId = party->id;
+            form.supplierName = party->name;
+        }
+    }
+    if (const auto customerId = trimmed(form.customerId); customerId && (trimmed(form.contractorName) || trimmed(form.contractorId))) {
+        const ContactToStore contact{*customerId, trimmed(form.contractorId), trimmed(form.contractorName),
+            trimmed(form.contractorPhone), trimmed(form.contractorEmail)};
+        QCoro::Task<std::optional<QString>> storing = hooks.saveContractorContact(contact, false);
+        if (const std::optional<QString> stored = co_await storing)
+            form.contractorId = stored;
+    }
+    if (const auto supplierId = trimmed(form.supplierId);
+        forwarder && supplierId && (trimmed(form.supplierContractorName) || trimmed(form.supplierContractorId))) {
+        const ContactToStore contact{*supplierId, trimmed(form.supplierContractorId), trimmed(form.supplierContractorName),
+            trimmed(form.supplierContractorPhone), trimmed(form.supplierContractorEmail)};
+        QCoro::Task<std::optional<QString>> storing = hooks.saveContractorContact(contact, true);
+        if (const std::optional<QString> stored = co_await storing)
+            form.supplierContractorId = stored;
+    }
+
+    PricingConfiguration pricing = form.pricing;
+    pricing.isForwarder = forwarder;
+    pricing.supplierOrderNumber = trimmed(form.supplierOrderNumber);
+    pricing = pricingRecalculated(pricing);
+
+    TripSaveValues values;
+    values.stops = request.rows;
+    values.activityFormRows = request.activityFormRowsJson;
+    values.additionalComments = form.comments;
+    values.truckId = trimmed(request.truckId);
+    // From the Save action a work order without a truck is kept with an empty plate.
+    values.typedTruckPlate = truckPlate.value_or(QString());
+    values.trailerId = trimmed(request.trailerId);
+    values.trailerPlateNumber = trailerPlate;
+    values.driverId = form.driverId;
+    values.driverName = driverName;
+    values.driverPhone = trimmed(form.driverPhone);
+    values.customerId = trimmed(form.customerId);
+    values.customerName = trimmed(form.customerName);
+    values.isForwarder = forwarder;
+    values.contractorId = trimmed(form.contractorId);
+    values.contractorName = trimmed(form.contractorName);
+    values.contractorPhone = trimmed(form.contractorPhone);
+    values.contractorEmail = trimmed(form.contractorEmail);
+    if (forwarder) {
+        values.supplierId = trimmed(form.supplierId);
+        values.supplierName = trimmed(form.supplierName);
+        values.supplierOrderNumber = pricing.supplierOrderNumber;
+        values.supplierContractorId = trimmed(form.supplierContractorId);
+        values.supplierContractorName = trimmed(form.supplierContractorName);
+        values.supplierContractorPhone = trimmed(form.supplierContractorPhone);
+        values.supplierContractorEmail = trimmed(form.supplierContractorEmail);
+        values.supplierPrice = pricing.supplierPrice;
+        values.clientPrice = pricing.clientPrice;
+        values.forwarderProfit = pricing.profit;
+        values.supplierPaymentTermDays = paymentTermDays(form.supplierPaymentTerms, form.customSupplierPaymentTerms);
+        values.clientPaymentTermDays = paymentTermDays(form.clientPaymentTerms, form.customClientPaymentTerms);
+    } else {
+        values.paymentTermDays = paymentTermDays(form.paymentTerms, form.customPaymentTerms);
+    }
+    values.pricingConfiguration = pricing;
+    values.goods = form.goods;
+    values.arrivalGeofenceSettings = form.arrivalNotifications;
+    values.predictiveEtaSettings = form.predictiveEta;
+
+    Trip saved;
+    if (!request.editedTripId) {
+        const QString number = request.tripNumber.trimmed();
+        if (number.isEmpty())
+            saved = co_await repository.createTripWithUniqueNumber(values);
+        else
+            saved = co_await repository.createTripWithNumber(values, number);
+    } else {
+        const std::optional<Trip>& loaded = request.loadedTrip;
+        const bool sameOrder = loaded && loaded->id == *request.editedTripId;
+        if (sameOrder && isTripCompleted(*loaded)) {
+            if (loaded->totalDistance != sumRouteTotals(values.stops).totalDistance)
+                co_await hooks.refreshGpsSnapshot(*loaded);
+            if (loaded->truckId == values.truckId)
+                values.stops = carryOverArrivalFacts(loaded->activities, values.stops);
+        }
+        // The revision the editor loaded: a colleague's save since then must not be overwritten.
+        const std::optional<Instant> expected = sameOrder ? std::optional(loaded->updatedAt) : std::nullopt;
+        // Named: GCC 12 destroys a temporary that an awaited call takes by value twice.
+        const QString id = *request.editedTripId;
+        const QString number = request.tripNumber.trimmed();
+        saved = co_await repository.updateTrip(values, id, number, expected, true, true);
+    }
+
+    auto storingRoute = saveRouteSettings(saved);
+    co_await std::move(storingRoute);
+    // The cached legs are keyed by row position, which the stored stops need not keep.
+    if (m_container.exists(routeDraftProvider))
+        m_container.read(routeDraftProvider).clearResultCache();
+    // An unchanged carrier, vehicles and driver leave the carrier's remembered history as it is.
+    if (saved.isForwarder && saved.customerId && !carrierAssetsUnchanged(request.loadedTrip, saved))
+        startCarrierHistorySync(saved, request.loadedTrip);
+    updateLoadedLists(saved);
+    refreshAfterSave(saved, request.skipListRefresh);
+    if (request.editedTripId || (saved.arrivalGeofenceSettings && saved.arrivalGeofenceSettings->enabled)) {
+        auto syncing = syncArrivalGeofences(saved);
+        co_await std::move(syncing);
+    }
+    bumpRefreshCounter(m_container);
+    co_return saved;
+}
+
+} // namespace quorvane

@@ -1,0 +1,139 @@
+#pragma once
+
+// The object one editor action (Save, the two driver actions, the save with a PDF) makes for one
+// save: the checks of the editor's stops before the save, the save itself with its follow-up
+// steps, and what the action reads right after it: whether the route settings could not be
+// stored, and whether the background update of the carrier's history failed and said so.
+
+#include "core/models/catalogue/FleetRecords.h"
+#include "core/models/catalogue/WorkOrderRecords.h"
+#include "core/runtime/TextPair.h"
+#include "core/util/CacheFlight.h"
+#include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/editor/WorkOrderSave.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class ProviderContainer;
+class TripsRepository;
+
+// A stop row that has some but not all of its kind, time and address.
+struct IncompleteActivity {
+    int index = 0;
+    bool missingType = false;
+    bool missingDateTime = false;
+    bool missingAddress = false;
+    friend bool operator==(const IncompleteActivity&, const IncompleteActivity&) = default;
+};
+
+struct TripValidationResult {
+    QList<TripActivity> activities;
+    QList<IncompleteActivity> incompleteActivities;
+    std::optional<QString> error;
+};
+
+// The editor's rows as the stops to save: complete rows converted in order, partly filled rows
+// listed, blank rows skipped. With `requireVehicle` a save without a truck or typed plate is
+// refused; the codes of open stop-plan issues of a document import refuse it as well.
+TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QList<ActivityFormRow>& rows,
+    const std::optional<QString>& typedPlate, bool requireVehicle, Language language, const QStringList& stopPlanIssueCodes = {});
+
+// The wall-clock time a stop is due (a slot's end), none without a time.
+std::optional<std::pair<QDate, QTime>> appointmentLocalTime(const ActivityFormRow& row);
+// The error of a stop whose due time the spring clock change skips in its (known) zone.
+std::optional<QString> clockChangeError(const ActivityFormRow& row, int index, Language language);
+
+// "Activity 2: missing Date & Time, Address" in the language.
+QString incompleteActivityLine(const IncompleteActivity& activity, Language language);
+
+// The editor screen as a save sees it.
+struct TripEditorValidatorContext {
+    QString signedInUserId;
+    Language language = Language::english;
+    // Whether the screen is still there: messages and questions need it.
+    std::function<bool()> mounted = [] { return true; };
+    // A 4-second message, as an error or plain.
+    std::function<void(const QString& text, bool error)> showMessage = [](const QString&, bool) {};
+    // The "Save anyway" question about partly filled stops; false when dismissed.
+    std::function<QCoro::Task<bool>(QList<IncompleteActivity>)> incompleteActivitiesDialog =
+        [](QList<IncompleteActivity>) -> QCoro::Task<bool> { co_return true; };
+};
+
+class TripEditorValidator {
+public:
+    // `container` is the account's: the editor's lists, pages and route draft live there.
+    TripEditorValidator(ProviderContainer& container, TripsRepository& repository, TripEditorValidatorContext context,
+        WorkOrderSaveHooks hooks = {});
+    ~TripEditorValidator();
+    TripEditorValidator(const TripEditorValidator&) = delete;
+    TripEditorValidator& operator=(const TripEditorValidator&) = delete;
+
+    // Set by a save whose route settings could not be stored: the action stops before its
+    // success message and stays in the editor.
+    bool routeSettingsSaveFailed() const;
+    // Set once the background update of the carrier's history failed and its warning was shown.
+    bool carrierHistoryWarningShown() const;
+    // Ends when that background update has ended; at once when none was started.
+    QCoro::Task<void> carrierHistorySync() const;
+
+    TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QList<ActivityFormRow>& rows,
+        const std::optional<QString>& typedPlate, bool requireVehicle, const QStringList& stopPlanIssueCodes = {}) const;
+    // False at once when the screen is gone; otherwise the dialog's answer.
+    QCoro::Task<bool> confirmIncompleteActivities(QList<IncompleteActivity> activities) const;
+
+    // Checks, creates or updates, then keeps the route settings, the route draft, the carrier's
+    // history, the loaded lists, the pages and the geofences in step with the saved work order.
+    // Refusals before any write are StateErrors; a colleague's save since the editor loaded the
+    // work order fails with RevisionConflictError and nothing is written. After the write only
+    // the loaded lists can still fail the save; the other steps warn.
+    QCoro::Task<Trip> saveWorkOrderFromEditor(WorkOrderEditorForm form, WorkOrderSaveRequest request);
+
+    static bool carrierAssetsUnchanged(const std::optional<Trip>& loaded, const Trip& saved)
+    {
+        return quorvane::carrierAssetsUnchanged(loaded, saved);
+    }
+    // A plain 4-second message while the screen is there.
+    void showMessage(const QString& text) const;
+    // The saved work order in the loaded lists (replacing its namesake, else first with the
+    // total raised by one), where those lists exist.
+    void updateLoadedLists(const Trip& saved);
+    QCoro::Task<void> syncArrivalGeofences(Trip saved);
+
+private:
+    using Completion = detail::CacheFlight<bool>;
+    // Shared with the background update of the carrier's history, which may end after the
+    // validator.
+    struct Flags {
+        bool routeSettingsSaveFailed = false;
+        bool carrierHistoryWarningShown = false;
+        std::shared_ptr<Completion> carrierHistorySync;
+    };
+
+    QCoro::Task<void> saveRouteSettings(const Trip& saved);
+    void startCarrierHistorySync(const Trip& saved, const std::optional<Trip>& loaded);
+    void refreshAfterSave(const Trip& saved, bool skipListRefresh);
+
+    ProviderContainer& m_container;
+    TripsRepository& m_repository;
+    TripEditorValidatorContext m_context;
+    WorkOrderSaveHooks m_hooks;
+    std::shared_ptr<Flags> m_flags;
+};
+
+inline constexpr TextPair kCarrierHistoryNotUpdated{
+    "The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
+    "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
+
+} // namespace quorvane
