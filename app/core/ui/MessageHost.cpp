@@ -39,9 +39,9 @@ MessageHost::~MessageHost()
         appHostSlot() = nullptr;
 }
 
-void MessageHost::showMessage(const QString& text, Tone tone)
+void MessageHost::showMessage(const QString& text, Tone tone, std::chrono::milliseconds duration)
 {
-    m_queue.push_back({text, tone});
+    m_queue.push_back({text, tone, duration});
     if (!m_showing)
         showNext();
 }
@@ -64,7 +64,7 @@ void MessageHost::showNext()
     place();
     show();
     raise();
-    m_timer = m_clock.startTimer(std::chrono::duration_cast<Clock::Duration>(displayTime), [this] { hideCurrent(); });
+    m_timer = m_clock.startTimer(std::chrono::duration_cast<Clock::Duration>(message.duration), [this] { hideCurrent(); });
 }
 
 void MessageHost::dismissCurrent()

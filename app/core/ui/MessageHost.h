@@ -15,7 +15,7 @@ class QLabel;
 namespace quorvane {
 
 // The floating-message host of one window: short messages at the bottom centre of the window,
-// one at a time, each for 4 s, the next one after it. The application root installs one host and
+// one at a time, each for its own time (4 s unless the caller says), the next one after it. The application root installs one host and
 // makes it the app-wide host (the global key through which code outside the screens reaches it).
 class MessageHost : public QFrame {
     Q_OBJECT
@@ -32,7 +32,8 @@ public:
     explicit MessageHost(QWidget* window, Clock& clock = SystemClock::instance());
     ~MessageHost() override;
 
-    void showMessage(const QString& text, Tone tone = Tone::floating);
+    void showMessage(const QString& text, Tone tone = Tone::floating,
+        std::chrono::milliseconds duration = displayTime);
     // Ends the message on screen at once; the next queued one follows.
     void dismissCurrent();
 
@@ -54,6 +55,7 @@ private:
     struct Message {
         QString text;
         Tone tone;
+        std::chrono::milliseconds duration;
     };
     void showNext();
     void hideCurrent();

@@ -19,10 +19,11 @@ namespace quorvane {
 
 namespace {
 
-void showMessage(QWidget* context, const QString& text, MessageHost::Tone tone)
+void showMessage(QWidget* context, const QString& text, MessageHost::Tone tone,
+    std::chrono::milliseconds duration = MessageHost::displayTime)
 {
     if (MessageHost* host = MessageHost::of(context))
-        host->showMessage(text, tone);
+        host->showMessage(text, tone, duration);
 }
 
 // The controller's error already names what failed; the prefix is added only where it does not.
@@ -145,7 +146,7 @@ QCoro::Task<void> GmailConnectionCard::connectGmail()
             MessageHost::Tone::error);
     else if (state.connection)
         showMessage(this, strings({"Successfully connected to Gmail: ", "Успешно свързване с Gmail: "}) + state.connection->email,
-            MessageHost::Tone::primary);
+            MessageHost::Tone::primary, std::chrono::seconds(3));
     m_connecting = false;
     refresh();
 }
@@ -173,7 +174,8 @@ QCoro::Task<void> GmailConnectionCard::disconnectGmail()
         showMessage(this, withPrefix(strings({"Error disconnecting Gmail: ", "Грешка при прекъсване на връзката с Gmail: "}), *state.error),
             MessageHost::Tone::error);
     else
-        showMessage(this, strings({"Gmail disconnected successfully", "Gmail е изключен успешно"}), MessageHost::Tone::primary);
+        showMessage(this, strings({"Gmail disconnected successfully", "Gmail е изключен успешно"}), MessageHost::Tone::primary,
+            std::chrono::seconds(2));
 }
 
 } // namespace quorvane

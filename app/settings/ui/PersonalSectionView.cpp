@@ -208,7 +208,7 @@ QCoro::Task<void> PersonalSectionView::save()
     if (failure) {
         if (MessageHost* host = MessageHost::of(this))
             host->showMessage(strings({"Failed to update profile", "Неуспешно актуализиране на профила"}) + QStringLiteral("\n") + *failure,
-                MessageHost::Tone::error);
+                MessageHost::Tone::error, std::chrono::seconds(5));
         onState();
         co_return;
     }
@@ -216,7 +216,7 @@ QCoro::Task<void> PersonalSectionView::save()
     m_initialPhone = m_phone->text();
     onEdited();
     if (MessageHost* host = MessageHost::of(this))
-        host->showMessage(strings({"Profile updated successfully", "Профилът е обновен успешно"}));
+        host->showMessage(strings({"Profile updated successfully", "Профилът е обновен успешно"}), MessageHost::Tone::primary);
     onState();
 }
 

@@ -363,7 +363,7 @@ void endUploadOnShownPicture(ProviderContainer& account, const QString& kind, QW
             return;
         const QString success = state.pendingSuccess.take(kind);
         if (host)
-            host->showMessage(success, MessageHost::Tone::primary);
+            host->showMessage(success, MessageHost::Tone::primary, std::chrono::seconds(3));
     });
 }
 
@@ -382,7 +382,7 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
         const QString text = strings(flow.failureTitle) + u'\n' + reason;
         shared.failures.insert(flow.kind, text);
         if (host)
-            host->showMessage(text, MessageHost::Tone::error);
+            host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(5));
         for (PictureUploadSlot* slot : slotsOfKind(owner, flow.kind))
             slot->refreshFailure();
     };
@@ -410,7 +410,7 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
     shared.uploading.insert(flow.kind, uploading);
     shared.pendingSuccess.remove(flow.kind);
     if (host)
-        host->showMessage(uploading);
+        host->showMessage(uploading, MessageHost::Tone::floating, std::chrono::seconds(10));
     auto upload = flow.upload(*file);
     const std::optional<QString> failure = co_await std::move(upload);
     // The framed copy has served its purpose either way.

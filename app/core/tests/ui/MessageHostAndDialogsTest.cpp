@@ -51,6 +51,24 @@ TEST(MessageHost, ShowsEachMessageForFourSecondsInTurn)
     EXPECT_FALSE(host->isVisible());
 }
 
+TEST(MessageHost, AMessageWithItsOwnTimeKeepsItAndTheNextKeepsTheDefault)
+{
+    ManualClock clock;
+    auto window = makeWindow();
+    auto* host = new MessageHost(window.get(), clock);
+    window->show();
+    host->showMessage(QStringLiteral("MOL saved"), MessageHost::Tone::primary, std::chrono::seconds(1));
+    host->showMessage(QStringLiteral("Sent"));
+    clock.advance(std::chrono::milliseconds(999));
+    EXPECT_EQ(host->currentText(), QStringLiteral("MOL saved"));
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(host->currentText(), QStringLiteral("Sent"));
+    clock.advance(std::chrono::milliseconds(3999));
+    EXPECT_EQ(host->currentText(), QStringLiteral("Sent"));
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(host->currentText().isEmpty());
+}
+
 TEST(MessageHost, SnackMessagesFindTheWindowsHostAndSkipClosedScreens)
 {
     ManualClock clock;
