@@ -8,6 +8,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "settings/ui/SettingsWidgets.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,9 +18,9 @@
 
 namespace quorvane {
 
-CompanyAutoSaveField::CompanyAutoSaveField(const QString& objectName, CompanyAutoSaveTexts texts, Clock& clock, Save save,
-    QWidget* parent)
-    : QWidget(parent), m_texts(texts), m_clock(clock), m_save(std::move(save))
+CompanyAutoSaveField::CompanyAutoSaveField(const QString& objectName, char16_t icon, CompanyAutoSaveTexts texts, Clock& clock,
+    Save save, QWidget* parent)
+    : QWidget(parent), m_texts(texts), m_clock(clock), m_save(std::move(save)), m_glyph(icon)
 {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
@@ -27,6 +28,7 @@ CompanyAutoSaveField::CompanyAutoSaveField(const QString& objectName, CompanyAut
     m_field = new QLineEdit(this);
     m_field->setObjectName(objectName);
     m_field->setMinimumWidth(260);
+    m_icon = m_field->addAction(materialIconOf(m_glyph, themeOf(this).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     line->addWidget(m_field, 1);
     m_busy = new QProgressBar(this);
     m_busy->setObjectName(objectName + QStringLiteral("Saving"));
@@ -101,7 +103,7 @@ QCoro::Task<void> CompanyAutoSaveField::save()
     if (!failure) {
         m_stored = value;
         if (host)
-            host->showMessage(AppStrings::of(this)(m_texts.saved), MessageHost::Tone::primary);
+            host->showMessage(AppStrings::of(this)(m_texts.saved), MessageHost::Tone::primary, std::chrono::seconds(1));
     } else if (host) {
         host->showMessage(AppStrings::of(this)(m_texts.failed) + failureText(failure), MessageHost::Tone::error);
     }
@@ -132,6 +134,9 @@ void CompanyAutoSaveField::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    // The field outlives the view's rebuilds, theme changes included: its icon takes the new colour.
+    if (event->type() == QEvent::PaletteChange)
+        m_icon->setIcon(materialIconOf(m_glyph, themeOf(this).scheme.onSurfaceVariant, 18));
 }
 
 } // namespace quorvane

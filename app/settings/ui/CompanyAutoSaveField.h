@@ -19,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -40,7 +41,8 @@ public:
     // `save` stores the text as typed and fails when it could not.
     using Save = std::function<QCoro::Task<void>(QString)>;
 
-    CompanyAutoSaveField(const QString& objectName, CompanyAutoSaveTexts texts, Clock& clock, Save save,
+    // `icon` is drawn at the field's start.
+    CompanyAutoSaveField(const QString& objectName, char16_t icon, CompanyAutoSaveTexts texts, Clock& clock, Save save,
         QWidget* parent = nullptr);
 
     // The value of the newest profile and whether the user may change it. The typed text is kept;
@@ -65,6 +67,8 @@ private:
     Clock& m_clock;
     Save m_save;
     QLineEdit* m_field;
+    QAction* m_icon;
+    char16_t m_glyph;
     QProgressBar* m_busy;
     QLabel* m_pending;
     QToolButton* m_clear;

@@ -33,6 +33,30 @@ namespace quorvane {
 
 namespace {
 
+namespace icons {
+constexpr char16_t locationCity = 0xe7f1;
+constexpr char16_t mailbox = 0xe89b;
+constexpr char16_t flag = 0xe153;
+constexpr char16_t phone = 0xe0cd;
+constexpr char16_t email = 0xe0be;
+} // namespace icons
+
+// A field's icon at its start, in the muted colour of the theme it opens in.
+void leadingIcon(QLineEdit* field, char16_t glyph)
+{
+    field->addAction(materialIconOf(glyph, themeOf(field).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+}
+
+// A section title after its icon.
+QLayout* iconTitle(char16_t glyph, const QString& text, QWidget* parent)
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addWidget(settingsIconLabel(glyph, 20, themeOf(parent).scheme.primary, parent));
+    line->addWidget(settingsTitleLabel(text, 15, parent), 1);
+    return line;
+}
+
 void showMessage(QWidget* context, const QString& text, bool failure)
 {
     if (MessageHost* host = MessageHost::of(context))
@@ -91,26 +115,28 @@ void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, cons
     dialog->setMinimumWidth(500);
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(settingsTitleLabel(strings({"Edit Company Details", "Редактиране на фирмени данни"}), 17, dialog));
-    const auto field = [&](const char* name, const TextPair& label, const std::optional<QString>& value, QBoxLayout* into) {
+    const auto field = [&](const char* name, char16_t icon, const TextPair& label, const std::optional<QString>& value,
+                           QBoxLayout* into) {
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
         column->addWidget(new QLabel(strings(label), dialog));
         auto* edit = new QLineEdit(value.value_or(QString()), dialog);
         edit->setObjectName(QString::fromLatin1(name));
+        leadingIcon(edit, icon);
         column->addWidget(edit);
         into->addLayout(column, 1);
         return edit;
     };
-    QLineEdit* name = field("companyNameField", {"Company Name", "Име на компанията"}, profile.companyName, layout);
+    QLineEdit* name = field("companyNameField", materialIcon::business, {"Company Name", "Име на компанията"}, profile.companyName, layout);
     QLabel* nameError = settingsMutedLabel(strings({"Please enter a company name", "Моля, въведете име на фирма"}), dialog);
     nameError->setObjectName(QStringLiteral("companyNameError"));
     nameError->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     nameError->hide();
     layout->addWidget(nameError);
-    QLineEdit* address = field("companyAddressField", {"Address", "Адрес"}, profile.address, layout);
+    QLineEdit* address = field("companyAddressField", materialIcon::locationOn, {"Address", "Адрес"}, profile.address, layout);
     auto* cityRow = new QHBoxLayout;
-    QLineEdit* city = field("companyCityField", {"City", "Град"}, profile.city, cityRow);
-    QLineEdit* postal = field("companyPostalCodeField", {"Postal Code", "Пощенски код"}, profile.postalCode, cityRow);
+    QLineEdit* city = field("companyCityField", icons::locationCity, {"City", "Град"}, profile.city, cityRow);
+    QLineEdit* postal = field("companyPostalCodeField", icons::mailbox, {"Postal Code", "Пощенски код"}, profile.postalCode, cityRow);
     cityRow->setStretch(0, 2);
     cityRow->setStretch(1, 1);
     layout->addLayout(cityRow);
@@ -123,10 +149,16 @@ void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, cons
     auto code = std::make_shared<QString>(profile.countryCode.isEmpty() ? QStringLiteral("BG") : profile.countryCode);
     country->setCurrentIndex(country->findData(*code));
     QObject::connect(country, &QComboBox::activated, dialog, [country, code](int) { *code = country->currentData().toString(); });
-    layout->addWidget(country);
-    QLineEdit* phone = field("companyPhoneField", {"Phone Number", "Телефонен номер"}, profile.phoneNumber, layout);
+    auto* countryLine = new QHBoxLayout;
+    countryLine->setSpacing(8);
+    QLabel* countryIcon = settingsIconLabel(icons::flag, 18, theme.scheme.onSurfaceVariant, dialog);
+    countryIcon->setObjectName(QStringLiteral("companyCountryIcon"));
+    countryLine->addWidget(countryIcon);
+    countryLine->addWidget(country, 1);
+    layout->addLayout(countryLine);
+    QLineEdit* phone = field("companyPhoneField", icons::phone, {"Phone Number", "Телефонен номер"}, profile.phoneNumber, layout);
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    QLineEdit* website = field("companyWebsiteField", {"Website", "Уебсайт"}, profile.website, layout);
+    QLineEdit* website = field("companyWebsiteField", materialIcon::language, {"Website", "Уебсайт"}, profile.website, layout);
     website->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     addDialogFooter(dialog, layout, QStringLiteral("companyDetailsCancel"), strings({"Cancel", "Отказ"}),
         QStringLiteral("companyDetailsSave"), strings({"Save Changes", "Запази промените"}));
@@ -327,7 +359,7 @@ void CompanySectionView::rebuild()
         column->addWidget(header);
 
         auto* detailsTitle = new QHBoxLayout;
-        detailsTitle->addWidget(settingsTitleLabel(strings({"Company Details", "Данни за фирмата"}), 15, m_body), 1);
+        detailsTitle->addLayout(iconTitle(materialIcon::business, strings({"Company Details", "Данни за фирмата"}), m_body), 1);
         if (owner) {
             QToolButton* edit = iconToolButton(QStringLiteral("editCompanyDetails"), materialIcon::edit, themeOf(this).scheme.primary,
                 strings({"Edit Company Details", "Редактиране на фирмени данни"}), m_body);
@@ -339,32 +371,32 @@ void CompanySectionView::rebuild()
         auto* addressLayout = new QVBoxLayout(address);
         const std::tuple<char16_t, TextPair, std::optional<QString>> rows[] = {
             {materialIcon::locationOn, {"Address", "Адрес"}, profile.address},
-            {materialIcon::business, {"City", "Град"}, profile.city},
-            {materialIcon::description, {"Postal Code", "Пощенски код"}, profile.postalCode},
-            {materialIcon::language, {"Country", "Държава"}, profile.countryCode},
+            {icons::locationCity, {"City", "Град"}, profile.city},
+            {icons::mailbox, {"Postal Code", "Пощенски код"}, profile.postalCode},
+            {icons::flag, {"Country", "Държава"}, profile.countryCode},
         };
         for (const auto& [icon, label, value] : rows)
             if (value && !value->isEmpty())
                 addressLayout->addWidget(detailRow(icon, strings(label), *value, address));
         column->addWidget(address);
 
-        column->addWidget(settingsTitleLabel(strings({"Contact & Settings", "Контакти и настройки"}), 15, m_body));
+        column->addLayout(iconTitle(materialIcon::settings, strings({"Contact & Settings", "Контакти и настройки"}), m_body));
         QFrame* contact = settingsCard(m_body, QStringLiteral("companyContactCard"));
         auto* contactLayout = new QVBoxLayout(contact);
         Clock& clock = m_account.clock();
         if (!m_mol)
-            m_mol = new CompanyAutoSaveField(QStringLiteral("companyMolField"),
+            m_mol = new CompanyAutoSaveField(QStringLiteral("companyMolField"), materialIcon::personOutline,
                 {{"Enter MOL name", "Въведете име на МОЛ"}, {"MOL saved", "МОЛ е запазен"},
                     {"Error saving MOL: ", "Грешка при запазване на МОЛ: "}},
                 clock, [&controller](QString text) { return saveMolName(&controller, std::move(text)); }, this);
         if (!m_email)
-            m_email = new CompanyAutoSaveField(QStringLiteral("companyEmailField"),
+            m_email = new CompanyAutoSaveField(QStringLiteral("companyEmailField"), icons::email,
                 {{"Enter company email", "Въведете имейл на фирмата"}, {"Email saved", "Имейлът е запазен"},
                     {"Error saving email: ", "Грешка при запазване на имейла: "}},
                 clock, [&controller](QString text) { return saveCompanyEmail(&controller, std::move(text)); }, this);
         contactLayout->addWidget(settingsRow(materialIcon::personOutline, strings({"MOL", "МОЛ"}),
             strings({"Responsible person", "Материално отговорно лице"}), holding(m_mol), contact));
-        contactLayout->addWidget(settingsRow(materialIcon::notifications, strings({"Company Email", "Фирмен имейл"}),
+        contactLayout->addWidget(settingsRow(icons::email, strings({"Company Email", "Фирмен имейл"}),
             strings({"Used on documents and e-mails", "Използва се в документи и имейли"}), holding(m_email), contact));
         m_mol->setStored(profile.molName.value_or(QString()), owner);
         m_email->setStored(profile.email.value_or(QString()), owner);
