@@ -9,6 +9,20 @@
 
 namespace quorvane {
 
+bool attachmentPaymentTermsFromRows(const Json& rows, const QString& companyId)
+{
+    const std::string company = companyId.toStdString();
+    const bool oneRowOfTheCompany = rows.is_array() && rows.size() == 1 && rows[0].is_object() &&
+        rows[0].contains("company_id") && rows[0]["company_id"].is_string() && rows[0]["company_id"].get<std::string>() == company;
+    if (!oneRowOfTheCompany)
+        throw StateError(QStringLiteral("Company settings are unavailable."));
+    const Json& row = rows[0];
+    const auto it = row.find("attachment_payment_terms_enabled");
+    if (it == row.end() || !it->is_boolean())
+        throw StateError(QStringLiteral("Attachment payment-term settings are unavailable."));
+    return it->get<bool>();
+}
+
 CompanySettingsFeed::CompanySettingsFeed(BackendClient& client, CompanyMembershipRepository& memberships, QObject* parent)
     : QObject(parent), m_client(client), m_memberships(memberships)
 {
@@ -30,23 +44,29 @@ QCoro::Task<void> CompanySettingsFeed::reload()
     }
     std::optional<QString> companyId;
     CompanySettingsValues values;
+    std::optional<QString> attachmentFailure;
     bool failed = false;
     try {
         const std::optional<CompanyMember> member = co_await m_memberships.fetchCurrentCompanyMember();
         if (member) {
             companyId = member->companyId;
-            const Json row = co_await m_client.from(QStringLiteral("company_settings"))
-                                 .select(QStringLiteral("company_id,routing_provider,attachment_payment_terms_enabled"))
-                                 .eq(QStringLiteral("company_id"), member->companyId)
-                                 .maybeSingle()
-                                 .execute();
-            if (row.is_object()) {
+            const Json rows = co_await m_client.from(QStringLiteral("company_settings"))
+                                  .select(QStringLiteral("company_id,routing_provider,attachment_payment_terms_enabled"))
+                                  .eq(QStringLiteral("company_id"), member->companyId)
+                                  .execute();
+            // The routing provider keeps its default without a row; the payment-term dates are
+            // only ever shown from a row that holds them.
+            try {
+                values.attachmentPaymentTermsEnabled = attachmentPaymentTermsFromRows(rows, member->companyId);
+            } catch (const StateError& error) {
+                attachmentFailure = error.message();
+            }
+            if (rows.is_array() && rows.size() == 1 && rows[0].is_object()) {
+                const Json& row = rows[0];
                 // The column's check keeps it to the three stored values; anything else reads as the default.
                 if (const auto it = row.find("routing_provider"); it != row.end() && it->is_string())
                     values.routingProvider =
                         enumFromStored<RoutingProvider>(QString::fromStdString(it->get<std::string>())).value_or(RoutingProvider::ptv);
-                if (const auto it = row.find("attachment_payment_terms_enabled"); it != row.end() && it->is_boolean())
-                    values.attachmentPaymentTermsEnabled = it->get<bool>();
             }
         } else {
             failed = true;
@@ -59,6 +79,7 @@ QCoro::Task<void> CompanySettingsFeed::reload()
     m_companyId = failed ? std::nullopt : companyId;
     if (!failed)
         m_values = values;
+    m_attachmentFailure = failed ? std::nullopt : attachmentFailure;
     m_status = failed ? Status::failed : Status::ready;
     if (m_companyId)
         follow(*m_companyId);

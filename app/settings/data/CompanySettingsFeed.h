@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 
+#include <nlohmann/json_fwd.hpp>
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
@@ -30,6 +31,11 @@ struct CompanySettingsValues {
     bool operator==(const CompanySettingsValues&) const = default;
 };
 
+// The attachment-dates value of a `company_settings` read for `companyId`: exactly one row of that
+// company with a boolean value. A non-boolean value fails "Attachment payment-term settings are
+// unavailable."; no row, several rows or another company's row fail "Company settings are unavailable.".
+bool attachmentPaymentTermsFromRows(const nlohmann::ordered_json& rows, const QString& companyId);
+
 class CompanySettingsFeed : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +50,9 @@ public:
     // None while loading, after a failure, or for a user without a company.
     const std::optional<QString>& companyId() const { return m_companyId; }
     bool isFollowing() const { return m_subscribed; }
+    // Why the attachment-dates value could not be read although the rest could; none when it was.
+    // The invoicing row then shows its load failure instead of the switch.
+    const std::optional<QString>& attachmentPaymentTermsFailure() const { return m_attachmentFailure; }
 
     // Reads again; an older read that ends later never replaces a newer one.
     QCoro::Task<void> reload();
@@ -63,6 +72,7 @@ private:
     Status m_status = Status::loading;
     CompanySettingsValues m_values;
     std::optional<QString> m_companyId;
+    std::optional<QString> m_attachmentFailure;
     std::uint64_t m_generation = 0;
     QPointer<RealtimeChannel> m_channel;
     QString m_followedCompany;

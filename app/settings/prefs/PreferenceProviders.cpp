@@ -1,5 +1,11 @@
 #include "settings/prefs/PreferenceProviders.h"
 
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendClient.h"
+
 namespace quorvane {
 
 std::unique_ptr<LocalPreference> startLocalPreference(Ref& ref, const LocalPreferenceDefinition& definition, const QString& key)
@@ -26,5 +32,24 @@ const Provider<LocalPreference> workOrderLanguageControllerProvider{"workOrderLa
 
 const Provider<LocalPreference> gpsMapModeControllerProvider{"gpsMapModeController", ProviderScope::account,
     [](Ref& ref) { return startLocalPreference(ref, preferenceDefinitions::gpsMapMode, gpsMapModeKey(ref.watch(storageScopeKeyProvider))); }};
+
+const Provider<TrafficBanAlertCountries> trafficBanAlertCountriesProvider{"trafficBanAlertCountries", ProviderScope::account,
+    [](Ref& ref) {
+        const QString userId = ref.watch(accountUserIdProvider);
+        const std::optional<QString> companyId = ref.watch(profileCompanyIdProvider);
+        BackendClient& client = ref.watch(backendClientProvider);
+        std::optional<TrafficBanAlertCountries::Account> account;
+        if (!userId.isEmpty() && companyId && !companyId->isEmpty()) {
+            const auto& session = client.auth().currentSession();
+            account = TrafficBanAlertCountries::Account{&client, userId, *companyId,
+                session ? sessionIdFromAccessToken(session->accessToken) : std::nullopt};
+        }
+        auto countries = std::make_unique<TrafficBanAlertCountries>(ref.watch(localPreferenceStoreProvider), account, ref.clock());
+        if (account) {
+            TrafficBanAlertCountries* loading = countries.get();
+            startOwnedTask(loading, QStringLiteral("trafficBanAlertCountriesLoad"), [loading] { return loading->reload(); });
+        }
+        return countries;
+    }};
 
 } // namespace quorvane

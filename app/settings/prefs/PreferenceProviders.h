@@ -8,6 +8,7 @@
 #include "core/data/DataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "settings/prefs/LocalPreference.h"
+#include "settings/prefs/TrafficBanAlertCountries.h"
 
 namespace quorvane {
 
@@ -39,5 +40,9 @@ QUORVANE_SCOPED_PREFERENCE(lastUsedInvoiceNumberControllerProvider, invoiceLastU
 extern const Provider<LocalPreference> workOrderLanguageControllerProvider;
 
 extern const Provider<LocalPreference> gpsMapModeControllerProvider;
+
+// The alert countries of the account's user in the profile's company: built again when the
+// profile's company changes; the first load starts at once for a user with a company.
+extern const Provider<TrafficBanAlertCountries> trafficBanAlertCountriesProvider;
 
 } // namespace quorvane

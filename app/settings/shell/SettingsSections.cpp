@@ -84,6 +84,7 @@ const std::vector<RowEntry>& rowEntries()
         {SettingsSection::general, {"Theme", "Тема"}, {"Appearance", "Външен вид"}, "display",
             {{"System", "Системна"}, {"Dark", "Тъмна"}, {"Light", "Светла"}}},
         {SettingsSection::general, {"Language", "Език"}, {"Language", "Език"}, "language", {}},
+        {SettingsSection::general, {"Traffic bans", "Забрани за движение"}, {"Alerts", "Известия"}, "traffic-ban-alerts", {}},
         {SettingsSection::invoicing, kDocumentLanguage,
             {"Applies to invoice, credit note, and debit note PDFs",
                 "Прилага се за PDF файловете на фактури, кредитни и дебитни известия"},

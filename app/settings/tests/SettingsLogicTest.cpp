@@ -2,6 +2,9 @@
 // search index and its matching, the card summaries, and the save status on a manual clock.
 
 #include "core/auth/AccountError.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Json.h"
+#include "settings/data/CompanySettingsFeed.h"
 #include "settings/shell/BankAccountRules.h"
 #include "settings/shell/PersonalProfileRules.h"
 #include "settings/shell/SettingsSaveStatusNotifier.h"
@@ -69,11 +72,12 @@ TEST(SettingsLogicTest, SearchIndexAndMatching)
     EXPECT_EQ(titlesMatching(Language::english, u"  PDF "_qs),
         (QStringList{u"Invoicing"_qs, u"Invoice / Credit / Debit Note language"_qs, u"Show amount in words"_qs}));
     EXPECT_EQ(titlesMatching(Language::english, u"ptv"_qs), (QStringList{u"Routing provider"_qs}));
+    EXPECT_EQ(titlesMatching(Language::bulgarian, u"забрани"_qs), (QStringList{u"Забрани за движение"_qs}));
     EXPECT_EQ(titlesMatching(Language::bulgarian, u"TomTom"_qs).size(), 1);
     EXPECT_EQ(titlesMatching(Language::bulgarian, u"swift"_qs), (QStringList{u"Плащания и банки"_qs}));
     EXPECT_EQ(titlesMatching(Language::english, u"settings"_qs).size(), 8); // every destination, no row
-    EXPECT_EQ(titlesMatching(Language::english, QString(), false, u"driver"_qs).size(), 7 + 14);
-    EXPECT_EQ(titlesMatching(Language::english, QString(), true, u"member"_qs).size(), 9 + 14);
+    EXPECT_EQ(titlesMatching(Language::english, QString(), false, u"driver"_qs).size(), 7 + 15);
+    EXPECT_EQ(titlesMatching(Language::english, QString(), true, u"member"_qs).size(), 9 + 15);
 
     const auto index = buildSettingsSearchIndex(Language::english, buildSettingsDestinations(Language::english, false, u"owner"_qs));
     const auto routing = std::find_if(index.cbegin(), index.cend(), [](const auto& e) { return e.title == u"Routing provider"_qs; });
@@ -116,6 +120,40 @@ TEST(SettingsLogicTest, PersonalProfileFieldChecks)
     EXPECT_FALSE(validateProfilePhone(QString()));
     EXPECT_FALSE(validateProfilePhone(QString(20, u'1')));
     EXPECT_TRUE(validateProfilePhone(QString(21, u'1')));
+}
+
+// The payment-term dates come only from the company's one row holding a boolean.
+TEST(SettingsLogicTest, AttachmentPaymentTermsRowCheck)
+{
+    const QString company = u"c1"_qs;
+    const QString unavailable = u"Company settings are unavailable."_qs;
+    const QString noValue = u"Attachment payment-term settings are unavailable."_qs;
+    const std::tuple<const char*, std::optional<bool>, QString> cases[] = {
+        {R"([{"company_id":"c1","attachment_payment_terms_enabled":true}])", true, {}},
+        {R"([{"company_id":"c1","attachment_payment_terms_enabled":false}])", false, {}},
+        {R"([{"company_id":"c1","attachment_payment_terms_enabled":null}])", std::nullopt, noValue},
+        {R"([{"company_id":"c1","attachment_payment_terms_enabled":"true"}])", std::nullopt, noValue},
+        {R"([{"company_id":"c1"}])", std::nullopt, noValue},
+        {R"([])", std::nullopt, unavailable},
+        {R"([{"company_id":"c2","attachment_payment_terms_enabled":true}])", std::nullopt, unavailable},
+        {R"([{"company_id":"c1","attachment_payment_terms_enabled":true},{"company_id":"c1","attachment_payment_terms_enabled":true}])",
+            std::nullopt, unavailable},
+        {R"({"company_id":"c1","attachment_payment_terms_enabled":true})", std::nullopt, unavailable},
+    };
+    for (const auto& [rows, value, failure] : cases) {
+        SCOPED_TRACE(rows);
+        const Json json = Json::parse(rows);
+        if (value) {
+            EXPECT_EQ(attachmentPaymentTermsFromRows(json, company), *value);
+            continue;
+        }
+        try {
+            attachmentPaymentTermsFromRows(json, company);
+            ADD_FAILURE() << "accepted";
+        } catch (const StateError& error) {
+            EXPECT_EQ(error.message(), failure);
+        }
+    }
 }
 
 TEST(SettingsLogicTest, BankAccountDialogRules)

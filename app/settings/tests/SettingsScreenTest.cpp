@@ -236,6 +236,84 @@ TEST_F(SettingsScreenTest, InvoicingRowsSaveThroughTheStatusAndCompanySettingsFo
     app.reset();
 }
 
+// A company whose settings row cannot be read shows the row's own load failure, never a switch;
+// its Retry reads again.
+TEST_F(SettingsScreenTest, AttachmentDatesRowShowsItsLoadFailureUntilTheSettingsCanBeRead)
+{
+    seed.exec(u"delete from public.company_settings where company_id = $1"_qs, Json::array({companyId.toStdString()}));
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    CompanySettingsFeed& feed = container.read(companySettingsFeedProvider);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* screen = showSection(container, SettingsSection::invoicing, *window);
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"attachmentDatesUnavailable"_qs) != nullptr; }));
+    EXPECT_EQ(feed.attachmentPaymentTermsFailure(), std::optional<QString>(u"Company settings are unavailable."_qs));
+    EXPECT_EQ(screen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs), nullptr);
+    EXPECT_EQ(screen->findChild<QLabel*>(u"attachmentDatesUnavailable"_qs)->text(),
+        u"Could not load payment-date settings. Retry before changing dates."_qs);
+    picture(container, {{SettingsSection::invoicing, "invoicing-payment-dates-unavailable", true}});
+
+    seed.exec(u"insert into public.company_settings (company_id, attachment_payment_terms_enabled) values ($1, true)"_qs,
+        Json::array({companyId.toStdString()}));
+    testing::click(testing::child(screen, "attachmentDatesRetry"));
+    QCheckBox* dates = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        dates = screen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs);
+        return dates && dates->isChecked();
+    }));
+    EXPECT_FALSE(feed.attachmentPaymentTermsFailure());
+}
+
+// The general section's traffic-ban alert chips: a chip moves once the server and the device hold
+// the change; a change the server refuses leaves it and says so.
+TEST_F(SettingsScreenTest, TrafficBanAlertChipsSaveThroughTheServer)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    auto* messages = new MessageHost(window.get());
+    SettingsScreen* screen = showSection(container, SettingsSection::general, *window);
+    QPushButton* germany = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        germany = screen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs);
+        const TrafficBanAlertCountries& countries = container.read(trafficBanAlertCountriesProvider);
+        return germany && countries.isLoaded() && countries.storageKey() != u"traffic_ban_alert_country_codes"_qs;
+    }));
+    EXPECT_EQ(germany->text(), u"Germany alerts"_qs);
+    EXPECT_FALSE(germany->isChecked());
+    const auto serverSet = [&] {
+        return seed.value(u"select coalesce((select array_to_string(traffic_ban_countries, ',') from public.erp_push_preferences "
+                          "where user_id = $1), '<none>')"_qs,
+            Json::array({userId.toStdString()}));
+    };
+    testing::click(germany);
+    ASSERT_TRUE(testing::eventually([&] { return germany->isChecked(); }));
+    EXPECT_EQ(serverSet(), u"DE"_qs);
+    EXPECT_EQ(preferences.values.value(u"traffic_ban_alert_country_codes:"_qs + userId + u':' + companyId).toString(),
+        u"[\"DE\"]"_qs);
+
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/set_erp_push_countries"}, {"status", 500},
+        {"code", "XX000"}, {"message", "push down"}, {"times", 1}});
+    auto* austria = testing::child<QPushButton>(screen, "trafficBanAlert-AT");
+    testing::click(austria);
+    ASSERT_TRUE(testing::eventually([&] {
+        return messages->currentText() == u"Could not save notification preferences. Please try again."_qs;
+    })) << messages->currentText().toStdString();
+    EXPECT_FALSE(austria->isChecked());
+    EXPECT_EQ(serverSet(), u"DE"_qs);
+
+    // In Bulgarian the country follows the words.
+    auto bgWindow = testing::makeWindow(QSize(1100, 900));
+    AppStrings::setScope(bgWindow.get(), Language::bulgarian);
+    SettingsScreen* bgScreen = showSection(container, SettingsSection::general, *bgWindow);
+    ASSERT_TRUE(testing::eventually([&] { return bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs) != nullptr; }));
+    EXPECT_EQ(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs)->text(), u"Известия за Germany"_qs);
+    EXPECT_TRUE(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs)->isChecked());
+    picture(container, {{SettingsSection::general, "general-traffic-ban-alerts", true}, {SettingsSection::general, "general-traffic-ban-alerts", false}});
+    account.reset();
+    app.reset();
+}
+
 TEST_F(SettingsScreenTest, NumberRowsAndTheRemindersBlock)
 {
     ProviderContainer& container = openAccount(*client, userId);
@@ -592,6 +670,10 @@ TEST_F(SettingsScreenTest, CompanyDetailsDialogAndDefaultCurrency)
     testing::click(screen->findChild<QWidget*>(u"editCompanyDetails"_qs));
     ASSERT_TRUE(testing::eventually([&] { return dialog() != nullptr; }));
     EXPECT_EQ(testing::child<QComboBox>(dialog(), "companyCountryField")->currentText(), u"Bulgaria"_qs);
+    for (const char* field : {"companyNameField", "companyAddressField", "companyCityField", "companyPostalCodeField",
+             "companyPhoneField", "companyWebsiteField"})
+        EXPECT_EQ(testing::child<QLineEdit>(dialog(), field)->actions().size(), 1) << field << " has its icon";
+    EXPECT_TRUE(testing::child(dialog(), "companyCountryIcon")->isVisible());
     testing::child<QLineEdit>(dialog(), "companyNameField")->setText(u"   "_qs);
     testing::click(testing::child(dialog(), "companyDetailsSave"));
     EXPECT_TRUE(testing::child(dialog(), "companyNameError")->isVisible());
@@ -701,6 +783,11 @@ TEST_F(SettingsScreenTest, CompanyMolAndEmailSaveTwoSecondsAfterTheTypingStops)
     QTest::keyClicks(mol, u" "_qs);
     clock.advance(2s);
     ASSERT_TRUE(testing::eventually([&] { return messages->currentText() == u"MOL saved"_qs; })) << messages->currentText().toStdString();
+    // A short confirmation: one second on the screen.
+    clock.advance(999ms);
+    EXPECT_EQ(messages->currentText(), u"MOL saved"_qs);
+    clock.advance(1ms);
+    EXPECT_TRUE(messages->currentText().isEmpty());
     EXPECT_EQ(stored("mol_name"), u"Maria Ivanova Petrova-Koleva"_qs);
     ASSERT_TRUE(testing::eventually([&] { return shown("companyMolFieldPending") && !shown("companyMolFieldSaving"); }));
     EXPECT_EQ(mol, screen->findChild<QLineEdit*>(u"companyMolField"_qs)) << "the field outlives the view's rebuild";

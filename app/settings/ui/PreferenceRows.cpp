@@ -5,6 +5,9 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "partners/ui/CustomerLabelWidgets.h"
+#include "settings/shell/EuropeanCountries.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/PreferenceLabels.h"
@@ -204,7 +207,8 @@ void AttachmentDatesRow::rebuild()
         column->addWidget(bar);
         return;
     }
-    if (feed.status() == CompanySettingsFeed::Status::failed) {
+    // Its own failure text either way: the feed's reason stays with the feed.
+    if (feed.status() == CompanySettingsFeed::Status::failed || feed.attachmentPaymentTermsFailure()) {
         auto* line = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
         texts->addWidget(titleLabel);
@@ -259,6 +263,69 @@ void AttachmentDatesRow::rebuild()
     });
     line->addWidget(toggle);
     column->addLayout(line);
+}
+
+TrafficBanAlertChips::TrafficBanAlertChips(ProviderContainer& account, QWidget* parent) : QWidget(parent), m_account(account)
+{
+    setObjectName(QStringLiteral("trafficBanAlertChips"));
+    auto* flow = new FlowLayout(this, 8);
+    flow->setContentsMargins(16, 8, 16, 12);
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(parent);
+    setStyleSheet(QStringLiteral("QPushButton[chip=\"true\"] { border: 1px solid %1; border-radius: 8px; padding: 6px 12px; }"
+                                 "QPushButton[chip=\"true\"]:checked { background: %2; color: %3; border-color: %2; }")
+                      .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.secondaryContainer),
+                          cssColor(theme.scheme.onSecondaryContainer)));
+    for (const EuropeanCountry& country : europeanCountries()) {
+        const QString label = strings.language() == Language::bulgarian ? QStringLiteral("Известия за ") + country.name
+                                                                         : country.name + QStringLiteral(" alerts");
+        auto* chip = new QPushButton(label, this);
+        chip->setObjectName(QStringLiteral("trafficBanAlert-") + country.code);
+        chip->setCheckable(true);
+        chip->setProperty("chip", true);
+        chip->setProperty("countryCode", country.code);
+        flow->addWidget(chip);
+        connect(chip, &QPushButton::clicked, this, [this, code = country.code](bool selected) {
+            // The chip shows the stored set; it changes once the change is stored.
+            refresh();
+            TrafficBanAlertCountries* countries = &m_account.read(trafficBanAlertCountriesProvider);
+            QPointer<QWidget> screen(this);
+            startOwnedTask(countries, QStringLiteral("trafficBanAlertChange"), [countries, code, selected, screen]() -> QCoro::Task<void> {
+                try {
+                    auto change = countries->setCountryEnabled(code, selected);
+                    co_await std::move(change);
+                } catch (...) {
+                    if (screen)
+                        showErrorSnackMessage(screen, AppStrings::of(screen)({"Could not save notification preferences. Please try again.",
+                                                          "Настройките за известия не бяха запазени. Моля, опитайте отново."}));
+                }
+            });
+        });
+    }
+    // The set is built again when the account's company changes: the chips follow the new one.
+    m_subscription = m_account.listen(trafficBanAlertCountriesProvider,
+        [this] { QMetaObject::invokeMethod(this, [this] { bind(); }, Qt::QueuedConnection); });
+    bind();
+}
+
+TrafficBanAlertChips::~TrafficBanAlertChips() = default;
+
+void TrafficBanAlertChips::bind()
+{
+    disconnect(m_changed);
+    TrafficBanAlertCountries& countries = m_account.read(trafficBanAlertCountriesProvider);
+    // Its first load is the provider's; a change waits for it.
+    m_changed = connect(&countries, &TrafficBanAlertCountries::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+void TrafficBanAlertChips::refresh()
+{
+    const TrafficBanAlertCountries& countries = m_account.read(trafficBanAlertCountriesProvider);
+    for (QPushButton* chip : findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QSignalBlocker block(chip);
+        chip->setChecked(countries.contains(chip->property("countryCode").toString()));
+    }
 }
 
 QWidget* buildInvoicingSection(ProviderContainer& account, QWidget* parent)

@@ -83,4 +83,21 @@ private:
     QWidget* m_body = nullptr;
 };
 
+// One chip per country ("Germany alerts", "Известия за Germany"), selected while the country's
+// traffic bans raise alerts. A chip follows the stored set: it moves once the change is stored,
+// and a change that could not be saved leaves it where it was, with a message.
+class TrafficBanAlertChips : public QWidget {
+    Q_OBJECT
+public:
+    TrafficBanAlertChips(ProviderContainer& account, QWidget* parent = nullptr);
+    ~TrafficBanAlertChips() override;
+
+private:
+    void bind();
+    void refresh();
+    ProviderContainer& m_account;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+    QMetaObject::Connection m_changed;
+};
+
 } // namespace quorvane

@@ -499,6 +499,11 @@ QWidget* SettingsScreen::buildGeneralSection()
     language->rows()->addWidget(settingsRow(materialIcon::language, strings({"Language", "Език"}),
         strings({"Interface language", "Език на интерфейса"}), languages, language));
     layout->addWidget(language);
+    if (m_context.account) {
+        auto* alerts = new SettingsGroupBlock(strings({"Traffic bans", "Забрани за движение"}), QStringLiteral("traffic-ban-alerts"), body);
+        alerts->rows()->addWidget(new TrafficBanAlertChips(*m_context.account, alerts));
+        layout->addWidget(alerts);
+    }
     layout->addStretch(1);
     return body;
 }
