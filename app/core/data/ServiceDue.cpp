@@ -1,5 +1,7 @@
 #include "core/data/ServiceDue.h"
 
+#include "core/util/TextHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -8,11 +10,6 @@
 namespace quorvane {
 
 namespace {
-
-QString normalizedName(const std::optional<QString>& name)
-{
-    return name ? name->trimmed().toLower() : QString();
-}
 
 // The first of the given odometer, the last odometer and the mileage that is a usable reading.
 std::optional<double> currentOdometer(const Truck& truck, std::optional<double> given)
@@ -37,7 +34,7 @@ const MaintenanceRecord* latestMatching(const MaintenanceSchedule& schedule, con
     for (const MaintenanceRecord& record : records) {
         const bool matches = (!record.scheduleId || record.scheduleId == schedule.id)
             && record.maintenanceType == schedule.maintenanceType
-            && normalizedName(record.customTypeName) == normalizedName(schedule.customTypeName);
+            && normalizeLowerTrim(record.customTypeName) == normalizeLowerTrim(schedule.customTypeName);
         if (!matches)
             continue;
         if (!latest || record.serviceDate > latest->serviceDate

@@ -84,6 +84,10 @@ inline constexpr char16_t errorOutline = 0xe001;
 inline constexpr char16_t bookmark = 0xe866;
 inline constexpr char16_t bookmarkBorder = 0xe867;
 inline constexpr char16_t arrowForwardIos = 0xe5e1;
+inline constexpr char16_t contacts = 0xe0ba;
+inline constexpr char16_t comment = 0xe0b9;
+// "delete": the name is a keyword.
+inline constexpr char16_t deleteBin = 0xe872;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded ("Material Icons").

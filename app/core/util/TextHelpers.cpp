@@ -65,6 +65,11 @@ std::optional<QString> trimToNull(const std::optional<QString>& text)
     return trimmed;
 }
 
+QString normalizeLowerTrim(const std::optional<QString>& text)
+{
+    return text ? text->trimmed().toLower() : QString();
+}
+
 QString digitsAndPlusOnly(QStringView text)
 {
     QString out;

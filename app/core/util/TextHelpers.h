@@ -10,6 +10,8 @@ namespace quorvane {
 
 // Trimmed text, or none for no text or a blank one.
 std::optional<QString> trimToNull(const std::optional<QString>& text);
+// Trimmed and in lower case; the empty text for none. Custom maintenance names compare this way.
+QString normalizeLowerTrim(const std::optional<QString>& text);
 // Only the digits 0-9 and "+" (phone numbers).
 QString digitsAndPlusOnly(QStringView text);
 // Trimmed, every run of white space one blank, lower case.

@@ -44,9 +44,9 @@ QHash<QString, FleetAvailability> FleetOperationsSnapshot::availabilityByTruck()
     return map;
 }
 
-FleetAvailability FleetOperationsSnapshot::availabilityOf(const QString& truckId) const
+FleetAvailability fleetAvailabilityOf(const FleetOperationsSnapshot& snapshot, const QString& truckId)
 {
-    for (const FleetVehicleState& state : states) {
+    for (const FleetVehicleState& state : snapshot.states) {
         if (state.truckId == truckId)
             return state.state;
     }

@@ -82,13 +82,15 @@ struct FleetOperationsSnapshot {
 
     // Every vehicle with a state row; the others are unknown.
     QHash<QString, FleetAvailability> availabilityByTruck() const;
-    FleetAvailability availabilityOf(const QString& truckId) const;
     // The newest first, as the snapshot holds them.
     QList<FleetDefect> defectsOf(const QString& truckId) const;
     QList<FleetRepairJob> repairsOf(const QString& truckId) const;
     QList<FleetInspection> inspectionsOf(const QString& truckId) const;
     QList<FleetDowntime> downtimeOf(const QString& truckId) const;
 };
+
+// The vehicle's availability; unknown when the snapshot has no state row for it.
+FleetAvailability fleetAvailabilityOf(const FleetOperationsSnapshot& snapshot, const QString& truckId);
 
 // Reads one answer of `fleet_operations_snapshot` (all five lists, each possibly missing).
 FleetOperationsSnapshot fleetOperationsSnapshotFromJson(const Json& answer);

@@ -44,7 +44,7 @@ QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshotOfFleet(Ref ref)
     ref.watch(fleetOperationsRevisionProvider);
     ref.watch(fleetChangesProvider);
     const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
-    BackendClient& client = ref.watch(backendClientProvider);
+    FleetOperationsRepository& repository = ref.watch(fleetOperationsRepositoryProvider);
     const QList<Truck> vehicles = loadedVehicles(ref);
     if (!company || company->isEmpty())
         throw StateError(QStringLiteral("Company profile is not ready"));
@@ -54,7 +54,8 @@ QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshotOfFleet(Ref ref)
         if (vehicle.companyId.value_or(*company) == *company)
             ids.append(vehicle.id);
     }
-    co_return co_await loadFleetOperationsSnapshot(client, ids);
+    auto task = repository.loadSnapshot(ids);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<FleetSavedView>> loadFleetSavedViews(Ref ref)
@@ -152,6 +153,16 @@ const Provider<FleetViewPreferences> fleetViewPreferencesProvider{"fleetViewPref
 
 const Provider<qint64> fleetOperationsRevisionProvider{"fleetOperationsRevision", ProviderScope::account,
     [](Ref&) { return qint64(0); }};
+
+const Provider<FleetOperationsRepository> fleetOperationsRepositoryProvider{"fleetOperationsRepository",
+    ProviderScope::account, [](Ref& ref) {
+        ProviderContainer& container = ref.container();
+        return std::make_unique<FleetOperationsRepository>(ref.watch(backendClientProvider), [&container] {
+            bumpRevision(container, fleetOperationsRevisionProvider);
+            bumpRevision(container, maintenanceRevisionProvider);
+            bumpRevision(container, tripsRevisionProvider);
+        });
+    }};
 
 const Provider<qint64> fleetChangesProvider{"fleetChanges", ProviderScope::account, startFleetChanges};
 

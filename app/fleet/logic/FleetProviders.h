@@ -9,6 +9,7 @@
 #include "documents/DocumentProviders.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetOperations.h"
+#include "fleet/logic/FleetOperationsRepository.h"
 #include "fleet/logic/FleetSavedViews.h"
 #include "fleet/logic/FleetVehicleRows.h"
 #include "fleet/logic/TruckActionsController.h"
@@ -70,6 +71,10 @@ extern const Provider<FleetViewPreferences> fleetViewPreferencesProvider;
 // Counts saved fleet operations (availability, defects, inspections, repairs); the snapshot reads
 // again when it moves.
 extern const Provider<qint64> fleetOperationsRevisionProvider;
+
+// The fleet operations repository over the account's backend client; its refresh moves the fleet
+// operations, maintenance and trips revisions.
+extern const Provider<FleetOperationsRepository> fleetOperationsRepositoryProvider;
 
 // Counts the settled bursts of changes of the company's fleet operations (0 until the first), from
 // the realtime channel or, while it is not subscribed, the minute's poll. Repair-job changes also

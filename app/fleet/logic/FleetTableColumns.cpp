@@ -87,7 +87,7 @@ QList<FleetTableEntry> buildFleetTableEntries(const QList<Truck>& visible, const
                 entry.fullService = *full;
         }
         if (snapshot)
-            entry.availability = snapshot->availabilityOf(truck.id);
+            entry.availability = fleetAvailabilityOf(*snapshot, truck.id);
         entries.append(std::move(entry));
     }
     return entries;

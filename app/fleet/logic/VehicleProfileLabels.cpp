@@ -59,6 +59,18 @@ const QList<VehicleTypeChoice>& trailerTypeChoices()
     return choices;
 }
 
+const QList<VehicleProfileChip>& vehicleProfileChips(bool trailer)
+{
+    static const QList<VehicleProfileChip> trucks{{"EUR_TRAILER_TRUCK", "Semi-trailer Truck (40t)"},
+        {"EUR_TRUCK_40T", "Heavy Truck (40t)"}, {"EUR_TRUCK_11_99T", "Medium Truck (12t)"},
+        {"EUR_TRUCK_7_49T", "Light Truck (7.5t)"}, {"EUR_VAN", "3.5T Van"}, {"EUR_CAR", "Car"}};
+    static const QList<VehicleProfileChip> trailers{{"EUR_SEMI_TRAILER", "Standard Semi-Trailer"},
+        {"EUR_TANKER_TRAILER", "Tanker Trailer"}, {"EUR_CURTAINSIDER", "Curtainsider Trailer"},
+        {"EUR_REFRIGERATED", "Refrigerated Trailer"}, {"EUR_FLATBED", "Flatbed Trailer"}, {"EUR_BOX_TRAILER", "Box Trailer"},
+        {"custom", "Custom"}};
+    return trailer ? trailers : trucks;
+}
+
 QString vehicleProfileUsingName(const QString& key, bool trailer, Language language)
 {
     if (trailer) {

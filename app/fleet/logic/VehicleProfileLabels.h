@@ -22,6 +22,16 @@ struct VehicleTypeChoice {
 const QList<VehicleTypeChoice>& truckTypeChoices();
 const QList<VehicleTypeChoice>& trailerTypeChoices();
 
+struct VehicleProfileChip {
+    const char* key;
+    // The same in both languages.
+    const char* label;
+};
+
+// The narrow editor's preset chips in their order: six truck profiles (no "custom" chip) or seven
+// trailer ones.
+const QList<VehicleProfileChip>& vehicleProfileChips(bool trailer);
+
 // The profile named in the collapsed technical section: "Custom configuration" for a hand-entered
 // truck, "No profile selected" for an identifier the kind does not know.
 QString vehicleProfileUsingName(const QString& key, bool trailer, Language language);

@@ -1,6 +1,6 @@
 // The fleet operations snapshot follows the backend: a row written into an operations table
 // reaches the snapshot through the company's realtime channel, and a repair job also moves the
-// maintenance revision.
+// maintenance revision; the repository's refresh moves the operations, maintenance and trips revisions.
 
 #include "fleet/tests/FleetScreensFixture.h"
 
@@ -34,6 +34,27 @@ TEST_F(FleetScreensTest, TheOperationsSnapshotFollowsTheCompanysChanges)
     seed.exec(u"update public.fleet_defects set summary = 'Brake leak, rear' where company_id = $1"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     EXPECT_TRUE(eventually([&] { return snapshot() && snapshot()->defectsOf(truck.id).value(0).summary == u"Brake leak, rear"; }));
+}
+
+TEST_F(FleetScreensTest, TheOperationsRefreshMovesTheThreeRevisionsAndTheSnapshotReadsAgain)
+{
+    runTask(trucks().createTruck(vehicle(u"CB 7001 KX"_qs)));
+    auto watching = account().listen(fleetOperationsSnapshotProvider);
+    ASSERT_TRUE(eventually([&] {
+        const FleetOperationsSnapshot* snapshot = account().read(fleetOperationsSnapshotProvider).valueOrNull();
+        return snapshot && !account().read(fleetTrucksStreamProvider).isLoading()
+            && account().read(fleetTrucksStreamProvider).valueOrNull()->size() == 1;
+    }));
+    const qint64 operations = account().read(fleetOperationsRevisionProvider);
+    const qint64 maintenance = account().read(maintenanceRevisionProvider);
+    const qint64 trips = account().read(tripsRevisionProvider);
+
+    account().read(fleetOperationsRepositoryProvider).refresh();
+    EXPECT_EQ(account().read(fleetOperationsRevisionProvider), operations + 1);
+    EXPECT_EQ(account().read(maintenanceRevisionProvider), maintenance + 1);
+    EXPECT_EQ(account().read(tripsRevisionProvider), trips + 1);
+    // The snapshot follows the revision and arrives again.
+    EXPECT_TRUE(eventually([&] { return account().read(fleetOperationsSnapshotProvider).hasValue(); }));
 }
 
 } // namespace

@@ -129,8 +129,8 @@ TEST_F(FleetScreensTest, TheOperationsSnapshotIsReadInChunksOfAHundredAndMerged)
     const FleetOperationsSnapshot snapshot = runTask(loadFleetOperationsSnapshot(*client, ids));
     EXPECT_EQ(snapshot.states.size(), 150);
     EXPECT_EQ(snapshot.defects.size(), 2);
-    EXPECT_EQ(snapshot.availabilityOf(ids.first()), FleetAvailability::inWorkshop);
-    EXPECT_EQ(snapshot.availabilityOf(u"00000000-0000-0000-0000-000000000000"_qs), FleetAvailability::unknown);
+    EXPECT_EQ(fleetAvailabilityOf(snapshot, ids.first()), FleetAvailability::inWorkshop);
+    EXPECT_EQ(fleetAvailabilityOf(snapshot, u"00000000-0000-0000-0000-000000000000"_qs), FleetAvailability::unknown);
 }
 
 TEST_F(FleetScreensTest, TheNarrowScreenSelectsByLongPressFiltersByChipsAndDeletes)

@@ -56,5 +56,23 @@ TEST(VehicleProfileLabelsTest, ChoosersAndDescriptions)
     EXPECT_FALSE(vehicleProfileDescription(u"custom"_qs));
 }
 
+TEST(VehicleProfileLabelsTest, EveryNarrowEditorChipNamesAPresetOfItsKind)
+{
+    for (bool trailer : {false, true}) {
+        QStringList keys;
+        for (const VehicleProfileChip& chip : vehicleProfileChips(trailer)) {
+            const QString key = QString::fromLatin1(chip.key);
+            keys.append(key);
+            if (key == u"custom")
+                continue;
+            EXPECT_FALSE(applyVehiclePreset(VehicleDimensions{}, key, trailer).heightCm.isEmpty()) << chip.key;
+        }
+        EXPECT_EQ(keys.contains(u"custom"_qs), trailer) << "trucks have no custom chip";
+        EXPECT_EQ(keys.size(), trailer ? 7 : 6);
+    }
+    EXPECT_STREQ(vehicleProfileChips(false).first().label, "Semi-trailer Truck (40t)");
+    EXPECT_STREQ(vehicleProfileChips(true).first().label, "Standard Semi-Trailer");
+}
+
 } // namespace
 } // namespace quorvane

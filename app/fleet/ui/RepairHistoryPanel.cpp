@@ -93,7 +93,7 @@ QCoro::Task<void> RepairHistoryPanel::load(bool fromStart)
     QPointer<RepairHistoryPanel> self(this);
     const std::optional<RepairHistoryCursor> cursor = fromStart ? std::nullopt : m_next;
     try {
-        auto task = fetchRepairHistoryPage(m_account.read(backendClientProvider), m_truckId, cursor);
+        auto task = m_account.read(fleetOperationsRepositoryProvider).fetchRepairHistoryPage(m_truckId, cursor);
         RepairHistoryPage page = co_await std::move(task);
         if (!self || generation != m_generation)
             co_return;

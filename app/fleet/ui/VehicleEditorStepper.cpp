@@ -13,6 +13,7 @@
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/VehicleFormSupport.h"
 #include "fleet/ui/VehicleModelField.h"
@@ -101,12 +102,6 @@ struct Choice {
 };
 // The chips' labels read the same in both languages.
 constexpr Choice kCategories[] = {{"truck", "Truck", 0xe558}, {"car", "Car", 0xe531}, {"trailer", "Trailer", 0xe642}};
-constexpr Choice kTruckPresetChips[] = {{"EUR_TRAILER_TRUCK", "Semi-trailer Truck (40t)"}, {"EUR_TRUCK_40T", "Heavy Truck (40t)"},
-    {"EUR_TRUCK_11_99T", "Medium Truck (12t)"}, {"EUR_TRUCK_7_49T", "Light Truck (7.5t)"}, {"EUR_VAN", "3.5T Van"},
-    {"EUR_CAR", "Car"}};
-constexpr Choice kTrailerPresetChips[] = {{"EUR_SEMI_TRAILER", "Standard Semi-Trailer"}, {"EUR_TANKER_TRAILER", "Tanker Trailer"},
-    {"EUR_CURTAINSIDER", "Curtainsider Trailer"}, {"EUR_REFRIGERATED", "Refrigerated Trailer"},
-    {"EUR_FLATBED", "Flatbed Trailer"}, {"EUR_BOX_TRAILER", "Box Trailer"}, {"custom", "Custom"}};
 
 constexpr char16_t kRulerIcon = 0xe41c;
 constexpr char16_t kScaleIcon = 0xe91a;
@@ -461,26 +456,20 @@ QWidget* VehicleEditorStepper::buildTechnical()
     chipsLayout->setContentsMargins(0, 0, 0, 0);
     chipsLayout->setSpacing(8);
     int index = 0;
-    const auto addChips = [&](const auto& choices) {
-        for (const Choice& choice : choices) {
-            const QString key = QString::fromLatin1(choice.key);
-            QPushButton* button = chip(u"vehiclePresetChip_"_qs + key, QString::fromLatin1(choice.label), m_state.profileKey == key, chips);
-            connect(button, &QPushButton::clicked, this, [this, key] {
-                if (m_busy || m_state.profileKey == key) {
-                    scheduleRebuild(); // deselecting does nothing: the chip shows the choice again
-                    return;
-                }
-                m_state.applyPreset(key);
-                scheduleRebuild();
-            });
-            chipsLayout->addWidget(button, index / 2, index % 2);
-            ++index;
-        }
-    };
-    if (trailer)
-        addChips(kTrailerPresetChips);
-    else
-        addChips(kTruckPresetChips);
+    for (const VehicleProfileChip& choice : vehicleProfileChips(trailer)) {
+        const QString key = QString::fromLatin1(choice.key);
+        QPushButton* button = chip(u"vehiclePresetChip_"_qs + key, QString::fromLatin1(choice.label), m_state.profileKey == key, chips);
+        connect(button, &QPushButton::clicked, this, [this, key] {
+            if (m_busy || m_state.profileKey == key) {
+                scheduleRebuild(); // deselecting does nothing: the chip shows the choice again
+                return;
+            }
+            m_state.applyPreset(key);
+            scheduleRebuild();
+        });
+        chipsLayout->addWidget(button, index / 2, index % 2);
+        ++index;
+    }
     layout->addWidget(new FormSection(strings(kProfileTitle), strings(kProfileSubtitle), {chips}, false, body));
 
     const auto numberField = [&](const NumberField& entry, QWidget* parent) {

@@ -8,6 +8,7 @@
 #include "work_orders/ui/GoodsDialog.h"
 #include "work_orders/ui/StopAppointmentDialog.h"
 #include "work_orders/ui/StopNoteDialog.h"
+#include "work_orders/ui/StopNoteRow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -214,6 +216,81 @@ TEST(StopNoteDialogTest, SaveGivesTheTrimmedNoteAndCancelNothing)
                                                .filePath(QStringLiteral("stop-note-dialog-%1-%2.png")
                                                              .arg(dark ? u"dark"_qs : u"light"_qs,
                                                                  language == Language::english ? u"en"_qs : u"bg"_qs))));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
+}
+
+TEST(StopNoteRowTest, DeleteClearsAtOnceEditSavesAndCancelKeeps)
+{
+    testing::ensureFonts();
+    QWidget window;
+    window.resize(800, 200);
+    auto* layout = new QVBoxLayout(&window);
+    QStringList changes;
+    auto* row = new StopNoteRow([&changes](const QString& note) { changes.append(note); });
+    layout->addWidget(row);
+    row->setNote(u"Gate 4, <b>call</b> first"_qs, u"Acme Depot, Sofia"_qs);
+    window.show();
+    EXPECT_TRUE(named<QLabel>(row, "activity-note-text")->text().contains(u"&lt;b&gt;call&lt;/b&gt;"_qs))
+        << "the note is shown as typed, never as markup";
+    auto* edit = named<QToolButton>(row, "activity-note-edit");
+    auto* remove = named<QToolButton>(row, "activity-note-delete");
+    EXPECT_EQ(edit->toolTip(), u"Edit"_qs);
+    EXPECT_EQ(remove->toolTip(), u"Delete"_qs);
+    EXPECT_EQ(edit->minimumSize(), QSize(24, 24));
+
+    // Edit, then cancel: nothing changes.
+    edit->click();
+    StopNoteDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = row->findChild<StopNoteDialog*>()) && dialog->isVisible(); }));
+    EXPECT_EQ(named<QPlainTextEdit>(dialog, "stop-note-input")->toPlainText(), u"Gate 4, <b>call</b> first"_qs);
+    EXPECT_EQ(named<QLabel>(dialog, "stop-note-context")->text(), u"Acme Depot, Sofia"_qs);
+    named<QPushButton>(dialog, "stop-note-cancel")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->findChild<StopNoteDialog*>(); }));
+    EXPECT_TRUE(changes.isEmpty());
+
+    // Edit, then save: the trimmed text.
+    edit->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = row->findChild<StopNoteDialog*>()) && dialog->isVisible(); }));
+    named<QPlainTextEdit>(dialog, "stop-note-input")->setPlainText(u"  Ramp 2 \n"_qs);
+    named<QPushButton>(dialog, "stop-note-save")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes, QStringList{u"Ramp 2"_qs});
+
+    // Delete: empty at once, without a question.
+    remove->click();
+    EXPECT_EQ(changes, (QStringList{u"Ramp 2"_qs, QString()}));
+    for (StopNoteDialog* open : row->findChildren<StopNoteDialog*>())
+        EXPECT_FALSE(open->isVisible()) << "no dialog asks first";
+
+    // Narrow windows get bigger targets.
+    window.resize(420, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(remove->minimumSize(), QSize(48, 48));
+
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            QWidget host;
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, &host);
+            AppStrings::setScope(&host, language);
+            host.resize(640, 120);
+            auto* hostLayout = new QVBoxLayout(&host);
+            auto* shown = new StopNoteRow([](const QString&) {});
+            shown->setNote(u"Gate 4 — call the dispatcher 30 minutes before arrival.\nThe ramp closes at 16:00."_qs, QString());
+            hostLayout->addWidget(shown);
+            hostLayout->addStretch(1);
+            host.show();
+            refreshFromScope(&host);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shown->findChild<QToolButton*>(u"activity-note-delete"_qs)->toolTip(),
+                language == Language::english ? u"Delete"_qs : u"Изтрий"_qs);
+            EXPECT_TRUE(host.grab().save(QDir(testing::screenshotDir())
+                                             .filePath(QStringLiteral("stop-note-row-%1-%2.png")
+                                                           .arg(dark ? u"dark"_qs : u"light"_qs,
+                                                               language == Language::english ? u"en"_qs : u"bg"_qs))));
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());

@@ -105,7 +105,7 @@ TEST_F(TripStopsSectionTest, CardEditsReachTheRouteDraft)
     EXPECT_EQ(draft.rows()[0].comment, u"Gate 4, call first"_qs);
     EXPECT_FALSE(section->card(0)->findChild<QWidget*>(u"activity-note-tile"_qs)->isHidden());
     EXPECT_TRUE(section->card(0)->findChild<QPushButton*>(u"activity-add-note"_qs)->isHidden());
-    testing::click(section->card(0)->findChild<QPushButton*>(u"activity-note-delete"_qs));
+    testing::click(section->card(0)->findChild<QAbstractButton*>(u"activity-note-delete"_qs));
     EXPECT_EQ(draft.rows()[0].comment, QString());
     EXPECT_FALSE(section->card(0)->findChild<QPushButton*>(u"activity-add-note"_qs)->isHidden());
 

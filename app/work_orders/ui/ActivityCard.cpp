@@ -11,7 +11,7 @@
 #include "partners/ui/StopSuggestionFields.h"
 #include "work_orders/stops/StopsSectionContent.h"
 #include "work_orders/ui/StopCardParts.h"
-#include "work_orders/ui/StopNoteDialog.h"
+#include "work_orders/ui/StopNoteRow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -94,7 +94,7 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Hand
     m_loadingHintSlot->hide();
     column->addWidget(m_loadingHintSlot);
 
-    m_note = new StopNoteTile([this] { openNoteDialog(); }, [this] { m_handlers.onCommentChanged(QString()); }, m_card);
+    m_note = new StopNoteRow([this](const QString& note) { m_handlers.onCommentChanged(note); }, m_card);
     m_note->hide();
     column->addWidget(m_note);
     retranslate();
@@ -134,7 +134,7 @@ void ActivityCard::setState(const State& state)
     m_appointment->setText(appointmentRowText(row, AppStrings::of(this).language()));
     showLoadingHint(row);
     m_note->setVisible(!noteEmpty);
-    m_note->setNote(row.comment.value_or(QString()));
+    m_note->setNote(row.comment.value_or(QString()), row.address);
 }
 
 void ActivityCard::showLoadingHint(const ActivityFormRow& row)
@@ -171,14 +171,8 @@ void ActivityCard::setGoodsPanel(QWidget* panel)
 
 void ActivityCard::openNoteDialog()
 {
-    auto* dialog = new StopNoteDialog(m_state.row.comment, m_state.row.address, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<StopNoteDialog> guard(dialog);
-    startOwnedTask(this, u"stopNote"_qs, [this, dialog, guard]() -> QCoro::Task<> {
-        co_await openAndAwait(dialog);
-        if (guard && dialog->result())
-            m_handlers.onCommentChanged(*dialog->result());
-    });
+    editStopNote(this, m_state.row.comment, m_state.row.address,
+        [this](const QString& note) { m_handlers.onCommentChanged(note); });
 }
 
 void ActivityCard::retranslate()

@@ -21,7 +21,7 @@ namespace quorvane {
 
 class CompanyNameSuggestField;
 class StopCardHeader;
-class StopNoteTile;
+class StopNoteRow;
 class StopTimeline;
 
 class ActivityCard : public QWidget {
@@ -89,7 +89,7 @@ private:
     QWidget* m_loadingHintSlot = nullptr;
     QWidget* m_loadingHint = nullptr;
     std::optional<std::tuple<QString, double, double>> m_loadingHintPlace;
-    StopNoteTile* m_note = nullptr;
+    StopNoteRow* m_note = nullptr;
     QWidget* m_goods = nullptr;
 };
 

@@ -24,7 +24,6 @@ constexpr TextPair kActivity{"Activity ", "Дейност "};
 constexpr TextPair kAddNote{"Add note", "Добави бележка"};
 constexpr TextPair kCompleted{"Completed", "Изпълнена"};
 constexpr TextPair kDelete{"Delete", "Изтрий"};
-constexpr TextPair kEdit{"Edit", "Редактирай"};
 
 bool isThemeOrLanguage(QEvent* event)
 {
@@ -227,55 +226,6 @@ void AddressStatusLine::changeEvent(QEvent* event)
 }
 
 // --- note tile --------------------------------------------------------------------------------------
-
-StopNoteTile::StopNoteTile(std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent)
-    : QFrame(parent)
-{
-    setObjectName(u"activity-note-tile"_qs);
-    setProperty("card", true);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 8, 8);
-    auto* icon = new QLabel(QString(QChar(materialIcon::eventNote)), this);
-    icon->setFont(QFont(materialIconFamily(), 16));
-    row->addWidget(icon, 0, Qt::AlignTop);
-    m_text = new QLabel(this);
-    m_text->setObjectName(u"activity-note-text"_qs);
-    m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
-    row->addWidget(m_text, 1);
-    m_edit = new QPushButton(this);
-    m_edit->setObjectName(u"activity-note-edit"_qs);
-    m_edit->setProperty("variant", u"text"_qs);
-    connect(m_edit, &QPushButton::clicked, this, [onEdit = std::move(onEdit)] { onEdit(); });
-    row->addWidget(m_edit, 0, Qt::AlignTop);
-    m_delete = new QPushButton(this);
-    m_delete->setObjectName(u"activity-note-delete"_qs);
-    m_delete->setProperty("variant", u"text"_qs);
-    connect(m_delete, &QPushButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
-    row->addWidget(m_delete, 0, Qt::AlignTop);
-    retranslate();
-}
-
-void StopNoteTile::setNote(const QString& note)
-{
-    m_text->setText(note);
-}
-
-void StopNoteTile::retranslate()
-{
-    const AppStrings& strings = AppStrings::of(this);
-    m_edit->setText(strings(kEdit));
-    m_delete->setText(strings(kDelete));
-    restyle(this, u"QFrame#activity-note-tile { background: %1; border: 1px solid %2; border-radius: 8px; }"_qs.arg(
-        cssColor(sectionFillColor(this)), cssColor(subtleBorderColor(this))));
-}
-
-void StopNoteTile::changeEvent(QEvent* event)
-{
-    if (isThemeOrLanguage(event) && event->type() != QEvent::StyleChange)
-        retranslate();
-    QFrame::changeEvent(event);
-}
 
 // --- timeline ----------------------------------------------------------------------------------------
 

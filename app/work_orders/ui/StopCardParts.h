@@ -2,7 +2,7 @@
 
 // The parts a stop card is made of, also placed by other stop views: the header row with the
 // number, type, note action, completion, drag handle and Delete; the address status line; the
-// note tile; the labelled-field column and the timeline badge of wide windows.
+// labelled-field column and the timeline badge of wide windows.
 
 #include "work_orders/editor/ActivityFormRow.h"
 
@@ -95,22 +95,6 @@ private:
     std::optional<ActivityFormRow> m_row;
     QLabel* m_icon = nullptr;
     QLabel* m_text = nullptr;
-};
-
-// A stop's note with Edit and Delete.
-class StopNoteTile : public QFrame {
-public:
-    StopNoteTile(std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent = nullptr);
-    void setNote(const QString& note);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void retranslate();
-    QLabel* m_text = nullptr;
-    QPushButton* m_edit = nullptr;
-    QPushButton* m_delete = nullptr;
 };
 
 // The badge of a stop on wide windows, with the line that joins consecutive cards.

@@ -1,0 +1,124 @@
+#pragma once
+
+// What the fleet's dialogs and editors hold when they open. Each is a plain value built from the
+// truck, the operations snapshot or the record being edited, so that a dialog only shows it and
+// the rules can be tested without a window.
+
+#include "core/models/catalogue/FleetRecords.h"
+#include "core/runtime/Instant.h"
+#include "fleet/logic/FleetOperations.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorvane {
+
+// The service choice of the maintenance record editor is one of these keys, or "custom:" and a
+// normalised schedule name (maintenanceCustomScheduleKey).
+namespace maintenanceServiceKey {
+inline constexpr QStringView fullService{u"full_service"};
+// The preset entry of a new record opened for a kind other than full service.
+inline constexpr QStringView inspectionSeed{u"inspection-seed"};
+inline constexpr QStringView customEntry{u"custom-entry"};
+inline constexpr QStringView customSchedulePrefix{u"custom:"};
+} // namespace maintenanceServiceKey
+
+// "custom:" and the name as normalizeLowerTrim gives it.
+QString maintenanceCustomScheduleKey(const std::optional<QString>& customName);
+
+// The inspection checklist's items, in the order the form lists them.
+QStringList inspectionChecklistSeeds();
+
+struct InspectionChecklistItem {
+    QString key;
+    bool checked = false;
+
+    friend bool operator==(const InspectionChecklistItem&, const InspectionChecklistItem&) = default;
+};
+
+// The fleet operation dialog (every FleetOperation) when it opens. Its other text fields and its
+// switches start empty and off.
+struct FleetOperationDialogStart {
+    // Sent as p_request_id by the plan-repair, inspection and defect calls, so that a dialog
+    // submitted twice is one request for the server.
+    QString requestId;
+    FleetAvailability availability = FleetAvailability::available;
+    QString defectSeverity;
+    QList<InspectionChecklistItem> checklist;
+    QSet<QString> chosenDocumentIds;
+    std::optional<QString> repairJobId;
+    QString reasonText;
+    QString odometerText;
+};
+
+FleetOperationDialogStart fleetOperationDialogStart(const Truck& truck, const FleetOperationsSnapshot& snapshot,
+    const std::optional<FleetRepairJob>& repairJob, const std::optional<FleetDefect>& defect);
+
+// The maintenance record editor when it opens. serviceKey is empty when nothing is chosen yet.
+struct MaintenanceRecordEditorStart {
+    Instant serviceDate;
+    QString serviceKey;
+    QString customName;
+    QString odometerText;
+    QString costText;
+    QString currency;
+    QString serviceProvider;
+    QString notes;
+    QList<PartReplaced> parts;
+};
+
+struct NewMaintenanceRecordPresets {
+    std::optional<double> knownOdometer;
+    std::optional<MaintenanceType> type;
+    std::optional<QString> customName;
+    std::optional<QString> partName;
+};
+
+MaintenanceRecordEditorStart newMaintenanceRecordStart(const Truck& truck, Instant now,
+    const NewMaintenanceRecordPresets& presets);
+MaintenanceRecordEditorStart existingMaintenanceRecordStart(const MaintenanceRecord& record,
+    const QList<MaintenanceSchedule>& schedules);
+
+// The maintenance schedule editor when it opens.
+struct MaintenanceScheduleEditorStart {
+    MaintenanceType type = MaintenanceType::fullService;
+    bool remindersEnabled = false;
+    QString customName;
+    QString intervalKmText;
+    QString intervalDaysText;
+    QString estimatedCostText;
+    QString notes;
+};
+
+MaintenanceScheduleEditorStart newMaintenanceScheduleStart(MaintenanceType preset);
+MaintenanceScheduleEditorStart existingMaintenanceScheduleStart(const MaintenanceSchedule& schedule);
+
+// The work-order editor's truck field fills the driver and the truck values itself and withdraws
+// that fill later; it may clear them only while nobody changed them since. Every change of the
+// selected driver, driver name or driver phone moves the driver revision; of the selected truck or
+// plate text, the truck revision.
+class VehicleFieldFillRevisions {
+public:
+    int driverRevision() const { return m_driver; }
+    int truckRevision() const { return m_truck; }
+    void driverValuesChanged() { ++m_driver; }
+    void truckValuesChanged() { ++m_truck; }
+
+    // Called right after the field wrote the values (its own writes moved the revision).
+    void noteOwnDriverFill() { m_ownDriver = m_driver; }
+    void noteOwnTruckFill() { m_ownTruck = m_truck; }
+    bool mayClearOwnDriverFill() const { return m_ownDriver == m_driver; }
+    bool mayClearOwnTruckFill() const { return m_ownTruck == m_truck; }
+
+private:
+    int m_driver = 0;
+    int m_truck = 0;
+    std::optional<int> m_ownDriver;
+    std::optional<int> m_ownTruck;
+};
+
+} // namespace quorvane
