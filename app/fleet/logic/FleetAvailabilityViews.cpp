@@ -40,7 +40,7 @@ QString defectSeverityLabel(const QString& severity, Language language)
     return TextPair{"Unavailable", "Няма данни"}.pick(language);
 }
 
-QString repairStatusLabel(const QString& status, Language language)
+QString maintenanceStatusLabel(const QString& status, Language language)
 {
     if (status == u"planned")
         return TextPair{"Planned", "Планиран"}.pick(language);
@@ -107,7 +107,7 @@ TruckAvailabilityText truckAvailabilityText(const FleetOperationsSnapshot& snaps
     for (const FleetDefect& defect : snapshot.defectsOf(truckId))
         text.defects.append(defectSeverityLabel(defect.severity, language) + QStringLiteral(" · ") + defect.summary);
     for (const FleetRepairJob& job : snapshot.repairsOf(truckId))
-        text.repairs.append({repairStatusLabel(job.status, language) + QStringLiteral(" · ") + job.description, repairJobLines(job, language)});
+        text.repairs.append({maintenanceStatusLabel(job.status, language) + QStringLiteral(" · ") + job.description, repairJobLines(job, language)});
     if (text.defects.isEmpty() && text.repairs.isEmpty())
         text.nothingOpen = TextPair{"No open defects or repair jobs", "Няма отворени дефекти или ремонти"}.pick(language);
     return text;
@@ -164,7 +164,7 @@ QList<FleetAttentionItem> fleetAttentionItems(const QList<Truck>& trucks, const 
     }
     for (const FleetRepairJob& job : snapshot.repairs) {
         if (plates.contains(job.truckId))
-            items.append({job.truckId, repairStatusLabel(job.status, language), plates.value(job.truckId) + QStringLiteral(" · ") + job.description});
+            items.append({job.truckId, maintenanceStatusLabel(job.status, language), plates.value(job.truckId) + QStringLiteral(" · ") + job.description});
     }
     return items;
 }

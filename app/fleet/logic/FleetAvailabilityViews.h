@@ -18,7 +18,7 @@ QString fleetAvailabilityLabel(FleetAvailability availability, Language language
 // "minor", "major", "critical"; anything else reads "Unavailable".
 QString defectSeverityLabel(const QString& severity, Language language);
 // "planned", "in_progress", "completed", "cancelled"; anything else reads "Unavailable".
-QString repairStatusLabel(const QString& status, Language language);
+QString maintenanceStatusLabel(const QString& status, Language language);
 // Local time as "dd.MM.yyyy HH:mm", "—" without one.
 QString fleetTimeText(const std::optional<Instant>& time);
 

@@ -175,6 +175,27 @@ const Provider<TruckActionsController> truckActionsControllerProvider{"truckActi
 const Provider<QList<FleetVehicleRow>> fleetVehicleRowsProvider{"fleetVehicleRows", ProviderScope::account,
     [](Ref& ref) { return unlinkedFleetVehicleRows(loadedVehicles(ref)); }};
 
+const ProviderFamily<std::optional<FleetVehicleRow>, QString> fleetVehicleRowProvider{"fleetVehicleRow",
+    ProviderScope::account, [](Ref& ref, const QString& truckId) -> std::optional<FleetVehicleRow> {
+        for (const FleetVehicleRow& row : ref.watch(fleetVehicleRowsProvider)) {
+            if (row.truck.id == truckId)
+                return row;
+        }
+        return std::nullopt;
+    }};
+
+const Provider<AsyncValue<QHash<QString, TruckViewModel>>> fleetTruckViewModelsProvider{"fleetTruckViewModels",
+    ProviderScope::account, [](Ref& ref) {
+        using Models = AsyncValue<QHash<QString, TruckViewModel>>;
+        const QList<FleetVehicleRow>& rows = ref.watch(fleetVehicleRowsProvider);
+        const AsyncValue<QList<ServiceDueSummary>>& maintenance = ref.watch(fleetMaintenanceRowsProvider);
+        if (const QList<ServiceDueSummary>* summaries = maintenance.valueOrNull())
+            return Models::data(truckViewModelsByTruck(rows, *summaries));
+        if (maintenance.hasError())
+            return Models::failure(maintenance.error());
+        return Models::loading();
+    }};
+
 const FutureProvider<QList<ServiceDueSummary>> fleetMaintenanceRowsProvider{"fleetMaintenanceRows",
     ProviderScope::account, loadFleetMaintenanceRows};
 

@@ -13,6 +13,7 @@
 #include "fleet/logic/FleetSavedViews.h"
 #include "fleet/logic/FleetVehicleRows.h"
 #include "fleet/logic/TruckActionsController.h"
+#include "fleet/logic/TruckViewModels.h"
 #include "fleet/logic/FleetViewPreferences.h"
 #include "fleet/logic/VehicleCatalogue.h"
 #include "fleet/logic/TruckDocuments.h"
@@ -91,6 +92,13 @@ extern const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProv
 // One row per vehicle of the live list (empty while it loads or after it failed). No GPS link is
 // resolved yet, so every row is unassigned.
 extern const Provider<QList<FleetVehicleRow>> fleetVehicleRowsProvider;
+
+// The row of one vehicle of fleetVehicleRowsProvider; none when the vehicle has none.
+extern const ProviderFamily<std::optional<FleetVehicleRow>, QString> fleetVehicleRowProvider;
+
+// The view model of every vehicle row by vehicle id, loading or failed as the maintenance rows are;
+// built again when the rows or the maintenance rows change. Cards take truckViewModelFor of it.
+extern const Provider<AsyncValue<QHash<QString, TruckViewModel>>> fleetTruckViewModelsProvider;
 
 // One maintenance row per truck of the live list (trailers carry no service plan), the most
 // urgent first; empty while the list loads. Read again when the list or any maintenance changes.

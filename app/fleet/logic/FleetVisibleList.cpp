@@ -33,4 +33,19 @@ QList<Truck> visibleFleetVehicles(ProviderContainer& account, const FleetListInp
         searchFleetVehicles(*vehicles, account.read(fleetSearchQueryProvider)), inputs.context());
 }
 
+QList<TruckViewModel> fleetViewModelsOf(ProviderContainer* account, const QList<Truck>& visible,
+    const FleetListInputs& inputs)
+{
+    const QList<FleetVehicleRow> rows = account ? account->read(fleetVehicleRowsProvider) : unlinkedFleetVehicleRows(visible);
+    const QHash<QString, const FleetVehicleRow*> byId = fleetVehicleRowsById(rows);
+    QHash<QString, TruckViewModel> models;
+    if (inputs.maintenanceRows)
+        models = truckViewModelsByTruck(rows, *inputs.maintenanceRows);
+    QList<TruckViewModel> result;
+    result.reserve(visible.size());
+    for (const Truck& truck : visible)
+        result.append(truckViewModelFor(inputs.maintenanceRows ? &models : nullptr, truck, byId.value(truck.id)));
+    return result;
+}
+
 } // namespace quorvane

@@ -15,6 +15,7 @@ struct FleetListContext;
 struct FleetOperationsSnapshot;
 struct ServiceDueSummary;
 struct Truck;
+struct TruckViewModel;
 
 struct FleetListInputs {
     std::shared_ptr<const FleetOperationsSnapshot> snapshot;
@@ -27,5 +28,10 @@ struct FleetListInputs {
 };
 
 QList<Truck> visibleFleetVehicles(ProviderContainer& account, const FleetListInputs& inputs);
+
+// The cards' view models of `visible`, in its order, from the account's vehicle rows and the
+// maintenance rows of `inputs` (truckViewModelFor; the fallback while those are missing).
+QList<TruckViewModel> fleetViewModelsOf(ProviderContainer* account, const QList<Truck>& visible,
+    const FleetListInputs& inputs);
 
 } // namespace quorvane

@@ -38,7 +38,7 @@ QCoro::Task<RepairHistoryPage> fetchRepairHistoryPage(BackendClient& client, QSt
 
 QString repairHistorySubtitle(const FleetRepairJob& job, Language language)
 {
-    QStringList parts{repairStatusLabel(job.status, language)};
+    QStringList parts{maintenanceStatusLabel(job.status, language)};
     const std::optional<Instant> when = job.completedAt ? job.completedAt : job.createdAt;
     parts.append(fleetTimeText(when));
     if (job.actualCost) {

@@ -114,4 +114,49 @@ TruckViewModel fallbackTruckViewModel(const Truck& truck, std::optional<double> 
     return model;
 }
 
+FleetGpsFacts gpsFactsOfRow(const FleetVehicleRow& row)
+{
+    FleetGpsFacts facts;
+    facts.hasMatch = row.gpsVehicle.has_value();
+    facts.persistedLink = row.linkSource == FleetGpsLinkSource::persisted;
+    if (row.gpsVehicle) {
+        facts.sampleAt = row.gpsVehicle->lastReportAt;
+        facts.odometerKm = row.gpsVehicle->odometerKm;
+    }
+    return facts;
+}
+
+QHash<QString, TruckViewModel> truckViewModelsByTruck(const QList<FleetVehicleRow>& rows,
+    const QList<ServiceDueSummary>& maintenanceRows)
+{
+    QHash<QString, const QList<ServiceDueItem>*> items;
+    for (const ServiceDueSummary& summary : maintenanceRows)
+        items.insert(summary.truck.id, &summary.items);
+    QHash<QString, TruckViewModel> models;
+    models.reserve(rows.size());
+    for (const FleetVehicleRow& row : rows) {
+        const QList<ServiceDueItem>* ofTruck = items.value(row.truck.id);
+        models.insert(row.truck.id, buildTruckViewModel(row.truck, gpsFactsOfRow(row), ofTruck ? *ofTruck : QList<ServiceDueItem>()));
+    }
+    return models;
+}
+
+TruckViewModel truckViewModelFor(const QHash<QString, TruckViewModel>* models, const Truck& truck,
+    const FleetVehicleRow* row)
+{
+    if (models) {
+        const auto found = models->constFind(truck.id);
+        if (found != models->constEnd())
+            return *found;
+    }
+    TruckViewModel model = fallbackTruckViewModel(truck, row ? row->currentOdometerKm() : std::nullopt);
+    if (row) {
+        const FleetGpsFacts gps = gpsFactsOfRow(*row);
+        model.hasGpsMatch = gps.hasMatch;
+        model.hasGpsLink = gps.persistedLink;
+        model.gpsSampleAt = gps.sampleAt;
+    }
+    return model;
+}
+
 } // namespace quorvane

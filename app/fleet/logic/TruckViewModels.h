@@ -4,6 +4,9 @@
 // maintenance items.
 
 #include "core/data/ServiceDue.h"
+#include "fleet/logic/FleetVehicleRows.h"
+
+#include <QHash>
 
 #include <optional>
 
@@ -25,5 +28,17 @@ bool itemHasMaintenanceData(const ServiceDueItem& item);
 MaintenanceWarning maintenanceWarningFor(const ServiceDueItem& item);
 TruckViewModel buildTruckViewModel(const Truck& truck, const FleetGpsFacts& gps, const QList<ServiceDueItem>& items);
 TruckViewModel fallbackTruckViewModel(const Truck& truck, std::optional<double> knownOdometerKm);
+
+// What a fleet row tells of its GPS link: a matched vehicle, a saved link, the last sample and
+// the odometer.
+FleetGpsFacts gpsFactsOfRow(const FleetVehicleRow& row);
+// One view model per vehicle row, with the row's GPS facts and the vehicle's maintenance items
+// (none for a vehicle without maintenance row).
+QHash<QString, TruckViewModel> truckViewModelsByTruck(const QList<FleetVehicleRow>& rows,
+    const QList<ServiceDueSummary>& maintenanceRows);
+// The vehicle's entry of `models`; without one (the maintenance rows still load or failed, or the
+// vehicle has no row) the fallback with the row's odometer and GPS facts.
+TruckViewModel truckViewModelFor(const QHash<QString, TruckViewModel>* models, const Truck& truck,
+    const FleetVehicleRow* row);
 
 } // namespace quorvane

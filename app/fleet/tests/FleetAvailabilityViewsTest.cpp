@@ -41,7 +41,7 @@ TEST(FleetAvailabilityViewsTest, RepairJobLinesAndLabels)
         EXPECT_EQ(repairJobLines(c.job, Language::english), c.lines) << c.job.status.toStdString();
     EXPECT_EQ(defectSeverityLabel(u"critical"_qs, Language::english), u"Critical · blocks dispatch"_qs);
     EXPECT_EQ(defectSeverityLabel(u"odd"_qs, Language::bulgarian), u"Няма данни"_qs);
-    EXPECT_EQ(repairStatusLabel(u"in_progress"_qs, Language::bulgarian), u"В процес"_qs);
+    EXPECT_EQ(maintenanceStatusLabel(u"in_progress"_qs, Language::bulgarian), u"В процес"_qs);
     EXPECT_EQ(fleetAvailabilityLabel(FleetAvailability::unknown, Language::english), u"Unavailable"_qs);
 }
 

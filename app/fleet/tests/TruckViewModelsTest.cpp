@@ -88,5 +88,51 @@ TEST(TruckViewModelsTest, RecordsAndFallbacks)
     EXPECT_FALSE(noData.hasMaintenanceData) << "a km-based item without a known odometer has no data";
 }
 
+TEST(TruckViewModelsTest, MapEntriesAndTheFallbackWithTheRowsGpsFacts)
+{
+    Truck linked;
+    linked.id = u"t-1"_qs;
+    linked.plateNumber = u"CB1000AA"_qs;
+    linked.mileage = 90000;
+    Truck bare;
+    bare.id = u"t-2"_qs;
+    bare.plateNumber = u"CB2000AA"_qs;
+
+    FleetVehicleRow row;
+    row.truck = linked;
+    row.linkSource = FleetGpsLinkSource::persisted;
+    GpsVehicle gps;
+    gps.odometerKm = 120500;
+    gps.lastReportAt = Instant::parseIso(u"2026-12-18T06:00:00Z");
+    row.gpsVehicle = gps;
+    FleetVehicleRow bareRow;
+    bareRow.truck = bare;
+
+    ServiceDueSummary summary;
+    summary.truck = linked;
+    summary.items = {item(MaintenanceType::fullService, true, true, 4500, 40, MaintenanceAlertLevel::normal)};
+    const QHash<QString, TruckViewModel> models = truckViewModelsByTruck({row, bareRow}, {summary});
+    ASSERT_EQ(models.size(), 2);
+    EXPECT_TRUE(models[u"t-1"_qs].hasMaintenanceData);
+    EXPECT_EQ(models[u"t-1"_qs].mileage, 120500) << "the GPS odometer first";
+    EXPECT_TRUE(models[u"t-1"_qs].hasGpsLink);
+    EXPECT_FALSE(models[u"t-2"_qs].hasMaintenanceData) << "no maintenance row: no items";
+    EXPECT_EQ(truckViewModelFor(&models, linked, &row), models[u"t-1"_qs]);
+
+    // While the maintenance rows load: the fallback, GPS facts present, maintenance data absent.
+    const TruckViewModel loading = truckViewModelFor(nullptr, linked, &row);
+    EXPECT_TRUE(loading.hasGpsMatch);
+    EXPECT_TRUE(loading.hasGpsLink);
+    EXPECT_EQ(loading.gpsSampleAt, gps.lastReportAt);
+    EXPECT_EQ(loading.mileage, 120500);
+    EXPECT_FALSE(loading.hasMaintenanceData);
+    EXPECT_TRUE(loading.warnings.isEmpty());
+    // Without a row: the truck's own readings, no GPS.
+    const TruckViewModel rowless = truckViewModelFor(&models, Truck{}, nullptr);
+    EXPECT_FALSE(rowless.hasGpsMatch);
+    EXPECT_FALSE(rowless.hasMileage);
+    EXPECT_EQ(rowless.operatorName, u"Unassigned"_qs);
+}
+
 } // namespace
 } // namespace quorvane

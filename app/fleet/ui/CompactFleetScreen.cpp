@@ -412,15 +412,11 @@ void CompactFleetScreen::rebuildRows(const QList<Truck>& visible)
     QWidget* host = m_rows->parentWidget();
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    QHash<QString, QList<ServiceDueItem>> items;
-    if (m_listInputs.maintenanceRows) {
-        for (const ServiceDueSummary& row : *m_listInputs.maintenanceRows)
-            items.insert(row.truck.id, row.items);
-    }
     const bool selecting = !m_selection.isEmpty();
-    for (const Truck& truck : visible) {
-        const TruckViewModel model = m_listInputs.maintenanceRows ? buildTruckViewModel(truck, {}, items.value(truck.id))
-                                                       : fallbackTruckViewModel(truck, std::nullopt);
+    const QList<TruckViewModel> models = fleetViewModelsOf(m_account, visible, m_listInputs);
+    for (qsizetype index = 0; index < visible.size(); ++index) {
+        const Truck& truck = visible[index];
+        const TruckViewModel& model = models[index];
         const CompactVehicleRowTexts texts = compactVehicleRowTexts(model);
         const bool trailer = !isTruck(truck);
         const QColor tint = trailer ? QColor(0x9C, 0x27, 0xB0) : QColor(0x21, 0x96, 0xF3);

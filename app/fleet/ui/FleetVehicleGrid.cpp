@@ -194,19 +194,12 @@ FleetVehicleGrid::FleetVehicleGrid(ProviderContainer* account, AppRouter* router
 
 void FleetVehicleGrid::setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs)
 {
-    QHash<QString, QList<ServiceDueItem>> items;
-    if (inputs.maintenanceRows) {
-        for (const ServiceDueSummary& row : *inputs.maintenanceRows)
-            items.insert(row.truck.id, row.items);
-    }
     const FleetListContext context = inputs.context();
+    const QList<TruckViewModel> models = fleetViewModelsOf(m_account, visible, inputs);
     QList<std::pair<TruckViewModel, FleetAvailability>> shown;
     shown.reserve(visible.size());
-    for (const Truck& truck : visible) {
-        shown.append({inputs.maintenanceRows ? buildTruckViewModel(truck, {}, items.value(truck.id))
-                                             : fallbackTruckViewModel(truck, std::nullopt),
-            context.availability.value(truck.id, FleetAvailability::unknown)});
-    }
+    for (qsizetype i = 0; i < visible.size(); ++i)
+        shown.append({models[i], context.availability.value(visible[i].id, FleetAvailability::unknown)});
     if (shown == m_shown)
         return;
     m_shown = std::move(shown);
