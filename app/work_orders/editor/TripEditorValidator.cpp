@@ -222,9 +222,6 @@ void TripEditorValidator::startCarrierHistorySync(const Trip& saved, const std::
         [sync = m_hooks.syncForwarderCarrierAssets, saved, loaded, context = m_context, onFailure, completion] {
             return runCarrierHistorySync(sync, saved, loaded, context, onFailure, completion);
         });
-    // An account that ended before the start leaves nobody to wait for.
-    if (!m_container.lifetimeTicket())
-        completion->finish();
 }
 
 void TripEditorValidator::refreshAfterSave(const Trip& saved, bool skipListRefresh)

@@ -752,8 +752,9 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
 }
 
 // The Save action after a save whose route settings could not be stored: only that warning, and
-// the editor stays. After a save whose carrier history already failed: only that warning, and the
-// editor is left, marked as leaving with its overlay painted.
+// the editor stays; "Send to Driver" then publishes nothing. After a save whose carrier history
+// already failed: only that warning, and the editor is left, marked as leaving with its overlay
+// painted.
 TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
 {
     openAccount();
@@ -798,7 +799,32 @@ TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
     EXPECT_FALSE(editor.isLeaving);
     EXPECT_EQ(painted, 0);
 
-    routeSettingsFail = false;
+    // "Send to Driver" publishes nothing while the route settings cannot be stored.
+    Worker driver;
+    driver.id = *seed.value(u"insert into public.workers (company_id, name) values ($1, 'Petar') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    driver.name = u"Petar"_qs;
+    driver.isActive = true;
+    driver.userId = userId;
+    account.set(editorDriverProvider, std::optional<Worker>(driver));
+    account.set(editorTruckPlateProvider, std::optional<QString>(u"CB 5555 EE"_qs));
+    int published = 0;
+    hooks.publishDriverRoute = [&](QString, QString, QString) -> QCoro::Task<bool> {
+        ++published;
+        co_return true;
+    };
+    for (const bool failing : {true, false}) {
+        SCOPED_TRACE(failing ? "route settings not stored" : "route settings stored");
+        routeSettingsFail = failing;
+        messages.clear();
+        runTask(TripEditorActions(context()).runSaveFlow(true));
+        EXPECT_EQ(messages, QStringList{failing ? u"Work order saved, but route settings could not be saved. Try saving again before sending it to the driver app."_qs
+                                                : u"Order sent to the driver app."_qs});
+        EXPECT_EQ(published, failing ? 0 : 1);
+    }
+    EXPECT_EQ(left, 0);
+    account.set(editorDriverProvider, std::optional<Worker>());
+
     messages.clear();
     account.set(editorIsForwarderProvider, true);
     account.set(editorCustomerProvider, std::optional<Customer>(carrier));
