@@ -17,6 +17,16 @@
 
 namespace quorvane {
 
+QProgressBar* busyBar(const QString& objectName, QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(objectName);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(48, 6);
+    return bar;
+}
+
 namespace {
 
 namespace texts {
@@ -28,12 +38,7 @@ constexpr TextPair pleaseWait{"Please wait while we fetch your information",
 
 QProgressBar* spinner(QWidget* parent)
 {
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(QStringLiteral("spinner"));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(48, 6);
-    return bar;
+    return busyBar(QStringLiteral("spinner"), parent);
 }
 
 QLabel* centredLabel(const QString& text, const QString& name, QWidget* parent)

@@ -8,12 +8,16 @@
 #include <optional>
 
 class QLabel;
+class QProgressBar;
 
 namespace quorvane {
 
 // The views that tell the user that work is under way. The modal progress dialogs with a message
 // are in ModalDialogs.h (showBlockingProgressDialog, showLoadingDialog); timed messages are
 // MessageHost's.
+
+// The small indeterminate bar (48 x 6) that stands for a spinner.
+QProgressBar* busyBar(const QString& objectName, QWidget* parent);
 
 // A dimmed layer over its parent that swallows every tap, with a card (spinner, title, subtitle)
 // in the middle. The owner deletes it when the work ends. A change of either text slides the new

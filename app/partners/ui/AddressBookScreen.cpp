@@ -24,12 +24,12 @@
 #include "partners/ui/AddressBookWidgets.h"
 #include "partners/ui/AddressEditorDialog.h"
 #include "partners/ui/AddressMapView.h"
+#include "partners/ui/CustomerUiParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -63,19 +63,6 @@ constexpr TextPair mapMode{"Map", "Карта"};
 
 constexpr char16_t addLocationIcon = 0xe567;
 constexpr char16_t moreVertIcon = 0xe5d4;
-
-QWidget* centredSpinner(QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("addressesLoading"));
-    auto* layout = new QVBoxLayout(page);
-    auto* bar = new QProgressBar(page);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(48, 6);
-    layout->addWidget(bar, 0, Qt::AlignCenter);
-    return page;
-}
 
 // "No addresses yet" with an Add Address button.
 QWidget* emptyBookView(const std::function<void()>& onAdd, QWidget* parent)
@@ -179,7 +166,7 @@ QWidget* AddressBookScreen::buildWidePage()
     connect(addButton, &QPushButton::clicked, this, [this] { editAddress(std::nullopt); });
 
     m_body = new QStackedWidget(this);
-    m_loading = centredSpinner(m_body);
+    m_loading = customer_ui::centredBusyPage("addressesLoading", m_body);
     m_empty = emptyBookView([this] { editAddress(std::nullopt); }, m_body);
     m_content = new QWidget(m_body);
     auto* panels = new QHBoxLayout(m_content);
@@ -406,7 +393,7 @@ CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services,
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);
     m_content = new QStackedWidget(body);
-    m_content->addWidget(centredSpinner(m_content));
+    m_content->addWidget(customer_ui::centredBusyPage("addressesLoading", m_content));
     m_content->addWidget(emptyBookView(
         [this] {
             editAddressFrom(this, m_services.account, std::nullopt);
@@ -623,18 +610,7 @@ void CompactAddressBookScreen::showActions(const Address& address)
     sheet->setObjectName(QStringLiteral("addressActionsSheet"));
     const auto tile = [&](const char* name, char16_t icon, const TextPair& label, bool destructive,
                           std::function<void()> action) {
-        auto* button = new QPushButton(strings(label), content);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setFlat(true);
-        button->setMinimumHeight(56);
-        const QColor color = destructive ? theme.scheme.error : theme.scheme.onSurface;
-        button->setIcon(materialIconOf(icon, color, 20));
-        button->setStyleSheet(QStringLiteral("text-align: left; color: %1;").arg(cssColor(color)));
-        connect(button, &QPushButton::clicked, sheet, [sheet, action = std::move(action)] {
-            sheet->dismiss();
-            action();
-        });
-        layout->addWidget(button);
+        customer_ui::addSheetAction(sheet, layout, theme, name, icon, strings(label), destructive, std::move(action));
     };
     tile("addressActionView", materialIcon::visibility, texts::viewDetails, false, [this, address] { showDetails(address); });
     tile("addressActionEdit", materialIcon::edit, texts::edit, false, [this, address] {

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/addresses/AddressProviders.h"
@@ -323,12 +324,7 @@ void AddressDetailPanel::showUsages()
     const AppTheme& theme = themeOf(host);
     const AsyncValue<QList<AddressCustomerUsage>>& state = m_account.read(addressCustomerUsagesProvider(m_addressId));
     if (state.isLoading()) {
-        auto* ring = new QProgressBar(host);
-        ring->setObjectName(QStringLiteral("customersLoading"));
-        ring->setRange(0, 0);
-        ring->setTextVisible(false);
-        ring->setFixedSize(48, 6);
-        m_usages->addWidget(ring, 0, Qt::AlignHCenter);
+        m_usages->addWidget(busyBar(QStringLiteral("customersLoading"), host), 0, Qt::AlignHCenter);
         return;
     }
     if (state.hasError()) {

@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/ui/ContractorContactPicker.h"
@@ -271,12 +272,7 @@ void CustomerProfileListSection::rebuild()
     const AppTheme& theme = themeOf(this);
     const AppStrings& strings = AppStrings::of(this);
     if (isLoading()) {
-        auto* bar = new QProgressBar(host);
-        bar->setObjectName(QStringLiteral("profileSectionLoading"));
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setFixedSize(48, 6);
-        m_body->addWidget(bar, 0, Qt::AlignHCenter);
+        m_body->addWidget(busyBar(QStringLiteral("profileSectionLoading"), host), 0, Qt::AlignHCenter);
         return;
     }
     if (const std::optional<QString> failure = errorText()) {

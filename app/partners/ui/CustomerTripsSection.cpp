@@ -8,6 +8,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/customers/CustomerTrips.h"
@@ -81,12 +82,7 @@ void clear(QVBoxLayout* layout)
 
 QWidget* spinner(QWidget* parent)
 {
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(QStringLiteral("customerTripsLoading"));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(48, 6);
-    return bar;
+    return busyBar(QStringLiteral("customerTripsLoading"), parent);
 }
 
 QColor statusColor(const QString& status, const QWidget* context)

@@ -3,11 +3,14 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -52,6 +55,32 @@ QFrame* divider(QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.outlineVariant)));
     return line;
+}
+
+QWidget* centredBusyPage(const char* name, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(busyBar(QString(), page), 0, Qt::AlignCenter);
+    return page;
+}
+
+void addSheetAction(AppBottomSheet* sheet, QVBoxLayout* layout, const AppTheme& theme, const char* name, char16_t icon,
+                    const QString& label, bool destructive, std::function<void()> action)
+{
+    auto* button = new QPushButton(label, layout->parentWidget());
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFlat(true);
+    button->setMinimumHeight(56);
+    const QColor color = destructive ? theme.scheme.error : theme.scheme.onSurface;
+    button->setIcon(materialIconOf(icon, color, 20));
+    button->setStyleSheet(QStringLiteral("text-align: left; color: %1;").arg(cssColor(color)));
+    QObject::connect(button, &QPushButton::clicked, sheet, [sheet, action = std::move(action)] {
+        sheet->dismiss();
+        action();
+    });
+    layout->addWidget(button);
 }
 
 QVBoxLayout* scrolledDetailColumn(QWidget* panel)

@@ -1,8 +1,10 @@
 #pragma once
 
 // Small pieces the customer and address book screens share: plain-text labels (names, addresses
-// and VIES texts are data, never markup), muted labels, bordered cards, dividers and the frame of
-// the wide details panels.
+// and VIES texts are data, never markup), muted labels, bordered cards, dividers, the frame of
+// the wide details panels, the loading page and the entries of the actions sheets.
+
+#include <functional>
 
 class QFrame;
 class QHBoxLayout;
@@ -12,6 +14,11 @@ class QString;
 class QVBoxLayout;
 class QWidget;
 
+namespace quorvane {
+class AppBottomSheet;
+struct AppTheme;
+} // namespace quorvane
+
 namespace quorvane::customer_ui {
 
 QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent);
@@ -20,6 +27,14 @@ QLabel* mutedLabel(const QString& text, const char* objectName, QWidget* parent)
 // Names the frame and draws it with a 1 px outline and 12 px corners.
 void styleCard(QFrame* frame, const char* objectName);
 QFrame* divider(QWidget* parent);
+
+// A page named `name` with a busy bar in its middle: a list that is loading.
+QWidget* centredBusyPage(const char* name, QWidget* parent);
+
+// An entry of an actions sheet, added to `layout`: icon and text, in the error colour when
+// `destructive`. A tap dismisses the sheet, then runs `action`.
+void addSheetAction(AppBottomSheet* sheet, QVBoxLayout* layout, const AppTheme& theme, const char* name, char16_t icon,
+                    const QString& label, bool destructive, std::function<void()> action);
 
 // The scrolled column a details panel fills, 24 px from its edges with 16 px between sections.
 QVBoxLayout* scrolledDetailColumn(QWidget* panel);

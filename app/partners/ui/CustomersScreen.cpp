@@ -32,7 +32,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -43,6 +42,8 @@
 
 namespace quorvane {
 
+using customer_ui::addSheetAction;
+using customer_ui::centredBusyPage;
 using customer_ui::divider;
 using customer_ui::mutedLabel;
 using customer_ui::plainLabel;
@@ -73,19 +74,6 @@ constexpr char16_t personAddIcon = 0xe7fe;
 constexpr char16_t phoneIcon = 0xe0cd;
 constexpr char16_t emailIcon = 0xe0be;
 constexpr char16_t errorIcon = 0xe000;
-
-QWidget* centredSpinner(const char* name, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    page->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(page);
-    auto* bar = new QProgressBar(page);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(48, 6);
-    layout->addWidget(bar, 0, Qt::AlignCenter);
-    return page;
-}
 
 // The error view: icon, title, the error's text (set later) and a retry button.
 QWidget* errorView(const char* name, const TextPair& retryText, QLabel** detail, std::function<void()> onRetry, QWidget* parent)
@@ -199,7 +187,7 @@ QWidget* CustomersScreen::buildWidePage()
     connect(addButton, &QPushButton::clicked, this, [this] { openCustomerForm(std::nullopt); });
 
     m_body = new QStackedWidget(this);
-    m_loading = centredSpinner("customersLoading", m_body);
+    m_loading = centredBusyPage("customersLoading", m_body);
     m_error = errorView("customersError", texts::tryAgain, &m_errorText,
                         [account] { account->invalidate(customersListProvider); }, m_body);
     m_empty = emptyView(false, [this] { openCustomerForm(std::nullopt); }, m_body);
@@ -325,7 +313,7 @@ CompactCustomersScreen::CompactCustomersScreen(CustomersScreenServices services,
     column->addLayout(searchRow);
 
     m_content = new QStackedWidget(body);
-    m_content->addWidget(centredSpinner("compactCustomersLoading", m_content));
+    m_content->addWidget(centredBusyPage("compactCustomersLoading", m_content));
     m_content->addWidget(errorView("compactCustomersError", texts::retry, &m_errorText,
                                    [account] { account->invalidate(customersListProvider); }, m_content));
     m_content->addWidget(emptyView(true, [this] { openFormFrom(this, m_services.account, std::nullopt, {}); }, m_content));
@@ -481,18 +469,7 @@ void CompactCustomersScreen::showActions(const Customer& customer)
     auto* sheet = new AppBottomSheet(window(), content, options);
     sheet->setObjectName(QStringLiteral("customerActionsSheet"));
     const auto tile = [&](const char* name, char16_t icon, const QString& label, bool destructive, std::function<void()> action) {
-        auto* button = new QPushButton(label, content);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setFlat(true);
-        button->setMinimumHeight(56);
-        const QColor color = destructive ? theme.scheme.error : theme.scheme.onSurface;
-        button->setIcon(materialIconOf(icon, color, 20));
-        button->setStyleSheet(QStringLiteral("text-align: left; color: %1;").arg(cssColor(color)));
-        connect(button, &QPushButton::clicked, sheet, [sheet, action = std::move(action)] {
-            sheet->dismiss();
-            action();
-        });
-        layout->addWidget(button);
+        addSheetAction(sheet, layout, theme, name, icon, label, destructive, std::move(action));
     };
     tile("customerActionView", materialIcon::visibility, strings(texts::viewDetails), false,
          [this, customer] { showDetails(customer); });
