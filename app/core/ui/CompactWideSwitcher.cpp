@@ -1,9 +1,10 @@
 #include "core/ui/CompactWideSwitcher.h"
 
+#include "core/ui/ScreenState.h"
+
 #include <QEvent>
 #include <QResizeEvent>
 #include <QStackedLayout>
-#include <QTimer>
 
 namespace quorvane {
 
@@ -52,13 +53,7 @@ bool CompactWideSwitcher::eventFilter(QObject* watched, QEvent* event)
     // The page's layout has taken the new size by now: the filter sees the event after it.
     if (event->type() == QEvent::Resize)
         applyLayout(pageLayoutForWidth(static_cast<QResizeEvent*>(event)->size().width()));
-    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_rebuildPending) {
-        m_rebuildPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildPending = false;
-            rebuildWide();
-        });
-    }
+    rebuildOnLookChange(this, event, m_rebuildPending, [this] { rebuildWide(); });
     return QObject::eventFilter(watched, event);
 }
 

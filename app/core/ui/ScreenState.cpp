@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -28,6 +29,25 @@ namespace quorvane {
 void afterFirstFrame(QWidget* owner, std::function<void()> work)
 {
     QTimer::singleShot(0, owner, std::move(work)); // dropped when the owner is gone
+}
+
+void runOnceNextTurn(QObject* owner, bool& pending, std::function<void()> work)
+{
+    if (pending)
+        return;
+    pending = true;
+    // The flag is the owner's: the call is dropped with the owner, so it never outlives it.
+    bool* flag = &pending;
+    QTimer::singleShot(0, owner, [flag, work = std::move(work)] {
+        *flag = false;
+        work();
+    });
+}
+
+void rebuildOnLookChange(QObject* owner, QEvent* event, bool& pending, std::function<void()> rebuild)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        runOnceNextTurn(owner, pending, std::move(rebuild));
 }
 
 ScrollIntoView::ScrollIntoView(QWidget* child, const QString& key, QWidget* parent) : QWidget(parent), m_key(key)

@@ -33,6 +33,14 @@ namespace quorvane {
 // still exists.
 void afterFirstFrame(QWidget* owner, std::function<void()> work);
 
+// Runs `work` on the next turn of the event loop, once however often it is asked before then
+// (`pending`, the owner's member, marks the request), and never after `owner` is gone.
+void runOnceNextTurn(QObject* owner, bool& pending, std::function<void()> work);
+
+// For changeEvent: what a view reads when it is built (texts, colours) follows a change of
+// language or theme by `rebuild` running once on the next turn, however many such events come.
+void rebuildOnLookChange(QObject* owner, QEvent* event, bool& pending, std::function<void()> rebuild);
+
 // Wraps one row that a screen wants shown: after the frame in which it was created or given a new
 // key, the nearest scroll area scrolls so that the row stands 5 % from the top. A callback of an
 // older key does nothing.

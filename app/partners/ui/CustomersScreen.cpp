@@ -36,7 +36,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -371,18 +370,14 @@ void CompactCustomersScreen::changeEvent(QEvent* event)
 {
     // The cards read their colours and texts when they are built: a new theme or language builds
     // them again, once for a burst of such events.
-    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_restylePending) {
-        m_restylePending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_restylePending = false;
-            const AppStrings& strings = AppStrings::of(this);
-            m_scaffold->setTitle(strings(texts::title));
-            m_search->setPlaceholderText(strings(texts::search));
-            m_fab->setToolTip(strings(texts::addCustomer));
-            m_fab->setIcon(materialIconOf(personAddIcon, themeOf(this).scheme.onPrimary, 24));
-            rebuild();
-        });
-    }
+    rebuildOnLookChange(this, event, m_restylePending, [this] {
+        const AppStrings& strings = AppStrings::of(this);
+        m_scaffold->setTitle(strings(texts::title));
+        m_search->setPlaceholderText(strings(texts::search));
+        m_fab->setToolTip(strings(texts::addCustomer));
+        m_fab->setIcon(materialIconOf(personAddIcon, themeOf(this).scheme.onPrimary, 24));
+        rebuild();
+    });
     QWidget::changeEvent(event);
 }
 

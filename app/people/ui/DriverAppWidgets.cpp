@@ -5,12 +5,9 @@
 
 #include <QBoxLayout>
 #include <QDialog>
-#include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace quorvane {
@@ -99,21 +96,6 @@ void clearLayoutLater(QLayout* layout)
         }
         delete item;
     }
-}
-
-void rebuildOnLookChange(QWidget* widget, QEvent* event, bool& pending, std::function<void()> rebuild)
-{
-    if ((event->type() != QEvent::LanguageChange && event->type() != QEvent::PaletteChange) || pending)
-        return;
-    pending = true;
-    QPointer<QWidget> guard(widget);
-    bool* flag = &pending;
-    QTimer::singleShot(0, widget, [guard, flag, rebuild = std::move(rebuild)] {
-        if (!guard)
-            return;
-        *flag = false;
-        rebuild();
-    });
 }
 
 } // namespace quorvane

@@ -1,8 +1,9 @@
 #pragma once
 
 // Small pieces the driver-app tools share: a frame that reacts to a tap, plain wrapped labels,
-// the bordered cards of their lists, text buttons with an icon, the title row of their dialogs, emptying a layout that is rebuilt,
-// and rebuilding once after a change of language or theme.
+// the bordered cards of their lists, text buttons with an icon, the title row of their dialogs
+// and emptying a layout that is rebuilt. Rebuilding after a change of language or theme is
+// rebuildOnLookChange (core/ui/ScreenState.h).
 
 #include "core/shell/AppTheme.h"
 
@@ -50,8 +51,5 @@ void addDialogTitleRow(QDialog* dialog, QBoxLayout* layout, const QString& prefi
 
 // Hides and deletes (later) every widget of `layout` and empties it.
 void clearLayoutLater(QLayout* layout);
-
-// For changeEvent: on a change of language or theme, `rebuild` runs once on the next turn.
-void rebuildOnLookChange(QWidget* widget, QEvent* event, bool& pending, std::function<void()> rebuild);
 
 } // namespace quorvane

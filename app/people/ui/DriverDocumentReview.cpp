@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/CompanyDocumentStorage.h"
 #include "documents/DocumentLocation.h"

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
 #include "people/DriverAppProviders.h"

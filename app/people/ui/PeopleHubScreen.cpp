@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/PeopleProviders.h"
 #include "people/ui/PeopleIcons.h"
@@ -18,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -147,13 +147,7 @@ void PeopleHubScreen::resizeEvent(QResizeEvent* event)
 void PeopleHubScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_buildPending) {
-        m_buildPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_buildPending = false;
-            build();
-        });
-    }
+    rebuildOnLookChange(this, event, m_buildPending, [this] { build(); });
 }
 
 QWidget* PeopleHubScreen::statisticsBlock(bool customers, bool compact, QWidget* parent)

@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/DriverAppProviders.h"
 #include "people/ui/DriverAppWidgets.h"

@@ -9,6 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/PeopleProviders.h"
 #include "people/logic/WorkerSearch.h"
@@ -147,13 +148,7 @@ void WorkersScreen::changeEvent(QEvent* event)
 
 void WorkersScreen::scheduleBuild()
 {
-    if (m_buildPending)
-        return;
-    m_buildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_buildPending = false;
-        build();
-    });
+    runOnceNextTurn(this, m_buildPending, [this] { build(); });
 }
 
 void WorkersScreen::build()

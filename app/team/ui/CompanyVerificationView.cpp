@@ -8,6 +8,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "team/data/TeamProviders.h"
 #include "team/logic/TeamFormat.h"
@@ -24,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -150,15 +150,7 @@ CompanyVerificationView::CompanyVerificationView(ProviderContainer& account, Pro
     scroll->setWidget(page);
     layout->addWidget(scroll, 1);
 
-    const auto queue = [this] {
-        if (m_rebuildQueued)
-            return;
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    };
+    const auto queue = [this] { runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); }); };
     m_subscriptions.push_back(m_account.listen(isPlatformAdminProvider, queue));
     m_subscriptions.push_back(m_account.listen(pendingCompanyClaimsProvider, queue));
     rebuild();

@@ -9,6 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "team/data/TeamProviders.h"
 #include "team/logic/TeamFormat.h"
@@ -23,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -243,15 +243,7 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts promp
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scroll);
 
-    const auto queue = [this] {
-        if (m_rebuildQueued)
-            return;
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    };
+    const auto queue = [this] { runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); }); };
     m_subscriptions.push_back(m_account.listen(teamMembersProvider, queue));
     m_subscriptions.push_back(m_account.listen(pendingInvitationsProvider, queue));
     m_subscriptions.push_back(m_account.listen(currentCompanyMemberProvider, queue));
