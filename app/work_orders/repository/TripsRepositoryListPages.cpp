@@ -286,25 +286,56 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQue
 QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsInParallel(WorkOrderListQuery query,
     QString procedure)
 {
-    // The count first, then the chunks at their offsets, a few at a time: the backend reads them
-    // side by side while the answers become rows here in order. Each chunk asks for one row more
-    // than it keeps, which must be the next chunk's first: a row saved or deleted between two
-    // reads moves the rows after it, and that shows there (the caller then reads after a cursor).
+    // First where the chunks end (the count beside them), then the chunks, a few at a time, each
+    // after the row that ends the one before it: an index range however deep it lies, read side by
+    // side by the backend while the answers become rows here in order. Each chunk asks for one row
+    // more than it keeps, which must be the next chunk's first: a row saved or deleted between two
+    // reads moves the rows after it, and that shows there (the caller then reads after a cursor,
+    // one chunk at a time, as it does on a backend that cannot tell where the chunks end).
     const QString companyId = co_await currentCompanyId();
-    WorkOrderListQuery counting = query;
-    counting.pagination = ListPagination{0, 1};
-    QByteArray countBody = co_await sendListRpc(procedure, listRpcArguments(companyId, counting, procedure));
-    const Json counted = parseJson(countBody);
-    if (!counted.is_array())
+    Json boundsArguments = listRpcArguments(companyId, query, procedure);
+    boundsArguments["p_chunk_size"] = kKeysetChunk;
+    QByteArray boundsBody;
+    std::exception_ptr failure;
+    try {
+        boundsBody = co_await sendListRpc(procedure, std::move(boundsArguments));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const auto error = asBackendError(failure);
+        if (error && isMissingProcedureError(*error, procedure))
+            co_return std::nullopt;
+        std::rethrow_exception(failure);
+    }
+    const Json bounds = parseJson(boundsBody);
+    if (!bounds.is_array())
         co_return std::nullopt;
-    const qint64 total = counted.empty() || !counted[0].is_object() ? 0 : parseLooseInt(counted[0].value("total_count", Json()));
+    const qint64 total = bounds.empty() || !bounds[0].is_object() ? 0 : parseLooseInt(bounds[0].value("total_count", Json()));
     const qint64 chunks = (total + kKeysetChunk - 1) / kKeysetChunk;
+    // Where chunk k ends: text of the row's column, empty when the answer does not say.
+    const auto boundOf = [&](qint64 k, const char* column) {
+        if (k >= qint64(bounds.size()) || !bounds[size_t(k)].is_object())
+            return QString();
+        const Json value = bounds[size_t(k)].value(column, Json());
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+    };
+    for (qint64 k = 0; k + 1 < chunks; ++k) {
+        if (boundOf(k, "id").isEmpty() || boundOf(k, "sort_key").isEmpty())
+            co_return std::nullopt;
+    }
     std::deque<QCoro::Task<QByteArray>> inFlight;
     qint64 sent = 0;
     const auto sendNext = [&] {
         WorkOrderListQuery chunk = query;
-        chunk.pagination = ListPagination{int(sent * kKeysetChunk), kKeysetChunk + 1};
-        Json arguments = listRpcArguments(companyId, chunk, procedure, {}, {}, true);
+        chunk.pagination = ListPagination{0, kKeysetChunk + 1};
+        QString afterKey;
+        QString afterId;
+        if (sent > 0) {
+            afterKey = boundOf(sent - 1, "sort_key");
+            afterId = boundOf(sent - 1, "id");
+        }
+        Json arguments = listRpcArguments(companyId, chunk, procedure, afterKey, afterId, true);
         inFlight.push_back(sendListRpc(procedure, std::move(arguments)));
         ++sent;
     };

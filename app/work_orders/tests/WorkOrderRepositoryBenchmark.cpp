@@ -214,6 +214,13 @@ int main(int argc, char** argv)
         }));
     }
     Bare bare(*backend, a.userId);
+    // QUORVANE_BENCH_HOLD=1 keeps the seeded cluster up for a look at the plans by hand, until a
+    // line is read from the standard input.
+    if (qEnvironmentVariableIsSet("QUORVANE_BENCH_HOLD")) {
+        std::printf("holding: %s\n  user %s, company %s; press Enter to go on\n", backend->superuserConnInfo().constData(),
+            qPrintable(a.userId), qPrintable(a.companyId));
+        std::getchar();
+    }
     const QByteArray company = "'" + a.companyId.toLatin1() + "'";
     const int rounds = 5;
     QStringList only;
@@ -429,6 +436,18 @@ int main(int argc, char** argv)
                              ", p_sort_column := 'created_at', p_offset := 50000, p_limit := 2000, p_with_total := false,"
                              " p_with_stops := false)";
     timedBare("list procedure, chunk of 2,000 at 50,000, no stops, no count", chunk);
+    const QByteArray bounds = "SELECT * FROM public.get_work_order_list_page_v3(p_company_id := " + company +
+                              ", p_sort_column := 'created_at', p_chunk_size := 2000, p_with_stops := false)";
+    timedBare("list procedure, where the chunks of 2,000 end (with the count)", bounds);
+    if (wanted("list procedure")) {
+        const auto ends = bare.db.exec("SELECT id::text, sort_key FROM public.get_work_order_list_page_v3(p_company_id := " + company +
+                                       ", p_sort_column := 'created_at', p_chunk_size := 2000, p_with_stops := false) OFFSET 24 LIMIT 1");
+        const QByteArray afterChunk = "SELECT * FROM public.get_work_order_list_page_v3(p_company_id := " + company +
+                                      ", p_sort_column := 'created_at', p_after_sort_key := '" + ends.text(0, 1).toLatin1() +
+                                      "', p_after_id := '" + ends.text(0, 0).toLatin1() +
+                                      "', p_limit := 2001, p_with_total := false, p_with_stops := false)";
+        timedBare("list procedure, chunk of 2,000 after the row at 50,000", afterChunk);
+    }
     const QByteArray loadingFrom = "to_char(now() - interval '90 days', 'YYYY-MM-DD')";
     const QByteArray loadingCount = "SELECT count(*) FROM public.trips t WHERE t.company_id = " + company +
                                     " AND app.trip_stop_at(t.activities, 'loading', false) COLLATE \"C\" <> ''"
