@@ -147,11 +147,58 @@ RestQuery TripsRepository::buildWorkOrderWindowQuery(const QString& companyId, c
 
 QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
 {
+    // The ids are cut into ranges by their first hex digit, read side by side: the backend reads
+    // and sends the next pages of some while the ones that arrived are decoded here. Any ids will
+    // do (each range is read to its end, however many it holds); random ones spread evenly.
+    std::deque<QCoro::Task<QList<Trip>>> inFlight;
+    int started = 0;
+    const auto startNext = [&] {
+        const std::optional<QString> from = started == 0 ? std::nullopt : std::optional(idRangeBound(started));
+        const std::optional<QString> to = started + 1 == kIdRanges ? std::nullopt : std::optional(idRangeBound(started + 1));
+        inFlight.push_back(readIdRange(companyId, columns, window, from, to));
+        ++started;
+    };
+    QList<Trip> all;
+    std::exception_ptr failure;
+    while (started < kIdRanges || !inFlight.empty()) {
+        while (started < kIdRanges && int(inFlight.size()) < kIdRangesInFlight && !failure)
+            startNext();
+        if (inFlight.empty())
+            break;
+        QCoro::Task<QList<Trip>> arriving = std::move(inFlight.front());
+        inFlight.pop_front();
+        try {
+            QList<Trip> range = co_await std::move(arriving);
+            if (!failure)
+                all.append(std::move(range));
+        } catch (...) {
+            // The ranges still being read end first: they belong to this repository.
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return all;
+}
+
+QString TripsRepository::idRangeBound(int range)
+{
+    return QString::number(range * 16 / kIdRanges, 16) + u"0000000-0000-0000-0000-000000000000"_qs;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::readIdRange(QString companyId, QString columns, DateWindow window,
+    std::optional<QString> from, std::optional<QString> to)
+{
     const int pageSize = m_dashboardRelation == u"trips_dashboard"_qs ? 250 : 25;
     const auto pageAfter = [&](const std::optional<QString>& after) {
         RestQuery query = buildWorkOrderWindowQuery(companyId, columns, window);
         if (after)
             query.gt(u"id"_qs, *after);
+        else if (from)
+            query.gte(u"id"_qs, *from);
+        if (to)
+            query.lt(u"id"_qs, *to);
         return query.order(u"id"_qs).limit(pageSize).execute();
     };
     QList<Trip> all;

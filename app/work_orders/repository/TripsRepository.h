@@ -221,6 +221,13 @@ private:
     // created, changed or due to complete from its lower bound on).
     RestQuery buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const;
     QCoro::Task<QList<Trip>> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
+    // The window's rows with ids from `from` (inclusive) below `to`, page by page in id order.
+    QCoro::Task<QList<Trip>> readIdRange(QString companyId, QString columns, DateWindow window, std::optional<QString> from,
+        std::optional<QString> to);
+    // The lowest id of range `range` of kIdRanges.
+    static QString idRangeBound(int range);
+    static constexpr int kIdRanges = 16;
+    static constexpr int kIdRangesInFlight = 4;
     QCoro::Task<Json> insertRowOnce(Json row);
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
     QCoro::Task<Json> encryptRow(Json row);

@@ -119,6 +119,10 @@ void removeDeletedWorkOrder(ProviderContainer& container, const QString& id)
     }
     if (container.exists(tripsNotifierProvider))
         container.read(tripsNotifierProvider).removeTrip(id);
+    if (container.exists(tripTableStateProvider))
+        container.read(tripTableStateProvider).removeTripIds({id});
+    if (container.exists(tripListSelectionProvider))
+        container.read(tripListSelectionProvider).clear();
     invalidateWorkOrderListPages(container);
     container.invalidate(workOrderByIdProvider(id));
     container.invalidate(dashboardTripSnapshotProvider);
@@ -191,6 +195,12 @@ const FutureProvider<bool> workOrderListRestoreProvider{"workOrderListRestore", 
         co_await query.ensureRestored();
         co_return true;
     }};
+
+const Provider<TripTableStateController> tripTableStateProvider{"tripTableState", ProviderScope::account,
+    [](Ref&) { return std::make_unique<TripTableStateController>(); }};
+
+const Provider<TripListSelectionController> tripListSelectionProvider{"tripListSelection", ProviderScope::account,
+    [](Ref&) { return std::make_unique<TripListSelectionController>(); }};
 
 const Provider<TripController> tripControllerProvider{"tripController", ProviderScope::account, makeTripController};
 

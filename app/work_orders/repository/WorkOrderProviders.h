@@ -10,6 +10,7 @@
 #include "work_orders/editor/ForwarderDefault.h"
 #include "work_orders/lists/InvoiceLinePreferences.h"
 #include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
@@ -91,10 +92,15 @@ extern const Provider<InvoiceLinePreference> includeLoadCommentPreferenceProvide
 extern const Provider<InvoiceLinePreference> showWorkOrderNumberPreferenceProvider;
 
 // What the account's work-order controller does after a deletion (the work order leaves the
-// table's page, the company's list and every page, by-id and snapshot provider that may still show
-// it; the counters move) and after a stop completion (the lists take the changed copy).
+// table's page, the company's list, the table's selection, expanded rows and detail, and every page,
+// by-id and snapshot provider that may still show it; the bulk selection is cleared; the counters
+// move) and after a stop completion (the lists take the changed copy).
 void removeDeletedWorkOrder(ProviderContainer& container, const QString& id);
 void replaceChangedWorkOrder(ProviderContainer& container, const Trip& trip);
+
+// The work-order table's selected rows, detail and panels; the selection bulk actions act on.
+extern const Provider<TripTableStateController> tripTableStateProvider;
+extern const Provider<TripListSelectionController> tripListSelectionProvider;
 
 // Drops the three providers of the table's pages (all queries).
 void invalidateWorkOrderListPages(ProviderContainer& container);

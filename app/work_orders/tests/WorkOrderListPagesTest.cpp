@@ -9,6 +9,8 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "db/PgConnection.h"
+#include "db/PgParams.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "work_orders/tests/DispatcherSignIn.h"
 #include "core/util/PreferenceKeys.h"
@@ -19,6 +21,7 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
+#include "work_orders/lists/WorkOrderDeletion.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/TripsRepository.h"
 #include "work_orders/repository/WorkOrderProviders.h"
@@ -329,6 +332,60 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     EXPECT_EQ(runTask(otherClient->rpc(u"get_work_order_list_page_v3"_qs, args).execute()), Json::array());
 }
 
+// What a work order's stops come to is kept beside it as it is written (inserted, its stops
+// changed, deleted), and a row without it still shows its stops.
+TEST_F(WorkOrderListPagesTest, TheListReadsWhatTheStopsComeToAsWritten)
+{
+    const Json company = nlohmann::json::array({companyId.toStdString()});
+    const QString id = *seed.value(u"insert into public.trips (company_id, trip_number, status, activities) values ($1, 'S-1', 'active', "
+                                   "'[{\"type\":\"loading\",\"dateTime\":\"2026-12-21T08:00:00\",\"address\":\"Ruse\",\"isCompleted\":true},"
+                                   "{\"type\":\"midpoint\",\"address\":\"Shumen\",\"company_name\":\"Depot\"},"
+                                   "{\"type\":\"unloading\",\"dateTime\":\"2026-12-22T17:30:00\",\"address\":\"Burgas\"}]') "
+                                   "returning id::text"_qs,
+        company);
+    const auto row = [&] {
+        Json args = {{"p_company_id", companyId.toStdString()}, {"p_sort_column", "trip_number"}, {"p_limit", 50}};
+        for (const Json& r : runTask(client->rpc(u"get_work_order_list_page_v3"_qs, args).execute()))
+            if (r.value("id", std::string()) == id.toStdString())
+                return r;
+        return Json();
+    };
+    const auto shown = [](const Json& r) {
+        QStringList out;
+        for (const char* column : {"activity_count", "completed_activity_count", "first_loading_at", "last_unloading_at",
+                 "route_label", "activity_search_text"}) {
+            const Json v = r.is_object() ? r.value(column, Json()) : Json();
+            out.append(v.is_null() ? u"-"_qs : v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump()));
+        }
+        return out;
+    };
+    const QStringList inserted{u"3"_qs, u"1"_qs, u"2026-12-21T08:00:00"_qs, u"2026-12-22T17:30:00"_qs, u"Ruse → Burgas"_qs,
+        u"Ruse loading Shumen midpoint Depot Burgas unloading"_qs};
+    EXPECT_EQ(shown(row()), inserted);
+
+    const Json trip = nlohmann::json::array({id.toStdString()});
+    seed.exec(u"update public.trips set activities = activities - 2 where id = $1::uuid"_qs, trip);
+    EXPECT_EQ(shown(row()), (QStringList{u"2"_qs, u"1"_qs, u"2026-12-21T08:00:00"_qs, u"-"_qs, u"Ruse → Shumen"_qs,
+                                u"Ruse loading Shumen midpoint Depot"_qs}));
+    seed.exec(u"update public.trips set status = 'completed' where id = $1::uuid"_qs, trip);
+    EXPECT_EQ(shown(row()).first(), u"2"_qs);
+
+    // Kept apart from the work order (none should be): worked out of its stops when read.
+    {
+        // Only the database's owner may: nobody else writes there.
+        auto owner = testing::accountBackend().superuser();
+        backend::PgParams p;
+        owner->exec("delete from app.trip_list_stops where trip_id = " + p.add(id) + "::uuid", p);
+    }
+    EXPECT_EQ(shown(row()).mid(0, 2), (QStringList{u"2"_qs, u"1"_qs}));
+    seed.exec(u"update public.trips set activities = activities || '[{\"type\":\"unloading\",\"address\":\"Varna\"}]' where id = $1::uuid"_qs, trip);
+    EXPECT_EQ(*seed.value(u"select stop_count::text from app.trip_list_stops where trip_id = $1::uuid"_qs, trip), u"3"_qs);
+    EXPECT_EQ(shown(row()).at(4), u"Ruse → Varna"_qs);
+
+    seed.exec(u"delete from public.trips where id = $1::uuid"_qs, trip);
+    EXPECT_EQ(*seed.value(u"select count(*)::text from app.trip_list_stops where trip_id = $1::uuid"_qs, trip), u"0"_qs);
+}
+
 // Every row of a long list comes in chunks, each after the last row read: in order, none twice,
 // none left out, also with rows sharing a sort value.
 TEST_F(WorkOrderListPagesTest, EveryRowThroughTheListProcedureInChunks)
@@ -458,6 +515,54 @@ TEST_F(WorkOrderListPagesTest, TheControllerDeletesFromEveryList)
     for (const Trip& trip : notifier.trips())
         EXPECT_NE(trip.id, gone);
     EXPECT_EQ(runTask(readFuture(account, workOrderListPageProvider(query(TripSortOption::newestFirst)))).totalCount, 3);
+}
+
+// The Delete button of the confirmation closes it and the table's detail before the backend is
+// asked, also when the deletion is then refused; a deletion that goes through takes the work order
+// out of the table's selection and expanded rows and clears the bulk selection.
+TEST_F(WorkOrderListPagesTest, DeleteFromTheConfirmationClosesTheDetailFirstAndForgetsTheWorkOrder)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    TripsNotifier& notifier = account.read(tripsNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing(); }));
+    const QString kept = notifier.trips().first().id;
+    const QString gone = notifier.trips().last().id;
+    TripTableStateController& table = account.read(tripTableStateProvider);
+    TripListSelectionController& selection = account.read(tripListSelectionProvider);
+    TripController& controller = account.read(tripControllerProvider);
+    table.setSelectedTripIds({kept, gone});
+    table.setExpanded(kept, true);
+    table.setExpanded(gone, true);
+    table.openDetail(gone);
+    selection.selectIds({kept, gone});
+
+    QStringList steps;
+    QObject::connect(&table, &TripTableStateController::stateChanged, [&] { steps.append(u"table"_qs); });
+    QObject::connect(&controller, &TripController::stateChanged, [&] {
+        steps.append(std::holds_alternative<TripStateLoading>(controller.state()) ? u"loading"_qs : u"done"_qs);
+    });
+    seed.fault({{"kind", "error"}, {"method", "DELETE"}, {"path", "/rest/v1/trips"}, {"status", 403}, {"code", "42501"},
+        {"message", "permission denied for table trips"}});
+    runTask(deleteWorkOrderConfirmed([&] { steps.append(u"closed"_qs); }, account, gone));
+    EXPECT_EQ(steps, (QStringList{u"closed"_qs, u"table"_qs, u"loading"_qs, u"done"_qs}));
+    ASSERT_TRUE(std::holds_alternative<TripStateError>(controller.state()));
+    EXPECT_FALSE(table.state().isDetailPanelOpen);
+    EXPECT_FALSE(table.state().selectedTripIdForDetail);
+    EXPECT_EQ(table.state().selectedTripIds, (QSet<QString>{kept, gone}));
+    EXPECT_EQ(selection.state().ids.size(), 2);
+    EXPECT_EQ(notifier.trips().size(), 4);
+
+    seed.clearFaults();
+    table.openDetail(gone);
+    runTask(deleteWorkOrderConfirmed({}, account, gone));
+    ASSERT_TRUE(std::holds_alternative<TripStateDeleted>(controller.state()));
+    EXPECT_EQ(table.state().selectedTripIds, QSet<QString>{kept});
+    EXPECT_EQ(table.state().expandedRows.keys(), QList<QString>{kept});
+    EXPECT_FALSE(table.state().isDetailPanelOpen);
+    EXPECT_EQ(selection.state().mode, TripListSelectionMode::explicitIds);
+    EXPECT_TRUE(selection.state().ids.isEmpty());
+    EXPECT_EQ(notifier.trips().size(), 3);
 }
 
 // The table opens with its stored filters, and another client's change reaches the loaded lists

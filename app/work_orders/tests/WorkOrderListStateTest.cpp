@@ -1,10 +1,11 @@
-// The paged list's state copies, the status after a change of stop completion, and the linked
-// work orders of an invoice, resolved completely or not at all.
+// The paged list's state copies, the status after a change of stop completion, the table's state
+// and selection, and the linked work orders of an invoice, resolved completely or not at all.
 
 #include "testing/RunTask.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/lists/LinkedWorkOrders.h"
 #include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/repository/TripsRepository.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,63 @@ TEST(LinkedWorkOrdersTest, ResolvedCompletelyInTheirOrderOrNotAtAll)
     const LinkedWorkOrderLookup other = runTask(lookupLinkedWorkOrder(u"x"_qs, lookup));
     EXPECT_TRUE(other.error);
     EXPECT_FALSE(other.trip);
+}
+
+// What each change of the table's state keeps: reset closes the detail but keeps the selection,
+// clearing the selection keeps the detail, forgetting ids takes them out of everything, and any
+// change but an empty one closes the filter panel and focuses the first row.
+TEST(TripTableStateTest, EachChangeKeepsWhatItShould)
+{
+    const auto opened = [](TripTableStateController& c) {
+        c.setSelectedTripIds({u"a"_qs, u"b"_qs, u"c"_qs});
+        c.setExpanded(u"a"_qs, true);
+        c.setExpanded(u"b"_qs, true);
+        c.openDetail(u"b"_qs);
+        c.setFilterPanelOpen(true);
+    };
+    TripTableStateController reset;
+    opened(reset);
+    reset.reset();
+    EXPECT_EQ(reset.state().selectedTripIds, (QSet<QString>{u"a"_qs, u"b"_qs, u"c"_qs}));
+    EXPECT_FALSE(reset.state().selectedTripIdForDetail);
+    EXPECT_FALSE(reset.state().isDetailPanelOpen);
+    EXPECT_FALSE(reset.state().isFilterPanelOpen);
+    EXPECT_EQ(reset.state().expandedRows.size(), 2);
+
+    TripTableStateController cleared;
+    opened(cleared);
+    cleared.clearSelection();
+    EXPECT_TRUE(cleared.state().selectedTripIds.isEmpty());
+    EXPECT_EQ(cleared.state().selectedTripIdForDetail, u"b"_qs);
+    EXPECT_TRUE(cleared.state().isDetailPanelOpen);
+    EXPECT_FALSE(cleared.state().isFilterPanelOpen);
+
+    TripTableStateController removed;
+    opened(removed);
+    int changes = 0;
+    QObject::connect(&removed, &TripTableStateController::stateChanged, [&] { ++changes; });
+    removed.removeTripIds({});
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(removed.state().isFilterPanelOpen);
+    removed.removeTripIds({u"unrelated"_qs});
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(removed.state().isFilterPanelOpen);
+    EXPECT_EQ(removed.state().focusedRowIndex, 0);
+    EXPECT_TRUE(removed.state().isDetailPanelOpen);
+    removed.removeTripIds({u"b"_qs});
+    EXPECT_EQ(removed.state().selectedTripIds, (QSet<QString>{u"a"_qs, u"c"_qs}));
+    EXPECT_EQ(removed.state().expandedRows.keys(), QList<QString>{u"a"_qs});
+    EXPECT_FALSE(removed.state().selectedTripIdForDetail);
+    EXPECT_FALSE(removed.state().isDetailPanelOpen);
+
+    TripListSelectionController selection;
+    selection.selectAllMatching(WorkOrderListQuery{}, 12, {u"a"_qs});
+    EXPECT_EQ(selection.state().mode, TripListSelectionMode::matchingQuery);
+    selection.clear();
+    EXPECT_EQ(selection.state().mode, TripListSelectionMode::explicitIds);
+    EXPECT_TRUE(selection.state().ids.isEmpty());
+    EXPECT_FALSE(selection.state().query);
+    EXPECT_EQ(selection.state().matchingCount, 0);
 }
 
 } // namespace
