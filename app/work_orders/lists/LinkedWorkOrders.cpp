@@ -1,6 +1,7 @@
 #include "work_orders/lists/LinkedWorkOrders.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/TextPair.h"
 
 #include <QHash>
 
@@ -54,6 +55,63 @@ QCoro::Task<QList<Trip>> fetchLinkedWorkOrders(QList<QString> ids, WorkOrderLook
         out.append(*it);
     }
     co_return out;
+}
+
+QList<QString> invoiceLinkedTripIds(const Invoice& invoice)
+{
+    QList<QString> ids;
+    const auto add = [&](const QString& id) {
+        if (!id.trimmed().isEmpty() && !ids.contains(id))
+            ids.append(id);
+    };
+    for (const QString& id : invoice.tripIds)
+        add(id);
+    for (const InvoiceLineItem& line : invoice.items)
+        add(line.tripId.value_or(QString()));
+    return ids;
+}
+
+QCoro::Task<void> loadInvoiceLinkedWorkOrders(InvoiceLinkedWorkOrdersEditor editor, WorkOrderLookup lookup)
+{
+    if (!editor.invoice)
+        co_return;
+    const QList<QString> ids = invoiceLinkedTripIds(*editor.invoice);
+    if (ids.isEmpty())
+        co_return;
+    const bool invoiceIsNew = !editor.invoice->id || editor.invoice->id->isEmpty();
+    if (editor.editor && editor.setLoadingLinkedWorkOrders)
+        editor.setLoadingLinkedWorkOrders(true);
+    std::exception_ptr failure;
+    try {
+        auto fetching = fetchLinkedWorkOrders(ids, lookup, editor.knownWorkOrders);
+        const QList<Trip> workOrders = co_await std::move(fetching);
+        if (editor.editor && editor.addLinesFromWorkOrders)
+            editor.addLinesFromWorkOrders(workOrders, invoiceIsNew);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (editor.editor && editor.setLoadingLinkedWorkOrders)
+        editor.setLoadingLinkedWorkOrders(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QString describeLinkedWorkOrdersError(std::exception_ptr failure, Language language)
+{
+    static constexpr TextPair kUnavailable{"Unable to load all linked work orders. The original links are preserved. Retry before "
+                                           "editing or saving.",
+        "Не всички свързани заявки могат да бъдат заредени. Оригиналните връзки са запазени. Опитайте отново преди редактиране "
+        "или запазване."};
+    static constexpr TextPair kUnprepared{"Unable to prepare this invoice. The original data is preserved. Retry before editing or "
+                                          "saving.",
+        "Фактурата не може да бъде подготвена. Оригиналните данни са запазени. Опитайте отново преди редактиране или запазване."};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LinkedWorkOrdersUnavailable&) {
+        return kUnavailable.pick(language);
+    } catch (...) {
+    }
+    return kUnprepared.pick(language);
 }
 
 } // namespace quorvane

@@ -3,9 +3,13 @@
 // The work orders an invoice links, loaded completely or not at all: an invoice whose links are
 // only partly resolved must not be edited and saved, or links would be lost.
 
+#include "core/models/catalogue/FinanceRecords.h"
 #include "core/models/catalogue/WorkOrderRecords.h"
+#include "core/runtime/TextPair.h"
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -37,5 +41,29 @@ QCoro::Task<LinkedWorkOrderLookup> lookupLinkedWorkOrder(QString id, WorkOrderLo
 // The work orders of `ids` in their order; the known ones are not read again, the others are read
 // at the same time. LinkedWorkOrdersUnavailable when any is missing or failed.
 QCoro::Task<QList<Trip>> fetchLinkedWorkOrders(QList<QString> ids, WorkOrderLookup lookup, QList<Trip> known);
+
+// The work orders an invoice links: its own list of ids, then the ids its lines name (blank ones
+// left out), each once.
+QList<QString> invoiceLinkedTripIds(const Invoice& invoice);
+
+// What loading an invoice's linked work orders needs of the invoice editor. `editor` is the screen:
+// once it is gone nothing more is marked or added.
+struct InvoiceLinkedWorkOrdersEditor {
+    std::optional<Invoice> invoice;
+    // The work orders handed to the editor when it was opened: not read again.
+    QList<Trip> knownWorkOrders;
+    QPointer<QObject> editor;
+    std::function<void(bool loading)> setLoadingLinkedWorkOrders;
+    // Adds the lines of the work orders and links them; `invoiceIsNew` when it has no id yet.
+    std::function<void(const QList<Trip>& workOrders, bool invoiceIsNew)> addLinesFromWorkOrders;
+};
+
+// Resolves every linked work order (through `lookup`, the repository's read by id) and adds their
+// lines, or adds none: LinkedWorkOrdersUnavailable when one is missing or its read fails, any other
+// failure as it came. The loading mark is cleared in every case while the editor is shown.
+QCoro::Task<void> loadInvoiceLinkedWorkOrders(InvoiceLinkedWorkOrdersEditor editor, WorkOrderLookup lookup);
+
+// The editor's text for a failed load: LinkedWorkOrdersUnavailable, or anything else.
+QString describeLinkedWorkOrdersError(std::exception_ptr failure, Language language);
 
 } // namespace quorvane

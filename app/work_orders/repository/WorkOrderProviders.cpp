@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "partners/addresses/AddressProviders.h"
 #include "work_orders/repository/TripController.h"
+#include "work_orders/repository/TripGpsActualsCache.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
 namespace quorvane {
@@ -36,6 +37,7 @@ std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref)
 void invalidateAllTrips(ProviderContainer& container)
 {
     container.read(tripsRepositoryProvider);
+    clearTripGpsActualsCache(container);
     refreshWorkOrderViews(container);
     bumpRefreshCounter(container);
 }

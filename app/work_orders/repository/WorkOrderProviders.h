@@ -32,8 +32,9 @@ extern const Provider<WorkOrderListInvalidation> workOrderListInvalidationProvid
 // Raised by TripsRefresh::invalidateAll; the lists reload when it moves.
 extern const Provider<qint64> tripsRefreshProvider;
 
-// Empties every cache of the work orders, then tells the lists (the refresh counter) and the
-// screens that follow saved changes (the revision counter).
+// Empties every cache of the work orders (the application's GPS actuals of work orders too), then
+// tells the lists (the refresh counter) and the screens that follow saved changes (the revision
+// counter).
 void invalidateAllTrips(ProviderContainer& container);
 // The same, short of the change counter that the providers of active work orders follow (a save
 // moves that one once, itself). Nothing is made for it: without a repository there is no cache

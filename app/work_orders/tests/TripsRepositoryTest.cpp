@@ -23,7 +23,10 @@
 #include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
+#include "work_orders/lists/LinkedWorkOrders.h"
 #include "work_orders/lists/TripListController.h"
+#include "work_orders/repository/ActiveCustomers.h"
+#include "core/data/CustomersRepository.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/TripsRepository.h"
@@ -353,6 +356,105 @@ TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheContr
     EXPECT_EQ(removed, QStringList{saved.id});
     EXPECT_EQ(released, (QStringList{u"keep"_qs, saved.id}));
     EXPECT_FALSE(runTask(repository->fetchTrip(saved.id, true)));
+}
+
+// An invoice's linked work orders come in the order it links them, read by id unless the editor
+// was handed them; one that is gone fails the whole load, adds no lines and says so; an editor
+// closed meanwhile is left alone.
+TEST_F(TripsRepositoryTest, AnInvoicesLinkedWorkOrdersLoadCompletelyOrNotAtAll)
+{
+    const Trip a = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    const Trip b = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    Invoice invoice;
+    invoice.id = u"inv-1"_qs;
+    invoice.tripIds = {b.id};
+    InvoiceLineItem line;
+    line.tripId = a.id;
+    InvoiceLineItem blank;
+    blank.tripId = u" "_qs;
+    invoice.items = {line, blank, line};
+    EXPECT_EQ(invoiceLinkedTripIds(invoice), (QList<QString>{b.id, a.id}));
+
+    QObject screen;
+    QStringList steps;
+    QStringList reads;
+    QList<Trip> added;
+    const auto editorFor = [&](std::optional<Invoice> edited, QList<Trip> known) {
+        InvoiceLinkedWorkOrdersEditor editor;
+        editor.invoice = std::move(edited);
+        editor.knownWorkOrders = std::move(known);
+        editor.editor = &screen;
+        editor.setLoadingLinkedWorkOrders = [&](bool loading) { steps.append(loading ? u"loading"_qs : u"loaded"_qs); };
+        editor.addLinesFromWorkOrders = [&](const QList<Trip>& trips, bool isNew) {
+            steps.append(isNew ? u"lines:new"_qs : u"lines"_qs);
+            added = trips;
+        };
+        return editor;
+    };
+    const WorkOrderLookup lookup = [&](QString id) -> QCoro::Task<std::optional<Trip>> {
+        reads.append(id);
+        auto read = repository->fetchTrip(id);
+        co_return co_await std::move(read);
+    };
+    runTask(loadInvoiceLinkedWorkOrders(editorFor(invoice, {a}), lookup));
+    EXPECT_EQ(steps, (QStringList{u"loading"_qs, u"lines"_qs, u"loaded"_qs}));
+    EXPECT_EQ(reads, QStringList{b.id});
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(added[0].id, b.id);
+    EXPECT_EQ(added[1].id, a.id);
+
+    steps.clear();
+    runTask(loadInvoiceLinkedWorkOrders(editorFor(std::nullopt, {}), lookup));
+    Invoice unlinked;
+    runTask(loadInvoiceLinkedWorkOrders(editorFor(unlinked, {}), lookup));
+    EXPECT_TRUE(steps.isEmpty());
+
+    runTask(repository->deleteTrip(b.id));
+    added.clear();
+    Invoice fresh = invoice;
+    fresh.id = std::nullopt;
+    std::exception_ptr failure;
+    try {
+        runTask(loadInvoiceLinkedWorkOrders(editorFor(fresh, {}), lookup));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(steps, (QStringList{u"loading"_qs, u"loaded"_qs}));
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_EQ(describeLinkedWorkOrdersError(failure, Language::english),
+        u"Unable to load all linked work orders. The original links are preserved. Retry before editing or saving."_qs);
+    EXPECT_EQ(describeLinkedWorkOrdersError(std::make_exception_ptr(std::runtime_error("offline")), Language::bulgarian),
+        u"Фактурата не може да бъде подготвена. Оригиналните данни са запазени. Опитайте отново преди редактиране или запазване."_qs);
+
+    // The editor closes while the work orders are read: nothing is marked or added after.
+    steps.clear();
+    auto closing = std::make_unique<QObject>();
+    InvoiceLinkedWorkOrdersEditor gone = editorFor(fresh, {});
+    gone.invoice->tripIds = {a.id};
+    gone.invoice->items = {};
+    gone.editor = closing.get();
+    const WorkOrderLookup closingLookup = [&](QString id) -> QCoro::Task<std::optional<Trip>> {
+        closing.reset();
+        auto read = repository->fetchTrip(id);
+        co_return co_await std::move(read);
+    };
+    runTask(loadInvoiceLinkedWorkOrders(gone, closingLookup));
+    EXPECT_EQ(steps, QStringList{u"loading"_qs});
+    EXPECT_TRUE(added.isEmpty());
+}
+
+// Customers not marked deleted, of the signed-in user's company only.
+TEST_F(TripsRepositoryTest, ActiveCustomersAreCountedForTheCompany)
+{
+    const QString otherCompany = seed.createCompany(u"Counted Elsewhere"_qs);
+    for (const auto& [company, name, deleted] : {std::tuple{companyId, "Acme", false}, std::tuple{companyId, "Balkan", false},
+             std::tuple{companyId, "Gone Ltd", true}, std::tuple{otherCompany, "Other", false}}) {
+        seed.exec(u"insert into public.customers (company_id, name, is_deleted) values ($1, $2, $3)"_qs,
+            nlohmann::json::array({company.toStdString(), name, deleted}));
+    }
+    CustomersRepository customers(*client, encryption.fields);
+    EXPECT_EQ(runTask(countActiveCustomers(customers)), 2);
 }
 
 TEST_F(TripsRepositoryTest, TypedNumberTakenIsADuplicateAndNotReplaced)

@@ -23,6 +23,7 @@
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/lists/WorkOrderDeletion.h"
 #include "work_orders/repository/TripController.h"
+#include "work_orders/repository/TripGpsActualsCache.h"
 #include "work_orders/repository/TripsRepository.h"
 #include "work_orders/repository/WorkOrderProviders.h"
 #include "work_orders/stops/RouteDraftController.h"
@@ -429,8 +430,18 @@ TEST_F(WorkOrderListPagesTest, ListProvidersInTheAccountContainer)
     EXPECT_FALSE(notifier.isInitialLoading());
     EXPECT_FALSE(notifier.loadError());
 
+    // The GPS actuals of work orders: kept until they expire, emptied with the work orders' caches.
+    TripGpsActualsCache timed(clock);
+    timed.put(u"W-1"_qs, 812.5, std::chrono::seconds(300));
+    EXPECT_EQ(timed.get<double>(u"W-1"_qs), 812.5);
+    EXPECT_FALSE(timed.get<int>(u"W-1"_qs)) << "another type";
+    clock.advance(std::chrono::seconds(300));
+    EXPECT_FALSE(timed.get<double>(u"W-1"_qs)) << "expired";
+    TripGpsActualsCache& actuals = account.read(tripGpsActualsCacheProvider);
+    actuals.put(u"W-1"_qs, 812.5, std::chrono::seconds(300));
     insertBehindTheBack("X-1");
     invalidateAllTrips(account);
+    EXPECT_EQ(actuals.size(), 0);
     ASSERT_TRUE(waitUntil([&] { return account.read(tripsNotifierProvider).trips().size() == 5; }));
 
     const WorkOrderListQuery byNumber = query(TripSortOption::tripNumberAsc, 0, 2);
