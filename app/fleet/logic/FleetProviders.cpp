@@ -175,6 +175,9 @@ const Provider<TruckActionsController> truckActionsControllerProvider{"truckActi
 const Provider<QList<FleetVehicleRow>> fleetVehicleRowsProvider{"fleetVehicleRows", ProviderScope::account,
     [](Ref& ref) { return unlinkedFleetVehicleRows(loadedVehicles(ref)); }};
 
+const ProviderFamily<std::optional<QString>, QString> selectedTruckDocumentIdProvider{"selectedTruckDocumentId",
+    ProviderScope::account, [](Ref&, const QString&) { return std::optional<QString>(); }};
+
 const ProviderFamily<std::optional<FleetVehicleRow>, QString> fleetVehicleRowProvider{"fleetVehicleRow",
     ProviderScope::account, [](Ref& ref, const QString& truckId) -> std::optional<FleetVehicleRow> {
         for (const FleetVehicleRow& row : ref.watch(fleetVehicleRowsProvider)) {

@@ -118,4 +118,7 @@ extern const Provider<TruckDocumentStorage> truckDocumentStorageProvider;
 
 extern const Provider<TruckDocumentEditor> truckDocumentEditorProvider;
 
+// The document chosen in a truck's documents panel, by truck id; none at first.
+extern const ProviderFamily<std::optional<QString>, QString> selectedTruckDocumentIdProvider;
+
 } // namespace quorvane

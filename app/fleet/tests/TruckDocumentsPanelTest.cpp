@@ -1,6 +1,6 @@
 // The truck page's documents panel on the real backend: chips and search narrow the rows, a wide
 // panel previews the selected document beside the list, a narrow one opens the preview over the
-// window.
+// window; the chosen document is kept for the truck when its page opens again.
 
 #include "fleet/tests/FleetScreensFixture.h"
 
@@ -53,6 +53,15 @@ TEST_F(FleetScreensTest, TheDocumentsPanelFiltersSearchesAndPreviewsBesideTheLis
     ASSERT_TRUE(eventually([&] { return !panel->isWide(); }));
     panel->tapRow(vignette.id);
     EXPECT_TRUE(eventually([&] { return window->findChild<QDialog*>(u"truckDocumentPreviewDialog"_qs) != nullptr; }));
+
+    // The choice outlives the panel: the truck's page opened again selects the same document.
+    page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs), false, Language::english, QSize(1300, 900));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 3 && panelOf(page)->isWide(); }));
+    panelOf(page)->tapRow(inspection.id);
+    EXPECT_EQ(account().read(selectedTruckDocumentIdProvider(truck.id)), inspection.id);
+    page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs), false, Language::english, QSize(1300, 900));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 3 && panelOf(page)->isWide(); }));
+    EXPECT_EQ(panelOf(page)->selectedId(), inspection.id) << "not the first document with a file";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/logic/TruckDocumentsPanelView.h"
 #include "fleet/ui/TruckDocumentPreview.h"
@@ -80,9 +81,14 @@ QWidget* centredMessage(char16_t icon, const QString& text, QWidget* extra = nul
 
 } // namespace
 
-TruckDocumentsPanel::TruckDocumentsPanel(ProviderContainer* account, Actions actions, QWidget* parent)
-    : QWidget(parent), m_account(account), m_actions(std::move(actions))
+TruckDocumentsPanel::TruckDocumentsPanel(ProviderContainer* account, QString truckId, Actions actions, QWidget* parent)
+    : QWidget(parent), m_account(account), m_truckId(std::move(truckId)), m_actions(std::move(actions))
 {
+    if (m_account) {
+        // Held while the panel lives; the family keeps the choice a while after it.
+        m_selectionSubscription = m_account->listen(selectedTruckDocumentIdProvider(m_truckId));
+        m_storedSelection = m_account->read(selectedTruckDocumentIdProvider(m_truckId));
+    }
     if (!m_actions.today)
         m_actions.today = [] { return QDate::currentDate(); };
     setObjectName(QStringLiteral("truckDocumentsPanel"));
@@ -182,9 +188,13 @@ void TruckDocumentsPanel::setSearch(const QString& text)
     rebuild();
 }
 
+TruckDocumentsPanel::~TruckDocumentsPanel() = default;
+
 void TruckDocumentsPanel::tapRow(const QString& id)
 {
     m_storedSelection = id;
+    if (m_account)
+        m_account->set(selectedTruckDocumentIdProvider(m_truckId), std::optional<QString>(id));
     if (!m_wide) {
         if (m_actions.previewFullWindow)
             m_actions.previewFullWindow(id);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -19,6 +20,7 @@ class QStackedWidget;
 namespace quorvane {
 
 class ProviderContainer;
+class ProviderSubscription;
 
 // The documents of one vehicle: chips by expiry state with their counts, a search, the rows by
 // urgency and, on a panel at least 860 px wide, the selected document's preview beside the list.
@@ -38,7 +40,9 @@ public:
         std::function<QDate()> today{};
     };
 
-    TruckDocumentsPanel(ProviderContainer* account, Actions actions, QWidget* parent = nullptr);
+    // The selection is the truck's selectedTruckDocumentIdProvider: it outlives the panel.
+    TruckDocumentsPanel(ProviderContainer* account, QString truckId, Actions actions, QWidget* parent = nullptr);
+    ~TruckDocumentsPanel() override;
 
     void showLoading();
     void showFailure();
@@ -62,7 +66,9 @@ private:
     QWidget* rowFor(const TruckDocument& document, bool selected);
 
     ProviderContainer* m_account;
+    QString m_truckId;
     Actions m_actions;
+    std::unique_ptr<ProviderSubscription> m_selectionSubscription;
     enum class State { loading, failed, loaded } m_state = State::loading;
     QList<TruckDocument> m_documents;
     DocumentFilter m_filter = DocumentFilter::all;

@@ -52,7 +52,7 @@ TruckDocumentsTab::TruckDocumentsTab(ProviderContainer* account, QString truckId
         startOwnedTask(this, QStringLiteral("truckDocumentOpen"), [this, id = document.id] { return openDocument(id); });
     };
     actions.today = [this] { return m_account ? m_account->clock().now().toLocal().toDateTime().date() : QDate::currentDate(); };
-    m_panel = new TruckDocumentsPanel(m_account, std::move(actions));
+    m_panel = new TruckDocumentsPanel(m_account, m_truckId, std::move(actions));
     layout->addWidget(m_panel, 1);
     if (m_account) {
         m_subscriptions.push_back(m_account->listen(truckDocumentsRevisionProvider, [this] {
