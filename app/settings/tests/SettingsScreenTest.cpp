@@ -314,6 +314,29 @@ TEST_F(SettingsScreenTest, TrafficBanAlertChipsSaveThroughTheServer)
     app.reset();
 }
 
+// The interface language is a drop-down of native names described with the English one; a choice
+// goes through the save status and stays shown as it was until the locale changed.
+TEST_F(SettingsScreenTest, InterfaceLanguageRowSavesTheLocale)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* screen = showSection(container, SettingsSection::general, *window);
+    auto* choice = testing::child<QComboBox>(screen, "interfaceLanguageChoice");
+    EXPECT_EQ(choice->currentText(), u"English"_qs);
+    EXPECT_EQ(choice->itemText(1), u"Български"_qs);
+    QLabel* description = nullptr;
+    for (QLabel* label : screen->findChildren<QLabel*>(u"settingsRowDescription"_qs))
+        if (label->text() == u"English (English)"_qs)
+            description = label;
+    EXPECT_NE(description, nullptr);
+    SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
+    choice->activated(1);
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saved; }));
+    EXPECT_EQ(locale.localeName(), u"bg"_qs);
+    EXPECT_EQ(preferences.values.value(u"app_locale"_qs).toString(), u"bg"_qs);
+}
+
 TEST_F(SettingsScreenTest, NumberRowsAndTheRemindersBlock)
 {
     ProviderContainer& container = openAccount(*client, userId);

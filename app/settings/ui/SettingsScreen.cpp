@@ -26,6 +26,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QClipboard>
 #include <QDialog>
 #include <QEvent>
@@ -468,36 +470,38 @@ QWidget* SettingsScreen::buildGeneralSection()
     layout->addWidget(display);
 
     auto* language = new SettingsGroupBlock(strings({"Language", "Език"}), QStringLiteral("language"), body);
-    auto* languages = new QWidget;
-    auto* languageLayout = new QHBoxLayout(languages);
-    languageLayout->setContentsMargins(0, 0, 0, 0);
-    auto* languageGroup = new QButtonGroup(languages);
-    for (const auto& [code, name] : {std::pair{"en", "English"}, std::pair{"bg", "Български"}}) {
-        auto* button = new QPushButton(QString::fromUtf8(name), languages);
-        button->setObjectName(QStringLiteral("language-") + QLatin1String(code));
-        button->setCheckable(true);
-        button->setProperty("segment", true);
-        button->setChecked(strings.localeName() == QLatin1String(code));
-        languageGroup->addButton(button);
-        languageLayout->addWidget(button);
-        const QString chosen = QString::fromLatin1(code);
-        connect(button, &QPushButton::clicked, this, [this, chosen] {
-            if (!m_context.locale || !m_context.account || m_context.locale->localeName() == chosen)
-                return;
-            AppLocaleController* controller = m_context.locale;
-            SettingsSaveStatusNotifier& notifier = m_context.account->read(settingsSaveStatusNotifierProvider);
-            startOwnedTask(this, QStringLiteral("localeSave"), [&notifier, controller, chosen]() -> QCoro::Task<void> {
-                // Named, not a temporary of the co_await expression: g++ 12 may destroy those twice.
-                SettingsSaveStatusNotifier::Action action = [controller, chosen]() -> QCoro::Task<void> {
-                    controller->setLocale(chosen);
-                    co_return;
-                };
-                co_await notifier.run(std::move(action));
-            });
+    // The interface language: the closed list shows the native name, the description the native
+    // name with the English one.
+    auto* languages = new QComboBox;
+    languages->setObjectName(QStringLiteral("interfaceLanguageChoice"));
+    languages->setMinimumWidth(180);
+    languages->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    languages->addItem(QStringLiteral("Български"), QStringLiteral("bg"));
+    languages->setItemData(1, QStringLiteral("Bulgarian"), Qt::ToolTipRole);
+    const bool bulgarianShown = strings.localeName() == u"bg";
+    languages->setCurrentIndex(bulgarianShown ? 1 : 0);
+    connect(languages, &QComboBox::activated, this, [this, languages](int index) {
+        const QString chosen = languages->itemData(index).toString();
+        {
+            // The list shows the language in use until the change is saved.
+            const QSignalBlocker block(languages);
+            languages->setCurrentIndex(AppStrings::of(this).localeName() == u"bg" ? 1 : 0);
+        }
+        if (!m_context.locale || !m_context.account || m_context.locale->localeName() == chosen)
+            return;
+        AppLocaleController* controller = m_context.locale;
+        SettingsSaveStatusNotifier& notifier = m_context.account->read(settingsSaveStatusNotifierProvider);
+        startOwnedTask(this, QStringLiteral("localeSave"), [&notifier, controller, chosen]() -> QCoro::Task<void> {
+            // Named, not a temporary of the co_await expression: g++ 12 may destroy those twice.
+            SettingsSaveStatusNotifier::Action action = [controller, chosen]() -> QCoro::Task<void> {
+                controller->setLocale(chosen);
+                co_return;
+            };
+            co_await notifier.run(std::move(action));
         });
-    }
+    });
     language->rows()->addWidget(settingsRow(materialIcon::language, strings({"Language", "Език"}),
-        strings({"Interface language", "Език на интерфейса"}), languages, language));
+        bulgarianShown ? QStringLiteral("Български (Bulgarian)") : QStringLiteral("English (English)"), languages, language));
     layout->addWidget(language);
     if (m_context.account) {
         auto* alerts = new SettingsGroupBlock(strings({"Traffic bans", "Забрани за движение"}), QStringLiteral("traffic-ban-alerts"), body);
