@@ -399,13 +399,15 @@ void OverdueInvoiceRemindersBlock::save(const InvoiceReminderSettings& from, std
     auto repo = std::make_shared<InvoiceReminderRepository>(m_account.read(backendClientProvider));
     SettingsSaveStatusNotifier* status = &m_account.read(settingsSaveStatusNotifierProvider);
     const auto ticket = m_guard.ticket();
+    const QString failed = AppStrings::of(this)({"Could not save reminder settings. Refresh and check the scheduler and Gmail connection.",
+        "Настройките не бяха запазени. Обновете и проверете автоматичната услуга и връзката с Gmail."});
     startOwnedTask(this, QStringLiteral("reminderSave"),
-        [this, ticket, repo, status, from, newEnabled, days, attachments, language]() -> QCoro::Task<void> {
-            SettingsSaveStatusNotifier::Action action = [repo, from, newEnabled, days, attachments, language]() -> QCoro::Task<void> {
+        [this, ticket, repo, status, from, newEnabled, days, attachments, language, failed]() -> QCoro::Task<void> {
+            SettingsSaveStatusNotifier::Action action = [repo, from, newEnabled, days, attachments, language, failed]() -> QCoro::Task<void> {
                 try {
                     co_await repo->saveSettings(from, newEnabled, days, attachments, language);
                 } catch (...) {
-                    throw StateError(QStringLiteral("Could not save reminder settings. Refresh and check the scheduler and Gmail connection."));
+                    throw StateError(failed);
                 }
             };
             const bool saved = co_await status->run(std::move(action));
