@@ -111,6 +111,10 @@ void MessageHost::restyle()
         setStyleSheet(QStringLiteral("QFrame#snackMessage { background: %1; border-radius: 6px; } QLabel { color: %2; font-size: 14px; }")
                                   .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
         break;
+    case Tone::success:
+        setStyleSheet(QStringLiteral("QFrame#snackMessage { background: %1; border-radius: 6px; } QLabel { color: white; font-size: 14px; }")
+                                  .arg(cssColor(theme.palette.success)));
+        break;
     }
 }
 

@@ -26,6 +26,7 @@ public:
         floating, // the theme's floating-message colours
         primary,  // on the primary colour
         error,    // on the error colour
+        success,  // on the palette's success colour (green)
     };
 
     // A card at the bottom centre of `window`, hidden while no message is shown.

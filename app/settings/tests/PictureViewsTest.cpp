@@ -129,6 +129,7 @@ TEST_F(PictureViewsTest, AvatarSignatureAndStampAreUploadedShownAndAnnounced)
     nextFile = writeFile(u"face.png"_qs, pngOf(samplePicture(QSize(300, 300), Qt::darkGreen)));
     testing::click(avatar);
     ASSERT_TRUE(testing::eventually([&] { return messageText() == u"Avatar updated successfully"_qs; }, 10000)) << messageText().toStdString();
+    EXPECT_EQ(messages->currentTone(), MessageHost::Tone::primary);
     EXPECT_EQ(crops, QList<bool>{true});
     const QString stored = seed.value(u"select avatar_url from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})).value_or(QString());
     EXPECT_TRUE(stored.contains(u"/avatars/"_qs + userId + u".jpg?v="_qs)) << stored.toStdString();
@@ -206,6 +207,7 @@ TEST_F(PictureViewsTest, OwnerUploadsTheCompanyLogoOthersCannot)
     nextFile = writeFile(u"logo.png"_qs, pngOf(samplePicture(QSize(400, 400), QColor(0x1e, 0x63, 0xb8))));
     testing::click(screen->findChild<PictureFrame*>(u"companyLogo"_qs));
     ASSERT_TRUE(testing::eventually([&] { return messageText() == u"Company logo updated successfully"_qs; }, 10000)) << messageText().toStdString();
+    EXPECT_EQ(messages->currentTone(), MessageHost::Tone::success);
     const QString logo = seed.value(u"select logo_url from public.company_profiles where id = $1"_qs, Json::array({userId.toStdString()})).value_or(QString());
     EXPECT_TRUE(logo.contains(u"/company-logos/"_qs + userId + u"/logo_"_qs)) << logo.toStdString();
     ASSERT_TRUE(testing::eventually([&] {

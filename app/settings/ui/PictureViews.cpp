@@ -362,8 +362,10 @@ void endUploadOnShownPicture(ProviderContainer& account, const QString& kind, QW
         if (!state.pendingSuccess.contains(kind))
             return;
         const QString success = state.pendingSuccess.take(kind);
+        const MessageHost::Tone tone =
+            state.successOnSuccessColour.contains(kind) ? MessageHost::Tone::success : MessageHost::Tone::primary;
         if (host)
-            host->showMessage(success, MessageHost::Tone::primary, std::chrono::seconds(3));
+            host->showMessage(success, tone, std::chrono::seconds(3));
     });
 }
 
@@ -422,6 +424,8 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
         co_return;
     }
     shared.pendingSuccess.insert(flow.kind, strings(flow.success));
+    if (flow.successOnSuccessColour)
+        shared.successOnSuccessColour.insert(flow.kind);
     // A view that already shows the new picture ends the uploading message now.
     for (PictureUploadSlot* slot : slotsOfKind(owner, flow.kind))
         if (slot->frame()->isShowingPicture())
@@ -570,6 +574,7 @@ PictureUploadSlot* newCompanyLogoAvatar(ProviderContainer& account, int size, bo
     flow.uploading = {"Uploading company logo...", "Качване на лого на фирмата..."};
     flow.success = {"Company logo updated successfully", "Логото на фирмата е актуализирано успешно"};
     flow.failureTitle = {"Logo Upload Failed", "Неуспешно качване на лого"};
+    flow.successOnSuccessColour = true;
     flow.owner = section;
     ProviderContainer* container = &account;
     flow.upload = [container, frame = QPointer<QWidget>(section)](QString file) -> QCoro::Task<std::optional<QString>> {

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QCache>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -58,6 +59,8 @@ struct PictureViewsState {
     QCache<QString, QImage> pictures{64};
     QHash<QString, QString> uploading;
     QHash<QString, QString> pendingSuccess;
+    // The kinds whose success message is on the success colour.
+    QSet<QString> successOnSuccessColour;
     QHash<QString, QString> failures;
 };
 extern const Provider<PictureViewsState> pictureViewsStateProvider;
@@ -110,6 +113,8 @@ public:
         TextPair uploading;
         TextPair success;
         TextPair failureTitle;
+        // The success message on the success colour (green) rather than the primary one.
+        bool successOnSuccessColour = false;
         double aspectRatio = 1.0;
         // Stores the chosen file; the failure's text, none on success.
         std::function<QCoro::Task<std::optional<QString>>(QString file)> upload;
