@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace quorvane {
 
@@ -28,7 +30,26 @@ MessageHost::MessageHost(QWidget* window, Clock& clock) : QFrame(window), m_cloc
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("snackMessageText"));
     m_label->setWordWrap(true);
-    layout->addWidget(m_label);
+    layout->addWidget(m_label, 1);
+    m_action = new QPushButton(this);
+    m_action->setObjectName(QStringLiteral("snackMessageAction"));
+    m_action->setFlat(true);
+    m_action->hide();
+    layout->addWidget(m_action);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("snackMessageClose"));
+    m_close->setAutoRaise(true);
+    m_close->setText(QStringLiteral("✕"));
+    m_close->hide();
+    layout->addWidget(m_close);
+    connect(m_close, &QToolButton::clicked, this, [this] { dismissCurrent(); });
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        // The message ends first: the action may show a message of its own.
+        const std::function<void()> action = std::exchange(m_currentAction, {});
+        dismissCurrent();
+        if (action)
+            action();
+    });
     hide();
     window->installEventFilter(this);
 }
@@ -39,9 +60,9 @@ MessageHost::~MessageHost()
         appHostSlot() = nullptr;
 }
 
-void MessageHost::showMessage(const QString& text, Tone tone, std::chrono::milliseconds duration)
+void MessageHost::showMessage(const QString& text, Tone tone, std::chrono::milliseconds duration, Extras extras)
 {
-    m_queue.push_back({text, tone, duration});
+    m_queue.push_back({text, tone, duration, std::move(extras)});
     if (!m_showing)
         showNext();
 }
@@ -55,11 +76,15 @@ void MessageHost::showNext()
 {
     if (m_queue.empty())
         return;
-    const Message message = std::move(m_queue.front());
+    Message message = std::move(m_queue.front());
     m_queue.pop_front();
     m_showing = true;
     m_currentTone = message.tone;
     m_label->setText(message.text);
+    m_currentAction = std::move(message.extras.action);
+    m_action->setText(message.extras.actionText);
+    m_action->setVisible(!message.extras.actionText.isEmpty());
+    m_close->setVisible(message.extras.closeButton);
     restyle();
     place();
     show();
@@ -80,6 +105,7 @@ void MessageHost::hideCurrent()
     m_showing = false;
     hide();
     m_label->clear();
+    m_currentAction = {};
     showNext();
 }
 
@@ -99,21 +125,24 @@ void MessageHost::place()
 void MessageHost::restyle()
 {
     const AppTheme& theme = themeOf(parentWidget());
+    // A tone's card and the text and buttons on it.
+    const auto toned = [this](const QColor& background, const QColor& foreground) {
+        setStyleSheet(QStringLiteral("QFrame#snackMessage { background: %1; border-radius: 6px; } QLabel { color: %2; font-size: 14px; }"
+                                     "QPushButton, QToolButton { color: %2; background: transparent; border: none; font-weight: 600; }")
+                          .arg(cssColor(background), cssColor(foreground)));
+    };
     switch (m_currentTone) {
     case Tone::floating:
         setStyleSheet(QString());
         break;
     case Tone::primary:
-        setStyleSheet(QStringLiteral("QFrame#snackMessage { background: %1; border-radius: 6px; } QLabel { color: %2; font-size: 14px; }")
-                                  .arg(cssColor(theme.scheme.primary), cssColor(theme.scheme.onPrimary)));
+        toned(theme.scheme.primary, theme.scheme.onPrimary);
         break;
     case Tone::error:
-        setStyleSheet(QStringLiteral("QFrame#snackMessage { background: %1; border-radius: 6px; } QLabel { color: %2; font-size: 14px; }")
-                                  .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
+        toned(theme.scheme.error, theme.scheme.onError);
         break;
     case Tone::success:
-        setStyleSheet(QStringLiteral("QFrame#snackMessage { background: %1; border-radius: 6px; } QLabel { color: white; font-size: 14px; }")
-                                  .arg(cssColor(theme.palette.success)));
+        toned(theme.palette.success, Qt::white);
         break;
     }
 }

@@ -9,10 +9,21 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 
 class QLabel;
+class QPushButton;
+class QToolButton;
 
 namespace quorvane {
+
+// What a message may offer besides its text: a close button, and an action button that ends the
+// message and runs `action`.
+struct MessageExtras {
+    bool closeButton = false;
+    QString actionText;
+    std::function<void()> action;
+};
 
 // The floating-message host of one window: short messages at the bottom centre of the window,
 // one at a time, each for its own time (4 s unless the caller says), the next one after it. The application root installs one host and
@@ -33,8 +44,10 @@ public:
     explicit MessageHost(QWidget* window, Clock& clock = SystemClock::instance());
     ~MessageHost() override;
 
+    using Extras = MessageExtras;
+
     void showMessage(const QString& text, Tone tone = Tone::floating,
-        std::chrono::milliseconds duration = displayTime);
+        std::chrono::milliseconds duration = displayTime, Extras extras = {});
     // Ends the message on screen at once; the next queued one follows.
     void dismissCurrent();
 
@@ -57,6 +70,7 @@ private:
         QString text;
         Tone tone;
         std::chrono::milliseconds duration;
+        Extras extras;
     };
     void showNext();
     void hideCurrent();
@@ -65,6 +79,9 @@ private:
 
     Clock& m_clock;
     QLabel* m_label;
+    QPushButton* m_action;
+    QToolButton* m_close;
+    std::function<void()> m_currentAction;
     std::deque<Message> m_queue;
     Tone m_currentTone = Tone::floating;
     bool m_showing = false;

@@ -171,6 +171,12 @@ TEST_F(PictureViewsTest, FailuresShowTheirReasonAndTheSectionComesBack)
     testing::click(stamp);
     ASSERT_TRUE(testing::eventually([&] { return !messageText().isEmpty(); }));
     EXPECT_EQ(messageText(), u"Stamp upload failed\nInvalid image format"_qs);
+    // The message offers the flow again and can be closed.
+    auto* again = messages->findChild<QPushButton*>(u"snackMessageAction"_qs);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->text(), u"Try Again"_qs);
+    EXPECT_TRUE(messages->findChild<QWidget*>(u"snackMessageClose"_qs)->isVisible());
     auto* stampSlot = testing::child(screen, "pictureSlot-stamp");
     auto* failure = stampSlot->findChild<QLabel*>(u"pictureFailure"_qs);
     ASSERT_NE(failure, nullptr);

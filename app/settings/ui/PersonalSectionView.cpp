@@ -208,7 +208,7 @@ QCoro::Task<void> PersonalSectionView::save()
     if (failure) {
         if (MessageHost* host = MessageHost::of(this))
             host->showMessage(strings({"Failed to update profile", "Неуспешно актуализиране на профила"}) + QStringLiteral("\n") + *failure,
-                MessageHost::Tone::error, std::chrono::seconds(5));
+                MessageHost::Tone::error, std::chrono::seconds(5), MessageHost::Extras{true, {}, {}});
         onState();
         co_return;
     }

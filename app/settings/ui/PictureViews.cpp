@@ -383,8 +383,18 @@ QCoro::Task<void> runPictureUpload(ProviderContainer& container, QPointer<QWidge
         shared.uploading.remove(flow.kind);
         const QString text = strings(flow.failureTitle) + u'\n' + reason;
         shared.failures.insert(flow.kind, text);
+        // "Try Again" runs the whole flow anew, choosing the picture included.
+        MessageHost::Extras extras;
+        extras.closeButton = flow.kind != u"logo";
+        extras.actionText = strings({"Try Again", "Опитай отново"});
+        extras.action = [target = &container, context, flow] {
+            if (!flow.owner)
+                return;
+            startOwnedTask(flow.owner.data(), QStringLiteral("pictureUpload"),
+                [target, context, flow] { return runPictureUpload(*target, context, flow); });
+        };
         if (host)
-            host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(5));
+            host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(5), std::move(extras));
         for (PictureUploadSlot* slot : slotsOfKind(owner, flow.kind))
             slot->refreshFailure();
     };

@@ -69,6 +69,35 @@ TEST(MessageHost, AMessageWithItsOwnTimeKeepsItAndTheNextKeepsTheDefault)
     EXPECT_TRUE(host->currentText().isEmpty());
 }
 
+TEST(MessageHost, CloseAndActionButtonsEndTheMessage)
+{
+    ManualClock clock;
+    auto window = makeWindow();
+    auto* host = new MessageHost(window.get(), clock);
+    window->show();
+    int runs = 0;
+    host->showMessage(QStringLiteral("Upload failed"), MessageHost::Tone::error, std::chrono::seconds(5),
+        {true, QStringLiteral("Try Again"), [&] { ++runs; }});
+    host->showMessage(QStringLiteral("Plain"));
+    auto* action = host->findChild<QPushButton*>(QStringLiteral("snackMessageAction"));
+    auto* close = host->findChild<QToolButton*>(QStringLiteral("snackMessageClose"));
+    ASSERT_TRUE(action && close);
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_EQ(action->text(), QStringLiteral("Try Again"));
+    EXPECT_TRUE(close->isVisible());
+    action->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(host->currentText(), QStringLiteral("Plain"));
+    EXPECT_FALSE(action->isVisible());
+    EXPECT_FALSE(close->isVisible());
+    host->showMessage(QStringLiteral("Closable"), MessageHost::Tone::error, std::chrono::seconds(5), {true, {}, {}});
+    host->dismissCurrent();
+    EXPECT_EQ(host->currentText(), QStringLiteral("Closable"));
+    close->click();
+    EXPECT_TRUE(host->currentText().isEmpty());
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(MessageHost, SnackMessagesFindTheWindowsHostAndSkipClosedScreens)
 {
     ManualClock clock;
