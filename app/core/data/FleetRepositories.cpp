@@ -7,10 +7,10 @@
 #include "core/encryption/FieldEncryption.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/SignalWait.h"
 
 #include <QPointer>
 
-#include <qcoro/qcorosignal.h>
 
 namespace quorvane {
 
@@ -334,7 +334,8 @@ QCoro::Task<void> TrucksNotifier::reload()
     QPointer<TrucksNotifier> self(this);
     // A load in flight ends as it would; this read follows it.
     while (m_loading) {
-        co_await qCoro(this, &TrucksNotifier::stateChanged);
+        auto changed = nextSignal(this, &TrucksNotifier::stateChanged);
+        co_await std::move(changed);
         if (!self)
             co_return;
     }

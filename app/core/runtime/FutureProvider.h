@@ -16,8 +16,8 @@
 
 #include "core/runtime/AsyncValue.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/SignalWait.h"
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
@@ -111,8 +111,10 @@ QCoro::Task<T> loadedValue(ProviderContainer& container, Handle handle)
         const auto& state = container.read(provider);
         if (!state.isLoading())
             co_return state.value();
-        // The signal resumes through the event loop, possibly after the container went.
-        co_await qCoro(subscription.get(), &ProviderSubscription::changed);
+        // The signal resumes through the event loop, possibly after the container went. Several
+        // changes in one turn wake this wait once; the loop reads the state as it is by then.
+        auto changed = nextSignal(subscription.get(), &ProviderSubscription::changed);
+        co_await std::move(changed);
         if (!alive)
             throw std::logic_error("the provider container was destroyed while a value was awaited");
     }

@@ -1,8 +1,7 @@
 #include "fleet/logic/FleetReload.h"
 
+#include "core/runtime/SignalWait.h"
 #include "fleet/logic/FleetProviders.h"
-
-#include <qcoro/qcorosignal.h>
 
 namespace quorvane {
 
@@ -15,7 +14,8 @@ QCoro::Task<void> reloadFleetVehicles(ProviderContainer* account, QPointer<QObje
         account->invalidate(fleetMaintenanceRowsProvider);
     account->invalidate(fleetTrucksStreamProvider);
     while (owner && account->read(fleetTrucksStreamProvider).isLoading()) {
-        const auto changed = co_await qCoro(vehicles.get(), &ProviderSubscription::changed, std::chrono::seconds(30));
+        auto next = nextSignal(vehicles.get(), &ProviderSubscription::changed, std::chrono::seconds(30));
+        const bool changed = co_await std::move(next);
         if (!changed)
             break;
     }

@@ -45,6 +45,8 @@
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorosignal.h>
+
 namespace quorvane {
 namespace {
 

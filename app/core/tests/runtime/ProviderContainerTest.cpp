@@ -1,8 +1,10 @@
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -388,4 +390,92 @@ TEST_F(ProviderContainerTest, ConstructionFailsWithTheNamesOfMissingOverrides)
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), "Provider should be overridden in the app");
     }
+}
+
+TEST_F(ProviderContainerTest, AWaitEndsOnceWhenItsProviderChangesTwiceInOneTurn)
+{
+    // Each case queues two or three change signals before the event loop runs once.
+    const std::vector<std::pair<const char*, std::function<void(ProviderContainer&)>>> cases{
+        {"reload then publish", [&](ProviderContainer& container) { container.invalidate(companyProvider); clock.advance(1s); }},
+        {"publish then reload", [&](ProviderContainer& container) { clock.advance(1s); container.invalidate(companyProvider); }},
+        {"publish, reload, publish", [&](ProviderContainer& container) {
+             clock.advance(1s);
+             container.invalidate(companyProvider);
+             clock.advance(1s);
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        loads = 0;
+        ProviderContainer container({}, clock);
+        int ends = 0;
+        std::optional<int> value;
+        auto waiter = [](ProviderContainer& container, int& ends, std::optional<int>& value) -> QCoro::Task<> {
+            auto task = readFuture(container, companyProvider);
+            value = co_await std::move(task);
+            ++ends;
+        }(container, ends, value);
+        change(container);
+        for (int turn = 0; turn < 4 && ends == 0; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            clock.advance(1s);
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(ends, 1);
+        EXPECT_TRUE(value.has_value());
+    }
+}
+
+namespace {
+
+struct WaitRecord {
+    int ends = 0;
+    int touchedOwner = 0;
+    QString failure;
+};
+
+// Reads the company for an owner that may be gone when the wait ends.
+QCoro::Task<> readForOwner(ProviderContainer& container, AsyncGuard::Ticket owner, std::shared_ptr<WaitRecord> record)
+{
+    try {
+        auto task = readFuture(container, companyProvider);
+        co_await std::move(task);
+        if (owner)
+            ++record->touchedOwner;
+    } catch (const std::logic_error& error) {
+        record->failure = QString::fromUtf8(error.what());
+    }
+    ++record->ends;
+}
+
+} // namespace
+
+TEST_F(ProviderContainerTest, AWaitOutlivedByItsOwnerOrItsContainerEndsOnce)
+{
+    loads = 0;
+    auto container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{}, clock);
+    auto owner = std::make_unique<QObject>();
+    auto record = std::make_shared<WaitRecord>();
+    readForOwner(*container, AsyncGuard::ticketFor(owner.get()), record);
+    owner.reset();
+    container->invalidate(companyProvider);
+    container->invalidate(companyProvider);
+    for (int turn = 0; turn < 3; ++turn) { // each reload starts when the woken wait reads again
+        QCoreApplication::sendPostedEvents();
+        clock.advance(1s);
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(record->ends, 1);
+    EXPECT_EQ(record->touchedOwner, 0);
+
+    // The container goes with two changes queued: the wait wakes once and says why it ended.
+    auto orphaned = std::make_shared<WaitRecord>();
+    container->invalidate(companyProvider);
+    readForOwner(*container, {}, orphaned);
+    container->invalidate(companyProvider);
+    container->invalidate(companyProvider);
+    container.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(orphaned->ends, 1);
+    EXPECT_EQ(orphaned->failure, "the provider container was destroyed while a value was awaited");
 }
