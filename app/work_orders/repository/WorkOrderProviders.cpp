@@ -51,10 +51,22 @@ void refreshWorkOrderViews(ProviderContainer& container)
     bumpRevision(container, tripsRevisionProvider);
 }
 
+namespace {
+
+// Keeps the invalidation feed alive, and makes it again for a new repository.
+void followOtherClientsChanges(Ref& ref)
+{
+    ProviderContainer* container = &ref.container();
+    ref.listen(workOrderListInvalidationProvider, [container] { container->read(workOrderListInvalidationProvider); });
+}
+
+} // namespace
+
 std::unique_ptr<TripListController> makeTripListController(Ref& ref)
 {
     auto controller = std::make_unique<TripListController>(ref.watch(tripsRepositoryProvider));
     TripListController* list = controller.get();
+    followOtherClientsChanges(ref);
     startOwnedTask(list, QStringLiteral("tripListLoad"), [list] { return list->refresh(); });
     // Every later move of the refresh counter reloads the first page (not its first value).
     ref.listen(tripsRefreshProvider, [list] {
@@ -82,6 +94,7 @@ std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref)
     ProviderContainer* container = &ref.container();
     auto notifier = std::make_unique<TripsNotifier>([container]() -> TripsRepository& { return container->read(tripsRepositoryProvider); });
     TripsNotifier* list = notifier.get();
+    followOtherClientsChanges(ref);
     // Right after the provider is made, not inside its making.
     QMetaObject::invokeMethod(list, [list] {
         startOwnedTask(list, QStringLiteral("tripsNotifierLoad"), [list] { return list->ensureLoaded(); });

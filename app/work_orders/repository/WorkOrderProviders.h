@@ -25,8 +25,7 @@ std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref);
 extern const Provider<TripsRepository> tripsRepositoryProvider;
 
 // Another client's change of a work order, heard through the repository's realtime feed: every
-// cache emptied and the counters moved, then `invalidated`. Whoever must reload after any change
-// of a work order keeps it alive.
+// cache emptied and the counters moved, then `invalidated`. The lists keep it alive.
 extern const Provider<WorkOrderListInvalidation> workOrderListInvalidationProvider;
 
 // Raised by TripsRefresh::invalidateAll; the lists reload when it moves.

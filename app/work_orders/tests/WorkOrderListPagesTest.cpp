@@ -586,7 +586,6 @@ TEST_F(WorkOrderListPagesTest, StoredTableFiltersAndOtherClientsChangesReachTheL
     TripsNotifier& notifier = account.read(tripsNotifierProvider);
     TripListController& list = account.read(tripListProvider);
     ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing() && list.state().items.size() == 4; }));
-    const auto following = account.listen(workOrderListInvalidationProvider);
     ASSERT_TRUE(waitUntil([&] { return account.read(tripsRepositoryProvider).isInvalidationFeedReady(); }));
 
     EXPECT_TRUE(runTask(readFuture(account, workOrderListRestoreProvider)));
