@@ -14,6 +14,12 @@ namespace quorvane {
 
 namespace {
 
+void requireOpen(const AsyncGuard::Ticket& alive)
+{
+    if (!alive)
+        throw RoutePriceHistoryError(u"Route price history was closed while it was being read."_qs);
+}
+
 bool isMissingRoleColumn(const std::exception_ptr& failure)
 {
     try {
@@ -64,6 +70,7 @@ QCoro::Task<RoutePriceHistoryService::Identity> RoutePriceHistoryService::resolv
         throw RoutePriceHistoryError(u"Cannot access route price history without an authenticated user."_qs);
     const QString user = *signedIn;
     const Instant now = m_clock.now();
+    const auto alive = m_guard.ticket();
     if (user == m_identityUser && !m_identityCompany.isEmpty()
         && now.microsSinceEpoch() - m_identityLoadedAt.microsSinceEpoch() <= kIdentityLifetimeMicros)
         co_return Identity{user, m_identityCompany};
@@ -90,12 +97,12 @@ QCoro::Task<RoutePriceHistoryService::Identity> RoutePriceHistoryService::resolv
     } catch (...) {
         flight->error = std::current_exception();
     }
-    if (m_identityInFlight == flight) {
+    if (alive && m_identityInFlight == flight) {
         m_identityInFlight.reset();
         m_identityInFlightUser.clear();
     }
     // A sign-in that changed while the profile was read keeps the newer user's identity.
-    if (!flight->error && m_identityUser == user) {
+    if (alive && !flight->error && m_identityUser == user) {
         m_identityCompany = flight->result;
         m_identityLoadedAt = now;
     }
@@ -120,6 +127,7 @@ QCoro::Task<Json> RoutePriceHistoryService::loadRows(QString companyId, QString 
 {
     const QString key = companyId + u'|' + counterpartyId + u'|' + role;
     const Instant now = m_clock.now();
+    const auto alive = m_guard.ticket();
     if (const auto it = m_rows.constFind(key); it != m_rows.constEnd() && now.microsSinceEpoch() - it->readAt.microsSinceEpoch() <= 60'000'000)
         co_return Json(it->rows);
     if (const auto it = m_rowLoadsInFlight.constFind(key); it != m_rowLoadsInFlight.constEnd()) {
@@ -138,10 +146,12 @@ QCoro::Task<Json> RoutePriceHistoryService::loadRows(QString companyId, QString 
         flight->error = std::current_exception();
     }
     // A read another user's sign-in dropped meanwhile stores nothing.
-    if (const auto it = m_rowLoadsInFlight.find(key); it != m_rowLoadsInFlight.end() && *it == flight) {
-        m_rowLoadsInFlight.erase(it);
-        if (!flight->error)
-            m_rows.insert(key, Cached{now, flight->result});
+    if (alive) {
+        if (const auto it = m_rowLoadsInFlight.find(key); it != m_rowLoadsInFlight.end() && *it == flight) {
+            m_rowLoadsInFlight.erase(it);
+            if (!flight->error)
+                m_rows.insert(key, Cached{now, flight->result});
+        }
     }
     Json rows = flight->result;
     const std::exception_ptr error = flight->error;
@@ -153,6 +163,7 @@ QCoro::Task<Json> RoutePriceHistoryService::loadRows(QString companyId, QString 
 
 QCoro::Task<Json> RoutePriceHistoryService::readRows(QString companyId, QString role, QString counterpartyId)
 {
+    const auto alive = m_guard.ticket();
     if (m_roleColumnSupported != false) {
         std::exception_ptr failure;
         try {
@@ -163,6 +174,7 @@ QCoro::Task<Json> RoutePriceHistoryService::readRows(QString companyId, QString 
                             .eq(u"counterparty_role"_qs, role)
                             .order(u"updated_at"_qs, RestOrder::desc())
                             .execute();
+            requireOpen(alive);
             m_roleColumnSupported = true;
             co_return rows;
         } catch (...) {
@@ -170,6 +182,7 @@ QCoro::Task<Json> RoutePriceHistoryService::readRows(QString companyId, QString 
         }
         if (!isMissingRoleColumn(failure))
             std::rethrow_exception(failure);
+        requireOpen(alive);
         m_roleColumnSupported = false;
     }
     // Without the role column every row is a supplier's, and no carrier price is kept.
@@ -187,9 +200,14 @@ QCoro::Task<Json> RoutePriceHistoryService::readRows(QString companyId, QString 
 QCoro::Task<void> RoutePriceHistoryService::recordPrice(QString role, QString counterpartyId, QString destination,
     QString origin, PricingConfiguration pricing, QList<QString> routeAddresses)
 {
-    const Identity identity = co_await resolveIdentity();
+    const auto alive = m_guard.ticket();
+    auto resolving = resolveIdentity();
+    const Identity identity = co_await std::move(resolving);
+    requireOpen(alive);
     const QString company = identity.companyId;
-    const Json rows = co_await loadRows(company, role, counterpartyId);
+    auto loading = loadRows(company, role, counterpartyId);
+    const Json rows = co_await std::move(loading);
+    requireOpen(alive);
     if (m_roleColumnSupported == false && role == u"carrier"_qs)
         co_return;
     const std::optional<Json> existing = routePriceHistoryRowsFor(destination, origin, routeAddresses, rows);
@@ -227,15 +245,21 @@ QCoro::Task<void> RoutePriceHistoryService::recordPrice(QString role, QString co
             update.eq(u"counterparty_role"_qs, role);
         co_await update.execute();
     }
+    requireOpen(alive);
     m_rows.remove(company + u'|' + counterpartyId + u'|' + role);
 }
 
 QCoro::Task<std::optional<RoutePriceHistoryEntry>> RoutePriceHistoryService::findSuggestion(QString role,
     QString counterpartyId, QString destination, QString origin, QList<QString> routeAddresses)
 {
-    const Identity identity = co_await resolveIdentity();
+    const auto alive = m_guard.ticket();
+    auto resolving = resolveIdentity();
+    const Identity identity = co_await std::move(resolving);
+    requireOpen(alive);
     const QString company = identity.companyId;
-    const Json rows = co_await loadRows(company, role, counterpartyId);
+    auto loading = loadRows(company, role, counterpartyId);
+    const Json rows = co_await std::move(loading);
+    requireOpen(alive);
     std::optional<RoutePriceHistoryEntry> out;
     const std::optional<Json> row = routePriceHistoryRowsFor(destination, origin, routeAddresses, rows);
     if (!row)
@@ -277,12 +301,19 @@ QCoro::Task<void> RoutePriceHistoryService::recordForwarderPrices(std::optional<
         supplierSide = recordPrice(u"supplier"_qs, *supplierId, destination, origin, flat(*supplierPrice), routeAddresses);
     if (carrierId && carrierPrice > 0)
         carrierSide = recordPrice(u"carrier"_qs, *carrierId, destination, origin, flat(carrierPrice), routeAddresses);
+    // Each side awaited in its own statement: g++ 12 keeps a range-for's braced list on the stack,
+    // not in the frame, so a loop over the sides read a dead list after its first suspension.
     std::exception_ptr firstFailure;
-    for (std::optional<QCoro::Task<void>>* side : {&supplierSide, &carrierSide}) {
-        if (!*side)
-            continue;
+    if (supplierSide) {
         try {
-            co_await std::move(**side);
+            co_await std::move(*supplierSide);
+        } catch (...) {
+            firstFailure = std::current_exception();
+        }
+    }
+    if (carrierSide) {
+        try {
+            co_await std::move(*carrierSide);
         } catch (...) {
             if (!firstFailure)
                 firstFailure = std::current_exception();

@@ -6,6 +6,7 @@
 // read nor written.
 
 #include "core/models/catalogue/WorkOrderRecords.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 #include "core/util/CacheFlight.h"
 
@@ -79,6 +80,9 @@ private:
     QHash<QString, std::shared_ptr<RowsFlight>> m_rowLoadsInFlight;
     std::shared_ptr<IdentityFlight> m_identityInFlight;
     QString m_identityInFlightUser;
+    // The account's container may delete the service while its reads are under way: a read that
+    // wakes after that finishes its shared flight but touches no member.
+    AsyncGuard m_guard;
 };
 
 // Records the saved work order's route price for its parties: the customer as supplier of an own

@@ -165,8 +165,9 @@ QCoro::Task<std::optional<RoutePriceHistoryEntry>> loadRoutePriceSuggestion(Ref 
     std::exception_ptr failure;
     try {
         const RoutePriceRoute route = decodeRoutePriceRouteKey(*key);
-        co_return co_await history.findSuggestion(enumName(routePriceRoleOf(target)), counterparty->id,
-                                                  route.destination, route.origin, route.addresses);
+        auto finding = history.findSuggestion(enumName(routePriceRoleOf(target)), counterparty->id,
+                                              route.destination, route.origin, route.addresses);
+        co_return co_await std::move(finding);
     } catch (...) {
         failure = std::current_exception();
     }

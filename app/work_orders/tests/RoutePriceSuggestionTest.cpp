@@ -7,6 +7,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/NetworkHttpClient.h"
+#include "core/models/DomainErrors.h"
 #include "core/models/RecordJson.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "testing/ManualClock.h"
@@ -286,6 +287,35 @@ TEST_F(RoutePriceSuggestionTest, IdenticalLookupsShareOneReadAndForwarderSidesRu
                          "from public.route_price_history where company_id = $1 and customer_id in ($2, $3)"_qs,
                   nlohmann::json::array({companyId.toStdString(), carrierId.toStdString(), orderer.toStdString()})),
         u"carrier:720,supplier:900"_qs);
+}
+
+// The account's container may delete the service while lookups share its reads: the read that
+// wakes afterwards ends every waiting lookup with an error and touches nothing of the service.
+TEST_F(RoutePriceSuggestionTest, AServiceDeletedDuringASharedReadEndsItsLookupsWithAnError)
+{
+    auto service = std::make_unique<RoutePriceHistoryService>(*client, clock);
+    const QList<QString> route{u"Sofia"_qs, u"Varna"_qs};
+    auto first = service->findSuggestion(u"carrier"_qs, carrierId, u"Varna"_qs, u"Sofia"_qs, route);
+    auto second = service->findSuggestion(u"carrier"_qs, carrierId, u"Varna"_qs, u"Sofia"_qs, route);
+    auto third = service->findSuggestion(u"supplier"_qs, supplierId, u"Varna"_qs, u"Sofia"_qs, route);
+    EXPECT_EQ(counting->inFlight.value("GET /rest/v1/profiles"), 1);
+    service.reset();
+    EXPECT_THROW(runTask(std::move(first)), RoutePriceHistoryError);
+    EXPECT_THROW(runTask(std::move(second)), RoutePriceHistoryError);
+    EXPECT_THROW(runTask(std::move(third)), RoutePriceHistoryError);
+    EXPECT_EQ(historyReads(), 0);
+
+    // Deleted while the rows are read: the identity is known, the read of the rows is shared.
+    service = std::make_unique<RoutePriceHistoryService>(*client, clock);
+    ASSERT_TRUE(runTask(service->findSuggestion(u"carrier"_qs, carrierId, u"Varna"_qs, u"Sofia"_qs, route)));
+    clock.advance(std::chrono::seconds(61));
+    auto fourth = service->findSuggestion(u"carrier"_qs, carrierId, u"Varna"_qs, u"Sofia"_qs, route);
+    auto fifth = service->findSuggestion(u"carrier"_qs, carrierId, u"Varna"_qs, u"Sofia"_qs, route);
+    EXPECT_EQ(counting->inFlight.value("GET /rest/v1/route_price_history"), 1);
+    service.reset();
+    EXPECT_THROW(runTask(std::move(fourth)), RoutePriceHistoryError);
+    EXPECT_THROW(runTask(std::move(fifth)), RoutePriceHistoryError);
+    EXPECT_EQ(historyReads(), 2);
 }
 
 } // namespace
