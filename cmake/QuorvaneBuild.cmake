@@ -57,15 +57,20 @@ if(QUORVANE_LINKER)
   endif()
 endif()
 
-# Unity batches (off by default): each library and test compiles its .cpp files a few at a time in
-# one translation unit. With the precompiled headers most of what a batch would share is already
-# parsed once; turn it on to compare (scripts/build-times.py), and build with it off before landing,
-# since a batch hides a file's missing includes.
-option(QUORVANE_UNITY "Compile each target's sources in unity batches" OFF)
+# Unity batches: each library and test compiles its .cpp files four at a time in one translation
+# unit. A batch loads the precompiled header once and compiles the inline and template code its
+# files share (JSON, coroutines, Qt containers) once, which takes about 40 % off a cold build's
+# compile time. Files of one batch share their anonymous namespaces, so file-local names must not
+# repeat within a library. A batch also lends each file the includes of the files before it:
+# -DQUORVANE_UNITY=OFF builds every file on its own, the check of include hygiene (README).
+option(QUORVANE_UNITY "Compile each target's sources in unity batches" ON)
 set(QUORVANE_UNITY_BATCH 4 CACHE STRING "Sources per unity batch")
 function(quorvane_use_unity target)
   if(QUORVANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVANE_UNITY_BATCH})
+    # GCC takes the .cpp files a batch includes for headers and warns about every template of
+    # theirs instantiated with a file-local type, which is harmless in a .cpp file.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

@@ -10,4 +10,9 @@ QString sourceDir()
     return fromEnv.isEmpty() ? QDir::currentPath() : fromEnv;
 }
 
+Instant utc(const char* iso)
+{
+    return *Instant::parseIso(QString::fromUtf8(iso));
+}
+
 } // namespace quorvane::testing

@@ -20,7 +20,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace columnFilterMenuTexts {
 constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair aToZ{"A to Z", "А до Я"};
 constexpr TextPair zToA{"Z to A", "Я до А"};
@@ -36,7 +36,7 @@ constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
 constexpr TextPair blank{"(Blank)", "(Празно)"};
 constexpr TextPair cancel{"Cancel", "Отказ"};
-} // namespace texts
+} // namespace columnFilterMenuTexts
 
 
 QLabel* boldLabel(const QString& text, QWidget* parent)
@@ -64,13 +64,13 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     if (m_options.showSort) {
-        layout->addWidget(boldLabel(strings(texts::sort), this));
+        layout->addWidget(boldLabel(strings(columnFilterMenuTexts::sort), this));
         auto* row = new QHBoxLayout;
         const bool dates = m_options.customFilter != nullptr;
         for (const bool ascending : {true, false}) {
             auto* b = variantButton(ascending ? QStringLiteral("sortAscending") : QStringLiteral("sortDescending"),
-                             strings(ascending ? (dates ? texts::oldestFirst : texts::aToZ)
-                                               : (dates ? texts::newestFirst : texts::zToA)),
+                             strings(ascending ? (dates ? columnFilterMenuTexts::oldestFirst : columnFilterMenuTexts::aToZ)
+                                               : (dates ? columnFilterMenuTexts::newestFirst : columnFilterMenuTexts::zToA)),
                              "text", this);
             const bool active = m_options.sortedByThisColumn && m_options.sortAscending == ascending;
             const QColor color = active ? theme.scheme.primary : theme.scheme.onSurface;
@@ -88,19 +88,19 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
         line->setFrameShape(QFrame::HLine);
         layout->addWidget(line);
     }
-    layout->addWidget(boldLabel(strings(texts::filter), this));
+    layout->addWidget(boldLabel(strings(columnFilterMenuTexts::filter), this));
     if (m_options.customFilter) {
         m_options.customFilter->setParent(this);
         layout->addWidget(m_options.customFilter);
     } else {
         m_search = new QLineEdit(this);
         m_search->setObjectName(QStringLiteral("columnFilterSearch"));
-        m_search->setPlaceholderText(strings(texts::search));
+        m_search->setPlaceholderText(strings(columnFilterMenuTexts::search));
         m_search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
         layout->addWidget(m_search);
         auto* row = new QHBoxLayout;
-        m_selectAll = variantButton(QStringLiteral("columnFilterSelectAll"), strings(texts::selectAll), "text", this);
-        auto* clear = variantButton(QStringLiteral("columnFilterClearAll"), strings(texts::clearAll), "text", this);
+        m_selectAll = variantButton(QStringLiteral("columnFilterSelectAll"), strings(columnFilterMenuTexts::selectAll), "text", this);
+        auto* clear = variantButton(QStringLiteral("columnFilterClearAll"), strings(columnFilterMenuTexts::clearAll), "text", this);
         for (auto* b : {m_selectAll, clear})
             b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 4px; }"));
         row->addWidget(m_selectAll);
@@ -114,7 +114,7 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
         areaLayout->setContentsMargins(0, 0, 0, 0);
         m_loadingBar = new QProgressBar(area);
         m_loadingBar->setObjectName(QStringLiteral("table-filter-options-loading"));
-        m_loadingBar->setAccessibleName(strings(texts::loading));
+        m_loadingBar->setAccessibleName(strings(columnFilterMenuTexts::loading));
         m_loadingBar->setRange(0, 0);
         m_loadingBar->setFixedHeight(3);
         m_loadingBar->setTextVisible(false);
@@ -122,9 +122,9 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
         m_errorView = new QWidget(area);
         m_errorView->setObjectName(QStringLiteral("columnFilterError"));
         auto* errorLayout = new QVBoxLayout(m_errorView);
-        auto* errorText = new QLabel(strings(texts::loadError), m_errorView);
+        auto* errorText = new QLabel(strings(columnFilterMenuTexts::loadError), m_errorView);
         errorText->setAlignment(Qt::AlignCenter);
-        auto* retry = variantButton(QStringLiteral("columnFilterRetry"), strings(texts::retry), "text", m_errorView);
+        auto* retry = variantButton(QStringLiteral("columnFilterRetry"), strings(columnFilterMenuTexts::retry), "text", m_errorView);
         errorLayout->addStretch(1);
         errorLayout->addWidget(errorText);
         errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
@@ -164,7 +164,7 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
     layout->addWidget(line);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancel = variantButton(QStringLiteral("columnFilterCancel"), strings(texts::cancel), "text", this);
+    auto* cancel = variantButton(QStringLiteral("columnFilterCancel"), strings(columnFilterMenuTexts::cancel), "text", this);
     m_apply = variantButton(QStringLiteral("columnFilterApply"), m_options.applyLabel, "filled", this);
     footer->addWidget(cancel);
     footer->addWidget(m_apply);
@@ -209,7 +209,7 @@ void ColumnFilterMenu::refreshList()
         m_filling = true;
         m_list->clear();
         for (const auto& option : m_model->visibleOptions()) {
-            auto* item = new QListWidgetItem(option.label.isEmpty() ? strings(texts::blank) : option.label, m_list);
+            auto* item = new QListWidgetItem(option.label.isEmpty() ? strings(columnFilterMenuTexts::blank) : option.label, m_list);
             item->setData(Qt::UserRole, option.value);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             item->setCheckState(m_model->isSelected(option.value) ? Qt::Checked : Qt::Unchecked);
@@ -233,7 +233,7 @@ void ColumnFilterMenu::refreshState()
     const bool empty = m_model->visibleOptions().isEmpty();
     m_list->setVisible(!m_model->loadFailed() && !empty);
     m_emptyText->setVisible(!m_model->loadFailed() && empty);
-    m_emptyText->setText(strings(m_model->isLoading() ? texts::loading : texts::noResults));
+    m_emptyText->setText(strings(m_model->isLoading() ? columnFilterMenuTexts::loading : columnFilterMenuTexts::noResults));
 }
 
 void ColumnFilterMenu::apply()

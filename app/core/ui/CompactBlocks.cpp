@@ -21,12 +21,12 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace compactBlocksTexts {
 constexpr TextPair confirm{"Confirm", "Потвърди"};
 constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair back{"Back", "Назад"};
-} // namespace texts
+} // namespace compactBlocksTexts
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -142,7 +142,7 @@ QCoro::Task<std::optional<QVariant>> showOptionPickerDialog(QWidget* context, QS
     if (narrow) {
         auto* close = new QToolButton(dialog);
         close->setObjectName(QStringLiteral("optionPickerClose"));
-        close->setToolTip(AppStrings::of(context)(texts::close));
+        close->setToolTip(AppStrings::of(context)(compactBlocksTexts::close));
         close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
         close->setAutoRaise(true);
         QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
@@ -288,16 +288,16 @@ QCoro::Task<> SwipeActions::completeSwipe(bool towardsStart)
         dialog->setWindowModality(Qt::WindowModal);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         auto* layout = new QVBoxLayout(dialog);
-        auto* title = new QLabel(strings(texts::confirm), dialog);
+        auto* title = new QLabel(strings(compactBlocksTexts::confirm), dialog);
         title->setFont(themeOf(this).font(TextStyleRole::titleLarge));
         layout->addWidget(title);
         layout->addWidget(new QLabel(m_actions.confirmationMessage, dialog));
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        auto* no = new QPushButton(strings(texts::cancel), dialog);
+        auto* no = new QPushButton(strings(compactBlocksTexts::cancel), dialog);
         no->setObjectName(QStringLiteral("swipeConfirmCancel"));
         no->setProperty("variant", "text");
-        auto* yes = new QPushButton(strings(texts::confirm), dialog);
+        auto* yes = new QPushButton(strings(compactBlocksTexts::confirm), dialog);
         yes->setObjectName(QStringLiteral("swipeConfirmYes"));
         yes->setProperty("variant", "text");
         row->addWidget(no);
@@ -360,7 +360,7 @@ StepPage::StepPage(const QString& title, const QString& subtitle, QWidget* conte
     auto* top = new QHBoxLayout;
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("stepPageClose"));
-    close->setToolTip(AppStrings::of(parent)(texts::close));
+    close->setToolTip(AppStrings::of(parent)(compactBlocksTexts::close));
     close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &StepPage::closeRequested);
@@ -465,7 +465,7 @@ void AppBackButton::changeEvent(QEvent* event)
 
 void AppBackButton::restyle()
 {
-    setToolTip(AppStrings::of(this)(texts::back));
+    setToolTip(AppStrings::of(this)(compactBlocksTexts::back));
     setIcon(materialIconOf(materialIcon::arrowBack, themeOf(this).scheme.onSurface, 22));
 }
 

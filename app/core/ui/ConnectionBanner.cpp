@@ -14,7 +14,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace connectionBannerTexts {
 constexpr TextPair retryNow{"Try again now", "Опитай сега"};
 }
 constexpr int kMaxWidth = 620;
@@ -136,7 +136,7 @@ void ConnectionBanner::refresh()
     m_message->setText(m_content.message);
     m_countdown->setText(m_content.countdown);
     m_countdown->setVisible(!m_content.countdown.isEmpty());
-    m_retry->setText(strings(texts::retryNow));
+    m_retry->setText(strings(connectionBannerTexts::retryNow));
     m_retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
     m_retry->setVisible(m_content.showRetry);
     m_retry->setEnabled(m_content.retryEnabled);

@@ -7,7 +7,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace connectionBannerContentTexts {
 constexpr TextPair restoredTitle{"Connection restored", "Връзката е възстановена"};
 constexpr TextPair restoredMessage{"Your current data is being refreshed.", "Текущите данни се обновяват."};
 constexpr TextPair checkingTitle{"Checking the connection", "Проверка на връзката"};
@@ -25,7 +25,7 @@ constexpr TextPair unavailableMessage{
 constexpr TextPair retryingIn{"Retrying in ", "Нов опит след "};
 constexpr TextPair second{"second", "секунда"};
 constexpr TextPair seconds{"seconds", "секунди"};
-} // namespace texts
+} // namespace connectionBannerContentTexts
 } // namespace
 
 int secondsUntilRetry(const ConnectionSnapshot& snapshot, Instant now)
@@ -47,34 +47,34 @@ ConnectionBannerContent ConnectionBannerContent::build(const ConnectionSnapshot&
     case AppConnectionStatus::restored:
         c.icon = Icon::cloudDone;
         c.tone = Tone::success;
-        c.title = strings(texts::restoredTitle);
-        c.message = strings(texts::restoredMessage);
+        c.title = strings(connectionBannerContentTexts::restoredTitle);
+        c.message = strings(connectionBannerContentTexts::restoredMessage);
         break;
     case AppConnectionStatus::checking:
         c.icon = Icon::cloudSync;
         c.tone = Tone::primary;
-        c.title = strings(texts::checkingTitle);
-        c.message = strings(texts::checkingMessage);
+        c.title = strings(connectionBannerContentTexts::checkingTitle);
+        c.message = strings(connectionBannerContentTexts::checkingMessage);
         break;
     case AppConnectionStatus::noConnection:
         c.icon = Icon::wifiOff;
         c.tone = Tone::error;
-        c.title = strings(texts::noConnectionTitle);
-        c.message = strings(texts::noConnectionMessage);
+        c.title = strings(connectionBannerContentTexts::noConnectionTitle);
+        c.message = strings(connectionBannerContentTexts::noConnectionMessage);
         break;
     case AppConnectionStatus::serverUnavailable:
         c.icon = Icon::cloudOff;
         c.tone = Tone::error;
-        c.title = strings(texts::unavailableTitle);
-        c.message = strings(texts::unavailableMessage);
+        c.title = strings(connectionBannerContentTexts::unavailableTitle);
+        c.message = strings(connectionBannerContentTexts::unavailableMessage);
         break;
     }
     c.visible = true;
     const bool waiting = snapshot.status != AppConnectionStatus::restored && snapshot.status != AppConnectionStatus::checking;
     const int n = secondsUntilRetry(snapshot, now);
     if (waiting && n > 0) {
-        c.countdown = strings(texts::retryingIn) + QString::number(n) + QLatin1Char(' ')
-            + strings(n == 1 ? texts::second : texts::seconds) + QStringLiteral("…");
+        c.countdown = strings(connectionBannerContentTexts::retryingIn) + QString::number(n) + QLatin1Char(' ')
+            + strings(n == 1 ? connectionBannerContentTexts::second : connectionBannerContentTexts::seconds) + QStringLiteral("…");
     }
     c.showRetry = snapshot.status != AppConnectionStatus::restored;
     c.retryEnabled = snapshot.status != AppConnectionStatus::checking;

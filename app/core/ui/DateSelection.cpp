@@ -26,7 +26,7 @@ namespace quorvane {
 
 namespace {
 
-namespace texts {
+namespace dateSelectionTexts {
 constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair save{"Save", "Запази"};
 constexpr TextPair apply{"Apply", "Приложи"};
@@ -46,7 +46,7 @@ constexpr TextPair months[12] = {
     {"Jan", "Яну"}, {"Feb", "Фев"}, {"Mar", "Мар"}, {"Apr", "Апр"}, {"May", "Май"}, {"Jun", "Юни"},
     {"Jul", "Юли"}, {"Aug", "Авг"}, {"Sep", "Сеп"}, {"Oct", "Окт"}, {"Nov", "Ное"}, {"Dec", "Дек"},
 };
-} // namespace texts
+} // namespace dateSelectionTexts
 
 
 QDialog* makeDialog(QWidget* context, const QString& name, const QString& title)
@@ -74,7 +74,7 @@ QLocale uiLocale(const QWidget* widget)
 
 QString monthText(const AppStrings& strings, int month)
 {
-    return strings(texts::months[month - 1]);
+    return strings(dateSelectionTexts::months[month - 1]);
 }
 
 } // namespace
@@ -160,13 +160,13 @@ QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::op
     header->addWidget(icon);
     header->addWidget(titleLabel(context, title, dialog), 1);
     auto* close = iconToolButton(QStringLiteral("singleDateClose"), materialIcon::close, themeOf(context).scheme.onSurface,
-                                 strings(texts::close), dialog);
+                                 strings(dateSelectionTexts::close), dialog);
     header->addWidget(close);
     layout->addLayout(header);
     auto* picker = new MonthCalendarPicker(singleDateFirst, singleDateLast, start, start, today, dialog);
     layout->addWidget(picker);
-    addDialogFooter(dialog, layout, QStringLiteral("singleDateCancel"), strings(texts::cancel),
-                    QStringLiteral("singleDateSave"), strings(texts::save));
+    addDialogFooter(dialog, layout, QStringLiteral("singleDateCancel"), strings(dateSelectionTexts::cancel),
+                    QStringLiteral("singleDateSave"), strings(dateSelectionTexts::save));
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     QPointer<MonthCalendarPicker> chosen(picker);
     const int result = co_await openAndAwait(dialog);
@@ -234,9 +234,9 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
         co_return std::nullopt;
     const AppStrings& strings = AppStrings::of(context);
     auto state = std::make_shared<OrderedDateRange>(OrderedDateRange{dayOf(initial.start), dayOf(initial.end)});
-    auto* dialog = makeDialog(context, QStringLiteral("customDateRangeDialog"), strings(texts::customRange));
+    auto* dialog = makeDialog(context, QStringLiteral("customDateRangeDialog"), strings(dateSelectionTexts::customRange));
     auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(titleLabel(context, strings(texts::customRange), dialog));
+    layout->addWidget(titleLabel(context, strings(dateSelectionTexts::customRange), dialog));
     auto* summary = new QLabel(dialog);
     summary->setObjectName(QStringLiteral("customRangeSummary"));
     struct Boxes {
@@ -256,10 +256,10 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
     };
     for (int side = 0; side < 2; ++side) {
         const char* prefix = side == 0 ? "start" : "end";
-        layout->addWidget(new QLabel(strings(side == 0 ? texts::startDate : texts::endDate), dialog));
+        layout->addWidget(new QLabel(strings(side == 0 ? dateSelectionTexts::startDate : dateSelectionTexts::endDate), dialog));
         auto* row = new QHBoxLayout;
-        Boxes b{new DatePartBox({}, strings(texts::day), dialog), new DatePartBox({}, strings(texts::month), dialog),
-                new DatePartBox({}, strings(texts::year), dialog)};
+        Boxes b{new DatePartBox({}, strings(dateSelectionTexts::day), dialog), new DatePartBox({}, strings(dateSelectionTexts::month), dialog),
+                new DatePartBox({}, strings(dateSelectionTexts::year), dialog)};
         b.day->setObjectName(QStringLiteral("%1DayBox").arg(QLatin1String(prefix)));
         b.month->setObjectName(QStringLiteral("%1MonthBox").arg(QLatin1String(prefix)));
         b.year->setObjectName(QStringLiteral("%1YearBox").arg(QLatin1String(prefix)));
@@ -286,7 +286,7 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
                 for (int y : years)
                     options << QString::number(y);
                 const QDate d = current();
-                const auto chosen = co_await showDatePartGridDialog(guard, (*strings)(texts::selectYear), options,
+                const auto chosen = co_await showDatePartGridDialog(guard, (*strings)(dateSelectionTexts::selectYear), options,
                                                                     years.indexOf(d.year()), 4);
                 if (chosen && guard)
                     set(withYear(current(), years[*chosen]));
@@ -299,7 +299,7 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
                 QStringList options;
                 for (int m = 1; m <= 12; ++m)
                     options << monthText(*strings, m);
-                const auto chosen = co_await showDatePartGridDialog(guard, (*strings)(texts::selectMonth), options,
+                const auto chosen = co_await showDatePartGridDialog(guard, (*strings)(dateSelectionTexts::selectMonth), options,
                                                                     current().month() - 1, 4);
                 if (chosen && guard)
                     set(withMonth(current(), *chosen + 1));
@@ -313,7 +313,7 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
                 QStringList options;
                 for (int n = 1; n <= daysInMonth(d.year(), d.month()); ++n)
                     options << QString::number(n);
-                const auto chosen = co_await showDatePartGridDialog(guard, (*strings)(texts::selectDay), options, d.day() - 1, 7);
+                const auto chosen = co_await showDatePartGridDialog(guard, (*strings)(dateSelectionTexts::selectDay), options, d.day() - 1, 7);
                 if (chosen && guard)
                     set(withDay(current(), *chosen + 1));
             }(guard, current, set, strings);
@@ -324,8 +324,8 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
     summaryRow->addWidget(new MaterialIconLabel(materialIcon::dateRange, 18, dialog));
     summaryRow->addWidget(summary, 1);
     layout->addLayout(summaryRow);
-    addDialogFooter(dialog, layout, QStringLiteral("customRangeCancel"), strings(texts::cancel),
-                    QStringLiteral("customRangeApply"), strings(texts::apply));
+    addDialogFooter(dialog, layout, QStringLiteral("customRangeCancel"), strings(dateSelectionTexts::cancel),
+                    QStringLiteral("customRangeApply"), strings(dateSelectionTexts::apply));
     refresh();
     const int result = co_await openAndAwait(dialog);
     if (result != QDialog::Accepted)
@@ -341,9 +341,9 @@ QCoro::Task<std::optional<DateRangeSelection>> showDateRangePresetDialog(QWidget
         co_return std::nullopt;
     const AppStrings& strings = AppStrings::of(context);
     const AppTheme& theme = themeOf(context);
-    auto* dialog = makeDialog(context, QStringLiteral("dateRangePresetDialog"), strings(texts::selectRange));
+    auto* dialog = makeDialog(context, QStringLiteral("dateRangePresetDialog"), strings(dateSelectionTexts::selectRange));
     auto* outer = new QVBoxLayout(dialog);
-    outer->addWidget(titleLabel(context, strings(texts::selectRange), dialog));
+    outer->addWidget(titleLabel(context, strings(dateSelectionTexts::selectRange), dialog));
     auto* scroll = new QScrollArea(dialog);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -423,7 +423,7 @@ QCoro::Task<std::optional<DateRangeSelection>> showDateRangePresetDialog(QWidget
     dialog->setMinimumWidth(360);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancel = variantButton(QStringLiteral("presetCancel"), strings(texts::cancel), "text", dialog);
+    auto* cancel = variantButton(QStringLiteral("presetCancel"), strings(dateSelectionTexts::cancel), "text", dialog);
     footer->addWidget(cancel);
     outer->addLayout(footer);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -512,7 +512,7 @@ QCoro::Task<> DateRangeField::pick(bool start)
 {
     QPointer<DateRangeField> self(this);
     const std::optional<QDate> initial = start ? (m_start ? m_start : m_end) : (m_end ? m_end : m_start);
-    const QString title = AppStrings::of(this)(start ? texts::startDate : texts::endDate);
+    const QString title = AppStrings::of(this)(start ? dateSelectionTexts::startDate : dateSelectionTexts::endDate);
     const auto day = co_await showSingleDateDialog(this, initial, title, m_clock);
     if (!day || !self)
         co_return;
@@ -535,9 +535,9 @@ void DateRangeField::refresh()
     const auto text = [&](const TextPair& label, const std::optional<QDate>& day) {
         return day ? strings(label) + u'\n' + formatDateOrDash(*day) : strings(label);
     };
-    m_startBox->setText(text(texts::startDate, m_start));
-    m_endBox->setText(text(texts::endDate, m_end));
-    m_clear->setText(strings(texts::clearDates));
+    m_startBox->setText(text(dateSelectionTexts::startDate, m_start));
+    m_endBox->setText(text(dateSelectionTexts::endDate, m_end));
+    m_clear->setText(strings(dateSelectionTexts::clearDates));
     m_clear->setVisible(m_start || m_end);
 }
 

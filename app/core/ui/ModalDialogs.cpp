@@ -22,7 +22,7 @@ namespace quorvane {
 
 namespace {
 
-namespace texts {
+namespace modalDialogsTexts {
 constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair unsavedTitle{"Unsaved Changes", "Незапазени промени"};
 constexpr TextPair unsavedMessage{"You have unsaved changes. Do you want to discard them?",
@@ -30,7 +30,7 @@ constexpr TextPair unsavedMessage{"You have unsaved changes. Do you want to disc
 constexpr TextPair keepEditing{"Keep Editing", "Продължи редактирането"};
 constexpr TextPair discardChanges{"Discard Changes", "Отхвърли промените"};
 constexpr TextPair save{"Save", "Запази"};
-} // namespace texts
+} // namespace modalDialogsTexts
 
 
 // A dialog that does not close on Escape: only its buttons end it.
@@ -166,7 +166,7 @@ QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString tit
     auto* body = new QLabel(message);
     body->setObjectName(QStringLiteral("confirmSheetMessage"));
     body->setWordWrap(true);
-    auto* cancel = variantButton(QStringLiteral("confirmSheetCancel"), strings(texts::cancel), "outlined", nullptr);
+    auto* cancel = variantButton(QStringLiteral("confirmSheetCancel"), strings(modalDialogsTexts::cancel), "outlined", nullptr);
     auto* confirm = variantButton(QStringLiteral("confirmSheetConfirm"), confirmLabel, "filled", nullptr);
     const AppTheme& theme = themeOf(context);
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
@@ -193,17 +193,17 @@ QCoro::Task<std::optional<UnsavedChangesDecision>> showUnsavedChangesDialog(QWid
     const AppStrings& strings = AppStrings::of(context);
     auto* dialog = new UndismissibleDialog(topWindow(context));
     dialog->setObjectName(QStringLiteral("unsavedChangesDialog"));
-    dialog->setWindowTitle(strings(texts::unsavedTitle));
+    dialog->setWindowTitle(strings(modalDialogsTexts::unsavedTitle));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 16);
-    auto* title = new QLabel(strings(texts::unsavedTitle), dialog);
+    auto* title = new QLabel(strings(modalDialogsTexts::unsavedTitle), dialog);
     title->setObjectName(QStringLiteral("unsavedChangesTitle"));
     title->setFont(themeOf(context).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
     layout->addSpacing(16);
-    auto* message = new QLabel(strings(texts::unsavedMessage), dialog);
+    auto* message = new QLabel(strings(modalDialogsTexts::unsavedMessage), dialog);
     message->setWordWrap(true);
     layout->addWidget(message);
     layout->addSpacing(24);
@@ -215,9 +215,9 @@ QCoro::Task<std::optional<UnsavedChangesDecision>> showUnsavedChangesDialog(QWid
         const char* variant;
         UnsavedChangesDecision decision;
     } buttons[] = {
-        {"unsavedKeepEditing", texts::keepEditing, "text", UnsavedChangesDecision::keepEditing},
-        {"unsavedDiscard", texts::discardChanges, "text", UnsavedChangesDecision::discard},
-        {"unsavedSave", texts::save, "filled", UnsavedChangesDecision::save},
+        {"unsavedKeepEditing", modalDialogsTexts::keepEditing, "text", UnsavedChangesDecision::keepEditing},
+        {"unsavedDiscard", modalDialogsTexts::discardChanges, "text", UnsavedChangesDecision::discard},
+        {"unsavedSave", modalDialogsTexts::save, "filled", UnsavedChangesDecision::save},
     };
     for (const auto& b : buttons) {
         auto* button = variantButton(QString::fromLatin1(b.name), strings(b.text), b.variant, dialog);

@@ -25,12 +25,12 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace multiValueFilterRowTexts {
 constexpr TextPair anyValue{"Any value", "Всички стойности"};
 constexpr TextPair clearPrefix{"Clear ", "Изчисти "};
 constexpr TextPair searchValues{"Search values", "Търсене в стойностите"};
 constexpr TextPair apply{"Apply", "Приложи"};
-} // namespace texts
+} // namespace multiValueFilterRowTexts
 } // namespace
 
 QStringList multiValueMatches(const QStringList& options, const QString& search)
@@ -69,14 +69,14 @@ QCoro::Task<std::optional<QSet<QString>>> showMultiValuePicker(QWidget* context,
     back->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
     auto* heading = new QLabel(title, dialog);
     heading->setFont(theme.font(TextStyleRole::titleLarge));
-    auto* apply = variantButton(QStringLiteral("multiValuePickerApply"), strings(texts::apply), "text", dialog);
+    auto* apply = variantButton(QStringLiteral("multiValuePickerApply"), strings(multiValueFilterRowTexts::apply), "text", dialog);
     bar->addWidget(back);
     bar->addWidget(heading, 1);
     bar->addWidget(apply);
     layout->addLayout(bar);
     auto* search = new QLineEdit(dialog);
     search->setObjectName(QStringLiteral("multiValuePickerSearch"));
-    search->setPlaceholderText(strings(texts::searchValues));
+    search->setPlaceholderText(strings(multiValueFilterRowTexts::searchValues));
     search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     layout->addWidget(search);
     auto* list = new QListWidget(dialog);
@@ -205,13 +205,13 @@ void MultiValueFilterRow::refresh()
     const AppTheme& theme = themeOf(this);
     QStringList values(m_chosen.begin(), m_chosen.end());
     std::sort(values.begin(), values.end()); // a set has no order of its own: keep the line stable
-    const QString line = values.isEmpty() ? strings(texts::anyValue) : values.join(QStringLiteral(", "));
+    const QString line = values.isEmpty() ? strings(multiValueFilterRowTexts::anyValue) : values.join(QStringLiteral(", "));
     m_line = line;
     elide();
     m_subtitle->setToolTip(values.isEmpty() ? QString() : line);
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     m_clear->setVisible(!values.isEmpty());
-    m_clear->setToolTip(strings(texts::clearPrefix) + m_label);
+    m_clear->setToolTip(strings(multiValueFilterRowTexts::clearPrefix) + m_label);
     m_clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18));
     m_chevron->setVisible(values.isEmpty());
     m_chevron->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));

@@ -12,10 +12,10 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace noSearchResultsViewTexts {
 constexpr TextPair noResults{"No results found", "Няма намерени резултати"};
 constexpr TextPair tryAnother{"Try a different search term", "Опитайте с различна заявка"};
-} // namespace texts
+} // namespace noSearchResultsViewTexts
 } // namespace
 
 NoSearchResultsView::NoSearchResultsView(QWidget* parent) : QWidget(parent)
@@ -51,9 +51,9 @@ void NoSearchResultsView::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_title->setText(strings(texts::noResults));
+    m_title->setText(strings(noSearchResultsViewTexts::noResults));
     m_title->setFont(theme.font(TextStyleRole::titleMedium));
-    m_hint->setText(strings(texts::tryAnother));
+    m_hint->setText(strings(noSearchResultsViewTexts::tryAnother));
     QPalette muted = m_hint->palette();
     muted.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
     m_hint->setPalette(muted);

@@ -31,7 +31,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace pickersAndTilesTexts {
 constexpr TextPair selectTrucks{"Select Trucks", "Избор на камиони"};
 constexpr TextPair searchTrucks{"Search trucks...", "Търсене на камиони..."};
 constexpr TextPair selectAll{"Select All", "Избиране на всички"};
@@ -53,7 +53,7 @@ constexpr TextPair zoom{"Zoom: ", "Мащаб: "};
 constexpr TextPair hint{"Pinch or scroll to zoom", "Щипнете или превъртете за увеличение"};
 constexpr TextPair reset{"Reset", "Нулиране"};
 constexpr TextPair confirm{"Confirm", "Потвърди"};
-} // namespace texts
+} // namespace pickersAndTilesTexts
 
 
 QColor tint(QColor color, double alpha)
@@ -90,18 +90,18 @@ QCoro::Task<std::optional<QSet<QString>>> showTruckMultiPickerDialog(QWidget* co
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(strings(texts::selectTrucks), dialog);
+    auto* title = new QLabel(strings(pickersAndTilesTexts::selectTrucks), dialog);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     layout->addWidget(title);
     auto* search = new QLineEdit(dialog);
     search->setObjectName(QStringLiteral("truckPickerSearch"));
-    search->setPlaceholderText(strings(texts::searchTrucks));
+    search->setPlaceholderText(strings(pickersAndTilesTexts::searchTrucks));
     search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     layout->addWidget(search);
     auto* row = new QHBoxLayout;
-    auto* all = variantButton(QStringLiteral("truckPickerSelectAll"), strings(texts::selectAll), "text", dialog);
+    auto* all = variantButton(QStringLiteral("truckPickerSelectAll"), strings(pickersAndTilesTexts::selectAll), "text", dialog);
     all->setIcon(materialIconOf(materialIcon::selectAll, theme.scheme.primary, 18));
-    auto* clear = variantButton(QStringLiteral("truckPickerClear"), strings(texts::clearSelection), "text", dialog);
+    auto* clear = variantButton(QStringLiteral("truckPickerClear"), strings(pickersAndTilesTexts::clearSelection), "text", dialog);
     clear->setIcon(materialIconOf(materialIcon::clearAll, theme.scheme.primary, 18));
     row->addWidget(all);
     row->addStretch(1);
@@ -110,7 +110,7 @@ QCoro::Task<std::optional<QSet<QString>>> showTruckMultiPickerDialog(QWidget* co
     auto* list = new QListWidget(dialog);
     list->setObjectName(QStringLiteral("truckPickerList"));
     list->setFixedSize(350, 400);
-    auto* empty = new QLabel(strings(texts::noTrucks), dialog);
+    auto* empty = new QLabel(strings(pickersAndTilesTexts::noTrucks), dialog);
     empty->setObjectName(QStringLiteral("truckPickerEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     layout->addWidget(list);
@@ -159,8 +159,8 @@ QCoro::Task<std::optional<QSet<QString>>> showTruckMultiPickerDialog(QWidget* co
             selection->remove(id);
         QTimer::singleShot(0, dialog, refresh); // the icon colour follows the tick
     });
-    addDialogFooter(dialog, layout, QStringLiteral("truckPickerCancel"), strings(texts::cancel),
-                    QStringLiteral("truckPickerApply"), strings(texts::apply));
+    addDialogFooter(dialog, layout, QStringLiteral("truckPickerCancel"), strings(pickersAndTilesTexts::cancel),
+                    QStringLiteral("truckPickerApply"), strings(pickersAndTilesTexts::apply));
     refresh();
     const int result = co_await openAndAwait(dialog);
     if (result != QDialog::Accepted)
@@ -204,9 +204,9 @@ SavedAddressRow::SavedAddressRow(const Address& address, bool selected, QWidget*
                              .arg(cssColor(theme.scheme.surfaceVariant)));
     layout->addWidget(count);
     m_edit = iconToolButton(QStringLiteral("savedAddressEdit"), materialIcon::edit, theme.scheme.onSurfaceVariant,
-                        strings(texts::edit), this);
+                        strings(pickersAndTilesTexts::edit), this);
     m_delete = iconToolButton(QStringLiteral("savedAddressDelete"), materialIcon::deleteOutline, theme.scheme.error,
-                          strings(texts::remove), this);
+                          strings(pickersAndTilesTexts::remove), this);
     layout->addWidget(m_edit);
     layout->addWidget(m_delete);
     connect(m_edit, &QToolButton::clicked, this, &SavedAddressRow::editRequested);
@@ -245,8 +245,8 @@ void SavedAddressRow::changeEvent(QEvent* event)
     if (event->type() != QEvent::LanguageChange || !m_edit)
         return;
     const AppStrings& strings = AppStrings::of(this);
-    m_edit->setToolTip(strings(texts::edit));
-    m_delete->setToolTip(strings(texts::remove));
+    m_edit->setToolTip(strings(pickersAndTilesTexts::edit));
+    m_delete->setToolTip(strings(pickersAndTilesTexts::remove));
 }
 
 void SavedAddressRow::refresh()
@@ -309,13 +309,13 @@ DocumentTile::DocumentTile(const QString& address, const QString& title, Documen
     texts->addWidget(name);
     layout->addLayout(texts, 1);
     m_open = iconToolButton(QStringLiteral("documentTileOpen"), materialIcon::openInNew, theme.scheme.primary,
-                            strings(texts::openDocument), this);
+                            strings(pickersAndTilesTexts::openDocument), this);
     layout->addWidget(m_open);
     connect(m_open, &QToolButton::clicked, this,
             [this] { startOwnedTask(this, QStringLiteral("documentTile.open"), [this] { return this->open(); }); });
     if (onDelete) {
         m_remove = iconToolButton(QStringLiteral("documentTileDelete"), materialIcon::deleteOutline,
-                                  theme.scheme.error, strings(texts::deleteDocument), this);
+                                  theme.scheme.error, strings(pickersAndTilesTexts::deleteDocument), this);
         layout->addWidget(m_remove);
         connect(m_remove, &QToolButton::clicked, this, [onDelete] { onDelete(); });
     }
@@ -327,9 +327,9 @@ void DocumentTile::changeEvent(QEvent* event)
     if (event->type() != QEvent::LanguageChange || !m_open)
         return;
     const AppStrings& strings = AppStrings::of(this);
-    m_open->setToolTip(strings(texts::openDocument));
+    m_open->setToolTip(strings(pickersAndTilesTexts::openDocument));
     if (m_remove)
-        m_remove->setToolTip(strings(texts::deleteDocument));
+        m_remove->setToolTip(strings(pickersAndTilesTexts::deleteDocument));
 }
 
 QCoro::Task<> DocumentTile::open()
@@ -422,20 +422,20 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     dialog->setMaximumWidth(window->width() > 600 ? 500 : window->width() * 95 / 100);
     auto* layout = new QVBoxLayout(dialog);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(strings(texts::cropImage), dialog);
+    auto* title = new QLabel(strings(pickersAndTilesTexts::cropImage), dialog);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     header->addWidget(title, 1);
     auto* close = iconToolButton(QStringLiteral("imageCropClose"), materialIcon::close, theme.scheme.onSurface,
-                             strings(texts::cancel), dialog);
+                             strings(pickersAndTilesTexts::cancel), dialog);
     header->addWidget(close);
     layout->addLayout(header);
     auto* view = new CropView(image, dialog);
     view->circle = circle;
     layout->addWidget(view, 0, Qt::AlignHCenter);
     auto* shapeRow = new QHBoxLayout;
-    shapeRow->addWidget(new QLabel(strings(texts::shape), dialog));
-    auto* circleButton = variantButton(QStringLiteral("imageCropCircle"), strings(texts::circle), "outlined", dialog);
-    auto* squareButton = variantButton(QStringLiteral("imageCropSquare"), strings(texts::square), "outlined", dialog);
+    shapeRow->addWidget(new QLabel(strings(pickersAndTilesTexts::shape), dialog));
+    auto* circleButton = variantButton(QStringLiteral("imageCropCircle"), strings(pickersAndTilesTexts::circle), "outlined", dialog);
+    auto* squareButton = variantButton(QStringLiteral("imageCropSquare"), strings(pickersAndTilesTexts::square), "outlined", dialog);
     for (auto* b : {circleButton, squareButton})
         b->setCheckable(true);
     shapeRow->addWidget(circleButton);
@@ -444,12 +444,12 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     layout->addLayout(shapeRow);
     auto* zoomRow = new QHBoxLayout;
     auto* out = iconToolButton(QStringLiteral("imageCropZoomOut"), materialIcon::zoomOut, theme.scheme.onSurface,
-                           strings(texts::zoomOut), dialog);
+                           strings(pickersAndTilesTexts::zoomOut), dialog);
     auto* slider = new QSlider(Qt::Horizontal, dialog);
     slider->setObjectName(QStringLiteral("imageCropSlider"));
     slider->setRange(10, 400);
     auto* in = iconToolButton(QStringLiteral("imageCropZoomIn"), materialIcon::zoomIn, theme.scheme.onSurface,
-                          strings(texts::zoomIn), dialog);
+                          strings(pickersAndTilesTexts::zoomIn), dialog);
     zoomRow->addWidget(out);
     zoomRow->addWidget(slider, 1);
     zoomRow->addWidget(in);
@@ -457,14 +457,14 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
     auto* zoomLabel = new QLabel(dialog);
     zoomLabel->setObjectName(QStringLiteral("imageCropZoomLabel"));
     layout->addWidget(zoomLabel, 0, Qt::AlignHCenter);
-    auto* hint = new QLabel(strings(texts::hint), dialog);
+    auto* hint = new QLabel(strings(pickersAndTilesTexts::hint), dialog);
     layout->addWidget(hint, 0, Qt::AlignHCenter);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* resetButton = variantButton(QStringLiteral("imageCropReset"), strings(texts::reset), "text", dialog);
+    auto* resetButton = variantButton(QStringLiteral("imageCropReset"), strings(pickersAndTilesTexts::reset), "text", dialog);
     resetButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
-    auto* cancel = variantButton(QStringLiteral("imageCropCancel"), strings(texts::cancel), "text", dialog);
-    auto* confirm = variantButton(QStringLiteral("imageCropConfirm"), strings(texts::confirm), "filled", dialog);
+    auto* cancel = variantButton(QStringLiteral("imageCropCancel"), strings(pickersAndTilesTexts::cancel), "text", dialog);
+    auto* confirm = variantButton(QStringLiteral("imageCropConfirm"), strings(pickersAndTilesTexts::confirm), "filled", dialog);
     footer->addWidget(resetButton);
     footer->addWidget(cancel);
     footer->addWidget(confirm);
@@ -484,7 +484,7 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
         in->setEnabled(*zoom < 4.0 - 1e-9);
         const QSignalBlocker block(slider);
         slider->setValue(static_cast<int>(std::lround(std::clamp(*zoom, 0.1, 4.0) * 100)));
-        zoomLabel->setText(strings(texts::zoom) + QString::number(std::lround(*zoom * 100)) + u'%');
+        zoomLabel->setText(strings(pickersAndTilesTexts::zoom) + QString::number(std::lround(*zoom * 100)) + u'%');
         view->redraw();
     };
     // The buttons and the slider scale the picture from where it is, also after gestures.

@@ -29,12 +29,12 @@ QProgressBar* busyBar(const QString& objectName, QWidget* parent)
 
 namespace {
 
-namespace texts {
+namespace progressIndicatorsTexts {
 constexpr TextPair openingDocument{"Opening document...", "Отваряне на документ..."};
 constexpr TextPair loadingData{"Loading data...", "Зареждане на данни..."};
 constexpr TextPair pleaseWait{"Please wait while we fetch your information",
                                      "Моля изчакайте докато извлечем Вашата информация"};
-} // namespace texts
+} // namespace progressIndicatorsTexts
 
 QProgressBar* spinner(QWidget* parent)
 {
@@ -178,7 +178,7 @@ QDialog* showOpeningDocumentIndicator(QWidget* context)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     layout->addWidget(spinner(dialog), 0, Qt::AlignHCenter);
-    layout->addWidget(centredLabel(AppStrings::of(context)(texts::openingDocument),
+    layout->addWidget(centredLabel(AppStrings::of(context)(progressIndicatorsTexts::openingDocument),
                                    QStringLiteral("openingDocumentText"), dialog));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     dialog->open();
@@ -210,9 +210,9 @@ void LoadingDataView::changeEvent(QEvent* event)
 void LoadingDataView::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(texts::loadingData));
+    m_title->setText(strings(progressIndicatorsTexts::loadingData));
     m_title->setFont(themeOf(this).font(TextStyleRole::titleMedium));
-    m_subtitle->setText(strings(texts::pleaseWait));
+    m_subtitle->setText(strings(progressIndicatorsTexts::pleaseWait));
 }
 
 void ImportProgressNotifier::setStep(ImportProgressStep step)

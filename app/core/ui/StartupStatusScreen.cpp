@@ -14,7 +14,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace startupStatusScreenTexts {
 constexpr TextPair connectingTitle{"Connecting to Quorvane", "Свързване с Quorvane"};
 constexpr TextPair connectingMessage{"This can take a little longer when the service is starting.",
                                             "Това може да отнеме малко повече време, докато услугата стартира."};
@@ -23,7 +23,7 @@ constexpr TextPair failedMessage{
     "The service did not respond. Your account and company settings have not been changed.",
     "Услугата не отговори. Настройките на акаунта и фирмата не са променени."};
 constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
-} // namespace texts
+} // namespace startupStatusScreenTexts
 } // namespace
 
 StartupStatusScreen::StartupStatusScreen(QWidget* parent) : QWidget(parent)
@@ -90,12 +90,12 @@ void StartupStatusScreen::rebuild()
     const bool failed = m_state == State::failed;
     m_icon->setGlyph(failed ? materialIcon::cloudOff : materialIcon::cloudSync);
     m_icon->setColor(failed ? theme.scheme.error : theme.scheme.primary);
-    m_title->setText(strings(failed ? texts::failedTitle : texts::connectingTitle));
+    m_title->setText(strings(failed ? startupStatusScreenTexts::failedTitle : startupStatusScreenTexts::connectingTitle));
     m_title->setFont(theme.font(TextStyleRole::titleLarge));
-    m_message->setText(strings(failed ? texts::failedMessage : texts::connectingMessage));
+    m_message->setText(strings(failed ? startupStatusScreenTexts::failedMessage : startupStatusScreenTexts::connectingMessage));
     m_progress->setVisible(!failed);
     m_tryAgain->setVisible(failed);
-    m_tryAgain->setText(strings(texts::tryAgain));
+    m_tryAgain->setText(strings(startupStatusScreenTexts::tryAgain));
     m_tryAgain->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onPrimary, 18));
 }
 

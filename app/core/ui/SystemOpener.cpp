@@ -22,7 +22,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace systemOpenerTexts {
 constexpr TextPair linkFailed{"Could not open the link", "Връзката не може да се отвори"};
 constexpr TextPair linkError{"Failed to open the link: ", "Връзката не може да се отвори: "};
 constexpr TextPair linkRefused{"Only web links (http or https) can be opened.",
@@ -35,7 +35,7 @@ constexpr TextPair saveTitle{"Save document", "Запази документа"}
 constexpr TextPair mapsNothing{"No address or coordinates provided", "Не са предоставени адрес или координати"};
 constexpr TextPair mapsFailed{"Could not open the maps app", "Приложението за карти не може да се отвори"};
 constexpr TextPair mapsError{"Failed to open maps: ", "Картите не могат да се отворят: "};
-} // namespace texts
+} // namespace systemOpenerTexts
 
 QString errorText(const std::exception_ptr& error)
 {
@@ -91,7 +91,7 @@ SystemOpener::Result DesktopSystemOpener::openFile(const QString& localPath)
 
 QCoro::Task<> DesktopSystemOpener::offerToSave(QWidget* context, const QString& localPath)
 {
-    auto* dialog = new QFileDialog(context ? context->window() : nullptr, AppStrings::of(context)(texts::saveTitle));
+    auto* dialog = new QFileDialog(context ? context->window() : nullptr, AppStrings::of(context)(systemOpenerTexts::saveTitle));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->selectFile(QFileInfo(localPath).fileName());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -109,18 +109,18 @@ QCoro::Task<bool> openExternalLink(QWidget* context, QString link, SystemOpener&
     QPointer<QWidget> screen(context);
     const AppStrings& strings = AppStrings::of(context);
     if (!isAllowedExternalLink(link)) {
-        showFloatingSnackMessage(screen, strings(texts::linkRefused));
+        showFloatingSnackMessage(screen, strings(systemOpenerTexts::linkRefused));
         co_return false;
     }
     const QUrl url(link.trimmed());
     try {
         if (!opener.canOpenUrl(url)) {
-            showFloatingSnackMessage(screen, strings(texts::linkFailed));
+            showFloatingSnackMessage(screen, strings(systemOpenerTexts::linkFailed));
             co_return false;
         }
         co_return opener.openUrl(url);
     } catch (const std::exception& e) {
-        showFloatingSnackMessage(screen, strings(texts::linkError) + QString::fromUtf8(e.what()));
+        showFloatingSnackMessage(screen, strings(systemOpenerTexts::linkError) + QString::fromUtf8(e.what()));
         co_return false;
     }
 }
@@ -148,14 +148,14 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
     closeIndicator();
     if (failure) {
         if (current)
-            showSnackMessage(screen, strings(texts::documentError) + errorText(failure));
+            showSnackMessage(screen, strings(systemOpenerTexts::documentError) + errorText(failure));
         co_return;
     }
     if (!current)
         co_return;
 
     if (!isSafeToOpenWithSystem(documentExtension(documentFileName(localPath)))) {
-        showSnackMessage(screen, strings(texts::unsafeType));
+        showSnackMessage(screen, strings(systemOpenerTexts::unsafeType));
         co_await opener.offerToSave(screen, localPath);
         co_return;
     }
@@ -166,7 +166,7 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
         result = {false, QString::fromUtf8(e.what())};
     }
     if (!result.success && screen && source.cacheGeneration() == generation)
-        showSnackMessage(screen, strings(texts::documentError) + result.message);
+        showSnackMessage(screen, strings(systemOpenerTexts::documentError) + result.message);
 }
 
 QString plainNumberText(double value)
@@ -191,7 +191,7 @@ bool openInMaps(QWidget* context, SystemOpener& opener, std::optional<QString> a
             geo = "geo:" + query.toLatin1() + "?q=" + query.toLatin1();
         } else {
             if (!address || address->isEmpty()) {
-                showFloatingSnackMessage(screen, strings(texts::mapsNothing));
+                showFloatingSnackMessage(screen, strings(systemOpenerTexts::mapsNothing));
                 return false;
             }
             query = *address;
@@ -207,13 +207,13 @@ bool openInMaps(QWidget* context, SystemOpener& opener, std::optional<QString> a
         web.setQuery(QByteArray("api=1&query=") + QUrl::toPercentEncoding(query), QUrl::StrictMode);
         if (web.scheme() == u"https" && web.isValid() && opener.canOpenUrl(web))
             return opener.openUrl(web);
-        showFloatingSnackMessage(screen, strings(texts::mapsFailed));
+        showFloatingSnackMessage(screen, strings(systemOpenerTexts::mapsFailed));
         return false;
     } catch (const std::exception& e) {
-        showFloatingSnackMessage(screen, strings(texts::mapsError) + QString::fromUtf8(e.what()));
+        showFloatingSnackMessage(screen, strings(systemOpenerTexts::mapsError) + QString::fromUtf8(e.what()));
         return false;
     } catch (...) {
-        showFloatingSnackMessage(screen, strings(texts::mapsError) + QStringLiteral("unknown error"));
+        showFloatingSnackMessage(screen, strings(systemOpenerTexts::mapsError) + QStringLiteral("unknown error"));
         return false;
     }
 }
@@ -225,7 +225,7 @@ void copyTextToClipboard(QWidget* context, const QString& text)
         return;
     if (MessageHost* host = MessageHost::of(context)) {
         host->dismissCurrent();
-        host->showMessage(AppStrings::of(context)(texts::copied));
+        host->showMessage(AppStrings::of(context)(systemOpenerTexts::copied));
     }
 }
 

@@ -19,12 +19,12 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace tableZoomTexts {
 constexpr TextPair zoom{"Zoom: ", "Мащаб: "};
 constexpr TextPair zoomOut{"Zoom out", "Отдалечаване"};
 constexpr TextPair zoomIn{"Zoom in", "Приближаване"};
 constexpr TextPair reset{"Reset", "Нулирай"};
-} // namespace texts
+} // namespace tableZoomTexts
 
 QToolButton* iconButton(const QString& name, QWidget* parent)
 {
@@ -107,10 +107,10 @@ void TableZoomControl::refresh()
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const QString percent = QString::number(tableZoomPercent(m_zoom)) + u'%';
-    setToolTip(strings(texts::zoom) + percent);
-    m_zoomOut->setToolTip(strings(texts::zoomOut));
-    m_zoomIn->setToolTip(strings(texts::zoomIn));
-    m_percentage->setToolTip(strings(texts::reset));
+    setToolTip(strings(tableZoomTexts::zoom) + percent);
+    m_zoomOut->setToolTip(strings(tableZoomTexts::zoomOut));
+    m_zoomIn->setToolTip(strings(tableZoomTexts::zoomIn));
+    m_percentage->setToolTip(strings(tableZoomTexts::reset));
     m_zoomOut->setIcon(materialIconOf(materialIcon::remove, theme.scheme.onSurface, 18));
     m_zoomIn->setIcon(materialIconOf(materialIcon::add, theme.scheme.onSurface, 18));
     m_zoomOut->setEnabled(m_zoom > tableZoomMin + 1e-9);

@@ -22,10 +22,10 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace tileMapWidgetTexts {
 constexpr TextPair zoomIn{"Zoom in", "Увеличи"};
 constexpr TextPair zoomOut{"Zoom out", "Намали"};
-} // namespace texts
+} // namespace tileMapWidgetTexts
 
 using webMercator::GeoPoint;
 
@@ -519,8 +519,8 @@ void TileMapWidget::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_zoomIn->setToolTip(strings(texts::zoomIn));
-    m_zoomOut->setToolTip(strings(texts::zoomOut));
+    m_zoomIn->setToolTip(strings(tileMapWidgetTexts::zoomIn));
+    m_zoomOut->setToolTip(strings(tileMapWidgetTexts::zoomOut));
     m_zoomIn->setIcon(materialIconOf(materialIcon::add, theme.scheme.onSurface, 20));
     m_zoomOut->setIcon(materialIconOf(materialIcon::remove, theme.scheme.onSurface, 20));
     // Solid over the tiles, which stay light in both themes.

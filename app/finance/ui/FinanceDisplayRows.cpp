@@ -17,11 +17,11 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace financeDisplayRowsTexts {
 constexpr TextPair sourceDocuments{"View source documents", "Преглед на изходните документи"};
 constexpr TextPair noInvoices{"No invoices yet", "Все още няма фактури"};
 constexpr TextPair firstInvoice{"Create your first invoice to get started", "Създайте първата си фактура за да започнете"};
-} // namespace texts
+} // namespace financeDisplayRowsTexts
 
 constexpr char16_t receiptIcon = 0xe8b0;
 constexpr int amountWidth = 120;
@@ -56,7 +56,7 @@ RankedAmountRow::RankedAmountRow(int rank, std::function<void()> onTap, const QS
     setCursor(Qt::PointingHandCursor);
     const AppTheme& theme = themeOf(parent);
     const AppPalette& palette = AppPalette::of(parent ? static_cast<QObject*>(parent) : this);
-    setToolTip(AppStrings::of(parent ? parent : this)(texts::sourceDocuments));
+    setToolTip(AppStrings::of(parent ? parent : this)(financeDisplayRowsTexts::sourceDocuments));
     setStyleSheet(QStringLiteral("QFrame#rankedAmountRow { background: %1; border: 1px solid %2; border-radius: 10px; }")
                       .arg(cssColor(palette.neutral50), cssColor(palette.neutral200)));
     auto* layout = new QHBoxLayout(this);
@@ -152,7 +152,7 @@ SourceDocumentsLink::SourceDocumentsLink(std::function<void()> onTap, QWidget* c
 {
     setObjectName(QStringLiteral("sourceDocumentsLink"));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(AppStrings::of(parent ? parent : this)(texts::sourceDocuments));
+    setToolTip(AppStrings::of(parent ? parent : this)(financeDisplayRowsTexts::sourceDocuments));
     setMinimumHeight(44);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 0);
@@ -178,13 +178,13 @@ NoInvoicesYetView::NoInvoicesYetView(QWidget* parent) : QWidget(parent)
     auto* icon = new MaterialIconLabel(receiptIcon, 64, this);
     icon->setColor(theme.scheme.onSurfaceVariant);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = plain(strings(texts::noInvoices), "noInvoicesTitle", this);
+    QLabel* title = plain(strings(financeDisplayRowsTexts::noInvoices), "noInvoicesTitle", this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
     title->setFont(semibold);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    QLabel* hint = plain(strings(texts::firstInvoice), "noInvoicesHint", this);
+    QLabel* hint = plain(strings(financeDisplayRowsTexts::firstInvoice), "noInvoicesHint", this);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     layout->addWidget(hint);

@@ -22,7 +22,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace fleetFilterPanelTexts {
 constexpr TextPair vehicleType{"Vehicle Type", "Тип превозно средство"};
 constexpr TextPair availability{"Availability", "Готовност"};
 constexpr TextPair exactFilters{"Exact filters", "Точни филтри"};
@@ -31,7 +31,7 @@ constexpr TextPair fullService{"Full Service status", "Състояние на �
 constexpr TextPair gpsLink{"GPS link", "GPS връзка"};
 constexpr TextPair assignment{"Driver or trailer assignment", "Назначен шофьор или ремарке"};
 constexpr TextPair sort{"Sort", "Сортирай"};
-} // namespace texts
+} // namespace fleetFilterPanelTexts
 
 // The exact-value rows in the panel's order: their names, labels and icons.
 struct ExactRow {
@@ -39,7 +39,7 @@ struct ExactRow {
     TextPair label;
     char16_t icon;
 };
-constexpr ExactRow kExactRows[] = {{"fleetFilterPlates", texts::plateNumber, materialIcon::localShipping},
+constexpr ExactRow kExactRows[] = {{"fleetFilterPlates", fleetFilterPanelTexts::plateNumber, materialIcon::localShipping},
     {"fleetFilterMakes", fleetTexts::make, materialIcon::business}, {"fleetFilterModels", fleetTexts::model, materialIcon::list},
     {"fleetFilterYears", fleetTexts::year, materialIcon::calendarToday},
     {"fleetFilterOperators", fleetTexts::operatorName, materialIcon::personOutline},
@@ -232,8 +232,8 @@ void FleetFilterPanel::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
-    const TextPair headings[] = {texts::vehicleType, texts::availability, texts::exactFilters, texts::fullService, texts::gpsLink,
-        texts::assignment, texts::sort};
+    const TextPair headings[] = {fleetFilterPanelTexts::vehicleType, fleetFilterPanelTexts::availability, fleetFilterPanelTexts::exactFilters, fleetFilterPanelTexts::fullService, fleetFilterPanelTexts::gpsLink,
+        fleetFilterPanelTexts::assignment, fleetFilterPanelTexts::sort};
     for (int i = 0; i < m_headings.size(); ++i)
         m_headings[i]->setText(strings(headings[i]));
     const AppTheme& theme = themeOf(this);

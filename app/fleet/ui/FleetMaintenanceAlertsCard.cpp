@@ -19,14 +19,14 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace fleetMaintenanceAlertsCardTexts {
 constexpr TextPair title{"Fleet maintenance alerts", "Сигнали за поддръжка на автопарка"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair loadError{"Error loading maintenance data", "Грешка при зареждане на данните за поддръжката"};
 constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair noTrucks{"No trucks to monitor", "Няма камиони за наблюдение"};
 constexpr TextPair allOk{"All trucks OK", "Всички камиони са наред"};
-} // namespace texts
+} // namespace fleetMaintenanceAlertsCardTexts
 
 const QColor kGreen(0x4C, 0xAF, 0x50);
 const QColor kBlue(0x21, 0x96, 0xF3);
@@ -201,16 +201,16 @@ void FleetMaintenanceAlertsCard::rebuild()
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const Language language = strings.language();
-    m_title->setText(strings(texts::title));
-    m_refresh->setToolTip(strings(texts::refresh));
+    m_title->setText(strings(fleetMaintenanceAlertsCardTexts::title));
+    m_refresh->setToolTip(strings(fleetMaintenanceAlertsCardTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurfaceVariant, 20));
 
     const AsyncValue<QList<ServiceDueSummary>>& state = m_account.read(fleetMaintenanceRowsProvider);
     QWidget* body = nullptr;
     if (state.hasError()) {
-        auto* message = new QLabel(strings(texts::loadError));
+        auto* message = new QLabel(strings(fleetMaintenanceAlertsCardTexts::loadError));
         message->setObjectName(QStringLiteral("fleetAlertsError"));
-        auto* retry = variantButton(QStringLiteral("fleetAlertsRetry"), strings(texts::retry), "text", nullptr);
+        auto* retry = variantButton(QStringLiteral("fleetAlertsRetry"), strings(fleetMaintenanceAlertsCardTexts::retry), "text", nullptr);
         connect(retry, &QPushButton::clicked, this, &FleetMaintenanceAlertsCard::reload);
         body = centred({iconLabel(materialIcon::errorOutline, theme.scheme.error, 40), message, retry});
     } else if (!state.hasValue()) {
@@ -222,11 +222,11 @@ void FleetMaintenanceAlertsCard::rebuild()
     } else {
         const FleetMaintenanceAlerts alerts = fleetMaintenanceAlerts(*state.valueOrNull(), language);
         if (alerts.state == FleetMaintenanceAlerts::State::noTrucks) {
-            auto* message = new QLabel(strings(texts::noTrucks));
+            auto* message = new QLabel(strings(fleetMaintenanceAlertsCardTexts::noTrucks));
             message->setObjectName(QStringLiteral("fleetAlertsEmpty"));
             body = centred({iconLabel(materialIcon::checkCircle, kGreen, 56), message});
         } else if (alerts.state == FleetMaintenanceAlerts::State::allOk) {
-            auto* ok = new QLabel(strings(texts::allOk));
+            auto* ok = new QLabel(strings(fleetMaintenanceAlertsCardTexts::allOk));
             ok->setObjectName(QStringLiteral("fleetAlertsAllOk"));
             ok->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(kGreen.name()));
             auto* line = new QLabel(alerts.okLine);

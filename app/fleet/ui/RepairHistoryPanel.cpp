@@ -17,11 +17,11 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace repairHistoryPanelTexts {
 constexpr TextPair title{"Repair history", "История на ремонтите"};
 constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
 constexpr TextPair more{"More", "Още"};
-} // namespace texts
+} // namespace repairHistoryPanelTexts
 } // namespace
 
 RepairHistoryPanel::RepairHistoryPanel(ProviderContainer& account, QString truckId, QWidget* parent)
@@ -118,7 +118,7 @@ void RepairHistoryPanel::refresh()
 {
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
-    m_header->setText(strings(texts::title));
+    m_header->setText(strings(repairHistoryPanelTexts::title));
     m_header->setArrowType(m_expanded ? Qt::DownArrow : Qt::RightArrow);
     m_content->setVisible(m_expanded);
     while (QLayoutItem* item = m_rows->takeAt(0)) {
@@ -136,9 +136,9 @@ void RepairHistoryPanel::refresh()
         m_rows->addWidget(row);
     }
     m_progress->setVisible(m_loading);
-    m_retry->setText(strings(texts::tryAgain));
+    m_retry->setText(strings(repairHistoryPanelTexts::tryAgain));
     m_retry->setVisible(m_failed);
-    m_more->setText(strings(texts::more));
+    m_more->setText(strings(repairHistoryPanelTexts::more));
     m_more->setVisible(m_loaded && !m_failed && !m_loading && m_next.has_value());
 }
 

@@ -20,12 +20,12 @@ namespace quorvane {
 
 namespace {
 constexpr TextPair kTitle{"Manage Connections", "Управление на връзки"};
-constexpr TextPair kLoadFailed{"Could not load truck details.", "Данните за камиона не можаха да се заредят."};
-constexpr TextPair kRetry{"Retry", "Опитай отново"};
+constexpr TextPair kAssignmentLoadFailed{"Could not load truck details.", "Данните за камиона не можаха да се заредят."};
+constexpr TextPair kAssignmentRetry{"Retry", "Опитай отново"};
 constexpr TextPair kNote{"Changes will update the main fleet records.", "Промените ще обновят основните записи на автопарка."};
 constexpr TextPair kAttachedTrailer{"Attached Trailer", "Прикачено ремарке"};
 constexpr TextPair kAssignedDriver{"Assigned driver", "Назначен шофьор"};
-constexpr TextPair kNoTrailer{"No trailer", "Няма ремарке"};
+constexpr TextPair kAssignmentNoTrailer{"No trailer", "Няма ремарке"};
 constexpr TextPair kNoDriver{"No driver", "Няма шофьор"};
 constexpr TextPair kNoTrailerHint{"No trailer attached", "Няма прикачено ремарке"};
 constexpr TextPair kNoDriverHint{"No driver assigned", "Няма назначен шофьор"};
@@ -59,9 +59,9 @@ TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString t
     m_states->addWidget(loading);
     auto* failed = new QWidget;
     auto* failedLayout = new QVBoxLayout(failed);
-    m_loadError = new QLabel(strings(kLoadFailed));
+    m_loadError = new QLabel(strings(kAssignmentLoadFailed));
     m_loadError->setObjectName(QStringLiteral("assignmentLoadError"));
-    m_retry = variantButton(QStringLiteral("assignmentRetry"), strings(kRetry), "outlined", failed);
+    m_retry = variantButton(QStringLiteral("assignmentRetry"), strings(kAssignmentRetry), "outlined", failed);
     failedLayout->addWidget(m_loadError);
     failedLayout->addWidget(m_retry, 0, Qt::AlignLeft);
     m_states->addWidget(failed);
@@ -172,7 +172,7 @@ void TruckAssignmentPanel::fillTrailers()
     m_trailerState->setText(trailers.hasError() ? strings(kTrailersFailed) : QStringLiteral("…"));
     m_trailer->clear();
     m_trailer->setPlaceholderText(strings(kNoTrailerHint));
-    m_trailer->addItem(strings(kNoTrailer), QString());
+    m_trailer->addItem(strings(kAssignmentNoTrailer), QString());
     bool listed = !m_selectedTrailer;
     if (const QList<Truck>* list = trailers.valueOrNull()) {
         for (const Truck& trailer : *list)

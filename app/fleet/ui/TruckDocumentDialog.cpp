@@ -24,8 +24,8 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kAddTitle{"Add Document", "Добави документ"};
-constexpr TextPair kEditTitle{"Edit Document", "Редактирай документ"};
+constexpr TextPair kDocumentAddTitle{"Add Document", "Добави документ"};
+constexpr TextPair kDocumentEditTitle{"Edit Document", "Редактирай документ"};
 constexpr TextPair kKind{"Document Type", "Вид документ"};
 constexpr TextPair kCustomName{"Custom Document Name", "Име на документа"};
 constexpr TextPair kCustomNameRequired{"Please enter a custom document name", "Моля въведете име на документа"};
@@ -206,7 +206,7 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     buttons->addWidget(m_save);
     outer->addLayout(buttons);
 
-    text([this, heading, title = m_document ? kEditTitle : kAddTitle](const AppStrings& s) {
+    text([this, heading, title = m_document ? kDocumentEditTitle : kDocumentAddTitle](const AppStrings& s) {
         setWindowTitle(s(title));
         heading->setText(s(title));
     });

@@ -26,7 +26,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace truckDocumentsPanelTexts {
 constexpr TextPair documents{"Documents", "Документи"};
 constexpr TextPair addDocument{"Add Document", "Добави документ"};
 constexpr TextPair loadFailed{"The document could not be displayed. Retry or download the original.",
@@ -40,7 +40,7 @@ constexpr TextPair more{"More", "Още"};
 constexpr TextPair preview{"Preview", "Преглед"};
 constexpr TextPair edit{"Edit", "Редактирай"};
 constexpr TextPair remove{"Delete", "Изтрий"};
-} // namespace texts
+} // namespace truckDocumentsPanelTexts
 
 constexpr int kWideFrom = 860;
 
@@ -280,22 +280,22 @@ QWidget* TruckDocumentsPanel::rowFor(const TruckDocument& document, bool selecte
     auto* menuButton = new QToolButton(row);
     menuButton->setObjectName(QStringLiteral("truckDocumentMenu"));
     menuButton->setAutoRaise(true);
-    menuButton->setToolTip(strings(texts::more));
+    menuButton->setToolTip(strings(truckDocumentsPanelTexts::more));
     menuButton->setText(QStringLiteral("⋮"));
     connect(menuButton, &QToolButton::clicked, this, [this, menuButton, id] {
         const AppStrings& s = AppStrings::of(this);
         auto* menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("truckDocumentRowMenu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addAction(s(texts::preview), this, [this, id] {
+        menu->addAction(s(truckDocumentsPanelTexts::preview), this, [this, id] {
             if (m_actions.previewFullWindow)
                 m_actions.previewFullWindow(id);
         });
-        menu->addAction(s(texts::edit), this, [this, id] {
+        menu->addAction(s(truckDocumentsPanelTexts::edit), this, [this, id] {
             if (m_actions.edit)
                 m_actions.edit(id);
         });
-        menu->addAction(s(texts::remove), this, [this, id] {
+        menu->addAction(s(truckDocumentsPanelTexts::remove), this, [this, id] {
             if (m_actions.remove)
                 m_actions.remove(id);
         });
@@ -329,9 +329,9 @@ void TruckDocumentsPanel::rebuild()
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
     m_wide = width() >= kWideFrom;
-    m_title->setText(strings(texts::documents));
-    m_add->setText(u"+ "_qs + strings(texts::addDocument));
-    m_searchField->setPlaceholderText(strings(texts::search));
+    m_title->setText(strings(truckDocumentsPanelTexts::documents));
+    m_add->setText(u"+ "_qs + strings(truckDocumentsPanelTexts::addDocument));
+    m_searchField->setPlaceholderText(strings(truckDocumentsPanelTexts::search));
     m_count->setVisible(m_state == State::loaded);
     m_count->setText(truckDocumentsCountText(m_documents.size(), language));
     m_shown.clear();
@@ -342,14 +342,14 @@ void TruckDocumentsPanel::rebuild()
         if (m_state == State::loading) {
             page = centredMessage(materialIcon::schedule, QStringLiteral("…"));
         } else if (m_state == State::failed) {
-            auto* retry = variantButton(QStringLiteral("truckDocumentsRetry"), strings(texts::retry), "text", nullptr);
+            auto* retry = variantButton(QStringLiteral("truckDocumentsRetry"), strings(truckDocumentsPanelTexts::retry), "text", nullptr);
             connect(retry, &QPushButton::clicked, this, [this] {
                 if (m_actions.retry)
                     m_actions.retry();
             });
-            page = centredMessage(materialIcon::insertDriveFile, strings(texts::loadFailed), retry);
+            page = centredMessage(materialIcon::insertDriveFile, strings(truckDocumentsPanelTexts::loadFailed), retry);
         } else {
-            page = centredMessage(materialIcon::insertDriveFile, strings(texts::noDocuments));
+            page = centredMessage(materialIcon::insertDriveFile, strings(truckDocumentsPanelTexts::noDocuments));
         }
         replaceContent(m_messageHolder, page);
         m_body->setCurrentIndex(0);
@@ -392,7 +392,7 @@ void TruckDocumentsPanel::rebuild()
 
     QWidget* rowsContent = nullptr;
     if (view.shown.isEmpty()) {
-        rowsContent = centredMessage(materialIcon::insertDriveFile, strings(texts::noMatches));
+        rowsContent = centredMessage(materialIcon::insertDriveFile, strings(truckDocumentsPanelTexts::noMatches));
     } else {
         auto* scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("truckDocumentRows"));
@@ -435,7 +435,7 @@ void TruckDocumentsPanel::rebuild()
     m_previewed = selected;
     QWidget* side = nullptr;
     if (!selected) {
-        side = centredMessage(materialIcon::insertDriveFile, strings(texts::selectToPreview));
+        side = centredMessage(materialIcon::insertDriveFile, strings(truckDocumentsPanelTexts::selectToPreview));
         side->setObjectName(QStringLiteral("truckDocumentNoPreview"));
     } else {
         const TruckDocument document = *selected;

@@ -7,7 +7,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace addressBookRulesTexts {
 constexpr TextPair noSpecificTime{"No specific time", "Без конкретен час"};
 constexpr TextPair notSet{"Not set", "Не е зададено"};
 constexpr TextPair before{"Before", "Преди"};
@@ -15,7 +15,7 @@ constexpr TextPair selectTime{"Select time (optional)", "Изберете час
 constexpr TextPair deadline{"Deadline", "Краен срок"};
 constexpr TextPair fixedTime{"Fixed time", "Фиксиран час"};
 constexpr TextPair timeSlot{"Time slot", "Часови интервал"};
-} // namespace texts
+} // namespace addressBookRulesTexts
 
 QString twoDigits(int value)
 {
@@ -98,12 +98,12 @@ QString preferredLoadingTimeLabel(const Address& address, Language language)
 {
     const QString kind = address.preferredLoadingTimeType.value_or(QString());
     if (kind == u"none")
-        return texts::noSpecificTime.pick(language);
+        return addressBookRulesTexts::noSpecificTime.pick(language);
     if (!address.preferredLoadingTime)
-        return texts::notSet.pick(language);
+        return addressBookRulesTexts::notSet.pick(language);
     const QString time = formatPreferredLoadingTime(*address.preferredLoadingTime);
     if (kind == u"deadline")
-        return texts::before.pick(language) + u' ' + time;
+        return addressBookRulesTexts::before.pick(language) + u' ' + time;
     if (kind == u"slot" && address.preferredLoadingSlotEndTime)
         return time + QStringLiteral(" - ") + formatPreferredLoadingTime(*address.preferredLoadingSlotEndTime);
     return time;
@@ -125,17 +125,17 @@ QString formatLoadingTimeLabel(std::optional<ActivityTimeType> type, std::option
                                std::optional<QTime> slotEnd, Language language)
 {
     if (!type)
-        return texts::selectTime.pick(language);
+        return addressBookRulesTexts::selectTime.pick(language);
     switch (*type) {
     case ActivityTimeType::none:
-        return texts::noSpecificTime.pick(language);
+        return addressBookRulesTexts::noSpecificTime.pick(language);
     case ActivityTimeType::deadline:
-        return time ? texts::before.pick(language) + u' ' + hourMinute(*time) : texts::deadline.pick(language);
+        return time ? addressBookRulesTexts::before.pick(language) + u' ' + hourMinute(*time) : addressBookRulesTexts::deadline.pick(language);
     case ActivityTimeType::fixed:
-        return time ? hourMinute(*time) : texts::fixedTime.pick(language);
+        return time ? hourMinute(*time) : addressBookRulesTexts::fixedTime.pick(language);
     case ActivityTimeType::slot:
         return time && slotEnd ? hourMinute(*time) + QStringLiteral(" - ") + hourMinute(*slotEnd)
-                               : texts::timeSlot.pick(language);
+                               : addressBookRulesTexts::timeSlot.pick(language);
     }
     return {};
 }

@@ -6,7 +6,7 @@
 
 namespace quorvane {
 
-namespace texts {
+namespace customerFormRulesTexts {
 constexpr TextPair nameRequired{"Please enter customer name", "Моля, въведете име на клиент"};
 constexpr TextPair emailRequired{"Please enter email", "Моля, въведете имейл"};
 constexpr TextPair emailInvalid{"Please enter a valid email", "Моля, въведете валиден имейл"};
@@ -16,22 +16,22 @@ constexpr TextPair ibanCountry{"IBAN must start with country code (e.g., BG)",
                                       "IBAN трябва да започва с код на държава (напр. BG)"};
 constexpr TextPair vatShort{"VAT number is too short", "ДДС номерът е твърде кратък"};
 constexpr TextPair vatCountry{"VAT must start with country code", "ДДС номерът трябва да започва с код на държава"};
-} // namespace texts
+} // namespace customerFormRulesTexts
 
 std::optional<TextPair> customerNameError(const QString& text)
 {
     if (text.isEmpty())
-        return texts::nameRequired;
+        return customerFormRulesTexts::nameRequired;
     return std::nullopt;
 }
 
 std::optional<TextPair> customerEmailError(const QString& text)
 {
     if (text.isEmpty())
-        return texts::emailRequired;
+        return customerFormRulesTexts::emailRequired;
     static const QRegularExpression email(QStringLiteral("^[A-Za-z0-9_.-]+@([A-Za-z0-9_-]+\\.)+[A-Za-z0-9_-]{2,4}$"));
     if (!email.match(text).hasMatch())
-        return texts::emailInvalid;
+        return customerFormRulesTexts::emailInvalid;
     return std::nullopt;
 }
 
@@ -43,7 +43,7 @@ std::optional<TextPair> customerPhoneError(const QString& text)
     for (const QChar c : text)
         digits += (c >= u'0' && c <= u'9') ? 1 : 0;
     if (digits < 7 || digits > 15)
-        return texts::phoneDigits;
+        return customerFormRulesTexts::phoneDigits;
     return std::nullopt;
 }
 
@@ -54,10 +54,10 @@ std::optional<TextPair> customerIbanError(const QString& text)
     QString compact = text;
     compact.remove(u' ');
     if (compact.size() < 15 || compact.size() > 34)
-        return texts::ibanLength;
+        return customerFormRulesTexts::ibanLength;
     static const QRegularExpression country(QStringLiteral("^[A-Z]{2}[0-9]{2}"));
     if (!country.match(compact).hasMatch())
-        return texts::ibanCountry;
+        return customerFormRulesTexts::ibanCountry;
     return std::nullopt;
 }
 
@@ -66,10 +66,10 @@ std::optional<TextPair> customerVatError(const QString& text)
     if (text.isEmpty())
         return std::nullopt;
     if (text.size() < 4)
-        return texts::vatShort;
+        return customerFormRulesTexts::vatShort;
     static const QRegularExpression vat(QStringLiteral("^[A-Z]{2}[A-Z0-9]{2,13}$"));
     if (!vat.match(text).hasMatch())
-        return texts::vatCountry;
+        return customerFormRulesTexts::vatCountry;
     return std::nullopt;
 }
 

@@ -8,9 +8,9 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace customerTripsTexts {
 constexpr TextPair noRoute{"No route data", "Няма данни за маршрути"};
-} // namespace texts
+} // namespace customerTripsTexts
 
 constexpr int historyLimit = 10;
 } // namespace
@@ -63,7 +63,7 @@ QString routeSummary(const Trip& trip, bool english)
 {
     const QList<TripActivity>& stops = trip.activities;
     if (stops.isEmpty())
-        return QString::fromUtf8(english ? texts::noRoute.en : texts::noRoute.bg);
+        return QString::fromUtf8(english ? customerTripsTexts::noRoute.en : customerTripsTexts::noRoute.bg);
     const auto first = std::find_if(stops.begin(), stops.end(),
                                     [](const TripActivity& a) { return a.type == TripActivityType::loading; });
     const auto last = std::find_if(stops.rbegin(), stops.rend(),

@@ -10,10 +10,10 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace importedStopValidationTexts {
 constexpr TextPair notValidated{"Could not validate address: ", "Адресът не можа да бъде проверен: "};
 constexpr TextPair verifyManually{". Please verify manually.", ". Моля, проверете го ръчно."};
-} // namespace texts
+} // namespace importedStopValidationTexts
 
 constexpr qsizetype kShownAddressLength = 50;
 } // namespace
@@ -85,7 +85,7 @@ QString importedStopFailureMessage(const QString& address, Language language)
 {
     const QString shown = address.size() > kShownAddressLength ? address.left(kShownAddressLength) + QStringLiteral("...")
                                                                : address;
-    return texts::notValidated.pick(language) + shown + texts::verifyManually.pick(language);
+    return importedStopValidationTexts::notValidated.pick(language) + shown + importedStopValidationTexts::verifyManually.pick(language);
 }
 
 QCoro::Task<void> validateImportedStop(PendingStopValidation job, StopAddressValidator& validator,

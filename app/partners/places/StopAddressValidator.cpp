@@ -1,5 +1,6 @@
 #include "partners/places/StopAddressValidator.h"
 
+#include "core/util/TextHelpers.h"
 #include "partners/places/AddressText.h"
 #include "partners/places/PlaceComponents.h"
 #include "partners/places/PlacesClient.h"
@@ -7,13 +8,6 @@
 namespace quorvane {
 
 namespace {
-
-std::optional<QString> trimToNull(const std::optional<QString>& text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
-}
 
 bool hasStreetComponents(const QList<GoogleAddressComponent>& components)
 {

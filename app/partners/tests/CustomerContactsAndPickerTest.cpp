@@ -18,7 +18,7 @@ namespace {
 
 using testing::runTask;
 
-std::optional<QString> opt(const char* text)
+std::optional<QString> optionalText(const char* text)
 {
     return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
 }
@@ -30,8 +30,8 @@ CustomerContractor contact(const char* id, const char* name, const char* phone, 
     c.id = QString::fromUtf8(id);
     c.customerId = u"customer"_qs;
     c.contractorName = QString::fromUtf8(name);
-    c.phoneNumber = opt(phone);
-    c.email = opt(email);
+    c.phoneNumber = optionalText(phone);
+    c.email = optionalText(email);
     c.lastUsedAt = lastUsed;
     return c;
 }
@@ -82,7 +82,7 @@ TEST(ContactMatching, ScoresAndTies)
         {nullptr, nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
-        const auto found = findBestMatchingContact(opt(c.email), opt(c.name), opt(c.phone), contacts);
+        const auto found = findBestMatchingContact(optionalText(c.email), optionalText(c.name), optionalText(c.phone), contacts);
         EXPECT_EQ(found ? found->id.toStdString() : std::string("-"), c.expected ? c.expected : "-")
             << (c.email ? c.email : "") << "|" << (c.name ? c.name : "") << "|" << (c.phone ? c.phone : "");
     }
@@ -94,7 +94,7 @@ TEST(ContactMatching, ScoresAndTies)
     deleted.id = u"deleted"_qs;
     deleted.isDeleted = true;
     deleted.lastUsedAt = newer;
-    const auto best = findBestMatchingContact(opt("maria@acme.bg"), opt("Maria Georgieva"), opt("0035988 1112222"),
+    const auto best = findBestMatchingContact(optionalText("maria@acme.bg"), optionalText("Maria Georgieva"), optionalText("0035988 1112222"),
         {mailOnly, deleted, full});
     ASSERT_TRUE(best);
     EXPECT_EQ(best->id, u"full"_qs);
@@ -218,8 +218,8 @@ Customer customer(const char* name, const char* email = "", const char* phone = 
     c.id = QString::fromUtf8(name);
     c.name = QString::fromUtf8(name);
     c.email = QString::fromUtf8(email);
-    c.phoneNumber = opt(phone);
-    c.vatNumber = opt(vat);
+    c.phoneNumber = optionalText(phone);
+    c.vatNumber = optionalText(vat);
     return c;
 }
 

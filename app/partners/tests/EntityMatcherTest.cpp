@@ -26,7 +26,7 @@ Truck truck(const char* id, const char* plate)
     return t;
 }
 
-Customer customer(const char* id, const char* name)
+Customer namedCustomer(const char* id, const char* name)
 {
     Customer c;
     c.id = u8(id);
@@ -122,8 +122,8 @@ TEST(EntityMatcher, MatchTrailer)
 
 TEST(EntityMatcher, MatchCustomerPrefersTheExactCompanyName)
 {
-    Customer nika = customer("c1", "Ника ЕООД");
-    Customer nikaTrans = customer("c2", "Nika Trans");
+    Customer nika = namedCustomer("c1", "Ника ЕООД");
+    Customer nikaTrans = namedCustomer("c2", "Nika Trans");
     const auto exact = EntityMatcher::matchCustomer(u8("NIKA Ltd"), {nikaTrans, nika});
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->customer.id, u8("c1"));
@@ -133,7 +133,7 @@ TEST(EntityMatcher, MatchCustomerPrefersTheExactCompanyName)
         u8("CompanyMatchResult(name: Ника ЕООД, similarity: 100%, source: CompanyMatchSource.customer)"));
 
     // Deleted customers are left out of the exact step, but the name step still finds them.
-    Customer deleted = customer("c3", "Orbit Logistics");
+    Customer deleted = namedCustomer("c3", "Orbit Logistics");
     deleted.isDeleted = true;
     const auto fuzzy = EntityMatcher::matchCustomer(u8("Orbit Logistics"), {deleted});
     ASSERT_TRUE(fuzzy);
@@ -147,11 +147,11 @@ TEST(EntityMatcher, MatchCustomerPrefersTheExactCompanyName)
 
 TEST(EntityMatcher, FuzzyMatchBreaksTiesByCompletenessThenName)
 {
-    Customer bare = customer("c1", "Alpha Cargo");
-    Customer full = customer("c2", "Alpha Cargo");
+    Customer bare = namedCustomer("c1", "Alpha Cargo");
+    Customer full = namedCustomer("c2", "Alpha Cargo");
     full.phoneNumber = u8("+359 888");
-    Customer b = customer("c3", "beta");
-    Customer a = customer("c4", "Beta");
+    Customer b = namedCustomer("c3", "beta");
+    Customer a = namedCustomer("c4", "Beta");
     EXPECT_EQ(EntityMatcher::fuzzyMatchCustomer(u8("alpha cargo"), {bare, full})->customer.id, u8("c2"));
     const auto byName = EntityMatcher::fuzzyMatchCustomer(u8("Beta"), {b, a});
     ASSERT_TRUE(byName);
@@ -160,7 +160,7 @@ TEST(EntityMatcher, FuzzyMatchBreaksTiesByCompletenessThenName)
 
 TEST(EntityMatcher, CompletenessScore)
 {
-    Customer c = customer("c1", "Nika");
+    Customer c = namedCustomer("c1", "Nika");
     EXPECT_EQ(customerCompletenessScore(c), 0);
     c.email = u8("office@nika.bg");
     c.phoneNumber = u8("1");
@@ -178,7 +178,7 @@ TEST(EntityMatcher, CompletenessScore)
 
 TEST(EntityMatcher, TaxConflicts)
 {
-    Customer c = customer("c1", "Nika");
+    Customer c = namedCustomer("c1", "Nika");
     c.vatNumber = u8("BG123456789");
     const struct {
         const char* eik;
@@ -197,7 +197,7 @@ TEST(EntityMatcher, TaxConflicts)
         EXPECT_EQ(customerConflictsWithTaxIds(c, opt(t.eik), opt(t.vat)), t.conflict)
             << (t.eik ? t.eik : "-") << " " << (t.vat ? t.vat : "-");
 
-    Customer e = customer("c2", "Orbit");
+    Customer e = namedCustomer("c2", "Orbit");
     e.eik = u8("123456789");
     EXPECT_TRUE(customerConflictsWithTaxIds(e, std::nullopt, u8("BG999999999")));
     EXPECT_FALSE(customerConflictsWithTaxIds(e, std::nullopt, u8("DE999999999")));
@@ -210,13 +210,13 @@ TEST(EntityMatcher, TaxConflicts)
 
 TEST(EntityMatcher, FindBestCustomerMatch)
 {
-    Customer byVat = customer("vat", "Nika");
+    Customer byVat = namedCustomer("vat", "Nika");
     byVat.vatNumber = u8("BG123456789");
-    Customer byEmail = customer("mail", "Other");
+    Customer byEmail = namedCustomer("mail", "Other");
     byEmail.email = u8(" Office@Nika.bg ");
-    Customer placeholder = customer("ph", "Ghost");
+    Customer placeholder = namedCustomer("ph", "Ghost");
     placeholder.email = u8("ph@placeholder.local");
-    Customer wrongVat = customer("wrong", "Nika ЕООД");
+    Customer wrongVat = namedCustomer("wrong", "Nika ЕООД");
     wrongVat.vatNumber = u8("BG999999999");
     const QList<Customer> all{byEmail, placeholder, wrongVat, byVat};
 
@@ -240,7 +240,7 @@ TEST(EntityMatcher, FindBestCustomerMatch)
 
 TEST(EntityMatcher, FindBestCustomerMatchOrder)
 {
-    Customer older = customer("a", "Nika");
+    Customer older = namedCustomer("a", "Nika");
     older.vatNumber = u8("BG123456789");
     older.updatedAt = Instant::parseIso(u8("2026-01-01T00:00:00Z"));
     Customer newer = older;
@@ -267,7 +267,7 @@ TEST(EntityMatcher, FindBestCustomerMatchOrder)
     sameName.id = u8("0");
     EXPECT_EQ(findBestCustomerMatch(party, {older, sameName})->id, u8("0"));
     // A VAT match outranks an e-mail match.
-    Customer mail = customer("m", "Mail Only");
+    Customer mail = namedCustomer("m", "Mail Only");
     mail.email = u8("x@y.bg");
     EXPECT_EQ(findBestCustomerMatch({{}, {}, u8("BG123456789"), u8("x@y.bg")}, {mail, older})->id,
         u8("a"));

@@ -79,7 +79,7 @@ TripWithTrack visited(const QString& id, double insideMinutes)
     return t;
 }
 
-class NoOpener final : public SystemOpener {
+class IgnoringOpener final : public SystemOpener {
 public:
     bool canOpenUrl(const QUrl&) override { return true; }
     bool openUrl(const QUrl&) override { return true; }
@@ -152,7 +152,7 @@ TEST_F(GpsLoadingVisitBadgeTest, TheDetailPanelShowsTheTypicalLoadingTime)
               "values ($1, 'Acme Depot', $2, $3, $4)"_qs,
         Json::array({companyId.toStdString(), kPlace.toStdString(), kLat, kLng}));
 
-    NoOpener opener;
+    IgnoringOpener opener;
     auto window = testing::makeWindow(QSize(1200, 760));
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);

@@ -13,7 +13,7 @@ constexpr std::int64_t kMinute = 60LL * 1000000;
 const Instant kPlanned = *Instant::parseIso(u"2026-12-10T08:00:00Z");
 
 // A point `minutes` after the planned time, `metres` north of the stop (about 111 km a degree).
-GpsHistoryPoint at(double minutes, double metres)
+GpsHistoryPoint pointAt(double minutes, double metres)
 {
     GpsHistoryPoint p;
     p.happens = kPlanned.addMicros(std::int64_t(minutes * kMinute));
@@ -40,8 +40,8 @@ TEST(LoadingVisits, EntryAndExitAreInterpolatedOnSoundSteps)
 {
     // Outside at 3000 m, inside at 1000 m ten minutes later: the circle (2000 m) is crossed halfway.
     const LoadingVisitStatistics s = computeLoadingVisitStatistics(
-        u"acme depot sofia"_qs, {trip({at(-10, 3000), at(0, 1000), at(10, 500), at(20, 500), at(30, 500), at(40, 500), at(50, 500),
-                                        at(60, 1000), at(70, 3000)})});
+        u"acme depot sofia"_qs, {trip({pointAt(-10, 3000), pointAt(0, 1000), pointAt(10, 500), pointAt(20, 500), pointAt(30, 500), pointAt(40, 500), pointAt(50, 500),
+                                        pointAt(60, 1000), pointAt(70, 3000)})});
     ASSERT_EQ(s.visitMicros.size(), 1);
     EXPECT_NEAR(double(s.visitMicros[0]) / kMinute, 70.0, 0.2);
     ASSERT_TRUE(s.averageMicros);
@@ -51,26 +51,26 @@ TEST(LoadingVisits, EntryAndExitAreInterpolatedOnSoundSteps)
 TEST(LoadingVisits, TracksThatGiveNoVisitOrAnExcludedOne)
 {
     // A gap over 15 minutes inside, no stored entry: the visit is broken and not counted.
-    EXPECT_TRUE(computeLoadingVisitStatistics(u"Acme Depot"_qs, {trip({at(-10, 3000), at(0, 500), at(40, 500), at(45, 3000)})})
+    EXPECT_TRUE(computeLoadingVisitStatistics(u"Acme Depot"_qs, {trip({pointAt(-10, 3000), pointAt(0, 500), pointAt(40, 500), pointAt(45, 3000)})})
                     .visitMicros.isEmpty());
     // A gap over 15 minutes on entry, no stored entry: not counted.
-    EXPECT_TRUE(computeLoadingVisitStatistics(u"Acme Depot"_qs, {trip({at(-30, 3000), at(0, 500), at(10, 500), at(20, 3000)})})
+    EXPECT_TRUE(computeLoadingVisitStatistics(u"Acme Depot"_qs, {trip({pointAt(-30, 3000), pointAt(0, 500), pointAt(10, 500), pointAt(20, 3000)})})
                     .visitMicros.isEmpty());
     // A visit still open at the end of the track is not recorded.
-    EXPECT_TRUE(computeLoadingVisitStatistics(u"Acme Depot"_qs, {trip({at(-10, 3000), at(0, 500), at(10, 500)})})
+    EXPECT_TRUE(computeLoadingVisitStatistics(u"Acme Depot"_qs, {trip({pointAt(-10, 3000), pointAt(0, 500), pointAt(10, 500)})})
                     .visitMicros.isEmpty());
     // Another place's stop is not measured.
-    EXPECT_TRUE(computeLoadingVisitStatistics(u"Beta Port"_qs, {trip({at(-10, 3000), at(0, 500), at(10, 3000)})})
+    EXPECT_TRUE(computeLoadingVisitStatistics(u"Beta Port"_qs, {trip({pointAt(-10, 3000), pointAt(0, 500), pointAt(10, 3000)})})
                     .visitMicros.isEmpty());
     // Points outside the window (12 h before) are ignored.
-    EXPECT_TRUE(computeLoadingVisitStatistics(u"Acme Depot"_qs, {trip({at(-800, 3000), at(-790, 500), at(-780, 3000)})})
+    EXPECT_TRUE(computeLoadingVisitStatistics(u"Acme Depot"_qs, {trip({pointAt(-800, 3000), pointAt(-790, 500), pointAt(-780, 3000)})})
                     .visitMicros.isEmpty());
 
     // Nine hours inside with a point every 10 minutes: excluded over 8 hours.
-    QList<GpsHistoryPoint> long_{at(-10, 3000)};
+    QList<GpsHistoryPoint> long_{pointAt(-10, 3000)};
     for (int m = 0; m <= 540; m += 10)
-        long_.append(at(m, 100));
-    long_.append(at(550, 3000));
+        long_.append(pointAt(m, 100));
+    long_.append(pointAt(550, 3000));
     const LoadingVisitStatistics over = computeLoadingVisitStatistics(u"Acme Depot"_qs, {trip(long_)});
     EXPECT_TRUE(over.visitMicros.isEmpty());
     EXPECT_EQ(over.excludedOverLimit, 1);
@@ -79,7 +79,7 @@ TEST(LoadingVisits, TracksThatGiveNoVisitOrAnExcludedOne)
 
 TEST(LoadingVisits, StoredEntryStartsAVisitAcrossAGapAndTheNearestVisitWins)
 {
-    TripWithTrack t = trip({at(-60, 3000), at(0, 500), at(10, 500), at(14, 3000)});
+    TripWithTrack t = trip({pointAt(-60, 3000), pointAt(0, 500), pointAt(10, 500), pointAt(14, 3000)});
     t.trip.activities[0].enteredGeofenceAt = kPlanned.addMicros(-20 * kMinute);
     const LoadingVisitStatistics s = computeLoadingVisitStatistics(u"Acme Depot"_qs, {t});
     ASSERT_EQ(s.visitMicros.size(), 1);
@@ -88,8 +88,8 @@ TEST(LoadingVisits, StoredEntryStartsAVisitAcrossAGapAndTheNearestVisitWins)
     // Two visits: the one starting nearest the planned time counts.
     const LoadingVisitStatistics two = computeLoadingVisitStatistics(
         u"Acme Depot"_qs,
-        {trip({at(-200, 3000), at(-195, 500), at(-190, 3000), at(-5, 3000), at(0, 500), at(10, 500), at(20, 500),
-               at(30, 500), at(40, 500), at(45, 3000)})});
+        {trip({pointAt(-200, 3000), pointAt(-195, 500), pointAt(-190, 3000), pointAt(-5, 3000), pointAt(0, 500), pointAt(10, 500), pointAt(20, 500),
+               pointAt(30, 500), pointAt(40, 500), pointAt(45, 3000)})});
     ASSERT_EQ(two.visitMicros.size(), 1);
     EXPECT_GT(two.visitMicros[0], 40 * kMinute);
 }
@@ -97,10 +97,10 @@ TEST(LoadingVisits, StoredEntryStartsAVisitAcrossAGapAndTheNearestVisitWins)
 TEST(LoadingVisits, DriverPieces)
 {
     EXPECT_EQ(loadingVisitCacheKey(42.5, std::nullopt, u"acme"_qs), u"acme|42.50000|"_qs);
-    const QList<GpsHistoryPoint> merged = mergeTrackPoints({at(0, 1), at(10, 1)}, {at(10, 2), at(5, 3)});
+    const QList<GpsHistoryPoint> merged = mergeTrackPoints({pointAt(0, 1), pointAt(10, 1)}, {pointAt(10, 2), pointAt(5, 3)});
     ASSERT_EQ(merged.size(), 3);
-    EXPECT_EQ(merged[1].happens, at(5, 0).happens);
-    EXPECT_NEAR(merged[2].position.latitude, at(10, 2).position.latitude, 1e-12) << "the fetched point wins";
+    EXPECT_EQ(merged[1].happens, pointAt(5, 0).happens);
+    EXPECT_NEAR(merged[2].position.latitude, pointAt(10, 2).position.latitude, 1e-12) << "the fetched point wins";
     const struct {
         std::int64_t minutes;
         const char* en;

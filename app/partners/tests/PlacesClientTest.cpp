@@ -23,7 +23,7 @@ using testing::FakeHttpServer;
 using testing::PlacesFake;
 using testing::runTask;
 
-struct Fixture {
+struct ClientFixture {
     FakeHttpServer server;
     PlacesFake fake{server};
     testing::ManualClock clock;
@@ -46,7 +46,7 @@ std::pair<QString, QString> failureOf(QCoro::Task<T> task)
 
 TEST(PlacesClient, AutocompleteSendsItsQueryAndKeepsTheFirstPredictions)
 {
-    Fixture f;
+    ClientFixture f;
     EXPECT_TRUE(runTask(f.client.autocomplete(QString(), u"en"_qs, 5)).isEmpty());
     EXPECT_TRUE(f.server.requests().isEmpty()) << "an empty input sends nothing";
 
@@ -73,7 +73,7 @@ TEST(PlacesClient, AutocompleteSendsItsQueryAndKeepsTheFirstPredictions)
 
 TEST(PlacesClient, FailuresBecomeTheirMessagesWithoutTheKey)
 {
-    Fixture f;
+    ClientFixture f;
     using S = PlacesFake::Scenario;
     const struct {
         S scenario;
@@ -120,7 +120,7 @@ TEST(PlacesClient, FailuresBecomeTheirMessagesWithoutTheKey)
 
 TEST(PlacesClient, AStalledAnswerEndsAtTheDeadline)
 {
-    Fixture f;
+    ClientFixture f;
     f.fake.queue({PlacesFake::Scenario::stalled});
     auto task = f.client.autocomplete(u"Sofia"_qs, u"en"_qs, 5);
     bool ended = false;
@@ -144,7 +144,7 @@ TEST(PlacesClient, AStalledAnswerEndsAtTheDeadline)
 
 TEST(PlacesClient, DetailsAndGeocodingCarryThePostalCode)
 {
-    Fixture f;
+    ClientFixture f;
     // No postal code in the components: the reverse lookup finds it and it is worked in.
     const std::optional<GooglePlaceDetails> vitosha = runTask(f.client.placeDetails(u"fake-vitosha-1"_qs));
     ASSERT_TRUE(vitosha);

@@ -19,7 +19,7 @@ namespace {
 using testing::PlacesFake;
 using testing::runTask;
 
-using Fixture = testing::PlacesFixture;
+using ValidatorFixture = testing::PlacesFixture;
 
 Address entry(const char* address, std::optional<double> lat, std::optional<double> lng)
 {
@@ -34,7 +34,7 @@ Address entry(const char* address, std::optional<double> lat, std::optional<doub
 
 TEST(StopAddressValidation, PathsFromCoordinatesToSearch)
 {
-    Fixture f;
+    ValidatorFixture f;
     AddressResolution r = runTask(f.validator.validateStopAddress(u"   "_qs));
     EXPECT_EQ(r.errorKey, u"empty-address"_qs);
 

@@ -25,7 +25,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace addSavedAssetDialogTexts {
 constexpr TextPair addDriver{"Add driver", "Добави шофьор"};
 constexpr TextPair addTrailer{"Add trailer", "Добави ремарке"};
 constexpr TextPair addTruck{"Add truck", "Добави камион"};
@@ -63,7 +63,7 @@ constexpr TextPair pickTrailer{"Please select a trailer", "Изберете ре
 constexpr TextPair pickTruck{"Please select a truck", "Изберете камион"};
 constexpr TextPair enterPlate{"Please enter a plate number", "Въведете регистрационен номер"};
 constexpr TextPair error{"Error: ", "Грешка: "};
-} // namespace texts
+} // namespace addSavedAssetDialogTexts
 
 struct TrailerType {
     const char* value;
@@ -123,9 +123,9 @@ AddSavedAssetDialog::AddSavedAssetDialog(ProviderContainer& account, SavedAssetK
 {
     setObjectName(u"addSavedAssetDialog"_qs);
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
-    const TextPair title = kind == SavedAssetKind::driver ? texts::addDriver
-        : kind == SavedAssetKind::trailer                 ? texts::addTrailer
-                                                          : texts::addTruck;
+    const TextPair title = kind == SavedAssetKind::driver ? addSavedAssetDialogTexts::addDriver
+        : kind == SavedAssetKind::trailer                 ? addSavedAssetDialogTexts::addTrailer
+                                                          : addSavedAssetDialogTexts::addTruck;
     setWindowTitle(strings(title));
     setFixedWidth(440);
     auto* layout = new QVBoxLayout(this);
@@ -139,8 +139,8 @@ AddSavedAssetDialog::AddSavedAssetDialog(ProviderContainer& account, SavedAssetK
     auto* switchRow = new QHBoxLayout;
     switchRow->setSpacing(0);
     m_ownButton = variantButton(u"savedAssetOwnSource"_qs,
-        strings(kind == SavedAssetKind::driver ? texts::fromWorkers : texts::fromFleet), "outlined", this);
-    m_externalButton = variantButton(u"savedAssetExternalSource"_qs, strings(texts::external), "outlined", this);
+        strings(kind == SavedAssetKind::driver ? addSavedAssetDialogTexts::fromWorkers : addSavedAssetDialogTexts::fromFleet), "outlined", this);
+    m_externalButton = variantButton(u"savedAssetExternalSource"_qs, strings(addSavedAssetDialogTexts::external), "outlined", this);
     for (QPushButton* button : {m_ownButton, m_externalButton}) {
         button->setCheckable(true);
         switchRow->addWidget(button, 1);
@@ -154,8 +154,8 @@ AddSavedAssetDialog::AddSavedAssetDialog(ProviderContainer& account, SavedAssetK
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    m_cancel = variantButton(u"savedAssetCancel"_qs, strings(texts::cancel), "text", this);
-    m_add = variantButton(u"savedAssetAdd"_qs, strings(texts::add), "filled", this);
+    m_cancel = variantButton(u"savedAssetCancel"_qs, strings(addSavedAssetDialogTexts::cancel), "text", this);
+    m_add = variantButton(u"savedAssetAdd"_qs, strings(addSavedAssetDialogTexts::add), "filled", this);
     footer->addWidget(m_cancel);
     footer->addWidget(m_add);
     layout->addLayout(footer);
@@ -212,8 +212,8 @@ void AddSavedAssetDialog::rebuildBody()
     const AppStrings& strings = AppStrings::of(this);
     switch (m_kind) {
     case SavedAssetKind::driver: {
-        m_first = addInput("savedAssetName", strings(texts::driverName), strings(texts::driverHint));
-        m_second = addInput("savedAssetPhone", strings(texts::phone), strings(texts::phoneHint));
+        m_first = addInput("savedAssetName", strings(addSavedAssetDialogTexts::driverName), strings(addSavedAssetDialogTexts::driverHint));
+        m_second = addInput("savedAssetPhone", strings(addSavedAssetDialogTexts::phone), strings(addSavedAssetDialogTexts::phoneHint));
         m_second->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         // Each word capitalised, as names are written.
         QLineEdit* name = m_first;
@@ -232,8 +232,8 @@ void AddSavedAssetDialog::rebuildBody()
         break;
     }
     case SavedAssetKind::trailer: {
-        m_first = addInput("savedAssetPlate", strings(texts::plate), strings(texts::trailerPlateHint));
-        m_bodyLayout->addWidget(new QLabel(strings(texts::trailerType), m_body));
+        m_first = addInput("savedAssetPlate", strings(addSavedAssetDialogTexts::plate), strings(addSavedAssetDialogTexts::trailerPlateHint));
+        m_bodyLayout->addWidget(new QLabel(strings(addSavedAssetDialogTexts::trailerType), m_body));
         m_trailerType = new QComboBox(m_body);
         m_trailerType->setObjectName(u"savedAssetTrailerType"_qs);
         m_trailerType->addItem(QString(), QString());
@@ -243,9 +243,9 @@ void AddSavedAssetDialog::rebuildBody()
         break;
     }
     case SavedAssetKind::truck:
-        m_first = addInput("savedAssetPlate", strings(texts::plate), strings(texts::truckPlateHint));
-        m_second = addInput("savedAssetMake", strings(texts::make), strings(texts::makeHint));
-        m_third = addInput("savedAssetModel", strings(texts::model), strings(texts::modelHint));
+        m_first = addInput("savedAssetPlate", strings(addSavedAssetDialogTexts::plate), strings(addSavedAssetDialogTexts::truckPlateHint));
+        m_second = addInput("savedAssetMake", strings(addSavedAssetDialogTexts::make), strings(addSavedAssetDialogTexts::makeHint));
+        m_third = addInput("savedAssetModel", strings(addSavedAssetDialogTexts::model), strings(addSavedAssetDialogTexts::modelHint));
         break;
     }
     if (m_kind != SavedAssetKind::driver) {
@@ -292,7 +292,7 @@ void AddSavedAssetDialog::rebuildPicker()
         const auto& value = m_account.read(workersListProvider);
         loading = value.isLoading();
         if (value.hasError())
-            failure = strings(texts::workersError) + failureText(value.error());
+            failure = strings(addSavedAssetDialogTexts::workersError) + failureText(value.error());
         if (value.hasValue()) {
             for (const Worker& worker : value.value()) {
                 if (worker.isActive)
@@ -305,7 +305,7 @@ void AddSavedAssetDialog::rebuildPicker()
                                                                               : fleetTrucksStreamProvider);
         loading = value.isLoading();
         if (value.hasError())
-            failure = strings(texts::fleetError) + failureText(value.error());
+            failure = strings(addSavedAssetDialogTexts::fleetError) + failureText(value.error());
         if (value.hasValue()) {
             for (const Truck& vehicle : value.value()) {
                 if (m_kind == SavedAssetKind::trailer) {
@@ -334,9 +334,9 @@ void AddSavedAssetDialog::rebuildPicker()
         palette.setColor(QPalette::WindowText, themeOf(this).scheme.error);
         note->setPalette(palette);
     } else if (candidates.isEmpty()) {
-        note = new QLabel(strings(m_kind == SavedAssetKind::driver ? texts::noWorkers
-                                  : m_kind == SavedAssetKind::trailer ? texts::noTrailers
-                                                                      : texts::noTrucks), m_body);
+        note = new QLabel(strings(m_kind == SavedAssetKind::driver ? addSavedAssetDialogTexts::noWorkers
+                                  : m_kind == SavedAssetKind::trailer ? addSavedAssetDialogTexts::noTrailers
+                                                                      : addSavedAssetDialogTexts::noTrucks), m_body);
         note->setObjectName(u"savedAssetNoCandidates"_qs);
         note->setEnabled(false);
     }
@@ -346,9 +346,9 @@ void AddSavedAssetDialog::rebuildPicker()
         m_bodyLayout->addWidget(note);
         return;
     }
-    m_bodyLayout->addWidget(new QLabel(strings(m_kind == SavedAssetKind::driver ? texts::selectWorker
-                                               : m_kind == SavedAssetKind::trailer ? texts::selectTrailer
-                                                                                   : texts::selectTruck), m_body));
+    m_bodyLayout->addWidget(new QLabel(strings(m_kind == SavedAssetKind::driver ? addSavedAssetDialogTexts::selectWorker
+                                               : m_kind == SavedAssetKind::trailer ? addSavedAssetDialogTexts::selectTrailer
+                                                                                   : addSavedAssetDialogTexts::selectTruck), m_body));
     m_picker = new QComboBox(m_body);
     m_picker->setObjectName(u"savedAssetPicker"_qs);
     for (const Candidate& candidate : candidates)
@@ -381,14 +381,14 @@ QCoro::Task<void> AddSavedAssetDialog::save()
                     if (w.id == *m_selectedId)
                         worker = &w;
             if (!worker) {
-                refuse(texts::pickWorker);
+                refuse(addSavedAssetDialogTexts::pickWorker);
                 co_return;
             }
             write = run(repository.recordDriverUse(m_customerId, worker->id, worker->name, worker->phone));
         } else {
             const auto name = trimmedOrNone(m_first);
             if (!name) {
-                refuse(texts::enterName);
+                refuse(addSavedAssetDialogTexts::enterName);
                 co_return;
             }
             write = run(repository.recordDriverUse(m_customerId, std::nullopt, *name, trimmedOrNone(m_second)));
@@ -403,7 +403,7 @@ QCoro::Task<void> AddSavedAssetDialog::save()
                     if (v.id == *m_selectedId)
                         vehicle = &v;
             if (!vehicle) {
-                refuse(trailer ? texts::pickTrailer : texts::pickTruck);
+                refuse(trailer ? addSavedAssetDialogTexts::pickTrailer : addSavedAssetDialogTexts::pickTruck);
                 co_return;
             }
             // A fleet trailer is added without its type.
@@ -413,7 +413,7 @@ QCoro::Task<void> AddSavedAssetDialog::save()
         } else {
             const auto plate = trimmedOrNone(m_first);
             if (!plate) {
-                refuse(texts::enterPlate);
+                refuse(addSavedAssetDialogTexts::enterPlate);
                 co_return;
             }
             std::optional<QString> type;
@@ -440,7 +440,7 @@ QCoro::Task<void> AddSavedAssetDialog::save()
     m_add->setEnabled(true);
     m_cancel->setEnabled(true);
     if (!failure.isEmpty()) {
-        showFloatingSnackMessage(this, AppStrings::of(this)(texts::error) + failure);
+        showFloatingSnackMessage(this, AppStrings::of(this)(addSavedAssetDialogTexts::error) + failure);
         co_return;
     }
     accept();

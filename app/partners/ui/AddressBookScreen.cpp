@@ -41,7 +41,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace addressBookScreenTexts {
 constexpr TextPair title{"Addresses", "Адреси"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair addAddress{"Add Address", "Добави адрес"};
@@ -59,7 +59,7 @@ constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
 constexpr TextPair listMode{"List", "Списък"};
 constexpr TextPair mapMode{"Map", "Карта"};
-} // namespace texts
+} // namespace addressBookScreenTexts
 
 constexpr char16_t addLocationIcon = 0xe567;
 constexpr char16_t moreVertIcon = 0xe5d4;
@@ -75,11 +75,11 @@ QWidget* emptyBookView(const std::function<void()>& onAdd, QWidget* parent)
     auto* icon = new MaterialIconLabel(materialIcon::locationOn, 64, page);
     icon->setColor(themeOf(parent).scheme.outline);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* heading = new QLabel(strings(texts::emptyTitle), page);
+    auto* heading = new QLabel(strings(addressBookScreenTexts::emptyTitle), page);
     heading->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
     layout->addWidget(heading, 0, Qt::AlignHCenter);
-    layout->addWidget(new QLabel(strings(texts::emptyHint), page), 0, Qt::AlignHCenter);
-    QPushButton* add = variantButton(QStringLiteral("addressesEmptyAdd"), strings(texts::addAddress), "filled", page);
+    layout->addWidget(new QLabel(strings(addressBookScreenTexts::emptyHint), page), 0, Qt::AlignHCenter);
+    QPushButton* add = variantButton(QStringLiteral("addressesEmptyAdd"), strings(addressBookScreenTexts::addAddress), "filled", page);
     add->setIcon(materialIconOf(materialIcon::add, themeOf(parent).scheme.onPrimary, 18));
     QObject::connect(add, &QPushButton::clicked, page, onAdd);
     layout->addWidget(add, 0, Qt::AlignHCenter);
@@ -159,9 +159,9 @@ QWidget* AddressBookScreen::buildWidePage()
     const AppTheme& theme = themeOf(this);
 
     QToolButton* refreshButton = iconToolButton(QStringLiteral("addressBookRefresh"), materialIcon::refresh,
-                                                theme.scheme.onSurface, strings(texts::refresh), this);
+                                                theme.scheme.onSurface, strings(addressBookScreenTexts::refresh), this);
     connect(refreshButton, &QToolButton::clicked, this, &AddressBookScreen::refreshList);
-    QPushButton* addButton = variantButton(QStringLiteral("addressBookAdd"), strings(texts::addAddress), "filled", this);
+    QPushButton* addButton = variantButton(QStringLiteral("addressBookAdd"), strings(addressBookScreenTexts::addAddress), "filled", this);
     addButton->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
     connect(addButton, &QPushButton::clicked, this, [this] { editAddress(std::nullopt); });
 
@@ -180,7 +180,7 @@ QWidget* AddressBookScreen::buildWidePage()
                                    .arg(cssColor(theme.scheme.outlineVariant)));
     auto* listColumn = new QVBoxLayout(m_listPanel);
     auto* listHeader = new QHBoxLayout;
-    auto* allLabel = new QLabel(strings(texts::allAddresses), m_listPanel);
+    auto* allLabel = new QLabel(strings(addressBookScreenTexts::allAddresses), m_listPanel);
     allLabel->setFont(theme.font(TextStyleRole::titleSmall));
     allLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     listHeader->addWidget(allLabel, 1);
@@ -210,7 +210,7 @@ QWidget* AddressBookScreen::buildWidePage()
 
     for (QWidget* page : {m_loading, m_empty, m_content})
         m_body->addWidget(page);
-    return new WidePageScaffold({m_body, strings(texts::title), QStringLiteral("addressBookTitle"), {refreshButton, addButton}},
+    return new WidePageScaffold({m_body, strings(addressBookScreenTexts::title), QStringLiteral("addressBookTitle"), {refreshButton, addButton}},
                                 m_services.router, m_services.navigation, this);
 }
 
@@ -249,7 +249,7 @@ void AddressBookScreen::rebuild()
 
 void AddressBookScreen::rebuildRows(const QList<Address>& shown)
 {
-    m_count->setText(QString::number(shown.size()) + AppStrings::of(this)(texts::total));
+    m_count->setText(QString::number(shown.size()) + AppStrings::of(this)(addressBookScreenTexts::total));
     clearLayout(m_rows);
     const bool masterDetail = currentLayout() == AddressBookLayout::masterDetail;
     QWidget* host = m_rows->parentWidget();
@@ -302,13 +302,13 @@ void AddressBookScreen::onActionState(const AddressBookOperationState& state)
     dispatchAddressActionState(
         state,
         [&](const Address& saved) {
-            showSnackMessage(screen, strings(texts::saved));
+            showSnackMessage(screen, strings(addressBookScreenTexts::saved));
             if (m_selection && m_selection->id == saved.id)
                 m_selection = saved;
             refreshList();
         },
         [&] {
-            showSnackMessage(screen, strings(texts::deleted));
+            showSnackMessage(screen, strings(addressBookScreenTexts::deleted));
             m_selection.reset();
             refreshList();
         },
@@ -337,8 +337,8 @@ void AddressBookScreen::showDetailsSheet(const Address& address)
 {
     const AppStrings& strings = AppStrings::of(this);
     auto* content = buildAddressDetailRows(address, true, nullptr);
-    QPushButton* edit = variantButton(QStringLiteral("addressSheetEdit"), strings(texts::edit), "filled", nullptr);
-    QPushButton* remove = variantButton(QStringLiteral("addressSheetDelete"), strings(texts::remove), "outlined", nullptr);
+    QPushButton* edit = variantButton(QStringLiteral("addressSheetEdit"), strings(addressBookScreenTexts::edit), "filled", nullptr);
+    QPushButton* remove = variantButton(QStringLiteral("addressSheetDelete"), strings(addressBookScreenTexts::remove), "outlined", nullptr);
     AppBottomSheet::Options options;
     options.title = address.companyName;
     auto* sheet = new AppBottomSheet(window(), content, options, {remove, edit});
@@ -379,8 +379,8 @@ CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services,
     auto* modeRow = new QHBoxLayout(m_modeButtons);
     modeRow->setContentsMargins(0, 0, 0, 0);
     modeRow->setSpacing(8);
-    m_listButton = variantButton(QStringLiteral("addressModeList"), strings(texts::listMode), "outlined", m_modeButtons);
-    m_mapButton = variantButton(QStringLiteral("addressModeMap"), strings(texts::mapMode), "outlined", m_modeButtons);
+    m_listButton = variantButton(QStringLiteral("addressModeList"), strings(addressBookScreenTexts::listMode), "outlined", m_modeButtons);
+    m_mapButton = variantButton(QStringLiteral("addressModeMap"), strings(addressBookScreenTexts::mapMode), "outlined", m_modeButtons);
     for (QPushButton* button : {m_listButton, m_mapButton}) {
         button->setCheckable(true);
         modeRow->addWidget(button, 1);
@@ -423,9 +423,9 @@ CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services,
     m_modeMenuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_modeMenuButton);
     menu->setObjectName(QStringLiteral("addressModeMenuList"));
-    m_menuList = menu->addAction(strings(texts::listMode));
+    m_menuList = menu->addAction(strings(addressBookScreenTexts::listMode));
     m_menuList->setObjectName(QStringLiteral("addressModeMenuListEntry"));
-    m_menuMap = menu->addAction(strings(texts::mapMode));
+    m_menuMap = menu->addAction(strings(addressBookScreenTexts::mapMode));
     m_menuMap->setObjectName(QStringLiteral("addressModeMenuMapEntry"));
     connect(m_menuList, &QAction::triggered, this, [this] { setMapMode(false); });
     connect(m_menuMap, &QAction::triggered, this, [this] { setMapMode(true); });
@@ -437,7 +437,7 @@ CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services,
     fab->setFixedSize(56, 56);
     fab->setIcon(materialIconOf(addLocationIcon, theme.scheme.onPrimary, 24));
     fab->setIconSize(QSize(24, 24));
-    fab->setToolTip(strings(texts::addAddress));
+    fab->setToolTip(strings(addressBookScreenTexts::addAddress));
     connect(fab, &QPushButton::clicked, this, [this] {
         editAddressFrom(this, m_services.account, std::nullopt);
     });
@@ -445,7 +445,7 @@ CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services,
     CompactPageScaffold::Options options;
     options.body = body;
     options.showNavigation = true;
-    options.title = strings(texts::title);
+    options.title = strings(addressBookScreenTexts::title);
     options.floatingButton = fab;
     options.actions = {m_modeMenuButton};
     ProviderContainer* accountPtr = m_services.account;
@@ -491,7 +491,7 @@ void CompactAddressBookScreen::updateModeControls()
     m_modeLabel->setVisible(narrow);
     m_modeButtons->setVisible(!narrow);
     m_modeMenuButton->setVisible(narrow);
-    m_modeLabel->setText(strings(m_mapMode ? texts::mapMode : texts::listMode));
+    m_modeLabel->setText(strings(m_mapMode ? addressBookScreenTexts::mapMode : addressBookScreenTexts::listMode));
     // The button of the current mode is drawn filled.
     for (QPushButton* button : {m_listButton, m_mapButton}) {
         const bool current = (button == m_mapButton) == m_mapMode;
@@ -579,11 +579,11 @@ void CompactAddressBookScreen::showDetails(const Address& address)
     const AppStrings& strings = AppStrings::of(this);
     auto* content = buildAddressDetailRows(address, true, this);
     content->setParent(nullptr);
-    QPushButton* maps = variantButton(QStringLiteral("addressSheetMaps"), strings(texts::openInMaps), "filled", nullptr);
-    QPushButton* remove = variantButton(QStringLiteral("addressSheetDelete"), strings(texts::remove), "outlined", nullptr);
-    QPushButton* edit = variantButton(QStringLiteral("addressSheetEdit"), strings(texts::edit), "outlined", nullptr);
+    QPushButton* maps = variantButton(QStringLiteral("addressSheetMaps"), strings(addressBookScreenTexts::openInMaps), "filled", nullptr);
+    QPushButton* remove = variantButton(QStringLiteral("addressSheetDelete"), strings(addressBookScreenTexts::remove), "outlined", nullptr);
+    QPushButton* edit = variantButton(QStringLiteral("addressSheetEdit"), strings(addressBookScreenTexts::edit), "outlined", nullptr);
     AppBottomSheet::Options options;
-    options.title = strings(texts::details);
+    options.title = strings(addressBookScreenTexts::details);
     auto* sheet = new AppBottomSheet(window(), content, options, {maps, remove, edit});
     sheet->setObjectName(QStringLiteral("addressDetailsSheet"));
     connect(maps, &QPushButton::clicked, this, [this, address] { openAddressInMaps(address); });
@@ -612,12 +612,12 @@ void CompactAddressBookScreen::showActions(const Address& address)
                           std::function<void()> action) {
         customer_ui::addSheetAction(sheet, layout, theme, name, icon, strings(label), destructive, std::move(action));
     };
-    tile("addressActionView", materialIcon::visibility, texts::viewDetails, false, [this, address] { showDetails(address); });
-    tile("addressActionEdit", materialIcon::edit, texts::edit, false, [this, address] {
+    tile("addressActionView", materialIcon::visibility, addressBookScreenTexts::viewDetails, false, [this, address] { showDetails(address); });
+    tile("addressActionEdit", materialIcon::edit, addressBookScreenTexts::edit, false, [this, address] {
         editAddressFrom(this, m_services.account, address);
     });
-    tile("addressActionMaps", materialIcon::map, texts::openInMaps, false, [this, address] { openAddressInMaps(address); });
-    tile("addressActionDelete", materialIcon::deleteOutline, texts::remove, true, [this, address] {
+    tile("addressActionMaps", materialIcon::map, addressBookScreenTexts::openInMaps, false, [this, address] { openAddressInMaps(address); });
+    tile("addressActionDelete", materialIcon::deleteOutline, addressBookScreenTexts::remove, true, [this, address] {
         confirmAndDeleteAddress(this, m_services.account, address);
     });
 }

@@ -27,7 +27,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace addressBookWidgetsTexts {
 constexpr TextPair searchHint{"Search addresses (company name, address)", "Търсене на адреси (име на фирма, адрес)"};
 constexpr TextPair compactSearchHint{"Search addresses...", "Търсене на адреси..."};
 constexpr TextPair selectAddress{"Select an address", "Изберете адрес"};
@@ -58,7 +58,7 @@ constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
 constexpr TextPair deleteTitle{"Delete Address", "Изтрий адрес"};
 constexpr TextPair deleteQuestion{"Are you sure you want to delete", "Сигурни ли сте, че искате да изтриете"};
 constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
-} // namespace texts
+} // namespace addressBookWidgetsTexts
 
 QLabel* plainLabel(const QString& text, const char* name, QWidget* parent)
 {
@@ -189,7 +189,7 @@ void AddressBookSearchField::changeEvent(QEvent* event)
 
 void AddressBookSearchField::retranslate()
 {
-    setPlaceholderText(AppStrings::of(this)(m_compact ? texts::compactSearchHint : texts::searchHint));
+    setPlaceholderText(AppStrings::of(this)(m_compact ? addressBookWidgetsTexts::compactSearchHint : addressBookWidgetsTexts::searchHint));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -202,11 +202,11 @@ AddressDetailPlaceholder::AddressDetailPlaceholder(std::function<void()> onAdd, 
     auto* icon = new MaterialIconLabel(materialIcon::locationOn, 64, this);
     icon->setColor(themeOf(parent).scheme.outline);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = plainLabel(strings(texts::selectAddress), "addressPlaceholderTitle", this);
+    QLabel* title = plainLabel(strings(addressBookWidgetsTexts::selectAddress), "addressPlaceholderTitle", this);
     title->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addWidget(mutedLabel(strings(texts::chooseAddress), this), 0, Qt::AlignHCenter);
-    QPushButton* add = variantButton(QStringLiteral("addressPlaceholderAdd"), strings(texts::addNew), "filled", this);
+    layout->addWidget(mutedLabel(strings(addressBookWidgetsTexts::chooseAddress), this), 0, Qt::AlignHCenter);
+    QPushButton* add = variantButton(QStringLiteral("addressPlaceholderAdd"), strings(addressBookWidgetsTexts::addNew), "filled", this);
     add->setIcon(materialIconOf(materialIcon::add, themeOf(parent).scheme.onPrimary, 18));
     connect(add, &QPushButton::clicked, this, [onAdd = std::move(onAdd)] {
         if (onAdd)
@@ -224,19 +224,19 @@ QWidget* buildAddressDetailRows(const Address& a, bool withUsageCount, QWidget* 
     auto* rows = new QWidget(parent);
     auto* layout = new QVBoxLayout(rows);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(detailRow(materialIcon::locationOn, strings(texts::address), a.address, "detailAddress", rows));
+    layout->addWidget(detailRow(materialIcon::locationOn, strings(addressBookWidgetsTexts::address), a.address, "detailAddress", rows));
     if (a.lat && a.lng)
-        layout->addWidget(detailRow(materialIcon::myLocation, strings(texts::coordinates), coordinatesText(a),
+        layout->addWidget(detailRow(materialIcon::myLocation, strings(addressBookWidgetsTexts::coordinates), coordinatesText(a),
                                     "detailCoordinates", rows));
     if (a.preferredLoadingTime || a.preferredLoadingTimeType)
-        layout->addWidget(detailRow(materialIcon::schedule, strings(texts::preferredTime),
+        layout->addWidget(detailRow(materialIcon::schedule, strings(addressBookWidgetsTexts::preferredTime),
                                     preferredLoadingTimeLabel(a, language), "detailPreferredTime", rows));
     if (a.lastUsedComment)
-        layout->addWidget(detailRow(materialIcon::description, strings(texts::lastComment), *a.lastUsedComment,
+        layout->addWidget(detailRow(materialIcon::description, strings(addressBookWidgetsTexts::lastComment), *a.lastUsedComment,
                                     "detailComment", rows));
     if (withUsageCount)
-        layout->addWidget(detailRow(materialIcon::history, strings(texts::usageCount),
-                                    QString::number(a.usageCount) + strings(texts::times), "detailUsageCount", rows));
+        layout->addWidget(detailRow(materialIcon::history, strings(addressBookWidgetsTexts::usageCount),
+                                    QString::number(a.usageCount) + strings(addressBookWidgetsTexts::times), "detailUsageCount", rows));
     return rows;
 }
 
@@ -264,7 +264,7 @@ AddressDetailPanel::AddressDetailPanel(ProviderContainer& account, const Address
     line->setWordWrap(true);
     titles->addWidget(line);
     if (showsPreferredTimeChip(a)) {
-        QLabel* timeChip = chip(strings(texts::preferredPrefix) + preferredLoadingTimeLabel(a, language),
+        QLabel* timeChip = chip(strings(addressBookWidgetsTexts::preferredPrefix) + preferredLoadingTimeLabel(a, language),
                                 theme.scheme.primary, content);
         timeChip->setObjectName(QStringLiteral("detailTimeChip"));
         titles->addWidget(timeChip, 0, Qt::AlignLeft);
@@ -281,25 +281,25 @@ AddressDetailPanel::AddressDetailPanel(ProviderContainer& account, const Address
     // Location details and preferences side by side.
     auto* cards = new QHBoxLayout;
     QVBoxLayout* body = nullptr;
-    QFrame* location = card(materialIcon::place, strings(texts::locationDetails), "locationCard", content, &body);
-    body->addWidget(detailRow(materialIcon::locationOn, strings(texts::address), a.address, nullptr, location));
+    QFrame* location = card(materialIcon::place, strings(addressBookWidgetsTexts::locationDetails), "locationCard", content, &body);
+    body->addWidget(detailRow(materialIcon::locationOn, strings(addressBookWidgetsTexts::address), a.address, nullptr, location));
     if (a.lat && a.lng)
-        body->addWidget(detailRow(materialIcon::myLocation, strings(texts::coordinates), coordinatesText(a),
+        body->addWidget(detailRow(materialIcon::myLocation, strings(addressBookWidgetsTexts::coordinates), coordinatesText(a),
                                   "detailCoordinates", location));
     if (a.placeId)
-        body->addWidget(detailRow(materialIcon::infoOutline, strings(texts::placeId), *a.placeId, "detailPlaceId", location));
+        body->addWidget(detailRow(materialIcon::infoOutline, strings(addressBookWidgetsTexts::placeId), *a.placeId, "detailPlaceId", location));
     body->addStretch(1);
-    QFrame* prefs = card(materialIcon::settings, strings(texts::preferences), "preferencesCard", content, &body);
-    body->addWidget(detailRow(materialIcon::schedule, strings(texts::preferredTime), preferredLoadingTimeLabel(a, language),
+    QFrame* prefs = card(materialIcon::settings, strings(addressBookWidgetsTexts::preferences), "preferencesCard", content, &body);
+    body->addWidget(detailRow(materialIcon::schedule, strings(addressBookWidgetsTexts::preferredTime), preferredLoadingTimeLabel(a, language),
                               "detailPreferredTime", prefs));
-    body->addWidget(detailRow(materialIcon::description, strings(texts::lastComment),
-                              a.lastUsedComment ? *a.lastUsedComment : strings(texts::noComment), "detailComment", prefs));
+    body->addWidget(detailRow(materialIcon::description, strings(addressBookWidgetsTexts::lastComment),
+                              a.lastUsedComment ? *a.lastUsedComment : strings(addressBookWidgetsTexts::noComment), "detailComment", prefs));
     body->addStretch(1);
     cards->addWidget(location, 1);
     cards->addWidget(prefs, 1);
     column->addLayout(cards);
 
-    card(materialIcon::people, strings(texts::customersTitle), "customersCard", content, &body);
+    card(materialIcon::people, strings(addressBookWidgetsTexts::customersTitle), "customersCard", content, &body);
     m_usages = body;
     column->addWidget(body->parentWidget());
     column->addStretch(1);
@@ -328,14 +328,14 @@ void AddressDetailPanel::showUsages()
         return;
     }
     if (state.hasError()) {
-        QLabel* error = plainLabel(strings(texts::customersError), "customersError", host);
+        QLabel* error = plainLabel(strings(addressBookWidgetsTexts::customersError), "customersError", host);
         error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
         m_usages->addWidget(error);
         return;
     }
     const QList<AddressCustomerUsage>& rows = state.value();
     if (rows.isEmpty()) {
-        m_usages->addWidget(plainLabel(strings(texts::customersEmpty), "customersEmpty", host));
+        m_usages->addWidget(plainLabel(strings(addressBookWidgetsTexts::customersEmpty), "customersEmpty", host));
         return;
     }
     // Groups by customer, in the order of their first row.
@@ -362,7 +362,7 @@ void AddressDetailPanel::showUsages()
                                    .arg(cssColor(theme.scheme.primaryContainer), cssColor(theme.scheme.onPrimaryContainer)));
         layout->addWidget(initial);
         auto* texts = new QVBoxLayout;
-        QLabel* nameLabel = plainLabel(name.isEmpty() ? strings(texts::unknownCustomer) : name, "customerUsageName", line);
+        QLabel* nameLabel = plainLabel(name.isEmpty() ? strings(addressBookWidgetsTexts::unknownCustomer) : name, "customerUsageName", line);
         nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(nameLabel);
         auto* chips = new QHBoxLayout;
@@ -371,12 +371,12 @@ void AddressDetailPanel::showUsages()
                                  [type](const AddressCustomerUsage& u) { return u.activityType == QLatin1String(type); });
         };
         if (const auto n = count("loading"); n > 0) {
-            QLabel* c = chip(strings(texts::loadingChip) + QString::number(n) + QStringLiteral("x)"), QColor(0x21, 0x96, 0xF3), line);
+            QLabel* c = chip(strings(addressBookWidgetsTexts::loadingChip) + QString::number(n) + QStringLiteral("x)"), QColor(0x21, 0x96, 0xF3), line);
             c->setObjectName(QStringLiteral("loadingChip"));
             chips->addWidget(c);
         }
         if (const auto m = count("unloading"); m > 0) {
-            QLabel* c = chip(strings(texts::unloadingChip) + QString::number(m) + QStringLiteral("x)"), QColor(0xFF, 0x98, 0x00), line);
+            QLabel* c = chip(strings(addressBookWidgetsTexts::unloadingChip) + QString::number(m) + QStringLiteral("x)"), QColor(0xFF, 0x98, 0x00), line);
             c->setObjectName(QStringLiteral("unloadingChip"));
             chips->addWidget(c);
         }
@@ -431,7 +431,7 @@ AddressCard::AddressCard(const Address& a, QWidget* parent) : QFrame(parent), m_
     texts->addLayout(chips);
     layout->addLayout(texts, 1);
     QToolButton* maps = iconToolButton(QStringLiteral("addressCardMaps"), materialIcon::map, theme.scheme.primary,
-                                       strings(texts::openInMaps), this);
+                                       strings(addressBookWidgetsTexts::openInMaps), this);
     connect(maps, &QToolButton::clicked, this, &AddressCard::openInMapsRequested);
     layout->addWidget(maps, 0, Qt::AlignVCenter);
 }
@@ -458,8 +458,8 @@ void AddressCard::contextMenuEvent(QContextMenuEvent* event)
 // ---------------------------------------------------------------------------------------------
 QString addressDeletionMessage(const AppStrings& strings, const Address& address)
 {
-    return strings(texts::deleteQuestion) + QStringLiteral(" \"") + address.companyName + QStringLiteral("\"?\n\n")
-        + strings(texts::cannotUndo);
+    return strings(addressBookWidgetsTexts::deleteQuestion) + QStringLiteral(" \"") + address.companyName + QStringLiteral("\"?\n\n")
+        + strings(addressBookWidgetsTexts::cannotUndo);
 }
 
 QCoro::Task<bool> confirmAddressDeletion(QWidget* context, Address address)
@@ -468,8 +468,8 @@ QCoro::Task<bool> confirmAddressDeletion(QWidget* context, Address address)
         co_return false;
     const AppStrings& strings = AppStrings::of(context);
     const QString message = addressDeletionMessage(strings, address);
-    const std::optional<bool> answer = co_await showConfirmDialog(context, strings(texts::deleteTitle), message,
-                                                                 strings(texts::remove));
+    const std::optional<bool> answer = co_await showConfirmDialog(context, strings(addressBookWidgetsTexts::deleteTitle), message,
+                                                                 strings(addressBookWidgetsTexts::remove));
     co_return answer.value_or(false);
 }
 

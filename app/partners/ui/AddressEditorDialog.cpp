@@ -24,7 +24,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace addressEditorDialogTexts {
 constexpr TextPair addTitle{"Add Address", "Добави адрес"};
 constexpr TextPair editTitle{"Edit Address", "Редактирай адрес"};
 constexpr TextPair companyLabel{"Company Name", "Име на компанията"};
@@ -47,7 +47,7 @@ constexpr TextPair duplicateLead{"This looks like the saved address for \u201C",
 constexpr TextPair duplicateClose{"\u201D: ", "\u201C: "};
 constexpr TextPair createAnyway{"Create anyway", "Създай въпреки това"};
 constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
-} // namespace texts
+} // namespace addressEditorDialogTexts
 
 QLabel* fieldError(QWidget* parent)
 {
@@ -66,7 +66,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     setObjectName(QStringLiteral("addressEditorDialog"));
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
-    setWindowTitle(strings(isEditingExistingItem() ? texts::editTitle : texts::addTitle));
+    setWindowTitle(strings(isEditingExistingItem() ? addressEditorDialogTexts::editTitle : addressEditorDialogTexts::addTitle));
     setMinimumWidth(500);
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(windowTitle(), this);
@@ -81,18 +81,18 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     };
     m_company = new QLineEdit(this);
     m_company->setObjectName(QStringLiteral("addressEditorCompany"));
-    m_company->setPlaceholderText(strings(texts::companyHint));
-    labelled(texts::companyLabel, m_company, materialIcon::business);
+    m_company->setPlaceholderText(strings(addressEditorDialogTexts::companyHint));
+    labelled(addressEditorDialogTexts::companyLabel, m_company, materialIcon::business);
     m_companyError = fieldError(this);
     layout->addWidget(m_companyError);
 
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("addressEditorAddress"));
-    m_address->setPlaceholderText(strings(texts::addressHint));
-    labelled(texts::addressLabel, m_address, materialIcon::locationOn);
+    m_address->setPlaceholderText(strings(addressEditorDialogTexts::addressHint));
+    labelled(addressEditorDialogTexts::addressLabel, m_address, materialIcon::locationOn);
     m_addressError = fieldError(this);
     layout->addWidget(m_addressError);
-    m_verified = new QLabel(strings(texts::verified), this);
+    m_verified = new QLabel(strings(addressEditorDialogTexts::verified), this);
     m_verified->setObjectName(QStringLiteral("addressEditorVerified"));
     m_verified->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
     layout->addWidget(m_verified);
@@ -118,7 +118,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     });
     m_address->installEventFilter(this);
 
-    layout->addWidget(new QLabel(strings(texts::timeLabel), this));
+    layout->addWidget(new QLabel(strings(addressEditorDialogTexts::timeLabel), this));
     auto* timeRow = new QHBoxLayout;
     m_timeKind = new QComboBox(this);
     m_timeKind->setObjectName(QStringLiteral("addressEditorTimeType"));
@@ -163,14 +163,14 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
 
     m_comment = new QLineEdit(this);
     m_comment->setObjectName(QStringLiteral("addressEditorComment"));
-    m_comment->setPlaceholderText(strings(texts::commentHint));
-    labelled(texts::commentLabel, m_comment, materialIcon::description);
+    m_comment->setPlaceholderText(strings(addressEditorDialogTexts::commentHint));
+    labelled(addressEditorDialogTexts::commentLabel, m_comment, materialIcon::description);
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    QPushButton* cancelButton = variantButton(QStringLiteral("addressEditorCancel"), strings(texts::cancel), "text", this);
+    QPushButton* cancelButton = variantButton(QStringLiteral("addressEditorCancel"), strings(addressEditorDialogTexts::cancel), "text", this);
     m_save = variantButton(QStringLiteral("addressEditorSave"),
-                           strings(isEditingExistingItem() ? texts::save : texts::add), "filled", this);
+                           strings(isEditingExistingItem() ? addressEditorDialogTexts::save : addressEditorDialogTexts::add), "filled", this);
     footer->addWidget(cancelButton);
     footer->addWidget(m_save);
     layout->addLayout(footer);
@@ -329,9 +329,9 @@ bool AddressEditorDialog::validate()
     // Blanks only pass: the texts are stored as typed.
     const bool companyOk = !m_company->text().isEmpty();
     const bool addressOk = !m_address->text().isEmpty();
-    m_companyError->setText(strings(texts::companyMissing));
+    m_companyError->setText(strings(addressEditorDialogTexts::companyMissing));
     m_companyError->setVisible(!companyOk);
-    m_addressError->setText(strings(texts::addressMissing));
+    m_addressError->setText(strings(addressEditorDialogTexts::addressMissing));
     m_addressError->setVisible(!addressOk);
     return companyOk && addressOk;
 }
@@ -408,10 +408,10 @@ QCoro::Task<bool> showDuplicateAddressWarning(QWidget* context, Address duplicat
     if (!context)
         co_return false;
     const AppStrings& strings = AppStrings::of(context);
-    const QString message = strings(texts::duplicateLead) + duplicate.companyName + strings(texts::duplicateClose)
+    const QString message = strings(addressEditorDialogTexts::duplicateLead) + duplicate.companyName + strings(addressEditorDialogTexts::duplicateClose)
         + duplicate.address;
-    const std::optional<bool> answer = co_await showConfirmDialog(context, strings(texts::duplicateTitle), message,
-                                                                 strings(editing ? texts::saveAnyway : texts::createAnyway));
+    const std::optional<bool> answer = co_await showConfirmDialog(context, strings(addressEditorDialogTexts::duplicateTitle), message,
+                                                                 strings(editing ? addressEditorDialogTexts::saveAnyway : addressEditorDialogTexts::createAnyway));
     co_return answer.value_or(false);
 }
 

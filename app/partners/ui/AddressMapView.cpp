@@ -14,11 +14,11 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace addressMapViewTexts {
 constexpr TextPair noCoordinates{"No addresses with coordinates", "Няма адреси с координати"};
 constexpr TextPair noCoordinatesHint{"Add coordinates when creating addresses to see them on the map",
                                             "Добавете координати при създаване на адреси, за да ги видите на картата"};
-} // namespace texts
+} // namespace addressMapViewTexts
 
 constexpr char16_t locationOffIcon = 0xe0c7;
 } // namespace
@@ -36,12 +36,12 @@ QWidget* buildNoMappedAddressesView(QWidget* parent)
     auto* icon = new MaterialIconLabel(locationOffIcon, 64, page);
     icon->setColor(theme.scheme.outline);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(strings(texts::noCoordinates), page);
+    auto* title = new QLabel(strings(addressMapViewTexts::noCoordinates), page);
     title->setObjectName(QStringLiteral("noMappedAddressesTitle"));
     title->setFont(theme.font(TextStyleRole::titleMedium));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* hint = new QLabel(strings(texts::noCoordinatesHint), page);
+    auto* hint = new QLabel(strings(addressMapViewTexts::noCoordinatesHint), page);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     QPalette muted = hint->palette();

@@ -25,7 +25,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace contractorContactPickerTexts {
 constexpr TextPair title{"Contractors", "Контрагенти"};
 constexpr TextPair add{"Add", "Добави"};
 constexpr TextPair update{"Update", "Обнови"};
@@ -38,7 +38,7 @@ constexpr TextPair edit{"Edit", "Редактирай"};
 constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair deleteTitle{"Delete Contractor", "Изтриване на подизпълнител"};
 constexpr TextPair error{"Error: ", "Грешка: "};
-} // namespace texts
+} // namespace contractorContactPickerTexts
 
 QLabel* plain(const QString& text, QWidget* parent)
 {
@@ -65,12 +65,12 @@ ContractorContactPicker::ContractorContactPicker(ProviderContainer& account, QSt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     auto* header = new QHBoxLayout;
-    m_title = plain(strings(texts::title), this);
+    m_title = plain(strings(contractorContactPickerTexts::title), this);
     QFont font = m_title->font();
     font.setWeight(QFont::DemiBold);
     m_title->setFont(font);
     header->addWidget(m_title, 1);
-    m_add = variantButton(u"contractorAddButton"_qs, strings(texts::add), "text", this);
+    m_add = variantButton(u"contractorAddButton"_qs, strings(contractorContactPickerTexts::add), "text", this);
     m_add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));
     header->addWidget(m_add);
     layout->addLayout(header);
@@ -80,11 +80,11 @@ ContractorContactPicker::ContractorContactPicker(ProviderContainer& account, QSt
     layout->addStretch(1);
 
     // The form's fields live as long as the editor; the form box is rebuilt around them.
-    m_name = formField("contractorNameField", strings(texts::name), this);
-    m_phone = formField("contractorPhoneField", strings(texts::phone), this);
+    m_name = formField("contractorNameField", strings(contractorContactPickerTexts::name), this);
+    m_phone = formField("contractorPhoneField", strings(contractorContactPickerTexts::phone), this);
     m_phone->setValidator(new QRegularExpressionValidator(QRegularExpression(uR"([\d\s\+\-\(\)]*)"_qs), m_phone));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_email = formField("contractorEmailField", strings(texts::email), this);
+    m_email = formField("contractorEmailField", strings(contractorContactPickerTexts::email), this);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     for (QLineEdit* edit : {m_name, m_phone, m_email})
         edit->hide();
@@ -164,7 +164,7 @@ QCoro::Task<bool> ContractorContactPicker::runAction(QCoro::Task<void> action)
     ++m_finishedActions;
     if (!failure.isEmpty()) {
         // The form or list stays as it was.
-        showFloatingSnackMessage(this, AppStrings::of(this)(texts::error) + failure);
+        showFloatingSnackMessage(this, AppStrings::of(this)(contractorContactPickerTexts::error) + failure);
         co_return false;
     }
     co_return true;
@@ -175,8 +175,8 @@ QCoro::Task<void> ContractorContactPicker::deleteContact(CustomerContractor cont
     QPointer<ContractorContactPicker> self(this);
     const AppStrings& strings = AppStrings::of(this);
     // The question is English in both languages.
-    auto ask = showConfirmDialog(this, strings(texts::deleteTitle),
-        u"Are you sure you want to delete \""_qs + contact.contractorName + u"\"?"_qs, strings(texts::remove));
+    auto ask = showConfirmDialog(this, strings(contractorContactPickerTexts::deleteTitle),
+        u"Are you sure you want to delete \""_qs + contact.contractorName + u"\"?"_qs, strings(contractorContactPickerTexts::remove));
     const std::optional<bool> answer = co_await std::move(ask);
     if (!self || !answer.value_or(false))
         co_return;
@@ -258,9 +258,9 @@ QWidget* ContractorContactPicker::contactRow(const CustomerContractor& contact)
     }
     layout->addLayout(texts, 1);
     auto* edit = iconToolButton(u"contractorEditButton"_qs, materialIcon::edit, theme.scheme.onSurfaceVariant,
-                                strings(texts::edit), row);
+                                strings(contractorContactPickerTexts::edit), row);
     auto* remove = iconToolButton(u"contractorDeleteButton"_qs, materialIcon::deleteOutline, theme.scheme.error,
-                                  strings(texts::remove), row);
+                                  strings(contractorContactPickerTexts::remove), row);
     layout->addWidget(edit);
     layout->addWidget(remove);
     connect(edit, &QToolButton::clicked, this, [this, contact] { openForm(contact); });
@@ -296,8 +296,8 @@ QWidget* ContractorContactPicker::buildForm()
         edit->show();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = variantButton(u"contractorFormCancel"_qs, strings(texts::cancel), "text", box);
-    auto* save = variantButton(u"contractorFormSave"_qs, strings(m_editingId ? texts::update : texts::add), "filled", box);
+    auto* cancel = variantButton(u"contractorFormCancel"_qs, strings(contractorContactPickerTexts::cancel), "text", box);
+    auto* save = variantButton(u"contractorFormSave"_qs, strings(m_editingId ? contractorContactPickerTexts::update : contractorContactPickerTexts::add), "filled", box);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     layout->addLayout(buttons);
@@ -316,8 +316,8 @@ void ContractorContactPicker::rebuild()
     }
     discardLayoutItems(m_body);
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(texts::title));
-    m_add->setText(strings(texts::add));
+    m_title->setText(strings(contractorContactPickerTexts::title));
+    m_add->setText(strings(contractorContactPickerTexts::add));
     m_add->setVisible(!isFormShown());
     if (m_loading) {
         auto* busy = new QProgressBar(this);
@@ -332,7 +332,7 @@ void ContractorContactPicker::rebuild()
         for (const CustomerContractor& contact : m_contacts)
             m_body->addWidget(contactRow(contact));
     } else {
-        auto* empty = plain(strings(texts::none), this);
+        auto* empty = plain(strings(contractorContactPickerTexts::none), this);
         empty->setObjectName(u"contractorsEmpty"_qs);
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(48);
@@ -347,9 +347,9 @@ void ContractorContactPicker::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         const AppStrings& strings = AppStrings::of(this);
-        m_name->setPlaceholderText(strings(texts::name));
-        m_phone->setPlaceholderText(strings(texts::phone));
-        m_email->setPlaceholderText(strings(texts::email));
+        m_name->setPlaceholderText(strings(contractorContactPickerTexts::name));
+        m_phone->setPlaceholderText(strings(contractorContactPickerTexts::phone));
+        m_email->setPlaceholderText(strings(contractorContactPickerTexts::email));
         rebuild();
     }
 }

@@ -25,7 +25,7 @@
 
 namespace quorvane {
 
-namespace texts {
+namespace customerFormDialogTexts {
 constexpr TextPair addTitle{"Add Customer", "Добави клиент"};
 constexpr TextPair editTitle{"Edit Customer", "Редактирай клиент"};
 constexpr TextPair cancel{"Cancel", "Отказ"};
@@ -41,7 +41,7 @@ constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки тов
 constexpr TextPair createAnyway{"Create anyway", "Създай въпреки това"};
 constexpr TextPair added{"Customer added successfully", "Клиентът е добавен успешно"};
 constexpr TextPair updated{"Customer updated successfully", "Клиентът е обновен успешно"};
-} // namespace texts
+} // namespace customerFormDialogTexts
 
 namespace {
 std::optional<QString> optionalText(const QString& text)
@@ -57,7 +57,7 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
     setObjectName(QStringLiteral("customerFormDialog"));
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const bool editing = m_customer.has_value();
-    setWindowTitle(strings(editing ? texts::editTitle : texts::addTitle));
+    setWindowTitle(strings(editing ? customerFormDialogTexts::editTitle : customerFormDialogTexts::addTitle));
     // Above 900 px of window the form takes half the window's width in two columns.
     const int windowWidth = parent ? parent->window()->width() : 0;
     const bool wide = windowWidth > 900;
@@ -94,8 +94,8 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cancel = variantButton(QStringLiteral("customerFormCancel"), strings(texts::cancel), "text", this);
-    m_submit = variantButton(QStringLiteral("customerFormSubmit"), strings(editing ? texts::update : texts::add), "filled", this);
+    m_cancel = variantButton(QStringLiteral("customerFormCancel"), strings(customerFormDialogTexts::cancel), "text", this);
+    m_submit = variantButton(QStringLiteral("customerFormSubmit"), strings(editing ? customerFormDialogTexts::update : customerFormDialogTexts::add), "filled", this);
     m_submit->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_submit);
@@ -193,7 +193,7 @@ QCoro::Task<void> CustomerFormDialog::runSave(Customer customer)
         co_return;
     enable();
     if (!failure.isEmpty() || !stored) {
-        m_error->setText(AppStrings::of(this)(texts::error) + failure);
+        m_error->setText(AppStrings::of(this)(customerFormDialogTexts::error) + failure);
         m_error->show();
         co_return;
     }
@@ -224,9 +224,9 @@ QCoro::Task<bool> confirmPossibleDuplicateCustomer(QWidget* context, ProviderCon
     if (!match || !self)
         co_return true;
     const AppStrings& strings = AppStrings::of(self);
-    auto ask = showConfirmDialog(self, strings(texts::duplicateTitle),
-        strings(texts::duplicateBefore) + match->name + strings(texts::duplicateAfter),
-        strings(isEditing ? texts::saveAnyway : texts::createAnyway));
+    auto ask = showConfirmDialog(self, strings(customerFormDialogTexts::duplicateTitle),
+        strings(customerFormDialogTexts::duplicateBefore) + match->name + strings(customerFormDialogTexts::duplicateAfter),
+        strings(isEditing ? customerFormDialogTexts::saveAnyway : customerFormDialogTexts::createAnyway));
     const std::optional<bool> answer = co_await std::move(ask);
     co_return answer.value_or(false);
 }
@@ -245,7 +245,7 @@ QCoro::Task<std::optional<Customer>> openCustomerForm(QWidget* context, Provider
     if (result != QDialog::Accepted || !*saved)
         co_return std::nullopt;
     if (host)
-        showFloatingSnackMessage(host, AppStrings::of(host)(editing ? texts::updated : texts::added));
+        showFloatingSnackMessage(host, AppStrings::of(host)(editing ? customerFormDialogTexts::updated : customerFormDialogTexts::added));
     co_return *saved;
 }
 

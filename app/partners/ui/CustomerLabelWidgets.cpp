@@ -25,7 +25,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace customerLabelWidgetsTexts {
 constexpr TextPair labels{"Labels", "Етикети"};
 constexpr TextPair addLabel{"Add Label", "Добави етикет"};
 constexpr TextPair selectLabels{"Select Labels", "Избор на етикети"};
@@ -38,7 +38,7 @@ constexpr TextPair color{"Color", "Цвят"};
 constexpr TextPair create{"Create", "Създай"};
 constexpr TextPair created{"Label created successfully", "Етикетът е създаден успешно"};
 constexpr TextPair error{"Error", "Грешка"};
-} // namespace texts
+} // namespace customerLabelWidgetsTexts
 
 constexpr char16_t lockGlyph = 0xe897;
 
@@ -272,8 +272,8 @@ void CustomerLabelsSection::setSelected(QList<CustomerLabel> selected)
 void CustomerLabelsSection::rebuild()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(texts::labels));
-    m_add->setText(strings(texts::addLabel));
+    m_title->setText(strings(customerLabelWidgetsTexts::labels));
+    m_add->setText(strings(customerLabelWidgetsTexts::addLabel));
     m_add->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));
     discardLayoutItems(m_flow);
     for (const CustomerLabel& label : m_selected) {
@@ -323,10 +323,10 @@ SelectCustomerLabelsDialog::SelectCustomerLabelsDialog(ProviderContainer& accoun
 {
     setObjectName(u"selectCustomerLabelsDialog"_qs);
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
-    setWindowTitle(strings(texts::selectLabels));
+    setWindowTitle(strings(customerLabelWidgetsTexts::selectLabels));
     setMinimumWidth(460);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(boldTitle(strings(texts::selectLabels), this));
+    layout->addWidget(boldTitle(strings(customerLabelWidgetsTexts::selectLabels), this));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -338,11 +338,11 @@ SelectCustomerLabelsDialog::SelectCustomerLabelsDialog(ProviderContainer& accoun
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
-    auto* createNew = variantButton(u"selectLabelsCreateNew"_qs, strings(texts::createNew), "text", this);
+    auto* createNew = variantButton(u"selectLabelsCreateNew"_qs, strings(customerLabelWidgetsTexts::createNew), "text", this);
     createNew->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.primary, 18));
     layout->addWidget(createNew, 0, Qt::AlignLeft);
-    addDialogFooter(this, layout, u"selectLabelsCancel"_qs, strings(texts::cancel), u"selectLabelsDone"_qs,
-                    strings(texts::done));
+    addDialogFooter(this, layout, u"selectLabelsCancel"_qs, strings(customerLabelWidgetsTexts::cancel), u"selectLabelsDone"_qs,
+                    strings(customerLabelWidgetsTexts::done));
     connect(createNew, &QPushButton::clicked, this, [this] {
         auto* create = new CreateCustomerLabelDialog(m_account, this);
         create->setAttribute(Qt::WA_DeleteOnClose);
@@ -375,22 +375,22 @@ CreateCustomerLabelDialog::CreateCustomerLabelDialog(ProviderContainer& account,
 {
     setObjectName(u"createCustomerLabelDialog"_qs);
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
-    setWindowTitle(strings(texts::createTitle));
+    setWindowTitle(strings(customerLabelWidgetsTexts::createTitle));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(boldTitle(strings(texts::createTitle), this));
+    layout->addWidget(boldTitle(strings(customerLabelWidgetsTexts::createTitle), this));
     m_name = new QLineEdit(this);
     m_name->setObjectName(u"createLabelName"_qs);
-    m_name->setPlaceholderText(strings(texts::labelName));
+    m_name->setPlaceholderText(strings(customerLabelWidgetsTexts::labelName));
     layout->addWidget(m_name);
-    auto* heading = new QLabel(strings(texts::color), this);
+    auto* heading = new QLabel(strings(customerLabelWidgetsTexts::color), this);
     layout->addWidget(heading);
     m_swatches = new QWidget(this);
     m_swatches->setObjectName(u"createLabelSwatches"_qs);
     m_swatches->setFixedWidth(8 * 48);
     m_flow = new FlowLayout(m_swatches, 8);
     layout->addWidget(m_swatches);
-    addDialogFooter(this, layout, u"createLabelCancel"_qs, strings(texts::cancel), u"createLabelCreate"_qs,
-                    strings(texts::create));
+    addDialogFooter(this, layout, u"createLabelCancel"_qs, strings(customerLabelWidgetsTexts::cancel), u"createLabelCreate"_qs,
+                    strings(customerLabelWidgetsTexts::create));
     // Create saves first; the dialog closes only when the label is stored.
     if (auto* createButton = findChild<QPushButton*>(u"createLabelCreate"_qs)) {
         disconnect(createButton, nullptr, this, nullptr);
@@ -450,12 +450,12 @@ QCoro::Task<void> CreateCustomerLabelDialog::saveNewLabel()
         co_return;
     const AppStrings& strings = AppStrings::of(this);
     if (!failure.isEmpty()) {
-        showErrorSnackMessage(this, strings(texts::error) + u": "_qs + failure);
+        showErrorSnackMessage(this, strings(customerLabelWidgetsTexts::error) + u": "_qs + failure);
         co_return;
     }
     QPointer<QWidget> host = parentWidget();
     accept();
-    showFloatingSnackMessage(host, strings(texts::created));
+    showFloatingSnackMessage(host, strings(customerLabelWidgetsTexts::created));
 }
 
 } // namespace quorvane

@@ -36,7 +36,7 @@ using customer_ui::plainLabel;
 using customer_ui::styleCard;
 
 namespace {
-namespace texts {
+namespace customerListWidgetsTexts {
 constexpr TextPair searchHint{"Search customers (name, email, phone, VAT, etc.)",
                               "Търсене на клиенти (име, имейл, телефон, ДДС и др.)"};
 constexpr TextPair allCustomers{"All Customers", "Всички клиенти"};
@@ -57,7 +57,7 @@ constexpr TextPair noEmailApp{"Could not open the email app", "Приложен�
 constexpr TextPair emailFailed{"Failed to send email: ", "Имейлът не бе изпратен: "};
 constexpr TextPair noPhoneApp{"Could not open the phone app", "Приложението за телефон не може да се отвори"};
 constexpr TextPair callFailed{"Failed to call: ", "Обаждането не бе успешно: "};
-} // namespace texts
+} // namespace customerListWidgetsTexts
 
 constexpr int rowHeight = 64;
 constexpr int buttonSize = 32;
@@ -172,7 +172,7 @@ CustomerSearchField::CustomerSearchField(ProviderContainer& account, QWidget* pa
             setCursorPosition(shared.size());
         }
     });
-    setPlaceholderText(AppStrings::of(parent ? parent : this)(texts::searchHint));
+    setPlaceholderText(AppStrings::of(parent ? parent : this)(customerListWidgetsTexts::searchHint));
 }
 
 CustomerSearchField::~CustomerSearchField() = default;
@@ -180,7 +180,7 @@ CustomerSearchField::~CustomerSearchField() = default;
 void CustomerSearchField::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        setPlaceholderText(AppStrings::of(this)(texts::searchHint));
+        setPlaceholderText(AppStrings::of(this)(customerListWidgetsTexts::searchHint));
     QLineEdit::changeEvent(event);
 }
 
@@ -337,7 +337,7 @@ void CustomerListPanel::deleteBySwipe(const Customer& customer)
         if (self && self->m_selected && self->m_selected->id == customer.id && self->m_callbacks.onSelect)
             self->m_callbacks.onSelect(std::nullopt);
         if (host)
-            showFloatingSnackMessage(host, customer.name + AppStrings::of(host)(texts::deletedSuffix));
+            showFloatingSnackMessage(host, customer.name + AppStrings::of(host)(customerListWidgetsTexts::deletedSuffix));
     });
 }
 
@@ -357,7 +357,7 @@ CustomerMasterDetailView::CustomerMasterDetailView(const CustomersScreenServices
     styleCard(m_listCard, "customerListCard");
     auto* list = new QVBoxLayout(m_listCard);
     auto* header = new QHBoxLayout;
-    QLabel* all = plainLabel(strings(texts::allCustomers), "customerListTitle", m_listCard);
+    QLabel* all = plainLabel(strings(customerListWidgetsTexts::allCustomers), "customerListTitle", m_listCard);
     all->setFont(theme.font(TextStyleRole::titleSmall));
     all->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(all, 1);
@@ -399,7 +399,7 @@ CustomerMasterDetailView::CustomerMasterDetailView(const CustomersScreenServices
 
 void CustomerMasterDetailView::setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected)
 {
-    m_count->setText(QString::number(customers.size()) + AppStrings::of(this)(texts::total));
+    m_count->setText(QString::number(customers.size()) + AppStrings::of(this)(customerListWidgetsTexts::total));
     m_rows->setCustomers(customers, selected ? selected->id : QString());
     // The detail is built again only when what it shows changed.
     if (!m_detailBuilt || m_shown != selected)
@@ -436,11 +436,11 @@ void CustomerMasterDetailView::showDetail(const std::optional<Customer>& selecte
         auto* icon = new MaterialIconLabel(personIcon, 64, m_detail);
         icon->setColor(theme.scheme.outline);
         layout->addWidget(icon, 0, Qt::AlignHCenter);
-        QLabel* title = plainLabel(strings(texts::selectToView), "customerDetailPlaceholderTitle", m_detail);
+        QLabel* title = plainLabel(strings(customerListWidgetsTexts::selectToView), "customerDetailPlaceholderTitle", m_detail);
         title->setFont(theme.font(TextStyleRole::titleMedium));
         layout->addWidget(title, 0, Qt::AlignHCenter);
-        layout->addWidget(plainLabel(strings(texts::orAdd), nullptr, m_detail), 0, Qt::AlignHCenter);
-        QPushButton* add = variantButton(QStringLiteral("customerDetailAdd"), strings(texts::addNew), "filled", m_detail);
+        layout->addWidget(plainLabel(strings(customerListWidgetsTexts::orAdd), nullptr, m_detail), 0, Qt::AlignHCenter);
+        QPushButton* add = variantButton(QStringLiteral("customerDetailAdd"), strings(customerListWidgetsTexts::addNew), "filled", m_detail);
         add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
         connect(add, &QPushButton::clicked, this, [this] {
             if (m_callbacks.onAdd)
@@ -519,9 +519,9 @@ CustomerCard::CustomerCard(const Customer& c, Callbacks callbacks, QWidget* pare
         layout->addWidget(button, 0, Qt::AlignVCenter);
     };
     if (m_callbacks.onCall)
-        roundButton("customerCardCall", phoneIcon, QColor::fromRgba(callGreen), texts::call, m_callbacks.onCall);
+        roundButton("customerCardCall", phoneIcon, QColor::fromRgba(callGreen), customerListWidgetsTexts::call, m_callbacks.onCall);
     if (m_callbacks.onEmail)
-        roundButton("customerCardEmailButton", emailIcon, theme.scheme.primary, texts::email, m_callbacks.onEmail);
+        roundButton("customerCardEmailButton", emailIcon, theme.scheme.primary, customerListWidgetsTexts::email, m_callbacks.onEmail);
 }
 
 QCoro::Task<void> CustomerCard::swipeToDelete()
@@ -597,21 +597,21 @@ QCoro::Task<bool> confirmCustomerDeletion(QWidget* context, QString name)
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("customerDeleteDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(strings(texts::confirmDelete));
+    dialog->setWindowTitle(strings(customerListWidgetsTexts::confirmDelete));
     auto* layout = new QVBoxLayout(dialog);
-    QLabel* title = plainLabel(strings(texts::confirmDelete), nullptr, dialog);
+    QLabel* title = plainLabel(strings(customerListWidgetsTexts::confirmDelete), nullptr, dialog);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     layout->addWidget(title);
-    QLabel* question = plainLabel(strings(texts::deleteQuestion) + name + u'?', "customerDeleteQuestion", dialog);
+    QLabel* question = plainLabel(strings(customerListWidgetsTexts::deleteQuestion) + name + u'?', "customerDeleteQuestion", dialog);
     question->setWordWrap(true);
     layout->addWidget(question);
-    QLabel* note = plainLabel(strings(texts::cannotUndo), nullptr, dialog);
+    QLabel* note = plainLabel(strings(customerListWidgetsTexts::cannotUndo), nullptr, dialog);
     note->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     layout->addWidget(note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QPushButton* no = variantButton(QStringLiteral("customerDeleteCancel"), strings(texts::cancel), "text", dialog);
-    QPushButton* yes = variantButton(QStringLiteral("customerDeleteConfirm"), strings(texts::remove), "filled", dialog);
+    QPushButton* no = variantButton(QStringLiteral("customerDeleteCancel"), strings(customerListWidgetsTexts::cancel), "text", dialog);
+    QPushButton* yes = variantButton(QStringLiteral("customerDeleteConfirm"), strings(customerListWidgetsTexts::remove), "filled", dialog);
     yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
                            .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
     buttons->addWidget(no);
@@ -658,12 +658,12 @@ bool launch(QWidget* context, SystemOpener& opener, const QUrl& url, const TextP
 
 bool launchEmailApp(QWidget* context, SystemOpener& opener, const QString& email)
 {
-    return launch(context, opener, customerEmailUrl(email), texts::noEmailApp, texts::emailFailed);
+    return launch(context, opener, customerEmailUrl(email), customerListWidgetsTexts::noEmailApp, customerListWidgetsTexts::emailFailed);
 }
 
 bool launchPhoneCall(QWidget* context, SystemOpener& opener, const QString& phone)
 {
-    return launch(context, opener, customerPhoneUrl(phone), texts::noPhoneApp, texts::callFailed);
+    return launch(context, opener, customerPhoneUrl(phone), customerListWidgetsTexts::noPhoneApp, customerListWidgetsTexts::callFailed);
 }
 
 } // namespace quorvane

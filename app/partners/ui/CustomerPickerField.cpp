@@ -23,11 +23,11 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace customerPickerFieldTexts {
 constexpr TextPair business{"Business", "Фирма"};
 constexpr TextPair loadFailed{"Failed to load customers", "Неуспешно зареждане на клиенти"};
 constexpr TextPair required{"Please enter a customer name", "Моля, въведете име на клиент"};
-} // namespace texts
+} // namespace customerPickerFieldTexts
 
 constexpr char16_t mailGlyph = 0xe0be;
 constexpr char16_t phoneGlyph = 0xe0cd;
@@ -151,7 +151,7 @@ bool CustomerPickerField::isSuggestionListShown() const
 void CustomerPickerField::rebuildState()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_caption->setText(strings(texts::business));
+    m_caption->setText(strings(customerPickerFieldTexts::business));
     const auto& value = m_account.read(customersListProvider);
     const bool loading = !value.hasValue() && !value.hasError();
     m_loadFailed = !value.hasValue() && value.hasError();
@@ -160,12 +160,12 @@ void CustomerPickerField::rebuildState()
     m_caption->setVisible(!loading);
     if (m_loadFailed) {
         hideSuggestions();
-        m_message->setText(strings(texts::loadFailed));
+        m_message->setText(strings(customerPickerFieldTexts::loadFailed));
         m_message->setVisible(true);
     } else {
         m_message->setVisible(m_invalid);
         if (m_invalid)
-            m_message->setText(strings(texts::required));
+            m_message->setText(strings(customerPickerFieldTexts::required));
         if (isSuggestionListShown())
             showSuggestions();
     }
@@ -254,7 +254,7 @@ bool CustomerPickerField::validate()
     m_invalid = m_input->text().isEmpty();
     m_input->setProperty("invalid", m_invalid);
     if (!m_loadFailed) {
-        m_message->setText(m_invalid ? AppStrings::of(this)(texts::required) : QString());
+        m_message->setText(m_invalid ? AppStrings::of(this)(customerPickerFieldTexts::required) : QString());
         m_message->setVisible(m_invalid);
     }
     return !m_invalid;

@@ -40,7 +40,7 @@ using customer_ui::scrolledDetailColumn;
 using customer_ui::styleCard;
 
 namespace {
-namespace texts {
+namespace customerProfileWidgetsTexts {
 constexpr TextPair contactDetails{"Contact Details", "Данни за контакт"};
 constexpr TextPair businessDetails{"Business Details", "Бизнес данни"};
 constexpr TextPair phone{"Phone", "Телефон"};
@@ -65,15 +65,15 @@ constexpr TextPair noAddresses{"No addresses recorded yet", "Все още ня�
 constexpr TextPair unknownAddress{"Unknown Address", "Неизвестен адрес"};
 constexpr TextPair loadingChip{"Loading (", "Товарене ("};
 constexpr TextPair unloadingChip{"Unloading (", "Разтоварване ("};
-} // namespace texts
+} // namespace customerProfileWidgetsTexts
 
 constexpr int collapsedRows = 4;
-constexpr char16_t phoneIcon = 0xe0cd;
-constexpr char16_t emailIcon = 0xe0be;
+constexpr char16_t profilePhoneIcon = 0xe0cd;
+constexpr char16_t profileEmailIcon = 0xe0be;
 constexpr char16_t contactPhoneIcon = 0xe0cf;
 constexpr char16_t receiptIcon = 0xe8b0;
 constexpr char16_t bankIcon = 0xe84f;
-constexpr char16_t personIcon = 0xe7fd;
+constexpr char16_t profilePersonIcon = 0xe7fd;
 constexpr char16_t expandMoreIcon = 0xe5cf;
 constexpr char16_t expandLessIcon = 0xe5ce;
 
@@ -112,11 +112,11 @@ QList<CustomerInfoItem> contactItems(const Customer& c, const AppStrings& string
 {
     QList<CustomerInfoItem> items;
     if (present(c.phoneNumber))
-        items.append({strings(sheet ? texts::phoneNumber : texts::phone), *c.phoneNumber, phoneIcon});
+        items.append({strings(sheet ? customerProfileWidgetsTexts::phoneNumber : customerProfileWidgetsTexts::phone), *c.phoneNumber, profilePhoneIcon});
     if (!c.email.isEmpty())
-        items.append({strings(texts::email), c.email, emailIcon});
+        items.append({strings(customerProfileWidgetsTexts::email), c.email, profileEmailIcon});
     if (present(c.address))
-        items.append({strings(texts::address), *c.address, materialIcon::locationOn});
+        items.append({strings(customerProfileWidgetsTexts::address), *c.address, materialIcon::locationOn});
     return items;
 }
 
@@ -124,11 +124,11 @@ QList<CustomerInfoItem> businessItems(const Customer& c, const AppStrings& strin
 {
     QList<CustomerInfoItem> items;
     if (present(c.vatNumber))
-        items.append({strings(texts::vat), *c.vatNumber, receiptIcon});
+        items.append({strings(customerProfileWidgetsTexts::vat), *c.vatNumber, receiptIcon});
     if (present(c.iban))
-        items.append({strings(texts::iban), *c.iban, bankIcon});
+        items.append({strings(customerProfileWidgetsTexts::iban), *c.iban, bankIcon});
     if (present(c.currentMol))
-        items.append({strings(texts::mol), *c.currentMol, personIcon});
+        items.append({strings(customerProfileWidgetsTexts::mol), *c.currentMol, profilePersonIcon});
     return items;
 }
 
@@ -294,8 +294,8 @@ void CustomerProfileListSection::rebuild()
         toggle->setObjectName(QStringLiteral("profileSectionMore"));
         toggle->setFlat(true);
         toggle->setCursor(Qt::PointingHandCursor);
-        toggle->setText(m_expanded ? strings(texts::less)
-                                   : QStringLiteral("+ ") + QString::number(count - collapsedRows) + strings(texts::more));
+        toggle->setText(m_expanded ? strings(customerProfileWidgetsTexts::less)
+                                   : QStringLiteral("+ ") + QString::number(count - collapsedRows) + strings(customerProfileWidgetsTexts::more));
         toggle->setIcon(materialIconOf(m_expanded ? expandLessIcon : expandMoreIcon, theme.scheme.primary, 18));
         toggle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
         connect(toggle, &QPushButton::clicked, this, [this] { toggleExpanded(); });
@@ -310,7 +310,7 @@ CustomerContractorsSection::CustomerContractorsSection(ProviderContainer& accoun
 {
     const AppTheme& theme = themeOf(parent);
     QToolButton* edit = iconToolButton(QStringLiteral("customerContractorsEdit"), materialIcon::edit,
-                                       theme.scheme.onSurfaceVariant, AppStrings::of(parent)(texts::edit), m_header);
+                                       theme.scheme.onSurfaceVariant, AppStrings::of(parent)(customerProfileWidgetsTexts::edit), m_header);
     m_header->layout()->addWidget(edit);
     connect(edit, &QToolButton::clicked, this, &CustomerContractorsSection::openEditor);
     retranslateHeader();
@@ -322,7 +322,7 @@ CustomerContractorsSection::~CustomerContractorsSection() = default;
 
 void CustomerContractorsSection::retranslateHeader()
 {
-    m_title->setText(AppStrings::of(this)(texts::contractors));
+    m_title->setText(AppStrings::of(this)(customerProfileWidgetsTexts::contractors));
 }
 
 bool CustomerContractorsSection::isLoading() const
@@ -333,13 +333,13 @@ bool CustomerContractorsSection::isLoading() const
 std::optional<QString> CustomerContractorsSection::errorText() const
 {
     if (m_account.read(customerContractorsProvider(m_customerId)).hasError())
-        return AppStrings::of(this)(texts::contractorsError);
+        return AppStrings::of(this)(customerProfileWidgetsTexts::contractorsError);
     return std::nullopt;
 }
 
 QString CustomerContractorsSection::emptyText() const
 {
-    return AppStrings::of(this)(texts::noContractors);
+    return AppStrings::of(this)(customerProfileWidgetsTexts::noContractors);
 }
 
 int CustomerContractorsSection::rowCount() const
@@ -393,15 +393,15 @@ void CustomerContractorsSection::openEditor()
         auto* dialog = new QDialog(self->window());
         dialog->setObjectName(QStringLiteral("customerContractorsDialog"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowTitle(strings(texts::contractors));
+        dialog->setWindowTitle(strings(customerProfileWidgetsTexts::contractors));
         dialog->setFixedWidth(500);
         auto* layout = new QVBoxLayout(dialog);
         auto* titleRow = new QHBoxLayout;
-        QLabel* title = plainLabel(strings(texts::contractors), nullptr, dialog);
+        QLabel* title = plainLabel(strings(customerProfileWidgetsTexts::contractors), nullptr, dialog);
         title->setFont(themeOf(dialog).font(TextStyleRole::titleMedium));
         titleRow->addWidget(title, 1);
         QToolButton* close = iconToolButton(QStringLiteral("customerContractorsClose"), materialIcon::close,
-                                            themeOf(dialog).scheme.onSurface, strings(texts::close), dialog);
+                                            themeOf(dialog).scheme.onSurface, strings(customerProfileWidgetsTexts::close), dialog);
         titleRow->addWidget(close);
         layout->addLayout(titleRow);
         layout->addWidget(divider(dialog));
@@ -442,7 +442,7 @@ AddressesUsedSection::~AddressesUsedSection() = default;
 
 void AddressesUsedSection::retranslateHeader()
 {
-    m_title->setText(AppStrings::of(this)(texts::addressesUsed));
+    m_title->setText(AppStrings::of(this)(customerProfileWidgetsTexts::addressesUsed));
 }
 
 bool AddressesUsedSection::isLoading() const
@@ -453,13 +453,13 @@ bool AddressesUsedSection::isLoading() const
 std::optional<QString> AddressesUsedSection::errorText() const
 {
     if (m_account.read(customerAddressUsagesProvider(m_customerId)).hasError())
-        return AppStrings::of(this)(texts::addressesError);
+        return AppStrings::of(this)(customerProfileWidgetsTexts::addressesError);
     return std::nullopt;
 }
 
 QString AddressesUsedSection::emptyText() const
 {
-    return AppStrings::of(this)(texts::noAddresses);
+    return AppStrings::of(this)(customerProfileWidgetsTexts::noAddresses);
 }
 
 int AddressesUsedSection::rowCount() const
@@ -493,7 +493,7 @@ QWidget* AddressesUsedSection::buildRow(int index, QWidget* parent)
         company->setFont(medium);
         column->addWidget(company);
     }
-    QLabel* text = plainLabel(group.address ? *group.address : strings(texts::unknownAddress), "customerAddressUsedText", row);
+    QLabel* text = plainLabel(group.address ? *group.address : strings(customerProfileWidgetsTexts::unknownAddress), "customerAddressUsedText", row);
     text->setWordWrap(true);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -508,11 +508,11 @@ QWidget* AddressesUsedSection::buildRow(int index, QWidget* parent)
         chips->addWidget(c);
     };
     if (group.loading > 0)
-        chip("customerAddressLoadingChip", strings(texts::loadingChip) + QString::number(group.loading) + QStringLiteral("x)"),
+        chip("customerAddressLoadingChip", strings(customerProfileWidgetsTexts::loadingChip) + QString::number(group.loading) + QStringLiteral("x)"),
              QColor(0x21, 0x96, 0xF3));
     if (group.unloading > 0)
         chip("customerAddressUnloadingChip",
-             strings(texts::unloadingChip) + QString::number(group.unloading) + QStringLiteral("x)"), QColor(0xFF, 0x98, 0x00));
+             strings(customerProfileWidgetsTexts::unloadingChip) + QString::number(group.unloading) + QStringLiteral("x)"), QColor(0xFF, 0x98, 0x00));
     chips->addStretch(1);
     column->addLayout(chips);
     layout->addLayout(column, 1);
@@ -548,9 +548,9 @@ CustomerDetailsPanel::CustomerDetailsPanel(const CustomersScreenServices& servic
     column->addLayout(header);
 
     auto* cards = new QHBoxLayout;
-    auto* contact = new CustomerInfoCard(strings(texts::contactDetails), contactPhoneIcon, contactItems(c, strings, false), content);
+    auto* contact = new CustomerInfoCard(strings(customerProfileWidgetsTexts::contactDetails), contactPhoneIcon, contactItems(c, strings, false), content);
     contact->setObjectName(QStringLiteral("customerContactCard"));
-    auto* business = new CustomerInfoCard(strings(texts::businessDetails), materialIcon::business, businessItems(c, strings), content);
+    auto* business = new CustomerInfoCard(strings(customerProfileWidgetsTexts::businessDetails), materialIcon::business, businessItems(c, strings), content);
     business->setObjectName(QStringLiteral("customerBusinessCard"));
     // Each card keeps its own outline after the rename.
     for (QFrame* card : {static_cast<QFrame*>(contact), static_cast<QFrame*>(business)})
@@ -606,8 +606,8 @@ CustomerProfileSheet::CustomerProfileSheet(const CustomersScreenServices& servic
             layout->addWidget(infoRow(item, frame));
         column->addWidget(frame);
     };
-    section("customerSheetContact", contactPhoneIcon, texts::contactDetails, contactItems(c, strings, true));
-    section("customerSheetBusiness", materialIcon::business, texts::businessDetails, businessItems(c, strings));
+    section("customerSheetContact", contactPhoneIcon, customerProfileWidgetsTexts::contactDetails, contactItems(c, strings, true));
+    section("customerSheetBusiness", materialIcon::business, customerProfileWidgetsTexts::businessDetails, businessItems(c, strings));
     for (QWidget* assets : savedAssetSections(services, c.id, this))
         column->addWidget(assets);
     column->addWidget(new CustomerContractorsSection(*services.account, c.id, this));
@@ -622,15 +622,15 @@ void showCustomerDetailsSheet(QWidget* context, const CustomersScreenServices& s
     const AppTheme& theme = themeOf(context);
     auto* content = new CustomerProfileSheet(services, customer, context);
     content->setParent(nullptr);
-    QPushButton* remove = variantButton(QStringLiteral("customerSheetDelete"), strings(texts::remove), "outlined", nullptr);
+    QPushButton* remove = variantButton(QStringLiteral("customerSheetDelete"), strings(customerProfileWidgetsTexts::remove), "outlined", nullptr);
     remove->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
     remove->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
-    QPushButton* edit = variantButton(QStringLiteral("customerSheetEdit"), strings(texts::edit), "filled", nullptr);
+    QPushButton* edit = variantButton(QStringLiteral("customerSheetEdit"), strings(customerProfileWidgetsTexts::edit), "filled", nullptr);
     edit->setIcon(materialIconOf(materialIcon::edit, theme.scheme.onPrimary, 18));
     for (QPushButton* button : {remove, edit})
         button->setMinimumHeight(48);
     AppBottomSheet::Options options;
-    options.title = strings(texts::customerDetails);
+    options.title = strings(customerProfileWidgetsTexts::customerDetails);
     options.maxHeightFactor = 0.9;
     auto* sheet = new AppBottomSheet(context->window(), content, options, {remove, edit});
     sheet->setObjectName(QStringLiteral("customerDetailsSheet"));

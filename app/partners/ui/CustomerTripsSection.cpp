@@ -30,7 +30,7 @@ using customer_ui::plainLabel;
 using customer_ui::styleCard;
 
 namespace {
-namespace texts {
+namespace customerTripsSectionTexts {
 constexpr TextPair analytics{"Customer Analytics", "Анализ на клиента"};
 constexpr TextPair error{"Error: ", "Грешка: "};
 constexpr TextPair noStatistics{"No statistics available", "Няма налична статистика"};
@@ -49,7 +49,7 @@ constexpr TextPair historyError{"Error loading trips", "Грешка при за
 constexpr TextPair noTrips{"No trips found", "Няма намерени курсове"};
 constexpr TextPair more{" more", " още"};
 constexpr TextPair less{"Less", "По-малко"};
-} // namespace texts
+} // namespace customerTripsSectionTexts
 
 constexpr int collapsedHistory = 4;
 constexpr int upcomingShown = 3;
@@ -289,18 +289,18 @@ void CustomerTripsSection::showAnalytics()
         return;
     }
     if (value.hasError()) {
-        m_analytics->addWidget(plainLabel(strings(texts::error) + failureText(value.error()), "customerAnalyticsError", host));
+        m_analytics->addWidget(plainLabel(strings(customerTripsSectionTexts::error) + failureText(value.error()), "customerAnalyticsError", host));
         return;
     }
     const std::optional<CustomerStats>& stats = value.value();
     if (!stats) {
-        m_analytics->addWidget(mutedLabel(strings(texts::noStatistics), "customerAnalyticsEmpty", host));
+        m_analytics->addWidget(mutedLabel(strings(customerTripsSectionTexts::noStatistics), "customerAnalyticsEmpty", host));
         return;
     }
     const CustomerTier tier = customerTierOf(stats->totalRevenue);
     const QColor tint = tierColor(tier, this);
     auto* header = new QHBoxLayout;
-    header->addWidget(cardTitle(strings(texts::analytics), host), 1);
+    header->addWidget(cardTitle(strings(customerTripsSectionTexts::analytics), host), 1);
     auto* star = new MaterialIconLabel(starIcon, 18, host);
     star->setColor(tint);
     header->addWidget(star);
@@ -313,24 +313,24 @@ void CustomerTripsSection::showAnalytics()
     m_analytics->addLayout(header);
     m_analytics->addWidget(divider(host));
     auto* counts = new QHBoxLayout;
-    counts->addWidget(figure(tripsIcon, QString::number(stats->totalTrips), strings(texts::totalTrips), "customerTotalTrips", host), 1);
-    counts->addWidget(figure(doneIcon, QString::number(stats->completedTrips), strings(texts::completed), "customerCompletedTrips", host), 1);
-    counts->addWidget(figure(activeIcon, QString::number(stats->activeTrips), strings(texts::active), "customerActiveTrips", host), 1);
+    counts->addWidget(figure(tripsIcon, QString::number(stats->totalTrips), strings(customerTripsSectionTexts::totalTrips), "customerTotalTrips", host), 1);
+    counts->addWidget(figure(doneIcon, QString::number(stats->completedTrips), strings(customerTripsSectionTexts::completed), "customerCompletedTrips", host), 1);
+    counts->addWidget(figure(activeIcon, QString::number(stats->activeTrips), strings(customerTripsSectionTexts::active), "customerActiveTrips", host), 1);
     m_analytics->addLayout(counts);
     auto* money = new QHBoxLayout;
-    money->addWidget(figure(moneyIcon, formatFixed(stats->totalRevenue, 2) + QStringLiteral(" EUR"), strings(texts::lifetime),
+    money->addWidget(figure(moneyIcon, formatFixed(stats->totalRevenue, 2) + QStringLiteral(" EUR"), strings(customerTripsSectionTexts::lifetime),
                             "customerLifetimeValue", host), 1);
-    money->addWidget(figure(trendIcon, formatFixed(stats->averageTripValue, 2) + QStringLiteral(" EUR"), strings(texts::average),
+    money->addWidget(figure(trendIcon, formatFixed(stats->averageTripValue, 2) + QStringLiteral(" EUR"), strings(customerTripsSectionTexts::average),
                             "customerAverageValue", host), 1);
-    money->addWidget(figure(routeIcon, formatFixed(stats->totalDistanceKm, 0) + QStringLiteral(" km"), strings(texts::distance),
+    money->addWidget(figure(routeIcon, formatFixed(stats->totalDistanceKm, 0) + QStringLiteral(" km"), strings(customerTripsSectionTexts::distance),
                             "customerTotalDistance", host), 1);
     m_analytics->addLayout(money);
     if (stats->firstTripDate) {
         const QLocale locale(english ? QLocale::English : QLocale::Bulgarian);
         const QString date = locale.toString(stats->firstTripDate->toDateTime().toLocalTime().date(), QStringLiteral("d MMM yyyy"));
         const double rate = tripsPerMonth(stats->totalTrips, *stats->firstTripDate, m_account.clock().now());
-        m_analytics->addWidget(mutedLabel(strings(texts::since) + date + QStringLiteral(" (") + formatFixed(rate, 1)
-                                              + strings(texts::perMonth),
+        m_analytics->addWidget(mutedLabel(strings(customerTripsSectionTexts::since) + date + QStringLiteral(" (") + formatFixed(rate, 1)
+                                              + strings(customerTripsSectionTexts::perMonth),
                                           "customerSince", host));
     }
 }
@@ -354,7 +354,7 @@ void CustomerTripsSection::showUpcoming()
     auto* clock = new MaterialIconLabel(materialIcon::schedule, 20, m_upcomingCard);
     clock->setColor(themeOf(this).scheme.primary);
     headerLayout->addWidget(clock);
-    QLabel* title = cardTitle(AppStrings::of(this)(texts::upcoming) + QString::number(value.value().size()) + u')', m_upcomingCard);
+    QLabel* title = cardTitle(AppStrings::of(this)(customerTripsSectionTexts::upcoming) + QString::number(value.value().size()) + u')', m_upcomingCard);
     title->setObjectName(QStringLiteral("customerUpcomingTitle"));
     static_cast<QHBoxLayout*>(headerLayout)->addWidget(title, 1);
     for (const Trip& trip : value.value().mid(0, upcomingShown))
@@ -374,8 +374,8 @@ void CustomerTripsSection::showHistory()
             item->widget()->deleteLater();
         delete item;
     }
-    headerLayout->addWidget(cardTitle(strings(texts::history), card), 1);
-    QPushButton* refreshButton = variantButton(QStringLiteral("customerTripsRefresh"), strings(texts::refresh), "text", card);
+    headerLayout->addWidget(cardTitle(strings(customerTripsSectionTexts::history), card), 1);
+    QPushButton* refreshButton = variantButton(QStringLiteral("customerTripsRefresh"), strings(customerTripsSectionTexts::refresh), "text", card);
     refreshButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
     connect(refreshButton, &QPushButton::clicked, this, &CustomerTripsSection::refresh);
     headerLayout->addWidget(refreshButton);
@@ -386,7 +386,7 @@ void CustomerTripsSection::showHistory()
         return;
     }
     if (value.hasError()) {
-        QLabel* line = plainLabel(strings(texts::historyError) + QStringLiteral(": ") + failureText(value.error()),
+        QLabel* line = plainLabel(strings(customerTripsSectionTexts::historyError) + QStringLiteral(": ") + failureText(value.error()),
                                   "customerTripsError", host);
         line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
         line->setWordWrap(true);
@@ -400,7 +400,7 @@ void CustomerTripsSection::showHistory()
         auto* glyph = new MaterialIconLabel(routeIcon, 20, host);
         glyph->setColor(theme.scheme.onSurfaceVariant);
         empty->addWidget(glyph);
-        empty->addWidget(mutedLabel(strings(texts::noTrips), "customerTripsEmpty", host));
+        empty->addWidget(mutedLabel(strings(customerTripsSectionTexts::noTrips), "customerTripsEmpty", host));
         empty->addStretch(1);
         m_history->addLayout(empty);
         return;
@@ -412,8 +412,8 @@ void CustomerTripsSection::showHistory()
         auto* toggle = new QPushButton(host);
         toggle->setObjectName(QStringLiteral("customerTripsMore"));
         toggle->setFlat(true);
-        toggle->setText(m_expanded ? strings(texts::less)
-                                   : QStringLiteral("+ ") + QString::number(trips.size() - collapsedHistory) + strings(texts::more));
+        toggle->setText(m_expanded ? strings(customerTripsSectionTexts::less)
+                                   : QStringLiteral("+ ") + QString::number(trips.size() - collapsedHistory) + strings(customerTripsSectionTexts::more));
         toggle->setIcon(materialIconOf(m_expanded ? expandLessIcon : expandMoreIcon, theme.scheme.primary, 18));
         toggle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
         connect(toggle, &QPushButton::clicked, this, &CustomerTripsSection::toggleHistory);

@@ -49,7 +49,7 @@ using customer_ui::plainLabel;
 using customer_ui::styleCard;
 
 namespace {
-namespace texts {
+namespace customersScreenTexts {
 constexpr TextPair title{"Customers", "Клиенти"};
 constexpr TextPair search{"Search", "Търсене"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
@@ -66,7 +66,7 @@ constexpr TextPair email{"Email", "Имейл"};
 constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
 constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair deletedSuffix{" deleted", " е изтрит"};
-} // namespace texts
+} // namespace customersScreenTexts
 
 constexpr int cardBatch = 50;
 constexpr char16_t personAddIcon = 0xe7fe;
@@ -86,7 +86,7 @@ QWidget* errorView(const char* name, const TextPair& retryText, QLabel** detail,
     auto* icon = new MaterialIconLabel(errorIcon, 64, page);
     icon->setColor(theme.scheme.error);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* heading = plainLabel(strings(texts::loadError), nullptr, page);
+    QLabel* heading = plainLabel(strings(customersScreenTexts::loadError), nullptr, page);
     heading->setFont(theme.font(TextStyleRole::titleMedium));
     layout->addWidget(heading, 0, Qt::AlignHCenter);
     *detail = plainLabel(QString(), "customersErrorText", page);
@@ -113,12 +113,12 @@ QWidget* emptyView(bool compact, std::function<void()> onAdd, QWidget* parent)
     auto* icon = new MaterialIconLabel(materialIcon::people, 64, page);
     icon->setColor(theme.scheme.outline);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* heading = plainLabel(strings(texts::noCustomers), nullptr, page);
+    QLabel* heading = plainLabel(strings(customersScreenTexts::noCustomers), nullptr, page);
     heading->setFont(theme.font(TextStyleRole::titleMedium));
     layout->addWidget(heading, 0, Qt::AlignHCenter);
-    layout->addWidget(plainLabel(strings(compact ? texts::addCustomer : texts::firstCustomer), nullptr, page), 0,
+    layout->addWidget(plainLabel(strings(compact ? customersScreenTexts::addCustomer : customersScreenTexts::firstCustomer), nullptr, page), 0,
                       Qt::AlignHCenter);
-    QPushButton* add = variantButton(QStringLiteral("customersEmptyAdd"), strings(texts::addCustomer), "filled", page);
+    QPushButton* add = variantButton(QStringLiteral("customersEmptyAdd"), strings(customersScreenTexts::addCustomer), "filled", page);
     add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
     QObject::connect(add, &QPushButton::clicked, page, [onAdd = std::move(onAdd)] { onAdd(); });
     layout->addWidget(add, 0, Qt::AlignHCenter);
@@ -179,15 +179,15 @@ QWidget* CustomersScreen::buildWidePage()
     ProviderContainer* account = m_services.account;
 
     QToolButton* refreshButton = iconToolButton(QStringLiteral("customersRefresh"), materialIcon::refresh,
-                                                theme.scheme.onSurface, strings(texts::refresh), this);
+                                                theme.scheme.onSurface, strings(customersScreenTexts::refresh), this);
     connect(refreshButton, &QToolButton::clicked, this, [account] { account->invalidate(customersListProvider); });
-    QPushButton* addButton = variantButton(QStringLiteral("addCustomerButton"), strings(texts::addCustomer), "filled", this);
+    QPushButton* addButton = variantButton(QStringLiteral("addCustomerButton"), strings(customersScreenTexts::addCustomer), "filled", this);
     addButton->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
     connect(addButton, &QPushButton::clicked, this, [this] { openCustomerForm(std::nullopt); });
 
     m_body = new QStackedWidget(this);
     m_loading = centredBusyPage("customersLoading", m_body);
-    m_error = errorView("customersError", texts::tryAgain, &m_errorText,
+    m_error = errorView("customersError", customersScreenTexts::tryAgain, &m_errorText,
                         [account] { account->invalidate(customersListProvider); }, m_body);
     m_empty = emptyView(false, [this] { openCustomerForm(std::nullopt); }, m_body);
     m_listPanel = new CustomerListPanel(m_services,
@@ -199,7 +199,7 @@ QWidget* CustomersScreen::buildWidePage()
         m_body);
     for (QWidget* page : {m_loading, m_error, m_empty, static_cast<QWidget*>(m_listPanel), static_cast<QWidget*>(m_masterDetail)})
         m_body->addWidget(page);
-    return new WidePageScaffold({m_body, strings(texts::title), QStringLiteral("customersTitle"), {refreshButton, addButton}},
+    return new WidePageScaffold({m_body, strings(customersScreenTexts::title), QStringLiteral("customersTitle"), {refreshButton, addButton}},
                                 m_services.router, m_services.navigation, this);
 }
 
@@ -298,7 +298,7 @@ CompactCustomersScreen::CompactCustomersScreen(CustomersScreenServices services,
     column->setContentsMargins(0, 0, 0, 0);
     auto* searchField = m_search = new QLineEdit(body);
     searchField->setObjectName(QStringLiteral("compactCustomerSearch"));
-    searchField->setPlaceholderText(strings(texts::search));
+    searchField->setPlaceholderText(strings(customersScreenTexts::search));
     searchField->setClearButtonEnabled(true);
     searchField->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     // The field starts empty even when the shared text is not; every change (the clear button's
@@ -313,7 +313,7 @@ CompactCustomersScreen::CompactCustomersScreen(CustomersScreenServices services,
 
     m_content = new QStackedWidget(body);
     m_content->addWidget(centredBusyPage("compactCustomersLoading", m_content));
-    m_content->addWidget(errorView("compactCustomersError", texts::retry, &m_errorText,
+    m_content->addWidget(errorView("compactCustomersError", customersScreenTexts::retry, &m_errorText,
                                    [account] { account->invalidate(customersListProvider); }, m_content));
     m_content->addWidget(emptyView(true, [this] { openFormFrom(this, m_services.account, std::nullopt, {}); }, m_content));
     m_content->addWidget(buildNoSearchResultsView(m_content));
@@ -342,13 +342,13 @@ CompactCustomersScreen::CompactCustomersScreen(CustomersScreenServices services,
     fab->setFixedSize(56, 56);
     fab->setIcon(materialIconOf(personAddIcon, theme.scheme.onPrimary, 24));
     fab->setIconSize(QSize(24, 24));
-    fab->setToolTip(strings(texts::addCustomer));
+    fab->setToolTip(strings(customersScreenTexts::addCustomer));
     connect(fab, &QPushButton::clicked, this, [this] { openFormFrom(this, m_services.account, std::nullopt, {}); });
 
     CompactPageScaffold::Options options;
     options.body = body;
     options.showNavigation = true;
-    options.title = strings(texts::title);
+    options.title = strings(customersScreenTexts::title);
     options.floatingButton = fab;
     options.onRefresh = [account]() -> QCoro::Task<> {
         account->invalidate(customersListProvider);
@@ -372,9 +372,9 @@ void CompactCustomersScreen::changeEvent(QEvent* event)
     // them again, once for a burst of such events.
     rebuildOnLookChange(this, event, m_restylePending, [this] {
         const AppStrings& strings = AppStrings::of(this);
-        m_scaffold->setTitle(strings(texts::title));
-        m_search->setPlaceholderText(strings(texts::search));
-        m_fab->setToolTip(strings(texts::addCustomer));
+        m_scaffold->setTitle(strings(customersScreenTexts::title));
+        m_search->setPlaceholderText(strings(customersScreenTexts::search));
+        m_fab->setToolTip(strings(customersScreenTexts::addCustomer));
         m_fab->setIcon(materialIconOf(personAddIcon, themeOf(this).scheme.onPrimary, 24));
         rebuild();
     });
@@ -466,30 +466,30 @@ void CompactCustomersScreen::showActions(const Customer& customer)
     const auto tile = [&](const char* name, char16_t icon, const QString& label, bool destructive, std::function<void()> action) {
         addSheetAction(sheet, layout, theme, name, icon, label, destructive, std::move(action));
     };
-    tile("customerActionView", materialIcon::visibility, strings(texts::viewDetails), false,
+    tile("customerActionView", materialIcon::visibility, strings(customersScreenTexts::viewDetails), false,
          [this, customer] { showDetails(customer); });
-    tile("customerActionEdit", materialIcon::edit, strings(texts::edit), false,
+    tile("customerActionEdit", materialIcon::edit, strings(customersScreenTexts::edit), false,
          [this, customer] { openFormFrom(this, m_services.account, customer, {}); });
     SystemOpener* opener = m_services.opener;
     if (customer.phoneNumber && !customer.phoneNumber->isEmpty())
-        tile("customerActionPhone", phoneIcon, strings(texts::phone) + QStringLiteral(": ") + *customer.phoneNumber, false,
+        tile("customerActionPhone", phoneIcon, strings(customersScreenTexts::phone) + QStringLiteral(": ") + *customer.phoneNumber, false,
              [this, opener, phone = *customer.phoneNumber] {
                  if (opener)
                      launchPhoneCall(this, *opener, phone);
              });
     if (!customer.email.isEmpty())
-        tile("customerActionEmail", emailIcon, strings(texts::email) + QStringLiteral(": ") + customer.email, false,
+        tile("customerActionEmail", emailIcon, strings(customersScreenTexts::email) + QStringLiteral(": ") + customer.email, false,
              [this, opener, email = customer.email] {
                  if (opener)
                      launchEmailApp(this, *opener, email);
              });
     if (customer.address && !customer.address->isEmpty())
-        tile("customerActionMaps", materialIcon::map, strings(texts::openInMaps), false,
+        tile("customerActionMaps", materialIcon::map, strings(customersScreenTexts::openInMaps), false,
              [this, opener, address = *customer.address] {
                  if (opener)
                      openInMaps(this, *opener, address, std::nullopt, std::nullopt);
              });
-    tile("customerActionDelete", materialIcon::deleteOutline, strings(texts::remove), true,
+    tile("customerActionDelete", materialIcon::deleteOutline, strings(customersScreenTexts::remove), true,
          [this, customer] { deleteCustomer(customer, true); });
 }
 
@@ -514,7 +514,7 @@ void CompactCustomersScreen::deleteCustomer(const Customer& customer, bool askFi
         // A card swiped away whose deletion failed comes back with the reloaded list.
         account->invalidate(customersListProvider);
         if (self && actions->state().kind != CustomerActionState::Kind::failed)
-            showFloatingSnackMessage(self.data(), customer.name + AppStrings::of(self)(texts::deletedSuffix));
+            showFloatingSnackMessage(self.data(), customer.name + AppStrings::of(self)(customersScreenTexts::deletedSuffix));
     });
 }
 

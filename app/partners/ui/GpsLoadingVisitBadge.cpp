@@ -14,7 +14,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace gpsLoadingVisitBadgeTexts {
 constexpr TextPair checking{"Checking GPS loading history", "Проверка на GPS историята за товарене"};
 constexpr TextPair noVisits{"No completed GPS loading visits yet", "Все още няма завършени GPS престои за товарене"};
 constexpr TextPair typical{"Typical loading: ", "Обичайно товарене: "};
@@ -22,19 +22,19 @@ constexpr TextPair visits{" GPS visits", " GPS посещения"};
 // %1 the visits counted, %2 those over 8 hours.
 constexpr TextPair averageTooltip{"Average from %1 completed GPS visits. %2 visits over 8 hours were excluded.",
     "Средно от %1 завършени GPS посещения. Изключени са %2 посещения над 8 часа."};
-} // namespace texts
+} // namespace gpsLoadingVisitBadgeTexts
 } // namespace
 
 QString typicalLoadingText(const LoadingVisitStatistics& statistics, Language language)
 {
     const bool english = language == Language::english;
-    return texts::typical.pick(language) + loadingDurationText(statistics.averageMicros.value_or(0), english)
-        + QStringLiteral(" · ") + QString::number(statistics.visitMicros.size()) + texts::visits.pick(language);
+    return gpsLoadingVisitBadgeTexts::typical.pick(language) + loadingDurationText(statistics.averageMicros.value_or(0), english)
+        + QStringLiteral(" · ") + QString::number(statistics.visitMicros.size()) + gpsLoadingVisitBadgeTexts::visits.pick(language);
 }
 
 QString typicalLoadingTooltip(const LoadingVisitStatistics& statistics, Language language)
 {
-    return texts::averageTooltip.pick(language).arg(statistics.visitMicros.size()).arg(statistics.excludedOverLimit);
+    return gpsLoadingVisitBadgeTexts::averageTooltip.pick(language).arg(statistics.visitMicros.size()).arg(statistics.excludedOverLimit);
 }
 
 GpsLoadingVisitBadge::GpsLoadingVisitBadge(ProviderContainer& account, const std::optional<QString>& address,
@@ -88,10 +88,10 @@ void GpsLoadingVisitBadge::refresh()
     QString tooltip;
     if (state.isLoading()) {
         m_icon->setGlyph(materialIcon::timer);
-        m_text->setText(texts::checking.pick(language));
+        m_text->setText(gpsLoadingVisitBadgeTexts::checking.pick(language));
     } else if (!typical) {
         m_icon->setGlyph(materialIcon::timerOff);
-        m_text->setText(texts::noVisits.pick(language));
+        m_text->setText(gpsLoadingVisitBadgeTexts::noVisits.pick(language));
     } else {
         color = theme.scheme.primary;
         m_icon->setGlyph(materialIcon::timer);

@@ -23,7 +23,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace savedAssetsSectionTexts {
 constexpr TextPair trucks{"Saved Trucks", "Запазени камиони"};
 constexpr TextPair trailers{"Saved Trailers", "Запазени ремаркета"};
 constexpr TextPair drivers{"Saved Drivers", "Запазени шофьори"};
@@ -50,7 +50,7 @@ constexpr TextPair setDefault{"Set as default", "Задай по подразб�
 constexpr TextPair remove{"Remove", "Премахни"};
 constexpr TextPair more{" more", " още"};
 constexpr TextPair less{"Less", "По-малко"};
-} // namespace texts
+} // namespace savedAssetsSectionTexts
 
 // Per kind: title, add tooltip, failure, empty note, remove title and question end.
 struct KindTexts {
@@ -58,12 +58,12 @@ struct KindTexts {
 };
 const KindTexts& kindTexts(SavedAssetKind kind)
 {
-    static const KindTexts driver{texts::drivers, texts::addDriver, texts::driversError, texts::noDrivers,
-                                  texts::removeDriver, texts::removeDriverAfter};
-    static const KindTexts trailer{texts::trailers, texts::addTrailer, texts::trailersError, texts::noTrailers,
-                                   texts::removeTrailer, texts::removeTrailerAfter};
-    static const KindTexts truck{texts::trucks, texts::addTruck, texts::trucksError, texts::noTrucks,
-                                 texts::removeTruck, texts::removeTruckAfter};
+    static const KindTexts driver{savedAssetsSectionTexts::drivers, savedAssetsSectionTexts::addDriver, savedAssetsSectionTexts::driversError, savedAssetsSectionTexts::noDrivers,
+                                  savedAssetsSectionTexts::removeDriver, savedAssetsSectionTexts::removeDriverAfter};
+    static const KindTexts trailer{savedAssetsSectionTexts::trailers, savedAssetsSectionTexts::addTrailer, savedAssetsSectionTexts::trailersError, savedAssetsSectionTexts::noTrailers,
+                                   savedAssetsSectionTexts::removeTrailer, savedAssetsSectionTexts::removeTrailerAfter};
+    static const KindTexts truck{savedAssetsSectionTexts::trucks, savedAssetsSectionTexts::addTruck, savedAssetsSectionTexts::trucksError, savedAssetsSectionTexts::noTrucks,
+                                 savedAssetsSectionTexts::removeTruck, savedAssetsSectionTexts::removeTruckAfter};
     return kind == SavedAssetKind::driver ? driver : kind == SavedAssetKind::trailer ? trailer : truck;
 }
 
@@ -93,7 +93,7 @@ constexpr char16_t moreGlyph = 0xe5d4;
 
 QString savedDriverSubtitle(const CustomerDriver& driver, bool english)
 {
-    const QString mark = word(linkedId(driver.driverId) ? texts::fleet : texts::external, english);
+    const QString mark = word(linkedId(driver.driverId) ? savedAssetsSectionTexts::fleet : savedAssetsSectionTexts::external, english);
     if (driver.phone && !driver.phone->isEmpty())
         return *driver.phone + u" ("_qs + mark + u')';
     return mark;
@@ -103,16 +103,16 @@ QString savedTrailerSubtitle(const CustomerTrailer& trailer, bool english)
 {
     // The type is shown as stored, never translated.
     if (linkedId(trailer.trailerId))
-        return (trailer.trailerType.value_or(QString()) + u' ' + word(texts::fleet, english)).trimmed();
-    return trailer.trailerType && !trailer.trailerType->isEmpty() ? *trailer.trailerType : word(texts::external, english);
+        return (trailer.trailerType.value_or(QString()) + u' ' + word(savedAssetsSectionTexts::fleet, english)).trimmed();
+    return trailer.trailerType && !trailer.trailerType->isEmpty() ? *trailer.trailerType : word(savedAssetsSectionTexts::external, english);
 }
 
 QString savedTruckSubtitle(const CustomerTruck& truck, bool english)
 {
     const QString makeModel = joined({truck.make, truck.model});
     if (linkedId(truck.truckId))
-        return (makeModel + u' ' + word(texts::fleet, english)).trimmed();
-    return makeModel.isEmpty() ? word(texts::external, english) : makeModel;
+        return (makeModel + u' ' + word(savedAssetsSectionTexts::fleet, english)).trimmed();
+    return makeModel.isEmpty() ? word(savedAssetsSectionTexts::external, english) : makeModel;
 }
 
 SavedAssetsSection::SavedAssetsSection(ProviderContainer& account, SavedAssetKind kind, QString customerId,
@@ -238,8 +238,8 @@ void SavedAssetsSection::rebuild()
         toggle->setAutoRaise(true);
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setIcon(materialIconOf(m_expanded ? 0xe5ce : 0xe5cf, theme.scheme.primary, 18));
-        toggle->setText(m_expanded ? strings(texts::less)
-                                   : u"+ "_qs + QString::number(m_rows.size() - kCollapsedRows) + strings(texts::more));
+        toggle->setText(m_expanded ? strings(savedAssetsSectionTexts::less)
+                                   : u"+ "_qs + QString::number(m_rows.size() - kCollapsedRows) + strings(savedAssetsSectionTexts::more));
         connect(toggle, &QToolButton::clicked, this, [this] {
             m_expanded = !m_expanded;
             rebuild();
@@ -269,7 +269,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     title->setTextFormat(Qt::PlainText);
     titleLine->addWidget(title);
     if (row.isDefault) {
-        auto* chip = new QLabel(strings(texts::defaultChip), box);
+        auto* chip = new QLabel(strings(savedAssetsSectionTexts::defaultChip), box);
         chip->setObjectName(u"savedAssetDefault"_qs);
         QColor tint = theme.scheme.primary;
         tint.setAlphaF(0.15);
@@ -307,12 +307,12 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(u"savedAssetMenuList"_qs);
     if (!row.isDefault) {
-        QAction* action = menu->addAction(materialIconOf(0xe83a, theme.scheme.onSurface, 18), strings(texts::setDefault));
+        QAction* action = menu->addAction(materialIconOf(0xe83a, theme.scheme.onSurface, 18), strings(savedAssetsSectionTexts::setDefault));
         action->setObjectName(u"savedAssetSetDefault"_qs);
         connect(action, &QAction::triggered, this, [this, id = row.id] { setAsDefault(id); });
     }
     QAction* removeAction = menu->addAction(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18),
-                                            strings(texts::remove));
+                                            strings(savedAssetsSectionTexts::remove));
     removeAction->setObjectName(u"savedAssetRemove"_qs);
     connect(removeAction, &QAction::triggered, this, [this, row] { remove(row); });
     menuButton->setMenu(menu);
@@ -353,7 +353,7 @@ void SavedAssetsSection::remove(const SavedAssetRowData& row)
         const AppStrings& strings = AppStrings::of(this);
         const KindTexts& kind = kindTexts(m_kind);
         auto ask = showConfirmDialog(this, strings(kind.removeTitle),
-            strings(texts::removeBefore) + row.title + strings(kind.removeAfter), strings(texts::remove));
+            strings(savedAssetsSectionTexts::removeBefore) + row.title + strings(kind.removeAfter), strings(savedAssetsSectionTexts::remove));
         const std::optional<bool> answer = co_await std::move(ask);
         if (!self)
             co_return;

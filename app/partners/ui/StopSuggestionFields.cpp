@@ -25,12 +25,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSuggestionFields, "quorvane.places.suggestions")
 
-namespace texts {
+namespace stopSuggestionFieldsTexts {
 // The same text in both languages.
 constexpr TextPair savedCompanies{"Saved Companies", "Saved Companies"};
 constexpr TextPair savedAddresses{"Saved Addresses", "Запазени адреси"};
 constexpr TextPair searchResults{"Search Results", "Резултати от търсенето"};
-} // namespace texts
+} // namespace stopSuggestionFieldsTexts
 
 // The input with a thin busy bar under it.
 QLineEdit* buildInput(QWidget* field, QProgressBar*& busy, const QString& name)
@@ -198,7 +198,7 @@ void CompanyNameSuggestField::showSuggestions()
     }
     emptyOverlay(250);
     const ColorScheme& scheme = themeOf(this).scheme;
-    m_overlay->addHeader(materialIcon::business, AppStrings::of(this)(texts::savedCompanies), scheme.secondary,
+    m_overlay->addHeader(materialIcon::business, AppStrings::of(this)(stopSuggestionFieldsTexts::savedCompanies), scheme.secondary,
                          u"savedCompaniesHeader"_qs);
     for (const Address& entry : m_suggestions) {
         m_overlay->addRow({materialIcon::business, entry.companyName, entry.address, 1, QString(), true,
@@ -317,7 +317,7 @@ void AddressSearchField::showSuggestions()
             m_overlay->addDivider();
     }
     if (hasSaved) {
-        m_overlay->addHeader(materialIcon::bookmark, strings(texts::savedAddresses), scheme.secondary,
+        m_overlay->addHeader(materialIcon::bookmark, strings(stopSuggestionFieldsTexts::savedAddresses), scheme.secondary,
                              u"savedAddressesHeader"_qs);
         for (const CustomerSavedAddress& saved : m_lists.savedAddresses) {
             const QString badge = saved.usageCount > 1 ? QString::number(saved.usageCount) + u'x' : QString();
@@ -330,7 +330,7 @@ void AddressSearchField::showSuggestions()
     }
     if (hasPlaces) {
         if (hasCompany || hasSaved)
-            m_overlay->addHeader(materialIcon::search, strings(texts::searchResults), scheme.primary,
+            m_overlay->addHeader(materialIcon::search, strings(stopSuggestionFieldsTexts::searchResults), scheme.primary,
                                  u"searchResultsHeader"_qs);
         for (const AddressSelection& prediction : m_lists.placePredictions)
             m_overlay->addRow({materialIcon::place, prediction.description, QString(), 2, QString(), false,

@@ -7,7 +7,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace workerViewRulesTexts {
 constexpr TextPair nameRequired{"Please enter a name", "Моля въведете име"};
 constexpr TextPair phoneDigits{"Phone number must be 7-15 digits", "Телефонният номер трябва да е 7-15 цифри"};
 constexpr TextPair emailInvalid{"Please enter a valid email address", "Моля въведете валиден имейл адрес"};
@@ -18,7 +18,7 @@ constexpr TextPair perDay{"Per Day Rate", "Ставка на ден"};
 constexpr TextPair unitKm{"/km", "/км"};
 constexpr TextPair unitDropoff{"/dropoff", "/разтоварване"};
 constexpr TextPair unitDay{"/day", "/ден"};
-} // namespace texts
+} // namespace workerViewRulesTexts
 } // namespace
 
 QString workerInitials(const QString& name)
@@ -45,7 +45,7 @@ int workerAvatarHue(const QString& name)
 std::optional<TextPair> workerNameError(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return texts::nameRequired;
+        return workerViewRulesTexts::nameRequired;
     return std::nullopt;
 }
 
@@ -57,7 +57,7 @@ std::optional<TextPair> workerPhoneError(const QString& text)
     for (const QChar c : text)
         digits += (c >= u'0' && c <= u'9') ? 1 : 0;
     if (digits < 7 || digits > 15)
-        return texts::phoneDigits;
+        return workerViewRulesTexts::phoneDigits;
     return std::nullopt;
 }
 
@@ -67,7 +67,7 @@ std::optional<TextPair> workerEmailError(const QString& text)
         return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral("^[\\w.\\-]+@([\\w\\-]+\\.)+[\\w\\-]{2,}$"));
     if (!pattern.match(text).hasMatch())
-        return texts::emailInvalid;
+        return workerViewRulesTexts::emailInvalid;
     return std::nullopt;
 }
 
@@ -101,20 +101,20 @@ QString workerRateAmount(double rate)
 TextPair workerRateLabel(WorkerRateKind kind)
 {
     switch (kind) {
-    case WorkerRateKind::perKm: return texts::perKm;
-    case WorkerRateKind::perDropoff: return texts::perDropoff;
-    case WorkerRateKind::perDay: return texts::perDay;
+    case WorkerRateKind::perKm: return workerViewRulesTexts::perKm;
+    case WorkerRateKind::perDropoff: return workerViewRulesTexts::perDropoff;
+    case WorkerRateKind::perDay: return workerViewRulesTexts::perDay;
     }
-    return texts::perKm;
+    return workerViewRulesTexts::perKm;
 }
 
 QString workerRateText(std::optional<double> rate, WorkerRateKind kind, Language language)
 {
     if (!rate)
-        return texts::notSet.pick(language);
-    const TextPair unit = kind == WorkerRateKind::perKm ? texts::unitKm
-        : kind == WorkerRateKind::perDropoff           ? texts::unitDropoff
-                                                       : texts::unitDay;
+        return workerViewRulesTexts::notSet.pick(language);
+    const TextPair unit = kind == WorkerRateKind::perKm ? workerViewRulesTexts::unitKm
+        : kind == WorkerRateKind::perDropoff           ? workerViewRulesTexts::unitDropoff
+                                                       : workerViewRulesTexts::unitDay;
     return QStringLiteral("€") + workerRateAmount(*rate) + unit.pick(language);
 }
 

@@ -28,7 +28,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace driverAppAccountCardTexts {
 constexpr TextPair title{"Driver App Account", "Акаунт в приложението за шофьори"};
 constexpr TextPair switchTitle{"Driver app enabled", "Приложението за шофьори е включено"};
 constexpr TextPair switchSubtitle{"Owner/admin setting. Enable only for an approved internal pilot company.",
@@ -59,7 +59,7 @@ constexpr TextPair removeFailed{"Driver app access could not be removed. Please 
     "Достъпът не можа да бъде премахнат. Моля, опитайте отново."};
 constexpr TextPair settingFailed{"The driver app setting could not be updated. Please try again.",
     "Настройката за приложението не можа да бъде обновена. Моля, опитайте отново."};
-} // namespace texts
+} // namespace driverAppAccountCardTexts
 } // namespace
 
 namespace {
@@ -82,10 +82,10 @@ std::optional<TextPair> driverInviteEmailError(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return texts::emailRequired;
+        return driverAppAccountCardTexts::emailRequired;
     static const QRegularExpression pattern(QStringLiteral(R"(^[^\s@]+@[^\s@]+\.[^\s@]+$)"));
     if (!pattern.match(trimmed).hasMatch())
-        return texts::emailInvalid;
+        return driverAppAccountCardTexts::emailInvalid;
     return std::nullopt;
 }
 
@@ -98,7 +98,7 @@ DriverAppAccountCard::DriverAppAccountCard(PeopleUiContext context, Worker worke
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new DetailSectionHeader(strings(texts::title), kPhoneIphone, this));
+    layout->addWidget(new DetailSectionHeader(strings(driverAppAccountCardTexts::title), kPhoneIphone, this));
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
@@ -112,14 +112,14 @@ DriverAppAccountCard::DriverAppAccountCard(PeopleUiContext context, Worker worke
     m_body = new QWidget(this);
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
-    m_switch = new QCheckBox(strings(texts::switchTitle), m_body);
+    m_switch = new QCheckBox(strings(driverAppAccountCardTexts::switchTitle), m_body);
     m_switch->setObjectName(QStringLiteral("driverAppSwitch"));
     body->addWidget(m_switch);
-    auto* subtitle = new QLabel(strings(texts::switchSubtitle), m_body);
+    auto* subtitle = new QLabel(strings(driverAppAccountCardTexts::switchSubtitle), m_body);
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
     body->addWidget(subtitle);
-    m_offNote = new QLabel(strings(texts::offNote), m_body);
+    m_offNote = new QLabel(strings(driverAppAccountCardTexts::offNote), m_body);
     m_offNote->setObjectName(QStringLiteral("driverAppOffNote"));
     m_offNote->setWordWrap(true);
     body->addWidget(m_offNote);
@@ -137,7 +137,7 @@ DriverAppAccountCard::DriverAppAccountCard(PeopleUiContext context, Worker worke
     m_statusDetail->setTextFormat(Qt::PlainText);
     m_statusDetail->setWordWrap(true);
     on->addWidget(m_statusDetail);
-    auto* emailCaption = new QLabel(strings(texts::emailLabel), m_onBox);
+    auto* emailCaption = new QLabel(strings(driverAppAccountCardTexts::emailLabel), m_onBox);
     emailCaption->setObjectName(QStringLiteral("driverEmailLabel"));
     on->addWidget(emailCaption);
     m_email = new QLineEdit(m_onBox);
@@ -153,8 +153,8 @@ DriverAppAccountCard::DriverAppAccountCard(PeopleUiContext context, Worker worke
     on->addWidget(m_emailError);
     auto* buttons = new QHBoxLayout;
     m_invite = variantButton(QStringLiteral("driverInviteButton"), QString(), "filled", m_onBox);
-    m_signInLink = variantButton(QStringLiteral("driverSignInLinkButton"), strings(texts::signInLink), "outlined", m_onBox);
-    m_remove = variantButton(QStringLiteral("driverRemoveAccessButton"), strings(texts::removeAccess), "outlined", m_onBox);
+    m_signInLink = variantButton(QStringLiteral("driverSignInLinkButton"), strings(driverAppAccountCardTexts::signInLink), "outlined", m_onBox);
+    m_remove = variantButton(QStringLiteral("driverRemoveAccessButton"), strings(driverAppAccountCardTexts::removeAccess), "outlined", m_onBox);
     m_remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(theme.scheme.error)));
     buttons->addWidget(m_invite);
     buttons->addWidget(m_signInLink);
@@ -220,23 +220,23 @@ void DriverAppAccountCard::refresh()
     m_onBox->setVisible(on);
     const bool pending = !m_linked && m_invitedEmail.has_value();
     if (m_linked) {
-        m_status->setText(strings(texts::linked));
+        m_status->setText(strings(driverAppAccountCardTexts::linked));
         m_status->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(theme.scheme.primary)));
         m_statusDetail->setText(m_invitedEmail.value_or(QString()));
         m_statusDetail->setVisible(m_invitedEmail.has_value());
     } else if (pending) {
-        m_status->setText(strings(texts::invited));
+        m_status->setText(strings(driverAppAccountCardTexts::invited));
         m_status->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(theme.scheme.tertiary)));
-        QString detail = strings(texts::sentTo) + *m_invitedEmail;
+        QString detail = strings(driverAppAccountCardTexts::sentTo) + *m_invitedEmail;
         if (m_inviteExpiresAt) {
             const QLocale locale(strings.language() == Language::english ? QLocale::English : QLocale::Bulgarian);
-            detail += strings(texts::availableUntil)
+            detail += strings(driverAppAccountCardTexts::availableUntil)
                 + locale.toString(m_inviteExpiresAt->toDateTime().toLocalTime().date(), QStringLiteral("d MMM yyyy"));
         }
         m_statusDetail->setText(detail);
         m_statusDetail->show();
     } else {
-        m_status->setText(strings(texts::help));
+        m_status->setText(strings(driverAppAccountCardTexts::help));
         m_status->setStyleSheet(QString());
         m_statusDetail->hide();
     }
@@ -246,7 +246,7 @@ void DriverAppAccountCard::refresh()
         m_emailError->hide();
     m_email->setEnabled(!m_sending);
     m_invite->setVisible(!m_linked);
-    m_invite->setText(strings(pending ? texts::resend : texts::send));
+    m_invite->setText(strings(pending ? driverAppAccountCardTexts::resend : driverAppAccountCardTexts::send));
     m_invite->setEnabled(!m_sending);
     m_signInLink->setVisible(m_linked && m_invitedEmail.has_value());
     m_signInLink->setEnabled(!m_sending);
@@ -279,10 +279,10 @@ QCoro::Task<void> DriverAppAccountCard::sendInvitation()
     if (result) {
         m_invitedEmail = result->email.value_or(typed.trimmed());
         m_inviteExpiresAt = result->expiresAt;
-        replaceMessage(this, AppStrings::of(this)(texts::inviteSent), false);
+        replaceMessage(this, AppStrings::of(this)(driverAppAccountCardTexts::inviteSent), false);
     } else {
         // The server's own text stays out of sight.
-        replaceMessage(this, AppStrings::of(this)(texts::inviteFailed), true);
+        replaceMessage(this, AppStrings::of(this)(driverAppAccountCardTexts::inviteFailed), true);
     }
     refresh();
 }
@@ -291,8 +291,8 @@ QCoro::Task<void> DriverAppAccountCard::removeAccess()
 {
     QPointer<DriverAppAccountCard> self(this);
     const AppStrings& strings = AppStrings::of(this);
-    auto ask = showConfirmDialog(this, strings(texts::removeAccess),
-        strings(texts::removeQuestion) + m_worker.name + strings(texts::removeQuestionEnd), strings(texts::removeAccess));
+    auto ask = showConfirmDialog(this, strings(driverAppAccountCardTexts::removeAccess),
+        strings(driverAppAccountCardTexts::removeQuestion) + m_worker.name + strings(driverAppAccountCardTexts::removeQuestionEnd), strings(driverAppAccountCardTexts::removeAccess));
     const std::optional<bool> answer = co_await std::move(ask);
     if (!answer.value_or(false) || !self)
         co_return;
@@ -312,9 +312,9 @@ QCoro::Task<void> DriverAppAccountCard::removeAccess()
         m_linked = false;
         m_invitedEmail.reset();
         m_inviteExpiresAt.reset();
-        replaceMessage(this, AppStrings::of(this)(texts::removed), false);
+        replaceMessage(this, AppStrings::of(this)(driverAppAccountCardTexts::removed), false);
     } else {
-        replaceMessage(this, AppStrings::of(this)(texts::removeFailed), true);
+        replaceMessage(this, AppStrings::of(this)(driverAppAccountCardTexts::removeFailed), true);
     }
     refresh();
 }
@@ -335,7 +335,7 @@ QCoro::Task<void> DriverAppAccountCard::changeSwitch(bool enabled)
         co_return;
     m_updatingSetting = false;
     if (failed)
-        replaceMessage(this, AppStrings::of(this)(texts::settingFailed), true);
+        replaceMessage(this, AppStrings::of(this)(driverAppAccountCardTexts::settingFailed), true);
     refresh();
 }
 

@@ -26,7 +26,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace driverAttentionViewsTexts {
 constexpr TextPair title{"Driver attention", "Внимание за шофьорите"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair close{"Close", "Затвори"};
@@ -39,7 +39,7 @@ constexpr TextPair recordResolution{"Record resolution", "Запиши реше�
 constexpr TextPair retryFinance{"Retry finance updates", "Повтори финансовото обновяване"};
 constexpr TextPair save{"Save", "Запази"};
 constexpr TextPair minutesSince{" min · since ", " мин · от "};
-} // namespace texts
+} // namespace driverAttentionViewsTexts
 
 constexpr char16_t kSupportAgent = 0xf0e2;
 
@@ -81,7 +81,7 @@ void DriverAttentionButton::refresh()
 {
     const AppTheme& theme = themeOf(this);
     setIcon(materialIconOf(kSupportAgent, theme.scheme.onSurface, 24));
-    setToolTip(AppStrings::of(this)(texts::title));
+    setToolTip(AppStrings::of(this)(driverAttentionViewsTexts::title));
     // A failed or running load keeps the count of the last list that loaded.
     if (const auto* rows = m_context.account->read(driverAttentionProvider).valueOrNull())
         m_count = int(rows->size());
@@ -156,11 +156,11 @@ void DriverAttentionDialog::build()
         delete child;
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    setWindowTitle(strings(texts::title));
+    setWindowTitle(strings(driverAttentionViewsTexts::title));
     auto* layout = new QVBoxLayout(this);
-    addDialogTitleRow(this, layout, QStringLiteral("driverAttention"), strings(texts::title), strings(texts::refresh),
-        strings(texts::close), [this] { reload(); });
-    auto* explanation = plainWrappedLabel(strings(texts::explanation), "driverAttentionExplanation", this);
+    addDialogTitleRow(this, layout, QStringLiteral("driverAttention"), strings(driverAttentionViewsTexts::title), strings(driverAttentionViewsTexts::refresh),
+        strings(driverAttentionViewsTexts::close), [this] { reload(); });
+    auto* explanation = plainWrappedLabel(strings(driverAttentionViewsTexts::explanation), "driverAttentionExplanation", this);
     explanation->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     layout->addWidget(explanation);
     m_scroll = new QScrollArea(this);
@@ -196,7 +196,7 @@ void DriverAttentionDialog::rebuildBody()
         layout->addWidget(progress);
     } else if (m_shown->isEmpty()) {
         layout->addStretch();
-        auto* empty = plainWrappedLabel(strings(texts::empty), "driverAttentionEmpty", body);
+        auto* empty = plainWrappedLabel(strings(driverAttentionViewsTexts::empty), "driverAttentionEmpty", body);
         empty->setAlignment(Qt::AlignCenter);
         layout->addWidget(empty);
         layout->addStretch();
@@ -224,7 +224,7 @@ QWidget* DriverAttentionDialog::card(const DriverAttentionRow& row, QWidget* par
         layout->addWidget(plainWrappedLabel(row.note(), "attentionCardNote", card));
     if (const auto occurred = row.occurredAt()) {
         const Instant now = m_context.account->clock().now();
-        auto* age = plainWrappedLabel(QString::number(attentionAgeMinutes(*occurred, now)) + strings(texts::minutesSince)
+        auto* age = plainWrappedLabel(QString::number(attentionAgeMinutes(*occurred, now)) + strings(driverAttentionViewsTexts::minutesSince)
                 + driverAppDateTime(*occurred, strings.language()),
             "attentionCardAge", card);
         age->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
@@ -232,14 +232,14 @@ QWidget* DriverAttentionDialog::card(const DriverAttentionRow& row, QWidget* par
     }
     auto* buttons = new QHBoxLayout;
     QPointer<DriverAttentionDialog> self(this);
-    auto* open = iconTextButton("attentionOpenWorkOrder", materialIcon::openInNew, strings(texts::openWorkOrder), theme, card);
+    auto* open = iconTextButton("attentionOpenWorkOrder", materialIcon::openInNew, strings(driverAttentionViewsTexts::openWorkOrder), theme, card);
     connect(open, &QPushButton::clicked, this, [self, row] {
         if (self)
             startOwnedTask(self.data(), QStringLiteral("openAttentionWorkOrder"), [self, row] { return self->openAttentionWorkOrder(row); });
     });
     buttons->addWidget(open);
     if (actions.recordResolution) {
-        auto* resolve = iconTextButton("attentionRecordResolution", materialIcon::checkCircle, strings(texts::recordResolution),
+        auto* resolve = iconTextButton("attentionRecordResolution", materialIcon::checkCircle, strings(driverAttentionViewsTexts::recordResolution),
             theme, card);
         connect(resolve, &QPushButton::clicked, this, [self, row] {
             if (self)
@@ -248,7 +248,7 @@ QWidget* DriverAttentionDialog::card(const DriverAttentionRow& row, QWidget* par
         buttons->addWidget(resolve);
     }
     if (actions.retryFinance) {
-        auto* retry = iconTextButton("attentionRetryFinance", materialIcon::refresh, strings(texts::retryFinance), theme, card);
+        auto* retry = iconTextButton("attentionRetryFinance", materialIcon::refresh, strings(driverAttentionViewsTexts::retryFinance), theme, card);
         connect(retry, &QPushButton::clicked, this, [self, row] {
             if (self)
                 startOwnedTask(self.data(), QStringLiteral("retryDriverFinanceFollowup"),
@@ -301,7 +301,7 @@ QCoro::Task<void> DriverAttentionDialog::resolveDriverProblem(DriverAttentionRow
     QPointer<DriverAttentionDialog> self(this);
     const AppStrings& strings = AppStrings::of(this);
     auto ask = showRequiredReasonDialog(this, RequiredReasonDialogSetup{QStringLiteral("resolutionDialog"),
-        strings(texts::recordResolution), QString(), texts::save, 2000, 2, 5});
+        strings(driverAttentionViewsTexts::recordResolution), QString(), driverAttentionViewsTexts::save, 2000, 2, 5});
     const std::optional<QString> resolution = co_await std::move(ask);
     if (!self || !resolution)
         co_return;

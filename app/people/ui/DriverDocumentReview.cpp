@@ -33,7 +33,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace driverDocumentReviewTexts {
 constexpr TextPair heading{"Driver documents for review", "Документи от шофьора за одобрение"};
 constexpr TextPair intro{"Approve a scan to attach it to this work order.",
     "Одобрете сканирания документ, за да го прикачите към тази заявка."};
@@ -45,7 +45,7 @@ constexpr TextPair noteHint{"For example: the signature is cut off or the page i
 constexpr TextPair requestNewScan{"Request new scan", "Поискай ново сканиране"};
 constexpr TextPair approve{"Approve and attach", "Одобри и прикачи"};
 constexpr TextPair cancel{"Cancel", "Отказ"};
-} // namespace texts
+} // namespace driverDocumentReviewTexts
 
 constexpr int kMaxNoteLength = 1000;
 
@@ -88,14 +88,14 @@ void DriverDocumentsReviewSection::rebuild()
     const auto* uploads = state.valueOrNull();
     if (!uploads || uploads->isEmpty())
         return;
-    auto* heading = new QLabel(strings(texts::heading), this);
+    auto* heading = new QLabel(strings(driverDocumentReviewTexts::heading), this);
     heading->setObjectName(QStringLiteral("driverDocumentsHeading"));
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.1);
     heading->setFont(font);
     m_layout->addWidget(heading);
-    auto* intro = new QLabel(strings(texts::intro), this);
+    auto* intro = new QLabel(strings(driverDocumentReviewTexts::intro), this);
     intro->setObjectName(QStringLiteral("driverDocumentsIntro"));
     intro->setWordWrap(true);
     intro->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
@@ -178,11 +178,11 @@ DriverDocumentReviewPanel::DriverDocumentReviewPanel(DriverDocumentUpload upload
     m_noteBox = new QWidget(this);
     auto* note = new QVBoxLayout(m_noteBox);
     note->setContentsMargins(0, 0, 0, 0);
-    m_noteLabel = new QLabel(strings(texts::noteLabel), m_noteBox);
+    m_noteLabel = new QLabel(strings(driverDocumentReviewTexts::noteLabel), m_noteBox);
     note->addWidget(m_noteLabel);
     m_note = new QPlainTextEdit(m_noteBox);
     m_note->setObjectName(QStringLiteral("driverDocumentReviewNote"));
-    m_note->setPlaceholderText(strings(texts::noteHint));
+    m_note->setPlaceholderText(strings(driverDocumentReviewTexts::noteHint));
     const int line = m_note->fontMetrics().lineSpacing();
     m_note->setMinimumHeight(line + 12);
     m_note->setMaximumHeight(line * 3 + 12);
@@ -227,15 +227,15 @@ void DriverDocumentReviewPanel::setPageCount(int pages)
 void DriverDocumentReviewPanel::refresh()
 {
     const AppStrings& strings = AppStrings::of(m_dialog);
-    m_noteLabel->setText(strings(texts::noteLabel));
-    m_note->setPlaceholderText(strings(texts::noteHint));
+    m_noteLabel->setText(strings(driverDocumentReviewTexts::noteLabel));
+    m_note->setPlaceholderText(strings(driverDocumentReviewTexts::noteHint));
     m_errorLabel->setText(m_error ? strings(*m_error) : QString());
     m_errorLabel->setVisible(m_error.has_value());
     m_noteBox->setVisible(m_rejecting);
     m_note->setEnabled(!m_submitting);
-    m_switch->setText(strings(m_rejecting ? texts::cancel : texts::requestNewScan));
+    m_switch->setText(strings(m_rejecting ? driverDocumentReviewTexts::cancel : driverDocumentReviewTexts::requestNewScan));
     m_switch->setEnabled(!m_submitting);
-    m_submit->setText(m_submitting ? QStringLiteral("…") : strings(m_rejecting ? texts::requestNewScan : texts::approve));
+    m_submit->setText(m_submitting ? QStringLiteral("…") : strings(m_rejecting ? driverDocumentReviewTexts::requestNewScan : driverDocumentReviewTexts::approve));
     const bool ready = m_rejecting ? !m_note->toPlainText().trimmed().isEmpty() : m_pages > 0;
     m_submit->setEnabled(!m_submitting && ready);
     m_dialog->setBusy(m_submitting);
@@ -298,7 +298,7 @@ QCoro::Task<void> openDriverDocumentReview(QWidget* context, PeopleUiContext peo
         const DocumentLocation location = driverScanLocation(upload, companyId);
         co_return co_await storage->downloadDocument(location.toReference());
     };
-    hooks.failureText = texts::previewFailed;
+    hooks.failureText = driverDocumentReviewTexts::previewFailed;
     auto* dialog = new DriverDocumentPreviewDialog(DriverDocument{upload.fileName, upload.bucket, upload.objectPath},
         companyId, std::move(hooks), context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);

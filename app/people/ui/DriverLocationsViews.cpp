@@ -27,7 +27,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace driverLocationsViewsTexts {
 constexpr TextPair title{"Driver locations", "Местоположения на шофьорите"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair close{"Close", "Затвори"};
@@ -45,7 +45,7 @@ constexpr TextPair captured{"Captured: ", "Заснето: "};
 constexpr TextPair received{"Received: ", "Получено: "};
 constexpr TextPair accuracy{"Estimated accuracy: ", "Приблизителна точност: "};
 constexpr TextPair metres{" m", " м"};
-} // namespace texts
+} // namespace driverLocationsViewsTexts
 
 constexpr char16_t kPersonPin = 0xe55a;
 constexpr int kMapHeight = 220;
@@ -73,7 +73,7 @@ DriverLocationsButton::DriverLocationsButton(PeopleUiContext context, QWidget* p
 void DriverLocationsButton::refresh()
 {
     setIcon(materialIconOf(kPersonPin, themeOf(this).scheme.onSurface, 24));
-    setToolTip(AppStrings::of(this)(texts::title));
+    setToolTip(AppStrings::of(this)(driverLocationsViewsTexts::title));
 }
 
 void DriverLocationsButton::changeEvent(QEvent* event)
@@ -138,7 +138,7 @@ void DriverLocationsView::rebuild()
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const Instant now = m_context.account->clock().now();
-    findChild<QLabel*>(QStringLiteral("driverLocationsExplanation"))->setText(strings(texts::explanation));
+    findChild<QLabel*>(QStringLiteral("driverLocationsExplanation"))->setText(strings(driverLocationsViewsTexts::explanation));
 
     QList<MapMarker> markers;
     QList<webMercator::GeoPoint> points;
@@ -170,7 +170,7 @@ void DriverLocationsView::rebuild()
 
     clearLayoutLater(m_cards);
     if (m_rows.isEmpty()) {
-        m_cards->addWidget(plainWrappedLabel(strings(texts::empty), "driverLocationsEmpty", this));
+        m_cards->addWidget(plainWrappedLabel(strings(driverLocationsViewsTexts::empty), "driverLocationsEmpty", this));
         return;
     }
     const QLocale locale = localeOf(strings.language());
@@ -199,20 +199,20 @@ void DriverLocationsView::rebuild()
         head->addWidget(icon);
         head->addWidget(boldWrappedLabel(row.workerName, "driverLocationName", card), 1);
         layout->addLayout(head);
-        const TextPair status = !row.enabled ? texts::sharingOff : fresh ? texts::recent : located ? texts::stale : texts::waiting;
+        const TextPair status = !row.enabled ? driverLocationsViewsTexts::sharingOff : fresh ? driverLocationsViewsTexts::recent : located ? driverLocationsViewsTexts::stale : driverLocationsViewsTexts::waiting;
         layout->addWidget(plainWrappedLabel(strings(status), "driverLocationStatus", card));
         if (located) {
-            layout->addWidget(plainWrappedLabel(strings(texts::captured) + driverAppDateTime(*row.capturedAt, strings.language(), true),
+            layout->addWidget(plainWrappedLabel(strings(driverLocationsViewsTexts::captured) + driverAppDateTime(*row.capturedAt, strings.language(), true),
                 "driverLocationCaptured", card));
             if (row.receivedAt)
-                layout->addWidget(plainWrappedLabel(strings(texts::received) + driverAppDateTime(*row.receivedAt, strings.language(), true),
+                layout->addWidget(plainWrappedLabel(strings(driverLocationsViewsTexts::received) + driverAppDateTime(*row.receivedAt, strings.language(), true),
                     "driverLocationReceived", card));
             layout->addWidget(plainWrappedLabel(locale.toString(*row.latitude, 'f', 5) + QStringLiteral(", ")
                     + locale.toString(*row.longitude, 'f', 5),
                 "driverLocationCoordinates", card));
             if (row.accuracyMeters && std::isfinite(*row.accuracyMeters))
-                layout->addWidget(plainWrappedLabel(strings(texts::accuracy) + QString::number(std::llround(*row.accuracyMeters))
-                        + strings(texts::metres),
+                layout->addWidget(plainWrappedLabel(strings(driverLocationsViewsTexts::accuracy) + QString::number(std::llround(*row.accuracyMeters))
+                        + strings(driverLocationsViewsTexts::metres),
                     "driverLocationAccuracy", card));
         }
         m_cards->addWidget(card);
@@ -259,25 +259,25 @@ void DriverLocationsDialog::build()
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    setWindowTitle(strings(texts::title));
+    setWindowTitle(strings(driverLocationsViewsTexts::title));
     if (layout()) {
         // Texts and icons follow the language and theme; the view and its camera stay.
-        findChild<QLabel*>(QStringLiteral("driverLocationsTitle"))->setText(strings(texts::title));
+        findChild<QLabel*>(QStringLiteral("driverLocationsTitle"))->setText(strings(driverLocationsViewsTexts::title));
         auto* refresh = findChild<QToolButton*>(QStringLiteral("driverLocationsRefresh"));
-        refresh->setToolTip(strings(texts::refresh));
+        refresh->setToolTip(strings(driverLocationsViewsTexts::refresh));
         refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
         auto* close = findChild<QToolButton*>(QStringLiteral("driverLocationsClose"));
-        close->setToolTip(strings(texts::close));
+        close->setToolTip(strings(driverLocationsViewsTexts::close));
         close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
         auto* retry = static_cast<QPushButton*>(m_retry);
-        retry->setText(strings(texts::unavailable));
+        retry->setText(strings(driverLocationsViewsTexts::unavailable));
         retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
         return;
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    addDialogTitleRow(this, layout, QStringLiteral("driverLocations"), strings(texts::title), strings(texts::refresh),
-        strings(texts::close), [this] { m_context.account->invalidate(driverLiveLocationsProvider); });
+    addDialogTitleRow(this, layout, QStringLiteral("driverLocations"), strings(driverLocationsViewsTexts::title), strings(driverLocationsViewsTexts::refresh),
+        strings(driverLocationsViewsTexts::close), [this] { m_context.account->invalidate(driverLiveLocationsProvider); });
     auto* spinner = new QProgressBar(this);
     spinner->setObjectName(QStringLiteral("driverLocationsProgress"));
     spinner->setRange(0, 0);
@@ -285,7 +285,7 @@ void DriverLocationsDialog::build()
     spinner->setMaximumHeight(4);
     m_spinner = spinner;
     layout->addWidget(spinner);
-    auto* retry = variantButton(QStringLiteral("driverLocationsRetry"), strings(texts::unavailable), "text", this);
+    auto* retry = variantButton(QStringLiteral("driverLocationsRetry"), strings(driverLocationsViewsTexts::unavailable), "text", this);
     retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
     connect(retry, &QPushButton::clicked, this, [this] { m_context.account->invalidate(driverLiveLocationsProvider); });
     m_retry = retry;

@@ -17,10 +17,10 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace driverReasonDialogTexts {
 constexpr TextPair requiredReason{"Required reason", "Задължителна причина"};
 constexpr TextPair cancel{"Cancel", "Отказ"};
-} // namespace texts
+} // namespace driverReasonDialogTexts
 } // namespace
 
 QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, RequiredReasonDialogSetup setup)
@@ -41,7 +41,7 @@ QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, R
     font.setPointSizeF(font.pointSizeF() * 1.2);
     title->setFont(font);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(strings(texts::requiredReason), dialog));
+    layout->addWidget(new QLabel(strings(driverReasonDialogTexts::requiredReason), dialog));
     auto* field = new QPlainTextEdit(dialog);
     field->setObjectName(QStringLiteral("reasonField"));
     field->setPlaceholderText(setup.hint);
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, R
     });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = variantButton(QStringLiteral("reasonCancel"), strings(texts::cancel), "text", dialog);
+    auto* cancel = variantButton(QStringLiteral("reasonCancel"), strings(driverReasonDialogTexts::cancel), "text", dialog);
     auto* accept = variantButton(QStringLiteral("reasonAccept"), strings(setup.accept), "filled", dialog);
     buttons->addWidget(cancel);
     buttons->addWidget(accept);

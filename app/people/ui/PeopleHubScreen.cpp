@@ -24,7 +24,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace peopleHubScreenTexts {
 constexpr TextPair title{"People", "Персонал"};
 constexpr TextPair heading{"People Management", "Управление на персонала"};
 constexpr TextPair subheading{"Manage your workers, customers, and relationships",
@@ -37,7 +37,7 @@ constexpr TextPair loadingCustomers{"Loading customers…", "Зареждане 
 constexpr TextPair topWorkers{"Top Workers/Drivers", "Топ служители/шофьори"};
 constexpr TextPair noAssignments{"No assignments yet", "Все още няма назначения"};
 constexpr TextPair loadingWorkers{"Loading workers...", "Зареждане на служители..."};
-} // namespace texts
+} // namespace peopleHubScreenTexts
 } // namespace
 
 namespace {
@@ -195,7 +195,7 @@ QWidget* PeopleHubScreen::statisticsBlock(bool customers, bool compact, QWidget*
             return;
         }
         if (loading) {
-            layout->addWidget(plain(strings(customers ? texts::loadingCustomers : texts::loadingWorkers), block, "hubBlockLoading"));
+            layout->addWidget(plain(strings(customers ? peopleHubScreenTexts::loadingCustomers : peopleHubScreenTexts::loadingWorkers), block, "hubBlockLoading"));
             for (int width : {220, 140, 140}) {
                 auto* bar = new QFrame(block);
                 bar->setFixedSize(width, 10);
@@ -208,12 +208,12 @@ QWidget* PeopleHubScreen::statisticsBlock(bool customers, bool compact, QWidget*
         auto* icon = new MaterialIconLabel(customers ? materialIcon::people : peopleIcon::engineering, 20, block);
         icon->setColor(customers ? theme.scheme.primary : theme.scheme.tertiary);
         header->addWidget(icon);
-        auto* title = plain(strings(customers ? texts::topCustomers : texts::topWorkers), block);
+        auto* title = plain(strings(customers ? peopleHubScreenTexts::topCustomers : peopleHubScreenTexts::topWorkers), block);
         title->setFont(theme.font(TextStyleRole::titleSmall));
         header->addWidget(title, 1);
         layout->addLayout(header);
         if (rows.isEmpty()) {
-            layout->addWidget(plain(strings(customers ? texts::noWorkOrders : texts::noAssignments), block, "hubBlockEmpty"));
+            layout->addWidget(plain(strings(customers ? peopleHubScreenTexts::noWorkOrders : peopleHubScreenTexts::noAssignments), block, "hubBlockEmpty"));
             return;
         }
         for (const auto& [name, count] : rows) {
@@ -250,10 +250,10 @@ void PeopleHubScreen::build()
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
-    auto* heading = plain(strings(texts::heading), body, "peopleHubHeading");
+    auto* heading = plain(strings(peopleHubScreenTexts::heading), body, "peopleHubHeading");
     heading->setFont(theme.font(compact ? TextStyleRole::titleLarge : TextStyleRole::headlineSmall));
     layout->addWidget(heading);
-    auto* sub = plain(strings(texts::subheading), body);
+    auto* sub = plain(strings(peopleHubScreenTexts::subheading), body);
     sub->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
     layout->addWidget(sub);
 
@@ -298,7 +298,7 @@ void PeopleHubScreen::build()
             column->addStretch(1);
             auto* openRow = new QHBoxLayout;
             openRow->addStretch(1);
-            auto* openLabel = plain(strings(texts::open), card);
+            auto* openLabel = plain(strings(peopleHubScreenTexts::open), card);
             openLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(accent)));
             openRow->addWidget(openLabel);
             auto* arrow = new MaterialIconLabel(peopleIcon::arrowForward, 18, card);
@@ -320,7 +320,7 @@ void PeopleHubScreen::build()
         stats->setStyleSheet(QStringLiteral("QFrame#peopleStatistics { border: 1px solid %1; border-radius: 12px; }")
                                  .arg(cssColor(theme.scheme.outlineVariant)));
     auto* statsLayout = new QVBoxLayout(stats);
-    auto* statsTitle = plain(strings(texts::statistics), stats, "peopleStatisticsTitle");
+    auto* statsTitle = plain(strings(peopleHubScreenTexts::statistics), stats, "peopleStatisticsTitle");
     statsTitle->setFont(theme.font(TextStyleRole::titleMedium));
     statsLayout->addWidget(statsTitle);
     if (!compact) {
@@ -341,7 +341,7 @@ void PeopleHubScreen::build()
     if (compact) {
         CompactPageScaffold::Options options;
         options.body = scroll;
-        options.title = strings(texts::title);
+        options.title = strings(peopleHubScreenTexts::title);
         options.showBackButton = false;
         ProviderContainer* account = m_context.account;
         // Pulling reloads the lists behind the other people pages; the two short lists stay.
@@ -355,7 +355,7 @@ void PeopleHubScreen::build()
         m_root = new QWidget(this);
         auto* rootLayout = new QVBoxLayout(m_root);
         rootLayout->setContentsMargins(0, 0, 0, 0);
-        auto* bar = plain(strings(texts::title), m_root, "peopleHubTitle");
+        auto* bar = plain(strings(peopleHubScreenTexts::title), m_root, "peopleHubTitle");
         bar->setFont(theme.font(TextStyleRole::titleLarge));
         bar->setContentsMargins(16, 12, 16, 4);
         rootLayout->addWidget(bar);

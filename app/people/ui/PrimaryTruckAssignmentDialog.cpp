@@ -25,7 +25,7 @@ namespace quorvane {
 namespace {
 
 namespace {
-namespace texts {
+namespace primaryTruckAssignmentDialogTexts {
 constexpr TextPair assignDriver{"Assign driver", "Назначи шофьор"};
 constexpr TextPair assignTruck{"Assign truck", "Назначи камион"};
 constexpr TextPair note{"Each driver has one primary truck. Selecting a new assignment replaces the current link and "
@@ -39,7 +39,7 @@ constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair unassigned{"Unassigned", "Неназначени"};
 constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair save{"Save", "Запази"};
-} // namespace texts
+} // namespace primaryTruckAssignmentDialogTexts
 } // namespace
 
 constexpr char16_t kRadioChecked = 0xe837;
@@ -56,7 +56,7 @@ PrimaryTruckAssignmentDialog::PrimaryTruckAssignmentDialog(ProviderContainer& ac
     m_selectedId = m_truck ? m_truck->workerId : (m_worker ? m_worker->truckId : std::nullopt);
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
-    setWindowTitle(strings(isDriverMode() ? texts::assignDriver : texts::assignTruck));
+    setWindowTitle(strings(isDriverMode() ? primaryTruckAssignmentDialogTexts::assignDriver : primaryTruckAssignmentDialogTexts::assignTruck));
     setFixedWidth(460 + 48);
 
     auto* layout = new QVBoxLayout(this);
@@ -67,14 +67,14 @@ PrimaryTruckAssignmentDialog::PrimaryTruckAssignmentDialog(ProviderContainer& ac
     subject->setObjectName(QStringLiteral("assignmentSubject"));
     subject->setFont(theme.font(TextStyleRole::titleSmall));
     layout->addWidget(subject);
-    auto* note = new QLabel(strings(texts::note), this);
+    auto* note = new QLabel(strings(primaryTruckAssignmentDialogTexts::note), this);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     layout->addWidget(note);
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("assignmentSearch"));
-    m_search->setPlaceholderText(strings(isDriverMode() ? texts::searchDrivers : texts::searchTrucks));
+    m_search->setPlaceholderText(strings(isDriverMode() ? primaryTruckAssignmentDialogTexts::searchDrivers : primaryTruckAssignmentDialogTexts::searchTrucks));
     m_search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
     layout->addWidget(m_search);
@@ -87,10 +87,10 @@ PrimaryTruckAssignmentDialog::PrimaryTruckAssignmentDialog(ProviderContainer& ac
     layout->addWidget(m_progress);
 
     auto* errorRow = new QHBoxLayout;
-    m_loadError = new QLabel(strings(texts::failed), this);
+    m_loadError = new QLabel(strings(primaryTruckAssignmentDialogTexts::failed), this);
     m_loadError->setObjectName(QStringLiteral("assignmentLoadError"));
     m_loadError->setWordWrap(true);
-    m_retry = new QPushButton(strings(texts::retry), this);
+    m_retry = new QPushButton(strings(primaryTruckAssignmentDialogTexts::retry), this);
     m_retry->setObjectName(QStringLiteral("assignmentRetry"));
     m_retry->setProperty("variant", "text");
     connect(m_retry, &QPushButton::clicked, this, [this] {
@@ -116,7 +116,7 @@ PrimaryTruckAssignmentDialog::PrimaryTruckAssignmentDialog(ProviderContainer& ac
     });
     layout->addWidget(m_options);
 
-    m_saveError = new QLabel(strings(texts::failed), this);
+    m_saveError = new QLabel(strings(primaryTruckAssignmentDialogTexts::failed), this);
     m_saveError->setObjectName(QStringLiteral("assignmentSaveError"));
     m_saveError->setWordWrap(true);
     m_saveError->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
@@ -124,11 +124,11 @@ PrimaryTruckAssignmentDialog::PrimaryTruckAssignmentDialog(ProviderContainer& ac
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    m_cancel = new QPushButton(strings(texts::cancel), this);
+    m_cancel = new QPushButton(strings(primaryTruckAssignmentDialogTexts::cancel), this);
     m_cancel->setObjectName(QStringLiteral("assignmentCancel"));
     m_cancel->setProperty("variant", "text");
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_save = new QPushButton(strings(texts::save), this);
+    m_save = new QPushButton(strings(primaryTruckAssignmentDialogTexts::save), this);
     m_save->setObjectName(QStringLiteral("assignmentSave"));
     m_save->setProperty("variant", "filled");
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -193,13 +193,13 @@ void PrimaryTruckAssignmentDialog::rebuild()
         if (m_saving)
             item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
     };
-    addRow(std::nullopt, strings(texts::unassigned));
+    addRow(std::nullopt, strings(primaryTruckAssignmentDialogTexts::unassigned));
     for (const AssignmentOption& option : options)
         addRow(option.id, option.label);
 
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving && m_listReady);
-    m_save->setText(m_saving ? QStringLiteral("…") : strings(texts::save));
+    m_save->setText(m_saving ? QStringLiteral("…") : strings(primaryTruckAssignmentDialogTexts::save));
 }
 
 QCoro::Task<void> PrimaryTruckAssignmentDialog::save()

@@ -29,7 +29,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace workOrderDriverPanelTexts {
 constexpr TextPair loading{"Loading driver status…", "Зареждане на статуса на шофьора…"};
 constexpr TextPair driverApp{"Driver app · ", "Шофьорско приложение · "};
 constexpr TextPair driver{"Driver", "Водач"};
@@ -54,7 +54,7 @@ constexpr TextPair save{"Save", "Запази"};
 constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair dispatchPhone{"Dispatch phone", "Телефон на диспечера"};
 constexpr TextPair stopPhone{"Stop contact phone", "Телефон за спирката"};
-} // namespace texts
+} // namespace workOrderDriverPanelTexts
 
 constexpr char16_t kPhoneIphone = 0xe325;
 constexpr char16_t kLockOpen = 0xe898;
@@ -63,7 +63,7 @@ constexpr int kMaxPhoneLength = 40;
 
 QString stopLabel(const AppStrings& strings, const DriverStopConfirmation& stop)
 {
-    return strings(texts::stop) + u' ' + QString::number(stop.number());
+    return strings(workOrderDriverPanelTexts::stop) + u' ' + QString::number(stop.number());
 }
 
 QDialog* formDialog(QWidget* context, const char* name, const QString& title, QVBoxLayout** layout)
@@ -110,7 +110,7 @@ void WorkOrderDriverPanel::rebuild()
     const AppTheme& theme = themeOf(this);
     const auto& state = m_context.account->read(workOrderDriverStatusProvider(m_tripId));
     if (state.isLoading()) {
-        m_layout->addWidget(plainWrappedLabel(strings(texts::loading), "driverPanelLoading", this));
+        m_layout->addWidget(plainWrappedLabel(strings(workOrderDriverPanelTexts::loading), "driverPanelLoading", this));
         auto* progress = new QProgressBar(this);
         progress->setRange(0, 0);
         progress->setTextVisible(false);
@@ -147,7 +147,7 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
     auto* phone = new QLabel(box);
     phone->setPixmap(materialIconOf(kPhoneIphone, theme.scheme.primary, 20).pixmap(20, 20));
     header->addWidget(phone);
-    header->addWidget(boldWrappedLabel(strings(texts::driverApp) + assignment.driverName.value_or(strings(texts::driver)),
+    header->addWidget(boldWrappedLabel(strings(workOrderDriverPanelTexts::driverApp) + assignment.driverName.value_or(strings(workOrderDriverPanelTexts::driver)),
                           "driverPanelTitle", box),
         1);
     header->addWidget(boldWrappedLabel(QStringLiteral("V") + (assignment.versionNumber ? QString::number(*assignment.versionNumber)
@@ -156,14 +156,14 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
     layout->addLayout(header);
 
     layout->addWidget(plainWrappedLabel(assignment.lastSyncedAt
-            ? strings(texts::lastSync) + driverAppDateTime(*assignment.lastSyncedAt, strings.language())
-            : strings(texts::noSync),
+            ? strings(workOrderDriverPanelTexts::lastSync) + driverAppDateTime(*assignment.lastSyncedAt, strings.language())
+            : strings(workOrderDriverPanelTexts::noSync),
         "driverPanelSync", box));
 
     const auto routeLine = assignment.routeLine();
-    auto* route = plainWrappedLabel(strings(routeLine == DriverAssignmentStatus::RouteLine::acknowledged ? texts::acknowledged
-                                 : routeLine == DriverAssignmentStatus::RouteLine::fetchedPending ? texts::fetchedPending
-                                                                                                  : texts::waiting),
+    auto* route = plainWrappedLabel(strings(routeLine == DriverAssignmentStatus::RouteLine::acknowledged ? workOrderDriverPanelTexts::acknowledged
+                                 : routeLine == DriverAssignmentStatus::RouteLine::fetchedPending ? workOrderDriverPanelTexts::fetchedPending
+                                                                                                  : workOrderDriverPanelTexts::waiting),
         "driverPanelRoute", box);
     const QColor routeColor = routeLine == DriverAssignmentStatus::RouteLine::acknowledged ? QColor(0x2e, 0x7d, 0x32)
                                                                                           : QColor(0xef, 0x6c, 0x00);
@@ -174,7 +174,7 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
         if (stop.state != u"ready" && stop.state != u"completed")
             continue;
         auto* line = plainWrappedLabel(stopLabel(strings, stop) + QStringLiteral(" · ")
-                + strings(stop.state == u"ready" ? texts::arrivalConfirmed : texts::stopConfirmed),
+                + strings(stop.state == u"ready" ? workOrderDriverPanelTexts::arrivalConfirmed : workOrderDriverPanelTexts::stopConfirmed),
             "driverPanelStopLine", box);
         layout->addWidget(line);
     }
@@ -184,7 +184,7 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
     settings->setObjectName(QStringLiteral("driverStopSettingsActions"));
     auto* actions = new QVBoxLayout(settings);
     actions->setContentsMargins(0, 0, 0, 0);
-    auto* contacts = iconTextButton("driverContactsButton", peopleIcon::phone, strings(texts::contacts), theme, settings);
+    auto* contacts = iconTextButton("driverContactsButton", peopleIcon::phone, strings(workOrderDriverPanelTexts::contacts), theme, settings);
     connect(contacts, &QPushButton::clicked, this, [self, assignment] {
         if (self)
             startOwnedTask(self.data(), QStringLiteral("loadDriverContacts"), [self, assignment] { return self->loadDriverContacts(assignment); });
@@ -192,7 +192,7 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
     actions->addWidget(contacts, 0, Qt::AlignLeft);
     for (const DriverStopConfirmation& stop : assignment.stopsInState(QStringLiteral("locked"))) {
         auto* radius = iconTextButton("driverArrivalAreaButton", kRadar,
-            stopLabel(strings, stop) + QStringLiteral(" · ") + strings(texts::arrivalArea) + QStringLiteral(": ")
+            stopLabel(strings, stop) + QStringLiteral(" · ") + strings(workOrderDriverPanelTexts::arrivalArea) + QStringLiteral(": ")
                 + QString::number(stop.arrivalRadiusM),
             theme, settings);
         radius->setProperty("stopId", stop.stopId);
@@ -211,7 +211,7 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
     }
     for (const DriverStopConfirmation& stop : assignment.stopsInState(QStringLiteral("locked"))) {
         auto* unlock = iconTextButton("driverUnlockStopButton", kLockOpen,
-            strings(texts::unlockStop) + QString::number(stop.number()), theme, box);
+            strings(workOrderDriverPanelTexts::unlockStop) + QString::number(stop.number()), theme, box);
         unlock->setProperty("stopId", stop.stopId);
         connect(unlock, &QPushButton::clicked, this, [self, assignment, stop] {
             if (self)
@@ -239,7 +239,7 @@ QCoro::Task<void> WorkOrderDriverPanel::unlockDriverStop(DriverAssignmentStatus 
     const AppStrings& strings = AppStrings::of(this);
     const QString number = QString::number(stop.number());
     auto ask = showRequiredReasonDialog(this, RequiredReasonDialogSetup{QStringLiteral("unlockStopDialog"),
-        strings(texts::unlockStop) + number, strings(texts::unlockHint), texts::unlock, 2000, 2, 4});
+        strings(workOrderDriverPanelTexts::unlockStop) + number, strings(workOrderDriverPanelTexts::unlockHint), workOrderDriverPanelTexts::unlock, 2000, 2, 4});
     const std::optional<QString> reason = co_await std::move(ask);
     if (!self || !reason || !assignment.currentRouteVersionId)
         co_return;
@@ -257,11 +257,11 @@ QCoro::Task<void> WorkOrderDriverPanel::unlockDriverStop(DriverAssignmentStatus 
         co_return;
     const AppStrings& now = AppStrings::of(self);
     if (!failure.isEmpty()) {
-        showErrorSnackMessage(QPointer<QWidget>(self.data()), now(texts::unlockFailed) + failure);
+        showErrorSnackMessage(QPointer<QWidget>(self.data()), now(workOrderDriverPanelTexts::unlockFailed) + failure);
         co_return;
     }
     self->refreshStatus();
-    showSnackMessage(QPointer<QWidget>(self.data()), now(texts::stop) + u' ' + number + now(texts::unlocked));
+    showSnackMessage(QPointer<QWidget>(self.data()), now(workOrderDriverPanelTexts::stop) + u' ' + number + now(workOrderDriverPanelTexts::unlocked));
 }
 
 QCoro::Task<void> WorkOrderDriverPanel::setDriverStopArrivalRadius(DriverAssignmentStatus assignment,
@@ -270,15 +270,15 @@ QCoro::Task<void> WorkOrderDriverPanel::setDriverStopArrivalRadius(DriverAssignm
     QPointer<WorkOrderDriverPanel> self(this);
     const AppStrings& strings = AppStrings::of(this);
     QVBoxLayout* layout = nullptr;
-    QDialog* dialog = formDialog(this, "arrivalAreaDialog", strings(texts::arrivalArea), &layout);
-    layout->addWidget(plainWrappedLabel(strings(texts::arrivalHelp), "arrivalAreaHelp", dialog));
-    layout->addWidget(new QLabel(strings(texts::arrivalArea), dialog));
+    QDialog* dialog = formDialog(this, "arrivalAreaDialog", strings(workOrderDriverPanelTexts::arrivalArea), &layout);
+    layout->addWidget(plainWrappedLabel(strings(workOrderDriverPanelTexts::arrivalHelp), "arrivalAreaHelp", dialog));
+    layout->addWidget(new QLabel(strings(workOrderDriverPanelTexts::arrivalArea), dialog));
     auto* field = new QLineEdit(QString::number(stop.arrivalRadiusM), dialog);
     field->setObjectName(QStringLiteral("arrivalAreaField"));
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     layout->addWidget(field);
-    addDialogFooter(dialog, layout, QStringLiteral("arrivalAreaCancel"), strings(texts::cancel),
-        QStringLiteral("arrivalAreaSave"), strings(texts::save));
+    addDialogFooter(dialog, layout, QStringLiteral("arrivalAreaCancel"), strings(workOrderDriverPanelTexts::cancel),
+        QStringLiteral("arrivalAreaSave"), strings(workOrderDriverPanelTexts::save));
     auto* saveButton = dialog->findChild<QPushButton*>(QStringLiteral("arrivalAreaSave"));
     const auto follow = [field, saveButton] { saveButton->setEnabled(parseArrivalRadius(field->text()).has_value()); };
     QObject::connect(field, &QLineEdit::textChanged, dialog, follow);
@@ -325,8 +325,8 @@ QCoro::Task<void> WorkOrderDriverPanel::loadDriverContacts(DriverAssignmentStatu
         co_return;
     const AppStrings& strings = AppStrings::of(this);
     QVBoxLayout* layout = nullptr;
-    QDialog* dialog = formDialog(this, "driverContactsDialog", strings(texts::contacts), &layout);
-    layout->addWidget(new QLabel(strings(texts::dispatchPhone), dialog));
+    QDialog* dialog = formDialog(this, "driverContactsDialog", strings(workOrderDriverPanelTexts::contacts), &layout);
+    layout->addWidget(new QLabel(strings(workOrderDriverPanelTexts::dispatchPhone), dialog));
     auto* dispatch = new QLineEdit(contacts.dispatchPhone.value_or(QString()), dialog);
     dispatch->setObjectName(QStringLiteral("dispatchPhoneField"));
     dispatch->setMaxLength(kMaxPhoneLength);
@@ -342,7 +342,7 @@ QCoro::Task<void> WorkOrderDriverPanel::loadDriverContacts(DriverAssignmentStatu
         for (const DriverStopConfirmation& stop : stops)
             picker->addItem(stopLabel(strings, stop), stop.stopId);
         layout->addWidget(picker);
-        layout->addWidget(new QLabel(strings(texts::stopPhone), dialog));
+        layout->addWidget(new QLabel(strings(workOrderDriverPanelTexts::stopPhone), dialog));
         stopPhone = new QLineEdit(contacts.stopPhones.value(stops.first().stopId), dialog);
         stopPhone->setObjectName(QStringLiteral("stopPhoneField"));
         stopPhone->setMaxLength(kMaxPhoneLength);
@@ -355,8 +355,8 @@ QCoro::Task<void> WorkOrderDriverPanel::loadDriverContacts(DriverAssignmentStatu
             stopPhone->setText(saved.value(**selected));
         });
     }
-    addDialogFooter(dialog, layout, QStringLiteral("driverContactsCancel"), strings(texts::cancel),
-        QStringLiteral("driverContactsSave"), strings(texts::save));
+    addDialogFooter(dialog, layout, QStringLiteral("driverContactsCancel"), strings(workOrderDriverPanelTexts::cancel),
+        QStringLiteral("driverContactsSave"), strings(workOrderDriverPanelTexts::save));
     auto values = std::make_shared<std::pair<QString, QString>>();
     QObject::connect(dialog, &QDialog::finished, dialog, [values, dispatch, stopPhone](int) {
         values->first = dispatch->text().trimmed();

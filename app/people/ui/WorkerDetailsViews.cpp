@@ -29,7 +29,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace workerDetailsViewsTexts {
 constexpr TextPair edit{"Edit", "Редактирай"};
 constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair contactDetails{"Contact Details", "Данни за контакт"};
@@ -51,7 +51,7 @@ constexpr TextPair noContact{"No contact information", "Няма контакт"
 constexpr TextPair status{"Status", "Статус"};
 constexpr TextPair active{"Active", "Активен"};
 constexpr TextPair inactive{"Inactive", "Неактивен"};
-} // namespace texts
+} // namespace workerDetailsViewsTexts
 } // namespace
 
 namespace {
@@ -117,7 +117,7 @@ public:
         icon->setColor(theme.palette.neutral500);
         layout->addWidget(icon, 0, Qt::AlignTop);
         auto* column = new QVBoxLayout;
-        auto* caption = new QLabel(AppStrings::of(parent)(texts::truckAssignment), this);
+        auto* caption = new QLabel(AppStrings::of(parent)(workerDetailsViewsTexts::truckAssignment), this);
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
         column->addWidget(caption);
         auto* line = new QHBoxLayout;
@@ -192,9 +192,9 @@ WorkerDetailsPanel::WorkerDetailsPanel(PeopleUiContext context, Worker worker, s
     }
     header->addLayout(names, 1);
     auto* buttons = new QVBoxLayout;
-    auto* editButton = variantButton(QStringLiteral("workerEditButton"), strings(texts::edit), "outlined", body);
+    auto* editButton = variantButton(QStringLiteral("workerEditButton"), strings(workerDetailsViewsTexts::edit), "outlined", body);
     editButton->setIcon(materialIconOf(materialIcon::edit, theme.scheme.primary, 18));
-    auto* deleteButton = variantButton(QStringLiteral("workerDeleteButton"), strings(texts::remove), "outlined", body);
+    auto* deleteButton = variantButton(QStringLiteral("workerDeleteButton"), strings(workerDetailsViewsTexts::remove), "outlined", body);
     deleteButton->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
     deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(cssColor(theme.scheme.error)));
     buttons->addWidget(editButton);
@@ -207,15 +207,15 @@ WorkerDetailsPanel::WorkerDetailsPanel(PeopleUiContext context, Worker worker, s
     // Contact and work details side by side.
     auto* pair = new QHBoxLayout;
     QVBoxLayout* contactLayout = nullptr;
-    QFrame* contact = card(body, contactLayout, strings(texts::contactDetails), peopleIcon::contacts, "workerContactCard");
+    QFrame* contact = card(body, contactLayout, strings(workerDetailsViewsTexts::contactDetails), peopleIcon::contacts, "workerContactCard");
     if (m_worker.phone)
-        contactLayout->addWidget(infoRow(contact, strings(texts::phone), *m_worker.phone, peopleIcon::phone, QStringLiteral("workerPhoneRow")));
+        contactLayout->addWidget(infoRow(contact, strings(workerDetailsViewsTexts::phone), *m_worker.phone, peopleIcon::phone, QStringLiteral("workerPhoneRow")));
     if (m_worker.email)
-        contactLayout->addWidget(infoRow(contact, strings(texts::email), *m_worker.email, peopleIcon::mail, QStringLiteral("workerEmailRow")));
+        contactLayout->addWidget(infoRow(contact, strings(workerDetailsViewsTexts::email), *m_worker.email, peopleIcon::mail, QStringLiteral("workerEmailRow")));
     contactLayout->addStretch(1);
     QVBoxLayout* workLayout = nullptr;
-    QFrame* work = card(body, workLayout, strings(texts::workDetails), peopleIcon::work, "workerWorkCard");
-    workLayout->addWidget(infoRow(work, strings(texts::jobTitle), m_worker.jobTitle.value_or(strings(texts::notSpecified)),
+    QFrame* work = card(body, workLayout, strings(workerDetailsViewsTexts::workDetails), peopleIcon::work, "workerWorkCard");
+    workLayout->addWidget(infoRow(work, strings(workerDetailsViewsTexts::jobTitle), m_worker.jobTitle.value_or(strings(workerDetailsViewsTexts::notSpecified)),
         peopleIcon::badge, QStringLiteral("workerJobTitleRow")));
     workLayout->addWidget(new PrimaryAssignmentButton(*m_context.account, std::nullopt, m_worker, false, work), 0,
         Qt::AlignLeft);
@@ -231,7 +231,7 @@ WorkerDetailsPanel::WorkerDetailsPanel(PeopleUiContext context, Worker worker, s
     // The driver-hours card of the tachograph screens belongs here once they exist.
 
     QVBoxLayout* ratesLayout = nullptr;
-    QFrame* rates = card(body, ratesLayout, strings(texts::paymentRates), materialIcon::payments, "workerRatesCard");
+    QFrame* rates = card(body, ratesLayout, strings(workerDetailsViewsTexts::paymentRates), materialIcon::payments, "workerRatesCard");
     for (const auto& [kind, objectName] : kRates)
         ratesLayout->addWidget(infoRow(rates, strings(workerRateLabel(kind)), workerRateText(rateOf(m_worker, kind), kind, language),
             materialIcon::payments, QString::fromLatin1(objectName)));
@@ -250,7 +250,7 @@ WorkerDetailsPanel::~WorkerDetailsPanel() = default;
 void WorkerDetailsPanel::startTruckLookup()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_truckLayout->addWidget(infoRow(m_truckSlot, strings(texts::truckAssignment), strings(texts::loading),
+    m_truckLayout->addWidget(infoRow(m_truckSlot, strings(workerDetailsViewsTexts::truckAssignment), strings(workerDetailsViewsTexts::loading),
         materialIcon::localShipping, QStringLiteral("workerTruckRow")));
     if (!m_worker.truckId) {
         showTruck(std::nullopt);
@@ -271,7 +271,7 @@ void WorkerDetailsPanel::startTruckLookup()
             co_return;
         if (failed) {
             if (auto* row = self->findChild<DetailInfoRow*>(QStringLiteral("workerTruckRow")))
-                row->setValue(AppStrings::of(self)(texts::truckError));
+                row->setValue(AppStrings::of(self)(workerDetailsViewsTexts::truckError));
             co_return;
         }
         self->showTruck(truck);
@@ -283,7 +283,7 @@ void WorkerDetailsPanel::showTruck(const std::optional<Truck>& truck)
     auto* row = m_truckSlot->findChild<DetailInfoRow*>(QStringLiteral("workerTruckRow"));
     if (!truck) {
         if (row)
-            row->setValue(AppStrings::of(this)(texts::notAssigned));
+            row->setValue(AppStrings::of(this)(workerDetailsViewsTexts::notAssigned));
         return;
     }
     if (row) {
@@ -333,13 +333,13 @@ WorkerDetailsSheet::WorkerDetailsSheet(PeopleUiContext context, Worker worker, Q
     auto* quick = new QHBoxLayout;
     const QString phone = w.phone.value_or(QString());
     const QString email = w.email.value_or(QString());
-    auto* callButton = new QuickActionButton(peopleIcon::phone, strings(texts::call), kCallGreen,
+    auto* callButton = new QuickActionButton(peopleIcon::phone, strings(workerDetailsViewsTexts::call), kCallGreen,
         phone.isEmpty() ? std::function<void()>() : [opener, phone] { openPhoneDialer(opener, phone); }, this);
     callButton->setObjectName(QStringLiteral("workerQuickCall"));
-    auto* emailButton = new QuickActionButton(peopleIcon::mail, strings(texts::email), kEmailBlue,
+    auto* emailButton = new QuickActionButton(peopleIcon::mail, strings(workerDetailsViewsTexts::email), kEmailBlue,
         email.isEmpty() ? std::function<void()>() : [opener, email] { openEmailComposer(opener, email); }, this);
     emailButton->setObjectName(QStringLiteral("workerQuickEmail"));
-    auto* smsButton = new QuickActionButton(peopleIcon::message, strings(texts::message), kMessagePurple,
+    auto* smsButton = new QuickActionButton(peopleIcon::message, strings(workerDetailsViewsTexts::message), kMessagePurple,
         phone.isEmpty() ? std::function<void()>() : [opener, phone] { openSmsComposer(opener, phone); }, this);
     smsButton->setObjectName(QStringLiteral("workerQuickMessage"));
     quick->addWidget(callButton, 1);
@@ -351,15 +351,15 @@ WorkerDetailsSheet::WorkerDetailsSheet(PeopleUiContext context, Worker worker, Q
     layout->addWidget(m_assignment, 0, Qt::AlignLeft);
 
     QVBoxLayout* contactLayout = nullptr;
-    QFrame* contact = card(this, contactLayout, strings(texts::contactDetails), peopleIcon::contacts, "workerSheetContacts");
+    QFrame* contact = card(this, contactLayout, strings(workerDetailsViewsTexts::contactDetails), peopleIcon::contacts, "workerSheetContacts");
     if (!phone.isEmpty())
-        contactLayout->addWidget(new ContactActionRow(peopleIcon::phone, strings(texts::phone), phone, ContactActionRow::Form::sheet,
+        contactLayout->addWidget(new ContactActionRow(peopleIcon::phone, strings(workerDetailsViewsTexts::phone), phone, ContactActionRow::Form::sheet,
             [opener, phone] { openPhoneDialer(opener, phone); }, contact));
     if (!email.isEmpty())
-        contactLayout->addWidget(new ContactActionRow(peopleIcon::mail, strings(texts::email), email, ContactActionRow::Form::sheet,
+        contactLayout->addWidget(new ContactActionRow(peopleIcon::mail, strings(workerDetailsViewsTexts::email), email, ContactActionRow::Form::sheet,
             [opener, email] { openEmailComposer(opener, email); }, contact));
     if (phone.isEmpty() && email.isEmpty()) {
-        auto* none = new QLabel(strings(texts::noContact), contact);
+        auto* none = new QLabel(strings(workerDetailsViewsTexts::noContact), contact);
         none->setObjectName(QStringLiteral("workerNoContact"));
         QFont italic = none->font();
         italic.setItalic(true);
@@ -369,13 +369,13 @@ WorkerDetailsSheet::WorkerDetailsSheet(PeopleUiContext context, Worker worker, Q
     layout->addWidget(contact);
 
     QVBoxLayout* workLayout = nullptr;
-    QFrame* work = card(this, workLayout, strings(texts::workDetails), peopleIcon::work, "workerSheetWork");
-    workLayout->addWidget(infoRow(work, strings(texts::jobTitle), w.jobTitle.value_or(strings(texts::notSpecified)), peopleIcon::badge,
+    QFrame* work = card(this, workLayout, strings(workerDetailsViewsTexts::workDetails), peopleIcon::work, "workerSheetWork");
+    workLayout->addWidget(infoRow(work, strings(workerDetailsViewsTexts::jobTitle), w.jobTitle.value_or(strings(workerDetailsViewsTexts::notSpecified)), peopleIcon::badge,
         QStringLiteral("workerJobTitleRow")));
-    m_truckRow = infoRow(work, strings(texts::truckAssignment), QString(), materialIcon::localShipping,
+    m_truckRow = infoRow(work, strings(workerDetailsViewsTexts::truckAssignment), QString(), materialIcon::localShipping,
         QStringLiteral("workerTruckRow"));
     workLayout->addWidget(m_truckRow);
-    auto* statusRow = infoRow(work, strings(texts::status), strings(w.isActive ? texts::active : texts::inactive),
+    auto* statusRow = infoRow(work, strings(workerDetailsViewsTexts::status), strings(w.isActive ? workerDetailsViewsTexts::active : workerDetailsViewsTexts::inactive),
         w.isActive ? materialIcon::checkCircle : peopleIcon::cancel, QStringLiteral("workerStatusRow"));
     statusRow->setStyleSheet(QStringLiteral("#detailInfoValue { color: %1; }")
                                  .arg(cssColor(w.isActive ? theme.palette.success : theme.palette.neutral500)));
@@ -387,7 +387,7 @@ WorkerDetailsSheet::WorkerDetailsSheet(PeopleUiContext context, Worker worker, Q
     const bool anyRate = w.perKmRate || w.perTripRate || w.perDayRate;
     if (anyRate) {
         QVBoxLayout* ratesLayout = nullptr;
-        QFrame* rates = card(this, ratesLayout, strings(texts::payRates), materialIcon::payments, "workerSheetRates");
+        QFrame* rates = card(this, ratesLayout, strings(workerDetailsViewsTexts::payRates), materialIcon::payments, "workerSheetRates");
         for (const auto& [kind, objectName] : kRates) {
             if (const auto rate = rateOf(w, kind))
                 ratesLayout->addWidget(infoRow(rates, strings(workerRateLabel(kind)), workerRateText(rate, kind, language),
@@ -418,7 +418,7 @@ void WorkerDetailsSheet::followList()
 {
     const Worker current = currentWorker();
     m_assignment->setSubject(std::nullopt, current);
-    m_truckRow->setValue(AppStrings::of(this)(current.truckId ? texts::assignedToTruck : texts::notAssigned));
+    m_truckRow->setValue(AppStrings::of(this)(current.truckId ? workerDetailsViewsTexts::assignedToTruck : workerDetailsViewsTexts::notAssigned));
 }
 
 namespace {
@@ -430,8 +430,8 @@ std::pair<QWidget*, QList<QWidget*>> sheetParts(QWidget* context, const PeopleUi
     const AppTheme& theme = themeOf(context);
     auto* content = new WorkerDetailsSheet(people, worker, context);
     content->hide();
-    auto* editButton = variantButton(QStringLiteral("workerSheetEdit"), strings(texts::edit), "outlined", context);
-    auto* deleteButton = variantButton(QStringLiteral("workerSheetDelete"), strings(texts::remove), "outlined", context);
+    auto* editButton = variantButton(QStringLiteral("workerSheetEdit"), strings(workerDetailsViewsTexts::edit), "outlined", context);
+    auto* deleteButton = variantButton(QStringLiteral("workerSheetDelete"), strings(workerDetailsViewsTexts::remove), "outlined", context);
     deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(cssColor(theme.scheme.error)));
     for (QPushButton* button : {editButton, deleteButton}) {
         button->hide();

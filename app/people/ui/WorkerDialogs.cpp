@@ -25,7 +25,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace workerDialogsTexts {
 constexpr TextPair addTitle{"Add Worker", "Добави служител"};
 constexpr TextPair editTitle{"Edit Worker", "Редактирай служител"};
 constexpr TextPair name{"Name", "Име"};
@@ -48,7 +48,7 @@ constexpr TextPair perDay{"Per Day Rate", "Ставка на ден"};
 constexpr TextPair deleteTitle{"Delete Worker", "Изтрий служител"};
 constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
 constexpr TextPair remove{"Delete", "Изтрий"};
-} // namespace texts
+} // namespace workerDialogsTexts
 } // namespace
 
 namespace {
@@ -148,28 +148,28 @@ WorkerFormDialog::WorkerFormDialog(ProviderContainer& account, std::optional<QSt
 {
     setObjectName(QStringLiteral("workerFormDialog"));
     const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(texts::addTitle));
+    setWindowTitle(strings(workerDialogsTexts::addTitle));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(strings(texts::addTitle), this);
+    auto* title = new QLabel(strings(workerDialogsTexts::addTitle), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
     QGridLayout* grid = nullptr;
     layout->addWidget(scrollingForm(this, grid, 380), 1);
-    m_name = addField(this, grid, 0, 0, 1, QStringLiteral("workerNameField"), texts::name, texts::nameHint,
+    m_name = addField(this, grid, 0, 0, 1, QStringLiteral("workerNameField"), workerDialogsTexts::name, workerDialogsTexts::nameHint,
         initialName.value_or(QString()));
-    m_jobTitle = addField(this, grid, 1, 0, 1, QStringLiteral("workerJobTitleField"), texts::jobTitle,
-        texts::jobTitleHint, initialJobTitle.value_or(QString()));
-    m_phone = addField(this, grid, 2, 0, 1, QStringLiteral("workerPhoneField"), texts::phone, texts::phoneHint, {});
+    m_jobTitle = addField(this, grid, 1, 0, 1, QStringLiteral("workerJobTitleField"), workerDialogsTexts::jobTitle,
+        workerDialogsTexts::jobTitleHint, initialJobTitle.value_or(QString()));
+    m_phone = addField(this, grid, 2, 0, 1, QStringLiteral("workerPhoneField"), workerDialogsTexts::phone, workerDialogsTexts::phoneHint, {});
     m_phone.edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     filterPhoneInput(m_phone.edit);
-    m_email = addField(this, grid, 3, 0, 1, QStringLiteral("workerEmailField"), texts::email, texts::emailHint, {});
+    m_email = addField(this, grid, 3, 0, 1, QStringLiteral("workerEmailField"), workerDialogsTexts::email, workerDialogsTexts::emailHint, {});
     m_email.edit->setInputMethodHints(Qt::ImhEmailCharactersOnly);
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    m_cancel = variantButton(QStringLiteral("workerFormCancel"), strings(texts::cancel), "text", this);
-    m_add = variantButton(QStringLiteral("workerFormAdd"), strings(texts::add), "filled", this);
+    m_cancel = variantButton(QStringLiteral("workerFormCancel"), strings(workerDialogsTexts::cancel), "text", this);
+    m_add = variantButton(QStringLiteral("workerFormAdd"), strings(workerDialogsTexts::add), "filled", this);
     footer->addWidget(m_cancel);
     footer->addWidget(m_add);
     layout->addLayout(footer);
@@ -192,7 +192,7 @@ void WorkerFormDialog::setSubmitting(bool submitting)
         edit->setEnabled(!submitting);
     m_cancel->setEnabled(!submitting);
     m_add->setEnabled(!submitting);
-    m_add->setText(submitting ? QStringLiteral("…") : AppStrings::of(this)(texts::add));
+    m_add->setText(submitting ? QStringLiteral("…") : AppStrings::of(this)(workerDialogsTexts::add));
 }
 
 void WorkerFormDialog::reject()
@@ -227,7 +227,7 @@ void WorkerFormDialog::save()
             co_return;
         }
         self->setSubmitting(false);
-        showErrorSnackMessage(self.data(), state.errorMessage.value_or(AppStrings::of(self)(texts::unknownFailure)));
+        showErrorSnackMessage(self.data(), state.errorMessage.value_or(AppStrings::of(self)(workerDialogsTexts::unknownFailure)));
     });
 }
 
@@ -236,32 +236,32 @@ EditWorkerDialog::EditWorkerDialog(ProviderContainer& account, Worker worker, QW
 {
     setObjectName(QStringLiteral("editWorkerDialog"));
     const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(texts::editTitle));
+    setWindowTitle(strings(workerDialogsTexts::editTitle));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(strings(texts::editTitle), this);
+    auto* title = new QLabel(strings(workerDialogsTexts::editTitle), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
     QGridLayout* grid = nullptr;
     layout->addWidget(scrollingForm(this, grid, 400), 1);
-    m_name = addField(this, grid, 0, 0, 2, QStringLiteral("workerNameField"), texts::name, texts::nameHint, m_worker.name);
-    m_jobTitle = addField(this, grid, 1, 0, 2, QStringLiteral("workerJobTitleField"), texts::jobTitle,
-        texts::jobTitleHint, m_worker.jobTitle.value_or(QString()));
-    m_phone = addField(this, grid, 2, 0, 2, QStringLiteral("workerPhoneField"), texts::phone, texts::phoneHint,
+    m_name = addField(this, grid, 0, 0, 2, QStringLiteral("workerNameField"), workerDialogsTexts::name, workerDialogsTexts::nameHint, m_worker.name);
+    m_jobTitle = addField(this, grid, 1, 0, 2, QStringLiteral("workerJobTitleField"), workerDialogsTexts::jobTitle,
+        workerDialogsTexts::jobTitleHint, m_worker.jobTitle.value_or(QString()));
+    m_phone = addField(this, grid, 2, 0, 2, QStringLiteral("workerPhoneField"), workerDialogsTexts::phone, workerDialogsTexts::phoneHint,
         m_worker.phone.value_or(QString()));
-    m_email = addField(this, grid, 3, 0, 2, QStringLiteral("workerEmailField"), texts::email, texts::emailHint,
+    m_email = addField(this, grid, 3, 0, 2, QStringLiteral("workerEmailField"), workerDialogsTexts::email, workerDialogsTexts::emailHint,
         m_worker.email.value_or(QString()));
-    auto* heading = new QLabel(strings(texts::payment), this);
+    auto* heading = new QLabel(strings(workerDialogsTexts::payment), this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     grid->addWidget(heading, 4, 0, 1, 2);
     const TextPair zeroHint{"0.00", "0.00"};
-    m_perKm = addField(this, grid, 5, 0, 1, QStringLiteral("workerPerKmField"), texts::perKm, zeroHint,
+    m_perKm = addField(this, grid, 5, 0, 1, QStringLiteral("workerPerKmField"), workerDialogsTexts::perKm, zeroHint,
         workerRateFieldText(m_worker.perKmRate), QStringLiteral("€ "), QStringLiteral("/km"));
-    m_perDropoff = addField(this, grid, 5, 1, 1, QStringLiteral("workerPerDropoffField"), texts::perDropoff, zeroHint,
+    m_perDropoff = addField(this, grid, 5, 1, 1, QStringLiteral("workerPerDropoffField"), workerDialogsTexts::perDropoff, zeroHint,
         workerRateFieldText(m_worker.perTripRate), QStringLiteral("€ "), QStringLiteral("/drop"));
-    m_perDay = addField(this, grid, 6, 0, 2, QStringLiteral("workerPerDayField"), texts::perDay, zeroHint,
+    m_perDay = addField(this, grid, 6, 0, 2, QStringLiteral("workerPerDayField"), workerDialogsTexts::perDay, zeroHint,
         workerRateFieldText(m_worker.perDayRate), QStringLiteral("€ "), QStringLiteral("/day"));
     for (QLineEdit* rate : {m_perKm.edit, m_perDropoff.edit, m_perDay.edit}) {
         rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -269,8 +269,8 @@ EditWorkerDialog::EditWorkerDialog(ProviderContainer& account, Worker worker, QW
     }
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancelButton = variantButton(QStringLiteral("workerFormCancel"), strings(texts::cancel), "text", this);
-    auto* saveButton = variantButton(QStringLiteral("workerFormSave"), strings(texts::save), "filled", this);
+    auto* cancelButton = variantButton(QStringLiteral("workerFormCancel"), strings(workerDialogsTexts::cancel), "text", this);
+    auto* saveButton = variantButton(QStringLiteral("workerFormSave"), strings(workerDialogsTexts::save), "filled", this);
     footer->addWidget(cancelButton);
     footer->addWidget(saveButton);
     layout->addLayout(footer);
@@ -307,21 +307,21 @@ DeleteWorkerDialog::DeleteWorkerDialog(ProviderContainer& account, Worker worker
 {
     setObjectName(QStringLiteral("deleteWorkerDialog"));
     const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(texts::deleteTitle));
+    setWindowTitle(strings(workerDialogsTexts::deleteTitle));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(strings(texts::deleteTitle), this);
+    auto* title = new QLabel(strings(workerDialogsTexts::deleteTitle), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
-    auto* message = new QLabel(strings(texts::deleteQuestion) + m_worker.name + u'?', this);
+    auto* message = new QLabel(strings(workerDialogsTexts::deleteQuestion) + m_worker.name + u'?', this);
     message->setObjectName(QStringLiteral("deleteWorkerMessage"));
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     layout->addWidget(message);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancelButton = variantButton(QStringLiteral("deleteWorkerCancel"), strings(texts::cancel), "text", this);
-    auto* confirm = variantButton(QStringLiteral("deleteWorkerConfirm"), strings(texts::remove), "filled", this);
+    auto* cancelButton = variantButton(QStringLiteral("deleteWorkerCancel"), strings(workerDialogsTexts::cancel), "text", this);
+    auto* confirm = variantButton(QStringLiteral("deleteWorkerConfirm"), strings(workerDialogsTexts::remove), "filled", this);
     const AppTheme& theme = themeOf(parent);
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
                                .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));

@@ -27,7 +27,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace workerDocumentsSectionTexts {
 constexpr TextPair documents{"Documents", "Документи"};
 constexpr TextPair upload{"Upload Document", "Качи документ"};
 constexpr TextPair noDocuments{"No documents yet", "Все още няма документи"};
@@ -59,7 +59,7 @@ constexpr TextPair medicalGroup{"Medical Certificates", "Медицински у
 constexpr TextPair permitGroup{"Work Permits", "Разрешения за работа"};
 constexpr TextPair otherGroup{"Other Documents", "Други документи"};
 constexpr TextPair save{"Save", "Запази"};
-} // namespace texts
+} // namespace workerDocumentsSectionTexts
 } // namespace
 
 namespace {
@@ -76,13 +76,13 @@ const QDate kLastExpiryDay(2050, 1, 1);
 std::pair<TextPair, char16_t> groupLook(WorkerDocumentType type)
 {
     switch (type) {
-    case WorkerDocumentType::drivingLicense: return {texts::drivingGroup, peopleIcon::badge};
-    case WorkerDocumentType::idDocument: return {texts::idGroup, kIdentity};
-    case WorkerDocumentType::medicalCertificate: return {texts::medicalGroup, kHealth};
-    case WorkerDocumentType::workPermit: return {texts::permitGroup, kAssignedPerson};
+    case WorkerDocumentType::drivingLicense: return {workerDocumentsSectionTexts::drivingGroup, peopleIcon::badge};
+    case WorkerDocumentType::idDocument: return {workerDocumentsSectionTexts::idGroup, kIdentity};
+    case WorkerDocumentType::medicalCertificate: return {workerDocumentsSectionTexts::medicalGroup, kHealth};
+    case WorkerDocumentType::workPermit: return {workerDocumentsSectionTexts::permitGroup, kAssignedPerson};
     case WorkerDocumentType::custom: break;
     }
-    return {texts::otherGroup, materialIcon::description};
+    return {workerDocumentsSectionTexts::otherGroup, materialIcon::description};
 }
 
 QString dayText(QDate day)
@@ -109,13 +109,13 @@ WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* par
 {
     setObjectName(QStringLiteral("workerDocumentUploadDialog"));
     const AppStrings& strings = AppStrings::of(parent);
-    setWindowTitle(strings(texts::upload));
+    setWindowTitle(strings(workerDocumentsSectionTexts::upload));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(strings(texts::upload), this);
+    auto* title = new QLabel(strings(workerDocumentsSectionTexts::upload), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
-    layout->addWidget(new QLabel(strings(texts::documentType), this));
+    layout->addWidget(new QLabel(strings(workerDocumentsSectionTexts::documentType), this));
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("documentTypePicker"));
     for (const WorkerDocumentType type : enumValues<WorkerDocumentType>())
@@ -124,13 +124,13 @@ WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* par
     m_customBox = new QWidget(this);
     auto* customLayout = new QVBoxLayout(m_customBox);
     customLayout->setContentsMargins(0, 0, 0, 0);
-    customLayout->addWidget(new QLabel(strings(texts::customName), m_customBox));
+    customLayout->addWidget(new QLabel(strings(workerDocumentsSectionTexts::customName), m_customBox));
     m_customName = new QLineEdit(m_customBox);
     m_customName->setObjectName(QStringLiteral("documentCustomName"));
-    m_customName->setPlaceholderText(strings(texts::customHint));
+    m_customName->setPlaceholderText(strings(workerDocumentsSectionTexts::customHint));
     customLayout->addWidget(m_customName);
     layout->addWidget(m_customBox);
-    layout->addWidget(new QLabel(strings(texts::expiryOptional), this));
+    layout->addWidget(new QLabel(strings(workerDocumentsSectionTexts::expiryOptional), this));
     auto* expiryRow = new QHBoxLayout;
     m_expiry = new QLabel(this);
     m_expiry->setObjectName(QStringLiteral("documentExpiryText"));
@@ -143,8 +143,8 @@ WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* par
     layout->addLayout(expiryRow);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancelButton = variantButton(QStringLiteral("documentUploadCancel"), strings(texts::cancel), "text", this);
-    auto* chooseButton = variantButton(QStringLiteral("documentChooseFiles"), strings(texts::chooseFiles), "filled", this);
+    auto* cancelButton = variantButton(QStringLiteral("documentUploadCancel"), strings(workerDocumentsSectionTexts::cancel), "text", this);
+    auto* chooseButton = variantButton(QStringLiteral("documentChooseFiles"), strings(workerDocumentsSectionTexts::chooseFiles), "filled", this);
     footer->addWidget(cancelButton);
     footer->addWidget(chooseButton);
     layout->addLayout(footer);
@@ -186,7 +186,7 @@ void WorkerDocumentUploadDialog::setExpiryDate(std::optional<QDate> date)
 void WorkerDocumentUploadDialog::refresh()
 {
     m_customBox->setVisible(m_request.type == WorkerDocumentType::custom);
-    m_expiry->setText(m_request.expiryDate ? dayText(*m_request.expiryDate) : AppStrings::of(this)(texts::noExpiry));
+    m_expiry->setText(m_request.expiryDate ? dayText(*m_request.expiryDate) : AppStrings::of(this)(workerDocumentsSectionTexts::noExpiry));
     m_clear->setVisible(m_request.expiryDate.has_value());
 }
 
@@ -202,8 +202,8 @@ QCoro::Task<void> WorkerDocumentUploadDialog::pickDate()
     picker->setObjectName(QStringLiteral("documentExpiryCalendar"));
     layout->addWidget(picker);
     const AppStrings& strings = AppStrings::of(this);
-    addDialogFooter(dialog, layout, QStringLiteral("documentExpiryCancel"), strings(texts::cancel),
-        QStringLiteral("documentExpiryOk"), strings(texts::save));
+    addDialogFooter(dialog, layout, QStringLiteral("documentExpiryCancel"), strings(workerDocumentsSectionTexts::cancel),
+        QStringLiteral("documentExpiryOk"), strings(workerDocumentsSectionTexts::save));
     const int result = co_await openAndAwait(dialog);
     if (self && result == QDialog::Accepted)
         self->setExpiryDate(picker->selectedDay());
@@ -213,7 +213,7 @@ QCoro::Task<void> WorkerDocumentUploadDialog::pickDate()
 void WorkerDocumentUploadDialog::choose()
 {
     if (m_request.type == WorkerDocumentType::custom && (!m_request.customName || m_request.customName->isEmpty())) {
-        showErrorSnackMessage(this, AppStrings::of(this)(texts::customRequired));
+        showErrorSnackMessage(this, AppStrings::of(this)(workerDocumentsSectionTexts::customRequired));
         return;
     }
     accept();
@@ -233,10 +233,10 @@ WorkerDocumentsSection::WorkerDocumentsSection(QList<WorkerDocument> documents, 
     auto* folder = new MaterialIconLabel(kFolder, 22, this);
     folder->setColor(theme.scheme.primary);
     header->addWidget(folder);
-    auto* title = new QLabel(strings(texts::documents), this);
+    auto* title = new QLabel(strings(workerDocumentsSectionTexts::documents), this);
     title->setFont(theme.font(TextStyleRole::titleMedium));
     header->addWidget(title, 1);
-    auto* uploadButton = variantButton(QStringLiteral("documentUploadButton"), strings(texts::upload), "filled", this);
+    auto* uploadButton = variantButton(QStringLiteral("documentUploadButton"), strings(workerDocumentsSectionTexts::upload), "filled", this);
     uploadButton->setIcon(materialIconOf(kUpload, theme.scheme.onPrimary, 18));
     header->addWidget(uploadButton);
     layout->addLayout(header);
@@ -273,7 +273,7 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
         auto* icon = new MaterialIconLabel(kFolderOff, 48, host);
         icon->setColor(muted);
         empty->addWidget(icon, 0, Qt::AlignHCenter);
-        for (const auto& [text, name] : {std::pair{texts::noDocuments, "documentsEmpty"}, std::pair{texts::noDocumentsHint, ""}}) {
+        for (const auto& [text, name] : {std::pair{workerDocumentsSectionTexts::noDocuments, "documentsEmpty"}, std::pair{workerDocumentsSectionTexts::noDocumentsHint, ""}}) {
             auto* label = new QLabel(strings(text), host);
             label->setObjectName(QString::fromLatin1(name));
             label->setAlignment(Qt::AlignCenter);
@@ -287,12 +287,12 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
 
     const WorkerDocumentSummary summary = summarizeWorkerDocuments(documents, today);
     auto* chips = new QHBoxLayout;
-    auto* expiredChip = new CountChip(strings(texts::expired), summary.expired, theme.scheme.error, summary.expired > 0, host);
+    auto* expiredChip = new CountChip(strings(workerDocumentsSectionTexts::expired), summary.expired, theme.scheme.error, summary.expired > 0, host);
     expiredChip->setObjectName(QStringLiteral("documentsExpiredChip"));
-    auto* soonChip = new CountChip(strings(texts::expiringSoon), summary.expiringSoon, theme.palette.warning,
+    auto* soonChip = new CountChip(strings(workerDocumentsSectionTexts::expiringSoon), summary.expiringSoon, theme.palette.warning,
         summary.expiringSoon > 0, host);
     soonChip->setObjectName(QStringLiteral("documentsExpiringChip"));
-    auto* validChip = new CountChip(strings(texts::valid), summary.valid, theme.palette.neutral600, false, host);
+    auto* validChip = new CountChip(strings(workerDocumentsSectionTexts::valid), summary.valid, theme.palette.neutral600, false, host);
     validChip->setObjectName(QStringLiteral("documentsValidChip"));
     chips->addWidget(expiredChip);
     chips->addWidget(soonChip);
@@ -337,7 +337,7 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
             names->addWidget(fileLabel);
             top->addLayout(names, 1);
             auto* deleteButton = iconToolButton(QStringLiteral("workerDocumentDelete"), materialIcon::deleteOutline,
-                theme.scheme.error, strings(texts::remove), card);
+                theme.scheme.error, strings(workerDocumentsSectionTexts::remove), card);
             top->addWidget(deleteButton);
             cardLayout->addLayout(top);
             connect(deleteButton, &QToolButton::clicked, this, [this, document] {
@@ -353,13 +353,13 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
                 line->addWidget(calendar);
                 const QDateTime written = document.expiryDate->toDateTime();
                 const QDate day = document.expiryDate->isUtc() ? written.toUTC().date() : written.date();
-                auto* expiresLabel = new QLabel(strings(texts::expires) + dayText(day), card);
+                auto* expiresLabel = new QLabel(strings(workerDocumentsSectionTexts::expires) + dayText(day), card);
                 expiresLabel->setObjectName(QStringLiteral("workerDocumentExpiry"));
                 expiresLabel->setStyleSheet(QStringLiteral("color: %1; %2").arg(cssColor(color),
                     isOld || isSoon ? QStringLiteral("font-weight: bold;") : QString()));
                 line->addWidget(expiresLabel);
                 if (isOld || isSoon) {
-                    auto* badge = new QLabel(strings(isOld ? texts::expired : texts::expiringSoon), card);
+                    auto* badge = new QLabel(strings(isOld ? workerDocumentsSectionTexts::expired : workerDocumentsSectionTexts::expiringSoon), card);
                     badge->setObjectName(QStringLiteral("workerDocumentBadge"));
                     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px; "
                                                         "font-weight: bold;")
@@ -385,7 +385,7 @@ QCoro::Task<void> WorkerDocumentsSection::startUpload()
     if (result != QDialog::Accepted || !self)
         co_return;
     const AppStrings& strings = AppStrings::of(this);
-    const QString uploadFailed = strings(texts::uploadFailed);
+    const QString uploadFailed = strings(workerDocumentsSectionTexts::uploadFailed);
     QList<PickedAttachmentFile> files;
     const AttachmentPickOptions options;
     try {
@@ -397,7 +397,7 @@ QCoro::Task<void> WorkerDocumentsSection::startUpload()
     }
     if (files.isEmpty() || !self)
         co_return;
-    QPointer<QDialog> progress = showBlockingProgressDialog(this, strings(texts::uploading));
+    QPointer<QDialog> progress = showBlockingProgressDialog(this, strings(workerDocumentsSectionTexts::uploading));
     auto upload = m_actions.upload;
     QString failure;
     int stored = 0;
@@ -414,7 +414,7 @@ QCoro::Task<void> WorkerDocumentsSection::startUpload()
         showErrorSnackMessage(self.data(), uploadFailed + failure);
         co_return;
     }
-    showFloatingSnackMessage(self.data(), stored == 1 ? AppStrings::of(self)(texts::uploaded)
+    showFloatingSnackMessage(self.data(), stored == 1 ? AppStrings::of(self)(workerDocumentsSectionTexts::uploaded)
                                                       : QString::number(stored) + QString::fromLatin1(" documents uploaded successfully"));
 }
 
@@ -422,8 +422,8 @@ QCoro::Task<void> WorkerDocumentsSection::askToDelete(WorkerDocument document)
 {
     QPointer<WorkerDocumentsSection> self(this);
     const AppStrings& strings = AppStrings::of(this);
-    auto ask = showConfirmDialog(this, strings(texts::deleteTitle),
-        strings(texts::deleteQuestion) + workerDocumentTitle(document) + u'?', strings(texts::remove));
+    auto ask = showConfirmDialog(this, strings(workerDocumentsSectionTexts::deleteTitle),
+        strings(workerDocumentsSectionTexts::deleteQuestion) + workerDocumentTitle(document) + u'?', strings(workerDocumentsSectionTexts::remove));
     const std::optional<bool> answer = co_await std::move(ask);
     if (!answer.value_or(false) || !self)
         co_return;
@@ -508,10 +508,10 @@ void WorkerDocumentsLoader::remove(const QString& documentId)
             co_return;
         // The success message only once the deletion has happened.
         if (failure.isEmpty()) {
-            showFloatingSnackMessage(self.data(), AppStrings::of(self)(texts::deleted));
+            showFloatingSnackMessage(self.data(), AppStrings::of(self)(workerDocumentsSectionTexts::deleted));
             account->invalidate(workerDocumentsProvider(workerId));
         } else {
-            showErrorSnackMessage(self.data(), AppStrings::of(self)(texts::deleteFailed) + failure);
+            showErrorSnackMessage(self.data(), AppStrings::of(self)(workerDocumentsSectionTexts::deleteFailed) + failure);
         }
     });
 }

@@ -22,12 +22,12 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace workerViewPiecesTexts {
 constexpr TextPair tapToOpen{"Tap to open. Long press to copy ", "Докоснете за отваряне. Задръжте, за да копирате "};
 constexpr TextPair copied{"Copied to clipboard: ", "Копирано в клипборда: "};
 constexpr TextPair active{"Active", "Активен"};
 constexpr TextPair inactive{"Inactive", "Неактивен"};
-} // namespace texts
+} // namespace workerViewPiecesTexts
 } // namespace
 
 namespace {
@@ -141,7 +141,7 @@ ContactActionRow::ContactActionRow(char16_t icon, const QString& label, const QS
 {
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
-    setToolTip(strings(texts::tapToOpen) + (form == Form::sheet ? label : value));
+    setToolTip(strings(workerViewPiecesTexts::tapToOpen) + (form == Form::sheet ? label : value));
     setCursor(Qt::PointingHandCursor);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -168,7 +168,7 @@ ContactActionRow::ContactActionRow(char16_t icon, const QString& label, const QS
 void ContactActionRow::copyValue()
 {
     QApplication::clipboard()->setText(m_value);
-    showFloatingSnackMessage(this, AppStrings::of(this)(texts::copied) + m_value);
+    showFloatingSnackMessage(this, AppStrings::of(this)(workerViewPiecesTexts::copied) + m_value);
 }
 
 void ContactActionRow::mousePressEvent(QMouseEvent* event)
@@ -213,7 +213,7 @@ WorkerStatusBadge::WorkerStatusBadge(bool active, Form form, QWidget* parent) : 
     mark->setFixedSize(8, 8);
     mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(cssColor(dot)));
     layout->addWidget(mark);
-    auto* label = textLabel(AppStrings::of(parent)(active ? texts::active : texts::inactive), this);
+    auto* label = textLabel(AppStrings::of(parent)(active ? workerViewPiecesTexts::active : workerViewPiecesTexts::inactive), this);
     label->setObjectName(QStringLiteral("workerStatusText"));
     label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(ink)));
     layout->addWidget(label);

@@ -21,7 +21,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace workersListViewsTexts {
 constexpr TextPair searchHint{"Search workers (name, job title, email, phone, etc.)",
     "Търсене на служители (име, длъжност, имейл, телефон)"};
 constexpr TextPair allWorkers{"All Workers", "Всички служители"};
@@ -32,7 +32,7 @@ constexpr TextPair email{"Email", "Имейл"};
 constexpr TextPair noContact{"No contact information", "Няма контакт"};
 constexpr TextPair edit{"Edit", "Редактирай"};
 constexpr TextPair remove{"Delete", "Изтрий"};
-} // namespace texts
+} // namespace workersListViewsTexts
 } // namespace
 
 namespace {
@@ -155,7 +155,7 @@ private:
 WorkerSearchField::WorkerSearchField(ProviderContainer& account, QWidget* parent) : QLineEdit(parent), m_account(account)
 {
     setObjectName(QStringLiteral("workerSearchField"));
-    setPlaceholderText(AppStrings::of(parent)(texts::searchHint));
+    setPlaceholderText(AppStrings::of(parent)(workersListViewsTexts::searchHint));
     setClearButtonEnabled(true);
     addAction(materialIconOf(materialIcon::search, themeOf(parent).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { m_account.set(workerSearchQueryProvider, QString(text)); });
@@ -188,7 +188,7 @@ WorkersMasterPane::WorkersMasterPane(ProviderContainer& account, WorkerListActio
     const AppStrings& strings = AppStrings::of(parent);
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QHBoxLayout;
-    auto* title = elided(strings(texts::allWorkers), this);
+    auto* title = elided(strings(workersListViewsTexts::allWorkers), this);
     title->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
     heading->addWidget(title, 1);
     m_total = elided(QString(), this, "workersTotal");
@@ -206,7 +206,7 @@ void WorkersMasterPane::setWorkers(const QList<Worker>& workers, const std::opti
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_total->setText(QString::number(workers.size()) + strings(texts::total));
+    m_total->setText(QString::number(workers.size()) + strings(workersListViewsTexts::total));
     clearRows(m_listLayout);
     for (const Worker& worker : workers) {
         const bool selected = selectedId && *selectedId == worker.id;
@@ -224,14 +224,14 @@ void WorkersMasterPane::setWorkers(const QList<Worker>& workers, const std::opti
         auto* names = new QVBoxLayout;
         names->setSpacing(0);
         names->addWidget(elided(worker.name, row, "workerRowName"));
-        auto* job = elided(worker.jobTitle ? *worker.jobTitle : strings(texts::noJobTitle), row, "workerRowJobTitle");
+        auto* job = elided(worker.jobTitle ? *worker.jobTitle : strings(workersListViewsTexts::noJobTitle), row, "workerRowJobTitle");
         job->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
         names->addWidget(job);
         line->addLayout(names, 1);
         auto* edit = iconToolButton(QStringLiteral("workerRowEdit"), materialIcon::edit, theme.scheme.onSurfaceVariant,
-            strings(texts::edit), row);
+            strings(workersListViewsTexts::edit), row);
         auto* remove = iconToolButton(QStringLiteral("workerRowDelete"), materialIcon::deleteOutline, theme.scheme.error,
-            strings(texts::remove), row);
+            strings(workersListViewsTexts::remove), row);
         line->addWidget(edit);
         line->addWidget(remove);
         connect(edit, &QToolButton::clicked, row, [this, worker] { if (m_actions.edit) m_actions.edit(worker); });
@@ -272,10 +272,10 @@ void CompactWorkersList::setWorkers(const QList<Worker>& workers)
         auto* names = new QVBoxLayout;
         names->setSpacing(0);
         names->addWidget(elided(worker.name, card, "workerRowName"));
-        names->addWidget(elided(worker.jobTitle ? *worker.jobTitle : strings(texts::noJobTitle), card, "workerRowJobTitle"));
+        names->addWidget(elided(worker.jobTitle ? *worker.jobTitle : strings(workersListViewsTexts::noJobTitle), card, "workerRowJobTitle"));
         line->addLayout(names, 1);
         auto* edit = iconToolButton(QStringLiteral("workerRowEdit"), materialIcon::edit, theme.scheme.onSurfaceVariant,
-            strings(texts::edit), card);
+            strings(workersListViewsTexts::edit), card);
         line->addWidget(edit);
         connect(edit, &QToolButton::clicked, card, [this, worker] { if (m_actions.edit) m_actions.edit(worker); });
         const QString id = worker.id;
@@ -354,7 +354,7 @@ WorkerCard::WorkerCard(const Worker& worker, SystemOpener* opener, std::function
     name->setStyleSheet(QStringLiteral("font-weight: 600;"));
     names->addWidget(name);
     const bool hasJob = worker.jobTitle && !worker.jobTitle->isEmpty();
-    auto* job = new QLabel(hasJob ? *worker.jobTitle : strings(texts::noJobTitle), this);
+    auto* job = new QLabel(hasJob ? *worker.jobTitle : strings(workersListViewsTexts::noJobTitle), this);
     job->setObjectName(QStringLiteral("workerCardJobTitle"));
     job->setTextFormat(Qt::PlainText);
     job->setWordWrap(true);
@@ -372,13 +372,13 @@ WorkerCard::WorkerCard(const Worker& worker, SystemOpener* opener, std::function
     const QString phone = worker.phone.value_or(QString());
     const QString email = worker.email.value_or(QString());
     if (!phone.isEmpty())
-        layout->addWidget(new ContactActionRow(peopleIcon::phone, strings(texts::call), phone, ContactActionRow::Form::card,
+        layout->addWidget(new ContactActionRow(peopleIcon::phone, strings(workersListViewsTexts::call), phone, ContactActionRow::Form::card,
             [opener, phone] { openPhoneDialer(opener, phone); }, this));
     if (!email.isEmpty())
-        layout->addWidget(new ContactActionRow(peopleIcon::mail, strings(texts::email), email, ContactActionRow::Form::card,
+        layout->addWidget(new ContactActionRow(peopleIcon::mail, strings(workersListViewsTexts::email), email, ContactActionRow::Form::card,
             [opener, email] { openEmailComposer(opener, email); }, this));
     if (phone.isEmpty() && email.isEmpty()) {
-        auto* none = new QLabel(strings(texts::noContact), this);
+        auto* none = new QLabel(strings(workersListViewsTexts::noContact), this);
         none->setObjectName(QStringLiteral("workerNoContact"));
         QFont italic = none->font();
         italic.setItalic(true);
@@ -386,10 +386,10 @@ WorkerCard::WorkerCard(const Worker& worker, SystemOpener* opener, std::function
         layout->addWidget(none);
     }
     auto* bar = new QHBoxLayout;
-    auto* callAction = new WorkerCardAction(peopleIcon::phone, strings(texts::call),
+    auto* callAction = new WorkerCardAction(peopleIcon::phone, strings(workersListViewsTexts::call),
         phone.isEmpty() ? std::function<void()>() : [opener, phone] { openPhoneDialer(opener, phone); }, kCallGreen, true, this);
     callAction->setObjectName(QStringLiteral("workerCardCall"));
-    auto* emailAction = new WorkerCardAction(peopleIcon::mail, strings(texts::email),
+    auto* emailAction = new WorkerCardAction(peopleIcon::mail, strings(workersListViewsTexts::email),
         email.isEmpty() ? std::function<void()>() : [opener, email] { openEmailComposer(opener, email); }, kEmailBlue, true, this);
     emailAction->setObjectName(QStringLiteral("workerCardEmail"));
     auto* more = new WorkerCardAction(kMore, QString(), [this] { if (m_onMore) m_onMore(); }, theme.palette.neutral600, false, this);

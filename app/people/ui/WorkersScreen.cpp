@@ -38,7 +38,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace workersScreenTexts {
 constexpr TextPair title{"Workers", "Служители"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair addWorker{"Add Worker", "Добави служител"};
@@ -66,7 +66,7 @@ constexpr TextPair edit{"Edit", "Редактирай"};
 constexpr TextPair call{"Call", "Обади се"};
 constexpr TextPair sendEmail{"Send Email", "Изпрати имейл"};
 constexpr TextPair remove{"Delete", "Изтрий"};
-} // namespace texts
+} // namespace workersScreenTexts
 } // namespace
 
 namespace {
@@ -184,7 +184,7 @@ void WorkersScreen::build()
         connect(back, &QToolButton::clicked, this, [router] { if (router) router->pop(); });
         bar->addWidget(back);
     }
-    auto* title = new QLabel(strings(texts::title), m_root);
+    auto* title = new QLabel(strings(workersScreenTexts::title), m_root);
     title->setObjectName(QStringLiteral("workersTitle"));
     title->setFont(theme.font(TextStyleRole::titleLarge));
     bar->addWidget(title, 1);
@@ -193,19 +193,19 @@ void WorkersScreen::build()
         auto* toggle = iconToolButton(QStringLiteral("workersSearchToggle"),
             m_searchVisible ? materialIcon::searchOff : materialIcon::search,
             searching ? theme.scheme.primary : theme.scheme.onSurface,
-            strings(m_searchVisible ? texts::closeSearch : texts::searchTip), m_root);
+            strings(m_searchVisible ? workersScreenTexts::closeSearch : workersScreenTexts::searchTip), m_root);
         connect(toggle, &QToolButton::clicked, this, [this] { setSearchVisible(!m_searchVisible); });
         bar->addWidget(toggle);
         auto* menuButton = iconToolButton(QStringLiteral("workersFilterMenu"), kTune, theme.scheme.onSurface,
-            strings(texts::filterSort), m_root);
+            strings(workersScreenTexts::filterSort), m_root);
         menuButton->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(menuButton);
         menu->setObjectName(QStringLiteral("workersFilterEntries"));
         const std::tuple<TextPair, char16_t, QColor, const char*> entries[] = {
-            {texts::sortName, kSortByAlpha, theme.scheme.onSurface, "sort_name"},
-            {texts::activeOnly, materialIcon::checkCircle, theme.palette.success, "filter_active"},
-            {texts::inactiveOnly, peopleIcon::cancel, theme.palette.neutral500, "filter_inactive"},
-            {texts::clearFilters, materialIcon::clearAll, theme.scheme.onSurface, "clear_filters"},
+            {workersScreenTexts::sortName, kSortByAlpha, theme.scheme.onSurface, "sort_name"},
+            {workersScreenTexts::activeOnly, materialIcon::checkCircle, theme.palette.success, "filter_active"},
+            {workersScreenTexts::inactiveOnly, peopleIcon::cancel, theme.palette.neutral500, "filter_inactive"},
+            {workersScreenTexts::clearFilters, materialIcon::clearAll, theme.scheme.onSurface, "clear_filters"},
         };
         for (const auto& [label, glyph, color, key] : entries) {
             if (QLatin1String(key) == QLatin1String("clear_filters"))
@@ -215,17 +215,17 @@ void WorkersScreen::build()
             const QString keyText = QString::fromLatin1(key);
             // The entries only say what was chosen; the list stays as it is.
             connect(action, &QAction::triggered, this, [this, keyText] {
-                showFloatingSnackMessage(this, AppStrings::of(this)(texts::filter) + keyText);
+                showFloatingSnackMessage(this, AppStrings::of(this)(workersScreenTexts::filter) + keyText);
             });
         }
         menuButton->setMenu(menu);
         bar->addWidget(menuButton);
     } else {
         auto* refreshButton = iconToolButton(QStringLiteral("workersRefresh"), materialIcon::refresh,
-            theme.scheme.onSurface, strings(texts::refresh), m_root);
+            theme.scheme.onSurface, strings(workersScreenTexts::refresh), m_root);
         connect(refreshButton, &QToolButton::clicked, this, [this] { m_context.account->invalidate(workersStreamProvider); });
         bar->addWidget(refreshButton);
-        auto* add = variantButton(QStringLiteral("workersAddButton"), strings(texts::addWorker), "filled", m_root);
+        auto* add = variantButton(QStringLiteral("workersAddButton"), strings(workersScreenTexts::addWorker), "filled", m_root);
         add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
         connect(add, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
         bar->addWidget(add);
@@ -263,7 +263,7 @@ void WorkersScreen::build()
     errorLayout->addWidget(errorIcon, 0, Qt::AlignHCenter);
     m_errorText = centred(QString(), error, "workersErrorText");
     errorLayout->addWidget(m_errorText);
-    auto* retry = variantButton(QStringLiteral("workersTryAgain"), strings(texts::tryAgain), "filled", error);
+    auto* retry = variantButton(QStringLiteral("workersTryAgain"), strings(workersScreenTexts::tryAgain), "filled", error);
     retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onPrimary, 18));
     connect(retry, &QPushButton::clicked, this, [this] { m_context.account->invalidate(workersStreamProvider); });
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
@@ -276,9 +276,9 @@ void WorkersScreen::build()
     auto* peopleIcon = new MaterialIconLabel(materialIcon::people, 64, empty);
     peopleIcon->setColor(theme.palette.neutral400);
     emptyLayout->addWidget(peopleIcon, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(centred(strings(texts::noWorkers), empty, "workersEmptyTitle"));
-    emptyLayout->addWidget(centred(strings(texts::firstWorker), empty));
-    auto* emptyAdd = variantButton(QStringLiteral("workersEmptyAdd"), strings(texts::addWorker), "filled", empty);
+    emptyLayout->addWidget(centred(strings(workersScreenTexts::noWorkers), empty, "workersEmptyTitle"));
+    emptyLayout->addWidget(centred(strings(workersScreenTexts::firstWorker), empty));
+    auto* emptyAdd = variantButton(QStringLiteral("workersEmptyAdd"), strings(workersScreenTexts::addWorker), "filled", empty);
     emptyAdd->setIcon(materialIconOf(narrow ? peopleIcon::personAdd : materialIcon::add, theme.scheme.onPrimary, 18));
     connect(emptyAdd, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
     emptyLayout->addWidget(emptyAdd, 0, Qt::AlignHCenter);
@@ -291,9 +291,9 @@ void WorkersScreen::build()
     auto* searchOff = new MaterialIconLabel(materialIcon::searchOff, 48, noResults);
     searchOff->setColor(theme.palette.neutral400);
     noResultsLayout->addWidget(searchOff, 0, Qt::AlignHCenter);
-    noResultsLayout->addWidget(centred(strings(texts::noResults), noResults, "workersNoResults"));
-    noResultsLayout->addWidget(centred(strings(texts::differentSearch), noResults));
-    auto* clear = variantButton(QStringLiteral("workersClearSearch"), strings(texts::clearSearch), "outlined", noResults);
+    noResultsLayout->addWidget(centred(strings(workersScreenTexts::noResults), noResults, "workersNoResults"));
+    noResultsLayout->addWidget(centred(strings(workersScreenTexts::differentSearch), noResults));
+    auto* clear = variantButton(QStringLiteral("workersClearSearch"), strings(workersScreenTexts::clearSearch), "outlined", noResults);
     clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.primary, 18));
     connect(clear, &QPushButton::clicked, this, [this] { m_context.account->set(workerSearchQueryProvider, QString()); });
     noResultsLayout->addWidget(clear, 0, Qt::AlignHCenter);
@@ -338,7 +338,7 @@ void WorkersScreen::build()
     m_states->addWidget(m_content);
 
     if (narrow) {
-        auto* fab = variantButton(QStringLiteral("workersAddFab"), strings(texts::addWorker), "filled", m_root);
+        auto* fab = variantButton(QStringLiteral("workersAddFab"), strings(workersScreenTexts::addWorker), "filled", m_root);
         fab->setIcon(materialIconOf(peopleIcon::personAdd, theme.scheme.onPrimary, 18));
         connect(fab, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
         auto* fabRow = new QHBoxLayout;
@@ -358,7 +358,7 @@ void WorkersScreen::refresh()
     const auto& value = account.read(workersStreamProvider);
     if (value.hasError() && !value.hasValue()) {
         const QString reason = failureText(value.error());
-        m_errorText->setText(AppStrings::of(this)(texts::loadError) + reason + u'\n' + reason);
+        m_errorText->setText(AppStrings::of(this)(workersScreenTexts::loadError) + reason + u'\n' + reason);
         m_states->setCurrentIndex(errorPage);
         return;
     }
@@ -486,10 +486,10 @@ void WorkersScreen::showOutcome()
     if (state.isLoading)
         return;
     if (state.savedWorker) {
-        showFloatingSnackMessage(this, strings(texts::saved));
+        showFloatingSnackMessage(this, strings(workersScreenTexts::saved));
         m_context.account->invalidate(workersStreamProvider);
     } else if (state.isDeleted) {
-        showFloatingSnackMessage(this, strings(texts::deleted));
+        showFloatingSnackMessage(this, strings(workersScreenTexts::deleted));
         m_selectedId.reset();
         m_context.account->invalidate(workersStreamProvider);
     } else if (state.errorMessage) {
@@ -535,16 +535,16 @@ void WorkersScreen::openActions(const Worker& worker)
             [content, name] { finishEnclosingSheet(content, QString::fromLatin1(name)); });
         layout->addWidget(button);
     };
-    entry("workerActionView", texts::viewDetails, materialIcon::visibility, theme.scheme.onSurface);
-    entry("workerActionEdit", texts::edit, materialIcon::edit, theme.scheme.onSurface);
+    entry("workerActionView", workersScreenTexts::viewDetails, materialIcon::visibility, theme.scheme.onSurface);
+    entry("workerActionEdit", workersScreenTexts::edit, materialIcon::edit, theme.scheme.onSurface);
     if (worker.phone && !worker.phone->isEmpty())
-        entry("workerActionCall", texts::call, peopleIcon::phone, QColor(0x4C, 0xAF, 0x50));
+        entry("workerActionCall", workersScreenTexts::call, peopleIcon::phone, QColor(0x4C, 0xAF, 0x50));
     if (worker.email && !worker.email->isEmpty())
-        entry("workerActionEmail", texts::sendEmail, peopleIcon::mail, QColor(0x21, 0x96, 0xF3));
+        entry("workerActionEmail", workersScreenTexts::sendEmail, peopleIcon::mail, QColor(0x21, 0x96, 0xF3));
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
-    entry("workerActionDelete", texts::remove, materialIcon::deleteOutline, theme.scheme.error);
+    entry("workerActionDelete", workersScreenTexts::remove, materialIcon::deleteOutline, theme.scheme.error);
     AppBottomSheet::Options options;
     options.title = worker.name;
     SystemOpener* opener = m_context.opener;

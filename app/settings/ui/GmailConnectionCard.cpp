@@ -19,7 +19,7 @@ namespace quorvane {
 
 namespace {
 
-void showMessage(QWidget* context, const QString& text, MessageHost::Tone tone,
+void showGmailMessage(QWidget* context, const QString& text, MessageHost::Tone tone,
     std::chrono::milliseconds duration = MessageHost::displayTime)
 {
     if (MessageHost* host = MessageHost::of(context))
@@ -142,10 +142,10 @@ QCoro::Task<void> GmailConnectionCard::connectGmail()
         co_return;
     const GmailConnectionState& state = controller.state();
     if (state.error)
-        showMessage(this, withPrefix(strings({"Failed to connect to Gmail: ", "Неуспешно свързване с Gmail: "}), *state.error),
+        showGmailMessage(this, withPrefix(strings({"Failed to connect to Gmail: ", "Неуспешно свързване с Gmail: "}), *state.error),
             MessageHost::Tone::error);
     else if (state.connection)
-        showMessage(this, strings({"Successfully connected to Gmail: ", "Успешно свързване с Gmail: "}) + state.connection->email,
+        showGmailMessage(this, strings({"Successfully connected to Gmail: ", "Успешно свързване с Gmail: "}) + state.connection->email,
             MessageHost::Tone::primary, std::chrono::seconds(3));
     m_connecting = false;
     refresh();
@@ -171,10 +171,10 @@ QCoro::Task<void> GmailConnectionCard::disconnectGmail()
         co_return;
     const GmailConnectionState& state = controller.state();
     if (state.error)
-        showMessage(this, withPrefix(strings({"Error disconnecting Gmail: ", "Грешка при прекъсване на връзката с Gmail: "}), *state.error),
+        showGmailMessage(this, withPrefix(strings({"Error disconnecting Gmail: ", "Грешка при прекъсване на връзката с Gmail: "}), *state.error),
             MessageHost::Tone::error);
     else
-        showMessage(this, strings({"Gmail disconnected successfully", "Gmail е изключен успешно"}), MessageHost::Tone::primary,
+        showGmailMessage(this, strings({"Gmail disconnected successfully", "Gmail е изключен успешно"}), MessageHost::Tone::primary,
             std::chrono::seconds(2));
 }
 

@@ -26,21 +26,21 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kTitle{"Set up your company", "Настройте компанията си"};
+constexpr TextPair kOnboardingTitle{"Set up your company", "Настройте компанията си"};
 constexpr TextPair kSignOut{"Sign Out", "Изход"};
 constexpr TextPair kChecking{"Checking your company access...", "Проверка на достъпа до компанията..."};
 constexpr TextPair kCheckingNote{"This can take a little longer while the service is starting.",
     "Това може да отнеме малко повече време, докато услугата стартира."};
 constexpr TextPair kFailedTitle{"Company access could not be checked", "Достъпът до компанията не може да бъде проверен"};
 constexpr TextPair kTryAgain{"Try Again", "Опитай отново"};
-constexpr TextPair kHeading{"How do you want to continue?", "Как искате да продължите?"};
+constexpr TextPair kOnboardingHeading{"How do you want to continue?", "Как искате да продължите?"};
 constexpr TextPair kIntro{"Every account must belong to a company before using Quorvane.",
     "Всеки акаунт трябва да принадлежи към компания, преди да използва Quorvane."};
 constexpr TextPair kJoinTitle{"Join with invitation", "Присъединяване с покана"};
 constexpr TextPair kJoinSubtitle{"Use the invitation code from your company owner or admin.",
     "Използвайте кода за покана от собственика или администратора на компанията."};
 constexpr TextPair kCodeLabel{"Invitation Code", "Код за покана"};
-constexpr TextPair kCodeHint{"e.g., ABCD1234", "напр. ABCD1234"};
+constexpr TextPair kOnboardingCodeHint{"e.g., ABCD1234", "напр. ABCD1234"};
 constexpr TextPair kJoin{"Join company", "Присъедини се към компанията"};
 constexpr TextPair kCreateTitle{"Create a new company", "Създайте нова компания"};
 constexpr TextPair kCreateSubtitle{"Validate the VAT details and create a workspace pending verification.",
@@ -48,7 +48,7 @@ constexpr TextPair kCreateSubtitle{"Validate the VAT details and create a worksp
 constexpr TextPair kVatLabel{"EU VAT number", "Номер по ДДС в ЕС"};
 constexpr TextPair kVatHint{"e.g. BG123456789", "напр. BG123456789"};
 constexpr TextPair kCompanyName{"Company Name", "Име на компанията"};
-constexpr TextPair kAddress{"Address", "Адрес"};
+constexpr TextPair kOnboardingAddress{"Address", "Адрес"};
 constexpr TextPair kViesNote{
     "Company details are loaded from VIES. New self-service companies are created as pending verification so an "
     "unverified account cannot claim a legal company permanently.",
@@ -426,17 +426,17 @@ void OnboardingScreen::changeEvent(QEvent* event)
 void OnboardingScreen::retranslate()
 {
     const AppStrings& s = AppStrings::of(this);
-    m_frame->setTitle(s(kTitle));
+    m_frame->setTitle(s(kOnboardingTitle));
     m_signOut->setText(s(kSignOut));
     m_checkingTitle->setText(s(kChecking));
     m_checkingNote->setText(s(kCheckingNote));
     m_failedTitle->setText(s(kFailedTitle));
     m_tryAgain->setText(s(kTryAgain));
-    m_heading->setText(s(kHeading));
+    m_heading->setText(s(kOnboardingHeading));
     m_intro->setText(s(kIntro));
     m_joinCard->setTexts(s(kJoinTitle), s(kJoinSubtitle));
     m_createCard->setTexts(s(kCreateTitle), s(kCreateSubtitle));
-    m_code->setPlaceholderText(s(kCodeHint));
+    m_code->setPlaceholderText(s(kOnboardingCodeHint));
     if (auto* label = findChild<QLabel*>(QStringLiteral("onboardingInviteCodeLabel")))
         label->setText(s(kCodeLabel));
     if (auto* label = findChild<QLabel*>(QStringLiteral("onboardingVatLabel")))
@@ -444,7 +444,7 @@ void OnboardingScreen::retranslate()
     if (auto* label = findChild<QLabel*>(QStringLiteral("onboardingCompanyNameLabel")))
         label->setText(s(kCompanyName));
     if (auto* label = findChild<QLabel*>(QStringLiteral("onboardingAddressLabel")))
-        label->setText(s(kAddress));
+        label->setText(s(kOnboardingAddress));
     m_vat->setPlaceholderText(s(kVatHint));
     m_join->setText(s(kJoin));
     m_viesNote->setText(s(kViesNote));

@@ -23,11 +23,11 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kCancel{"Cancel", "Отказ"};
+constexpr TextPair kDialogCancel{"Cancel", "Отказ"};
 constexpr TextPair kInviteTitle{"Invite Team Member", "Покани член на екипа"};
 constexpr TextPair kEmail{"Email Address", "Имейл адрес"};
 constexpr TextPair kEmailHint{"colleague@company.com", "kolega@firma.bg"};
-constexpr TextPair kRole{"Role", "Роля"};
+constexpr TextPair kDialogRole{"Role", "Роля"};
 constexpr TextPair kMember{"Member", "Член"};
 constexpr TextPair kAdmin{"Admin", "Администратор"};
 constexpr TextPair kAdminInfo{"Admins can invite and manage team members", "Администраторите могат да канят и управляват членове на екипа"};
@@ -106,7 +106,7 @@ QCoro::Task<bool> askAlertConfirmation(QWidget* context, QString title, QString 
     auto* text = new QLabel(message, dialog);
     text->setWordWrap(true);
     layout->addWidget(text);
-    addDialogFooter(dialog, layout, QStringLiteral("teamConfirmCancel"), s(kCancel), QStringLiteral("teamConfirmAccept"), confirmLabel);
+    addDialogFooter(dialog, layout, QStringLiteral("teamConfirmCancel"), s(kDialogCancel), QStringLiteral("teamConfirmAccept"), confirmLabel);
     if (auto* accept = dialog->findChild<QPushButton*>(QStringLiteral("teamConfirmAccept")))
         accept->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
                                   .arg(cssColor(themeOf(context).scheme.error), cssColor(themeOf(context).scheme.onError)));
@@ -133,7 +133,7 @@ InvitationForm::InvitationForm(QWidget* owner, QWidget* context, QBoxLayout* lay
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_email->addAction(materialIconOf(teamIcons::mail, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     layout->addWidget(m_email);
-    layout->addWidget(new QLabel(s(kRole), owner));
+    layout->addWidget(new QLabel(s(kDialogRole), owner));
     auto* roles = new QHBoxLayout;
     roles->setSpacing(tiles ? 12 : 0);
     auto* group = new QButtonGroup(owner);
@@ -199,7 +199,7 @@ InviteMemberDialog::InviteMemberDialog(QWidget* parent) : QDialog(parent)
     title->setFont(bold);
     layout->addWidget(title);
     m_form = new InvitationForm(this, parent ? parent : this, layout, false);
-    addDialogFooter(this, layout, QStringLiteral("inviteCancel"), s(kCancel), QStringLiteral("inviteSend"), s(kSend));
+    addDialogFooter(this, layout, QStringLiteral("inviteCancel"), s(kDialogCancel), QStringLiteral("inviteSend"), s(kSend));
     // Send closes only with a usable address.
     if (auto* sendButton = findChild<QPushButton*>(QStringLiteral("inviteSend"))) {
         sendButton->disconnect(this);

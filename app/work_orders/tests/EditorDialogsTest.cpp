@@ -26,7 +26,7 @@ namespace quorvane {
 namespace {
 
 template<typename T>
-T* named(QWidget* root, const char* name)
+T* namedChild(QWidget* root, const char* name)
 {
     T* found = root->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
@@ -35,7 +35,7 @@ T* named(QWidget* root, const char* name)
 
 void type(QWidget* root, const char* name, const QString& text)
 {
-    auto* edit = named<QLineEdit>(root, name);
+    auto* edit = namedChild<QLineEdit>(root, name);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
@@ -58,25 +58,25 @@ TEST(GoodsDialogTest, AddsALineWithTheVolumeFollowingTheDimensions)
     std::optional<Goods> saved;
     GoodsDialog dialog(std::nullopt, [&saved](const Goods& g) { saved = g; });
     show(dialog, false, Language::english);
-    EXPECT_EQ(named<QLabel>(&dialog, "goods-dialog-title")->text(), u"Add Goods"_qs);
-    EXPECT_EQ(named<QLineEdit>(&dialog, "goods-length")->text(), u"120.0"_qs);
-    EXPECT_FALSE(named<QPushButton>(&dialog, "goods-use-calculated")->isEnabled());
+    EXPECT_EQ(namedChild<QLabel>(&dialog, "goods-dialog-title")->text(), u"Add Goods"_qs);
+    EXPECT_EQ(namedChild<QLineEdit>(&dialog, "goods-length")->text(), u"120.0"_qs);
+    EXPECT_FALSE(namedChild<QPushButton>(&dialog, "goods-use-calculated")->isEnabled());
 
-    named<QPushButton>(&dialog, "goods-dimensions-capacity")->click();
+    namedChild<QPushButton>(&dialog, "goods-dimensions-capacity")->click();
     type(&dialog, "goods-quantity", u"10"_qs);
     type(&dialog, "goods-height", u"150"_qs);
-    EXPECT_EQ(named<QLineEdit>(&dialog, "goods-volume")->text(), u"14.400"_qs);
-    QTest::keyClicks(named<QLineEdit>(&dialog, "goods-weight"), u"1a2,5"_qs);
-    EXPECT_EQ(named<QLineEdit>(&dialog, "goods-weight")->text(), u"12,5"_qs) << "letters are refused";
+    EXPECT_EQ(namedChild<QLineEdit>(&dialog, "goods-volume")->text(), u"14.400"_qs);
+    QTest::keyClicks(namedChild<QLineEdit>(&dialog, "goods-weight"), u"1a2,5"_qs);
+    EXPECT_EQ(namedChild<QLineEdit>(&dialog, "goods-weight")->text(), u"12,5"_qs) << "letters are refused";
 
     type(&dialog, "goods-quantity", u"0"_qs);
-    named<QPushButton>(&dialog, "goods-save")->click();
+    namedChild<QPushButton>(&dialog, "goods-save")->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(named<QLabel>(&dialog, "goods-quantity-error")->text(), u"Invalid"_qs);
+    EXPECT_EQ(namedChild<QLabel>(&dialog, "goods-quantity-error")->text(), u"Invalid"_qs);
     EXPECT_FALSE(saved);
 
     type(&dialog, "goods-quantity", u"10"_qs);
-    named<QPushButton>(&dialog, "goods-save")->click();
+    namedChild<QPushButton>(&dialog, "goods-save")->click();
     ASSERT_TRUE(saved);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(saved->quantity, 10);
@@ -96,11 +96,11 @@ TEST(GoodsDialogTest, OtherGoodsKeepTheDescriptionInTheAdditionalInformation)
     std::optional<Goods> saved;
     GoodsDialog dialog(line, [&saved](const Goods& g) { saved = g; });
     show(dialog, false, Language::english);
-    EXPECT_EQ(named<QLabel>(&dialog, "goods-dialog-title")->text(), u"Edit Goods"_qs);
-    EXPECT_EQ(named<QLineEdit>(&dialog, "goods-description")->text(), u"Spare parts"_qs);
-    EXPECT_EQ(named<QPlainTextEdit>(&dialog, "goods-additional-info")->toPlainText(), u"Ref 7"_qs);
+    EXPECT_EQ(namedChild<QLabel>(&dialog, "goods-dialog-title")->text(), u"Edit Goods"_qs);
+    EXPECT_EQ(namedChild<QLineEdit>(&dialog, "goods-description")->text(), u"Spare parts"_qs);
+    EXPECT_EQ(namedChild<QPlainTextEdit>(&dialog, "goods-additional-info")->toPlainText(), u"Ref 7"_qs);
     type(&dialog, "goods-description", u"Tyres"_qs);
-    named<QPushButton>(&dialog, "goods-save")->click();
+    namedChild<QPushButton>(&dialog, "goods-save")->click();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->id, u"g1"_qs);
     EXPECT_EQ(saved->additionalInfo, u"Goods: Tyres\nRef 7"_qs);
@@ -113,10 +113,10 @@ TEST(GoodsDialogTest, Screenshots)
         for (Language language : {Language::english, Language::bulgarian}) {
             GoodsDialog dialog(std::nullopt, [](const Goods&) {});
             show(dialog, dark, language);
-            named<QPushButton>(&dialog, "goods-dimensions-capacity")->click();
+            namedChild<QPushButton>(&dialog, "goods-dimensions-capacity")->click();
             type(&dialog, "goods-quantity", u"0"_qs);
             type(&dialog, "goods-height", u"150"_qs);
-            named<QPushButton>(&dialog, "goods-save")->click();
+            namedChild<QPushButton>(&dialog, "goods-save")->click();
             QCoreApplication::processEvents();
             EXPECT_TRUE(dialog.grab().save(QDir(testing::screenshotDir())
                                                .filePath(QStringLiteral("goods-dialog-%1-%2.png")
@@ -135,18 +135,18 @@ TEST(StopAppointmentDialogTest, SavesAWindowAndRefusesAnEndBeforeTheStart)
     row.activity = ActivityType::loading;
     StopAppointmentDialog dialog(row, now);
     dialog.show();
-    EXPECT_FALSE(named<QPushButton>(&dialog, "appointment-clear")->isVisible()) << "no date yet, nothing to clear";
-    named<QPushButton>(&dialog, "appointment-type-slot")->click();
+    EXPECT_FALSE(namedChild<QPushButton>(&dialog, "appointment-clear")->isVisible()) << "no date yet, nothing to clear";
+    namedChild<QPushButton>(&dialog, "appointment-type-slot")->click();
     type(&dialog, "appointment-start", u"1400"_qs);
     type(&dialog, "appointment-end", u"13:00"_qs);
-    EXPECT_TRUE(named<QLabel>(&dialog, "appointment-window-error")->isVisible());
-    named<QPushButton>(&dialog, "appointment-save")->click();
+    EXPECT_TRUE(namedChild<QLabel>(&dialog, "appointment-window-error")->isVisible());
+    namedChild<QPushButton>(&dialog, "appointment-save")->click();
     EXPECT_TRUE(dialog.isVisible());
-    named<QPushButton>(&dialog, "appointment-duration-4")->click();
-    EXPECT_EQ(named<QLineEdit>(&dialog, "appointment-end")->text(), u"18:00"_qs);
-    EXPECT_FALSE(named<QLabel>(&dialog, "appointment-window-error")->isVisible());
-    EXPECT_TRUE(named<QLabel>(&dialog, "appointment-preview")->text().contains(u"Window duration: 4 h"_qs));
-    named<QPushButton>(&dialog, "appointment-save")->click();
+    namedChild<QPushButton>(&dialog, "appointment-duration-4")->click();
+    EXPECT_EQ(namedChild<QLineEdit>(&dialog, "appointment-end")->text(), u"18:00"_qs);
+    EXPECT_FALSE(namedChild<QLabel>(&dialog, "appointment-window-error")->isVisible());
+    EXPECT_TRUE(namedChild<QLabel>(&dialog, "appointment-preview")->text().contains(u"Window duration: 4 h"_qs));
+    namedChild<QPushButton>(&dialog, "appointment-save")->click();
     ASSERT_TRUE(dialog.result());
     EXPECT_EQ(dialog.result()->dateTime->toDateTime(), QDateTime(QDate(2026, 12, 17), QTime(14, 0)));
     EXPECT_EQ(dialog.result()->timeType, ActivityTimeType::slot);
@@ -154,7 +154,7 @@ TEST(StopAppointmentDialogTest, SavesAWindowAndRefusesAnEndBeforeTheStart)
 
     StopAppointmentDialog again(*dialog.result(), now);
     again.show();
-    named<QPushButton>(&again, "appointment-clear")->click();
+    namedChild<QPushButton>(&again, "appointment-clear")->click();
     ASSERT_TRUE(again.result());
     EXPECT_FALSE(again.result()->dateTime);
 
@@ -184,23 +184,23 @@ TEST(StopNoteDialogTest, SaveGivesTheTrimmedNoteAndCancelNothing)
     testing::ensureFonts();
     StopNoteDialog saving(u"Old"_qs, u"Sofia, Bulgaria"_qs);
     saving.show();
-    auto* input = named<QPlainTextEdit>(&saving, "stop-note-input");
+    auto* input = namedChild<QPlainTextEdit>(&saving, "stop-note-input");
     EXPECT_EQ(input->toPlainText(), u"Old"_qs);
     input->setPlainText(u"  Ring the bell\n\n"_qs);
-    named<QPushButton>(&saving, "stop-note-save")->click();
+    namedChild<QPushButton>(&saving, "stop-note-save")->click();
     EXPECT_EQ(saving.result(), u"Ring the bell"_qs);
 
     StopNoteDialog clearing(u"Old"_qs, u"  "_qs);
     clearing.show();
-    EXPECT_FALSE(named<QLabel>(&clearing, "stop-note-context")->isVisible());
-    named<QPlainTextEdit>(&clearing, "stop-note-input")->clear();
-    named<QPushButton>(&clearing, "stop-note-save")->click();
+    EXPECT_FALSE(namedChild<QLabel>(&clearing, "stop-note-context")->isVisible());
+    namedChild<QPlainTextEdit>(&clearing, "stop-note-input")->clear();
+    namedChild<QPushButton>(&clearing, "stop-note-save")->click();
     EXPECT_EQ(clearing.result(), QString());
 
     StopNoteDialog cancelled(std::nullopt, u"Varna"_qs);
     cancelled.show();
-    QTest::keyClicks(named<QPlainTextEdit>(&cancelled, "stop-note-input"), u"x"_qs);
-    named<QPushButton>(&cancelled, "stop-note-cancel")->click();
+    QTest::keyClicks(namedChild<QPlainTextEdit>(&cancelled, "stop-note-input"), u"x"_qs);
+    namedChild<QPushButton>(&cancelled, "stop-note-cancel")->click();
     EXPECT_FALSE(cancelled.result());
 
     for (bool dark : {false, true}) {
@@ -336,20 +336,20 @@ TEST(ColumnFilterPopupTest, AppliedFiltersAreStoredAndSortIsHandedOver)
     QWidget host;
     auto* popup = new ColumnFilterPopup(inputs, clock, &host);
     host.show();
-    auto* list = named<QListWidget>(popup, "columnFilterList");
+    auto* list = namedChild<QListWidget>(popup, "columnFilterList");
     ASSERT_EQ(list->count(), 3);
     for (int i = 0; i < list->count(); ++i) {
         if (list->item(i)->data(Qt::UserRole).toString() == u"Ivan"_qs)
             list->item(i)->setCheckState(Qt::Checked);
     }
-    named<QPushButton>(popup, "columnFilterApply")->click();
+    namedChild<QPushButton>(popup, "columnFilterApply")->click();
     EXPECT_EQ(filters.valuesOf(u"driver"_qs), QSet<QString>{u"Ivan"_qs});
     TableFilterPreferenceController reopened(store, u"table_filters_test"_qs);
     reopened.load();
     EXPECT_EQ(reopened.valuesOf(u"driver"_qs), QSet<QString>{u"Ivan"_qs});
 
     auto* again = new ColumnFilterPopup(inputs, clock, &host);
-    named<QPushButton>(again, "sortDescending")->click();
+    namedChild<QPushButton>(again, "sortDescending")->click();
     ASSERT_TRUE(sorted);
     EXPECT_EQ(sorted->first, u"driver"_qs);
     EXPECT_FALSE(sorted->second);

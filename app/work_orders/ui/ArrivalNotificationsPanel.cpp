@@ -25,7 +25,7 @@ namespace quorvane {
 
 namespace {
 
-namespace texts {
+namespace arrivalNotificationsPanelTexts {
 constexpr TextPair noTruck{"Assign a Fleet truck to enable GPS arrival notifications.",
     "Избери камион от автопарка, за да активираш GPS известията за пристигане."};
 constexpr TextPair arrivalSwitch{"Enable GPS arrival geofences for this work order",
@@ -45,7 +45,7 @@ constexpr TextPair etaNote{"When enabled, the server checks this order on a dist
 constexpr TextPair recipients{"Recipient emails", "Имейли на получатели"};
 constexpr TextPair recipientHint{"Recipient Email", "Recipient Email"};
 constexpr TextPair addRecipient{"Add recipient", "Добави получател"};
-} // namespace texts
+} // namespace arrivalNotificationsPanelTexts
 
 QPushButton* channelChip(const QString& name, const QString& text, bool selected, bool tappable, QWidget* parent)
 {
@@ -117,7 +117,7 @@ RecipientsEditor::RecipientsEditor(QList<QString> list, std::function<void(const
     const AppTheme& theme = themeOf(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(strings(texts::recipients), this);
+    auto* title = new QLabel(strings(arrivalNotificationsPanelTexts::recipients), this);
     title->setFont(labelFont(parent));
     column->addWidget(title);
     auto* chips = new QHBoxLayout;
@@ -144,13 +144,13 @@ RecipientsEditor::RecipientsEditor(QList<QString> list, std::function<void(const
     auto* entry = new QHBoxLayout;
     m_input = new QLineEdit(this);
     m_input->setObjectName(u"recipient-input"_qs);
-    m_input->setPlaceholderText(strings(texts::recipientHint));
+    m_input->setPlaceholderText(strings(arrivalNotificationsPanelTexts::recipientHint));
     m_input->setStyleSheet(
         u"QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 6px; }"_qs.arg(
             cssColor(fill), cssColor(subtleBorderColor(parent))));
     connect(m_input, &QLineEdit::returnPressed, this, &RecipientsEditor::add);
     entry->addWidget(m_input, 1);
-    QPushButton* addButton = variantButton(u"recipient-add"_qs, strings(texts::addRecipient), "outlined", this);
+    QPushButton* addButton = variantButton(u"recipient-add"_qs, strings(arrivalNotificationsPanelTexts::addRecipient), "outlined", this);
     connect(addButton, &QPushButton::clicked, this, &RecipientsEditor::add);
     entry->addWidget(addButton);
     column->addLayout(entry);
@@ -221,7 +221,7 @@ void ArrivalNotificationsPanel::rebuild()
     QVBoxLayout* column = content.column();
     const ArrivalPanelContext ctx = context();
     if (!ctx.truckChosen) {
-        auto* text = new QLabel(strings(texts::noTruck), m_content);
+        auto* text = new QLabel(strings(arrivalNotificationsPanelTexts::noTruck), m_content);
         text->setObjectName(u"arrival-no-truck"_qs);
         text->setWordWrap(true);
         text->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
@@ -247,18 +247,18 @@ void ArrivalNotificationsPanel::rebuild()
     const auto addChannels = [&](const QString& prefix, QWidget* block, QVBoxLayout* into, const auto& settings,
                                  const auto& set, auto inAppField, auto emailToggled) {
         using Settings = std::decay_t<decltype(settings)>;
-        auto* heading = new QLabel(strings(texts::channels), block);
+        auto* heading = new QLabel(strings(arrivalNotificationsPanelTexts::channels), block);
         heading->setFont(labelFont(this));
         into->addWidget(heading);
         auto* row = new QHBoxLayout;
-        QPushButton* inApp = channelChip(prefix + u"-in-app"_qs, strings(texts::inApp), settings.*inAppField, true, block);
+        QPushButton* inApp = channelChip(prefix + u"-in-app"_qs, strings(arrivalNotificationsPanelTexts::inApp), settings.*inAppField, true, block);
         connect(inApp, &QPushButton::clicked, this, [settings, set, inAppField] {
             Settings next = settings;
             next.*inAppField = !(settings.*inAppField);
             set(next);
         });
         row->addWidget(inApp);
-        QPushButton* mail = channelChip(prefix + u"-email"_qs, u"@ "_qs + strings(texts::email), settings.emailNotification,
+        QPushButton* mail = channelChip(prefix + u"-email"_qs, u"@ "_qs + strings(arrivalNotificationsPanelTexts::email), settings.emailNotification,
             ctx.gmailReady() || settings.emailNotification, block);
         connect(mail, &QPushButton::clicked, this, [settings, ctx, set, emailToggled] { set(emailToggled(settings, ctx)); });
         row->addWidget(mail);
@@ -285,7 +285,7 @@ void ArrivalNotificationsPanel::rebuild()
         }
     };
 
-    column->addWidget(switchRow(u"arrival-enabled"_qs, strings(texts::arrivalSwitch), gpsText, arrival.enabled,
+    column->addWidget(switchRow(u"arrival-enabled"_qs, strings(arrivalNotificationsPanelTexts::arrivalSwitch), gpsText, arrival.enabled,
         ctx.switchInteractive(arrival.enabled),
         [arrival, ctx, setArrival](bool on) { setArrival(withArrivalEnabled(arrival, on, ctx)); }, m_content));
 
@@ -299,9 +299,9 @@ void ArrivalNotificationsPanel::rebuild()
         TextPair label;
         bool TripArrivalGeofenceSettings::*field;
     } kindChips[] = {
-        {"arrival-loading", texts::loading, &TripArrivalGeofenceSettings::loading},
-        {"arrival-midpoint", texts::midpoints, &TripArrivalGeofenceSettings::midpoint},
-        {"arrival-unloading", texts::unloading, &TripArrivalGeofenceSettings::unloading},
+        {"arrival-loading", arrivalNotificationsPanelTexts::loading, &TripArrivalGeofenceSettings::loading},
+        {"arrival-midpoint", arrivalNotificationsPanelTexts::midpoints, &TripArrivalGeofenceSettings::midpoint},
+        {"arrival-unloading", arrivalNotificationsPanelTexts::unloading, &TripArrivalGeofenceSettings::unloading},
     };
     for (const auto& k : kindChips) {
         QPushButton* chip = channelChip(QString::fromLatin1(k.name), strings(k.label), arrival.*(k.field), true, arrivalBlock);
@@ -328,18 +328,18 @@ void ArrivalNotificationsPanel::rebuild()
     icon->setFont(QFont(materialIconFamily(), 18));
     icon->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.primary)));
     etaHeading->addWidget(icon);
-    auto* etaTitle = new QLabel(strings(texts::etaTitle), m_content);
+    auto* etaTitle = new QLabel(strings(arrivalNotificationsPanelTexts::etaTitle), m_content);
     QFont bold = etaTitle->font();
     bold.setBold(true);
     etaTitle->setFont(bold);
     etaHeading->addWidget(etaTitle);
-    auto* badge = new QLabel(strings(texts::unloading), m_content);
+    auto* badge = new QLabel(strings(arrivalNotificationsPanelTexts::unloading), m_content);
     badge->setStyleSheet(u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px;"_qs.arg(
         cssColor(theme.scheme.tertiaryContainer), cssColor(theme.scheme.onTertiaryContainer)));
     etaHeading->addWidget(badge);
     etaHeading->addStretch(1);
     column->addLayout(etaHeading);
-    column->addWidget(switchRow(u"eta-enabled"_qs, strings(texts::etaSwitch), gpsText ? gpsText : strings(texts::etaNote),
+    column->addWidget(switchRow(u"eta-enabled"_qs, strings(arrivalNotificationsPanelTexts::etaSwitch), gpsText ? gpsText : strings(arrivalNotificationsPanelTexts::etaNote),
         eta.enabled, ctx.switchInteractive(eta.enabled), [eta, ctx, setEta](bool on) { setEta(withEtaEnabled(eta, on, ctx)); },
         m_content));
 

@@ -35,7 +35,7 @@ namespace quorvane {
 
 namespace {
 
-namespace texts {
+namespace commentViewsTexts {
 constexpr TextPair title{"Additional Comments (Terms and Conditions)", "Допълнителни коментари (общи условия)"};
 constexpr TextPair hint{"Add comments, terms, or conditions for this Work Order.",
     "Добавете коментари, условия или инструкции към заявката."};
@@ -79,7 +79,7 @@ constexpr TextPair setDefaultNote{"Auto-load when a new Work Order has no commen
 constexpr TextPair save{"Save", "Запази"};
 constexpr TextPair preview{"Content preview", "Преглед на съдържанието"};
 constexpr TextPair saveTemplate{"Save Template", "Запази шаблона"};
-} // namespace texts
+} // namespace commentViewsTexts
 
 bool present(const std::optional<QString>& comment)
 {
@@ -188,10 +188,10 @@ WorkOrderCommentsSection::WorkOrderCommentsSection(ProviderContainer& account, Q
         menu->setObjectName(u"work-order-comments-templates-menu"_qs);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         const AppStrings& strings = AppStrings::of(this);
-        QAction* manage = menu->addAction(strings(texts::manage), this, &WorkOrderCommentsSection::openTemplates);
+        QAction* manage = menu->addAction(strings(commentViewsTexts::manage), this, &WorkOrderCommentsSection::openTemplates);
         manage->setObjectName(u"comments-manage-templates"_qs);
         if (present(comment())) {
-            QAction* save = menu->addAction(strings(texts::saveAsTemplate), this, &WorkOrderCommentsSection::saveAsTemplate);
+            QAction* save = menu->addAction(strings(commentViewsTexts::saveAsTemplate), this, &WorkOrderCommentsSection::saveAsTemplate);
             save->setObjectName(u"comments-save-as-template"_qs);
         }
         menu->popup(m_templates->mapToGlobal(QPoint(0, m_templates->height())));
@@ -238,8 +238,8 @@ void WorkOrderCommentsSection::refresh()
     const AppTheme& theme = themeOf(this);
     const std::optional<QString> text = comment();
     const bool has = present(text);
-    m_title->setText(strings(texts::title));
-    m_hint->setText(strings(texts::hint));
+    m_title->setText(strings(commentViewsTexts::title));
+    m_hint->setText(strings(commentViewsTexts::hint));
     m_hint->setVisible(!has);
     restyle(m_hint, u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
     m_preview->setVisible(has);
@@ -255,10 +255,10 @@ void WorkOrderCommentsSection::refresh()
     }
     restyle(m_preview, u"QTextBrowser { background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px; }"_qs.arg(
         cssColor(sectionFillColor(this)), cssColor(subtleBorderColor(this))));
-    m_edit->setText((has ? u"✎  "_qs : u"+  "_qs) + strings(has ? texts::edit : texts::add));
-    m_templates->setText(strings(texts::templates));
+    m_edit->setText((has ? u"✎  "_qs : u"+  "_qs) + strings(has ? commentViewsTexts::edit : commentViewsTexts::add));
+    m_templates->setText(strings(commentViewsTexts::templates));
     m_clear->setVisible(has);
-    m_clear->setToolTip(strings(texts::clear));
+    m_clear->setToolTip(strings(commentViewsTexts::clear));
     const int height = window()->width() < 600 ? 48 : 38;
     m_edit->setFixedHeight(height);
     m_templates->setFixedHeight(height);
@@ -285,7 +285,7 @@ QCoro::Task<void> WorkOrderCommentsSection::applyTemplateContent(QString content
     if (present(current) && *current != content) {
         const AppStrings& strings = AppStrings::of(this);
         QCoro::Task<std::optional<bool>> asking =
-            showConfirmDialog(this, strings(texts::replaceTitle), strings(texts::replaceText), strings(texts::replace));
+            showConfirmDialog(this, strings(commentViewsTexts::replaceTitle), strings(commentViewsTexts::replaceText), strings(commentViewsTexts::replace));
         const std::optional<bool> answer = co_await std::move(asking);
         if (!self || answer != true)
             co_return;
@@ -337,12 +337,12 @@ WorkOrderCommentsDialog::WorkOrderCommentsDialog(ProviderContainer& account, con
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     header->addWidget(glyph(0xe745, 20, theme.scheme.primary, this));
-    auto* title = new QLabel(strings(texts::title), this);
+    auto* title = new QLabel(strings(commentViewsTexts::title), this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
     title->setFont(semibold);
     header->addWidget(title, 1);
-    auto* saveAs = variantButton(u"comments-dialog-save-as-template"_qs, strings(texts::saveAsTemplate), "text", this);
+    auto* saveAs = variantButton(u"comments-dialog-save-as-template"_qs, strings(commentViewsTexts::saveAsTemplate), "text", this);
     saveAs->setEnabled(!m_text.trimmed().isEmpty());
     connect(saveAs, &QPushButton::clicked, this, [this, &account] {
         auto* dialog = new CommentTemplateEditorDialog(account, std::nullopt, m_text, this);
@@ -351,7 +351,7 @@ WorkOrderCommentsDialog::WorkOrderCommentsDialog(ProviderContainer& account, con
     });
     header->addWidget(saveAs);
     QToolButton* closeButton = iconToolButton(u"comments-dialog-close"_qs, materialIcon::close,
-        theme.scheme.onSurfaceVariant, strings(texts::close), this);
+        theme.scheme.onSurfaceVariant, strings(commentViewsTexts::close), this);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(closeButton);
     column->addLayout(header);
@@ -362,8 +362,8 @@ WorkOrderCommentsDialog::WorkOrderCommentsDialog(ProviderContainer& account, con
         saveAs->setEnabled(!m_text.trimmed().isEmpty());
     });
     column->addWidget(m_field, 1);
-    addDialogFooter(this, column, u"comments-dialog-cancel"_qs, strings(texts::cancel), u"comments-dialog-save"_qs,
-        strings(texts::saveComments));
+    addDialogFooter(this, column, u"comments-dialog-cancel"_qs, strings(commentViewsTexts::cancel), u"comments-dialog-save"_qs,
+        strings(commentViewsTexts::saveComments));
     connect(this, &QDialog::accepted, this, [this] { m_result = m_text; });
 }
 
@@ -381,23 +381,23 @@ CommentTemplatesDialog::CommentTemplatesDialog(ProviderContainer& account,
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     header->addWidget(glyph(0xe429, 20, theme.scheme.primary, this));
-    auto* title = new QLabel(strings(texts::manage), this);
+    auto* title = new QLabel(strings(commentViewsTexts::manage), this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
     semibold.setPointSizeF(semibold.pointSizeF() * 1.2);
     title->setFont(semibold);
     header->addWidget(title, 1);
-    QPushButton* create = variantButton(u"comment-templates-new"_qs, u"+  "_qs + strings(texts::newTemplate), "filled", this);
+    QPushButton* create = variantButton(u"comment-templates-new"_qs, u"+  "_qs + strings(commentViewsTexts::newTemplate), "filled", this);
     connect(create, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
     header->addWidget(create);
     QToolButton* closeButton = iconToolButton(u"comment-templates-close"_qs, materialIcon::close,
-        theme.scheme.onSurfaceVariant, strings(texts::close), this);
+        theme.scheme.onSurfaceVariant, strings(commentViewsTexts::close), this);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(closeButton);
     column->addLayout(header);
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"comment-templates-search"_qs);
-    m_search->setPlaceholderText(strings(texts::search));
+    m_search->setPlaceholderText(strings(commentViewsTexts::search));
     m_search->setStyleSheet(editorFieldStyle(parent));
     connect(m_search, &QLineEdit::textChanged, this, &CommentTemplatesDialog::setQuery);
     column->addWidget(m_search);
@@ -453,10 +453,10 @@ void CommentTemplatesDialog::refresh()
         box->setObjectName(u"comment-templates-error"_qs);
         auto* layout = new QVBoxLayout(box);
         layout->addWidget(glyph(materialIcon::cloudOff, 28, theme.scheme.error, box), 0, Qt::AlignHCenter);
-        auto* text = new QLabel(strings(texts::loadFailed), box);
+        auto* text = new QLabel(strings(commentViewsTexts::loadFailed), box);
         text->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.error)));
         layout->addWidget(text, 0, Qt::AlignHCenter);
-        QPushButton* again = variantButton(u"comment-templates-retry"_qs, strings(texts::retry), "outlined", box);
+        QPushButton* again = variantButton(u"comment-templates-retry"_qs, strings(commentViewsTexts::retry), "outlined", box);
         connect(again, &QPushButton::clicked, this, [this] { m_account.invalidate(commentTemplatesProvider); });
         layout->addWidget(again, 0, Qt::AlignHCenter);
         centred(box);
@@ -478,7 +478,7 @@ void CommentTemplatesDialog::refresh()
         ++shown;
     }
     if (shown == 0) {
-        auto* empty = new QLabel(strings(m_query.isEmpty() ? texts::none : texts::noMatch), m_body);
+        auto* empty = new QLabel(strings(m_query.isEmpty() ? commentViewsTexts::none : commentViewsTexts::noMatch), m_body);
         empty->setObjectName(u"comment-templates-empty"_qs);
         centred(empty);
         return;
@@ -533,7 +533,7 @@ void CommentTemplatesDialog::remove(const CommentTemplate& t)
         ? QString::fromUtf8("Delete “") + t.name + QString::fromUtf8("”? This cannot be undone.")
         : QString::fromUtf8("Да се изтрие ли „") + t.name + QString::fromUtf8("“? Действието е необратимо.");
     startOwnedTask(this, u"deleteCommentTemplate"_qs,
-        [this, id = t.id, question, title = strings(texts::deleteTitle), confirm = strings(texts::deleteLabel)]()
+        [this, id = t.id, question, title = strings(commentViewsTexts::deleteTitle), confirm = strings(commentViewsTexts::deleteLabel)]()
             -> QCoro::Task<> {
             QPointer<CommentTemplatesDialog> self(this);
             QCoro::Task<std::optional<bool>> asking = showConfirmDialog(this, title, question, confirm);
@@ -569,24 +569,24 @@ CommentTemplateTile::CommentTemplateTile(const CommentTemplate& t, Handlers hand
     top->addWidget(title, 1);
     if (t.isDefault) {
         top->addWidget(glyph(materialIcon::checkCircle, 16, theme.scheme.primary, this));
-        auto* label = new QLabel(strings(texts::isDefault), this);
+        auto* label = new QLabel(strings(commentViewsTexts::isDefault), this);
         label->setObjectName(u"comment-template-default"_qs);
         top->addWidget(label);
     }
-    QPushButton* useButton = variantButton(u"comment-template-load"_qs, strings(texts::load), "text", this);
+    QPushButton* useButton = variantButton(u"comment-template-load"_qs, strings(commentViewsTexts::load), "text", this);
     connect(useButton, &QPushButton::clicked, this, [this] { m_handlers.use(); });
     top->addWidget(useButton);
     QToolButton* star = iconToolButton(u"comment-template-favorite"_qs, t.isFavorite ? 0xe838 : 0xe83a,
-        theme.scheme.primary, strings(t.isFavorite ? texts::unfavorite : texts::favorite), this);
+        theme.scheme.primary, strings(t.isFavorite ? commentViewsTexts::unfavorite : commentViewsTexts::favorite), this);
     connect(star, &QToolButton::clicked, this, [this] { m_handlers.toggleFavorite(); });
     top->addWidget(star);
     QToolButton* more = iconToolButton(u"comment-template-actions"_qs, 0xe5d4, theme.scheme.onSurfaceVariant,
-        strings(texts::actions), this);
+        strings(commentViewsTexts::actions), this);
     auto* menu = new QMenu(more);
-    menu->addAction(strings(texts::editLabel), this, [this] { m_handlers.edit(); })->setObjectName(u"comment-template-edit"_qs);
-    menu->addAction(strings(t.isDefault ? texts::stopAutoLoad : texts::autoLoad), this, [this] { m_handlers.toggleDefault(); })
+    menu->addAction(strings(commentViewsTexts::editLabel), this, [this] { m_handlers.edit(); })->setObjectName(u"comment-template-edit"_qs);
+    menu->addAction(strings(t.isDefault ? commentViewsTexts::stopAutoLoad : commentViewsTexts::autoLoad), this, [this] { m_handlers.toggleDefault(); })
         ->setObjectName(u"comment-template-toggle-default"_qs);
-    menu->addAction(strings(texts::deleteLabel), this, [this] { m_handlers.remove(); })
+    menu->addAction(strings(commentViewsTexts::deleteLabel), this, [this] { m_handlers.remove(); })
         ->setObjectName(u"comment-template-delete"_qs);
     more->setMenu(menu);
     more->setPopupMode(QToolButton::InstantPopup);
@@ -622,9 +622,9 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     auto* header = new QHBoxLayout;
     if (m_fixedContent)
         header->addWidget(glyph(0xe598, 20, theme.scheme.primary, this));
-    auto* title = new QLabel(strings(m_fixedContent ? texts::saveAsTemplate
-                                     : m_editing    ? texts::editTemplate
-                                                    : texts::newTemplate),
+    auto* title = new QLabel(strings(m_fixedContent ? commentViewsTexts::saveAsTemplate
+                                     : m_editing    ? commentViewsTexts::editTemplate
+                                                    : commentViewsTexts::newTemplate),
         this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
@@ -633,7 +633,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     header->addWidget(title, 1);
     column->addLayout(header);
     const QString fieldStyle = editorFieldStyle(parent);
-    column->addWidget(new QLabel(strings(texts::name), this));
+    column->addWidget(new QLabel(strings(commentViewsTexts::name), this));
     m_name = new QLineEdit(m_editing ? m_editing->name : QString(), this);
     m_name->setObjectName(u"comment-template-name-input"_qs);
     m_name->setStyleSheet(fieldStyle);
@@ -641,7 +641,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     m_nameError = errorLabel(u"comment-template-name-error"_qs, this);
     column->addWidget(m_nameError);
     if (!m_fixedContent) {
-        column->addWidget(new QLabel(strings(texts::content), this));
+        column->addWidget(new QLabel(strings(commentViewsTexts::content), this));
         m_content = new QPlainTextEdit(m_editing ? m_editing->content : QString(), this);
         m_content->setObjectName(u"comment-template-content-input"_qs);
         m_content->setStyleSheet(fieldStyle);
@@ -652,10 +652,10 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
         m_contentError = errorLabel(u"comment-template-content-error"_qs, this);
         column->addWidget(m_contentError);
     }
-    column->addWidget(new QLabel(strings(texts::category), this));
+    column->addWidget(new QLabel(strings(commentViewsTexts::category), this));
     m_category = new QComboBox(this);
     m_category->setObjectName(u"comment-template-category"_qs);
-    m_category->addItem(strings(texts::noCategory), QString());
+    m_category->addItem(strings(commentViewsTexts::noCategory), QString());
     for (TemplateCategory c : {TemplateCategory::general, TemplateCategory::dangerousGoods,
              TemplateCategory::temperatureControlled, TemplateCategory::oversized, TemplateCategory::fragile,
              TemplateCategory::urgent, TemplateCategory::customs, TemplateCategory::specialInstructions})
@@ -666,15 +666,15 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
         m_category->setCurrentIndex(std::max(at, 0));
     }
     column->addWidget(m_category);
-    m_default = new QCheckBox(strings(texts::setDefault), this);
+    m_default = new QCheckBox(strings(commentViewsTexts::setDefault), this);
     m_default->setObjectName(u"comment-template-default-switch"_qs);
     m_default->setChecked(m_editing && m_editing->isDefault);
     column->addWidget(m_default);
-    auto* note = new QLabel(strings(texts::setDefaultNote), this);
+    auto* note = new QLabel(strings(commentViewsTexts::setDefaultNote), this);
     note->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
     column->addWidget(note);
     if (m_fixedContent) {
-        column->addWidget(new QLabel(strings(texts::preview), this));
+        column->addWidget(new QLabel(strings(commentViewsTexts::preview), this));
         auto* previewText = new QLabel(elidedLines(stripHtmlToText(*m_fixedContent), 4), this);
         previewText->setObjectName(u"comment-template-preview"_qs);
         previewText->setWordWrap(true);
@@ -686,10 +686,10 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     column->addWidget(m_failure);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    QPushButton* cancelButton = variantButton(u"comment-template-cancel"_qs, strings(texts::cancel), "text", this);
+    QPushButton* cancelButton = variantButton(u"comment-template-cancel"_qs, strings(commentViewsTexts::cancel), "text", this);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancelButton);
-    m_save = variantButton(u"comment-template-save"_qs, strings(m_fixedContent ? texts::saveTemplate : texts::save),
+    m_save = variantButton(u"comment-template-save"_qs, strings(m_fixedContent ? commentViewsTexts::saveTemplate : commentViewsTexts::save),
         "filled", this);
     connect(m_save, &QPushButton::clicked, this, [this] { startOwnedTask(this, u"saveCommentTemplate"_qs, [this] { return save(); }); });
     footer->addWidget(m_save);

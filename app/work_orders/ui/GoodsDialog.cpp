@@ -27,7 +27,7 @@ namespace {
 constexpr TextPair kAddTitle{"Add Goods", "Добави стоки"};
 constexpr TextPair kEditTitle{"Edit Goods", "Редактирай стоки"};
 constexpr TextPair kUpdate{"Update Goods", "Обнови стоки"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
+constexpr TextPair kDialogCancel{"Cancel", "Отказ"};
 constexpr TextPair kDimensions{"Dimensions & capacity", "Размери и капацитет"};
 constexpr TextPair kDimensionsCustom{"Enter the pallet length and width in centimeters. Height is optional.",
     "Въведете дължината и ширината на палета в сантиметри. Височината е по избор."};
@@ -317,7 +317,7 @@ void GoodsDialog::retranslate()
     const bool adding = !m_line.has_value();
     m_title->setText(strings(adding ? kAddTitle : kEditTitle));
     m_save->setText(strings(adding ? kAddTitle : kUpdate));
-    m_cancel->setText(strings(kCancel));
+    m_cancel->setText(strings(kDialogCancel));
     m_labels[u"type"_qs]->setText(strings(TextPair{"Goods Type", "Вид стока"}));
     m_labels[u"subType"_qs]->setText(strings(TextPair{"Sub Type", "Подтип"}));
     m_labels[u"unit"_qs]->setText(strings(TextPair{"Unit", "Единица"}));

@@ -20,7 +20,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kActivity{"Activity ", "Дейност "};
+constexpr TextPair kCardActivity{"Activity ", "Дейност "};
 constexpr TextPair kAddNote{"Add note", "Добави бележка"};
 constexpr TextPair kCompleted{"Completed", "Изпълнена"};
 constexpr TextPair kDelete{"Delete", "Изтрий"};
@@ -155,7 +155,7 @@ void StopCardHeader::setState(int index, const std::optional<ActivityType>& type
 void StopCardHeader::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(kActivity) + QString::number(m_index + 1));
+    m_title->setText(strings(kCardActivity) + QString::number(m_index + 1));
     for (int i = 0; i < m_type->count(); ++i)
         m_type->setItemText(i, enumLabel(static_cast<ActivityType>(m_type->itemData(i).toInt()), strings.language()));
     m_type->setPlaceholderText(activityTypeText(ActivityType::custom, strings.language()));
@@ -240,7 +240,7 @@ void StopTimeline::setState(int index, bool isLast, bool completed)
     m_index = index;
     m_isLast = isLast;
     m_completed = completed;
-    setAccessibleName(AppStrings::of(this)(kActivity) + QString::number(index + 1));
+    setAccessibleName(AppStrings::of(this)(kCardActivity) + QString::number(index + 1));
     update();
 }
 

@@ -14,7 +14,7 @@ namespace quorvane::backend::auth {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 bool isMessageId(const QString &id)
 {
@@ -24,7 +24,7 @@ bool isMessageId(const QString &id)
 
 std::optional<OutboxMessage> parse(const QByteArray &bytes)
 {
-    const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    const OrderedJson json = OrderedJson::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (!json.is_object())
         return std::nullopt;
     OutboxMessage m;
@@ -87,13 +87,13 @@ OutboxMessage Outbox::send(const QString &kind, const QString &to, const QString
     m.links = links;
     m.createdAtMs = nowMs;
 
-    Json json;
+    OrderedJson json;
     json["id"] = m.id.toStdString();
     json["kind"] = kind.toStdString();
     json["to"] = to.toStdString();
     json["subject"] = subject.toStdString();
     json["text"] = text.toStdString();
-    json["links"] = Json::array();
+    json["links"] = OrderedJson::array();
     for (const QString &link : links)
         json["links"].push_back(link.toStdString());
     json["created_at_ms"] = nowMs;

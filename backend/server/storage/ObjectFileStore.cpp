@@ -1,4 +1,5 @@
 #include "ObjectFileStore.h"
+#include "ObjectKey.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -7,15 +8,6 @@
 #include <QUuid>
 
 namespace quorvane::backend::storage {
-
-namespace {
-
-bool isUuid(const QString &text)
-{
-    return text.size() == 36 && !QUuid::fromString(text).isNull();
-}
-
-} // namespace
 
 ObjectFileStore::ObjectFileStore(QString root)
     : m_root(std::move(root))
@@ -69,7 +61,7 @@ int ObjectFileStore::removeStaleStaging()
 
 QString ObjectFileStore::pathOf(const QString &version) const
 {
-    if (!isUuid(version))
+    if (!ObjectKey::isUuidText(version))
         return {};
     // Two-character shards keep folders small with many objects.
     return m_root + QStringLiteral("/objects/") + version.left(2) + QLatin1Char('/') + version;
@@ -90,7 +82,7 @@ void ObjectFileStore::remove(const QString &version)
 
 QString ObjectFileStore::resumablePath(const QString &uploadId) const
 {
-    if (!isUuid(uploadId))
+    if (!ObjectKey::isUuidText(uploadId))
         return {};
     return m_root + QStringLiteral("/resumable/") + uploadId;
 }

@@ -1,6 +1,7 @@
 #include "ObjectKey.h"
 
 #include <QStringDecoder>
+#include <QUuid>
 #include <QUrl>
 
 namespace quorvane::backend::storage::ObjectKey {
@@ -62,6 +63,11 @@ QString firstSegment(const QString &name)
 {
     const qsizetype slash = name.indexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : name.left(slash);
+}
+
+bool isUuidText(const QString &text)
+{
+    return text.size() == 36 && !QUuid::fromString(text).isNull();
 }
 
 } // namespace quorvane::backend::storage::ObjectKey

@@ -27,6 +27,9 @@ std::optional<QString> decodeObjectPath(const QByteArray &encoded);
 // The first path segment: by convention the owning company (or user) id.
 QString firstSegment(const QString &name);
 
+// A version or upload id: a UUID in its 36-character text form. Files on disk are named by these.
+bool isUuidText(const QString &text);
+
 } // namespace ObjectKey
 
 } // namespace quorvane::backend::storage

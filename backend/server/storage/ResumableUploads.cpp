@@ -6,6 +6,7 @@
 #include "core/ServiceRoleCaller.h"
 #include "db/CallerTransaction.h"
 #include "http/RequestContext.h"
+#include "storage/ObjectKey.h"
 #include "storage/StorageService.h"
 #include "storage/UploadMetadata.h"
 
@@ -50,11 +51,6 @@ qint64 headerNumber(const QByteArray &value)
         if (c < '0' || c > '9')
             return -1;
     return trimmed.toLongLong();
-}
-
-bool isUuid(const QString &text)
-{
-    return text.size() == 36 && !QUuid::fromString(text).isNull();
 }
 
 QString isoAfter(qint64 nowMs, qint64 seconds)
@@ -108,7 +104,7 @@ QString uploadIdOf(const RequestContext &ctx)
     QString id = QString::fromLatin1(ctx.pathTail());
     if (id.endsWith(QLatin1Char('/')))
         id.chop(1);
-    return isUuid(id) ? id.toLower() : QString();
+    return ObjectKey::isUuidText(id) ? id.toLower() : QString();
 }
 
 } // namespace

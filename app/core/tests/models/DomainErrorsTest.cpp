@@ -1,17 +1,12 @@
 #include "core/models/DomainErrors.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace quorvane;
-
-namespace {
-Instant utc(const char* iso)
-{
-    return *Instant::parseIso(QString::fromUtf8(iso));
-}
-} // namespace
+using quorvane::testing::utc;
 
 TEST(DomainErrors, TextForms)
 {

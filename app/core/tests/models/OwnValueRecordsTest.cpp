@@ -7,19 +7,16 @@
 #include "core/models/PickerOptions.h"
 #include "core/models/RecordJson.h"
 #include "core/models/TruckVehicleProfile.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 using namespace quorvane;
+using quorvane::testing::utc;
 
 namespace {
-
-Instant utc(const char* iso)
-{
-    return *Instant::parseIso(QString::fromUtf8(iso));
-}
 
 CompanyMatchResult match(double similarity)
 {

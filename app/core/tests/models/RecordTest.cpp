@@ -1,21 +1,18 @@
 #include "TestRecords.h"
 
 #include "core/models/RecordJson.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 using namespace quorvane;
+using quorvane::testing::utc;
 using namespace quorvane::testrecords;
 using records::textForm;
 
 namespace {
-
-Instant utc(const char* iso)
-{
-    return *Instant::parseIso(QString::fromUtf8(iso));
-}
 
 Sample fullSample()
 {

@@ -58,7 +58,7 @@ bool unsavedQuestionOpen()
     return false;
 }
 
-struct FakeAuth final : RouterAuthState {
+struct SignedInRouterAuth final : RouterAuthState {
     std::optional<QString> currentUserId() const override { return QStringLiteral("user-1"); }
     bool isRecoveryPending() const override { return false; }
 };
@@ -194,7 +194,7 @@ TEST(UnsavedChangesGuard, RefusesAWindowCloseUntilDiscardOrSave)
 
 TEST(UnsavedChangesGuard, RefusesARouteChangeAndGoesOnAfterTheAnswer)
 {
-    FakeAuth auth;
+    SignedInRouterAuth auth;
     AppRouter router(RouteTable::app(), auth);
     router.go(QStringLiteral("/dashboard"));
     GuardedEditor e(nullptr, &router);

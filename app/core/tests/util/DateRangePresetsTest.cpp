@@ -1,18 +1,11 @@
 #include "core/util/CivilTime.h"
 #include "core/util/DateRangePresets.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace quorvane;
-
-namespace {
-
-Instant utc(const char* iso)
-{
-    return *Instant::parseIso(QString::fromLatin1(iso));
-}
-
-} // namespace
+using quorvane::testing::utc;
 
 TEST(DateRangePresets, RangesOnTheBulgarianDayAcrossDaylightSavingAndPeriodEnds)
 {

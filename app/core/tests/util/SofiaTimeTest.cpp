@@ -1,16 +1,13 @@
 #include "core/util/SofiaTime.h"
+#include "testing/TestSupport.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
+using quorvane::testing::utc;
 
 namespace {
-
-Instant utc(const char* iso)
-{
-    return *Instant::parseIso(QString::fromUtf8(iso));
-}
 
 // Wall times are zone-less: parsed without a designator they carry the fields as written.
 Instant wall(const char* iso)

@@ -25,7 +25,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace loginPageTexts {
 constexpr TextPair heading{"Login", "Вход"};
 constexpr TextPair forgot{"Forgot password?", "Забравена парола?"};
 constexpr TextPair createAccount{"Create an account", "Създай акаунт"};
@@ -47,7 +47,7 @@ constexpr TextPair theme{"Theme", "Тема"};
 constexpr TextPair system{"System", "Системна"};
 constexpr TextPair light{"Light", "Светла"};
 constexpr TextPair dark{"Dark", "Тъмна"};
-} // namespace texts
+} // namespace loginPageTexts
 
 std::optional<QString> trimmedCode(const std::optional<QString>& code)
 {
@@ -199,22 +199,22 @@ void LoginPage::retranslate()
     QFont headingFont = theme.font(TextStyleRole::headlineMedium);
     headingFont.setWeight(QFont::Bold);
     m_heading->setFont(headingFont);
-    m_heading->setText(strings(texts::heading));
+    m_heading->setText(strings(loginPageTexts::heading));
     m_emailField->setLabel(strings(authTexts::email));
     m_passwordField->setLabel(strings(authTexts::password));
-    m_forgot->setText(strings(texts::forgot));
-    m_register->setText(strings(texts::createAccount));
-    m_signIn->setText(strings(texts::signIn));
+    m_forgot->setText(strings(loginPageTexts::forgot));
+    m_register->setText(strings(loginPageTexts::createAccount));
+    m_signIn->setText(strings(loginPageTexts::signIn));
     m_tryAgain->setText(strings(authTexts::tryAgain));
 
     const QColor iconColor = theme.scheme.onSurface;
-    m_languageMenu->setToolTip(strings(texts::language));
+    m_languageMenu->setToolTip(strings(loginPageTexts::language));
     m_languageMenu->setIcon(materialIconOf(materialIcon::language, iconColor, 24));
     QMenu* languages = m_languageMenu->menu();
     languages->clear();
     const QString current = m_context.locale.localeName();
-    for (const auto& [code, label, name] : {std::tuple{"en", texts::english, "languageEnglish"},
-                                            std::tuple{"bg", texts::bulgarian, "languageBulgarian"}}) {
+    for (const auto& [code, label, name] : {std::tuple{"en", loginPageTexts::english, "languageEnglish"},
+                                            std::tuple{"bg", loginPageTexts::bulgarian, "languageBulgarian"}}) {
         const QString codeText = QString::fromLatin1(code);
         QAction* action = languages->addAction(strings(label));
         action->setObjectName(QString::fromLatin1(name));
@@ -226,13 +226,13 @@ void LoginPage::retranslate()
     const char16_t modeIcon = mode == ThemeMode::system ? materialIcon::brightnessAuto
         : mode == ThemeMode::light                      ? materialIcon::lightMode
                                                         : materialIcon::darkMode;
-    m_themeMenu->setToolTip(strings(texts::theme));
+    m_themeMenu->setToolTip(strings(loginPageTexts::theme));
     m_themeMenu->setIcon(materialIconOf(modeIcon, iconColor, 24));
     QMenu* themes = m_themeMenu->menu();
     themes->clear();
-    for (const auto& [value, label, name] : {std::tuple{ThemeMode::system, texts::system, "themeSystem"},
-                                             std::tuple{ThemeMode::light, texts::light, "themeLight"},
-                                             std::tuple{ThemeMode::dark, texts::dark, "themeDark"}}) {
+    for (const auto& [value, label, name] : {std::tuple{ThemeMode::system, loginPageTexts::system, "themeSystem"},
+                                             std::tuple{ThemeMode::light, loginPageTexts::light, "themeLight"},
+                                             std::tuple{ThemeMode::dark, loginPageTexts::dark, "themeDark"}}) {
         QAction* action = themes->addAction(strings(label));
         action->setObjectName(QString::fromLatin1(name));
         action->setCheckable(true);
@@ -269,12 +269,12 @@ void LoginPage::refreshState()
     for (QWidget* w : std::initializer_list<QWidget*>{m_email, m_password, m_forgot, m_register, m_languageMenu,
                                                       m_themeMenu})
         w->setEnabled(!loading);
-    m_signIn->setBusy(loading, strings(texts::signingIn));
+    m_signIn->setBusy(loading, strings(loginPageTexts::signingIn));
     const bool confirmation = m_attempted && view.is(AuthView::Kind::confirmationNeeded);
     const bool error = m_attempted && view.is(AuthView::Kind::error);
     m_panel->setVisible(confirmation || error);
     if (confirmation) {
-        m_panel->setContent(strings(texts::confirmTitle), strings(texts::confirmMessage), strings(texts::confirmHint),
+        m_panel->setContent(strings(loginPageTexts::confirmTitle), strings(loginPageTexts::confirmMessage), strings(loginPageTexts::confirmHint),
                             theme.scheme.primary);
     } else if (error) {
         // Each cause keeps its own words: an unreachable service or a refused e-mail is not a
@@ -293,8 +293,8 @@ bool LoginPage::validate()
     const AppStrings& strings = AppStrings::of(this);
     const bool emailOk = isPlausibleEmail(m_email->text().trimmed());
     const bool passwordOk = !m_password->text().isEmpty();
-    m_emailField->setError(emailOk ? QString() : strings(texts::enterEmail));
-    m_passwordField->setError(passwordOk ? QString() : strings(texts::enterPassword));
+    m_emailField->setError(emailOk ? QString() : strings(loginPageTexts::enterEmail));
+    m_passwordField->setError(passwordOk ? QString() : strings(loginPageTexts::enterPassword));
     return emailOk && passwordOk;
 }
 

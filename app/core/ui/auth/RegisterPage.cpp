@@ -19,7 +19,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace registerPageTexts {
 constexpr TextPair heading{"Register", "Регистрация"};
 constexpr TextPair firstName{"First Name", "Име"};
 constexpr TextPair lastName{"Last Name", "Фамилия"};
@@ -30,7 +30,7 @@ constexpr TextPair success{"Account created successfully!\nPlease check your ema
                                   "Акаунтът е създаден успешно!\nМоля, проверете имейла си за линк за потвърждение"};
 constexpr TextPair goToLogin{"Go to Login", "Към вход"};
 constexpr TextPair haveAccount{"Already have an account? Login", "Вече имате акаунт? Влезте"};
-} // namespace texts
+} // namespace registerPageTexts
 
 } // namespace
 
@@ -157,25 +157,25 @@ void RegisterPage::retranslate()
     QFont headingFont = theme.font(TextStyleRole::headlineMedium);
     headingFont.setWeight(QFont::Bold);
     m_heading->setFont(headingFont);
-    m_heading->setText(strings(texts::heading));
+    m_heading->setText(strings(registerPageTexts::heading));
     const QString code = m_inviteCode.value_or(QString()).trimmed();
     m_inviteNote->setVisible(!code.isEmpty());
     m_inviteNote->setText(QStringLiteral("Create your account, then you will return to invitation ") + code.toUpper()
                           + QLatin1Char('.'));
     m_inviteNote->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
-    m_firstNameField->setLabel(strings(texts::firstName));
-    m_lastNameField->setLabel(strings(texts::lastName));
+    m_firstNameField->setLabel(strings(registerPageTexts::firstName));
+    m_lastNameField->setLabel(strings(registerPageTexts::lastName));
     m_emailField->setLabel(strings(authTexts::email));
     m_passwordField->setLabel(strings(authTexts::password));
-    m_confirmField->setLabel(strings(texts::confirmPassword));
-    m_create->setText(strings(texts::createAccount));
-    m_mismatch->setText(strings(texts::mismatch));
+    m_confirmField->setLabel(strings(registerPageTexts::confirmPassword));
+    m_create->setText(strings(registerPageTexts::createAccount));
+    m_mismatch->setText(strings(registerPageTexts::mismatch));
     m_mismatch->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
-    m_success->setText(strings(texts::success));
+    m_success->setText(strings(registerPageTexts::success));
     m_success->setStyleSheet(QStringLiteral("color: #2E7D32;"));
-    m_goToLogin->setText(strings(texts::goToLogin));
-    m_loginLink->setText(strings(texts::haveAccount));
+    m_goToLogin->setText(strings(registerPageTexts::goToLogin));
+    m_loginLink->setText(strings(registerPageTexts::haveAccount));
     for (QLineEdit* edit : {m_firstName, m_lastName})
         edit->setInputMethodHints(Qt::ImhNone);
     refreshState();

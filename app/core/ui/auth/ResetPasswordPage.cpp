@@ -16,7 +16,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace resetPasswordPageTexts {
 constexpr TextPair requestTitle{"Reset your password", "Възстановяване на парола"};
 constexpr TextPair requestText{
     "Enter your email address and we'll send you a secure link to reset your password.",
@@ -58,7 +58,7 @@ constexpr TextPair successMessage{
     "Your password has been updated. You can now sign in with your new password.",
     "Паролата ви е променена. Вече можете да влезете с новата си парола."};
 constexpr TextPair continueText{"Continue", "Продължи"};
-} // namespace texts
+} // namespace resetPasswordPageTexts
 
 QLabel* label(QWidget* parent, const char* name, bool wrap = true)
 {
@@ -224,23 +224,23 @@ void ResetPasswordPage::retranslate()
         title->setFont(headline);
     for (QLabel* error : {m_requestError, m_newError})
         error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
-    m_requestTitle->setText(strings(texts::requestTitle));
-    m_requestText->setText(strings(texts::requestText));
-    m_emailField->setLabel(strings(texts::emailLabel));
-    m_email->setPlaceholderText(strings(texts::emailHint));
-    m_send->setText(strings(texts::send));
-    m_requestBack->setText(strings(texts::back));
-    m_sentTitle->setText(strings(texts::sentTitle));
-    m_sentText->setText(strings(texts::sentText));
-    m_sentBack->setText(strings(texts::back));
-    m_newTitle->setText(strings(texts::newTitle));
-    m_newText->setText(strings(texts::newText));
-    m_newPasswordField->setLabel(strings(texts::newPassword));
-    m_requirements->setText(strings(texts::requirements));
-    m_confirmField->setLabel(strings(texts::confirmNew));
-    m_update->setText(strings(texts::update));
-    m_newBack->setText(strings(texts::back));
-    m_noticeBack->setText(strings(texts::back));
+    m_requestTitle->setText(strings(resetPasswordPageTexts::requestTitle));
+    m_requestText->setText(strings(resetPasswordPageTexts::requestText));
+    m_emailField->setLabel(strings(resetPasswordPageTexts::emailLabel));
+    m_email->setPlaceholderText(strings(resetPasswordPageTexts::emailHint));
+    m_send->setText(strings(resetPasswordPageTexts::send));
+    m_requestBack->setText(strings(resetPasswordPageTexts::back));
+    m_sentTitle->setText(strings(resetPasswordPageTexts::sentTitle));
+    m_sentText->setText(strings(resetPasswordPageTexts::sentText));
+    m_sentBack->setText(strings(resetPasswordPageTexts::back));
+    m_newTitle->setText(strings(resetPasswordPageTexts::newTitle));
+    m_newText->setText(strings(resetPasswordPageTexts::newText));
+    m_newPasswordField->setLabel(strings(resetPasswordPageTexts::newPassword));
+    m_requirements->setText(strings(resetPasswordPageTexts::requirements));
+    m_confirmField->setLabel(strings(resetPasswordPageTexts::confirmNew));
+    m_update->setText(strings(resetPasswordPageTexts::update));
+    m_newBack->setText(strings(resetPasswordPageTexts::back));
+    m_noticeBack->setText(strings(resetPasswordPageTexts::back));
     auto* card = findChild<QFrame*>(QStringLiteral("resetPasswordCard"));
     card->setStyleSheet(QStringLiteral("QFrame#resetPasswordCard { border: 1px solid %1; border-radius: 12px; }")
                             .arg(cssColor(theme.scheme.outlineVariant)));
@@ -279,7 +279,7 @@ void ResetPasswordPage::refresh()
         showView(m_views, m_requestView);
         m_email->setEnabled(!busy);
         m_requestBack->setEnabled(!busy);
-        m_send->setBusy(busy, strings(texts::sending));
+        m_send->setBusy(busy, strings(resetPasswordPageTexts::sending));
         m_requestError->setText(errorText);
         m_requestError->setVisible(!errorText.isEmpty());
         break;
@@ -287,8 +287,8 @@ void ResetPasswordPage::refresh()
         showView(m_views, m_sentView);
         m_sentAddress->setText(maskEmailForDisplay(m_email->text()));
         m_resend->setText(m_countdown > 0
-                              ? strings(texts::resendIn) + QString::number(m_countdown) + strings(texts::resendUnit)
-                              : strings(texts::resend));
+                              ? strings(resetPasswordPageTexts::resendIn) + QString::number(m_countdown) + strings(resetPasswordPageTexts::resendUnit)
+                              : strings(resetPasswordPageTexts::resend));
         m_resend->setEnabled(m_countdown == 0 && !busy);
         break;
     case View::newPassword:
@@ -296,7 +296,7 @@ void ResetPasswordPage::refresh()
         m_newPassword->setEnabled(!busy);
         m_confirm->setEnabled(!busy);
         m_newBack->setEnabled(!busy);
-        m_update->setBusy(busy, strings(texts::updating));
+        m_update->setBusy(busy, strings(resetPasswordPageTexts::updating));
         m_newError->setText(errorText);
         m_newError->setVisible(!errorText.isEmpty());
         break;
@@ -304,11 +304,11 @@ void ResetPasswordPage::refresh()
     case View::cleanup:
     case View::success:
         showView(m_views, m_noticeView);
-        m_noticeTitle->setText(strings(m_view == View::invalidLink ? texts::invalidTitle : texts::updatedTitle));
-        m_noticeMessage->setText(strings(m_view == View::invalidLink ? texts::invalidMessage
-                                             : m_view == View::cleanup ? texts::cleanupMessage
-                                                                       : texts::successMessage));
-        m_noticeAction->setText(strings(m_view == View::success ? texts::continueText : texts::tryAgain));
+        m_noticeTitle->setText(strings(m_view == View::invalidLink ? resetPasswordPageTexts::invalidTitle : resetPasswordPageTexts::updatedTitle));
+        m_noticeMessage->setText(strings(m_view == View::invalidLink ? resetPasswordPageTexts::invalidMessage
+                                             : m_view == View::cleanup ? resetPasswordPageTexts::cleanupMessage
+                                                                       : resetPasswordPageTexts::successMessage));
+        m_noticeAction->setText(strings(m_view == View::success ? resetPasswordPageTexts::continueText : resetPasswordPageTexts::tryAgain));
         m_noticeBack->setVisible(m_view == View::cleanup);
         break;
     }
@@ -319,8 +319,8 @@ bool ResetPasswordPage::checkEmail()
     m_emailChecked = true;
     const AppStrings& strings = AppStrings::of(this);
     const QString trimmed = m_email->text().trimmed();
-    const QString error = trimmed.isEmpty() ? strings(texts::emptyEmail)
-        : !isPlausibleEmail(trimmed)        ? strings(texts::invalidEmail)
+    const QString error = trimmed.isEmpty() ? strings(resetPasswordPageTexts::emptyEmail)
+        : !isPlausibleEmail(trimmed)        ? strings(resetPasswordPageTexts::invalidEmail)
                                             : QString();
     m_emailField->setError(error);
     return error.isEmpty();
@@ -381,11 +381,11 @@ bool ResetPasswordPage::checkPasswords()
     const AppStrings& strings = AppStrings::of(this);
     const QString password = m_newPassword->text();
     const QString confirmation = m_confirm->text();
-    const QString passwordError = password.isEmpty() ? strings(texts::enterPassword)
-        : password.size() < 6                        ? strings(texts::tooShort)
+    const QString passwordError = password.isEmpty() ? strings(resetPasswordPageTexts::enterPassword)
+        : password.size() < 6                        ? strings(resetPasswordPageTexts::tooShort)
                                                      : QString();
-    const QString confirmError = confirmation.isEmpty() ? strings(texts::enterPassword)
-        : confirmation != password                      ? strings(texts::mismatch)
+    const QString confirmError = confirmation.isEmpty() ? strings(resetPasswordPageTexts::enterPassword)
+        : confirmation != password                      ? strings(resetPasswordPageTexts::mismatch)
                                                         : QString();
     m_newPasswordField->setError(passwordError);
     m_confirmField->setError(confirmError);

@@ -19,11 +19,11 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace welcomePageTexts {
 constexpr TextPair welcome{"Welcome ", "Добре дошли, "};
 constexpr TextPair user{"User", "Потребител"};
 constexpr TextPair hint{"Select an option from the sidebar", "Изберете опция от менюто"};
-} // namespace texts
+} // namespace welcomePageTexts
 } // namespace
 
 WelcomePage::WelcomePage(AuthScreenContext context, QWidget* parent) : QWidget(parent), m_context(context)
@@ -69,10 +69,10 @@ void WelcomePage::retranslate()
     const AuthView view = m_context.auth.authView();
     m_greeting->setFont(theme.font(TextStyleRole::headlineSmall));
     m_greeting->setVisible(view.is(AuthView::Kind::authenticated));
-    const QString name = view.firstName.value_or(strings(texts::user));
-    m_greeting->setText(strings(texts::welcome) + name + QLatin1Char('!'));
+    const QString name = view.firstName.value_or(strings(welcomePageTexts::user));
+    m_greeting->setText(strings(welcomePageTexts::welcome) + name + QLatin1Char('!'));
     m_hint->setFont(theme.font(TextStyleRole::bodyLarge));
-    m_hint->setText(strings(texts::hint));
+    m_hint->setText(strings(welcomePageTexts::hint));
     m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
 }
 

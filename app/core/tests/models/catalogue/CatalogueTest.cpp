@@ -1,5 +1,6 @@
 #include "core/models/RecordJson.h"
 #include "core/models/catalogue/Catalogue.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,11 @@
 #include <limits>
 
 using namespace quorvane;
+using quorvane::testing::utc;
 using namespace Qt::StringLiterals;
 using records::textForm;
 
 namespace {
-
-Instant utc(const char* iso)
-{
-    return *Instant::parseIso(QString::fromUtf8(iso));
-}
 
 template <Record R>
 QStringList fieldNames()
