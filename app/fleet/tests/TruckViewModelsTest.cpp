@@ -9,7 +9,7 @@
 namespace quorvane {
 namespace {
 
-ServiceDueItem item(MaintenanceType type, bool kmBased, bool knownKm, double remainingKm, std::optional<qint64> days,
+ServiceDueItem dueItem(MaintenanceType type, bool kmBased, bool knownKm, double remainingKm, std::optional<qint64> days,
     MaintenanceAlertLevel level, std::optional<QString> name = std::nullopt)
 {
     ServiceDueItem i;
@@ -32,17 +32,17 @@ TEST(TruckViewModelsTest, WarningCases)
         MaintenanceStatus status;
     };
     const Case cases[] = {
-        {item(MaintenanceType::oilChange, true, true, -320, 5, MaintenanceAlertLevel::overdue), "Oil Change",
+        {dueItem(MaintenanceType::oilChange, true, true, -320, 5, MaintenanceAlertLevel::overdue), "Oil Change",
             "Overdue by 320 km · 5 days", MaintenanceStatus::alert},
-        {item(MaintenanceType::fullService, true, true, 1500.4, std::nullopt, MaintenanceAlertLevel::upcoming), "Full Service",
+        {dueItem(MaintenanceType::fullService, true, true, 1500.4, std::nullopt, MaintenanceAlertLevel::upcoming), "Full Service",
             "Due in 1500 km", MaintenanceStatus::normal},
-        {item(MaintenanceType::brakeInspection, true, false, -10, std::nullopt, MaintenanceAlertLevel::due), "Brake Inspection", "",
+        {dueItem(MaintenanceType::brakeInspection, true, false, -10, std::nullopt, MaintenanceAlertLevel::due), "Brake Inspection", "",
             MaintenanceStatus::alert},
-        {item(MaintenanceType::service, false, false, 0, -3, MaintenanceAlertLevel::overdue), "Service", "3 days overdue",
+        {dueItem(MaintenanceType::service, false, false, 0, -3, MaintenanceAlertLevel::overdue), "Service", "3 days overdue",
             MaintenanceStatus::alert},
-        {item(MaintenanceType::custom, false, false, 0, 12, MaintenanceAlertLevel::normal, u"Tachograph calibration"_qs),
+        {dueItem(MaintenanceType::custom, false, false, 0, 12, MaintenanceAlertLevel::normal, u"Tachograph calibration"_qs),
             "Tachograph calibration", "12 days", MaintenanceStatus::normal},
-        {item(MaintenanceType::custom, false, false, 0, std::nullopt, MaintenanceAlertLevel::normal), "Custom", "",
+        {dueItem(MaintenanceType::custom, false, false, 0, std::nullopt, MaintenanceAlertLevel::normal), "Custom", "",
             MaintenanceStatus::normal},
     };
     for (const Case& c : cases) {
@@ -68,11 +68,11 @@ TEST(TruckViewModelsTest, RecordsAndFallbacks)
     FleetGpsFacts gps;
     gps.hasMatch = true;
     gps.odometerKm = 130500;
-    ServiceDueItem full = item(MaintenanceType::fullService, true, true, 2000, 40, MaintenanceAlertLevel::upcoming);
+    ServiceDueItem full = dueItem(MaintenanceType::fullService, true, true, 2000, 40, MaintenanceAlertLevel::upcoming);
     full.dueKm = 132500;
     full.dueDate = QDate(2027, 1, 31);
     truck.workerName = u"Ivan"_qs;
-    const TruckViewModel model = buildTruckViewModel(truck, gps, {item(MaintenanceType::oilChange, true, false, 0, std::nullopt,
+    const TruckViewModel model = buildTruckViewModel(truck, gps, {dueItem(MaintenanceType::oilChange, true, false, 0, std::nullopt,
                                                                       MaintenanceAlertLevel::normal),
                                                                     full});
     EXPECT_EQ(model.operatorName, u"Ivan"_qs);
@@ -83,7 +83,7 @@ TEST(TruckViewModelsTest, RecordsAndFallbacks)
     EXPECT_EQ(model.nextFullServiceDueKm, 132500);
     EXPECT_EQ(model.warnings.size(), 2);
 
-    const TruckViewModel noData = buildTruckViewModel(truck, {}, {item(MaintenanceType::oilChange, true, false, 0, std::nullopt,
+    const TruckViewModel noData = buildTruckViewModel(truck, {}, {dueItem(MaintenanceType::oilChange, true, false, 0, std::nullopt,
                                                                      MaintenanceAlertLevel::normal)});
     EXPECT_FALSE(noData.hasMaintenanceData) << "a km-based item without a known odometer has no data";
 }

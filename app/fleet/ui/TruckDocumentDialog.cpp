@@ -29,18 +29,18 @@ constexpr TextPair kDocumentEditTitle{"Edit Document", "Редактирай д�
 constexpr TextPair kKind{"Document Type", "Вид документ"};
 constexpr TextPair kCustomName{"Custom Document Name", "Име на документа"};
 constexpr TextPair kCustomNameRequired{"Please enter a custom document name", "Моля въведете име на документа"};
-constexpr TextPair kTitle{"Document Title", "Заглавие на документ"};
+constexpr TextPair kDocumentTitle{"Document Title", "Заглавие на документ"};
 constexpr TextPair kTitleHint{"e.g., Insurance Policy 2024", "напр. Застрахователна полица 2024"};
 constexpr TextPair kRequired{"Required", "Задължително"};
 constexpr TextPair kExpiry{"Expiry Date (Optional)", "Дата на изтичане (незадължително)"};
-constexpr TextPair kNoExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
+constexpr TextPair kDocumentNoExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
 constexpr TextPair kClear{"Clear", "Изчисти"};
 constexpr TextPair kReminder{"Reminder Days Before", "Дни за напомняне преди"};
 constexpr TextPair kReminderHelp{"Days before expiration to show reminder", "Дни преди изтичане за напомняне"};
 constexpr TextPair kDays{"days", "Дни"};
 constexpr TextPair kNotes{"Notes", "Бележки"};
 constexpr TextPair kChooseFiles{"Choose Files", "Избери файлове"};
-constexpr TextPair kAttachFile{"Attach File", "Прикачи файл"};
+constexpr TextPair kDocumentAttachFile{"Attach File", "Прикачи файл"};
 constexpr TextPair kSave{"Save", "Запази"};
 constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kKinds[] = {{"Insurance", "Застраховка"}, {"Technical Inspection", "Талон"}, {"Custom", "Друг"}};
@@ -215,13 +215,13 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
             m_kind->setItemText(i, s(kKinds[i]));
     });
     const std::pair<QLabel*, TextPair> labels[] = {{kindCaption, kKind}, {customCaption, kCustomName},
-        {m_customNameError, kCustomNameRequired}, {titleCaption, kTitle}, {m_titleError, kRequired}, {expiryCaption, kExpiry},
+        {m_customNameError, kCustomNameRequired}, {titleCaption, kDocumentTitle}, {m_titleError, kRequired}, {expiryCaption, kExpiry},
         {reminderCaption, kReminder}, {days, kDays}, {help, kReminderHelp}, {notesCaption, kNotes}};
     for (const auto& [label, pair] : labels)
         text([label, pair](const AppStrings& s) { label->setText(s(pair)); });
     text([this](const AppStrings& s) {
         m_title->setPlaceholderText(s(kTitleHint));
-        m_pick->setText(s(m_document ? kAttachFile : kChooseFiles));
+        m_pick->setText(s(m_document ? kDocumentAttachFile : kChooseFiles));
         m_cancel->setText(s(kCancel));
         m_save->setText(s(kSave));
     });
@@ -284,7 +284,7 @@ void TruckDocumentDialog::updateExpiry()
         m_expiryAction->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 20));
         m_expiryAction->setToolTip(strings(kClear));
     } else {
-        m_expiry->setText(strings(kNoExpiry));
+        m_expiry->setText(strings(kDocumentNoExpiry));
         m_expiryAction->setIcon(materialIconOf(kCalendarIcon, theme.scheme.onSurfaceVariant, 20));
         m_expiryAction->setToolTip(QString());
     }

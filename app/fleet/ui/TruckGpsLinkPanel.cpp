@@ -18,7 +18,7 @@ namespace {
 constexpr TextPair kTitle{"Linked GPS vehicle", "Свързано GPS превозно средство"};
 constexpr TextPair kPersisted{"Persisted link", "Запазена връзка"};
 constexpr TextPair kSuggested{"Suggested", "Предложение"};
-constexpr TextPair kUnassigned{"Unassigned", "Без връзка"};
+constexpr TextPair kGpsUnassigned{"Unassigned", "Без връзка"};
 constexpr TextPair kNoLink{"No GPS vehicle is linked to this Fleet truck yet.",
     "Към този камион все още няма свързано GPS превозно средство."};
 constexpr TextPair kOpen{"Open in GPS", "Отвори в GPS"};
@@ -97,7 +97,7 @@ void TruckGpsLinkPanel::refresh()
     const FleetGpsLinkSource source = m_row ? m_row->linkSource : FleetGpsLinkSource::unassigned;
     const bool hasVehicle = m_row && m_row->gpsVehicle;
     QColor badgeColor = theme.scheme.outline;
-    TextPair badge = kUnassigned;
+    TextPair badge = kGpsUnassigned;
     if (source == FleetGpsLinkSource::persisted) {
         badgeColor = theme.scheme.primary;
         badge = kPersisted;

@@ -17,7 +17,7 @@
 namespace quorvane {
 
 namespace {
-namespace texts {
+namespace customerFormFieldsTexts {
 constexpr TextPair name{"Customer Name", "Име на клиент"};
 constexpr TextPair email{"Email", "Имейл"};
 constexpr TextPair phone{"Phone Number", "Телефонен номер"};
@@ -28,7 +28,7 @@ constexpr TextPair vatHint{"e.g. BG123456789", "напр. BG123456789"};
 constexpr TextPair mol{"MOL (Materially Responsible Person)", "МОЛ (Материално отговорно лице)"};
 constexpr TextPair molNote{"Used in invoices for this customer", "Използва се във фактурите за този клиент"};
 constexpr TextPair address{"Address", "Адрес"};
-} // namespace texts
+} // namespace customerFormFieldsTexts
 
 constexpr int fieldGap = 16;
 constexpr int sectionGap = 24;
@@ -62,10 +62,10 @@ CustomerFormFields::CustomerFormFields(ProviderContainer& account, const Custome
     m_phone = lineField("customerPhoneField", initial.phoneNumber, this);
     filterInput(m_phone, CustomerFieldInput::phone);
     m_iban = lineField("customerIbanField", initial.iban, this);
-    m_iban->setPlaceholderText(strings(texts::ibanHint));
+    m_iban->setPlaceholderText(strings(customerFormFieldsTexts::ibanHint));
     filterInput(m_iban, CustomerFieldInput::iban);
     m_vat = lineField("customerVatField", initial.vatNumber, this);
-    m_vat->setPlaceholderText(strings(texts::vatHint));
+    m_vat->setPlaceholderText(strings(customerFormFieldsTexts::vatHint));
     filterInput(m_vat, CustomerFieldInput::vat);
     m_mol = lineField("customerMolField", initial.currentMol, this);
     m_address = new QPlainTextEdit(initial.address.value_or(QString()), this);
@@ -99,13 +99,13 @@ CustomerFormFields::CustomerFormFields(ProviderContainer& account, const Custome
         m_messages.append({field, message});
         return box;
     };
-    QWidget* nameBlock = block(m_name, texts::name);
-    QWidget* emailBlock = block(m_email, texts::email);
-    QWidget* phoneBlock = block(m_phone, texts::phone);
-    QWidget* ibanBlock = block(m_iban, texts::iban);
-    QWidget* vatBlock = block(m_vat, texts::vat);
-    QWidget* molBlock = block(m_mol, texts::mol, &texts::molNote);
-    QWidget* addressBlock = block(m_address, texts::address);
+    QWidget* nameBlock = block(m_name, customerFormFieldsTexts::name);
+    QWidget* emailBlock = block(m_email, customerFormFieldsTexts::email);
+    QWidget* phoneBlock = block(m_phone, customerFormFieldsTexts::phone);
+    QWidget* ibanBlock = block(m_iban, customerFormFieldsTexts::iban);
+    QWidget* vatBlock = block(m_vat, customerFormFieldsTexts::vat);
+    QWidget* molBlock = block(m_mol, customerFormFieldsTexts::mol, &customerFormFieldsTexts::molNote);
+    QWidget* addressBlock = block(m_address, customerFormFieldsTexts::address);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -60,8 +60,8 @@ constexpr char16_t activeIcon = 0xe1b7;    // autorenew-like
 constexpr char16_t moneyIcon = 0xe227;     // attach_money
 constexpr char16_t trendIcon = 0xe8e5;     // trending_up
 constexpr char16_t routeIcon = 0xeaf3;     // route
-constexpr char16_t expandMoreIcon = 0xe5cf;
-constexpr char16_t expandLessIcon = 0xe5ce;
+constexpr char16_t tripsExpandMoreIcon = 0xe5cf;
+constexpr char16_t tripsExpandLessIcon = 0xe5ce;
 
 void clear(QVBoxLayout* layout)
 {
@@ -414,7 +414,7 @@ void CustomerTripsSection::showHistory()
         toggle->setFlat(true);
         toggle->setText(m_expanded ? strings(customerTripsSectionTexts::less)
                                    : QStringLiteral("+ ") + QString::number(trips.size() - collapsedHistory) + strings(customerTripsSectionTexts::more));
-        toggle->setIcon(materialIconOf(m_expanded ? expandLessIcon : expandMoreIcon, theme.scheme.primary, 18));
+        toggle->setIcon(materialIconOf(m_expanded ? tripsExpandLessIcon : tripsExpandMoreIcon, theme.scheme.primary, 18));
         toggle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
         connect(toggle, &QPushButton::clicked, this, &CustomerTripsSection::toggleHistory);
         m_history->addWidget(toggle, 0, Qt::AlignHCenter);

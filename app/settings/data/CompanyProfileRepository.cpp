@@ -21,7 +21,7 @@ namespace quorvane {
 
 namespace {
 
-const QString kTable = QStringLiteral("company_profiles");
+const QString kProfilesTable = QStringLiteral("company_profiles");
 const QString kLogoBucket = QStringLiteral("company-logos");
 
 } // namespace
@@ -46,7 +46,7 @@ QCoro::Task<std::optional<CompanyProfile>> CompanyProfileRepository::fetchProfil
     const QString userId = requireCurrentUserId(m_client);
     Json row;
     try {
-        row = co_await m_client.from(kTable).select(QStringLiteral("*")).eq(QStringLiteral("id"), userId).single().execute();
+        row = co_await m_client.from(kProfilesTable).select(QStringLiteral("*")).eq(QStringLiteral("id"), userId).single().execute();
     } catch (const BackendException& error) {
         if (error.code() == QLatin1String("PGRST116"))
             co_return std::nullopt;
@@ -60,7 +60,7 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::updateOwnRow(Json values)
 {
     const QString userId = requireCurrentUserId(m_client);
     values["updated_at"] = m_client.clock().now().toIsoUtc().toStdString();
-    Json rows = co_await m_client.from(kTable).update(std::move(values)).eq(QStringLiteral("id"), userId).select(QStringLiteral("*")).execute();
+    Json rows = co_await m_client.from(kProfilesTable).update(std::move(values)).eq(QStringLiteral("id"), userId).select(QStringLiteral("*")).execute();
     if (!rows.is_array() || rows.empty())
         throw AccountError(QStringLiteral("Company profile not found"));
     Json row = co_await m_encryption.decryptRecordFields(std::move(rows[0]), companyProfileEncryptedFieldSchema());
@@ -269,7 +269,7 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatN
     Json rows = Json::array();
     rows.push_back(std::move(row));
     const QString conflictKey = QStringLiteral("id");
-    Json stored = co_await m_client.from(kTable).upsert(std::move(rows), conflictKey).select(QStringLiteral("*")).single().execute();
+    Json stored = co_await m_client.from(kProfilesTable).upsert(std::move(rows), conflictKey).select(QStringLiteral("*")).single().execute();
     stored = co_await m_encryption.decryptRecordFields(std::move(stored), companyProfileEncryptedFieldSchema());
     co_return companyProfileFromRow(std::move(stored), m_client.clock().now());
 }

@@ -15,7 +15,7 @@ namespace quorvane {
 
 namespace {
 
-const QString kTable = QStringLiteral("gmail_connections");
+const QString kGmailTable = QStringLiteral("gmail_connections");
 const QString kAlreadyRunning = QStringLiteral("Another Gmail authentication operation is already in progress.");
 
 // The tokens are secrets of the user: encrypted with the company's key on this device.
@@ -67,7 +67,7 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::loadActiveConnection()
     if (!userId)
         co_return std::nullopt;
     const QString companyId = co_await currentCompanyId();
-    auto read = m_client.from(kTable)
+    auto read = m_client.from(kGmailTable)
                     .select(QStringLiteral("email,access_token,refresh_token,expires_at,is_connected"))
                     .eq(QStringLiteral("user_id"), *userId)
                     .eq(QStringLiteral("company_id"), companyId)
@@ -274,7 +274,7 @@ QCoro::Task<void> GmailService::disconnect()
         const QString companyId = co_await std::move(company);
         if (signedInUserId(m_client) != userId)
             throw StateError(QStringLiteral("Account changed during Gmail disconnection."));
-        auto remove = m_client.from(kTable)
+        auto remove = m_client.from(kGmailTable)
                           .remove()
                           .eq(QStringLiteral("user_id"), *userId)
                           .eq(QStringLiteral("company_id"), companyId)

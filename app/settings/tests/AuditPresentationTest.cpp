@@ -9,7 +9,7 @@
 namespace quorvane {
 namespace {
 
-Instant at(const char* iso)
+Instant instantAt(const char* iso)
 {
     return *Instant::parseIso(QString::fromLatin1(iso));
 }
@@ -32,7 +32,7 @@ AuditEvent event(const char* id, const char* when, QList<AuditEventChange> chang
     AuditEvent e;
     e.id = QString::fromLatin1(id);
     e.companyId = u"c1"_qs;
-    e.occurredAt = at(when);
+    e.occurredAt = instantAt(when);
     e.entityType = u"customer"_qs;
     e.entityId = QString::fromLatin1(entity);
     e.action = u"update"_qs;
@@ -191,7 +191,7 @@ TEST(AuditPresentationTest, SentencesHeadlinesAndTargets)
     EXPECT_EQ(totalAuditChangeCount(activity), 2);
     const QString range = auditActivityTimeRange(activity, Language::english);
     EXPECT_TRUE(range.contains(u'\x2013')) << range.toStdString();
-    activity.events[1].occurredAt = at("2026-12-17T10:01:05Z");
+    activity.events[1].occurredAt = instantAt("2026-12-17T10:01:05Z");
     EXPECT_FALSE(auditActivityTimeRange(activity, Language::english).contains(u'\x2013'));
     EXPECT_EQ(auditEditCountText(1, Language::english), u"1 edit"_qs);
     EXPECT_EQ(auditEditCountText(3, Language::bulgarian), u"3 редакции"_qs);
@@ -199,12 +199,12 @@ TEST(AuditPresentationTest, SentencesHeadlinesAndTargets)
 
 TEST(AuditPresentationTest, DayHeadersAndTimelineRowLines)
 {
-    const Instant now = at("2026-03-01T12:00:00");
-    EXPECT_EQ(auditDayHeaderText(at("2026-03-01T00:00:01"), now, Language::english), u"Today"_qs);
+    const Instant now = instantAt("2026-03-01T12:00:00");
+    EXPECT_EQ(auditDayHeaderText(instantAt("2026-03-01T00:00:01"), now, Language::english), u"Today"_qs);
     // The day before the first of a month is the last of the previous one.
-    EXPECT_EQ(auditDayHeaderText(at("2026-02-28T23:59:00"), now, Language::bulgarian), u"Вчера"_qs);
-    EXPECT_EQ(auditDayHeaderText(at("2026-01-15T10:00:00"), now, Language::english), u"January 15, 2026"_qs);
-    EXPECT_EQ(auditDayHeaderText(at("2026-01-15T10:00:00"), now, Language::bulgarian), u"15 януари 2026 г."_qs);
+    EXPECT_EQ(auditDayHeaderText(instantAt("2026-02-28T23:59:00"), now, Language::bulgarian), u"Вчера"_qs);
+    EXPECT_EQ(auditDayHeaderText(instantAt("2026-01-15T10:00:00"), now, Language::english), u"January 15, 2026"_qs);
+    EXPECT_EQ(auditDayHeaderText(instantAt("2026-01-15T10:00:00"), now, Language::bulgarian), u"15 януари 2026 г."_qs);
 
     AuditEvent newest = event("b", "2026-12-17T10:01:00Z", {});
     newest.changePreview = {{u"updated_at"_qs, false, 0}, {u"name"_qs, false, 1}, {u"iban"_qs, true, 2},

@@ -22,7 +22,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kExpandMore = 0xe5cf;
+constexpr char16_t kDetailExpandMore = 0xe5cf;
 constexpr char16_t kExpandLess = 0xe5ce;
 
 QLabel* textLabel(const QString& text, QWidget* parent, bool selectable = false, const QString& name = QString())
@@ -86,7 +86,7 @@ QWidget* collapsibleSection(const QString& key, const QString& title, const QStr
     font.setBold(true);
     toggle->setFont(font);
     const bool isOpen = open.contains(key);
-    toggle->setIcon(materialIconOf(isOpen ? kExpandLess : kExpandMore, themeOf(parent).scheme.onSurface, 20));
+    toggle->setIcon(materialIconOf(isOpen ? kExpandLess : kDetailExpandMore, themeOf(parent).scheme.onSurface, 20));
     toggle->setCheckable(true);
     toggle->setChecked(isOpen);
     column->addWidget(toggle, 0, Qt::AlignLeft);
@@ -108,7 +108,7 @@ QWidget* collapsibleSection(const QString& key, const QString& title, const QStr
         else
             open.remove(key);
         body->setVisible(on);
-        toggle->setIcon(materialIconOf(on ? kExpandLess : kExpandMore, themeOf(toggle).scheme.onSurface, 20));
+        toggle->setIcon(materialIconOf(on ? kExpandLess : kDetailExpandMore, themeOf(toggle).scheme.onSurface, 20));
     });
     return section;
 }
@@ -313,7 +313,7 @@ QWidget* buildAuditDetailPanel(const AuditTrailViewState& state, QSet<QString>& 
     if (activity->possiblyIncomplete && state.hasMoreOlder) {
         QPushButton* older = variantButton(QStringLiteral("auditDetailLoadOlder"),
             TextPair{"Load older activity", "Зареждане на по-стара активност"}.pick(language), "text", content);
-        older->setIcon(materialIconOf(kExpandMore, themeOf(parent).scheme.primary, 18));
+        older->setIcon(materialIconOf(kDetailExpandMore, themeOf(parent).scheme.primary, 18));
         older->setEnabled(!state.loadingOlder);
         QObject::connect(older, &QPushButton::clicked, older, [load = actions.loadOlder] { load(); });
         column->addWidget(older, 0, Qt::AlignLeft);
