@@ -20,13 +20,13 @@ namespace quorvane {
 
 namespace {
 
-constexpr int kBadge = 32;
+constexpr int kPartyBadge = 32;
 constexpr int kPanelHeight = 280;
 
 // The name's letter in the primary colour on a tint of it.
 QIcon letterBadge(const QString& letter, const QColor& primary)
 {
-    return roundBadge(kBadge, primary, [&letter](QPainter& painter, const QRect& area) {
+    return roundBadge(kPartyBadge, primary, [&letter](QPainter& painter, const QRect& area) {
         QFont font = painter.font();
         font.setBold(true);
         font.setPixelSize(14);
@@ -63,7 +63,7 @@ PartySearchField::PartySearchField(Texts texts, QWidget* parent) : QWidget(paren
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setWidget(m_field);
     m_completer->popup()->setObjectName(QStringLiteral("partySuggestions"));
-    m_completer->popup()->setIconSize(QSize(kBadge, kBadge));
+    m_completer->popup()->setIconSize(QSize(kPartyBadge, kPartyBadge));
     connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
         const int position = index.data(Qt::UserRole).toInt();
         if (position >= 0 && position < m_customers.size())
@@ -110,7 +110,7 @@ void PartySearchField::suggest()
         popup->hide();
         return;
     }
-    const int rowHeight = std::max(popup->sizeHintForRow(0), kBadge + 8);
+    const int rowHeight = std::max(popup->sizeHintForRow(0), kPartyBadge + 8);
     popup->setMaximumHeight(kPanelHeight);
     QRect area(0, 0, std::min(m_field->width(), window()->width() - 32), std::min(kPanelHeight, rowHeight * m_suggestions->rowCount() + 4));
     m_completer->complete(area);

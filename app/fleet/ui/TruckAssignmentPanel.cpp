@@ -19,7 +19,7 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kTitle{"Manage Connections", "Управление на връзки"};
+constexpr TextPair kAssignmentTitle{"Manage Connections", "Управление на връзки"};
 constexpr TextPair kAssignmentLoadFailed{"Could not load truck details.", "Данните за камиона не можаха да се заредят."};
 constexpr TextPair kAssignmentRetry{"Retry", "Опитай отново"};
 constexpr TextPair kNote{"Changes will update the main fleet records.", "Промените ще обновят основните записи на автопарка."};
@@ -45,11 +45,11 @@ TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString t
 {
     setObjectName(QStringLiteral("truckAssignmentPanel"));
     const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
-    setWindowTitle(strings(kTitle));
+    setWindowTitle(strings(kAssignmentTitle));
     setMinimumWidth(450);
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:gray'>%2</span>")
-                                 .arg(strings(kTitle).toHtmlEscaped(), m_plate.toHtmlEscaped()));
+                                 .arg(strings(kAssignmentTitle).toHtmlEscaped(), m_plate.toHtmlEscaped()));
     title->setObjectName(QStringLiteral("assignmentTitle"));
     layout->addWidget(title);
 

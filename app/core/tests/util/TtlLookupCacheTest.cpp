@@ -15,8 +15,8 @@ using quorvane::testing::runTask;
 
 namespace {
 
-using Cache = TtlLookupCache<QString, int>;
-using Result = Cache::Result;
+using LookupCache = TtlLookupCache<QString, int>;
+using Result = LookupCache::Result;
 
 // A loader whose answers the test releases by hand, so that requests overlap deterministically.
 // It knows the keys in `known` (value = key length) and records every call.
@@ -27,7 +27,7 @@ public:
     bool holdAnswers = false;
     bool fail = false;
 
-    Cache::Loader loader()
+    LookupCache::Loader loader()
     {
         return [this](QList<QString> keys) { return answer(this, std::move(keys)); };
     }
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(TtlLookupCacheTest, RemembersFoundAndMissingKeysForTheTimeToLive)
 {
-    Cache cache(clock);
+    LookupCache cache(clock);
     EXPECT_EQ(runTask(cache.getMany({"a", "zz", "a"}, fake.loader())), (Result{{"a", 1}}));
     ASSERT_EQ(fake.calls.size(), 1u);
     EXPECT_EQ(fake.calls[0], (QStringList{"a", "zz"})); // distinct, first-seen order
@@ -96,7 +96,7 @@ TEST_F(TtlLookupCacheTest, RemembersFoundAndMissingKeysForTheTimeToLive)
 
 TEST_F(TtlLookupCacheTest, OverlappingRequestsShareTheLoadOfACommonKey)
 {
-    Cache cache(clock);
+    LookupCache cache(clock);
     fake.holdAnswers = true;
     auto first = cache.getMany({"a", "bb"}, fake.loader());
     auto second = cache.getMany({"bb", "ccc"}, fake.loader());
@@ -117,7 +117,7 @@ TEST_F(TtlLookupCacheTest, OverlappingRequestsShareTheLoadOfACommonKey)
 
 TEST_F(TtlLookupCacheTest, InvalidateDuringALoadAnswersButCachesNothing)
 {
-    Cache cache(clock);
+    LookupCache cache(clock);
     fake.holdAnswers = true;
     auto before = cache.getMany({"a"}, fake.loader());
     cache.invalidate();
@@ -138,7 +138,7 @@ TEST_F(TtlLookupCacheTest, InvalidateDuringALoadAnswersButCachesNothing)
 
 TEST_F(TtlLookupCacheTest, ALoaderFailureFailsEveryWaiterAndLeavesNothingInFlight)
 {
-    Cache cache(clock);
+    LookupCache cache(clock);
     fake.holdAnswers = true;
     fake.fail = true;
     auto first = cache.getMany({"a"}, fake.loader());
@@ -158,18 +158,18 @@ TEST_F(TtlLookupCacheTest, ALoaderFailureFailsEveryWaiterAndLeavesNothingInFligh
 
 TEST_F(TtlLookupCacheTest, AnAnswerGivenAtOnceAndAThrowingLoaderAreHandled)
 {
-    Cache cache(clock);
+    LookupCache cache(clock);
     EXPECT_EQ(runTask(cache.getMany({"bb"}, fake.loader())), (Result{{"bb", 2}}));
     fake.fail = true;
     EXPECT_THROW(runTask(cache.getMany({"ccc"}, fake.loader())), std::runtime_error);
-    EXPECT_THROW(runTask(cache.getMany({"dddd"}, Cache::Loader())), std::bad_function_call);
+    EXPECT_THROW(runTask(cache.getMany({"dddd"}, LookupCache::Loader())), std::bad_function_call);
     EXPECT_EQ(runTask(cache.getMany({}, fake.loader())), Result());
     EXPECT_EQ(cache.entryCount(), 1u);
 }
 
 TEST_F(TtlLookupCacheTest, SizeIsBoundedWithTheOldestInsertedEvictedFirst)
 {
-    Cache cache(clock, 300s, 3);
+    LookupCache cache(clock, 300s, 3);
     EXPECT_EQ(runTask(cache.getMany({"a", "bb"}, fake.loader())).size(), 2);
     clock.advance(1s);
     EXPECT_EQ(runTask(cache.getMany({"ccc", "dddd", "eeeee"}, fake.loader())).size(), 3);
@@ -185,7 +185,7 @@ TEST_F(TtlLookupCacheTest, SizeIsBoundedWithTheOldestInsertedEvictedFirst)
 TEST_F(TtlLookupCacheTest, ACacheDestroyedDuringALoadStillAnswersItsCaller)
 {
     fake.holdAnswers = true;
-    auto cache = std::make_unique<Cache>(clock);
+    auto cache = std::make_unique<LookupCache>(clock);
     auto pending = cache->getMany({"a", "zz"}, fake.loader());
     cache.reset();
     fake.releaseNext();
