@@ -130,7 +130,7 @@ QCoro::Task<void> GmailConnectionCard::connectGmail()
         // The controller reports its own failures in its state; anything else still ends the wait.
         closeDialog();
         if (self) {
-            showMessage(this, strings({"Error connecting to Gmail: ", "Грешка при свързване с Gmail: "}) + failureText(std::current_exception()),
+            showGmailMessage(this, strings({"Error connecting to Gmail: ", "Грешка при свързване с Gmail: "}) + failureText(std::current_exception()),
                 MessageHost::Tone::error);
             m_connecting = false;
             refresh();
