@@ -22,7 +22,7 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kTitle{"Technical Specifications", "Технически спецификации"};
+constexpr TextPair kSectionTitle{"Technical Specifications", "Технически спецификации"};
 constexpr TextPair kUsing{"Using: ", "Използва се: "};
 constexpr TextPair kVehicleType{"Vehicle Type", "Тип превозно средство"};
 constexpr TextPair kTrailerType{"Trailer Type", "Тип ремарке"};
@@ -269,7 +269,7 @@ void TechnicalSpecificationsSection::refresh()
     const AppTheme& theme = themeOf(this);
     const Language language = strings.language();
     const bool custom = m_profile == u"custom";
-    m_tile->setTitle(strings(kTitle));
+    m_tile->setTitle(strings(kSectionTitle));
     m_tile->setSubtitle(m_tile->isExpanded() ? QString() : strings(kUsing) + vehicleProfileUsingName(m_profile, m_trailer, language));
     m_tile->restyle();
     m_typeLabel->setText(strings(m_trailer ? kTrailerType : kVehicleType));

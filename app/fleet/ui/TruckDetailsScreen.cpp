@@ -30,7 +30,7 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kTitle{"Fleet Management", "Управление на автопарка"};
+constexpr TextPair kScreenTitle{"Fleet Management", "Управление на автопарка"};
 constexpr TextPair kDefaults{"Truck defaults", "Настройки на камиона"};
 constexpr TextPair kEdit{"Edit", "Редактирай"};
 constexpr TextPair kLoadError{"Error loading truck details", "Грешка при зареждане на детайли за камион"};
@@ -133,7 +133,7 @@ private:
     {
         const AppStrings& strings = AppStrings::of(this);
         const AppTheme& theme = themeOf(this);
-        m_scaffold->titleLabel()->setText(strings(kTitle));
+        m_scaffold->titleLabel()->setText(strings(kScreenTitle));
         m_defaults->setToolTip(strings(kDefaults));
         m_defaults->setAccessibleName(strings(kDefaults));
         m_edit->setAccessibleName(strings(kEdit));

@@ -28,7 +28,7 @@ constexpr char16_t kPerson = 0xe7fd;
 constexpr char16_t kGpsOff = 0xe1b5;
 constexpr char16_t kWrench = 0xe869;
 constexpr char16_t kShuttle = 0xeb3c;
-constexpr int kGap = 12;
+constexpr int kTileGap = 12;
 const QString kDash = QStringLiteral("—");
 
 QColor faded(QColor color, double opacity)
@@ -112,7 +112,7 @@ VehicleSummaryHeader::VehicleSummaryHeader(QWidget* parent) : QWidget(parent)
     names->addWidget(m_subtitle);
     head->addLayout(names, 1);
     layout->addLayout(head);
-    m_tileArea = new FlowGrid(summaryTileColumns, kGap, kGap, this);
+    m_tileArea = new FlowGrid(summaryTileColumns, kTileGap, kTileGap, this);
     m_tileArea->setObjectName(QStringLiteral("vehicleSummaryTiles"));
     const char* names4[] = {"vehicleSummaryOdometer", "vehicleSummaryDriver", "vehicleSummaryGps", "vehicleSummaryService"};
     const char16_t icons[] = {kSpeed, kPerson, kGpsOff, kWrench};

@@ -16,7 +16,7 @@
 namespace quorvane {
 
 namespace {
-constexpr int kGap = 16;
+constexpr int kListGap = 16;
 constexpr TextPair kSomethingWrong{"Something went wrong. Please try again.", "Възникна проблем. Моля, опитайте отново."};
 constexpr TextPair kRetry{"Retry", "Опитай отново"};
 
@@ -42,7 +42,7 @@ void ThreePanelRow::arrange(bool sideBySide)
     delete m_layout;
     if (sideBySide) {
         m_layout = new QHBoxLayout(this);
-        m_layout->setSpacing(kGap);
+        m_layout->setSpacing(kListGap);
         for (QWidget* panel : m_panels) {
             // As tall as the tallest: the row stretches every panel to its own height.
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
@@ -50,7 +50,7 @@ void ThreePanelRow::arrange(bool sideBySide)
         }
     } else {
         m_layout = new QVBoxLayout(this);
-        m_layout->setSpacing(kGap);
+        m_layout->setSpacing(kListGap);
         for (QWidget* panel : m_panels) {
             panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
             m_layout->addWidget(panel, 0, Qt::AlignTop);
