@@ -110,7 +110,7 @@ TEST(TruckViewModelsTest, MapEntriesAndTheFallbackWithTheRowsGpsFacts)
 
     ServiceDueSummary summary;
     summary.truck = linked;
-    summary.items = {item(MaintenanceType::fullService, true, true, 4500, 40, MaintenanceAlertLevel::normal)};
+    summary.items = {dueItem(MaintenanceType::fullService, true, true, 4500, 40, MaintenanceAlertLevel::normal)};
     const QHash<QString, TruckViewModel> models = truckViewModelsByTruck({row, bareRow}, {summary});
     ASSERT_EQ(models.size(), 2);
     EXPECT_TRUE(models[u"t-1"_qs].hasMaintenanceData);
