@@ -86,6 +86,8 @@ using EditorValueProvider = Provider<T>;
     X(editorGoodsProvider, QList<Goods>, QList<Goods>(), Retention::untilContainerEnds()) \
     X(editorLoadedForEditProvider, bool, false, Retention::untilContainerEnds()) \
     X(editorSupplierContactUnresolvedProvider, bool, false, Retention::untilContainerEnds()) \
+    /* set while the save itself writes a found or created customer into a party picker */ \
+    X(editorResolvingPartyProvider, bool, false, Retention::untilContainerEnds()) \
     X(editorImportBusyProvider, bool, false, Retention::untilContainerEnds())
 
 #define QUORVANE_DECLARE_EDITOR_VALUE(name, Type, initial, retention) extern const EditorValueProvider<Type> name;

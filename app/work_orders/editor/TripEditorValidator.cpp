@@ -6,6 +6,8 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/util/SofiaTime.h"
+#include "partners/customers/CustomerProviders.h"
+#include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/WorkOrderProviders.h"
@@ -171,6 +173,93 @@ QCoro::Task<void> TripEditorValidator::syncArrivalGeofences(Trip saved)
     co_await std::move(syncing);
 }
 
+QCoro::Task<std::optional<Customer>> TripEditorValidator::findCustomerMatch(QString typedName)
+{
+    if (m_hooks.findCustomerMatch) {
+        auto finding = m_hooks.findCustomerMatch(typedName);
+        std::optional<Customer> found = co_await std::move(finding);
+        co_return found;
+    }
+    CustomersRepository& customers = m_container.read(customersRepositoryProvider);
+    auto loading = customers.loadCustomers();
+    const QList<Customer> known = co_await std::move(loading);
+    co_return quorvane::findCustomerMatch(known, typedName);
+}
+
+QCoro::Task<Customer> TripEditorValidator::createCustomerFromParty(QString typedName)
+{
+    Customer fresh;
+    fresh.name = typedName.trimmed();
+    Customer stored;
+    if (m_hooks.createCustomer) {
+        auto creating = m_hooks.createCustomer(fresh);
+        stored = co_await std::move(creating);
+    } else {
+        CustomersRepository& customers = m_container.read(customersRepositoryProvider);
+        auto creating = customers.createCustomer(fresh);
+        stored = co_await std::move(creating);
+        m_container.invalidate(customersListProvider);
+    }
+    showMessage(kNewCustomerCreatedPrefix.pick(m_context.language) + stored.name + kNewCustomerCreatedSuffix.pick(m_context.language));
+    co_return stored;
+}
+
+QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::saveContractorContact(std::optional<QString> companyId,
+    std::optional<QString> email, std::optional<QString> name, std::optional<QString> phone, QString customerId,
+    std::optional<QString> contactId)
+{
+    name = trimmed(name);
+    contactId = trimmed(contactId);
+    if (!name && !contactId)
+        co_return std::nullopt;
+    if (customerId.trimmed().isEmpty())
+        throw StateError(QStringLiteral("A customer is required to save a contractor contact"));
+    ContactToStore contact{trimmed(companyId), customerId.trimmed(), contactId, name, trimmed(phone), trimmed(email)};
+    if (m_hooks.saveContractorContact) {
+        auto storing = m_hooks.saveContractorContact(contact);
+        std::optional<CustomerContractor> stored = co_await std::move(storing);
+        co_return stored;
+    }
+    CustomersRepository& customers = m_container.read(customersRepositoryProvider);
+    // Without a company the repository takes the customer's, else the signed-in user's.
+    auto storing = customers.saveContractor(contact.companyId, contact.contactId, contact.name.value_or(QString()),
+        contact.customerId, contact.email, contact.phone);
+    std::optional<CustomerContractor> stored = co_await std::move(storing);
+    co_return stored;
+}
+
+QCoro::Task<Customer> TripEditorValidator::resolveTypedParty(QString typedName)
+{
+    auto finding = findCustomerMatch(typedName);
+    std::optional<Customer> match = co_await std::move(finding);
+    if (match)
+        co_return *match;
+    auto creating = createCustomerFromParty(typedName);
+    Customer created = co_await std::move(creating);
+    co_return created;
+}
+
+void TripEditorValidator::pickResolvedParty(bool supplier, const Customer& customer)
+{
+    m_container.set(editorResolvingPartyProvider, true);
+    try {
+        m_container.set(supplier ? editorSupplierProvider : editorCustomerProvider, std::optional<Customer>(customer));
+        m_container.set(supplier ? editorSupplierNameProvider : editorCustomerNameProvider, std::optional<QString>());
+    } catch (...) {
+        m_container.set(editorResolvingPartyProvider, false);
+        throw;
+    }
+    m_container.set(editorResolvingPartyProvider, false);
+}
+
+void TripEditorValidator::pickStoredContact(bool supplier, const CustomerContractor& contact)
+{
+    m_container.set(supplier ? editorSupplierContractorProvider : editorContractorProvider, std::optional<CustomerContractor>(contact));
+    m_container.set(supplier ? editorSupplierContractorSelectionIdProvider : editorContractorIdProvider, std::optional<QString>(contact.id));
+    if (m_container.exists(customerContractorsProvider(contact.customerId)))
+        m_container.invalidate(customerContractorsProvider(contact.customerId));
+}
+
 QCoro::Task<void> TripEditorValidator::saveRouteSettings(const Trip& saved)
 {
     std::exception_ptr failure;
@@ -268,34 +357,41 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
     const bool forwarder = form.isForwarder;
 
     // Typed parties become customers, and their contact persons are stored, before the write.
+    // The company of each contact is its customer's, where the picker holds it.
+    std::optional<Customer> customer = m_container.read(editorCustomerProvider);
+    std::optional<Customer> supplier = m_container.read(editorSupplierProvider);
     if (!trimmed(form.customerId) && trimmed(form.customerName)) {
-        QCoro::Task<std::optional<ResolvedParty>> resolving = hooks.resolveTypedParty(*trimmed(form.customerName), false);
-        if (const std::optional<ResolvedParty> party = co_await resolving) {
-            form.customerId = party->id;
-            form.customerName = party->name;
-        }
+        auto resolving = resolveTypedParty(*trimmed(form.customerName));
+        customer = co_await std::move(resolving);
+        pickResolvedParty(false, *customer);
+        form.customerId = customer->id;
+        form.customerName = customer->name;
     }
     if (forwarder && !trimmed(form.supplierId) && trimmed(form.supplierName)) {
-        QCoro::Task<std::optional<ResolvedParty>> resolving = hooks.resolveTypedParty(*trimmed(form.supplierName), true);
-        if (const std::optional<ResolvedParty> party = co_await resolving) {
-            form.supplierId = party->id;
-            form.supplierName = party->name;
+        auto resolving = resolveTypedParty(*trimmed(form.supplierName));
+        supplier = co_await std::move(resolving);
+        pickResolvedParty(true, *supplier);
+        form.supplierId = supplier->id;
+        form.supplierName = supplier->name;
+    }
+    const auto companyOf = [](const std::optional<Customer>& party, const std::optional<QString>& id) {
+        return party && id && party->id == *id ? party->companyId : std::nullopt;
+    };
+    if (const auto customerId = trimmed(form.customerId)) {
+        auto storing = saveContractorContact(companyOf(customer, customerId), form.contractorEmail, form.contractorName,
+            form.contractorPhone, *customerId, form.contractorId);
+        if (const std::optional<CustomerContractor> stored = co_await std::move(storing)) {
+            pickStoredContact(false, *stored);
+            form.contractorId = stored->id;
         }
     }
-    if (const auto customerId = trimmed(form.customerId); customerId && (trimmed(form.contractorName) || trimmed(form.contractorId))) {
-        const ContactToStore contact{*customerId, trimmed(form.contractorId), trimmed(form.contractorName),
-            trimmed(form.contractorPhone), trimmed(form.contractorEmail)};
-        QCoro::Task<std::optional<QString>> storing = hooks.saveContractorContact(contact, false);
-        if (const std::optional<QString> stored = co_await storing)
-            form.contractorId = stored;
-    }
-    if (const auto supplierId = trimmed(form.supplierId);
-        forwarder && supplierId && (trimmed(form.supplierContractorName) || trimmed(form.supplierContractorId))) {
-        const ContactToStore contact{*supplierId, trimmed(form.supplierContractorId), trimmed(form.supplierContractorName),
-            trimmed(form.supplierContractorPhone), trimmed(form.supplierContractorEmail)};
-        QCoro::Task<std::optional<QString>> storing = hooks.saveContractorContact(contact, true);
-        if (const std::optional<QString> stored = co_await storing)
-            form.supplierContractorId = stored;
+    if (const auto supplierId = trimmed(form.supplierId); forwarder && supplierId) {
+        auto storing = saveContractorContact(companyOf(supplier, supplierId), form.supplierContractorEmail,
+            form.supplierContractorName, form.supplierContractorPhone, *supplierId, form.supplierContractorId);
+        if (const std::optional<CustomerContractor> stored = co_await std::move(storing)) {
+            pickStoredContact(true, *stored);
+            form.supplierContractorId = stored->id;
+        }
     }
 
     PricingConfiguration pricing = form.pricing;

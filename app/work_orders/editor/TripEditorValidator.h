@@ -104,6 +104,17 @@ public:
     {
         return quorvane::carrierAssetsUnchanged(loaded, saved);
     }
+    // The company's customer a typed party name means, or none; failures pass on.
+    QCoro::Task<std::optional<Customer>> findCustomerMatch(QString typedName);
+    // A new customer of that name, announced while the screen is there; failures pass on.
+    QCoro::Task<Customer> createCustomerFromParty(QString typedName);
+    // Stores a customer's contact person (updating `contactId` when given) and returns it; none
+    // when there is neither a name nor a contact id. Without a company the customer's, else the
+    // signed-in user's is taken.
+    QCoro::Task<std::optional<CustomerContractor>> saveContractorContact(std::optional<QString> companyId,
+        std::optional<QString> email, std::optional<QString> name, std::optional<QString> phone, QString customerId,
+        std::optional<QString> contactId);
+
     // A plain 4-second message while the screen is there.
     void showMessage(const QString& text) const;
     // The saved work order in the loaded lists (replacing its namesake, else first with the
@@ -121,6 +132,13 @@ private:
         std::shared_ptr<Completion> carrierHistorySync;
     };
 
+    // A typed party name as the company's customer: the best match, else a new one.
+    QCoro::Task<Customer> resolveTypedParty(QString typedName);
+    // The found or created party in its picker, its typed name emptied, while the party fields
+    // read the resolving flag.
+    void pickResolvedParty(bool supplier, const Customer& customer);
+    // A stored contact person in its picker, the contact lists of its customer read again.
+    void pickStoredContact(bool supplier, const CustomerContractor& contact);
     QCoro::Task<void> saveRouteSettings(const Trip& saved);
     void startCarrierHistorySync(const Trip& saved, const std::optional<Trip>& loaded);
     void refreshAfterSave(const Trip& saved, bool skipListRefresh);
@@ -132,6 +150,9 @@ private:
     std::shared_ptr<Flags> m_flags;
 };
 
+// Around the customer's name: "New customer "Acme" created".
+inline constexpr TextPair kNewCustomerCreatedPrefix{"New customer \"", "Новият клиент \""};
+inline constexpr TextPair kNewCustomerCreatedSuffix{"\" created", "\" е създаден"};
 inline constexpr TextPair kCarrierHistoryNotUpdated{
     "The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
     "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};

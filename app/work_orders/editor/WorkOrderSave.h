@@ -2,10 +2,10 @@
 
 // What the one write path of the work-order editor (TripEditorValidator::saveWorkOrderFromEditor)
 // reads and asks: the form's values, the request of the action, and the steps of the save that
-// belong to features built elsewhere (tariff price, route settings, party creation, contact
-// storage, geofences, carrier history), which enter through WorkOrderSaveHooks, whose defaults let
-// a save go through without them.
+// belong to features built elsewhere (tariff price, route settings, geofences, carrier history),
+// which enter through WorkOrderSaveHooks, whose defaults let a save go through without them.
 
+#include "core/models/CustomerRecords.h"
 #include "core/models/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
 #include "work_orders/repository/TripSavePayload.h"
@@ -72,14 +72,9 @@ struct WorkOrderSaveRequest {
     std::optional<QList<Json>> activityFormRowsJson;
 };
 
-// A typed party name resolved to a customer of the company.
-struct ResolvedParty {
-    QString id;
-    QString name;
-};
-
 // The contact person of a customer as the form holds it, to store.
 struct ContactToStore {
+    std::optional<QString> companyId;
     QString customerId;
     std::optional<QString> contactId;
     std::optional<QString> name;
@@ -96,13 +91,11 @@ struct WorkOrderSaveHooks {
     std::function<QCoro::Task<void>(const Trip&)> saveRouteSettings = [](const Trip&) -> QCoro::Task<void> { co_return; };
     // Refreshes the GPS snapshot of a completed work order whose route changed.
     std::function<QCoro::Task<void>(const Trip&)> refreshGpsSnapshot = [](const Trip&) -> QCoro::Task<void> { co_return; };
-    // A typed customer (or, in forwarder mode, supplier) name: the best existing customer, else a
-    // new one. None keeps the typed name without a customer.
-    std::function<QCoro::Task<std::optional<ResolvedParty>>(QString typedName, bool supplier)> resolveTypedParty =
-        [](QString, bool) -> QCoro::Task<std::optional<ResolvedParty>> { co_return std::nullopt; };
-    // Stores a contact person; its id, or none when nothing was stored.
-    std::function<QCoro::Task<std::optional<QString>>(ContactToStore contact, bool supplier)> saveContractorContact =
-        [](ContactToStore, bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    // Fakes of the customers' services for a container without them; empty, the validator reads,
+    // creates and stores through CustomersRepository.
+    std::function<QCoro::Task<std::optional<Customer>>(QString typedName)> findCustomerMatch;
+    std::function<QCoro::Task<Customer>(Customer fresh)> createCustomer;
+    std::function<QCoro::Task<std::optional<CustomerContractor>>(ContactToStore contact)> saveContractorContact;
     // Updates a forwarded order's carrier history (trucks, trailer, driver); the save runs it in
     // the background and warns when it fails.
     std::function<QCoro::Task<void>(Trip saved, std::optional<Trip> loaded)> syncForwarderCarrierAssets =

@@ -1,8 +1,7 @@
 #pragma once
 
-// The steps of an editor save that other features own, wired to them where they exist: a typed
-// party name becomes the company's best matching customer (or a new one), and the contact persons
-// are stored with their customer. Steps whose owners are not built yet keep the defaults of WorkOrderSaveHooks.
+// What an editor save needs of the customers and the loaded lists: which customer a typed party
+// name means, and the saved work order put into the lists that are loaded.
 
 #include "core/models/CustomerRecords.h"
 #include "work_orders/editor/WorkOrderSave.h"
@@ -20,10 +19,6 @@ class ProviderContainer;
 // else the first whose name loosely matches it (word prefix, or every word of the shorter name
 // with a digit or three words or more); deleted customers never.
 std::optional<Customer> findCustomerMatch(const QList<Customer>& customers, const QString& typedName);
-
-// `onCustomerCreated` is told of every customer the save had to create (the editor announces it).
-WorkOrderSaveHooks workOrderSaveServices(ProviderContainer& container,
-    std::function<void(const Customer&)> onCustomerCreated = [](const Customer&) {});
 
 // The saved work order in the paged list (replacing its namesake, else first with the total
 // raised by one) and first in the company's list, where those lists exist; none is created.

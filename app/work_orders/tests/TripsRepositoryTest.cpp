@@ -8,6 +8,8 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RevisionCheckedWrite.h"
+#include "core/data/CustomersRepository.h"
+#include "core/data/DataProviders.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/models/DomainErrors.h"
@@ -153,7 +155,10 @@ protected:
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     std::unique_ptr<TripsRepository> repository;
     ProviderContainer app;
-    ProviderContainer account{app, ProviderScope::account};
+    // The customers' services of the signed-in dispatcher, for the typed parties of a save.
+    ProviderContainer account{app, ProviderScope::account, {customersRepositoryProvider.overrideWith([this](Ref&) {
+        return std::make_unique<CustomersRepository>(*client, encryption.fields, SystemClock::instance());
+    })}};
     QString companyId;
     QString userId;
 };
@@ -305,11 +310,14 @@ TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheContr
     request.truckPlate = u"CB 1111 AA"_qs;
     QStringList steps;
     WorkOrderSaveHooks hooks;
-    hooks.resolveTypedParty = [&](QString typed, bool supplier) -> QCoro::Task<std::optional<ResolvedParty>> {
-        steps.append(u"party:"_qs + typed + (supplier ? u":supplier"_qs : QString()));
-        co_return ResolvedParty{customerId, u"Acme Ltd"_qs};
+    hooks.findCustomerMatch = [&](QString typed) -> QCoro::Task<std::optional<Customer>> {
+        steps.append(u"party:"_qs + typed);
+        Customer acme;
+        acme.id = customerId;
+        acme.name = u"Acme Ltd"_qs;
+        co_return acme;
     };
-    hooks.saveContractorContact = [&](ContactToStore contact, bool) -> QCoro::Task<std::optional<QString>> {
+    hooks.saveContractorContact = [&](ContactToStore contact) -> QCoro::Task<std::optional<CustomerContractor>> {
         steps.append(u"contact:"_qs + contact.customerId + u':' + contact.name.value_or(QString()));
         co_return std::nullopt;
     };
@@ -696,6 +704,11 @@ TEST_F(TripsRepositoryTest, EditorSaveDrawsTheNumberAndRefusesToOverwriteACollea
     const Trip saved = saveFromEditor(*repository, form, request);
     EXPECT_EQ(saved.tripNumber, monthPrefix() + u"00001"_qs);
     EXPECT_EQ(saved.customerName, u"Acme"_qs);
+    EXPECT_EQ(saved.customerId, seed.value(u"select id::text from public.customers where company_id = $1 and name = 'Acme'"_qs,
+                                    nlohmann::json::array({companyId.toStdString()})))
+        << "created for the typed name";
+    // As the editor's customer picker holds it after the save.
+    form.customerId = saved.customerId;
     EXPECT_EQ(saved.paymentTermDays, 21);
     EXPECT_EQ(saved.pricingConfiguration->calculatedTotal, 800.0);
     EXPECT_EQ(saved.arrivalGeofenceSettings->notifyEmails, QList<QString>{u"ops@acme.bg"_qs});

@@ -20,7 +20,7 @@
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TripEditorValidator.h"
-#include "work_orders/editor/WorkOrderSaveServices.h"
+#include "partners/customers/CustomerProviders.h"
 #include "work_orders/lists/WorkOrderDeletion.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/TripGpsActualsCache.h"
@@ -644,41 +644,86 @@ TEST_F(WorkOrderListPagesTest, FinanceRowsDispatchWindowsActiveTripAndInvoiceLin
     EXPECT_EQ(active->tripNumber, u"W-3"_qs);
 }
 
-// A save through the customers' services: a typed party becomes a customer once and is found by
-// its name the next time, its contact person is stored with it, and the saved work order goes
-// first in the loaded lists.
+// A save through the customers' services: a typed party becomes a customer once (announced) and
+// is found by its name the next time, its contact person is stored with it, and the pickers take
+// what the save resolved: the party while the resolving flag is up, the stored contact with its id,
+// whose customer's contact list is read again. The saved work order goes first in the loaded lists.
 TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
 {
     openAccount({overrideCustomersRepository()});
     ProviderContainer& account = *this->account;
     TripsNotifier& notifier = account.read(tripsNotifierProvider);
     ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4; }));
-    QStringList created;
-    const WorkOrderSaveHooks hooks = workOrderSaveServices(account, [&](const Customer& c) { created.append(c.name); });
+    TripEditorState editor(account, std::nullopt);
+    QStringList picked;
+    const auto customerPicks = account.listen(editorCustomerProvider, [&] {
+        const auto c = account.read(editorCustomerProvider);
+        picked.append((c ? c->name : u"none"_qs) + (account.read(editorResolvingPartyProvider) ? u" (resolving)"_qs : QString()));
+    });
+    const auto supplierPicks = account.listen(editorSupplierProvider, [&] {
+        const auto c = account.read(editorSupplierProvider);
+        picked.append(u"supplier "_qs + (c ? c->name : u"none"_qs) + (account.read(editorResolvingPartyProvider) ? u" (resolving)"_qs : QString()));
+    });
+    QStringList messages;
+    TripEditorValidatorContext context{userId};
+    context.showMessage = [&](const QString& text, bool) { messages.append(text); };
 
-    WorkOrderEditorForm form;
-    form.customerName = u"Pirin Trade"_qs;
-    form.contractorName = u"Maria"_qs;
-    form.contractorPhone = u"+359 888 1"_qs;
+    account.set(editorCustomerNameProvider, std::optional<QString>(u"Pirin Trade"_qs));
+    account.set(editorContractorNameProvider, std::optional<QString>(u"Maria"_qs));
+    account.set(editorContractorPhoneProvider, std::optional<QString>(u"+359 888 1"_qs));
     WorkOrderSaveRequest request;
     request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
     request.truckPlate = u"CB 5555 EE"_qs;
     TripsRepository& repository = account.read(tripsRepositoryProvider);
-    TripEditorValidator validator(account, repository, TripEditorValidatorContext{userId}, hooks);
-    const Trip first = runTask(validator.saveWorkOrderFromEditor(form, request));
-    form.customerName = u"  pirin trade "_qs;
-    form.contractorId = first.contractorId; // as the editor keeps it after a save
-    const Trip second = runTask(validator.saveWorkOrderFromEditor(form, request));
-    EXPECT_EQ(created, QStringList{u"Pirin Trade"_qs});
+    TripEditorValidator validator(account, repository, context, {});
+    const Trip first = runTask(validator.saveWorkOrderFromEditor(editor.formValues(), request));
     ASSERT_TRUE(first.customerId);
+    EXPECT_EQ(picked, QStringList{u"Pirin Trade (resolving)"_qs});
+    EXPECT_FALSE(account.read(editorResolvingPartyProvider));
+    EXPECT_EQ(account.read(editorCustomerProvider)->id, *first.customerId);
+    EXPECT_FALSE(account.read(editorCustomerNameProvider)) << "the typed name gives way to the customer";
+    EXPECT_EQ(messages, QStringList{u"New customer \"Pirin Trade\" created"_qs});
+    ASSERT_TRUE(first.contractorId) << "the contact person was stored";
+    ASSERT_TRUE(account.read(editorContractorProvider));
+    EXPECT_EQ(account.read(editorContractorProvider)->id, *first.contractorId);
+    EXPECT_EQ(account.read(editorContractorProvider)->contractorName, u"Maria"_qs);
+    EXPECT_EQ(account.read(editorContractorIdProvider), first.contractorId);
+
+    // A list of the customer's contacts already read is read again after the contact changed.
+    const auto contactList = account.listen(customerContractorsProvider(*first.customerId));
+    ASSERT_EQ(runTask(readFuture(account, customerContractorsProvider(*first.customerId))).value(0).phoneNumber, std::optional<QString>(u"+359 888 1"_qs));
+    // The picked customer dropped and typed again, with another phone; a forwarded order whose
+    // supplier is typed too.
+    picked.clear();
+    messages.clear();
+    account.set(editorCustomerProvider, std::optional<Customer>());
+    account.set(editorCustomerNameProvider, std::optional<QString>(u"  pirin trade "_qs));
+    account.set(editorContractorPhoneProvider, std::optional<QString>(u"+359 888 2"_qs));
+    account.set(editorIsForwarderProvider, true);
+    account.set(editorSupplierNameProvider, std::optional<QString>(u"Rila Cargo"_qs));
+    account.set(editorSupplierContractorNameProvider, std::optional<QString>(u"Ivo"_qs));
+    picked.clear();
+    const Trip second = runTask(validator.saveWorkOrderFromEditor(editor.formValues(), request));
+    EXPECT_EQ(notifier.trips().value(0).id, second.id);
+    EXPECT_EQ(notifier.trips().size(), 6);
+    EXPECT_EQ(picked, (QStringList{u"Pirin Trade (resolving)"_qs, u"supplier Rila Cargo (resolving)"_qs}));
+    EXPECT_EQ(messages, QStringList{u"New customer \"Rila Cargo\" created"_qs}) << "the carrier was found";
     EXPECT_EQ(second.customerId, first.customerId);
     EXPECT_EQ(second.customerName, u"Pirin Trade"_qs);
-    EXPECT_TRUE(first.contractorId) << "the contact person was stored";
+    EXPECT_EQ(second.contractorId, first.contractorId) << "the same contact, updated";
+    ASSERT_TRUE(account.read(editorSupplierProvider));
+    EXPECT_EQ(second.supplierId, account.read(editorSupplierProvider)->id);
+    EXPECT_FALSE(account.read(editorSupplierNameProvider));
+    ASSERT_TRUE(account.read(editorSupplierContractorProvider));
+    EXPECT_EQ(account.read(editorSupplierContractorProvider)->contractorName, u"Ivo"_qs);
+    EXPECT_EQ(account.read(editorSupplierContractorSelectionIdProvider), second.supplierContractorId);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto contacts = account.read(customerContractorsProvider(*first.customerId));
+        return contacts.hasValue() && contacts.value().value(0).phoneNumber == std::optional<QString>(u"+359 888 2"_qs);
+    })) << "the contact list was read again";
     EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_contractors where customer_id = $1"_qs,
                   nlohmann::json::array({first.customerId->toStdString()})),
         u"1"_qs);
-    EXPECT_EQ(notifier.trips().value(0).id, second.id);
-    EXPECT_EQ(notifier.trips().size(), 6);
 }
 
 // After the write the validator stores the route settings, empties the route draft's cached
