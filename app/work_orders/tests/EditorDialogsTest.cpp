@@ -232,10 +232,10 @@ TEST(StopNoteRowTest, DeleteClearsAtOnceEditSavesAndCancelKeeps)
     layout->addWidget(row);
     row->setNote(u"Gate 4, <b>call</b> first"_qs, u"Acme Depot, Sofia"_qs);
     window.show();
-    EXPECT_TRUE(named<QLabel>(row, "activity-note-text")->text().contains(u"&lt;b&gt;call&lt;/b&gt;"_qs))
+    EXPECT_TRUE(testing::child<QLabel>(row, "activity-note-text")->text().contains(u"&lt;b&gt;call&lt;/b&gt;"_qs))
         << "the note is shown as typed, never as markup";
-    auto* edit = named<QToolButton>(row, "activity-note-edit");
-    auto* remove = named<QToolButton>(row, "activity-note-delete");
+    auto* edit = testing::child<QToolButton>(row, "activity-note-edit");
+    auto* remove = testing::child<QToolButton>(row, "activity-note-delete");
     EXPECT_EQ(edit->toolTip(), u"Edit"_qs);
     EXPECT_EQ(remove->toolTip(), u"Delete"_qs);
     EXPECT_EQ(edit->minimumSize(), QSize(24, 24));
@@ -244,17 +244,17 @@ TEST(StopNoteRowTest, DeleteClearsAtOnceEditSavesAndCancelKeeps)
     edit->click();
     StopNoteDialog* dialog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = row->findChild<StopNoteDialog*>()) && dialog->isVisible(); }));
-    EXPECT_EQ(named<QPlainTextEdit>(dialog, "stop-note-input")->toPlainText(), u"Gate 4, <b>call</b> first"_qs);
-    EXPECT_EQ(named<QLabel>(dialog, "stop-note-context")->text(), u"Acme Depot, Sofia"_qs);
-    named<QPushButton>(dialog, "stop-note-cancel")->click();
+    EXPECT_EQ(testing::child<QPlainTextEdit>(dialog, "stop-note-input")->toPlainText(), u"Gate 4, <b>call</b> first"_qs);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "stop-note-context")->text(), u"Acme Depot, Sofia"_qs);
+    testing::child<QPushButton>(dialog, "stop-note-cancel")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !row->findChild<StopNoteDialog*>(); }));
     EXPECT_TRUE(changes.isEmpty());
 
     // Edit, then save: the trimmed text.
     edit->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = row->findChild<StopNoteDialog*>()) && dialog->isVisible(); }));
-    named<QPlainTextEdit>(dialog, "stop-note-input")->setPlainText(u"  Ramp 2 \n"_qs);
-    named<QPushButton>(dialog, "stop-note-save")->click();
+    testing::child<QPlainTextEdit>(dialog, "stop-note-input")->setPlainText(u"  Ramp 2 \n"_qs);
+    testing::child<QPushButton>(dialog, "stop-note-save")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }));
     EXPECT_EQ(changes, QStringList{u"Ramp 2"_qs});
 

@@ -3,6 +3,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/WorkOrderNumberEntry.h"
@@ -35,21 +36,13 @@ std::unique_ptr<QWidget> window(bool dark, Language language)
     return w;
 }
 
-template <typename T>
-T* named(QWidget* root, const char* name)
-{
-    T* found = root->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 TEST(WorkOrderNumberFieldTest, TypingIntoANewWorkOrderMarksTheNumberAsTyped)
 {
     WorkOrderNumberEntry entry(false);
     auto w = window(false, Language::english);
     w->layout()->addWidget(new WorkOrderNumberField(&entry));
     w->show();
-    auto* input = named<QLineEdit>(w.get(), "work-order-number-input");
+    auto* input = testing::child<QLineEdit>(w.get(), "work-order-number-input");
     EXPECT_EQ(input->placeholderText(), u"Generated on save if left blank"_qs);
     QTest::keyClicks(input, u"202612-00042"_qs);
     EXPECT_EQ(entry.text(), u"202612-00042"_qs);
@@ -61,7 +54,7 @@ TEST(WorkOrderNumberFieldTest, TypingIntoANewWorkOrderMarksTheNumberAsTyped)
     // The editor replaces its number: the field follows the new one, the old one no longer reaches it.
     WorkOrderNumberEntry replacement(false);
     replacement.setText(u"202612-00100"_qs);
-    auto* field = named<WorkOrderNumberField>(w.get(), "work-order-number-field");
+    auto* field = testing::child<WorkOrderNumberField>(w.get(), "work-order-number-field");
     field->setEntry(&replacement);
     EXPECT_EQ(input->text(), u"202612-00100"_qs);
     entry.setText(u"stale"_qs);
@@ -76,13 +69,13 @@ TEST(WorkOrderNumberFieldTest, AnEditedWorkOrderNeedsItsNumber)
     auto w = window(false, Language::bulgarian);
     w->layout()->addWidget(new WorkOrderNumberField(&entry, [&](bool) { ++leftEmpty; }));
     w->show();
-    auto* input = named<QLineEdit>(w.get(), "work-order-number-input");
+    auto* input = testing::child<QLineEdit>(w.get(), "work-order-number-input");
     QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(input, Qt::Key_Delete);
     EXPECT_FALSE(entry.enteredManually());
-    auto* field = named<WorkOrderNumberField>(w.get(), "work-order-number-field");
+    auto* field = testing::child<WorkOrderNumberField>(w.get(), "work-order-number-field");
     EXPECT_FALSE(field->validate());
-    EXPECT_EQ(named<QLabel>(w.get(), "work-order-number-error")->text(), u"Моля, въведете номер на заявка"_qs);
+    EXPECT_EQ(testing::child<QLabel>(w.get(), "work-order-number-error")->text(), u"Моля, въведете номер на заявка"_qs);
     QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(input, &focusOut);
     EXPECT_EQ(leftEmpty, 1);
