@@ -76,7 +76,8 @@ public:
         const std::weak_ptr<SignalWaitState> weak = m_state;
         m_state->signalConnection = QObject::connect(
             sender, signal, sender,
-            [weak](auto&&...) {
+            // Takes none of the signal's arguments: a private signal's tag arrives as a null reference.
+            [weak] {
                 if (const auto state = weak.lock())
                     state->end(true);
             },
