@@ -478,4 +478,5 @@ TEST_F(ProviderContainerTest, AWaitOutlivedByItsOwnerOrItsContainerEndsOnce)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(orphaned->ends, 1);
     EXPECT_EQ(orphaned->failure, "the provider container was destroyed while a value was awaited");
+    clock.advance(1s); // the loads the container started end, and their results are dropped
 }
