@@ -197,17 +197,28 @@ QCoro::Task<Json> RoutePriceHistoryService::readRows(QString companyId, QString 
     co_return rows;
 }
 
-QCoro::Task<void> RoutePriceHistoryService::recordPrice(QString role, QString counterpartyId, QString destination,
-    QString origin, PricingConfiguration pricing, QList<QString> routeAddresses)
+QCoro::Task<RoutePriceHistoryService::CompanyRows> RoutePriceHistoryService::companyRows(QString role,
+    QString counterpartyId)
 {
     const auto alive = m_guard.ticket();
     auto resolving = resolveIdentity();
     const Identity identity = co_await std::move(resolving);
     requireOpen(alive);
-    const QString company = identity.companyId;
-    auto loading = loadRows(company, role, counterpartyId);
-    const Json rows = co_await std::move(loading);
+    CompanyRows read{identity.companyId, Json::array()};
+    auto loading = loadRows(read.companyId, role, counterpartyId);
+    read.rows = co_await std::move(loading);
     requireOpen(alive);
+    co_return read;
+}
+
+QCoro::Task<void> RoutePriceHistoryService::recordPrice(QString role, QString counterpartyId, QString destination,
+    QString origin, PricingConfiguration pricing, QList<QString> routeAddresses)
+{
+    const auto alive = m_guard.ticket();
+    auto reading = companyRows(role, counterpartyId);
+    const CompanyRows read = co_await std::move(reading);
+    const QString& company = read.companyId;
+    const Json& rows = read.rows;
     if (m_roleColumnSupported == false && role == u"carrier"_qs)
         co_return;
     const std::optional<Json> existing = routePriceHistoryRowsFor(destination, origin, routeAddresses, rows);
@@ -252,16 +263,10 @@ QCoro::Task<void> RoutePriceHistoryService::recordPrice(QString role, QString co
 QCoro::Task<std::optional<RoutePriceHistoryEntry>> RoutePriceHistoryService::findSuggestion(QString role,
     QString counterpartyId, QString destination, QString origin, QList<QString> routeAddresses)
 {
-    const auto alive = m_guard.ticket();
-    auto resolving = resolveIdentity();
-    const Identity identity = co_await std::move(resolving);
-    requireOpen(alive);
-    const QString company = identity.companyId;
-    auto loading = loadRows(company, role, counterpartyId);
-    const Json rows = co_await std::move(loading);
-    requireOpen(alive);
+    auto reading = companyRows(role, counterpartyId);
+    const CompanyRows read = co_await std::move(reading);
     std::optional<RoutePriceHistoryEntry> out;
-    const std::optional<Json> row = routePriceHistoryRowsFor(destination, origin, routeAddresses, rows);
+    const std::optional<Json> row = routePriceHistoryRowsFor(destination, origin, routeAddresses, read.rows);
     if (!row)
         co_return out;
     RoutePriceHistoryEntry s;

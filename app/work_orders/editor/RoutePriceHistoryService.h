@@ -65,6 +65,13 @@ private:
     // One read of the rows, with the fallback of a backend without the role column.
     QCoro::Task<Json> readRows(QString companyId, QString role, QString counterpartyId);
     QCoro::Task<QString> readCompany(QString userId);
+    struct CompanyRows {
+        QString companyId;
+        Json rows;
+    };
+    // The signed-in user's company and its rows of the counterparty and role; throws once the
+    // service is gone.
+    QCoro::Task<CompanyRows> companyRows(QString role, QString counterpartyId);
 
     BackendClient& m_client;
     Clock& m_clock;
