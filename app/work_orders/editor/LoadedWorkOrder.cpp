@@ -1,6 +1,9 @@
 #include "work_orders/editor/LoadedWorkOrder.h"
 
+#include "core/data/CustomersRepository.h"
 #include "core/runtime/AppErrors.h"
+#include "core/util/TextHelpers.h"
+#include "partners/customers/ContactMatching.h"
 
 #include <cmath>
 
@@ -71,8 +74,85 @@ std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days)
     return {u"custom"_qs, days};
 }
 
+LoadedRecordLookups customerRecordLookups(CustomersRepository& customers)
+{
+    LoadedRecordLookups lookups;
+    lookups.resolveLoadedCustomer = [&customers](QString customerId) -> QCoro::Task<std::optional<Customer>> {
+        auto reading = customers.getCustomer(std::move(customerId));
+        Customer found = co_await std::move(reading);
+        co_return std::optional<Customer>(std::move(found));
+    };
+    lookups.resolveLoadedContact = [&customers](QString customerId,
+                                       QString contactId) -> QCoro::Task<std::optional<CustomerContractor>> {
+        auto reading = customers.loadContractors(customerId);
+        const QList<CustomerContractor> contacts = co_await std::move(reading);
+        // A stored id counts only as a contact person of that very customer.
+        for (const CustomerContractor& contact : contacts) {
+            if (contact.id == contactId && contact.customerId == customerId)
+                co_return contact;
+        }
+        co_return std::nullopt;
+    };
+    lookups.loadContacts = [&customers](QString customerId) { return customers.loadContractors(std::move(customerId)); };
+    return lookups;
+}
+
+namespace {
+
+bool isBlankText(const std::optional<QString>& text)
+{
+    return !text || text->trimmed().isEmpty();
+}
+
+// What the work order stored wins: a contact's values fill only a form whose work order stored
+// none of them.
+void fillBlankSupplierContactFields(ProviderContainer& c, const CustomerContractor& contact, const StoredSupplierContact& stored)
+{
+    if (stored.email || stored.name || stored.phone)
+        return;
+    if (isBlankText(c.read(editorSupplierContractorNameProvider)))
+        c.set(editorSupplierContractorNameProvider, std::optional<QString>(contact.contractorName));
+    if (isBlankText(c.read(editorSupplierContractorPhoneProvider)))
+        c.set(editorSupplierContractorPhoneProvider, contact.phoneNumber);
+    if (isBlankText(c.read(editorSupplierContractorEmailProvider)))
+        c.set(editorSupplierContractorEmailProvider, contact.email);
+}
+
+// The found contact as the picked supplier contact, unless the dispatcher chose another one
+// meanwhile.
+void applyLoadedSupplierContact(ProviderContainer& c, const CustomerContractor& contact, const StoredSupplierContact& stored)
+{
+    const std::optional<QString> selection = c.read(editorSupplierContractorSelectionIdProvider);
+    if (selection && *selection != contact.id)
+        return;
+    const std::optional<CustomerContractor> picked = c.read(editorSupplierContractorProvider);
+    if (picked && picked->id != contact.id)
+        return;
+    fillBlankSupplierContactFields(c, contact, stored);
+    c.set(editorSupplierContractorSelectionIdProvider, std::optional<QString>(contact.id));
+    c.set(editorSupplierContractorProvider, std::optional<CustomerContractor>(contact));
+}
+
+// The stored values' best match among the supplier's contacts; none when nothing matches or the
+// contacts could not be read: either way the stored contact is not known.
+QCoro::Task<std::optional<CustomerContractor>> matchStoredContact(
+    std::function<QCoro::Task<QList<CustomerContractor>>(QString)> loadContacts, QString supplierId,
+    StoredSupplierContact stored)
+{
+    QList<CustomerContractor> contacts;
+    try {
+        auto reading = loadContacts(std::move(supplierId));
+        contacts = co_await std::move(reading);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    co_return findBestMatchingContact(stored.email, stored.name, stored.phone, contacts);
+}
+
+} // namespace
+
 QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation, std::optional<QString> supplierContactId,
-    QString supplierId, std::optional<QString> supplierName, const LoadedRecordLookups& lookups)
+    QString supplierId, std::optional<QString> supplierName, StoredSupplierContact stored, const LoadedRecordLookups& lookups)
 {
     const AsyncGuard::Ticket alive = editor.ticket();
     ProviderContainer& c = editor.container();
@@ -95,15 +175,22 @@ QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation,
         c.set(editorSupplierContractorSelectionIdProvider, std::optional<QString>());
         co_return;
     }
-    if (!supplierContactId)
-        co_return;
-    QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(supplierId, *supplierContactId);
-    auto contactLookup = quietly(std::move(matching));
-    const std::optional<CustomerContractor> contact = co_await contactLookup;
+    std::optional<CustomerContractor> contact;
+    if (supplierContactId) {
+        QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(supplierId, *supplierContactId);
+        auto contactLookup = quietly(std::move(matching));
+        contact = co_await contactLookup;
+    } else {
+        const bool anythingStored = trimToNull(stored.name) || trimToNull(stored.phone) || trimToNull(stored.email);
+        if (!anythingStored || !lookups.loadContacts)
+            co_return;
+        auto matching = matchStoredContact(lookups.loadContacts, supplierId, stored);
+        contact = co_await std::move(matching);
+    }
     if (!current())
         co_return;
     if (contact)
-        c.set(editorSupplierContractorProvider, contact);
+        applyLoadedSupplierContact(c, *contact, stored);
     else
         c.set(editorSupplierContactUnresolvedProvider, true);
 }
@@ -191,8 +278,9 @@ QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip,
         apply(trip.supplierPaymentTermDays ? trip.supplierPaymentTermDays : trip.paymentTermDays,
             editorSupplierPaymentTermsProvider, editorCustomSupplierPaymentTermsProvider);
         if (const auto supplierId = nonEmpty(trip.supplierId)) {
+            StoredSupplierContact stored{trip.supplierContractorEmail, trip.supplierContractorName, trip.supplierContractorPhone};
             auto resolving = resolveLoadedSupplier(editor, generation, nonEmpty(trip.supplierContractorId), *supplierId,
-                nonEmpty(trip.supplierName), lookups);
+                nonEmpty(trip.supplierName), std::move(stored), lookups);
             co_await std::move(resolving);
             if (!current())
                 co_return;

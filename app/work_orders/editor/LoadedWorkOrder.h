@@ -5,6 +5,7 @@
 // lookups that later features supply), and its stops back into editor rows. A lookup that ends
 // after a newer load started writes nothing.
 
+#include "partners/customers/SupplierContactRestore.h"
 #include "work_orders/editor/ActivityFormRow.h"
 #include "work_orders/editor/TripEditorForm.h"
 
@@ -16,6 +17,8 @@
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
+
+class CustomersRepository;
 
 // How the editor finds the records a saved work order names. Each default finds nothing, so the
 // stored names and plates show as typed text.
@@ -31,18 +34,26 @@ struct LoadedRecordLookups {
     // The contact person of a customer by id; none leaves the typed contact values.
     std::function<QCoro::Task<std::optional<CustomerContractor>>(QString customerId, QString contactId)> resolveLoadedContact =
         [](QString, QString) -> QCoro::Task<std::optional<CustomerContractor>> { co_return std::nullopt; };
+    // All contact persons of a customer, for a stored contact without an id. Empty: there is no
+    // list to match against, and the stored contact values stay typed text.
+    std::function<QCoro::Task<QList<CustomerContractor>>(QString customerId)> loadContacts;
 };
+
+// The customer, contact and contact-list lookups read through the company's customers; the
+// vehicle and driver lookups keep their defaults.
+LoadedRecordLookups customerRecordLookups(CustomersRepository& customers);
 
 // The preset ("30", "45", "90") or "custom" with the day count.
 std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days);
 
 // The supplier picker of a loaded work order from its id (the stored name as typed text when it
 // is not found). While the load is current and the picker holds that supplier, its contact is
-// resolved from the stored contact id, the supplier contact marked unresolved when it cannot be
-// matched; when the picker holds another supplier, the supplier contact and its selection are
-// cleared.
+// resolved from the stored contact id, or, without one, from the contact name, phone and e-mail
+// the work order stored (findBestMatchingContact over the supplier's contacts). The supplier contact
+// is marked unresolved when the stored contact cannot be matched or the contacts cannot be read.
+// When the picker holds another supplier, the supplier contact and its selection are cleared.
 QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation, std::optional<QString> supplierContactId,
-    QString supplierId, std::optional<QString> supplierName, const LoadedRecordLookups& lookups);
+    QString supplierId, std::optional<QString> supplierName, StoredSupplierContact stored, const LoadedRecordLookups& lookups);
 
 // Fills the form from `trip` while `generation` is the editor's current load. Fails with
 // "Supplier contact could not be resolved. Retry loading before saving." when the stored supplier

@@ -37,6 +37,17 @@ std::optional<QString> trimmed(const std::optional<QString>& text)
     return text ? trimmed(*text) : std::nullopt;
 }
 
+// The work order names the contact as stored where the form left a value empty.
+void keepStoredContactValues(const CustomerContractor& stored, QString& name, QString& phone, QString& email)
+{
+    if (name.trimmed().isEmpty())
+        name = stored.contractorName;
+    if (phone.trimmed().isEmpty())
+        phone = stored.phoneNumber.value_or(QString());
+    if (email.trimmed().isEmpty())
+        email = stored.email.value_or(QString());
+}
+
 } // namespace
 
 std::optional<std::pair<QDate, QTime>> appointmentLocalTime(const ActivityFormRow& row)
@@ -215,6 +226,21 @@ QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::saveContract
     if (customerId.trimmed().isEmpty())
         throw StateError(QStringLiteral("A customer is required to save a contractor contact"));
     ContactToStore contact{trimmed(companyId), customerId.trimmed(), contactId, name, trimmed(phone), trimmed(email)};
+    if (!name) {
+        // Only the contact's id is known: the update keeps the stored name, phone and e-mail
+        // instead of blanking them (a contact person without a name would be lost to every picker).
+        auto finding = storedContractorContact(contact.customerId, *contactId);
+        const std::optional<CustomerContractor> stored = co_await std::move(finding);
+        if (!stored)
+            co_return std::nullopt;
+        contact.name = trimmed(stored->contractorName);
+        if (!contact.phone)
+            contact.phone = trimmed(stored->phoneNumber);
+        if (!contact.email)
+            contact.email = trimmed(stored->email);
+        if (!contact.name)
+            co_return stored;
+    }
     if (m_hooks.saveContractorContact) {
         auto storing = m_hooks.saveContractorContact(contact);
         std::optional<CustomerContractor> stored = co_await std::move(storing);
@@ -226,6 +252,29 @@ QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::saveContract
         contact.customerId, contact.email, contact.phone);
     std::optional<CustomerContractor> stored = co_await std::move(storing);
     co_return stored;
+}
+
+QCoro::Task<std::optional<CustomerContractor>> TripEditorValidator::storedContractorContact(QString customerId, QString contactId)
+{
+    const auto pickedIn = [&](const Provider<std::optional<CustomerContractor>>& picker) {
+        std::optional<CustomerContractor> picked = m_container.read(picker);
+        return picked && picked->id == contactId && picked->customerId == customerId ? picked : std::nullopt;
+    };
+    if (std::optional<CustomerContractor> picked = pickedIn(editorContractorProvider))
+        co_return picked;
+    if (std::optional<CustomerContractor> picked = pickedIn(editorSupplierContractorProvider))
+        co_return picked;
+    // A fake store has no customers' services to read from.
+    if (m_hooks.saveContractorContact)
+        co_return std::nullopt;
+    CustomersRepository& customers = m_container.read(customersRepositoryProvider);
+    auto reading = customers.loadContractors(customerId);
+    const QList<CustomerContractor> contacts = co_await std::move(reading);
+    for (const CustomerContractor& contact : contacts) {
+        if (contact.id == contactId)
+            co_return contact;
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<Customer> TripEditorValidator::resolveTypedParty(QString typedName)
@@ -383,6 +432,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         if (const std::optional<CustomerContractor> stored = co_await std::move(storing)) {
             pickStoredContact(false, *stored);
             form.contractorId = stored->id;
+            keepStoredContactValues(*stored, form.contractorName, form.contractorPhone, form.contractorEmail);
         }
     }
     if (const auto supplierId = trimmed(form.supplierId); forwarder && supplierId) {
@@ -391,6 +441,8 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         if (const std::optional<CustomerContractor> stored = co_await std::move(storing)) {
             pickStoredContact(true, *stored);
             form.supplierContractorId = stored->id;
+            keepStoredContactValues(*stored, form.supplierContractorName, form.supplierContractorPhone,
+                form.supplierContractorEmail);
         }
     }
 

@@ -110,7 +110,8 @@ public:
     QCoro::Task<Customer> createCustomerFromParty(QString typedName);
     // Stores a customer's contact person (updating `contactId` when given) and returns it; none
     // when there is neither a name nor a contact id. Without a company the customer's, else the
-    // signed-in user's is taken.
+    // signed-in user's is taken. With a contact id and no name the stored contact's name, phone
+    // and e-mail are kept (none when that contact is not one of the customer's).
     QCoro::Task<std::optional<CustomerContractor>> saveContractorContact(std::optional<QString> companyId,
         std::optional<QString> email, std::optional<QString> name, std::optional<QString> phone, QString customerId,
         std::optional<QString> contactId);
@@ -132,6 +133,8 @@ private:
         std::shared_ptr<Completion> carrierHistorySync;
     };
 
+    // The customer's stored contact person of that id: the picked one, else as read.
+    QCoro::Task<std::optional<CustomerContractor>> storedContractorContact(QString customerId, QString contactId);
     // A typed party name as the company's customer: the best match, else a new one.
     QCoro::Task<Customer> resolveTypedParty(QString typedName);
     // The found or created party in its picker, its typed name emptied, while the party fields

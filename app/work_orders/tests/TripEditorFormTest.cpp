@@ -410,13 +410,94 @@ TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
             }
             co_return contact;
         };
-        testing::runTask(resolveLoadedSupplier(editor, editor.beginLoad(), u"c1"_qs, u"sup"_qs, u"Carrier OOD"_qs, lookups));
+        testing::runTask(resolveLoadedSupplier(editor, editor.beginLoad(), u"c1"_qs, u"sup"_qs, u"Carrier OOD"_qs, {}, lookups));
         EXPECT_EQ(account.read(editorSupplierNameProvider).value_or(QString()), c.supplierName);
         const std::optional<CustomerContractor> contact = account.read(editorSupplierContractorProvider);
         EXPECT_EQ(contact ? contact->id : QString(), c.contactId);
         EXPECT_EQ(account.read(editorSupplierContractorSelectionIdProvider).value_or(QString()), c.selectionId);
         EXPECT_EQ(account.read(editorSupplierContactUnresolvedProvider), c.unresolved);
         EXPECT_EQ(contactLookups, c.contactLookups);
+    }
+}
+
+// A loaded supplier contact without a stored id is the best match of its stored name, phone and
+// e-mail among the supplier's contacts (name trimmed and case-blind, phone on its digits, e-mail
+// case-blind, e-mail over phone over name); what cannot be matched or read marks the editor.
+TEST_F(TripEditorFormTest, ALoadedSupplierContactWithoutAnIdIsMatchedByItsStoredValues)
+{
+    const auto contact = [](const char* id, const char* name, const char* phone, const char* email, bool deleted = false) {
+        CustomerContractor c;
+        c.id = QString::fromLatin1(id);
+        c.customerId = u"sup"_qs;
+        c.contractorName = QString::fromLatin1(name);
+        c.phoneNumber = QString::fromLatin1(phone);
+        c.email = QString::fromLatin1(email);
+        c.isDeleted = deleted;
+        return c;
+    };
+    const QList<CustomerContractor> contacts{contact("maria", "Maria Ivanova", "+359 888 123 456", "maria@rila.bg"),
+        contact("georgi", "Georgi Dimitrov", "0888 999 000", "georgi@rila.bg"),
+        contact("petar", "Petar Stoyanov", "0888 111 222", "petar@rila.bg", true)};
+    const auto text = [](const char* t) { return t ? std::optional<QString>(QString::fromUtf8(t)) : std::nullopt; };
+    struct Case {
+        const char* name;
+        const char* storedId;
+        const char* storedName;
+        const char* storedPhone;
+        const char* storedEmail;
+        bool readFails;
+        const char* pickedId; // none: no contact picked
+        bool unresolved;
+        const char* nameField; // the supplier contact's name field afterwards
+    };
+    const std::vector<Case> cases{
+        {"name in other case and spacing", nullptr, "  maria   IVANOVA ", nullptr, nullptr, false, "maria", false, nullptr},
+        {"phone on its digits", nullptr, nullptr, "00359-888-123456", nullptr, false, "maria", false, nullptr},
+        {"e-mail in capitals", nullptr, nullptr, nullptr, " GEORGI@Rila.BG ", false, "georgi", false, nullptr},
+        {"e-mail outweighs name", nullptr, "Maria Ivanova", nullptr, "georgi@rila.bg", false, "georgi", false, nullptr},
+        {"no contact of that name", nullptr, "Stoyan Kolev", "0700 1", nullptr, false, nullptr, true, nullptr},
+        {"a deleted contact is not matched", nullptr, "Petar Stoyanov", nullptr, nullptr, false, nullptr, true, nullptr},
+        {"contacts cannot be read", nullptr, "Maria Ivanova", nullptr, nullptr, true, nullptr, true, nullptr},
+        {"nothing stored", nullptr, " ", nullptr, nullptr, false, nullptr, false, nullptr},
+        {"by id, nothing else stored: blank fields filled", "georgi", nullptr, nullptr, nullptr, false, "georgi", false,
+            "Georgi Dimitrov"},
+        {"by id, a stored value wins", "georgi", "", nullptr, nullptr, false, "georgi", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TripEditorState editor(account, u"t1"_qs, hooks());
+        editor.resetForm();
+        if (c.storedId)
+            account.set(editorSupplierContractorSelectionIdProvider, text(c.storedId));
+        int reads = 0;
+        LoadedRecordLookups lookups;
+        lookups.resolveLoadedCustomer = [](QString id) -> QCoro::Task<std::optional<Customer>> {
+            Customer found;
+            found.id = id;
+            co_return found;
+        };
+        lookups.resolveLoadedContact = [&](QString, QString id) -> QCoro::Task<std::optional<CustomerContractor>> {
+            for (const CustomerContractor& known : contacts) {
+                if (known.id == id)
+                    co_return known;
+            }
+            co_return std::nullopt;
+        };
+        lookups.loadContacts = [&](QString) -> QCoro::Task<QList<CustomerContractor>> {
+            ++reads;
+            if (c.readFails)
+                throw std::runtime_error("contacts unavailable");
+            co_return contacts;
+        };
+        const StoredSupplierContact stored{text(c.storedEmail), text(c.storedName), text(c.storedPhone)};
+        testing::runTask(
+            resolveLoadedSupplier(editor, editor.beginLoad(), text(c.storedId), u"sup"_qs, u"Rila Cargo"_qs, stored, lookups));
+        const std::optional<CustomerContractor> picked = account.read(editorSupplierContractorProvider);
+        EXPECT_EQ(picked ? picked->id : QString(), QString::fromLatin1(c.pickedId));
+        EXPECT_EQ(account.read(editorSupplierContractorSelectionIdProvider), text(c.pickedId));
+        EXPECT_EQ(account.read(editorSupplierContactUnresolvedProvider), c.unresolved);
+        EXPECT_EQ(account.read(editorSupplierContractorNameProvider), text(c.nameField));
+        EXPECT_EQ(reads, c.storedId || std::string_view(c.name) == "nothing stored" ? 0 : 1);
     }
 }
 

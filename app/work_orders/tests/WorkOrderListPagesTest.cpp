@@ -17,6 +17,8 @@
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "core/data/CustomersRepository.h"
+#include "work_orders/editor/LoadedWorkOrder.h"
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TripEditorValidator.h"
@@ -998,6 +1000,52 @@ TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
     EXPECT_EQ(editor.keptTrip->customerId, carrier.id);
 }
 
+
+// The customers' contact persons as a save and a load meet them: a save that knows only the
+// picked contact's id keeps the stored name, phone and e-mail (in the contact and in the work
+// order), and a loaded supplier contact stored without an id is found by its stored values.
+TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
+{
+    openAccount({overrideCustomersRepository()});
+    ProviderContainer& account = *this->account;
+    CustomersRepository& customers = account.read(customersRepositoryProvider);
+    Customer fresh;
+    fresh.name = u"Rila Cargo"_qs;
+    const Customer rila = runTask(customers.createCustomer(fresh));
+    const CustomerContractor maria = runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Maria Ivanova"_qs, rila.id,
+        u"maria@rila.bg"_qs, u"+359 888 123 456"_qs));
+    runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Georgi Dimitrov"_qs, rila.id, u"georgi@rila.bg"_qs,
+        u"0888 999 000"_qs));
+
+    TripEditorState editor(account, std::nullopt);
+    account.set(editorCustomerProvider, std::optional<Customer>(rila));
+    account.set(editorContractorIdProvider, std::optional<QString>(maria.id));
+    WorkOrderSaveRequest request;
+    request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
+    request.truckPlate = u"CB 5555 EE"_qs;
+    TripEditorValidator validator(account, account.read(tripsRepositoryProvider), TripEditorValidatorContext{userId}, {});
+    const Trip saved = runTask(validator.saveWorkOrderFromEditor(editor.formValues(), request));
+    EXPECT_EQ(saved.contractorId, maria.id);
+    EXPECT_EQ(saved.contractorName, u"Maria Ivanova"_qs);
+    EXPECT_EQ(saved.contractorPhone, u"+359 888 123 456"_qs);
+    EXPECT_EQ(saved.contractorEmail, u"maria@rila.bg"_qs);
+    EXPECT_EQ(seed.value(u"select contractor_name || '|' || phone_number || '|' || email from public.customer_contractors "
+                         "where id = $1"_qs,
+                  nlohmann::json::array({maria.id.toStdString()})),
+        u"Maria Ivanova|+359 888 123 456|maria@rila.bg"_qs);
+
+    const LoadedRecordLookups lookups = customerRecordLookups(customers);
+    const auto load = [&](StoredSupplierContact stored) {
+        editor.resetForm();
+        runTask(resolveLoadedSupplier(editor, editor.beginLoad(), std::nullopt, rila.id, rila.name, std::move(stored), lookups));
+        const std::optional<CustomerContractor> picked = account.read(editorSupplierContractorProvider);
+        return std::pair(picked ? picked->contractorName : QString(), account.read(editorSupplierContactUnresolvedProvider));
+    };
+    EXPECT_EQ(load({std::nullopt, u" GEORGI dimitrov"_qs, std::nullopt}), std::pair(u"Georgi Dimitrov"_qs, false));
+    EXPECT_EQ(load({std::nullopt, std::nullopt, u"00359 888-123-456"_qs}), std::pair(u"Maria Ivanova"_qs, false));
+    EXPECT_EQ(load({u"nobody@rila.bg"_qs, u"Stoyan Kolev"_qs, std::nullopt}), std::pair(QString(), true));
+    EXPECT_EQ(account.read(editorSupplierProvider)->id, rila.id) << "the supplier itself was read";
+}
 
 } // namespace
 } // namespace quorvane
