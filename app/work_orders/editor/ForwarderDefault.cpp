@@ -25,6 +25,31 @@ QCoro::Task<bool> ForwarderDefaultNotifier::reload()
     co_return value;
 }
 
+QCoro::Task<bool> ForwarderDefaultNotifier::store(bool forwarder)
+{
+    const QPointer<ForwarderDefaultNotifier> self(this);
+    QCoro::Task<std::shared_ptr<PreferenceStore>> opening = m_store();
+    const std::shared_ptr<PreferenceStore> store = co_await opening;
+    // Stored as text, the form every store reads back as a truth value.
+    const bool written =
+        store->writeString(QString::fromLatin1(kForwarderDefaultPreference), forwarder ? u"true"_qs : u"false"_qs);
+    if (written && self && forwarder != m_state) {
+        m_state = forwarder;
+        emit stateChanged();
+    }
+    co_return written;
+}
+
+QCoro::Task<bool> setForwarderModeDefault(TripEditorState& editor, ForwarderDefaultNotifier& forwarderDefault, bool forwarder)
+{
+    const AsyncGuard::Ticket alive = editor.ticket();
+    auto storing = forwarderDefault.store(forwarder);
+    const bool written = co_await std::move(storing);
+    if (alive && editor.mounted())
+        editor.container().set(editorIsForwarderProvider, forwarder);
+    co_return written;
+}
+
 QCoro::Task<bool> prepareNewWorkOrderForm(TripEditorState& editor, ForwarderDefaultNotifier& forwarderDefault)
 {
     const AsyncGuard::Ticket alive = editor.ticket();

@@ -25,6 +25,9 @@ public:
     bool state() const { return m_state; }
     // Reads the preference again and publishes it.
     QCoro::Task<bool> reload();
+    // Writes the preference and publishes it; false when the store refused the write (the old
+    // value then stays).
+    QCoro::Task<bool> store(bool forwarder);
 
 signals:
     void stateChanged();
@@ -36,6 +39,11 @@ private:
 
 // A new form: a new load, the reset, the forwarder default (switch and pricing) and an empty
 // number. False when a newer load or the closing of the editor overtook it.
+// The dispatcher makes `forwarder` the mode new work orders open in: the preference is written
+// and the editor's forwarder switch set to it (while the editor is there). False when the store
+// refused the write.
+QCoro::Task<bool> setForwarderModeDefault(TripEditorState& editor, ForwarderDefaultNotifier& forwarderDefault, bool forwarder);
+
 QCoro::Task<bool> prepareNewWorkOrderForm(TripEditorState& editor, ForwarderDefaultNotifier& forwarderDefault);
 
 } // namespace quorvane

@@ -102,6 +102,54 @@ void refreshRoutePriceSuggestions(ProviderContainer& account)
         account.invalidate(routePriceSuggestionProvider(target));
 }
 
+QCoro::Task<void> recordRoutePriceHistoryAfterSave(TripEditorState& editor, Trip saved,
+    std::function<void(const QString& text, bool error)> showMessage, Language language)
+{
+    const AsyncGuard::Ticket editorAlive = editor.ticket();
+    ProviderContainer& account = editor.container();
+    const AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
+    if (!saved.customerId) {
+        if (const std::optional<Customer> customer = account.read(editorCustomerProvider))
+            saved.customerId = customer->id;
+    }
+    if (!saved.supplierId) {
+        if (const std::optional<Customer> supplier = account.read(editorSupplierProvider))
+            saved.supplierId = supplier->id;
+    }
+    std::exception_ptr failure;
+    try {
+        RoutePriceHistoryService& service = account.read(routePriceHistoryRepositoryProvider);
+        auto recording = recordRoutePriceHistoryAfterSave(service, std::move(saved));
+        co_await std::move(recording);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!accountAlive)
+        co_return;
+    const bool mounted = editorAlive && editor.mounted();
+    if (!failure) {
+        if (mounted)
+            refreshRoutePriceSuggestions(account);
+        co_return;
+    }
+    AppErrorReporter& reporter = account.read(appErrorReporterProvider);
+    startOwnedTask(accountAlive, QStringLiteral("routePriceHistoryReport"), [&reporter, failure]() -> QCoro::Task<> {
+        co_await reporter.report(failure, QStringLiteral("transport_route_price_history"),
+                                 QStringLiteral("save_route_price_history"), QStringLiteral("warning"));
+    });
+    if (mounted)
+        showMessage(kRoutePriceHistoryNotUpdated.pick(language), true);
+}
+
+void startRoutePriceHistoryAfterSave(TripEditorState& editor, const Trip& saved,
+    std::function<void(const QString& text, bool error)> showMessage, Language language)
+{
+    startOwnedTask(editor.container().lifetimeTicket(), QStringLiteral("recordRoutePriceHistoryAfterSave"),
+        [&editor, saved, showMessage = std::move(showMessage), language] {
+            return recordRoutePriceHistoryAfterSave(editor, saved, showMessage, language);
+        });
+}
+
 RoutePriceSuggestionFollower::RoutePriceSuggestionFollower(ProviderContainer& account, std::function<void()> changed)
     : m_account(account), m_changed(std::move(changed))
 {

@@ -7,6 +7,7 @@
 #include "core/models/catalogue/WorkOrderRecords.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
 #include "work_orders/editor/ActivityFormRow.h"
 #include "work_orders/editor/RoutePriceHistoryService.h"
 
@@ -20,6 +21,8 @@
 #include <optional>
 
 namespace quorvane {
+
+class TripEditorState;
 
 // The route key of the editor's rows: {"origin", "destination", "addresses"} as JSON text, each
 // address normalised (normalizeSearchText), blank ones left out; origin the first loading stop,
@@ -63,6 +66,20 @@ QList<RoutePriceSuggestionKind> routePriceSuggestionTargets(bool forwarded);
 
 // After the route prices of a saved work order were stored: every instance looks again.
 void refreshRoutePriceSuggestions(ProviderContainer& account);
+
+inline constexpr TextPair kRoutePriceHistoryNotUpdated{"Work order saved, but route price history could not be updated.",
+    "Заявката е запазена, но историята на цените по маршрута не може да бъде обновена."};
+
+// After an editor's save: the route prices of the saved work order recorded, a customer or
+// supplier that the work order leaves out taken from the editor's pickers; the suggestions look
+// again while the editor is there. Never fails: a failure is reported as a warning and, while the
+// editor is there, shown as an error message.
+QCoro::Task<void> recordRoutePriceHistoryAfterSave(TripEditorState& editor, Trip saved,
+    std::function<void(const QString& text, bool error)> showMessage, Language language);
+// The same started in the background, tied to the editor's account container; what an editor
+// action hands its price-history step.
+void startRoutePriceHistoryAfterSave(TripEditorState& editor, const Trip& saved,
+    std::function<void(const QString& text, bool error)> showMessage, Language language);
 
 // The pricing section's hold on the suggestions: it follows the instances of the work order's
 // kind (switching when editorIsForwarderProvider changes) and calls `changed` whenever what it

@@ -318,5 +318,52 @@ TEST_F(RoutePriceSuggestionTest, AServiceDeletedDuringASharedReadEndsItsLookupsW
     EXPECT_EQ(historyReads(), 2);
 }
 
+// After an editor's save the route price is recorded for the party the editor picked when the
+// saved work order names none; a failure never passes on: it is reported as a warning and shown
+// while the editor is there.
+TEST_F(RoutePriceSuggestionTest, AfterASaveThePriceIsRecordedForTheEditorsPartyAndAFailureOnlyWarns)
+{
+    TripEditorState editor(*account, std::nullopt);
+    account->set(editorCustomerProvider, std::optional<Customer>(party(supplierId)));
+    Trip saved;
+    saved.id = u"t1"_qs;
+    TripActivity loading;
+    loading.type = TripActivityType::loading;
+    loading.address = u" Sofia "_qs;
+    TripActivity unloading = loading;
+    unloading.type = TripActivityType::unloading;
+    unloading.address = u"Varna"_qs;
+    saved.activities = {loading, unloading};
+    PricingConfiguration pricing;
+    pricing.pricingType = PricingType::rateBased;
+    pricing.ratePrice = 1100;
+    pricing.calculatedTotal = 1100;
+    pricing.currency = u"EUR"_qs;
+    saved.pricingConfiguration = pricing;
+    QStringList messages;
+    const auto show = [&](const QString& text, bool error) { messages.append((error ? u"error: "_qs : QString()) + text); };
+
+    runTask(recordRoutePriceHistoryAfterSave(editor, saved, show, Language::english));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(seed.value(u"select string_agg(price::text, ',') from public.route_price_history "
+                         "where customer_id = $1 and counterparty_role = 'supplier'"_qs,
+                  nlohmann::json::array({supplierId.toStdString()})),
+        u"1100"_qs)
+        << "the route's row updated for the picked customer";
+
+    seed.hooks().service().post("/_standin/schema/hide", {{"relation", "route_price_history"}});
+    saved.customerId = carrierId;
+    runTask(recordRoutePriceHistoryAfterSave(editor, saved, show, Language::bulgarian));
+    editor.unmount();
+    runTask(recordRoutePriceHistoryAfterSave(editor, saved, show, Language::english));
+    seed.hooks().service().post("/_standin/schema/hide", {{"relation", "route_price_history"}, {"hidden", false}});
+    EXPECT_EQ(messages, QStringList{u"error: Заявката е запазена, но историята на цените по маршрута не може да бъде обновена."_qs});
+    ASSERT_TRUE(waitUntil([&] { return !reporter.recentEvents().isEmpty(); }));
+    const Json& event = reporter.recentEvents().first();
+    EXPECT_EQ(event.value("feature", ""), "transport_route_price_history");
+    EXPECT_EQ(event.value("operation", ""), "save_route_price_history");
+    EXPECT_EQ(event.value("severity", ""), "warning");
+}
+
 } // namespace
 } // namespace quorvane

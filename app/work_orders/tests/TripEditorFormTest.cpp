@@ -12,6 +12,8 @@
 #include "work_orders/lists/RouteMapGate.h"
 #include "work_orders/records/TripJson.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -363,6 +365,34 @@ TEST_F(TripEditorFormTest, ASavedWorkOrderFillsTheFormAndALaterLoadWins)
     EXPECT_EQ(account.read(editorTruckPlateProvider), u"CB 1234 AB"_qs);
     EXPECT_EQ(account.read(editorPaymentTermsProvider), u"custom"_qs);
     EXPECT_EQ(account.read(editorCustomPaymentTermsProvider), 60);
+}
+
+// The switch made the default in one editor: the next new form opens forwarded, also after a
+// restart (a new store over the same file); made the default off again, it opens in own mode.
+TEST_F(TripEditorFormTest, TheForwarderSwitchMadeTheDefaultOutlivesARestart)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"preferences.ini"_qs);
+    const auto storeAt = [file]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
+        co_return std::make_shared<SettingsPreferenceStore>(file);
+    };
+    TripEditorState editor(account, std::nullopt, hooks());
+    editor.resetForm();
+    {
+        ForwarderDefaultNotifier forwarderDefault(storeAt);
+        EXPECT_TRUE(testing::runTask(setForwarderModeDefault(editor, forwarderDefault, true)));
+        EXPECT_TRUE(account.read(editorIsForwarderProvider));
+        EXPECT_TRUE(forwarderDefault.state());
+    }
+    account.set(editorIsForwarderProvider, false);
+    ForwarderDefaultNotifier restarted(storeAt);
+    EXPECT_TRUE(testing::runTask(prepareNewWorkOrderForm(editor, restarted)));
+    EXPECT_TRUE(account.read(editorIsForwarderProvider));
+    EXPECT_TRUE(testing::runTask(setForwarderModeDefault(editor, restarted, false)));
+    EXPECT_FALSE(account.read(editorIsForwarderProvider));
+    EXPECT_TRUE(testing::runTask(prepareNewWorkOrderForm(editor, restarted)));
+    EXPECT_FALSE(account.read(editorIsForwarderProvider));
+    EXPECT_FALSE(account.read(editorPricingProvider).isForwarder);
 }
 
 // The supplier of a loaded work order: its contact is resolved only while the picker holds that
