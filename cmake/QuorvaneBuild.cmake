@@ -325,3 +325,11 @@ function(quorvane_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   quorvane_use_pch(${name})
 endfunction()
+
+# quorvane_add_resources(target name PREFIX ... [BASE ...] FILES ...): qt_add_resources without the
+# files' modification times. rcc writes each file's time into the code it generates, so every fresh
+# clone, whose files are as new as the clone, would miss the compiler cache for the resources.
+# Nothing reads a resource's time.
+function(quorvane_add_resources target name)
+  qt_add_resources(${target} ${name} OPTIONS --format-version 1 ${ARGN})
+endfunction()

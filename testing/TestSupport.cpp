@@ -1,13 +1,18 @@
 #include "testing/TestSupport.h"
 
-#include <QDir>
+#include "paths/BuildPaths.h"
+
+#include <stdexcept>
 
 namespace quorvane::testing {
 
 QString sourceDir()
 {
-    const QString fromEnv = qEnvironmentVariable("QUORVANE_SOURCE_DIR");
-    return fromEnv.isEmpty() ? QDir::currentPath() : fromEnv;
+    QString error;
+    QString dir = buildpaths::sourceDir(&error);
+    if (dir.isEmpty())
+        throw std::runtime_error(QStringLiteral("the checkout's folder is unknown: %1; set QUORVANE_SOURCE_DIR").arg(error).toStdString());
+    return dir;
 }
 
 Instant utc(const char* iso)

@@ -21,6 +21,7 @@
 #include "harness/BackendClient.h"
 #include "harness/BackendHarness.h"
 #include "http/HttpRequest.h"
+#include "paths/BuildPaths.h"
 #include "rest/QueryParser.h"
 #include "rest/SqlBuilder.h"
 
@@ -222,7 +223,13 @@ int main(int argc, char **argv)
     // quorvane-backend's own default: with fewer workers than clients, requests queue behind a
     // worker that waits for the database while libpq's clients each have a connection.
     options.workers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 16;
-    options.extraMigrationDirs = {QStringLiteral(QUORVANE_BACKEND_FIXTURES)};
+    QString sourceError;
+    const QString source = quorvane::buildpaths::sourceDir(&sourceError);
+    if (source.isEmpty()) {
+        std::fprintf(stderr, "backend_rest_bench: %s; set QUORVANE_SOURCE_DIR to the checkout\n", qPrintable(sourceError));
+        return 1;
+    }
+    options.extraMigrationDirs = {source + QStringLiteral("/backend/tests/fixtures/migrations")};
     auto backend = BackendHarness::start(options);
     {
         auto db = backend->superuser();

@@ -2,6 +2,7 @@
 
 #include "core/Jwt.h"
 #include "db/Migrator.h"
+#include "paths/BuildPaths.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -25,12 +26,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef QUORVANE_BACKEND_EXECUTABLE
-#error "QUORVANE_BACKEND_EXECUTABLE must name the quorvane-backend binary"
-#endif
-#ifndef QUORVANE_BACKEND_MIGRATIONS_DIR
-#error "QUORVANE_BACKEND_MIGRATIONS_DIR must name the product migrations"
-#endif
 
 namespace quorvane::backend::testing {
 
@@ -119,19 +114,19 @@ private:
     int m_fd;
 };
 
-QString buildTemplate(const QString &root, const QStringList &folders, const QString &target);
+QString buildTemplate(const QString &server, const QString &root, const QStringList &folders, const QString &target);
 
 // Copies a migrated cluster for exactly these migration files and this server binary into
 // instanceDir, building that template first when it does not exist yet.
-QString copyTemplate(const QString &root, const QStringList &folders, const QString &instanceDir)
+QString copyTemplate(const QString &server, const QString &root, const QStringList &folders, const QString &instanceDir)
 {
     // Keyed by content: what a template holds follows from the server that bootstrapped it and
     // the migrations it ran, so a rebuilt server or an edited migration gets a template of its own.
     QCryptographicHash hash(QCryptographicHash::Sha256);
     {
-        QFile server(QStringLiteral(QUORVANE_BACKEND_EXECUTABLE));
-        if (!server.open(QIODevice::ReadOnly) || !hash.addData(&server))
-            return QStringLiteral("cannot read %1").arg(server.fileName());
+        QFile program(server);
+        if (!program.open(QIODevice::ReadOnly) || !hash.addData(&program))
+            return QStringLiteral("cannot read %1").arg(program.fileName());
     }
     QString listError;
     for (const QString &path : Migrator::migrationFiles(folders, &listError)) {
@@ -148,14 +143,14 @@ QString copyTemplate(const QString &root, const QStringList &folders, const QStr
 
     FileLock lock(QDir(root).filePath(QStringLiteral("template.lock")));
     if (!QFileInfo::exists(target + QStringLiteral("/pg/data/PG_VERSION"))) {
-        if (QString failure = buildTemplate(root, folders, target); !failure.isEmpty())
+        if (QString failure = buildTemplate(server, root, folders, target); !failure.isEmpty())
             return failure;
     }
     ::utimes(QFile::encodeName(target).constData(), nullptr); // marks the template as in use
     return runProgram(QStringLiteral("cp"), {QStringLiteral("-a"), target + QStringLiteral("/pg"), instanceDir});
 }
 
-QString buildTemplate(const QString &root, const QStringList &folders, const QString &target)
+QString buildTemplate(const QString &server, const QString &root, const QStringList &folders, const QString &target)
 {
     const QString building = target + QStringLiteral(".building");
     QDir(building).removeRecursively();
@@ -164,7 +159,7 @@ QString buildTemplate(const QString &root, const QStringList &folders, const QSt
     QStringList arguments = {QStringLiteral("--data-dir"), building, QStringLiteral("--init-only"),
                              QStringLiteral("--no-fsync"), QStringLiteral("--quiet")};
     arguments << migrationArguments(folders);
-    if (QString failure = runProgram(QStringLiteral(QUORVANE_BACKEND_EXECUTABLE), arguments); !failure.isEmpty())
+    if (QString failure = runProgram(server, arguments); !failure.isEmpty())
         return failure;
     // Each instance makes its own keys.
     QFile::remove(QDir(building).filePath(QStringLiteral("config.json")));
@@ -222,7 +217,15 @@ QString BackendHarness::launch(const Options &options)
     const QString root = harnessRoot();
     removeStaleRuns(root);
 
-    QStringList folders = {QStringLiteral(QUORVANE_BACKEND_MIGRATIONS_DIR)};
+    // The server and the product migrations of the build this program belongs to.
+    QString pathError;
+    const QString server = buildpaths::recordedPath(QStringLiteral("backend"), &pathError);
+    if (server.isEmpty())
+        return QStringLiteral("cannot find quorvane-backend: %1").arg(pathError);
+    const QString source = buildpaths::sourceDir(&pathError);
+    if (source.isEmpty())
+        return QStringLiteral("cannot find the migrations: %1").arg(pathError);
+    QStringList folders = {QDir(source).filePath(QStringLiteral("backend/migrations"))};
     for (const QString &folder : options.extraMigrationDirs)
         folders.append(QDir(folder).absolutePath());
 
@@ -233,7 +236,7 @@ QString BackendHarness::launch(const Options &options)
         return QStringLiteral("cannot create a folder in %1").arg(root);
     ::chmod(runDir.constData(), 0711);
     m_dataDir = QFile::decodeName(runDir);
-    if (QString failure = copyTemplate(root, folders, m_dataDir); !failure.isEmpty())
+    if (QString failure = copyTemplate(server, root, folders, m_dataDir); !failure.isEmpty())
         return failure;
 
     QStringList arguments = {QStringLiteral("--data-dir"), m_dataDir, QStringLiteral("--port"), QStringLiteral("0"),
@@ -244,7 +247,7 @@ QString BackendHarness::launch(const Options &options)
     arguments << migrationArguments(folders) << options.serverArguments;
 
     std::vector<QByteArray> storage;
-    storage.push_back(QByteArrayLiteral(QUORVANE_BACKEND_EXECUTABLE));
+    storage.push_back(QFile::encodeName(server));
     for (const QString &argument : arguments)
         storage.push_back(argument.toLocal8Bit());
     std::vector<char *> argv;

@@ -9,6 +9,7 @@
 #include "db/PgError.h"
 #include "http/HttpServer.h"
 #include "http/Router.h"
+#include "paths/BuildPaths.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,10 +23,6 @@
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#ifndef QUORVANE_BACKEND_MIGRATIONS_DIR
-#define QUORVANE_BACKEND_MIGRATIONS_DIR ""
-#endif
 
 namespace quorvane::backend {
 
@@ -93,10 +90,15 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     const QCommandLineOption workers(QStringLiteral("workers"),
                                      QStringLiteral("HTTP worker threads, each with one database connection (default 16)."),
                                      QStringLiteral("n"), QStringLiteral("16"));
-    const QCommandLineOption migrations(QStringLiteral("migrations"),
-                                        QStringLiteral("A folder of NNNN_name.sql migrations; repeat for several, applied in the "
-                                                       "given order (default %1).").arg(QLatin1String(QUORVANE_BACKEND_MIGRATIONS_DIR)),
-                                        QStringLiteral("dir"));
+    // A server run from its build folder defaults to the migrations of the checkout it was built from.
+    QString noDefaultMigrations;
+    const QString checkout = buildpaths::sourceDir(&noDefaultMigrations);
+    const QString defaultMigrations = checkout.isEmpty() ? QString() : QDir(checkout).filePath(QStringLiteral("backend/migrations"));
+    const QCommandLineOption migrations(
+        QStringLiteral("migrations"),
+        QStringLiteral("A folder of NNNN_name.sql migrations; repeat for several, applied in the given order (default %1).")
+            .arg(defaultMigrations.isEmpty() ? QStringLiteral("none: ") + noDefaultMigrations : defaultMigrations),
+        QStringLiteral("dir"));
     const QCommandLineOption initOnly(QStringLiteral("init-only"),
                                       QStringLiteral("Create the cluster and apply migrations, then exit."));
     const QCommandLineOption noFsync(QStringLiteral("no-fsync"),
@@ -183,8 +185,12 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     if (!ok || config.workers < 1 || config.workers > 256)
         parsed.error = QStringLiteral("--workers must be 1..256");
     config.migrationDirs = parser.values(migrations);
-    if (config.migrationDirs.isEmpty() && *QUORVANE_BACKEND_MIGRATIONS_DIR)
-        config.migrationDirs.append(QLatin1String(QUORVANE_BACKEND_MIGRATIONS_DIR));
+    if (config.migrationDirs.isEmpty()) {
+        if (defaultMigrations.isEmpty())
+            parsed.error = QStringLiteral("give the migrations with --migrations: %1").arg(noDefaultMigrations);
+        else
+            config.migrationDirs.append(defaultMigrations);
+    }
     for (QString &dir : config.migrationDirs)
         dir = QDir(dir).absolutePath();
     config.initOnly = parser.isSet(initOnly);

@@ -4,9 +4,13 @@
 
 #include "partners/places/AddressCandidateScoring.h"
 #include "partners/places/OfflinePlaceGeocoder.h"
+#include "paths/BuildPaths.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +21,13 @@ namespace {
 const QList<OfflineCity>& shippedCities()
 {
     static const QList<OfflineCity> cities = [] {
-        QFile file(QStringLiteral(QUORVANE_SOURCE_DIR "/assets/data/cities15000.txt"));
-        file.open(QIODevice::ReadOnly);
+        QString error;
+        QFile file(buildpaths::sourceDir(&error) + QStringLiteral("/assets/data/cities15000.txt"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read the city list %s: %s\n", qPrintable(file.fileName()),
+                         qPrintable(error.isEmpty() ? file.errorString() : error));
+            std::exit(1);
+        }
         return convertCitiesText(file.readAll());
     }();
     return cities;

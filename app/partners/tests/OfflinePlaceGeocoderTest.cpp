@@ -5,6 +5,7 @@
 #include "partners/places/OfflinePlaceGeocoder.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
+#include "testing/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ using testing::runTask;
 
 QString fixture()
 {
-    return QStringLiteral(QUORVANE_PARTNERS_TEST_DATA "/cities-fixture.txt");
+    return testing::sourceDir() + QStringLiteral("/app/partners/tests/data/cities-fixture.txt");
 }
 
 TEST(OfflineCities, ListIsReadDefensively)
@@ -43,7 +44,7 @@ TEST(OfflineCities, ListIsReadDefensively)
 
 TEST(OfflineCities, IndexFindsWhatAFullScanFindsOverTheShippedList)
 {
-    QFile file(QStringLiteral(QUORVANE_SOURCE_DIR "/assets/data/cities15000.txt"));
+    QFile file(testing::sourceDir() + QStringLiteral("/assets/data/cities15000.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<OfflineCity> cities = convertCitiesText(file.readAll());
     EXPECT_GT(cities.size(), 20000);
