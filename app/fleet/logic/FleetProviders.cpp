@@ -16,6 +16,22 @@ QList<Truck> loadedVehicles(Ref& ref)
     return vehicles ? *vehicles : QList<Truck>();
 }
 
+// Empty, and empty again whenever what the list shows is chosen anew.
+QSet<QString> startFleetSelection(Ref& ref)
+{
+    ref.watch(fleetSectionProvider);
+    ref.watch(fleetSearchQueryProvider);
+    FleetFiltersController& filters = ref.watch(fleetFiltersProvider);
+    Ref self = ref;
+    const QMetaObject::Connection connection
+        = QObject::connect(&filters, &FleetFiltersController::filtersChanged, &filters, [self]() mutable {
+              if (self.isCurrent())
+                  self.setSelf(QSet<QString>());
+          });
+    ref.onDispose([connection] { QObject::disconnect(connection); });
+    return {};
+}
+
 } // namespace
 
 qint64 startFleetChanges(Ref& ref)
@@ -64,6 +80,22 @@ QCoro::Task<QList<FleetSavedView>> loadFleetSavedViews(Ref ref)
     if (!store)
         co_return QList<FleetSavedView>{};
     co_return co_await store->load();
+}
+
+QCoro::Task<QByteArray> loadTruckDocumentBytes(Ref ref, TruckDocument document)
+{
+    const QString user = ref.watch(accountUserIdProvider);
+    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
+    TruckDocumentStorage& storage = ref.watch(truckDocumentStorageProvider);
+    if (user.isEmpty() || !company || company->isEmpty() || (document.companyId && *document.companyId != *company))
+        throw StateError(QStringLiteral("Document company is not available"));
+    if (!hasFile(document))
+        throw StateError(QStringLiteral("No attachment"));
+    auto task = storage.download(*document.fileUrl);
+    QByteArray bytes = co_await std::move(task);
+    if (bytes.isEmpty())
+        throw StateError(QStringLiteral("Empty attachment"));
+    co_return bytes;
 }
 
 QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceRows(Ref ref)
@@ -140,6 +172,11 @@ const FutureProviderFamily<QStringList, QString> vehicleModelsByClassProvider{"v
 const Provider<FleetSection> fleetSectionProvider{"fleetSection", ProviderScope::account,
     [](Ref&) { return FleetSection::overview; }};
 
+const Provider<QSet<QString>> fleetSelectionProvider{"fleetSelection", ProviderScope::account, startFleetSelection};
+
+const Provider<QSet<QString>> compactFleetSelectionProvider{"compactFleetSelection", ProviderScope::account,
+    startFleetSelection};
+
 const Provider<FleetVehicleLayout> fleetVehicleLayoutProvider{"fleetVehicleLayout", ProviderScope::account,
     [](Ref&) { return FleetVehicleLayout::table; }};
 
@@ -174,6 +211,9 @@ const Provider<TruckActionsController> truckActionsControllerProvider{"truckActi
 
 const Provider<QList<FleetVehicleRow>> fleetVehicleRowsProvider{"fleetVehicleRows", ProviderScope::account,
     [](Ref& ref) { return unlinkedFleetVehicleRows(loadedVehicles(ref)); }};
+
+const FutureProviderFamily<QByteArray, TruckDocument> truckDocumentBytesProvider{"truckDocumentBytes",
+    ProviderScope::account, [](Ref ref, const TruckDocument& document) { return loadTruckDocumentBytes(ref, document); }};
 
 const ProviderFamily<std::optional<QString>, QString> selectedTruckDocumentIdProvider{"selectedTruckDocumentId",
     ProviderScope::account, [](Ref&, const QString&) { return std::optional<QString>(); }};

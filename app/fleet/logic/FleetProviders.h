@@ -18,6 +18,8 @@
 #include "fleet/logic/VehicleCatalogue.h"
 #include "fleet/logic/TruckDocuments.h"
 
+#include <QSet>
+
 namespace quorvane {
 
 // "<user>_<company>" of the profile, none without a company.
@@ -62,6 +64,12 @@ extern const Provider<TruckActionsController> truckActionsControllerProvider;
 
 // The section both fleet screens show (switching between them by the window's width keeps it).
 extern const Provider<FleetSection> fleetSectionProvider;
+
+// The vehicles chosen on the wide screen and, apart, on the compact one: empty at first, never
+// stored, emptied when the section, the search text or the filters change. Ids of vehicles that
+// have gone stay until then (the bars count them; deletions act only on visible vehicles).
+extern const Provider<QSet<QString>> fleetSelectionProvider;
+extern const Provider<QSet<QString>> compactFleetSelectionProvider;
 
 // The vehicles as a table or as a grid of cards, on both fleet screens.
 extern const Provider<FleetVehicleLayout> fleetVehicleLayoutProvider;
@@ -117,6 +125,12 @@ extern const Provider<TruckDocumentsRepository> truckDocumentsRepositoryProvider
 extern const Provider<TruckDocumentStorage> truckDocumentStorageProvider;
 
 extern const Provider<TruckDocumentEditor> truckDocumentEditorProvider;
+
+// The content of a document's attached file. Only a document of the signed-in company (or of none)
+// is read, and a change of the signed-in user or company reads every content again: fails with
+// "Document company is not available", "No attachment" without a file, "Empty attachment".
+QCoro::Task<QByteArray> loadTruckDocumentBytes(Ref ref, TruckDocument document);
+extern const FutureProviderFamily<QByteArray, TruckDocument> truckDocumentBytesProvider;
 
 // The document chosen in a truck's documents panel, by truck id; none at first.
 extern const ProviderFamily<std::optional<QString>, QString> selectedTruckDocumentIdProvider;

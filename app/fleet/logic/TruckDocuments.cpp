@@ -245,7 +245,7 @@ QCoro::Task<TruckDocument> TruckDocumentEditor::create(QString truckId, TruckDoc
         }
         std::rethrow_exception(failure);
     }
-    m_lastSaved = document;
+    m_state = m_state.copyWith(document);
     if (m_onChanged)
         m_onChanged(truckId);
     co_return document;

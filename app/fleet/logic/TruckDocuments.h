@@ -96,6 +96,19 @@ struct PickedDocumentFile {
     QByteArray content;
 };
 
+// What the document editor remembers between saves.
+struct TruckDocumentEditState {
+    // The document last created through the editor.
+    std::optional<TruckDocument> lastSaved;
+
+    // A new last saved document, or the old one kept when none is given.
+    TruckDocumentEditState copyWith(std::optional<TruckDocument> newLastSaved = std::nullopt) const
+    {
+        return TruckDocumentEditState{newLastSaved ? std::move(newLastSaved) : lastSaved};
+    }
+    friend bool operator==(const TruckDocumentEditState&, const TruckDocumentEditState&) = default;
+};
+
 // Creates, updates and deletes vehicle documents with their files, then tells `onChanged` the
 // truck whose lists must be read again.
 class TruckDocumentEditor {
@@ -116,13 +129,13 @@ public:
     QCoro::Task<void> createForFiles(QString truckId, TruckDocumentValues values, QList<PickedDocumentFile> files,
         std::function<void(const PickedDocumentFile&)> saved);
 
-    const std::optional<TruckDocument>& lastSaved() const { return m_lastSaved; }
+    const TruckDocumentEditState& state() const { return m_state; }
 
 private:
     TruckDocumentsRepository& m_repository;
     TruckDocumentStorage& m_storage;
     std::function<void(const QString&)> m_onChanged;
-    std::optional<TruckDocument> m_lastSaved;
+    TruckDocumentEditState m_state;
 };
 
 // The title of one of several files saved together: "<title> - <base name>", or the base name

@@ -59,10 +59,24 @@ TEST_F(FleetScreensTest, TheListSearchesSelectsAndDeletesInBulk)
     QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return *done; }));
     EXPECT_EQ(messages->currentText(), u"Deleted 1 truck(s)"_qs) << "deleting a missing row changes nothing, so it is not counted";
+    EXPECT_EQ(messages->currentTone(), MessageHost::Tone::success);
     EXPECT_EQ(seed.value(u"select count(*) from public.trucks where company_id = $1"_qs,
                   nlohmann::json::array({companyId.toStdString()})),
         u"1"_qs);
     EXPECT_FALSE(child(screen, "fleetSelectionBar")->isVisible());
+    EXPECT_TRUE(account().read(fleetSelectionProvider).isEmpty());
+
+    // The selection lives in the account: a screen built anew shows it, a search change empties it.
+    const QString kept = *seed.value(u"select id from public.trucks where company_id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    account().set(fleetSelectionProvider, QSet<QString>{kept});
+    auto* again = show(new FleetManagementScreen(context()));
+    // The trailer left is hidden by the search "kx", yet the bar counts it.
+    EXPECT_TRUE(child(again, "fleetSelectionBar")->isVisible());
+    EXPECT_EQ(child<QLabel>(again, "fleetSelectionCount")->text(), u"1 selected"_qs);
+    QTest::keyClick(child<QLineEdit>(again, "fleetSearchField"), Qt::Key_Backspace);
+    EXPECT_TRUE(account().read(fleetSelectionProvider).isEmpty());
+    EXPECT_FALSE(child(again, "fleetSelectionBar")->isVisible());
 }
 
 TEST_F(FleetScreensTest, TheListPutsUnavailableAndOverdueVehiclesFirstAndFiltersByMaintenance)
@@ -197,10 +211,26 @@ TEST_F(FleetScreensTest, TheNarrowScreenSelectsByLongPressFiltersByChipsAndDelet
         u"0"_qs);
     EXPECT_FALSE(child(screen, "fleetCompactSelectionBar")->isVisible());
 
-    // Widening the window brings the wide screen back on the same section.
+    // Widening the window brings the wide screen back on the same section. Each screen has its
+    // own selection, kept in the account, so the narrow one finds its choice again.
+    emit row(screen, u"CB 2000 KX"_qs)->longPressed();
     window->resize(1000, 760);
     EXPECT_TRUE(eventually([&] { return qobject_cast<FleetManagementScreen*>(host->current()) != nullptr; }));
     EXPECT_TRUE(child<QAbstractButton>(host->current(), "fleetSection1")->isChecked());
+    EXPECT_TRUE(account().read(fleetSelectionProvider).isEmpty());
+    EXPECT_FALSE(child(host->current(), "fleetSelectionBar")->isVisibleTo(host->current()));
+    window->resize(420, 760);
+    ASSERT_TRUE(eventually([&] {
+        return qobject_cast<CompactFleetScreen*>(host->current()) && host->current()->isVisible() && badgeShown(host);
+    }));
+    screen = qobject_cast<CompactFleetScreen*>(host->current());
+    EXPECT_EQ(child<QLabel>(screen, "fleetCompactSelectionCount")->text(), u"1 selected"_qs);
+    EXPECT_TRUE(row(screen, u"CB 2000 KX"_qs)->isSelected());
+    // Choosing another section empties it.
+    QTest::mouseClick(child<QAbstractButton>(screen, "fleetCompactSection2"), Qt::LeftButton);
+    EXPECT_TRUE(account().read(compactFleetSelectionProvider).isEmpty());
+    QTest::mouseClick(child<QAbstractButton>(screen, "fleetCompactSection1"), Qt::LeftButton);
+    EXPECT_FALSE(child(screen, "fleetCompactSelectionBar")->isVisible());
 }
 
 TEST_F(FleetScreensTest, SavedViewsAreNamedAppliedReplacedByNameAndDeleted)
@@ -835,6 +865,27 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     EXPECT_TRUE(reference.startsWith(u"storage://truck_documents/"_qs + companyId + u'/' + truck.id + u'_'));
     EXPECT_TRUE(reference.endsWith(u".pdf"_qs));
     EXPECT_EQ(runTask(account().read(truckDocumentStorageProvider).download(reference)), QByteArray("%PDF-1.4 policy"));
+
+    // The editor remembers the document it created last. The preview and the download read the
+    // content through one cache, and only for the company's own documents.
+    const std::optional<TruckDocument> last = account().read(truckDocumentEditorProvider).state().lastSaved;
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->title, u"Insurance - photo"_qs);
+    EXPECT_EQ(runTask(readFuture(account(), truckDocumentBytesProvider(*last))), QByteArray("\xff\xd8\xff photo"));
+    const auto bytesFailure = [&](const TruckDocument& document) {
+        try {
+            runTask(readFuture(account(), truckDocumentBytesProvider(document)));
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    TruckDocument foreign = *last;
+    foreign.companyId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_EQ(bytesFailure(foreign), u"Document company is not available"_qs);
+    TruckDocument bare = *last;
+    bare.fileUrl.reset();
+    EXPECT_EQ(bytesFailure(bare), u"No attachment"_qs);
 
     const QString firstId = page->findChild<TruckDocumentsPanel*>()->shownIds().first();
     runTask(page->findChild<TruckDocumentsTab*>()->openDocument(firstId));

@@ -272,11 +272,13 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
                 m_search->setText(text);
                 m_search->setCursorPosition(int(text.size()));
             }
-            clearSelection();
+            refresh();
         }));
         FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
         m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));
-        connect(&filters, &FleetFiltersController::filtersChanged, this, &CompactFleetScreen::clearSelection);
+        connect(&filters, &FleetFiltersController::filtersChanged, this, [this] { refresh(); });
+        // The selection empties itself when the section, the search or the filters change.
+        m_subscriptions.push_back(m_account->listen(compactFleetSelectionProvider, [this] { refresh(); }));
         m_subscriptions.push_back(
             m_account->listen(fleetSectionProvider, [this] { applySection(int(m_account->read(fleetSectionProvider))); }));
         m_listInputs.take(*m_account);
@@ -298,27 +300,39 @@ void CompactFleetScreen::applySection(int section)
     m_section = section;
     for (int i = 0; i < m_sectionButtons.size(); ++i)
         m_sectionButtons[i]->setChecked(i == section);
-    clearSelection();
+    refresh();
+}
+
+QSet<QString> CompactFleetScreen::selection() const
+{
+    return m_account ? m_account->read(compactFleetSelectionProvider) : QSet<QString>();
+}
+
+void CompactFleetScreen::setSelection(const QSet<QString>& ids)
+{
+    if (m_account && m_account->read(compactFleetSelectionProvider) != ids)
+        m_account->set(compactFleetSelectionProvider, ids); // comes back through the listener
 }
 
 void CompactFleetScreen::clearSelection()
 {
-    m_selection.clear();
-    refresh();
+    setSelection({});
 }
 
 void CompactFleetScreen::toggleSelected(const QString& id)
 {
-    if (!m_selection.remove(id))
-        m_selection.insert(id);
-    refresh();
+    QSet<QString> ids = selection();
+    if (!ids.remove(id))
+        ids.insert(id);
+    setSelection(ids);
 }
 
 void CompactFleetScreen::selectAllVisible()
 {
+    QSet<QString> ids = selection();
     for (const Truck& truck : visibleVehicles())
-        m_selection.insert(truck.id);
-    refresh();
+        ids.insert(truck.id);
+    setSelection(ids);
 }
 
 QCoro::Task<void> CompactFleetScreen::pullToRefresh()
@@ -340,13 +354,14 @@ void CompactFleetScreen::refresh()
     const QList<Truck> visible = visibleVehicles();
     m_visibleCount = int(visible.size());
     const bool vehicles = m_section == int(FleetSection::vehicles);
-    const bool selecting = !m_selection.isEmpty();
+    const QSet<QString> chosen = selection();
+    const bool selecting = !chosen.isEmpty();
 
     m_header->setVisible(vehicles);
     m_header->setCurrentIndex(selecting ? 1 : 0);
     m_filterRow->setVisible(vehicles);
-    m_selectionCount->setText(QString::number(m_selection.size()) + strings(fleetTexts::selected));
-    m_selectAll->setEnabled(m_selection.size() != visible.size());
+    m_selectionCount->setText(QString::number(chosen.size()) + strings(fleetTexts::selected));
+    m_selectAll->setEnabled(chosen.size() != visible.size());
     m_add->setVisible(!selecting);
     m_count->setText(QString::number(visible.size()));
     const int active = m_account->read(fleetFiltersProvider).filters().activeFilterCount();
@@ -412,7 +427,8 @@ void CompactFleetScreen::rebuildRows(const QList<Truck>& visible)
     QWidget* host = m_rows->parentWidget();
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    const bool selecting = !m_selection.isEmpty();
+    const QSet<QString> chosen = selection();
+    const bool selecting = !chosen.isEmpty();
     const QList<TruckViewModel> models = fleetViewModelsOf(m_account, visible, m_listInputs);
     for (qsizetype index = 0; index < visible.size(); ++index) {
         const Truck& truck = visible[index];
@@ -451,7 +467,7 @@ void CompactFleetScreen::rebuildRows(const QList<Truck>& visible)
             warnings->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             trailingLayout->addWidget(warnings, 0, Qt::AlignVCenter);
         }
-        const bool selected = m_selection.contains(truck.id);
+        const bool selected = chosen.contains(truck.id);
         const char16_t trailingIcon = !selecting ? materialIcon::chevronRight
             : selected                           ? materialIcon::checkCircle
                                                  : char16_t(0xe836); // radio_button_unchecked
@@ -475,7 +491,7 @@ void CompactFleetScreen::rebuildRows(const QList<Truck>& visible)
         auto* swipe = new SwipeActions(card, std::move(actions), host);
         const QString id = truck.id;
         connect(card, &ListCard::tapped, this, [this, id] {
-            if (!m_selection.isEmpty())
+            if (!selection().isEmpty())
                 toggleSelected(id);
             else if (m_context.router)
                 m_context.router->push(QStringLiteral("/transport/fleet/trucks/") + id);
@@ -547,8 +563,9 @@ QCoro::Task<void> CompactFleetScreen::deleteSelected()
     if (!m_account)
         co_return;
     QList<Truck> targets;
+    const QSet<QString> chosen = selection();
     for (const Truck& truck : visibleVehicles()) {
-        if (m_selection.contains(truck.id))
+        if (chosen.contains(truck.id))
             targets.append(truck);
     }
     if (targets.isEmpty())

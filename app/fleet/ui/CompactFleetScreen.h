@@ -60,6 +60,8 @@ private:
     void applySection(int section);
     void clearSelection();
     QList<Truck> visibleVehicles() const;
+    QSet<QString> selection() const;
+    void setSelection(const QSet<QString>& ids);
     QCoro::Task<bool> confirmDeletion(int count);
 
     FleetScreenContext m_context;
@@ -87,7 +89,6 @@ private:
     QToolButton* m_alerts = nullptr;
     CompactPageScaffold* m_scaffold = nullptr;
     FleetListInputs m_listInputs;
-    QSet<QString> m_selection;
     int m_section = 0;
     int m_visibleCount = 0;
 };

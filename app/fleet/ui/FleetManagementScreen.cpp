@@ -131,11 +131,7 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     vehiclesLayout->addLayout(listBar);
 
     m_selectionBar = new FleetSelectionBar(this);
-    connect(m_selectionBar, &FleetSelectionBar::clearRequested, this, [this] {
-        m_selection.clear();
-        m_table->setSelectedIds({});
-        refresh();
-    });
+    connect(m_selectionBar, &FleetSelectionBar::clearRequested, this, [this] { setSelection({}); });
     connect(m_selectionBar, &FleetSelectionBar::deleteRequested, this,
         [this] { startOwnedTask(this, QStringLiteral("fleetBulkDelete"), [this] { return deleteSelected(); }); });
     vehiclesLayout->addWidget(m_selectionBar);
@@ -163,10 +159,7 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     m_grid = new FleetVehicleGrid(m_account, m_context.router);
     m_listStates->addWidget(m_grid);
     vehiclesLayout->addWidget(m_listStates, 1);
-    connect(m_table, &FleetTable::selectionChanged, this, [this](const QSet<QString>& ids) {
-        m_selection = ids;
-        refresh();
-    });
+    connect(m_table, &FleetTable::selectionChanged, this, [this](const QSet<QString>& ids) { setSelection(ids); });
     connect(m_table, &FleetTable::openRequested, this, [this](const QString& id) {
         if (m_context.router)
             m_context.router->push(QStringLiteral("/transport/fleet/trucks/") + id);
@@ -209,17 +202,13 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
             const QString text = m_account->read(fleetSearchQueryProvider);
             if (m_search->text() != text)
                 m_search->setText(text);
-            m_selection.clear();
-            m_table->setSelectedIds({});
             refresh();
         }));
         FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
         m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));
-        connect(&filters, &FleetFiltersController::filtersChanged, this, [this] {
-            m_selection.clear();
-            m_table->setSelectedIds({});
-            refresh();
-        });
+        connect(&filters, &FleetFiltersController::filtersChanged, this, [this] { refresh(); });
+        // The selection empties itself when the section, the search or the filters change.
+        m_subscriptions.push_back(m_account->listen(fleetSelectionProvider, [this] { refresh(); }));
         m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
         FleetTable* table = m_table;
         startOwnedTask(table, QStringLiteral("truckTableSettings"), [table] { return table->loadSettings(); });
@@ -235,6 +224,17 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
 }
 
 FleetManagementScreen::~FleetManagementScreen() = default;
+
+QSet<QString> FleetManagementScreen::selection() const
+{
+    return m_account ? m_account->read(fleetSelectionProvider) : QSet<QString>();
+}
+
+void FleetManagementScreen::setSelection(const QSet<QString>& ids)
+{
+    if (m_account && m_account->read(fleetSelectionProvider) != ids)
+        m_account->set(fleetSelectionProvider, ids); // comes back through the listener
+}
 
 QList<Truck> FleetManagementScreen::visibleVehicles() const
 {
@@ -253,8 +253,6 @@ void FleetManagementScreen::applySection(int section)
     m_section = section;
     m_tabs->setSelected(section);
     m_sections->setCurrentIndex(section);
-    m_selection.clear();
-    m_table->setSelectedIds({});
     refresh();
 }
 
@@ -297,10 +295,11 @@ void FleetManagementScreen::refresh()
     }
 
     m_table->setVehicles(visible, m_listInputs);
-    m_table->setSelectedIds(m_selection);
+    const QSet<QString> chosen = selection();
+    m_table->setSelectedIds(chosen);
 
     m_count->setText(QString::number(visible.size()) + strings(fleetTexts::vehiclesCount));
-    m_selectionBar->setCount(int(m_selection.size()));
+    m_selectionBar->setCount(int(chosen.size()));
     const int active = m_account->read(fleetFiltersProvider).filters().activeFilterCount();
     m_filter->setText(active > 0 ? QStringLiteral("⚲ %1").arg(active) : QStringLiteral("⚲"));
 
@@ -345,7 +344,7 @@ QCoro::Task<void> FleetManagementScreen::deleteOne(QString id)
     auto task = m_account->read(truckActionsControllerProvider).deleteTruck(id);
     const TruckState outcome = co_await std::move(task);
     if (self && outcome.kind == TruckState::Kind::error)
-        showErrorSnackMessage(this, strings(fleetTexts::errorPrefix) + outcome.message);
+        showFleetSnackBar(this, strings(fleetTexts::errorPrefix) + outcome.message, true);
 }
 
 QCoro::Task<void> FleetManagementScreen::deleteSelected()
@@ -354,8 +353,9 @@ QCoro::Task<void> FleetManagementScreen::deleteSelected()
         co_return;
     const AppStrings& strings = AppStrings::of(this);
     QList<Truck> targets;
+    const QSet<QString> chosen = selection();
     for (const Truck& truck : visibleVehicles()) {
-        if (m_selection.contains(truck.id))
+        if (chosen.contains(truck.id))
             targets.append(truck);
     }
     if (targets.isEmpty())
@@ -379,14 +379,12 @@ QCoro::Task<void> FleetManagementScreen::deleteSelected()
         else
             failed.append(truck.plateNumber);
     }
-    m_selection.clear();
-    m_table->setSelectedIds({});
-    refresh();
+    setSelection({});
     if (deleted > 0)
-        showSnackMessage(this, strings(TextPair{"Deleted ", "Изтрити "}) + QString::number(deleted)
-                                   + strings(TextPair{" truck(s)", " камион(а)"}));
+        showFleetSnackBar(this, strings(TextPair{"Deleted ", "Изтрити "}) + QString::number(deleted)
+                                    + strings(TextPair{" truck(s)", " камион(а)"}));
     if (!failed.isEmpty())
-        showErrorSnackMessage(this, strings(TextPair{"Could not delete: ", "Не можаха да се изтрият: "}) + failed.join(u", "));
+        showFleetSnackBar(this, strings(TextPair{"Could not delete: ", "Не можаха да се изтрият: "}) + failed.join(u", "), true);
     // The live list follows the deletions through realtime; a re-read now shows them at once.
     m_account->invalidate(fleetTrucksStreamProvider);
 }

@@ -52,6 +52,8 @@ private:
     void handleShortcut(int which);
     QCoro::Task<void> deleteOne(QString id);
     QList<Truck> visibleVehicles() const;
+    QSet<QString> selection() const;
+    void setSelection(const QSet<QString>& ids);
     // Takes the loaded snapshot and maintenance rows; a reload keeps the last ones meanwhile, a
     // failure drops them.
 
@@ -76,7 +78,6 @@ private:
     FleetVehicleGrid* m_grid = nullptr;
     TruckTrailerPairsView* m_pairs = nullptr;
     FleetListInputs m_listInputs;
-    QSet<QString> m_selection;
     int m_section = 1;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/data/FleetRows.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
 #include "fleet/ui/FleetFilterPanel.h"
 #include "fleet/ui/FleetTexts.h"
 
@@ -11,6 +12,14 @@
 #include <algorithm>
 
 namespace quorvane {
+
+void showFleetSnackBar(QWidget* context, const QString& message, bool isError)
+{
+    if (isError)
+        showErrorSnackMessage(context, message);
+    else if (MessageHost* host = context ? MessageHost::of(context) : nullptr)
+        host->showMessage(message, MessageHost::Tone::success);
+}
 
 void openFleetFilterDialog(QWidget* parent, ProviderContainer& account)
 {

@@ -20,4 +20,8 @@ struct Truck;
 void openFleetFilterDialog(QWidget* parent, ProviderContainer& account);
 QString fleetOverviewHtml(const QList<Truck>& all, const AppStrings& strings);
 
+// A message for 4 s: on the theme's success green, or on its error colour when `isError` is set;
+// nothing when `context` is gone.
+void showFleetSnackBar(QWidget* context, const QString& message, bool isError = false);
+
 } // namespace quorvane

@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/AttachmentChooserProvider.h"
@@ -444,6 +445,22 @@ QCoro::Task<void> TruckDocumentDialog::save()
         co_return;
     setSaving(false);
     accept();
+}
+
+} // namespace quorvane
+
+namespace quorvane {
+
+QCoro::Task<std::optional<bool>> showTruckDocumentDialog(QWidget* context, ProviderContainer& account, QString truckId,
+    std::optional<TruckDocument> document, std::optional<QString> initialCustomName)
+{
+    auto* dialog = new TruckDocumentDialog(account, std::move(truckId), std::move(document), std::move(initialCustomName), context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto shown = openAndAwait(dialog);
+    const int result = co_await std::move(shown);
+    if (result == QDialog::Accepted)
+        co_return true;
+    co_return std::nullopt;
 }
 
 } // namespace quorvane

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -79,5 +81,10 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
 };
+
+// Opens the dialog over `context` (adding when `document` is none); true after a successful save,
+// none when it was closed without one.
+QCoro::Task<std::optional<bool>> showTruckDocumentDialog(QWidget* context, ProviderContainer& account, QString truckId,
+    std::optional<TruckDocument> document = std::nullopt, std::optional<QString> initialCustomName = std::nullopt);
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #include "fleet/ui/TruckDocumentPreview.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -248,13 +249,11 @@ QCoro::Task<void> TruckDocumentPreview::reload()
     updateToolbar();
     QByteArray bytes;
     try {
-        // Only a document of the signed-in company (or of none) is read.
-        const std::optional<QString> company = m_account->read(profileCompanyIdProvider);
-        if (!company || (m_document->companyId && *m_document->companyId != *company))
-            throw std::runtime_error("Document company is not available");
-        bytes = co_await m_account->read(truckDocumentStorageProvider).download(*m_document->fileUrl);
-        if (bytes.isEmpty())
-            throw std::runtime_error("Empty attachment");
+        // A retry reads the file again rather than the failure kept for the document.
+        if (m_account->read(truckDocumentBytesProvider(*m_document)).hasError())
+            m_account->invalidate(truckDocumentBytesProvider(*m_document));
+        auto task = readFuture(*m_account, truckDocumentBytesProvider(*m_document));
+        bytes = co_await std::move(task);
     } catch (const std::exception& error) {
         if (self) {
             qDebug().noquote() << "Fleet document preview failed: " + QString::fromUtf8(error.what());
@@ -376,11 +375,8 @@ QCoro::Task<void> TruckDocumentPreview::download()
     m_downloading = true;
     updateToolbar();
     try {
-        QByteArray bytes = m_bytes;
-        if (bytes.isEmpty())
-            bytes = co_await m_account->read(truckDocumentStorageProvider).download(*m_document->fileUrl);
-        if (bytes.isEmpty())
-            throw std::runtime_error("Empty attachment");
+        auto task = readFuture(*m_account, truckDocumentBytesProvider(*m_document));
+        const QByteArray bytes = co_await std::move(task);
         if (!self)
             co_return;
         // Only the last segment of the stored name: a name never chooses the folder.
@@ -398,13 +394,18 @@ QCoro::Task<void> TruckDocumentPreview::download()
         co_await m_account->read(fleetSystemOpenerProvider).offerToSave(this, path);
     } catch (const std::exception& error) {
         qDebug().noquote() << "Fleet attachment save failed: " + QString::fromUtf8(error.what());
-        if (self)
-            showErrorSnackMessage(self.data(), strings(kCannotDisplay));
+        showDocumentPreviewError(self.data());
     }
     if (self) {
         m_downloading = false;
         updateToolbar();
     }
+}
+
+void showDocumentPreviewError(QWidget* view)
+{
+    if (view)
+        showErrorSnackMessage(view, AppStrings::of(view)(kCannotDisplay));
 }
 
 void openTruckDocumentPreviewDialog(QWidget* parent, ProviderContainer* account, const TruckDocument& document,

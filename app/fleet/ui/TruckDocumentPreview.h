@@ -84,6 +84,10 @@ private:
     int m_pageCount = 0;
 };
 
+// "The document could not be displayed. Retry or download the original." for 4 s on the error
+// colour, while `view` is still shown.
+void showDocumentPreviewError(QWidget* view);
+
 // The document alone in a window-filling dialog with a close button and its title.
 void openTruckDocumentPreviewDialog(QWidget* parent, ProviderContainer* account, const TruckDocument& document,
     std::function<void()> openExternally);

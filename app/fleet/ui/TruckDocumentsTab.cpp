@@ -21,7 +21,6 @@ namespace {
 constexpr TextPair kDeleteTitle{"Delete Document", "Изтрий документ"};
 constexpr TextPair kDeleteMessage{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
 constexpr TextPair kDeleted{"Document deleted", "Документът е изтрит"};
-constexpr TextPair kOpenFailed{"The document could not be opened.", "Документът не можа да се отвори."};
 constexpr TextPair kLoadFailed{"Documents could not be loaded: ", "Документите не можаха да се заредят: "};
 
 QString message(const std::exception& error)
@@ -97,9 +96,8 @@ QCoro::Task<void> TruckDocumentsTab::editDocument(std::optional<QString> documen
     if (!m_account)
         co_return;
     std::optional<TruckDocument> document = documentId ? documentById(*documentId) : std::nullopt;
-    auto* dialog = new TruckDocumentDialog(*m_account, m_truckId, document, std::nullopt, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    co_await openAndAwait(dialog);
+    auto dialog = showTruckDocumentDialog(this, *m_account, m_truckId, std::move(document));
+    co_await std::move(dialog);
 }
 
 QCoro::Task<void> TruckDocumentsTab::deleteDocument(QString documentId)
@@ -140,10 +138,9 @@ QCoro::Task<void> TruckDocumentsTab::openDocument(QString documentId)
     const std::optional<TruckDocument> document = documentById(documentId);
     if (!m_account || !document)
         co_return;
-    const AppStrings& strings = AppStrings::of(this);
     QPointer<TruckDocumentsTab> self(this);
     if (!hasFile(*document)) {
-        co_await editDocument(documentId);
+        showDocumentPreviewError(this);
         co_return;
     }
     ProviderContainer& account = *m_account;
@@ -155,10 +152,10 @@ QCoro::Task<void> TruckDocumentsTab::openDocument(QString documentId)
             co_return;
         const QUrl backend = account.read(backendClientProvider).endpoint("/");
         if (!isOpenableSignedUrl(url, backend) || !account.read(fleetSystemOpenerProvider).openUrl(url))
-            showErrorSnackMessage(self.data(), strings(kOpenFailed));
-    } catch (const std::exception&) {
-        if (self)
-            showErrorSnackMessage(self.data(), strings(kOpenFailed));
+            showDocumentPreviewError(self.data());
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Fleet external attachment failed: " + QString::fromUtf8(typeid(error).name());
+        showDocumentPreviewError(self.data());
     }
 }
 

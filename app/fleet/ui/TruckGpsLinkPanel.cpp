@@ -5,6 +5,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
+#include "fleet/ui/FleetSharedViews.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -82,7 +83,7 @@ void TruckGpsLinkPanel::setRow(const FleetVehicleRow* row)
 void TruckGpsLinkPanel::assign()
 {
     // The live GPS state is the only source of vehicles to pick from, and there is none yet.
-    showErrorSnackMessage(this, AppStrings::of(this)(kNoLiveVehicles));
+    showFleetSnackBar(this, AppStrings::of(this)(kNoLiveVehicles), true);
 }
 
 void TruckGpsLinkPanel::refresh()
