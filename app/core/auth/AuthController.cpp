@@ -79,6 +79,15 @@ void AuthController::onAuthEvent(AuthChangeEvent event, const std::optional<Auth
         && authenticatedUserId(m_state) == session->user.id;
     if (event == AuthChangeEvent::tokenRefreshed && sameUserAuthenticated)
         return;
+    if (!session) {
+        // A sign-out does not wait in the queue: the transition running may be the profile's link
+        // check, whose write has no deadline, and until the state changes the signed-out user's
+        // account (its decrypted lists and key) stays open. What is queued or running belongs to
+        // older generations and publishes nothing.
+        m_transitions.clear();
+        handleSignOut(++m_generation);
+        return;
+    }
     queueTransition(Transition{session, ++m_generation, false});
 }
 

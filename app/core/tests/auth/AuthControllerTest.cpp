@@ -313,6 +313,30 @@ TEST_F(AuthControllerTest, SignOutEndsSignedOutAndDropsTheKey)
     EXPECT_EQ(encryption.cache().size(), 0u);
 }
 
+// The link check of a restored session writes the profile, and a write has no deadline: a sign-out
+// while the backend holds that write still ends the signed-in state at once.
+TEST_F(AuthControllerTest, SignOutDoesNotWaitForTheLinkCheckStillRunning)
+{
+    const QString email = testing::uniqueEmail(u"held"_qs);
+    const QString userId = seed.createUser(email, kTestPassword);
+    seed.addMember(seed.createCompany(u"Held Transport"_qs), userId, u"member"_qs);
+    seed.exec(u"insert into public.profiles (id, name) values ($1, 'Held')"_qs, nlohmann::json::array({userId.toStdString()}));
+    runTask(client->auth().signInWithPassword(email, kTestPassword));
+    // Answered a minute late, without holding the server's worker.
+    seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/profiles"}, {"code", "57014"},
+        {"delay_ms", 60000}});
+
+    AuthController& auth = makeController();
+    EXPECT_TRUE(isAuthenticated(auth.state()));
+    ASSERT_TRUE(waitUntil([&] { return seed.hooks().service().get("/_standin/faults").json()["faults"].empty(); }))
+        << "the link check's write reached the backend";
+
+    seen.clear();
+    runTask(client->auth().signOut());
+    EXPECT_TRUE(isUnauthenticated(auth.state())) << records::textForm(auth.state()).toStdString();
+    ASSERT_EQ(seen.size(), 1u);
+}
+
 TEST_F(AuthControllerTest, RecoveryLinkIsExchangedOnceAndHoldsTheUserInRecovery)
 {
     const QString email = testing::uniqueEmail(u"recovery"_qs);

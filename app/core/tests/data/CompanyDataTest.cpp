@@ -412,7 +412,7 @@ TEST_F(CompanyDataTest, AnotherCompanysUserFindsNothingOfTheFirstInTheContainer)
 
     // A user of another company signs in on the same client.
     runTask(client->auth().signOut());
-    ASSERT_TRUE(waitUntil([&] { return !session.container(); }));
+    ASSERT_FALSE(session.container()) << "the account ends with the sign-out, whatever its link check still waits for";
     const QString secondCompany = seed.createCompany(u"Second Data Transport"_qs);
     const QString secondUser = signIn(*client, secondCompany, u"owner"_qs);
     insert(u"trucks"_qs, {{"plate_number", "PB 6000 BB"}, {"vehicle_type", "truck"}});
