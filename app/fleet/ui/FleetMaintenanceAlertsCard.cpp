@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetMaintenanceAlerts.h"
 #include "fleet/logic/FleetProviders.h"
@@ -189,15 +190,11 @@ void FleetMaintenanceAlertsCard::scheduleRebuild()
 {
     // The body is replaced whole; a later turn of the loop keeps the replaced widgets alive for
     // whoever is still delivering an event to them (a clicked Retry, a language sweep).
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    runOnceNextTurn(this, m_rebuildPending, [this] { rebuild(); });
 }
 
 void FleetMaintenanceAlertsCard::rebuild()
 {
-    m_rebuildPending = false;
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const Language language = strings.language();
@@ -258,8 +255,7 @@ void FleetMaintenanceAlertsCard::rebuild()
 
 void FleetMaintenanceAlertsCard::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        scheduleRebuild();
+    rebuildOnLookChange(this, event, m_rebuildPending, [this] { rebuild(); });
     QFrame::changeEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDocuments.h"
@@ -212,10 +213,7 @@ void TruckDocumentsPanel::scheduleRebuild()
 {
     // Rows and chips are replaced whole; a later turn keeps the clicked one alive until its event
     // has been delivered.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    runOnceNextTurn(this, m_rebuildPending, [this] { rebuild(); });
 }
 
 void TruckDocumentsPanel::resizeEvent(QResizeEvent* event)
@@ -325,7 +323,6 @@ void replaceContent(QWidget* holder, QWidget* content)
 
 void TruckDocumentsPanel::rebuild()
 {
-    m_rebuildPending = false;
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
     m_wide = width() >= kWideFrom;

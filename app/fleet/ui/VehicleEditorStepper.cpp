@@ -10,6 +10,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
@@ -234,15 +235,11 @@ const AsyncValue<QList<VehicleMakeOption>>* VehicleEditorStepper::makes() const
 
 void VehicleEditorStepper::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    runOnceNextTurn(this, m_rebuildPending, [this] { rebuild(); });
 }
 
 void VehicleEditorStepper::rebuild()
 {
-    m_rebuildPending = false;
     const AppStrings& strings = AppStrings::of(this);
     const int step = m_state.step;
     auto* content = new QWidget(this);

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/audit/AuditLabels.h"
 #include "settings/audit/AuditPresentation.h"
@@ -195,13 +196,7 @@ void AuditTrailView::setRecordScope(std::optional<QString> entityType, std::opti
 
 void AuditTrailView::scheduleRender()
 {
-    if (m_renderScheduled)
-        return;
-    m_renderScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_renderScheduled = false;
-        render();
-    });
+    runOnceNextTurn(this, m_renderScheduled, [this] { render(); });
 }
 
 void AuditTrailView::resizeEvent(QResizeEvent* event)
@@ -229,8 +224,7 @@ void AuditTrailView::keyPressEvent(QKeyEvent* event)
 void AuditTrailView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        scheduleRender();
+    rebuildOnLookChange(this, event, m_renderScheduled, [this] { render(); });
 }
 
 void AuditTrailView::renderFilterBar()
@@ -473,13 +467,11 @@ void AuditTrailView::render()
 void AuditTrailView::scheduleAutoSelect()
 {
     AuditTrailViewState& s = *m_state;
-    if (s.isNarrow || s.selectedEventId || s.timelineEvents.isEmpty() || s.autoSelectScheduled)
+    if (s.isNarrow || s.selectedEventId || s.timelineEvents.isEmpty())
         return;
-    s.autoSelectScheduled = true;
     const std::optional<QString> key = s.scopeKey;
-    QTimer::singleShot(0, this, [this, key] {
-        AuditTrailViewState& state = *m_state;
-        state.autoSelectScheduled = false;
+    runOnceNextTurn(this, s.autoSelectScheduled, [this, key] {
+        const AuditTrailViewState& state = *m_state;
         if (state.isCurrentScope(key) && !state.isNarrow && !state.selectedEventId && !state.timelineEvents.isEmpty()) {
             const QString id = state.timelineEvents.first().id;
             run("auditSelect", [this, id] { return m_state->selectEvent(id); });

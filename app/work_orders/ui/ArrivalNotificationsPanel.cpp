@@ -6,6 +6,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/ui/StopCardParts.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -179,14 +179,7 @@ ArrivalNotificationsPanel::ArrivalNotificationsPanel(ProviderContainer& account,
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     // A change rebuilds after the event that caused it: the chip that was tapped must outlive its click.
-    const auto queue = [this] {
-        if (std::exchange(m_rebuildQueued, true))
-            return;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    };
+    const auto queue = [this] { runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); }); };
     m_subscriptions.push_back(account.listen(editorArrivalNotificationsProvider, queue));
     m_subscriptions.push_back(account.listen(editorPredictiveEtaProvider, queue));
     m_subscriptions.push_back(account.listen(editorTruckProvider, queue));
@@ -355,14 +348,7 @@ void ArrivalNotificationsPanel::rebuild()
 
 void ArrivalNotificationsPanel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
-        if (!std::exchange(m_rebuildQueued, true)) {
-            QTimer::singleShot(0, this, [this] {
-                m_rebuildQueued = false;
-                rebuild();
-            });
-        }
-    }
+    rebuildOnLookChange(this, event, m_rebuildQueued, [this] { rebuild(); });
     QWidget::changeEvent(event);
 }
 
