@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 namespace quorvane {
 

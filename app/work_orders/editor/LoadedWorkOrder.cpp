@@ -2,6 +2,7 @@
 
 #include "core/data/CustomersRepository.h"
 #include "core/runtime/AppErrors.h"
+#include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"
 #include "partners/customers/ContactMatching.h"
 
@@ -35,13 +36,22 @@ QCoro::Task<std::optional<T>> quietly(QCoro::Task<std::optional<T>> lookup)
     co_return found;
 }
 
-// A truck or trailer: the picked record when it was found, and the stored plate as typed text.
+// A truck or trailer: the fleet record when it was found and the stored plate still names it (the
+// stored plate, else the record's, in the plate field); a stored plate that no longer belongs to
+// the record stays typed text without a record.
 void applyLoadedVehicle(ProviderContainer& c, bool looked, const std::optional<Truck>& found, const std::optional<QString>& plate,
     const Provider<std::optional<Truck>>& picker, const Provider<std::optional<QString>>& plateField)
 {
-    if (looked) {
-        if (found)
-            c.set(picker, found);
+    const std::optional<QString> typed = trimToNull(plate);
+    if (looked && found) {
+        if (typed && !platesEqual(*typed, found->plateNumber)) {
+            c.set(picker, std::optional<Truck>());
+            c.set(plateField, plate);
+            return;
+        }
+        c.set(picker, found);
+        c.set(plateField, typed ? plate : std::optional<QString>(found->plateNumber));
+    } else if (looked) {
         c.set(plateField, plate);
     } else if (plate) {
         c.set(picker, std::optional<Truck>());
@@ -157,15 +167,24 @@ QCoro::Task<void> resolveLoadedSupplier(TripEditorState& editor, int generation,
     const AsyncGuard::Ticket alive = editor.ticket();
     ProviderContainer& c = editor.container();
     const auto current = [&] { return alive && editor.isCurrentLoad(generation); };
+    if (nonEmpty(supplierName))
+        c.set(editorSupplierNameProvider, supplierName);
     QCoro::Task<std::optional<Customer>> resolving = lookups.resolveLoadedCustomer(supplierId);
     auto foundLookup = quietly(std::move(resolving));
     const std::optional<Customer> found = co_await foundLookup;
     if (!current())
         co_return;
-    if (found)
+    if (found) {
         c.set(editorSupplierProvider, found);
-    else
-        c.set(editorSupplierNameProvider, supplierName);
+        c.set(editorSupplierNameProvider, std::optional<QString>());
+    } else {
+        // The stored supplier stays the work order's (a re-save must not look the name up and
+        // create the customer again): a stand-in with its id and stored name.
+        Customer standIn;
+        standIn.id = supplierId;
+        standIn.name = supplierName.value_or(QString()).trimmed();
+        c.set(editorSupplierProvider, std::optional<Customer>(standIn));
+    }
     const std::optional<Customer> picked = c.read(editorSupplierProvider);
     if (!picked)
         co_return;
@@ -254,8 +273,10 @@ QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip,
         const std::optional<Customer> found = co_await foundLookup;
         if (!current())
             co_return;
-        if (found)
+        if (found) {
             c.set(editorCustomerProvider, found);
+            c.set(editorCustomerNameProvider, std::optional<QString>());
+        }
     }
 
     if (trip.paymentTermDays) {

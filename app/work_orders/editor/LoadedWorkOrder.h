@@ -46,8 +46,8 @@ LoadedRecordLookups customerRecordLookups(CustomersRepository& customers);
 // The preset ("30", "45", "90") or "custom" with the day count.
 std::pair<QString, std::optional<qint64>> paymentTermsOfDays(qint64 days);
 
-// The supplier picker of a loaded work order from its id (the stored name as typed text when it
-// is not found). While the load is current and the picker holds that supplier, its contact is
+// The supplier picker of a loaded work order from its id (when it cannot be read, a stand-in with
+// that id and the stored name, so that the work order keeps its supplier). While the load is current and the picker holds that supplier, its contact is
 // resolved from the stored contact id, or, without one, from the contact name, phone and e-mail
 // the work order stored (findBestMatchingContact over the supplier's contacts). The supplier contact
 // is marked unresolved when the stored contact cannot be matched or the contacts cannot be read.

@@ -15,6 +15,15 @@ constexpr TextPair kErrorSaving{"Error saving work order: ", "Грешка пр�
 
 } // namespace
 
+std::optional<TextPair> routeSettingsSaveBlocker(bool restoreFailed, bool restoring, bool legBusy)
+{
+    if (restoreFailed)
+        return kSavedRouteSettingsNotLoaded;
+    if (restoring || legBusy)
+        return kRouteSettingsBusy;
+    return std::nullopt;
+}
+
 std::optional<qint64> paymentTermDays(const QString& preset, const QString& custom)
 {
     bool ok = false;

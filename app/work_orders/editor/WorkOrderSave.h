@@ -119,6 +119,17 @@ inline constexpr TextPair kRouteSettingsNotSaved{
     "Work order saved, but route settings could not be saved. Try saving again before sending it to the driver app.",
     "Поръчката е записана, но настройките на маршрута не успяха да се запишат. Опитайте отново, преди да я изпратите в приложението на водача."};
 
+inline constexpr TextPair kSavedRouteSettingsNotLoaded{"Could not load saved route settings. Retry before editing or saving the route.",
+    "Запазените настройки на маршрута не се заредиха. Опитайте отново преди редактиране или запис."};
+inline constexpr TextPair kRouteSettingsBusy{
+    "Wait for the route settings to load and finish or discard the pending route edit before saving.",
+    "Изчакайте зареждането на настройките и завършете или отменете чакащата редакция на маршрута преди запис."};
+
+// What keeps a save from going on while the route legs are there: their saved settings could not
+// be restored, or the restore still runs or a leg is being recalculated. None when nothing does;
+// what the route legs hand WorkOrderSaveHooks::routeSettingsBlocker.
+std::optional<TextPair> routeSettingsSaveBlocker(bool restoreFailed, bool restoring, bool legBusy);
+
 // The day count of a payment-term field: the preset as a number, or the custom text for "custom".
 std::optional<qint64> paymentTermDays(const QString& preset, const QString& custom);
 // Addresses trimmed and lower-cased, empty ones dropped, repeats kept once.

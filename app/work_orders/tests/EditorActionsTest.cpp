@@ -4,6 +4,8 @@
 #include "core/runtime/AppErrors.h"
 #include "testing/RunTask.h"
 #include "core/runtime/ProviderContainer.h"
+#include "documents/DocumentSession.h"
+#include "work_orders/editor/DocumentSessionCheck.h"
 #include "work_orders/editor/ImportedDocumentAttacher.h"
 #include "work_orders/editor/TripAttachmentUploader.h"
 #include "work_orders/editor/TripEditorActions.h"
@@ -24,6 +26,46 @@ ActivityFormRow stopRow(std::optional<ActivityType> type, bool timed, const char
         r.dateTime = Instant::fromLocalMicros(Instant::parseIso(u"2026-12-20T08:00:00Z"_qs)->microsSinceEpoch());
     r.address = QString::fromLatin1(address);
     return r;
+}
+
+TEST(EditorActionsTest, RouteSettingsThatAreNotSettledStopTheSave)
+{
+    struct Case {
+        bool restoreFailed, restoring, legBusy;
+        const char* english;
+    };
+    const Case cases[] = {
+        {false, false, false, nullptr},
+        {true, true, true, "Could not load saved route settings. Retry before editing or saving the route."},
+        {false, true, false, "Wait for the route settings to load and finish or discard the pending route edit before saving."},
+        {false, false, true, "Wait for the route settings to load and finish or discard the pending route edit before saving."},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TextPair> blocker = routeSettingsSaveBlocker(c.restoreFailed, c.restoring, c.legBusy);
+        EXPECT_EQ(blocker ? std::optional(blocker->pick(Language::english)) : std::nullopt,
+            c.english ? std::optional(QString::fromLatin1(c.english)) : std::nullopt);
+    }
+    EXPECT_EQ(workOrderSaveErrorMessage(std::make_exception_ptr(StateError(kRouteSettingsBusy.pick(Language::bulgarian))),
+                  Language::bulgarian),
+        u"Грешка при запазване на заявката: Bad state: Изчакайте зареждането на настройките и завършете или отменете чакащата "
+        "редакция на маршрута преди запис."_qs);
+}
+
+// A document operation goes on only on its screen and within the account session it started in.
+TEST(EditorActionsTest, ADocumentOperationStopsWhenItsScreenOrSessionIsGone)
+{
+    DocumentSession session;
+    session.begin(u"u1"_qs, u"c1"_qs);
+    bool mounted = true;
+    const DocumentSessionCheck check(session, [&] { return mounted; });
+    EXPECT_NO_THROW(check.ensureDocumentSessionCurrent());
+    session.begin(u"u1"_qs, u"c1"_qs);
+    EXPECT_NO_THROW(check.ensureDocumentSessionCurrent()) << "the same account's session goes on";
+    mounted = false;
+    EXPECT_THROW(check.ensureDocumentSessionCurrent(), DocumentStorageSessionChanged);
+    mounted = true;
+    session.begin(u"u1"_qs, u"c2"_qs);
+    EXPECT_THROW(check.ensureDocumentSessionCurrent(), DocumentStorageSessionChanged) << "another company";
 }
 
 TEST(EditorActionsTest, RowsBecomeStopsOrAreListedAsIncomplete)

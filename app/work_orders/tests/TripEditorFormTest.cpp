@@ -367,6 +367,60 @@ TEST_F(TripEditorFormTest, ASavedWorkOrderFillsTheFormAndALaterLoadWins)
     EXPECT_EQ(account.read(editorCustomPaymentTermsProvider), 60);
 }
 
+// A loaded work order's fleet truck and trailer are picked only while the stored plate still
+// names them (written otherwise); without a stored plate the record's plate shows. A customer read
+// by its id replaces the stored name as typed text.
+TEST_F(TripEditorFormTest, ALoadedVehicleIsPickedOnlyWhileItsStoredPlateNamesIt)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> storedPlate;
+        bool picked;
+        QString plateField;
+    };
+    const std::vector<Case> cases{
+        {"the same plate written otherwise", u"cb-1234 ab"_qs, true, u"cb-1234 ab"_qs},
+        {"a plate of another vehicle", u"PB 9999 XX"_qs, false, u"PB 9999 XX"_qs},
+        {"no stored plate", std::nullopt, true, u"CB 1234 AB"_qs},
+    };
+    Truck fleet;
+    fleet.id = u"v1"_qs;
+    fleet.plateNumber = u"CB 1234 AB"_qs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TripEditorState editor(account, u"t1"_qs, hooks());
+        editor.resetForm();
+        Trip trip;
+        trip.id = u"t1"_qs;
+        trip.truckId = u"v1"_qs;
+        trip.trailerId = u"v1"_qs;
+        trip.truckPlateNumber = c.storedPlate.value_or(QString());
+        trip.trailerPlateNumber = c.storedPlate;
+        trip.customerId = u"k1"_qs;
+        trip.customerName = u"Acme (stored)"_qs;
+        LoadedRecordLookups lookups;
+        // A copy each time: g++ 12 moves a captured record named in co_return.
+        lookups.resolveLoadedTruck = [&](QString) -> QCoro::Task<std::optional<Truck>> {
+            std::optional<Truck> copy = fleet;
+            co_return copy;
+        };
+        lookups.resolveLoadedTrailer = lookups.resolveLoadedTruck;
+        lookups.resolveLoadedCustomer = [](QString id) -> QCoro::Task<std::optional<Customer>> {
+            Customer found;
+            found.id = id;
+            found.name = u"Acme"_qs;
+            co_return found;
+        };
+        testing::runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), lookups));
+        EXPECT_EQ(account.read(editorTruckProvider).has_value(), c.picked);
+        EXPECT_EQ(account.read(editorTruckPlateProvider), c.plateField);
+        EXPECT_EQ(account.read(editorTrailerProvider).has_value(), c.picked);
+        EXPECT_EQ(account.read(editorTrailerPlateProvider), c.plateField);
+        EXPECT_EQ(account.read(editorCustomerProvider)->name, u"Acme"_qs);
+        EXPECT_FALSE(account.read(editorCustomerNameProvider));
+    }
+}
+
 // The switch made the default in one editor: the next new form opens forwarded, also after a
 // restart (a new store over the same file); made the default off again, it opens in own mode.
 TEST_F(TripEditorFormTest, TheForwarderSwitchMadeTheDefaultOutlivesARestart)
@@ -414,7 +468,7 @@ TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
         {"found with its contact", u"sup"_qs, true, QString(), u"c1"_qs, u"c1"_qs, false, 1},
         {"contact not matched", u"sup"_qs, false, QString(), QString(), u"c1"_qs, true, 1},
         {"another supplier picked", u"merged"_qs, true, QString(), QString(), QString(), false, 0},
-        {"supplier not found", std::nullopt, true, u"Carrier OOD"_qs, QString(), u"c1"_qs, false, 0},
+        {"supplier not read: a stand-in keeps its id", std::nullopt, true, u"Carrier OOD"_qs, u"c1"_qs, u"c1"_qs, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,6 +501,7 @@ TEST_F(TripEditorFormTest, ALoadedSuppliersContactFollowsThePickedSupplier)
         EXPECT_EQ(account.read(editorSupplierContractorSelectionIdProvider).value_or(QString()), c.selectionId);
         EXPECT_EQ(account.read(editorSupplierContactUnresolvedProvider), c.unresolved);
         EXPECT_EQ(contactLookups, c.contactLookups);
+        EXPECT_EQ(account.read(editorSupplierProvider)->id, c.foundId.value_or(u"sup"_qs));
     }
 }
 
