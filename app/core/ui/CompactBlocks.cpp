@@ -28,12 +28,6 @@ constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair back{"Back", "Назад"};
 } // namespace compactBlocksTexts
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 QLabel* elided(const QString& text, const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(parent);

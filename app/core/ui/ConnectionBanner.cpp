@@ -17,8 +17,8 @@ namespace {
 namespace connectionBannerTexts {
 constexpr TextPair retryNow{"Try again now", "Опитай сега"};
 }
-constexpr int kMaxWidth = 620;
-constexpr int kMargin = 12;
+constexpr int kBannerMaxWidth = 620;
+constexpr int kBannerMargin = 12;
 constexpr int kRowBreakpoint = 480;
 const QColor kRestoredGreen(0x38, 0x8E, 0x3C);
 
@@ -150,7 +150,7 @@ void ConnectionBanner::applyLayout()
     QWidget* host = parentWidget();
     if (!host || isHidden())
         return;
-    const int width = std::min(kMaxWidth, host->width() - 2 * kMargin);
+    const int width = std::min(kBannerMaxWidth, host->width() - 2 * kBannerMargin);
     const bool narrow = width < kRowBreakpoint;
     if (narrow != m_narrow) {
         m_narrow = narrow;
@@ -159,7 +159,7 @@ void ConnectionBanner::applyLayout()
     setFixedWidth(std::max(width, 0));
     const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
     setFixedHeight(std::max(height, sizeHint().height()));
-    move((host->width() - this->width()) / 2, kMargin);
+    move((host->width() - this->width()) / 2, kBannerMargin);
     raise();
 }
 

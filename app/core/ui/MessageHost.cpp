@@ -17,8 +17,8 @@ QPointer<MessageHost>& appHostSlot()
     static QPointer<MessageHost> host;
     return host;
 }
-constexpr int kMargin = 16;
-constexpr int kMaxWidth = 600;
+constexpr int kMessageMargin = 16;
+constexpr int kMessageMaxWidth = 600;
 } // namespace
 
 MessageHost::MessageHost(QWidget* window, Clock& clock) : QFrame(window), m_clock(clock)
@@ -114,11 +114,11 @@ void MessageHost::place()
     QWidget* window = parentWidget();
     if (!window)
         return;
-    const int width = std::min(kMaxWidth, window->width() - 2 * kMargin);
+    const int width = std::min(kMessageMaxWidth, window->width() - 2 * kMessageMargin);
     setFixedWidth(std::max(width, 120));
     setFixedHeight(heightForWidth(this->width()) > 0 ? heightForWidth(this->width()) : sizeHint().height());
     const int x = (window->width() - this->width()) / 2;
-    const int y = window->height() - this->height() - kMargin;
+    const int y = window->height() - this->height() - kMessageMargin;
     move(x, std::max(0, y));
 }
 

@@ -56,12 +56,6 @@ constexpr TextPair confirm{"Confirm", "Потвърди"};
 } // namespace pickersAndTilesTexts
 
 
-QColor tint(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 } // namespace
 
 QList<Truck> visibleTrucks(const QList<Truck>& trucks, const QString& search)
@@ -254,8 +248,8 @@ void SavedAddressRow::refresh()
     const AppTheme& theme = themeOf(this);
     m_edit->setVisible(actionsVisible());
     m_delete->setVisible(actionsVisible());
-    const QString background = m_selected ? cssColor(tint(theme.scheme.primaryContainer, 0.35))
-        : m_hovered                       ? cssColor(tint(theme.scheme.surfaceVariant, 0.5))
+    const QString background = m_selected ? cssColor(withAlpha(theme.scheme.primaryContainer, 0.35))
+        : m_hovered                       ? cssColor(withAlpha(theme.scheme.surfaceVariant, 0.5))
                                           : QStringLiteral("transparent");
     const QString bar = m_selected ? QStringLiteral("border-left: 3px solid %1;").arg(cssColor(theme.scheme.primary))
                                    : QStringLiteral("border-left: 3px solid transparent;");
@@ -292,7 +286,7 @@ DocumentTile::DocumentTile(const QString& address, const QString& title, Documen
     icon->setProperty("glyph", static_cast<int>(glyph));
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(cssColor(tint(color, 0.12))));
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(cssColor(withAlpha(color, 0.12))));
     icon->setPixmap(materialIconOf(glyph, color, 24).pixmap(24, 24));
     layout->addWidget(icon);
     auto* texts = new QVBoxLayout;

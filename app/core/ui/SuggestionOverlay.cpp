@@ -15,12 +15,6 @@ namespace quorvane {
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 // A label that cuts its text with an ellipsis after `lines` lines.
 class ElidedLabel : public QLabel {
 public:

@@ -15,8 +15,8 @@ namespace quorvane {
 
 namespace {
 constexpr char16_t kTruckIcon = materialIcon::localShipping;
-constexpr char16_t kTrailerIcon = 0xe642; // rv_hookup
-constexpr char16_t kPersonIcon = 0xe7fd;
+constexpr char16_t kCardTrailerIcon = 0xe642; // rv_hookup
+constexpr char16_t kCardPersonIcon = 0xe7fd;
 
 // The text broken at the last blank that fits `width` (or mid-word), the second line cut with an
 // ellipsis.
@@ -64,7 +64,7 @@ AssignmentVehicleCard::AssignmentVehicleCard(const Truck& vehicle, bool full, st
     layout->setSpacing(4);
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    auto* icon = new MaterialIconLabel(truck ? kTruckIcon : kTrailerIcon, 20);
+    auto* icon = new MaterialIconLabel(truck ? kTruckIcon : kCardTrailerIcon, 20);
     icon->setColor(ink);
     head->addWidget(icon);
     auto* plate = new QLabel(vehicle.plateNumber);
@@ -86,7 +86,7 @@ AssignmentVehicleCard::AssignmentVehicleCard(const Truck& vehicle, bool full, st
         const QColor muted = withOpacity(ink, 0.7);
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        auto* person = new MaterialIconLabel(kPersonIcon, 16);
+        auto* person = new MaterialIconLabel(kCardPersonIcon, 16);
         person->setColor(muted);
         row->addWidget(person, 0, Qt::AlignTop);
         auto* driver = new QLabel;

@@ -44,8 +44,8 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kTrailerHitchIcon = 0xe642;
-constexpr TextPair kSearch{"Search", "Търсене"};
+constexpr char16_t kCompactTrailerIcon = 0xe642;
+constexpr TextPair kSearchLabel{"Search", "Търсене"};
 constexpr TextPair kSelectAll{"Select All", "Избиране на всички"};
 constexpr TextPair kNoResults{"No results found", "Няма намерени резултати"};
 constexpr TextPair kDifferentSearch{"Try a different search term", "Опитайте с различна заявка"};
@@ -436,7 +436,7 @@ void CompactFleetScreen::rebuildRows(const QList<Truck>& visible)
         const CompactVehicleRowTexts texts = compactVehicleRowTexts(model);
         const bool trailer = !isTruck(truck);
         const QColor tint = trailer ? QColor(0x9C, 0x27, 0xB0) : QColor(0x21, 0x96, 0xF3);
-        auto* leading = iconLabel(trailer ? kTrailerHitchIcon : materialIcon::localShipping, tint, 24, host);
+        auto* leading = iconLabel(trailer ? kCompactTrailerIcon : materialIcon::localShipping, tint, 24, host);
         leading->setFixedSize(44, 44);
         leading->setAlignment(Qt::AlignCenter);
         leading->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 31); border-radius: 10px;")
@@ -591,7 +591,7 @@ void CompactFleetScreen::retranslate()
     const TextPair names[] = {fleetTexts::overview, fleetTexts::vehicles, fleetTexts::assignments};
     for (int i = 0; i < m_sectionButtons.size(); ++i)
         m_sectionButtons[i]->setText(strings(names[i]));
-    m_search->setPlaceholderText(strings(kSearch));
+    m_search->setPlaceholderText(strings(kSearchLabel));
     m_selectAll->setText(strings(kSelectAll));
     m_deleteSelection->setToolTip(strings(fleetTexts::deleteWord));
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));

@@ -18,7 +18,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kTitle{"Availability and repairs", "Готовност и ремонти"};
+constexpr TextPair kAvailabilityTitle{"Availability and repairs", "Готовност и ремонти"};
 constexpr TextPair kNeedsAttention{"Needs attention", "Нужда от внимание"};
 constexpr TextPair kAvailability{"Availability", "Готовност"};
 
@@ -78,7 +78,7 @@ void TruckAvailabilityPanel::rebuild()
 {
     clear(m_lines);
     const AppStrings& strings = AppStrings::of(this);
-    line(m_lines, strings(kTitle), nullptr, true);
+    line(m_lines, strings(kAvailabilityTitle), nullptr, true);
     if (!m_account)
         return;
     const FleetOperationsSnapshot* snapshot = snapshotWithStatus(m_account, m_lastSnapshot, m_lines, this);
@@ -127,7 +127,7 @@ void FleetAvailabilitySummary::rebuild()
 {
     clear(m_lines);
     const AppStrings& strings = AppStrings::of(this);
-    line(m_lines, strings(kTitle), nullptr, true);
+    line(m_lines, strings(kAvailabilityTitle), nullptr, true);
     if (!m_account)
         return;
     QList<Truck> trucks;

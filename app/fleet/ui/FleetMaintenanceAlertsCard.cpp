@@ -29,25 +29,25 @@ constexpr TextPair noTrucks{"No trucks to monitor", "Няма камиони з�
 constexpr TextPair allOk{"All trucks OK", "Всички камиони са наред"};
 } // namespace fleetMaintenanceAlertsCardTexts
 
-const QColor kGreen(0x4C, 0xAF, 0x50);
+const QColor kAlertGreen(0x4C, 0xAF, 0x50);
 const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kOrange(0xFF, 0x98, 0x00);
-const QColor kRed(0xF4, 0x43, 0x36);
+const QColor kAlertOrange(0xFF, 0x98, 0x00);
+const QColor kAlertRed(0xF4, 0x43, 0x36);
 const QColor kGrey(0x9E, 0x9E, 0x9E);
 
 QColor levelColor(MaintenanceAlertLevel level)
 {
     switch (level) {
     case MaintenanceAlertLevel::overdue:
-        return kRed;
+        return kAlertRed;
     case MaintenanceAlertLevel::due:
-        return kOrange;
+        return kAlertOrange;
     case MaintenanceAlertLevel::upcoming:
         return kBlue;
     case MaintenanceAlertLevel::normal:
-        return kGreen;
+        return kAlertGreen;
     }
-    return kGreen;
+    return kAlertGreen;
 }
 
 char16_t levelIcon(MaintenanceAlertLevel level)
@@ -67,7 +67,7 @@ QString rgba(const QColor& color, double alpha)
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
-QLabel* iconLabel(char16_t glyph, const QColor& color, int size)
+QLabel* alertIconLabel(char16_t glyph, const QColor& color, int size)
 {
     auto* label = new QLabel;
     label->setPixmap(materialIconOf(glyph, color, size).pixmap(size, size));
@@ -90,7 +90,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 10, 12, 10);
         auto* head = new QHBoxLayout;
-        head->addWidget(iconLabel(materialIcon::localShipping, color, 20));
+        head->addWidget(alertIconLabel(materialIcon::localShipping, color, 20));
         auto* plate = new QLabel(card.truck.plateNumber);
         plate->setStyleSheet(QStringLiteral("font-weight: 600;"));
         head->addWidget(plate, 1);
@@ -105,7 +105,7 @@ public:
             auto* row = new QHBoxLayout;
             row->setContentsMargins(28, 0, 0, 0);
             const QColor itemColor = levelColor(item.level);
-            row->addWidget(iconLabel(levelIcon(item.level), itemColor, 16));
+            row->addWidget(alertIconLabel(levelIcon(item.level), itemColor, 16));
             auto* name = new QLabel(item.name);
             name->setObjectName(QStringLiteral("fleetAlertItemName"));
             row->addWidget(name, 1);
@@ -160,7 +160,7 @@ FleetMaintenanceAlertsCard::FleetMaintenanceAlertsCard(ProviderContainer& accoun
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(iconLabel(materialIcon::buildCircle, themeOf(this).scheme.primary, 22));
+    header->addWidget(alertIconLabel(materialIcon::buildCircle, themeOf(this).scheme.primary, 22));
     m_title = new QLabel;
     m_title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
     header->addWidget(m_title, 1);
@@ -209,7 +209,7 @@ void FleetMaintenanceAlertsCard::rebuild()
         message->setObjectName(QStringLiteral("fleetAlertsError"));
         auto* retry = variantButton(QStringLiteral("fleetAlertsRetry"), strings(fleetMaintenanceAlertsCardTexts::retry), "text", nullptr);
         connect(retry, &QPushButton::clicked, this, &FleetMaintenanceAlertsCard::reload);
-        body = centred({iconLabel(materialIcon::errorOutline, theme.scheme.error, 40), message, retry});
+        body = centred({alertIconLabel(materialIcon::errorOutline, theme.scheme.error, 40), message, retry});
     } else if (!state.hasValue()) {
         auto* spinner = new QProgressBar;
         spinner->setObjectName(QStringLiteral("fleetAlertsLoading"));
@@ -221,15 +221,15 @@ void FleetMaintenanceAlertsCard::rebuild()
         if (alerts.state == FleetMaintenanceAlerts::State::noTrucks) {
             auto* message = new QLabel(strings(fleetMaintenanceAlertsCardTexts::noTrucks));
             message->setObjectName(QStringLiteral("fleetAlertsEmpty"));
-            body = centred({iconLabel(materialIcon::checkCircle, kGreen, 56), message});
+            body = centred({alertIconLabel(materialIcon::checkCircle, kAlertGreen, 56), message});
         } else if (alerts.state == FleetMaintenanceAlerts::State::allOk) {
             auto* ok = new QLabel(strings(fleetMaintenanceAlertsCardTexts::allOk));
             ok->setObjectName(QStringLiteral("fleetAlertsAllOk"));
-            ok->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(kGreen.name()));
+            ok->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(kAlertGreen.name()));
             auto* line = new QLabel(alerts.okLine);
             line->setObjectName(QStringLiteral("fleetAlertsOkLine"));
             line->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
-            body = centred({iconLabel(materialIcon::checkCircle, kGreen, 56), ok, line});
+            body = centred({alertIconLabel(materialIcon::checkCircle, kAlertGreen, 56), ok, line});
         } else {
             body = new QWidget;
             auto* column = new QVBoxLayout(body);

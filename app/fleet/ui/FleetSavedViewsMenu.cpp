@@ -24,7 +24,6 @@ namespace {
 constexpr TextPair kSavedViews{"Saved views", "Запазени изгледи"};
 constexpr TextPair kSaveCurrent{"Save current view", "Запази текущия изглед"};
 constexpr TextPair kViewName{"View name", "Име на изгледа"};
-constexpr TextPair kSave{"Save", "Запази"};
 
 struct BuiltInView {
     const char* value;
@@ -172,7 +171,7 @@ QCoro::Task<std::optional<QString>> showSaveFleetViewDialog(QWidget* context)
         [counter](const QString& text) { counter->setText(QStringLiteral("%1/80").arg(text.size())); });
     layout->addWidget(counter);
     addDialogFooter(dialog, layout, QStringLiteral("saveFleetViewCancel"), strings(fleetTexts::cancel),
-        QStringLiteral("saveFleetViewSave"), strings(kSave));
+        QStringLiteral("saveFleetViewSave"), strings(fleetTexts::save));
     field->setFocus();
     QPointer<QDialog> guard(dialog);
     const int result = co_await openAndAwait(dialog);

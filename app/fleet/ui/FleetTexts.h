@@ -50,4 +50,30 @@ inline constexpr TextPair trailers{"Trailers", "Ремаркета"};
 inline constexpr TextPair withDriver{"With a driver", "С шофьор"};
 inline constexpr TextPair withoutDriver{"Without a driver", "Без шофьор"};
 
+// Actions and states shared by several screens.
+inline constexpr TextPair save{"Save", "Запази"};
+inline constexpr TextPair back{"Back", "Назад"};
+inline constexpr TextPair edit{"Edit", "Редактирай"};
+inline constexpr TextPair retry{"Retry", "Опитай отново"};
+
+// The truck details pages.
+inline constexpr TextPair truckNotFound{"Truck not found", "Камионът не е намерен"};
+inline constexpr TextPair truckNotFoundText{"The truck you are looking for could not be found.",
+    "Камионът, който търсите, не може да бъде намерен."};
+inline constexpr TextPair returnToFleet{"Return to Fleet", "Обратно към флота"};
+inline constexpr TextPair truckDetailsLoadError{"Error loading truck details", "Грешка при зареждане на детайли за камион"};
+inline constexpr TextPair mileageUnavailable{"Mileage unavailable", "Няма данни за пробег"};
+inline constexpr TextPair nextFullService{"Next Full Service", "Следващо пълно обслужване"};
+
+// The vehicle forms.
+inline constexpr TextPair plateNumber{"Plate Number", "Регистрационен номер"};
+inline constexpr TextPair makeOrBrand{"Make/brand", "Марка"};
+inline constexpr TextPair makeSearchHint{"Search brands...", "Търсене на марки..."};
+inline constexpr TextPair yearHint{"Select year", "Изберете година"};
+inline constexpr TextPair dimensionsCm{"Dimensions (cm)", "Размери (см)"};
+inline constexpr TextPair weightKg{"Weight (kg)", "Тегло (кг)"};
+inline constexpr TextPair emissionClass{"Emission class", "Екологичен клас"};
+inline constexpr TextPair enterWeight{"Enter weight", "Въведете тегло"};
+inline constexpr TextPair axlesSuffix{" axles", " оси"};
+
 } // namespace quorvane::fleetTexts

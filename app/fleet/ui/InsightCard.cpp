@@ -27,11 +27,6 @@ constexpr int kToolbar = 48;
 
 // Theme colours are taken again whenever the palette changes (a card may be built before it is
 // placed in a window); a style sheet set anew changes the palette too, so only what differs is set.
-void restyle(QWidget* widget, const QString& sheet)
-{
-    if (widget->styleSheet() != sheet)
-        widget->setStyleSheet(sheet);
-}
 } // namespace
 
 InsightCard::InsightCard(Parts parts, QWidget* parent) : QFrame(parent), m_parts(std::move(parts))
@@ -73,7 +68,7 @@ InsightCard::InsightCard(Parts parts, QWidget* parent) : QFrame(parent), m_parts
 void InsightCard::applyColors()
 {
     const ColorScheme& scheme = themeOf(this).scheme;
-    restyle(this, QStringLiteral("quorvane--InsightCard { border: 1px solid %1; border-radius: 12px; } "
+    setStyleSheetIfChanged(this, QStringLiteral("quorvane--InsightCard { border: 1px solid %1; border-radius: 12px; } "
                                  "QLabel#insightCardSubtitle { font-size: 12px; color: %2; }")
                       .arg(cssColor(scheme.outlineVariant), cssColor(scheme.onSurfaceVariant)));
 }
@@ -119,7 +114,7 @@ void ValuePill::applyColors()
 {
     QColor tint = themeOf(this).scheme.primary;
     tint.setAlphaF(0.12);
-    restyle(this, QStringLiteral("quorvane--ValuePill { background: %1; border-radius: %2px; padding: 0 %3px; font-size: %4px; }")
+    setStyleSheetIfChanged(this, QStringLiteral("quorvane--ValuePill { background: %1; border-radius: %2px; padding: 0 %3px; font-size: %4px; }")
                       .arg(cssColor(tint))
                       .arg(height() / 2)
                       .arg(m_compact ? 8 : 12)
@@ -167,7 +162,7 @@ void InsightTable::applyColors()
     const auto mix = [](double a, double b) { return int(std::lround(a * 0.08 + b * 0.92)); };
     const QColor tint(mix(scheme.primary.red(), scheme.surface.red()), mix(scheme.primary.green(), scheme.surface.green()),
         mix(scheme.primary.blue(), scheme.surface.blue()));
-    restyle(m_table->horizontalHeader(), QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; "
+    setStyleSheetIfChanged(m_table->horizontalHeader(), QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; "
                                                         "padding-left: 6px; }")
                                              .arg(cssColor(tint), cssColor(scheme.onSurface)));
 }
@@ -244,7 +239,7 @@ void CommentEditorBody::retranslate()
 {
     m_editor->setPlaceholderText(AppStrings::of(this)(kCommentHint));
     const ColorScheme& scheme = themeOf(this).scheme;
-    restyle(this, QStringLiteral("quorvane--CommentEditorBody { border: 1px solid %1; border-radius: 8px; }").arg(cssColor(scheme.outline)));
+    setStyleSheetIfChanged(this, QStringLiteral("quorvane--CommentEditorBody { border: 1px solid %1; border-radius: 8px; }").arg(cssColor(scheme.outline)));
     for (QToolButton* button : findChildren<QToolButton*>())
         button->setIcon(materialIconOf(char16_t(button->property("glyph").toInt()), scheme.onSurface, 20));
 }

@@ -11,6 +11,7 @@
 #include "fleet/logic/FleetReload.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 #include "fleet/ui/FleetSectionTabBar.h"
+#include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/RepairHistoryPanel.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/ui/TruckDocumentsTab.h"
@@ -30,12 +31,7 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kDetailsTitle{"Truck Details", "Детайли за камион"};
-constexpr TextPair kNotFound{"Truck not found", "Камионът не е намерен"};
-constexpr TextPair kLoadError{"Error loading truck details", "Грешка при зареждане на детайли за камион"};
-constexpr TextPair kNotFoundText{"The truck you are looking for could not be found.", "Камионът, който търсите, не може да бъде намерен."};
-constexpr TextPair kReturn{"Return to Fleet", "Обратно към флота"};
-constexpr TextPair kEdit{"Edit", "Редактирай"};
+constexpr TextPair kTruckDetailsTitle{"Truck Details", "Детайли за камион"};
 
 std::function<void()> closer(AppRouter* router)
 {
@@ -97,14 +93,14 @@ void TruckDetailsMissingPage::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_scaffold->setTitle(strings(kDetailsTitle));
+    m_scaffold->setTitle(strings(kTruckDetailsTitle));
     auto* title = findChild<QLabel*>(QStringLiteral("truckMissingTitle"));
-    title->setText(strings(m_error ? kLoadError : kNotFound));
+    title->setText(strings(m_error ? fleetTexts::truckDetailsLoadError : fleetTexts::truckNotFound));
     title->setFont(theme.font(TextStyleRole::titleLarge));
-    findChild<QLabel*>(QStringLiteral("truckMissingText"))->setText(m_error ? *m_error : strings(kNotFoundText));
+    findChild<QLabel*>(QStringLiteral("truckMissingText"))->setText(m_error ? *m_error : strings(fleetTexts::truckNotFoundText));
     findChild<MaterialIconLabel*>(QStringLiteral("truckMissingIcon"))->setColor(theme.scheme.error);
     auto* back = findChild<QPushButton*>(QStringLiteral("truckMissingReturn"));
-    back->setText(strings(kReturn));
+    back->setText(strings(fleetTexts::returnToFleet));
     back->setIcon(materialIconOf(materialIcon::arrowBack, theme.scheme.onPrimary, 18));
 }
 
@@ -215,7 +211,7 @@ void MobileTruckDetailsContent::retranslate()
 {
     m_tabs->setItems(truckSectionItems(AppStrings::of(this)));
     if (auto* edit = findChild<QToolButton*>(QStringLiteral("mobileTruckEdit"))) {
-        edit->setToolTip(AppStrings::of(this)(kEdit));
+        edit->setToolTip(AppStrings::of(this)(fleetTexts::edit));
         edit->setIcon(materialIconOf(materialIcon::edit, themeOf(this).scheme.onSurface, 20));
     }
 }
@@ -267,7 +263,7 @@ MobileTruckDetailsPage::~MobileTruckDetailsPage() = default;
 
 void MobileTruckDetailsPage::refresh()
 {
-    m_loading->setTitle(AppStrings::of(this)(kDetailsTitle));
+    m_loading->setTitle(AppStrings::of(this)(kTruckDetailsTitle));
     if (!m_account)
         return;
     const AsyncValue<QList<Truck>>& vehicles = m_account->read(fleetTrucksStreamProvider);

@@ -18,7 +18,7 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kSearch{"Search...", "Търсене..."};
+constexpr TextPair kSearchHint{"Search...", "Търсене..."};
 constexpr TextPair kErrorLoading{"Error loading: ", "Грешка при зареждане: "};
 constexpr int kBadge = 36;
 
@@ -121,7 +121,7 @@ void SearchablePickerSheet::retranslate()
 {
     const AppTheme& theme = themeOf(this);
     m_titleLabel->setText(AppStrings::of(this)(m_title));
-    m_search->setPlaceholderText(AppStrings::of(this)(kSearch));
+    m_search->setPlaceholderText(AppStrings::of(this)(kSearchHint));
     m_searchIcon->setIcon(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 20));
     QColor handle = theme.scheme.onSurfaceVariant;
     handle.setAlphaF(0.3);

@@ -5,6 +5,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/ExpansionTile.h"
+#include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/FlowGrid.h"
 #include "fleet/ui/TapFrame.h"
 #include "fleet/ui/VehicleFormSupport.h"
@@ -28,28 +29,23 @@ constexpr TextPair kVehicleType{"Vehicle Type", "Тип превозно сре�
 constexpr TextPair kTrailerType{"Trailer Type", "Тип ремарке"};
 constexpr TextPair kPresetNote{"Pre-configured values loaded. You can customize them below if needed.",
     "Заредени са предварително зададени стойности. Можете да ги промените по-долу при нужда."};
-constexpr TextPair kDimensions{"Dimensions (cm)", "Размери (см)"};
-constexpr TextPair kWeights{"Weight (kg)", "Тегло (кг)"};
-constexpr TextPair kOther{"Other Specifications", "Други спецификации"};
-constexpr TextPair kEmission{"Emission class", "Екологичен клас"};
+constexpr TextPair kOtherSpecifications{"Other Specifications", "Други спецификации"};
 constexpr TextPair kAxles{"Number of axles", "Брой оси"};
-constexpr TextPair kAxlesSuffix{" axles", " оси"};
-constexpr TextPair kEnterWeight{"Enter weight", "Въведете тегло"};
-struct NumberField {
+struct SpecNumberField {
     const char* name;
     TextPair label;
     TextPair hint;
 };
-const NumberField kNumberFields[] = {
+const SpecNumberField kNumberFields[] = {
     {"vehicleHeightField", {"Height", "Височина"}, {"Enter height", "Въведете височина"}},
     {"vehicleLengthField", {"Length", "Дължина"}, {"Enter length", "Въведете дължина"}},
     {"vehicleWidthField", {"Width", "Ширина"}, {"Enter width", "Въведете ширина"}},
     {"vehicleHeightAboveFrontAxleField", {"Height Above Front Axle", "Височина над предната ос"},
         {"Enter height", "Въведете височина"}},
-    {"vehicleEmptyWeightField", {"Empty Weight", "Собствено тегло"}, kEnterWeight},
+    {"vehicleEmptyWeightField", {"Empty Weight", "Собствено тегло"}, fleetTexts::enterWeight},
     {"vehicleMaxAxleLoadField", {"Maximum Axle Load", "Максимално натоварване на ос"}, {"Enter load", "Въведете товар"}},
-    {"vehicleTotalWeightField", {"Total Permitted Weight", "Общо допустимо тегло"}, kEnterWeight},
-    {"vehicleTechnicalWeightField", {"Technically Permitted Weight", "Технически допустимо тегло"}, kEnterWeight},
+    {"vehicleTotalWeightField", {"Total Permitted Weight", "Общо допустимо тегло"}, fleetTexts::enterWeight},
+    {"vehicleTechnicalWeightField", {"Technically Permitted Weight", "Технически допустимо тегло"}, fleetTexts::enterWeight},
 };
 // The fields in the order the form knows them (see numberFields()); the cards lay out the
 // weights as empty weight and axle load first.
@@ -177,7 +173,7 @@ TechnicalSpecificationsSection::TechnicalSpecificationsSection(QWidget* parent) 
         title->setObjectName(name + u"Title"_qs);
         grid->addWidget(title, 0, 0, 1, 2);
         for (int i = 0; i < 4; ++i) {
-            const NumberField& field = kNumberFields[first + i];
+            const SpecNumberField& field = kNumberFields[first + i];
             auto* label = new QLabel(frame);
             auto* edit = new QLineEdit(frame);
             edit->setObjectName(QString::fromLatin1(field.name));
@@ -303,18 +299,18 @@ void TechnicalSpecificationsSection::refresh()
     m_presetNote->setStyleSheet(QStringLiteral("#vehiclePresetNote { background: %1; border-radius: 8px; }").arg(cssColor(tint)));
     m_dimensions->setVisible(custom);
     m_weights->setVisible(custom);
-    m_dimensionsTitle->setText(strings(kDimensions) + u"   cm"_qs);
-    m_weightsTitle->setText(strings(kWeights) + u"   kg"_qs);
+    m_dimensionsTitle->setText(strings(fleetTexts::dimensionsCm) + u"   cm"_qs);
+    m_weightsTitle->setText(strings(fleetTexts::weightKg) + u"   kg"_qs);
     for (int i = 0; i < 8; ++i) {
         m_numberLabels[i]->setText(strings(kNumberFields[i].label));
         m_numbers[i]->setPlaceholderText(strings(kNumberFields[kFieldOrder[i]].hint));
     }
-    m_otherTitle->setText(strings(kOther));
-    m_emissionLabel->setText(strings(kEmission));
+    m_otherTitle->setText(strings(kOtherSpecifications));
+    m_emissionLabel->setText(strings(fleetTexts::emissionClass));
     m_emissionLabel->setVisible(!m_trailer);
     m_emission->setVisible(!m_trailer);
     m_axlesLabel->setText(strings(kAxles));
-    const QString suffix = strings(kAxlesSuffix);
+    const QString suffix = strings(fleetTexts::axlesSuffix);
     for (int i = 0; i < m_axles->count(); ++i)
         m_axles->setItemText(i, QString::number(i + 2) + suffix);
 }

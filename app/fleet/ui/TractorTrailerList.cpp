@@ -18,7 +18,7 @@ constexpr TextPair kNoTrailer{"No trailer assigned", "Няма назначен�
 constexpr TextPair kOpenTractor{"Open tractor details", "Отвори данните на влекача"};
 constexpr TextPair kUnassignedTrailers{"Unassigned trailers", "Неназначени ремаркета"};
 constexpr char16_t kTrailerIcon = 0xe642; // rv_hookup
-constexpr char16_t kInfoIcon = 0xe88e;
+constexpr char16_t kTrailerListInfoIcon = 0xe88e;
 } // namespace
 
 TractorTrailerList::TractorTrailerList(std::function<void(const Truck&)> onOpen, QWidget* parent)
@@ -54,7 +54,7 @@ void TractorTrailerList::build(QWidget* content)
         auto* bodyLayout = new QVBoxLayout(body);
         bodyLayout->setContentsMargins(0, 0, 0, 8);
         bodyLayout->setSpacing(0);
-        auto* details = new TapRow(QStringLiteral("tractorOpenDetails"), kInfoIcon, strings(kOpenTractor), {}, 0, body);
+        auto* details = new TapRow(QStringLiteral("tractorOpenDetails"), kTrailerListInfoIcon, strings(kOpenTractor), {}, 0, body);
         connect(details, &TapFrame::tapped, this, opener(truck));
         bodyLayout->addWidget(details);
         if (truck.trailerId) {

@@ -6,6 +6,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/FleetTexts.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -34,8 +35,7 @@ constexpr TextPair kWorkersFailed{"Error loading workers: ", "Грешка пр�
 constexpr TextPair kCurrent{"Current Assignments", "Текущи назначения"};
 constexpr TextPair kTrailerLine{"Trailer: ", "Ремарке: "};
 constexpr TextPair kDriverLine{"Driver: ", "Шофьор: "};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
-constexpr TextPair kSave{"Save Changes", "Запази промените"};
+constexpr TextPair kSaveAssignment{"Save Changes", "Запази промените"};
 constexpr TextPair kSaved{"Connections updated successfully", "Връзките са обновени успешно"};
 constexpr TextPair kError{"Error: ", "Грешка: "};
 } // namespace
@@ -92,8 +92,8 @@ TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString t
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = variantButton(QStringLiteral("assignmentCancel"), strings(kCancel), "text", this);
-    m_save = variantButton(QStringLiteral("assignmentSave"), strings(kSave), "filled", this);
+    m_cancel = variantButton(QStringLiteral("assignmentCancel"), strings(fleetTexts::cancel), "text", this);
+    m_save = variantButton(QStringLiteral("assignmentSave"), strings(kSaveAssignment), "filled", this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
@@ -223,7 +223,7 @@ void TruckAssignmentPanel::updateState()
     m_current->setText(current.isEmpty() ? QString() : u"<hr><b>"_qs + strings(kCurrent) + u"</b><br>"_qs + current.join(u"<br>"));
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving && m_truck && m_workers && m_account.read(fleetTrailersStreamProvider).hasValue());
-    m_save->setText(m_saving ? QStringLiteral("…") : strings(kSave));
+    m_save->setText(m_saving ? QStringLiteral("…") : strings(kSaveAssignment));
 }
 
 QCoro::Task<void> TruckAssignmentPanel::saveChanges()

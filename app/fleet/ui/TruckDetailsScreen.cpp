@@ -12,6 +12,7 @@
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/ui/FleetSurfaceTheme.h"
+#include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/FleetWidthSwitch.h"
 #include "fleet/ui/MobileTruckDetailsPage.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
@@ -32,12 +33,7 @@ namespace quorvane {
 namespace {
 constexpr TextPair kScreenTitle{"Fleet Management", "Управление на автопарка"};
 constexpr TextPair kDefaults{"Truck defaults", "Настройки на камиона"};
-constexpr TextPair kEdit{"Edit", "Редактирай"};
-constexpr TextPair kLoadError{"Error loading truck details", "Грешка при зареждане на детайли за камион"};
 constexpr TextPair kGoBack{"Go Back", "Назад"};
-constexpr TextPair kNotFound{"Truck not found", "Камионът не е намерен"};
-constexpr TextPair kNotFoundText{"The truck you are looking for could not be found.", "Камионът, който търсите, не може да бъде намерен."};
-constexpr TextPair kReturn{"Return to Fleet", "Обратно към флота"};
 constexpr char16_t kTune = 0xe429;
 
 enum Page { loadingPage, errorPage, missingPage, truckPage };
@@ -136,12 +132,12 @@ private:
         m_scaffold->titleLabel()->setText(strings(kScreenTitle));
         m_defaults->setToolTip(strings(kDefaults));
         m_defaults->setAccessibleName(strings(kDefaults));
-        m_edit->setAccessibleName(strings(kEdit));
-        m_errorTitle->setText(strings(kLoadError));
-        m_missingTitle->setText(strings(kNotFound));
-        m_missingText->setText(strings(kNotFoundText));
+        m_edit->setAccessibleName(strings(fleetTexts::edit));
+        m_errorTitle->setText(strings(fleetTexts::truckDetailsLoadError));
+        m_missingTitle->setText(strings(fleetTexts::truckNotFound));
+        m_missingText->setText(strings(fleetTexts::truckNotFoundText));
         m_goBack->setText(strings(kGoBack));
-        m_return->setText(strings(kReturn));
+        m_return->setText(strings(fleetTexts::returnToFleet));
         const QIcon back = materialIconOf(materialIcon::arrowBack, theme.scheme.onPrimary, 18);
         m_goBack->setIcon(back);
         m_defaults->setIcon(materialIconOf(kTune, theme.scheme.onSurfaceVariant, 20));

@@ -25,7 +25,7 @@ namespace quorvane {
 namespace {
 constexpr TextPair kOverview{"Overview", "Преглед"};
 constexpr TextPair kMaintenance{"Maintenance", "Поддръжка"};
-constexpr TextPair kModel{"3D model", "3D модел"};
+constexpr TextPair kThreeDModel{"3D model", "3D модел"};
 constexpr TextPair kDocuments{"Documents", "Документи"};
 constexpr char16_t kInfoOutline = materialIcon::infoOutline;
 constexpr char16_t kWrench = 0xe869;
@@ -182,7 +182,7 @@ QList<FleetSectionTabBar::Item> truckSectionItems(const AppStrings& strings)
             items.append({kWrench, strings(kMaintenance), int(tab)});
             break;
         case TruckDetailsTab::model:
-            items.append({kThreeD, strings(kModel), int(tab)});
+            items.append({kThreeD, strings(kThreeDModel), int(tab)});
             break;
         case TruckDetailsTab::documents:
             items.append({kFolder, strings(kDocuments), int(tab)});

@@ -7,6 +7,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/AttachmentChooserProvider.h"
+#include "fleet/ui/FleetTexts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -42,8 +43,6 @@ constexpr TextPair kDays{"days", "Дни"};
 constexpr TextPair kNotes{"Notes", "Бележки"};
 constexpr TextPair kChooseFiles{"Choose Files", "Избери файлове"};
 constexpr TextPair kDocumentAttachFile{"Attach File", "Прикачи файл"};
-constexpr TextPair kSave{"Save", "Запази"};
-constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kKinds[] = {{"Insurance", "Застраховка"}, {"Technical Inspection", "Талон"}, {"Custom", "Друг"}};
 constexpr char16_t kAttachIcon = 0xe226;
 constexpr char16_t kCalendarIcon = 0xe935;
@@ -223,8 +222,8 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     text([this](const AppStrings& s) {
         m_title->setPlaceholderText(s(kTitleHint));
         m_pick->setText(s(m_document ? kDocumentAttachFile : kChooseFiles));
-        m_cancel->setText(s(kCancel));
-        m_save->setText(s(kSave));
+        m_cancel->setText(s(fleetTexts::cancel));
+        m_save->setText(s(fleetTexts::save));
     });
 
     if (m_document) {

@@ -43,7 +43,6 @@ constexpr TextPair kTooLarge{"This file is too large for an inline preview. Open
 constexpr TextPair kUnsupported{"Preview is not available for this file type. Download the original or open it in another application.",
     "Няма преглед за този тип файл. Изтеглете оригинала или го отворете в друго приложение."};
 constexpr TextPair kNoFile{"No file attached", "Няма прикачен файл"};
-constexpr TextPair kRetry{"Retry", "Опитай отново"};
 constexpr TextPair kOpenExternally{"Open externally", "Външно приложение"};
 constexpr TextPair kExpiration{"Expiration Date", "Дата на изтичане"};
 constexpr TextPair kNoExpiry{"No expiry date set", "Не е зададена дата на изтичане"};
@@ -151,7 +150,7 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
     m_message->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_retry = variantButton(QStringLiteral("truckDocumentRetry"), strings(kRetry), "outlined", messagePage);
+    m_retry = variantButton(QStringLiteral("truckDocumentRetry"), strings(fleetTexts::retry), "outlined", messagePage);
     m_external = variantButton(QStringLiteral("truckDocumentOpenExternally"), strings(kOpenExternally), "outlined", messagePage);
     buttons->addWidget(m_retry);
     buttons->addWidget(m_external);

@@ -5,6 +5,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/VehicleSummaryTexts.h"
+#include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/FlowGrid.h"
 #include "people/ui/PrimaryAssignmentButton.h"
 
@@ -19,13 +20,10 @@ namespace quorvane {
 
 namespace {
 constexpr TextPair kSpecifications{"Vehicle specifications", "Характеристики на автомобила"};
-constexpr TextPair kNextService{"Next Full Service", "Следващо пълно обслужване"};
-constexpr TextPair kLoadError{"Error loading maintenance data", "Грешка при зареждане на данните за поддръжката"};
+constexpr TextPair kMaintenanceLoadError{"Error loading maintenance data", "Грешка при зареждане на данните за поддръжката"};
 constexpr TextPair kNotConfigured{"No Full Service schedule configured", "Няма настроен график за пълно обслужване"};
 constexpr TextPair kOdometerTarget{"Odometer target", "Километраж за обслужване"};
 constexpr TextPair kDueDate{"Service due date", "Дата за обслужване"};
-constexpr TextPair kMileageUnavailable{"Mileage unavailable", "Няма данни за пробег"};
-constexpr TextPair kUnassigned{"Unassigned", "Неназначени"};
 constexpr char16_t kFactCheck = 0xf0c5;
 constexpr char16_t kShuttle = 0xeb3c;
 constexpr int kAcross = 16;
@@ -37,12 +35,6 @@ QLabel* mutedLabel(const QString& objectName, QWidget* parent)
     label->setObjectName(objectName);
     label->setWordWrap(true);
     return label;
-}
-
-QColor faded(QColor color, double opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
 }
 
 void clearLayout(QLayout* layout)
@@ -196,7 +188,7 @@ void MobileTruckSummaryCard::refresh()
     m_plate->setFont(plateFont);
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     m_line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
-    m_icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(cssColor(faded(theme.scheme.primaryContainer, 0.45))));
+    m_icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(cssColor(withAlpha(theme.scheme.primaryContainer, 0.45))));
     if (!m_model)
         return;
     const Truck& truck = m_model->truck;
@@ -210,8 +202,8 @@ void MobileTruckSummaryCard::refresh()
         m_driver->setVisible(!trailer);
         m_driver->setSubject(truck, std::nullopt);
     }
-    QStringList parts{m_model->hasMileage ? formatKilometres(m_model->mileage, language) + u" km"_qs : kMileageUnavailable.pick(language),
-        truck.workerName && !truck.workerName->isEmpty() ? *truck.workerName : kUnassigned.pick(language)};
+    QStringList parts{m_model->hasMileage ? formatKilometres(m_model->mileage, language) + u" km"_qs : fleetTexts::mileageUnavailable.pick(language),
+        truck.workerName && !truck.workerName->isEmpty() ? *truck.workerName : fleetTexts::unassigned.pick(language)};
     if (truck.trailerPlateNumber && !truck.trailerPlateNumber->isEmpty())
         parts.append(*truck.trailerPlateNumber);
     m_line->setText(parts.join(u"   ·   "));
@@ -261,7 +253,7 @@ void NextFullServiceCard::refresh()
 {
     const AppTheme& theme = themeOf(this);
     const Language language = AppStrings::of(this).language();
-    m_title->setText(kNextService.pick(language));
+    m_title->setText(fleetTexts::nextFullService.pick(language));
     QFont titleFont = theme.font(TextStyleRole::titleMedium);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
@@ -279,7 +271,7 @@ void NextFullServiceCard::refresh()
     }
     if (m_state == State::failed) {
         auto* line = mutedLabel(QStringLiteral("nextFullServiceError"), this);
-        line->setText(kLoadError.pick(language));
+        line->setText(kMaintenanceLoadError.pick(language));
         line->setStyleSheet(error);
         m_body->addWidget(line);
         return;
@@ -320,7 +312,7 @@ void NextFullServiceCard::refresh()
     }
     if (view.mileageUnavailable) {
         auto* none = mutedLabel(QStringLiteral("nextFullServiceNoMileage"), this);
-        none->setText(kMileageUnavailable.pick(language));
+        none->setText(fleetTexts::mileageUnavailable.pick(language));
         none->setStyleSheet(muted);
         odometer->addWidget(none);
     }

@@ -31,24 +31,16 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kAddTitle{"Add new truck", "Добавяне на нов камион"};
-constexpr TextPair kEditTitle{"Edit truck", "Редактиране на камион"};
-constexpr TextPair kPlate{"Plate Number", "Регистрационен номер"};
-constexpr TextPair kPlateHint{"Enter the truck's plate number", "Въведете регистрационния номер на камиона"};
+constexpr TextPair kEditTruckTitle{"Edit truck", "Редактиране на камион"};
+constexpr TextPair kTruckPlateHint{"Enter the truck's plate number", "Въведете регистрационния номер на камиона"};
 constexpr TextPair kPlateRequired{"Please enter a plate number", "Моля, въведете регистрационен номер"};
 constexpr TextPair kCategory{"Vehicle category", "Категория превозно средство"};
 constexpr TextPair kCategoryHint{"Select the vehicle category", "Изберете категория превозно средство"};
-constexpr TextPair kMake{"Make/brand", "Марка"};
-constexpr TextPair kMakeHint{"Search brands...", "Търсене на марки..."};
-constexpr TextPair kModel{"Model", "Модел"};
-constexpr TextPair kYear{"Year", "Година"};
-constexpr TextPair kYearHint{"Select year", "Изберете година"};
-constexpr TextPair kOperator{"Operator", "Оператор"};
 constexpr TextPair kTrailer{"Trailer", "Ремарке"};
 constexpr TextPair kAddButton{"Add truck", "Добави камион"};
 constexpr TextPair kSaveChanges{"Save Changes", "Запази промените"};
-constexpr TextPair kBack{"Back", "Назад"};
-constexpr TextPair kAdded{"Truck added successfully", "Камионът е добавен успешно"};
-constexpr TextPair kUpdated{"Truck updated successfully", "Камионът е обновен успешно"};
+constexpr TextPair kTruckAdded{"Truck added successfully", "Камионът е добавен успешно"};
+constexpr TextPair kTruckUpdated{"Truck updated successfully", "Камионът е обновен успешно"};
 
 } // namespace
 
@@ -371,29 +363,29 @@ QCoro::Task<void> TruckFormScreen::save()
                                         : QStringLiteral("Грешка при %1 на камиона: %2").arg(editing ? u"Обнови"_qs : u"Добави"_qs, outcome.message));
         co_return;
     }
-    leaveVehicleForm(this, m_context.router, m_options, outcome.truck, strings(editing ? kUpdated : kAdded));
+    leaveVehicleForm(this, m_context.router, m_options, outcome.truck, strings(editing ? kTruckUpdated : kTruckAdded));
 }
 
 void TruckFormScreen::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(m_truckId ? kEditTitle : kAddTitle));
+    m_title->setText(strings(m_truckId ? kEditTruckTitle : kAddTitle));
     m_model->retranslate();
-    m_back->setText(u"← "_qs + strings(kBack));
-    m_plateLabel->setText(strings(kPlate));
-    m_plate->setPlaceholderText(strings(kPlateHint));
+    m_back->setText(u"← "_qs + strings(fleetTexts::back));
+    m_plateLabel->setText(strings(fleetTexts::plateNumber));
+    m_plate->setPlaceholderText(strings(kTruckPlateHint));
     m_plateError->setText(strings(kPlateRequired));
     m_categoryLabel->setText(strings(kCategory));
     m_category->setItemText(0, strings(kCategoryHint));
     m_category->setItemText(1, strings(fleetTexts::truckWord));
     m_category->setItemText(2, strings(fleetTexts::carWord));
     m_category->setItemText(3, strings(fleetTexts::trailerWord));
-    m_makeLabel->setText(strings(kMake));
-    m_make->setPlaceholderText(strings(kMakeHint));
-    m_modelLabel->setText(strings(kModel));
-    m_yearLabel->setText(strings(kYear));
-    m_year->setItemText(0, strings(kYearHint));
-    m_operatorLabel->setText(strings(kOperator));
+    m_makeLabel->setText(strings(fleetTexts::makeOrBrand));
+    m_make->setPlaceholderText(strings(fleetTexts::makeSearchHint));
+    m_modelLabel->setText(strings(fleetTexts::model));
+    m_yearLabel->setText(strings(fleetTexts::year));
+    m_year->setItemText(0, strings(fleetTexts::yearHint));
+    m_operatorLabel->setText(strings(fleetTexts::operatorName));
     m_trailerLabel->setText(strings(kTrailer));
     m_technical->setProfile(m_profile, isTrailer());
 }

@@ -16,7 +16,7 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kTitle{"Linked GPS vehicle", "Свързано GPS превозно средство"};
+constexpr TextPair kGpsLinkTitle{"Linked GPS vehicle", "Свързано GPS превозно средство"};
 constexpr TextPair kPersisted{"Persisted link", "Запазена връзка"};
 constexpr TextPair kSuggested{"Suggested", "Предложение"};
 constexpr TextPair kGpsUnassigned{"Unassigned", "Без връзка"};
@@ -90,7 +90,7 @@ void TruckGpsLinkPanel::refresh()
 {
     const AppTheme& theme = themeOf(this);
     const AppStrings& strings = AppStrings::of(this);
-    m_title->setText(strings(kTitle));
+    m_title->setText(strings(kGpsLinkTitle));
     QFont titleFont = theme.font(TextStyleRole::titleMedium);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);

@@ -21,7 +21,7 @@ constexpr TextPair kNoUnassignedTrailers{"No unassigned trailers", "Няма н�
 constexpr TextPair kEmptyTitle{"No vehicles in fleet", "Няма превозни средства в автопарка"};
 constexpr TextPair kEmptyText{"Add trucks and trailers to manage assignments",
     "Добави камиони и ремаркета за управление на назначенията"};
-constexpr char16_t kTreeIcon = 0xe97a;    // account_tree
+constexpr char16_t kPairsTreeIcon = 0xe97a;    // account_tree
 constexpr char16_t kForwardIcon = 0xe5c8; // arrow_forward
 
 QLabel* heading(const QString& objectName, const QString& text, const AppTheme& theme)
@@ -54,7 +54,7 @@ void TruckTrailerPairsView::build(QWidget* content)
 
     if (pairing.isEmpty()) {
         layout->addStretch(1);
-        auto* icon = new MaterialIconLabel(kTreeIcon, 64, content);
+        auto* icon = new MaterialIconLabel(kPairsTreeIcon, 64, content);
         icon->setColor(theme.scheme.onSurfaceVariant);
         layout->addWidget(icon, 0, Qt::AlignHCenter);
         auto* title = heading(QStringLiteral("assignmentEmptyTitle"), strings(kEmptyTitle), theme);

@@ -39,40 +39,26 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kEditTitle{"Edit Vehicle", "Редактиране на превозно средство"};
+constexpr TextPair kEditVehicleTitle{"Edit Vehicle", "Редактиране на превозно средство"};
 constexpr TextPair kContinue{"Continue", "Продължи"};
-constexpr TextPair kBack{"Back", "Назад"};
-constexpr TextPair kSave{"Save", "Запази"};
 constexpr TextPair kIncomplete{"Please complete all required fields", "Моля, попълнете всички задължителни полета"};
-constexpr TextPair kAdded{"Vehicle added successfully", "Превозното средство е добавено успешно"};
-constexpr TextPair kUpdated{"Vehicle updated successfully", "Превозното средство е обновено успешно"};
+constexpr TextPair kVehicleAdded{"Vehicle added successfully", "Превозното средство е добавено успешно"};
+constexpr TextPair kVehicleUpdated{"Vehicle updated successfully", "Превозното средство е обновено успешно"};
 constexpr TextPair kBasicTitle{"Basic Information", "Основна информация"};
 constexpr TextPair kBasicSubtitle{"Enter the vehicle plate number and type",
     "Въведете регистрационния номер и типа на превозното средство"};
-constexpr TextPair kPlate{"Plate Number", "Регистрационен номер"};
-constexpr TextPair kPlateHint{"e.g., AB1234CD", "напр. AB1234CD"};
-constexpr TextPair kVehicleType{"Vehicle Type *", "Тип превозно средство *"};
-constexpr TextPair kDetailsTitle{"Vehicle Details", "Данни за превозното средство"};
+constexpr TextPair kPlateExampleHint{"e.g., AB1234CD", "напр. AB1234CD"};
+constexpr TextPair kVehicleTypeRequired{"Vehicle Type *", "Тип превозно средство *"};
+constexpr TextPair kVehicleDetailsTitle{"Vehicle Details", "Данни за превозното средство"};
 constexpr TextPair kDetailsSubtitle{"Select the make, model, and year", "Изберете марка, модел и година"};
 constexpr TextPair kMakesError{"Error loading makes: ", "Грешка при зареждане на марките: "};
-constexpr TextPair kMake{"Make/brand", "Марка"};
-constexpr TextPair kMakeHint{"Search brands...", "Търсене на марки..."};
-constexpr TextPair kModel{"Model", "Модел"};
-constexpr TextPair kYear{"Year", "Година"};
-constexpr TextPair kYearHint{"Select year", "Изберете година"};
-constexpr TextPair kOperator{"Operator", "Оператор"};
 constexpr TextPair kProfileTitle{"Vehicle Profile", "Профил на превозното средство"};
 constexpr TextPair kProfileSubtitle{"Select a preset or customize specifications",
     "Изберете готов профил или задайте спецификациите ръчно"};
-constexpr TextPair kDimensions{"Dimensions (cm)", "Размери (см)"};
-constexpr TextPair kWeights{"Weight (kg)", "Тегло (кг)"};
 constexpr TextPair kOtherTechnical{"Other Specifications", "Други спецификации"};
-constexpr TextPair kEmission{"Emission class", "Екологичен клас"};
 constexpr TextPair kAxleCount{"Number of axles", "Брой оси"};
-constexpr TextPair kAxlesSuffix{" axles", " оси"};
 constexpr TextPair kEmpty{"Empty: ", "Празно: "};
 constexpr TextPair kMax{", Max: ", ", макс.: "};
-constexpr TextPair kEnterWeight{"Enter weight", "Въведете тегло"};
 
 struct NumberField {
     QString VehicleDimensions::*value;
@@ -88,13 +74,13 @@ const NumberField kDimensionFields[] = {
     {&VehicleDimensions::heightAboveFrontAxleCm, "vehicleHeightAboveFrontAxleField",
         {"Height Above Front Axle (cm)", "Височина над предната ос (см)"}, {"Enter height", "Въведете височина"}}};
 const NumberField kWeightFields[] = {
-    {&VehicleDimensions::emptyWeightKg, "vehicleEmptyWeightField", {"Empty Weight (kg)", "Собствено тегло (кг)"}, kEnterWeight},
+    {&VehicleDimensions::emptyWeightKg, "vehicleEmptyWeightField", {"Empty Weight (kg)", "Собствено тегло (кг)"}, fleetTexts::enterWeight},
     {&VehicleDimensions::maxAxleLoadKg, "vehicleMaxAxleLoadField", {"Max Axle Load (kg)", "Максимално натоварване на ос (кг)"},
         {"Enter load", "Въведете товар"}},
     {&VehicleDimensions::totalPermittedWeightKg, "vehicleTotalWeightField",
-        {"Total Permitted Weight (kg)", "Общо допустимо тегло (кг)"}, kEnterWeight},
+        {"Total Permitted Weight (kg)", "Общо допустимо тегло (кг)"}, fleetTexts::enterWeight},
     {&VehicleDimensions::technicallyPermittedWeightKg, "vehicleTechnicalWeightField",
-        {"Technically Permitted Weight (kg)", "Технически допустимо тегло (кг)"}, kEnterWeight}};
+        {"Technically Permitted Weight (kg)", "Технически допустимо тегло (кг)"}, fleetTexts::enterWeight}};
 
 struct Choice {
     const char* key;
@@ -106,7 +92,7 @@ constexpr Choice kCategories[] = {{"truck", "Truck", 0xe558}, {"car", "Car", 0xe
 
 constexpr char16_t kRulerIcon = 0xe41c;
 constexpr char16_t kScaleIcon = 0xe91a;
-constexpr char16_t kInfoIcon = 0xe88f;
+constexpr char16_t kInfoOutlineIcon = 0xe88f;
 
 QLabel* fieldLabel(const QString& text, QWidget* parent)
 {
@@ -248,11 +234,11 @@ void VehicleEditorStepper::rebuild()
     contentLayout->addWidget(step == 0 ? buildBasicInfo() : step == 1 ? buildDetails() : buildTechnical());
     contentLayout->addStretch(1);
     const QString forward = step < VehicleEditorState::stepCount - 1 ? strings(kContinue)
-                            : strings(m_truckId ? kSave : fleetTexts::addVehicle);
+                            : strings(m_truckId ? fleetTexts::save : fleetTexts::addVehicle);
     const QString stepText = strings.isEnglish() ? QStringLiteral("Step %1 of %2").arg(step + 1).arg(VehicleEditorState::stepCount)
                                                  : QStringLiteral("Стъпка %1 от %2").arg(step + 1).arg(VehicleEditorState::stepCount);
-    auto* page = new StepPage(strings(m_truckId ? kEditTitle : fleetTexts::addVehicle), stepText, content, step + 1,
-        VehicleEditorState::stepCount, strings(step == 0 ? fleetTexts::cancel : kBack), forward, this);
+    auto* page = new StepPage(strings(m_truckId ? kEditVehicleTitle : fleetTexts::addVehicle), stepText, content, step + 1,
+        VehicleEditorState::stepCount, strings(step == 0 ? fleetTexts::cancel : fleetTexts::back), forward, this);
     page->setCanGoForward(m_state.canContinue());
     // A narrow window wraps the long titles rather than widening.
     for (QLabel* label : page->findChildren<QLabel*>())
@@ -277,7 +263,7 @@ QWidget* VehicleEditorStepper::buildBasicInfo()
     const AppStrings& strings = AppStrings::of(this);
     auto* plate = new QLineEdit(this);
     plate->setObjectName(QStringLiteral("vehiclePlateField"));
-    plate->setPlaceholderText(strings(kPlateHint));
+    plate->setPlaceholderText(strings(kPlateExampleHint));
     plate->addAction(materialIconOf(0xe558, themeOf(this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
     TextInputFormatterValidator::install(plate, UpperCaseTextFormatter());
     plate->setText(m_state.plate);
@@ -306,8 +292,8 @@ QWidget* VehicleEditorStepper::buildBasicInfo()
     }
     chipsLayout->addStretch(1);
 
-    QWidget* plateBox = labelled(strings(kPlate) + u" *"_qs, plate, this);
-    QWidget* chipsBox = labelled(strings(kVehicleType), chips, this);
+    QWidget* plateBox = labelled(strings(fleetTexts::plateNumber) + u" *"_qs, plate, this);
+    QWidget* chipsBox = labelled(strings(kVehicleTypeRequired), chips, this);
     auto* section = new FormSection(strings(kBasicTitle), strings(kBasicSubtitle), {plateBox, chipsBox}, false, this);
     section->setObjectName(QStringLiteral("vehicleEditorBasicInfoStep"));
     section->setEnabled(!m_busy);
@@ -349,7 +335,7 @@ QWidget* VehicleEditorStepper::buildMakeField()
     }
     auto* field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("vehicleMakeField"));
-    field->setPlaceholderText(strings(kMakeHint));
+    field->setPlaceholderText(strings(fleetTexts::makeSearchHint));
     field->setClearButtonEnabled(true);
     field->addAction(materialIconOf(0xe531, themeOf(this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
     field->setText(text);
@@ -382,7 +368,7 @@ QWidget* VehicleEditorStepper::buildMakeField()
             scheduleRebuild();
         }
     });
-    return labelled(strings(kMake) + u" *"_qs, field, this);
+    return labelled(strings(fleetTexts::makeOrBrand) + u" *"_qs, field, this);
 }
 
 QWidget* VehicleEditorStepper::buildDetails()
@@ -402,9 +388,9 @@ QWidget* VehicleEditorStepper::buildDetails()
                 const QString name = text.trimmed();
                 m_state.chooseModel(name.isEmpty() ? std::nullopt : std::optional(name));
             });
-            children.append(labelled(strings(kModel), model, this));
+            children.append(labelled(strings(fleetTexts::model), model, this));
         }
-        auto* year = vehicleChoiceBox(u"vehicleYearField"_qs, vehicleYearChoices(strings(kYearHint), m_account), {}, this);
+        auto* year = vehicleChoiceBox(u"vehicleYearField"_qs, vehicleYearChoices(strings(fleetTexts::yearHint), m_account), {}, this);
         // A stored year outside the offered range stays offered as itself.
         if (m_state.year && year->findData(int(*m_state.year)) < 0)
             year->addItem(QString::number(*m_state.year), int(*m_state.year));
@@ -413,7 +399,7 @@ QWidget* VehicleEditorStepper::buildDetails()
             const QVariant value = year->currentData();
             m_state.year = value.isValid() ? std::optional<qint64>(value.toInt()) : std::nullopt;
         });
-        children.append(labelled(strings(kYear), year, this));
+        children.append(labelled(strings(fleetTexts::year), year, this));
         if (!m_state.isTrailer() && m_account) {
             m_operator = vehicleChoiceBox(u"vehicleOperatorField"_qs, {}, {}, this);
             fillOperatorChoices(m_operator, *m_account, m_state.operatorId, m_state.operatorName);
@@ -422,7 +408,7 @@ QWidget* VehicleEditorStepper::buildDetails()
                 m_state.operatorId = id.isEmpty() ? std::nullopt : std::optional(id);
                 m_state.operatorName = id.isEmpty() ? std::nullopt : std::optional(m_operator->currentText());
             });
-            children.append(labelled(strings(kOperator), m_operator, this));
+            children.append(labelled(strings(fleetTexts::operatorName), m_operator, this));
             m_trailer = vehicleChoiceBox(u"vehicleTrailerField"_qs, {}, {}, this);
             fillTrailerChoices(m_trailer, *m_account, m_state.trailerId);
             connect(m_trailer, &QComboBox::activated, this, [this] {
@@ -432,7 +418,7 @@ QWidget* VehicleEditorStepper::buildDetails()
             children.append(labelled(strings(fleetTexts::trailer), m_trailer, this));
         }
     }
-    auto* section = new FormSection(strings(kDetailsTitle), strings(kDetailsSubtitle), children, false, this);
+    auto* section = new FormSection(strings(kVehicleDetailsTitle), strings(kDetailsSubtitle), children, false, this);
     section->setObjectName(QStringLiteral("vehicleEditorDetailsStep"));
     section->setEnabled(!m_busy);
     return section;
@@ -494,13 +480,13 @@ QWidget* VehicleEditorStepper::buildTechnical()
         for (int i = 0; i < (trailer ? 3 : 4); ++i)
             dimensionsLayout->addWidget(numberField(kDimensionFields[i], dimensions));
         const VehicleDimensions& technical = m_state.technical;
-        layout->addWidget(expandableCard(QStringLiteral("vehicleDimensionsCard"), kRulerIcon, strings(kDimensions),
+        layout->addWidget(expandableCard(QStringLiteral("vehicleDimensionsCard"), kRulerIcon, strings(fleetTexts::dimensionsCm),
             technical.heightCm + u" x "_qs + technical.lengthCm + u" x "_qs + technical.widthCm, dimensions, body));
         auto* weights = new QWidget(body);
         auto* weightsLayout = new QVBoxLayout(weights);
         for (const NumberField& entry : kWeightFields)
             weightsLayout->addWidget(numberField(entry, weights));
-        layout->addWidget(expandableCard(QStringLiteral("vehicleWeightsCard"), kScaleIcon, strings(kWeights),
+        layout->addWidget(expandableCard(QStringLiteral("vehicleWeightsCard"), kScaleIcon, strings(fleetTexts::weightKg),
             strings(kEmpty) + technical.emptyWeightKg + strings(kMax) + technical.totalPermittedWeightKg, weights, body));
     }
 
@@ -513,18 +499,18 @@ QWidget* VehicleEditorStepper::buildTechnical()
             m_state.technical.emissionClass = EmissionClass(emission->currentData().toInt());
             scheduleRebuild();
         });
-        otherLayout->addWidget(labelled(strings(kEmission), emission, other));
+        otherLayout->addWidget(labelled(strings(fleetTexts::emissionClass), emission, other));
     }
-    auto* axles = vehicleChoiceBox(u"vehicleAxlesField"_qs, axleCountChoices(strings(kAxlesSuffix)), int(m_state.technical.axleCount), other);
+    auto* axles = vehicleChoiceBox(u"vehicleAxlesField"_qs, axleCountChoices(strings(fleetTexts::axlesSuffix)), int(m_state.technical.axleCount), other);
     connect(axles, &QComboBox::activated, this, [this, axles] {
         m_state.technical.axleCount = AxleCount(axles->currentData().toInt());
         scheduleRebuild();
     });
     otherLayout->addWidget(labelled(strings(kAxleCount), axles, other));
-    QString summary = QString::number(int(m_state.technical.axleCount) + 2) + strings(kAxlesSuffix);
+    QString summary = QString::number(int(m_state.technical.axleCount) + 2) + strings(fleetTexts::axlesSuffix);
     if (!trailer)
         summary += u", Euro "_qs + storedValue(m_state.technical.emissionClass).mid(4).toUpper();
-    layout->addWidget(expandableCard(QStringLiteral("vehicleOtherTechnicalCard"), kInfoIcon, strings(kOtherTechnical), summary, other, body));
+    layout->addWidget(expandableCard(QStringLiteral("vehicleOtherTechnicalCard"), kInfoOutlineIcon, strings(kOtherTechnical), summary, other, body));
     layout->addStretch(1);
     body->setEnabled(!m_busy);
     return body;
@@ -594,7 +580,7 @@ QCoro::Task<void> VehicleEditorStepper::save()
         showErrorSnackMessage(this, strings(fleetTexts::errorPrefix) + outcome.message);
         co_return;
     }
-    leaveVehicleForm(this, m_context.router, m_options, outcome.truck, strings(editing ? kUpdated : kAdded));
+    leaveVehicleForm(this, m_context.router, m_options, outcome.truck, strings(editing ? kVehicleUpdated : kVehicleAdded));
 }
 
 void VehicleEditorStepper::changeEvent(QEvent* event)

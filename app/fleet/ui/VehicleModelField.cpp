@@ -9,7 +9,7 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kOther{"Other", "Друг"};
+constexpr TextPair kOtherModel{"Other", "Друг"};
 constexpr TextPair kModelHint{"Enter the vehicle's model", "Въведете модел на превозното средство"};
 } // namespace
 
@@ -103,7 +103,7 @@ void VehicleModelField::showModels()
     m_choice->addItem(QString(), QString()); // nothing chosen yet
     for (const QString& model : models)
         m_choice->addItem(model, model);
-    m_choice->addItem(AppStrings::of(this)(kOther), QString());
+    m_choice->addItem(AppStrings::of(this)(kOtherModel), QString());
     if (match >= 0) {
         m_choice->setCurrentIndex(int(match) + 1);
         if (m_model->text() != models[match]) {
@@ -121,7 +121,7 @@ void VehicleModelField::retranslate()
     const AppStrings& strings = AppStrings::of(this);
     m_model->setPlaceholderText(strings(kModelHint));
     if (m_choice->count() > 1)
-        m_choice->setItemText(m_choice->count() - 1, strings(kOther));
+        m_choice->setItemText(m_choice->count() - 1, strings(kOtherModel));
 }
 
 } // namespace quorvane

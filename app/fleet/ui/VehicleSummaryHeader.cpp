@@ -6,6 +6,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/TruckTrailerPairs.h"
 #include "fleet/logic/VehicleSummaryTexts.h"
+#include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/FlowGrid.h"
 
 #include <QEvent>
@@ -18,24 +19,16 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kMileageUnavailable{"Mileage unavailable", "Няма данни за пробег"};
 constexpr TextPair kLive{"Live GPS", "GPS на живо"};
 constexpr TextPair kStored{"Stored odometer", "Запазен километраж"};
-constexpr TextPair kUnassigned{"Unassigned", "Неназначени"};
-constexpr TextPair kNextService{"Next Full Service", "Следващо пълно обслужване"};
 constexpr char16_t kSpeed = 0xe9e4;
 constexpr char16_t kPerson = 0xe7fd;
 constexpr char16_t kGpsOff = 0xe1b5;
-constexpr char16_t kWrench = 0xe869;
-constexpr char16_t kShuttle = 0xeb3c;
+constexpr char16_t kHeaderWrenchIcon = 0xe869;
+constexpr char16_t kHeaderShuttleIcon = 0xeb3c;
 constexpr int kTileGap = 12;
 const QString kDash = QStringLiteral("—");
 
-QColor faded(QColor color, double opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
 } // namespace
 
 VehicleMetricTile::VehicleMetricTile(const QString& objectName, char16_t icon, QWidget* parent) : QFrame(parent)
@@ -115,7 +108,7 @@ VehicleSummaryHeader::VehicleSummaryHeader(QWidget* parent) : QWidget(parent)
     m_tileArea = new FlowGrid(summaryTileColumns, kTileGap, kTileGap, this);
     m_tileArea->setObjectName(QStringLiteral("vehicleSummaryTiles"));
     const char* names4[] = {"vehicleSummaryOdometer", "vehicleSummaryDriver", "vehicleSummaryGps", "vehicleSummaryService"};
-    const char16_t icons[] = {kSpeed, kPerson, kGpsOff, kWrench};
+    const char16_t icons[] = {kSpeed, kPerson, kGpsOff, kHeaderWrenchIcon};
     QList<QWidget*> tiles;
     for (int i = 0; i < 4; ++i) {
         m_tiles[i] = new VehicleMetricTile(QString::fromLatin1(names4[i]), icons[i], m_tileArea);
@@ -140,8 +133,8 @@ void VehicleSummaryHeader::refresh()
     const AppTheme& theme = themeOf(this);
     const Language language = AppStrings::of(this).language();
     const bool trailer = m_truck && !isTruck(*m_truck);
-    m_iconBox->setPixmap(materialIconOf(trailer ? kShuttle : materialIcon::localShipping, theme.scheme.primary, 28).pixmap(28, 28));
-    m_iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(cssColor(faded(theme.scheme.primaryContainer, 0.45))));
+    m_iconBox->setPixmap(materialIconOf(trailer ? kHeaderShuttleIcon : materialIcon::localShipping, theme.scheme.primary, 28).pixmap(28, 28));
+    m_iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(cssColor(withAlpha(theme.scheme.primaryContainer, 0.45))));
     QFont plateFont = theme.font(TextStyleRole::headlineSmall);
     plateFont.setWeight(QFont::DemiBold);
     m_plate->setFont(plateFont);
@@ -158,15 +151,15 @@ void VehicleSummaryHeader::refresh()
     const std::optional<double> gpsOdometer = row && row->gpsVehicle ? row->gpsVehicle->odometerKm : std::nullopt;
     const VehicleOdometerReading odometer = vehicleOdometerReading(truck, gpsOdometer);
     m_tiles[0]->setContent(kSpeed,
-        odometer.km ? formatKilometres(*odometer.km, language) + u" km"_qs : kMileageUnavailable.pick(language),
+        odometer.km ? formatKilometres(*odometer.km, language) + u" km"_qs : fleetTexts::mileageUnavailable.pick(language),
         (odometer.live ? kLive : kStored).pick(language));
     m_tiles[1]->setContent(kPerson,
-        truck.workerName && !truck.workerName->isEmpty() ? *truck.workerName : kUnassigned.pick(language),
+        truck.workerName && !truck.workerName->isEmpty() ? *truck.workerName : fleetTexts::unassigned.pick(language),
         truck.trailerPlateNumber && !truck.trailerPlateNumber->isEmpty() ? *truck.trailerPlateNumber : kDash);
     const bool linked = row && row->gpsVehicle;
     m_tiles[2]->setContent(linked ? materialIcon::gpsFixed : kGpsOff, gpsLinkStateOfRow(row, language, m_now), formatGpsSampleTime(row));
-    m_tiles[3]->setContent(kWrench,
-        kNextService.pick(language) + u": "_qs
+    m_tiles[3]->setContent(kHeaderWrenchIcon,
+        fleetTexts::nextFullService.pick(language) + u": "_qs
             + (m_model.nextFullServiceDueKm ? formatKilometres(*m_model.nextFullServiceDueKm, language) + u" km"_qs : kDash),
         m_model.nextFullServiceDueDate ? formatShortDate(m_model.nextFullServiceDueDate->toLocal().toDateTime().date(), language) : kDash);
     m_tileArea->updateGeometry();
@@ -207,7 +200,7 @@ void LinkedTruckCard::restyle()
     const AppTheme& theme = themeOf(this);
     setStyleSheet(QStringLiteral("#linkedTruckCard { background: %1; border: 1px solid %2; border-radius: 10px; }"
                                  " QLabel { background: transparent; border: none; }")
-                      .arg(cssColor(faded(theme.scheme.primaryContainer, 0.35)), cssColor(theme.palette.neutral200)));
+                      .arg(cssColor(withAlpha(theme.scheme.primaryContainer, 0.35)), cssColor(theme.palette.neutral200)));
     QFont plateFont = theme.font(TextStyleRole::titleSmall);
     plateFont.setWeight(QFont::DemiBold);
     if (auto* plate = findChild<QLabel*>(QStringLiteral("linkedTruckPlate")))

@@ -3,6 +3,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ThemeAccess.h"
+#include "fleet/ui/FleetTexts.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -18,13 +19,7 @@ namespace quorvane {
 namespace {
 constexpr int kListGap = 16;
 constexpr TextPair kSomethingWrong{"Something went wrong. Please try again.", "Възникна проблем. Моля, опитайте отново."};
-constexpr TextPair kRetry{"Retry", "Опитай отново"};
 
-void restyle(QWidget* widget, const QString& sheet)
-{
-    if (widget->styleSheet() != sheet)
-        widget->setStyleSheet(sheet);
-}
 } // namespace
 
 ThreePanelRow::ThreePanelRow(QWidget* first, QWidget* second, QWidget* third, QWidget* parent)
@@ -87,8 +82,8 @@ void ListLoadErrorCard::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_text->setText(strings(kSomethingWrong));
-    m_retry->setText(strings(kRetry));
-    restyle(this, QStringLiteral("quorvane--ListLoadErrorCard { border: 1px solid %1; border-radius: 12px; }")
+    m_retry->setText(strings(fleetTexts::retry));
+    setStyleSheetIfChanged(this, QStringLiteral("quorvane--ListLoadErrorCard { border: 1px solid %1; border-radius: 12px; }")
                       .arg(cssColor(themeOf(this).scheme.outlineVariant)));
 }
 
@@ -158,10 +153,10 @@ void CompactWorkOrderCard::restyle()
     if (m_flags.selected) {
         QColor fill = theme.scheme.primary;
         fill.setAlphaF(0.08);
-        quorvane::restyle(this, QStringLiteral("quorvane--CompactWorkOrderCard { background: %1; border: 1.5px solid %2; border-radius: 10px; }")
+        setStyleSheetIfChanged(this, QStringLiteral("quorvane--CompactWorkOrderCard { background: %1; border: 1.5px solid %2; border-radius: 10px; }")
                                     .arg(cssColor(fill), cssColor(theme.scheme.primary)));
     } else {
-        quorvane::restyle(this, QStringLiteral("quorvane--CompactWorkOrderCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
+        setStyleSheetIfChanged(this, QStringLiteral("quorvane--CompactWorkOrderCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
                                     .arg(cssColor(theme.scheme.surface), cssColor(theme.scheme.outlineVariant)));
     }
 }

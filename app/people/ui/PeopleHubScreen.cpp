@@ -63,12 +63,6 @@ const HubCard kCards[] = {
         materialIcon::payments, "/people/payroll", "hubCardPayroll"},
 };
 
-QColor faded(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 class TappableCard : public QFrame {
 public:
     TappableCard(std::function<void()> tap, QWidget* parent) : QFrame(parent), m_tap(std::move(tap))
@@ -190,7 +184,7 @@ QWidget* PeopleHubScreen::statisticsBlock(bool customers, bool compact, QWidget*
         if (failure) {
             auto* error = plain(*failure, block, "hubBlockError");
             error->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 8px;")
-                                     .arg(cssColor(theme.scheme.error), cssColor(faded(theme.scheme.error, 0.08))));
+                                     .arg(cssColor(theme.scheme.error), cssColor(withAlpha(theme.scheme.error, 0.08))));
             layout->addWidget(error);
             return;
         }
@@ -275,7 +269,7 @@ void PeopleHubScreen::build()
         icon->setAlignment(Qt::AlignCenter);
         icon->setFixedSize(compact ? 40 : 48, compact ? 40 : 48);
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                                .arg(cssColor(faded(accent, 0.12)), compact ? QStringLiteral("10") : QStringLiteral("24")));
+                                .arg(cssColor(withAlpha(accent, 0.12)), compact ? QStringLiteral("10") : QStringLiteral("24")));
         auto* title = plain(strings(entry.title), card, "hubCardTitle");
         title->setFont(theme.font(TextStyleRole::titleMedium));
         auto* description = plain(strings(entry.description), card, "hubCardDescription");

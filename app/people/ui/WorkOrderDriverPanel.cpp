@@ -56,7 +56,7 @@ constexpr TextPair dispatchPhone{"Dispatch phone", "Телефон на дисп
 constexpr TextPair stopPhone{"Stop contact phone", "Телефон за спирката"};
 } // namespace workOrderDriverPanelTexts
 
-constexpr char16_t kPhoneIphone = 0xe325;
+constexpr char16_t kDriverPanelPhoneIcon = 0xe325;
 constexpr char16_t kLockOpen = 0xe898;
 constexpr char16_t kRadar = 0xf04e;
 constexpr int kMaxPhoneLength = 40;
@@ -145,7 +145,7 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
 
     auto* header = new QHBoxLayout;
     auto* phone = new QLabel(box);
-    phone->setPixmap(materialIconOf(kPhoneIphone, theme.scheme.primary, 20).pixmap(20, 20));
+    phone->setPixmap(materialIconOf(kDriverPanelPhoneIcon, theme.scheme.primary, 20).pixmap(20, 20));
     header->addWidget(phone);
     header->addWidget(boldWrappedLabel(strings(workOrderDriverPanelTexts::driverApp) + assignment.driverName.value_or(strings(workOrderDriverPanelTexts::driver)),
                           "driverPanelTitle", box),

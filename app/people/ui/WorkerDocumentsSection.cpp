@@ -97,12 +97,6 @@ QString storedObjectName(const QString& reference)
     return path.section(u'/', -1);
 }
 
-QColor faded(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 } // namespace
 
 WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* parent) : QDialog(parent), m_today(today)
@@ -363,7 +357,7 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
                     badge->setObjectName(QStringLiteral("workerDocumentBadge"));
                     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px; "
                                                         "font-weight: bold;")
-                                             .arg(cssColor(color), cssColor(faded(color, 0.15))));
+                                             .arg(cssColor(color), cssColor(withAlpha(color, 0.15))));
                     line->addWidget(badge);
                 }
                 line->addStretch(1);

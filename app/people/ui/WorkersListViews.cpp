@@ -38,14 +38,8 @@ constexpr TextPair remove{"Delete", "Изтрий"};
 namespace {
 
 constexpr char16_t kMore = 0xe5d4;
-const QColor kCallGreen(0x4C, 0xAF, 0x50);
-const QColor kEmailBlue(0x21, 0x96, 0xF3);
-
-QColor faded(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
+const QColor kListCallGreen(0x4C, 0xAF, 0x50);
+const QColor kListEmailBlue(0x21, 0x96, 0xF3);
 
 QLabel* elided(const QString& text, QWidget* parent, const char* objectName = nullptr)
 {
@@ -216,7 +210,7 @@ void WorkersMasterPane::setWorkers(const QList<Worker>& workers, const std::opti
         row->setProperty("selected", selected);
         if (selected)
             row->setStyleSheet(QStringLiteral("QFrame#workerRow { background: %1; border-left: 3px solid %2; }")
-                                   .arg(cssColor(faded(theme.scheme.primary, 0.10)), cssColor(theme.scheme.primary)));
+                                   .arg(cssColor(withAlpha(theme.scheme.primary, 0.10)), cssColor(theme.scheme.primary)));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 4, 6);
         const QColor avatar = selected ? theme.scheme.primary : theme.palette.neutral500;
@@ -315,8 +309,8 @@ WorkerCardAction::WorkerCardAction(char16_t icon, const QString& label, std::fun
 {
     const AppTheme& theme = themeOf(parent);
     const bool enabled = static_cast<bool>(action);
-    const QColor ink = enabled ? color : faded(theme.scheme.onSurface, 0.5);
-    const QColor fill = enabled ? faded(color, 0.12) : theme.scheme.surfaceVariant;
+    const QColor ink = enabled ? color : withAlpha(theme.scheme.onSurface, 0.5);
+    const QColor fill = enabled ? withAlpha(color, 0.12) : theme.scheme.surfaceVariant;
     setIcon(materialIconOf(icon, ink, 18));
     setToolTip(label);
     if (showLabel) {
@@ -387,10 +381,10 @@ WorkerCard::WorkerCard(const Worker& worker, SystemOpener* opener, std::function
     }
     auto* bar = new QHBoxLayout;
     auto* callAction = new WorkerCardAction(peopleIcon::phone, strings(workersListViewsTexts::call),
-        phone.isEmpty() ? std::function<void()>() : [opener, phone] { openPhoneDialer(opener, phone); }, kCallGreen, true, this);
+        phone.isEmpty() ? std::function<void()>() : [opener, phone] { openPhoneDialer(opener, phone); }, kListCallGreen, true, this);
     callAction->setObjectName(QStringLiteral("workerCardCall"));
     auto* emailAction = new WorkerCardAction(peopleIcon::mail, strings(workersListViewsTexts::email),
-        email.isEmpty() ? std::function<void()>() : [opener, email] { openEmailComposer(opener, email); }, kEmailBlue, true, this);
+        email.isEmpty() ? std::function<void()>() : [opener, email] { openEmailComposer(opener, email); }, kListEmailBlue, true, this);
     emailAction->setObjectName(QStringLiteral("workerCardEmail"));
     auto* more = new WorkerCardAction(kMore, QString(), [this] { if (m_onMore) m_onMore(); }, theme.palette.neutral600, false, this);
     more->setObjectName(QStringLiteral("workerCardMore"));

@@ -34,12 +34,6 @@ constexpr TextPair kOverviewHint{"Drop between stops to set the new order.",
     "Пуснете между спирките, за да промените реда."};
 constexpr TextPair kActivity{"Activity ", "Дейност "};
 
-QColor faded(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 // One stop in the overview panel: its number, company name and address; the guide at its top or
 // bottom edge when the drop would land there.
 class OverviewRow : public QWidget {
@@ -68,7 +62,7 @@ protected:
         const AppTheme& theme = themeOf(this);
         const QColor primary = theme.scheme.primary;
         if (m_dragged)
-            p.fillRect(rect(), faded(primary, 0.08));
+            p.fillRect(rect(), withAlpha(primary, 0.08));
         const QRectF circle(16, (height() - 30) / 2.0, 30, 30);
         p.setPen(Qt::NoPen);
         p.setBrush(m_dragged ? primary : theme.scheme.surfaceVariant);
@@ -390,11 +384,11 @@ void ReorderableStopList::buildOverview(int index)
     panel->setObjectName(u"activity-reorder-overview"_qs);
     const AppTheme& theme = themeOf(this);
     panel->setStyleSheet(u"QFrame#activity-reorder-overview { background: %1; border: 1px solid %2; border-radius: 12px; }"_qs
-                             .arg(cssColor(theme.scheme.surface), cssColor(faded(theme.scheme.outline, 0.2))));
+                             .arg(cssColor(theme.scheme.surface), cssColor(withAlpha(theme.scheme.outline, 0.2))));
     auto* shadow = new QGraphicsDropShadowEffect(panel);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 4);
-    shadow->setColor(faded(theme.scheme.shadow, 0.18));
+    shadow->setColor(withAlpha(theme.scheme.shadow, 0.18));
     panel->setGraphicsEffect(shadow);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
@@ -470,7 +464,7 @@ void ReorderableStopList::buildPreview(int index)
     preview->setObjectName(u"activity-drag-preview"_qs);
     preview->setAttribute(Qt::WA_TransparentForMouseEvents);
     preview->setStyleSheet(u"QFrame#activity-drag-preview { background: %1; border: 1px solid %2; border-radius: 12px; }"_qs
-                               .arg(cssColor(theme.scheme.surface), cssColor(faded(theme.scheme.primary, 0.6))));
+                               .arg(cssColor(theme.scheme.surface), cssColor(withAlpha(theme.scheme.primary, 0.6))));
     auto* shadow = new QGraphicsDropShadowEffect(preview);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);
