@@ -2,9 +2,12 @@
 
 #include "core/data/CustomersRepository.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"
 #include "partners/customers/ContactMatching.h"
+
+#include <QDebug>
 
 #include <cmath>
 
@@ -114,18 +117,26 @@ bool isBlankText(const std::optional<QString>& text)
     return !text || text->trimmed().isEmpty();
 }
 
+// The three text fields of one side's contact person.
+struct ContactFields {
+    const Provider<std::optional<QString>>& name;
+    const Provider<std::optional<QString>>& phone;
+    const Provider<std::optional<QString>>& email;
+};
+
 // What the work order stored wins: a contact's values fill only a form whose work order stored
 // none of them.
-void fillBlankSupplierContactFields(ProviderContainer& c, const CustomerContractor& contact, const StoredSupplierContact& stored)
+void fillBlankContactFields(ProviderContainer& c, const CustomerContractor& contact, const StoredSupplierContact& stored,
+    const ContactFields& fields)
 {
     if (stored.email || stored.name || stored.phone)
         return;
-    if (isBlankText(c.read(editorSupplierContractorNameProvider)))
-        c.set(editorSupplierContractorNameProvider, std::optional<QString>(contact.contractorName));
-    if (isBlankText(c.read(editorSupplierContractorPhoneProvider)))
-        c.set(editorSupplierContractorPhoneProvider, contact.phoneNumber);
-    if (isBlankText(c.read(editorSupplierContractorEmailProvider)))
-        c.set(editorSupplierContractorEmailProvider, contact.email);
+    if (isBlankText(c.read(fields.name)))
+        c.set(fields.name, std::optional<QString>(contact.contractorName));
+    if (isBlankText(c.read(fields.phone)))
+        c.set(fields.phone, contact.phoneNumber);
+    if (isBlankText(c.read(fields.email)))
+        c.set(fields.email, contact.email);
 }
 
 // The found contact as the picked supplier contact, unless the dispatcher chose another one
@@ -138,7 +149,8 @@ void applyLoadedSupplierContact(ProviderContainer& c, const CustomerContractor& 
     const std::optional<CustomerContractor> picked = c.read(editorSupplierContractorProvider);
     if (picked && picked->id != contact.id)
         return;
-    fillBlankSupplierContactFields(c, contact, stored);
+    fillBlankContactFields(c, contact, stored,
+        {editorSupplierContractorNameProvider, editorSupplierContractorPhoneProvider, editorSupplierContractorEmailProvider});
     c.set(editorSupplierContractorSelectionIdProvider, std::optional<QString>(contact.id));
     c.set(editorSupplierContractorProvider, std::optional<CustomerContractor>(contact));
 }
@@ -322,13 +334,23 @@ QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip,
     if (trip.contractorEmail)
         c.set(editorContractorEmailProvider, trip.contractorEmail);
     if (const auto contactId = nonEmpty(trip.contractorId); contactId && nonEmpty(trip.customerId)) {
-        QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(*trip.customerId, *contactId);
-        auto contactLookup = quietly(std::move(matching));
-        const std::optional<CustomerContractor> contact = co_await contactLookup;
+        std::optional<CustomerContractor> contact;
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<std::optional<CustomerContractor>> matching = lookups.resolveLoadedContact(*trip.customerId, *contactId);
+            contact = co_await std::move(matching);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            qDebug().noquote() << u"Failed to load carrier contact for edit: "_qs + failureText(failure);
         if (!current())
             co_return;
-        if (contact)
+        if (contact) {
+            const StoredSupplierContact stored{trip.contractorEmail, trip.contractorName, trip.contractorPhone};
+            fillBlankContactFields(c, *contact, stored, {editorContractorNameProvider, editorContractorPhoneProvider, editorContractorEmailProvider});
             c.set(editorContractorProvider, contact);
+        }
     }
     if (c.read(editorSupplierContactUnresolvedProvider))
         throw StateError(u"Supplier contact could not be resolved. Retry loading before saving."_qs);

@@ -138,6 +138,14 @@ protected:
         h.profileDefaultCurrency = [] { return std::optional<QString>(u"BGN"_qs); };
         return h;
     }
+    // Work order "t1" of customer "k1".
+    static Trip storedTrip()
+    {
+        Trip trip;
+        trip.id = u"t1"_qs;
+        trip.customerId = u"k1"_qs;
+        return trip;
+    }
 };
 
 TEST_F(TripEditorFormTest, UnsavedChangesFollowTheBaseline)
@@ -390,13 +398,11 @@ TEST_F(TripEditorFormTest, ALoadedVehicleIsPickedOnlyWhileItsStoredPlateNamesIt)
         SCOPED_TRACE(c.name);
         TripEditorState editor(account, u"t1"_qs, hooks());
         editor.resetForm();
-        Trip trip;
-        trip.id = u"t1"_qs;
+        Trip trip = storedTrip();
         trip.truckId = u"v1"_qs;
         trip.trailerId = u"v1"_qs;
         trip.truckPlateNumber = c.storedPlate.value_or(QString());
         trip.trailerPlateNumber = c.storedPlate;
-        trip.customerId = u"k1"_qs;
         trip.customerName = u"Acme (stored)"_qs;
         LoadedRecordLookups lookups;
         // A copy each time: g++ 12 moves a captured record named in co_return.
@@ -418,6 +424,50 @@ TEST_F(TripEditorFormTest, ALoadedVehicleIsPickedOnlyWhileItsStoredPlateNamesIt)
         EXPECT_EQ(account.read(editorTrailerPlateProvider), c.plateField);
         EXPECT_EQ(account.read(editorCustomerProvider)->name, u"Acme"_qs);
         EXPECT_FALSE(account.read(editorCustomerNameProvider));
+    }
+}
+
+// The customer's contact person of a loaded work order: picked by its stored id; its values fill
+// the contact fields only when the work order stored none; a failed look-up does not fail the
+// load.
+TEST_F(TripEditorFormTest, ALoadedCustomerContactFillsOnlyAFormThatStoredNoContactValues)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> storedName;
+        bool lookupFails;
+        bool picked;
+        std::optional<QString> nameField;
+        std::optional<QString> phoneField;
+    };
+    const std::vector<Case> cases{
+        {"nothing stored: filled from the contact", std::nullopt, false, true, u"Maria Ivanova"_qs, u"0888 1"_qs},
+        {"a stored name wins", u"Maria I."_qs, false, true, u"Maria I."_qs, std::nullopt},
+        {"the look-up fails", std::nullopt, true, false, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TripEditorState editor(account, u"t1"_qs, hooks());
+        editor.resetForm();
+        Trip trip = storedTrip();
+        trip.contractorId = u"m1"_qs;
+        trip.contractorName = c.storedName;
+        LoadedRecordLookups lookups;
+        lookups.resolveLoadedContact = [&](QString customerId, QString id) -> QCoro::Task<std::optional<CustomerContractor>> {
+            if (c.lookupFails)
+                throw std::runtime_error("contacts unavailable");
+            CustomerContractor contact;
+            contact.id = id;
+            contact.customerId = customerId;
+            contact.contractorName = u"Maria Ivanova"_qs;
+            contact.phoneNumber = u"0888 1"_qs;
+            co_return contact;
+        };
+        testing::runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), lookups));
+        EXPECT_EQ(account.read(editorContractorProvider).has_value(), c.picked);
+        EXPECT_EQ(account.read(editorContractorIdProvider), std::optional<QString>(u"m1"_qs));
+        EXPECT_EQ(account.read(editorContractorNameProvider), c.nameField);
+        EXPECT_EQ(account.read(editorContractorPhoneProvider), c.phoneField);
     }
 }
 
