@@ -1,5 +1,6 @@
 #include "work_orders/stops/RouteDraftController.h"
 
+#include "core/runtime/ProviderContainer.h"
 #include "core/util/GeoMath.h"
 #include "partners/addresses/SavedAddressStopTime.h"
 #include "partners/places/StopResolution.h"
@@ -215,6 +216,14 @@ int finalIndexForSlot(int from, int slot, int count)
     if (from < 0 || from >= count || slot < 0 || slot > count)
         return -1;
     return from < slot ? slot - 1 : slot;
+}
+
+RouteDraftHooks::RouteDraftHooks()
+    : calculateRoute([](int) {}),
+      resolveTimeZones([](QList<int>) {}),
+      resolveTypedAddress([](int, int) {}),
+      truckAccessKey([](const QList<ActivityFormRow>&) { return QString(); })
+{
 }
 
 RouteDraftController::RouteDraftController(Clock& clock, RouteDraftHooks hooks)

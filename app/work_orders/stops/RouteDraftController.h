@@ -10,11 +10,10 @@
 #include "core/models/LatLng.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
-#include "core/runtime/ProviderContainer.h"
 #include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/stops/RouteDraftState.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -27,36 +26,9 @@
 
 namespace quorvane {
 
-struct RouteStopMarker {
-    LatLng position;
-    bool highlighted = false;
-    friend bool operator==(const RouteStopMarker&, const RouteStopMarker&) = default;
-};
-
-// One issue of an imported stop plan.
-struct StopPlanIssue {
-    QString code;
-    QString message;
-    bool mustResolve = false;
-    friend bool operator==(const StopPlanIssue&, const StopPlanIssue&) = default;
-};
-
-struct RouteDraftState {
-    QList<ActivityFormRow> rows;
-    QList<QList<LatLng>> legPolylines;
-    QList<RouteStopMarker> stopMarkers;
-    bool isCalculating = false;
-    bool routeFailed = false;
-    std::optional<QString> routeError;
-    std::optional<QString> progressTitle;
-    std::optional<QString> progressDetail;
-    std::optional<double> progressFraction;
-    QSet<int> pendingTollLegs;
-    bool importedFromDocument = false;
-    QList<StopPlanIssue> stopPlanIssues;
-
-    friend bool operator==(const RouteDraftState&, const RouteDraftState&) = default;
-};
+class Ref;
+template<typename T>
+class Provider;
 
 // Leg results of earlier calculations, keyed "<from row>_<to row>", for the routing's run to reuse.
 class RouteResultCache {
@@ -105,16 +77,17 @@ int finalIndexForSlot(int from, int slot, int count);
 
 // Where the routing features enter the draft. Each default does nothing.
 struct RouteDraftHooks {
+    // Gives every hook its do-nothing default (built once, in the controller's own file).
+    RouteDraftHooks();
+
     // Calculates the route from the leg starting at this row.
-    std::function<void(int leg)> calculateRoute = [](int) {};
+    std::function<void(int leg)> calculateRoute;
     // Looks up the time zones of these rows and hands them back through applyRowUpdates.
-    std::function<void(QList<int> rows)> resolveTimeZones = [](QList<int>) {};
+    std::function<void(QList<int> rows)> resolveTimeZones;
     // Geocodes the typed address of the row for that address revision.
-    std::function<void(int row, int revision)> resolveTypedAddress = [](int, int) {};
+    std::function<void(int row, int revision)> resolveTypedAddress;
     // The truck-access key of the rows; a change invalidates the cached legs.
-    std::function<QString(const QList<ActivityFormRow>&)> truckAccessKey = [](const QList<ActivityFormRow>&) {
-        return QString();
-    };
+    std::function<QString(const QList<ActivityFormRow>&)> truckAccessKey;
 };
 
 class RouteDraftController {

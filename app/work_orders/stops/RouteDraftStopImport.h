@@ -7,7 +7,7 @@
 
 #include "core/runtime/AsyncGuard.h"
 #include "partners/places/ImportedStopValidation.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/stops/RouteDraftState.h"
 
 #include <QList>
 #include <QString>
@@ -20,6 +20,7 @@
 
 namespace quorvane {
 
+class RouteDraftController;
 class StopAddressValidator;
 
 // The editor row of one planned imported stop (a new stop id, the document's appointment).

@@ -7,6 +7,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/stops/StopsSectionContent.h"
 #include "work_orders/ui/GoodsViews.h"
 #include "work_orders/ui/ReorderableStopList.h"

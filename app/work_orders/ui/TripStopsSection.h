@@ -6,7 +6,6 @@
 // address and company inputs belong to the editor, which hands their lists in.
 
 #ifndef Q_MOC_RUN
-#include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/ui/ActivityCard.h"
 #endif
 
@@ -17,15 +16,20 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class QLabel;
 class QPushButton;
 class QScrollArea;
 
 namespace quorvane {
 
+struct ActivityFormRow;
+class Clock;
 class ProviderContainer;
 class ProviderSubscription;
 class ReorderableStopList;
+class RouteDraftController;
 
 struct TripStopsSectionInputs {
     // One text per stop, in stop order, owned by the editor (which appends one per added stop and
