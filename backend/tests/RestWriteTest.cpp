@@ -16,7 +16,7 @@ using Headers = BackendClient::Headers;
 const Headers representation = {{"Prefer", "return=representation"}};
 const Headers object = {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}};
 
-QString newId()
+QString newRowId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(RestWriteTest, insertOneReturnsTheObjectWithServerDefaultsAndTenant)
 {
-    const QString id = newId();
+    const QString id = newRowId();
     const TestResponse response = client->post("/rest/v1/sample_customers?select=*",
                                                {{"id", id.toStdString()}, {"name", "Client chosen id"}}, object);
     ASSERT_EQ(response.status, 201) << response.body.toStdString();
@@ -113,7 +113,7 @@ TEST_F(RestWriteTest, upsertMergeOnConflictColumnsUpdatesTheExistingRow)
 TEST_F(RestWriteTest, upsertIgnoreReturnsOnlyInsertedRows)
 {
     const Headers ignore = {{"Prefer", "resolution=ignore-duplicates,return=representation"}};
-    const QString id = newId();
+    const QString id = newRowId();
     const QByteArray target = "/rest/v1/sample_customers?on_conflict=id&select=id";
     const TestResponse first = client->post(target, {{"id", id.toStdString()}, {"name", "ignore me"}}, ignore);
     EXPECT_EQ(first.json().size(), 1u);

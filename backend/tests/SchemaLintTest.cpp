@@ -11,7 +11,7 @@
 namespace quorvane::backend::testing {
 namespace {
 
-QStringList names(const QByteArray &query)
+QStringList queryNames(const QByteArray &query)
 {
     const PgResult result = Sample::backend().superuser()->exec(query);
     QStringList list;
@@ -22,7 +22,7 @@ QStringList names(const QByteArray &query)
 
 TEST(SchemaLint, everyExposedTableEnablesRowLevelSecurity)
 {
-    EXPECT_EQ(names("SELECT c.relname FROM pg_class c WHERE c.relnamespace = 'public'::regnamespace "
+    EXPECT_EQ(queryNames("SELECT c.relname FROM pg_class c WHERE c.relnamespace = 'public'::regnamespace "
                     "AND c.relkind IN ('r', 'p') AND NOT c.relrowsecurity ORDER BY 1"),
               QStringList());
 }
@@ -31,7 +31,7 @@ TEST(SchemaLint, everyExposedViewRunsWithTheCallersRights)
 {
     // A view that must run with its owner's rights says why in its comment, starting with
     // "SECURITY DEFINER VIEW:".
-    EXPECT_EQ(names("SELECT c.relname FROM pg_class c WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('v', 'm') "
+    EXPECT_EQ(queryNames("SELECT c.relname FROM pg_class c WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('v', 'm') "
                     "AND NOT coalesce('security_invoker=true' = ANY (c.reloptions) OR 'security_invoker=on' = ANY (c.reloptions), false) "
                     "AND coalesce(obj_description(c.oid, 'pg_class'), '') NOT LIKE 'SECURITY DEFINER VIEW:%' ORDER BY 1"),
               QStringList());
@@ -39,7 +39,7 @@ TEST(SchemaLint, everyExposedViewRunsWithTheCallersRights)
 
 TEST(SchemaLint, securityDefinerFunctionsPinTheirSearchPath)
 {
-    EXPECT_EQ(names("SELECT n.nspname || '.' || p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+    EXPECT_EQ(queryNames("SELECT n.nspname || '.' || p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                     "WHERE p.prosecdef AND n.nspname IN ('public', 'app', 'auth', 'storage') "
                     "AND NOT EXISTS (SELECT 1 FROM unnest(coalesce(p.proconfig, '{}')) s WHERE s LIKE 'search_path=%') ORDER BY 1"),
               QStringList());

@@ -11,7 +11,7 @@ namespace {
 
 constexpr char kPhoenixTopic[] = "phoenix";
 
-QString textOf(const Json& object, const char* key)
+QString realtimeText(const Json& object, const char* key)
 {
     if (!object.is_object())
         return {};
@@ -27,7 +27,7 @@ QString textOf(const Json& object, const char* key)
 
 QString filterOf(const Json& binding)
 {
-    return textOf(binding, "filter");
+    return realtimeText(binding, "filter");
 }
 
 } // namespace
@@ -138,11 +138,11 @@ void RealtimeChannel::handleMessage(const QString& event, const Json& payload, c
     } else if (event == QLatin1String("broadcast")) {
         dispatchBroadcast(payload);
     } else if (event == QLatin1String("system")) {
-        if (textOf(payload, "status") == QLatin1String("error")) {
+        if (realtimeText(payload, "status") == QLatin1String("error")) {
             const bool wasJoined = m_state == State::joined || m_state == State::joining;
             m_joinTimer.cancel();
             m_state = State::errored;
-            report(RealtimeSubscribeStatus::channelError, textOf(payload, "message"));
+            report(RealtimeSubscribeStatus::channelError, realtimeText(payload, "message"));
             // An expired token or a lost subscription: join again with the current token.
             if (wasJoined)
                 scheduleRejoin();
@@ -166,9 +166,9 @@ void RealtimeChannel::handleJoinReply(const Json& payload)
     const Json response = payload.is_object() && payload.contains("response")
         ? payload["response"]
         : Json::object();
-    if (textOf(payload, "status") != QLatin1String("ok")) {
+    if (realtimeText(payload, "status") != QLatin1String("ok")) {
         m_state = State::errored;
-        QString reason = textOf(response, "reason");
+        QString reason = realtimeText(response, "reason");
         if (reason.isEmpty())
             reason = QString::fromStdString(response.dump());
         report(RealtimeSubscribeStatus::channelError, reason);
@@ -187,8 +187,8 @@ void RealtimeChannel::handleJoinReply(const Json& payload)
         const Json server = index < serverBindings.size() ? serverBindings[index] : Json();
         ++index;
         const bool matches = server.is_object()
-            && textOf(server, "event").toUpper() == binding.event
-            && textOf(server, "schema") == binding.schema && textOf(server, "table") == binding.table
+            && realtimeText(server, "event").toUpper() == binding.event
+            && realtimeText(server, "schema") == binding.schema && realtimeText(server, "table") == binding.table
             && filterOf(server) == binding.filter && server.contains("id")
             && server["id"].is_number_integer();
         if (!matches) {
@@ -212,7 +212,7 @@ void RealtimeChannel::dispatchChange(const Json& payload)
     if (!payload.is_object() || !payload.contains("data"))
         return;
     const Json& data = payload["data"];
-    const QString type = textOf(data, "type").toUpper();
+    const QString type = realtimeText(data, "type").toUpper();
     const Json ids = payload.contains("ids") && payload["ids"].is_array() ? payload["ids"] : Json::array();
     // Copies: a callback may add bindings or remove the channel.
     const QList<Binding> bindings = m_bindings;
@@ -234,7 +234,7 @@ void RealtimeChannel::dispatchChange(const Json& payload)
 
 void RealtimeChannel::dispatchBroadcast(const Json& payload)
 {
-    const QString event = textOf(payload, "event");
+    const QString event = realtimeText(payload, "event");
     const Json body = payload.is_object() && payload.contains("payload") ? payload["payload"] : Json();
     const QList<Binding> bindings = m_bindings;
     QPointer<RealtimeChannel> self(this);
@@ -510,9 +510,9 @@ void RealtimeClient::onTextMessage(const QString& text)
     const Json message = Json::parse(text.toUtf8().constData(), nullptr, false);
     if (!message.is_object())
         return;
-    const QString topic = textOf(message, "topic");
-    const QString event = textOf(message, "event");
-    const QString ref = textOf(message, "ref");
+    const QString topic = realtimeText(message, "topic");
+    const QString event = realtimeText(message, "event");
+    const QString ref = realtimeText(message, "ref");
     const Json payload = message.contains("payload") ? message["payload"] : Json::object();
 
     if (topic == QLatin1String(kPhoenixTopic)) {
@@ -520,7 +520,7 @@ void RealtimeClient::onTextMessage(const QString& text)
             m_pendingHeartbeatRef.clear();
         return;
     }
-    const QString joinRef = textOf(message, "join_ref");
+    const QString joinRef = realtimeText(message, "join_ref");
     for (RealtimeChannel* channel : channels()) {
         if (channel->topic() != topic)
             continue;

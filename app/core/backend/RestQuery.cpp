@@ -60,7 +60,7 @@ QString containmentText(const Json& value)
     return QString::fromStdString(value.dump());
 }
 
-Json parseBody(const BackendResponse& response)
+Json parseResponseBody(const BackendResponse& response)
 {
     if (response.body.isEmpty())
         return Json();
@@ -438,7 +438,7 @@ QCoro::Task<RestResult> RestQuery::executeResult() const
     RestResult result;
     result.status = response.statusCode;
     result.count = rest::totalFromContentRange(response.header("Content-Range"));
-    result.data = parseBody(response);
+    result.data = parseResponseBody(response);
     if (shape == Shape::MaybeSingle && !write && result.data.is_array()) {
         const auto rows = static_cast<qint64>(result.data.size());
         if (rows > 1)

@@ -39,7 +39,7 @@ Json editableColumns(const Customer& customer)
     return row;
 }
 
-QString text(const Json& row, const char* key)
+QString customerText(const Json& row, const char* key)
 {
     const auto it = row.find(key);
     return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
@@ -263,7 +263,7 @@ QCoro::Task<QString> resolveCustomerCompanyId(BackendClient& client, std::option
                     .execute();
     const Json row = co_await std::move(read);
     if (row.is_object()) {
-        if (const QString company = text(row, "company_id"); !company.isEmpty())
+        if (const QString company = customerText(row, "company_id"); !company.isEmpty())
             co_return company;
     }
     auto resolve = resolveCurrentCompanyId(client);
@@ -346,7 +346,7 @@ QCoro::Task<CustomerMol> CustomersRepository::saveCustomerMol(QString customerId
     owner.single();
     auto ownerTask = owner.execute();
     const Json customerRow = co_await std::move(ownerTask);
-    const QString ownerCompany = text(customerRow, "company_id");
+    const QString ownerCompany = customerText(customerRow, "company_id");
     scope.ensureSameCompany(ownerCompany.isEmpty() ? std::nullopt : std::optional<QString>(ownerCompany));
 
     auto existingTask = m_client.from(kMols)
@@ -369,7 +369,7 @@ QCoro::Task<CustomerMol> CustomersRepository::saveCustomerMol(QString customerId
     } else {
         auto update = m_client.from(kMols)
                           .update(Json{{"last_used_at", now}, {"updated_at", now}})
-                          .eq(QStringLiteral("id"), text(existing[0], "id"))
+                          .eq(QStringLiteral("id"), customerText(existing[0], "id"))
                           .eq(QStringLiteral("customer_id"), customerId)
                           .select()
                           .single()
@@ -431,7 +431,7 @@ Json textOrNull(const std::optional<QString>& value)
 // The row's last use as UTC; a row without one counts as never used.
 Instant lastUseOf(const Json& row)
 {
-    const auto parsed = Instant::parseIso(text(row, "last_used_at"));
+    const auto parsed = Instant::parseIso(customerText(row, "last_used_at"));
     return parsed ? parsed->toUtc() : Instant::fromUtcMicros(0);
 }
 } // namespace
@@ -459,8 +459,8 @@ QCoro::Task<CustomerVehicle> CustomersRepository::recordVehicleUse(VehicleUse us
     const Json* existing = nullptr;
     if (rows.is_array()) {
         for (const Json& row : rows) {
-            if (normalizePlateNumber(text(row, "truck_plate_number")) == truckKey
-                && normalizePlateNumber(text(row, "trailer_plate_number")) == trailerKey) {
+            if (normalizePlateNumber(customerText(row, "truck_plate_number")) == truckKey
+                && normalizePlateNumber(customerText(row, "trailer_plate_number")) == trailerKey) {
                 existing = &row;
                 break;
             }
@@ -523,7 +523,7 @@ QCoro::Task<CustomerVehicle> CustomersRepository::recordVehicleUse(VehicleUse us
     update["usage_count"] = (count.is_number() ? count.get<qint64>() : 0) + 1;
     update["last_used_at"] = newer ? stamp : rowLastUse.toIsoUtc().toStdString();
     update["updated_at"] = newer ? Json(stamp) : row.value("updated_at", Json(rowLastUse.toIsoUtc().toStdString()));
-    auto write = m_client.from(kVehicles).update(update).eq(QStringLiteral("id"), text(row, "id")).select().single().execute();
+    auto write = m_client.from(kVehicles).update(update).eq(QStringLiteral("id"), customerText(row, "id")).select().single().execute();
     const Json stored = co_await std::move(write);
     co_return records::fromJson<CustomerVehicle>(stored);
 }
@@ -545,7 +545,7 @@ QCoro::Task<std::optional<CustomerVehicle>> CustomersRepository::findVehicleByPl
     const Json rows = co_await std::move(read);
     if (rows.is_array()) {
         for (const Json& row : rows) {
-            if (normalizePlateNumber(text(row, "truck_plate_number")) == key)
+            if (normalizePlateNumber(customerText(row, "truck_plate_number")) == key)
                 co_return records::fromJson<CustomerVehicle>(row);
         }
     }

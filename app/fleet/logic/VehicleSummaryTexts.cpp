@@ -19,7 +19,7 @@ constexpr TextPair kModel{"Model", "Модел"};
 constexpr TextPair kYear{"Year", "Година"};
 constexpr TextPair kOperator{"Operator", "Оператор"};
 constexpr TextPair kMileageUnavailable{"Mileage unavailable", "Няма данни за пробег"};
-const QString kDash = QStringLiteral("—");
+const QString kSummaryDash = QStringLiteral("—");
 
 // The interface's locales (the shell's component locales; this library stays below the shell).
 QLocale localeOf(Language language)
@@ -30,7 +30,7 @@ QLocale localeOf(Language language)
 
 QString orDash(const std::optional<QString>& text)
 {
-    return text && !text->isEmpty() ? *text : kDash;
+    return text && !text->isEmpty() ? *text : kSummaryDash;
 }
 
 QString joinPresent(const Truck& vehicle)
@@ -96,7 +96,7 @@ QList<std::pair<QString, QString>> vehicleFactPairs(const Truck& vehicle, Langua
         {kPlate.pick(language), vehicle.plateNumber},
         {kMake.pick(language), orDash(vehicle.make)},
         {kModel.pick(language), orDash(vehicle.model)},
-        {kYear.pick(language), vehicle.year ? QString::number(*vehicle.year) : kDash},
+        {kYear.pick(language), vehicle.year ? QString::number(*vehicle.year) : kSummaryDash},
         {kOperator.pick(language), vehicle.workerName && !vehicle.workerName->isEmpty() ? *vehicle.workerName
                                                                                          : kUnassigned.pick(language)},
         {kTrailer.pick(language), orDash(vehicle.trailerPlateNumber)},
@@ -111,7 +111,7 @@ NextFullServiceView nextFullServiceView(const TruckViewModel& model, std::option
     view.configured = model.nextFullServiceDueKm || model.nextFullServiceDueDate;
     const std::optional<double> current = currentOdometerKm(model.truck, liveOdometerKm);
     view.mileageUnavailable = !current;
-    view.target = model.nextFullServiceDueKm ? formatKilometres(*model.nextFullServiceDueKm, language) + u" km"_qs : kDash;
+    view.target = model.nextFullServiceDueKm ? formatKilometres(*model.nextFullServiceDueKm, language) + u" km"_qs : kSummaryDash;
     if (model.nextFullServiceDueKm && current) {
         const double left = *model.nextFullServiceDueKm - *current;
         view.kilometresOverdue = left < 0;
@@ -129,7 +129,7 @@ NextFullServiceView nextFullServiceView(const TruckViewModel& model, std::option
         if (view.dateOverdue)
             view.daysOverdue = QString::number(-daysLeft) + (english ? u"d overdue"_qs : u"д просрочие"_qs);
     } else {
-        view.dueDate = kDash;
+        view.dueDate = kSummaryDash;
     }
     return view;
 }

@@ -7,7 +7,7 @@
 namespace quorvane {
 namespace {
 
-Truck vehicle(const QString& plate, const char* type = "truck")
+Truck filterVehicle(const QString& plate, const char* type = "truck")
 {
     Truck truck;
     truck.id = plate;
@@ -18,22 +18,22 @@ Truck vehicle(const QString& plate, const char* type = "truck")
 
 TEST(FleetFilterOptionsTest, ValuesAreTrimmedDeduplicatedAndSorted)
 {
-    Truck spaced = vehicle(u" CB 2 KX"_qs);
+    Truck spaced = filterVehicle(u" CB 2 KX"_qs);
     spaced.make = u"Volvo "_qs;
     spaced.model = u"   "_qs;
     spaced.year = 2019;
     spaced.workerName = u"Ivan"_qs;
     spaced.trailerPlateNumber = u"TR 9"_qs;
-    Truck plain = vehicle(u"CB 2 KX"_qs);
+    Truck plain = filterVehicle(u"CB 2 KX"_qs);
     plain.make = u"DAF"_qs;
     plain.model = u"XF"_qs;
     plain.year = 2021;
     plain.workerName = u"Anna"_qs;
-    Truck again = vehicle(u"AA 1"_qs);
+    Truck again = filterVehicle(u"AA 1"_qs);
     again.make = u"Volvo"_qs;
     again.year = 2019;
-    Truck bare = vehicle(u"BB 1"_qs); // no year, no trailer, no make: adds only its plate
-    Truck trailer = vehicle(u"TR 7"_qs, "Trailer");
+    Truck bare = filterVehicle(u"BB 1"_qs); // no year, no trailer, no make: adds only its plate
+    Truck trailer = filterVehicle(u"TR 7"_qs, "Trailer");
     trailer.trailerPlateNumber = u"ignored"_qs; // a trailer offers its own plate
 
     const FleetFilterOptions options = fleetFilterOptions({spaced, plain, again, bare, trailer});

@@ -17,7 +17,7 @@ MaintenanceWarning warning(const char* title, MaintenanceStatus status, const ch
     return result;
 }
 
-TruckViewModel model(QList<MaintenanceWarning> warnings, bool hasMileage = true)
+TruckViewModel cardModel(QList<MaintenanceWarning> warnings, bool hasMileage = true)
 {
     TruckViewModel result;
     result.truck.id = u"t1"_qs;
@@ -36,7 +36,7 @@ TEST(FleetVehicleCardTextsTest, TheStatusAndTheMaintenanceBlockFollowTheWarnings
 {
     const Instant now = Instant::nowUtc();
     const FleetVehicleCardTexts mixed = fleetVehicleCardTexts(
-        model({warning("Oil Change", MaintenanceStatus::normal, "Due in 1500 km"),
+        cardModel({warning("Oil Change", MaintenanceStatus::normal, "Due in 1500 km"),
             warning("Full Service", MaintenanceStatus::alert, "Overdue by 320 km · 5 days overdue"),
             warning("Brake Inspection", MaintenanceStatus::normal, "20 days")}),
         FleetAvailability::available, now, Language::english);
@@ -50,7 +50,7 @@ TEST(FleetVehicleCardTextsTest, TheStatusAndTheMaintenanceBlockFollowTheWarnings
     EXPECT_EQ(mixed.operatorText, u"Unassigned"_qs);
 
     const FleetVehicleCardTexts bulgarian = fleetVehicleCardTexts(
-        model({warning("Oil Change", MaintenanceStatus::normal, "Due in 1500 km · 20 days")}), FleetAvailability::inWorkshop, now,
+        cardModel({warning("Oil Change", MaintenanceStatus::normal, "Due in 1500 km · 20 days")}), FleetAvailability::inWorkshop, now,
         Language::bulgarian);
     EXPECT_EQ(bulgarian.status, FleetCardStatus::ok);
     EXPECT_TRUE(bulgarian.warningCount.isEmpty());
@@ -61,13 +61,13 @@ TEST(FleetVehicleCardTextsTest, TheStatusAndTheMaintenanceBlockFollowTheWarnings
     EXPECT_EQ(bulgarian.availability, u"В сервиз"_qs);
 
     const FleetVehicleCardTexts unknownMileage = fleetVehicleCardTexts(
-        model({warning("Service", MaintenanceStatus::normal, "")}, false), FleetAvailability::unknown, now, Language::english);
+        cardModel({warning("Service", MaintenanceStatus::normal, "")}, false), FleetAvailability::unknown, now, Language::english);
     EXPECT_EQ(unknownMileage.mileage, u"—"_qs);
     EXPECT_EQ(unknownMileage.status, FleetCardStatus::unknown);
-    const FleetVehicleCardTexts noWarnings = fleetVehicleCardTexts(model({}), FleetAvailability::unknown, now, Language::english);
+    const FleetVehicleCardTexts noWarnings = fleetVehicleCardTexts(cardModel({}), FleetAvailability::unknown, now, Language::english);
     EXPECT_TRUE(noWarnings.needsData);
     EXPECT_EQ(noWarnings.status, FleetCardStatus::unknown);
-    TruckViewModel withoutData = model({warning("Service", MaintenanceStatus::alert, "")});
+    TruckViewModel withoutData = cardModel({warning("Service", MaintenanceStatus::alert, "")});
     withoutData.hasMaintenanceData = false;
     const FleetVehicleCardTexts alertWithoutData = fleetVehicleCardTexts(withoutData, FleetAvailability::unknown, now, Language::english);
     EXPECT_TRUE(alertWithoutData.needsData);

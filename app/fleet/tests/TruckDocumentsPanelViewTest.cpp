@@ -23,7 +23,7 @@ TruckDocument document(const QString& id, const QString& title, std::optional<QD
     return document;
 }
 
-QStringList ids(const QList<TruckDocument>& documents)
+QStringList documentIds(const QList<TruckDocument>& documents)
 {
     QStringList out;
     for (const TruckDocument& d : documents)
@@ -43,7 +43,7 @@ TEST(TruckDocumentsPanelViewTest, OrderCountsFilterSearchAndSelection)
         document(u"soon"_qs, u"Insurance"_qs, today.addDays(3)), document(u"expired"_qs, u"Inspection"_qs, today.addDays(-7))};
 
     const TruckDocumentsPanelView view = truckDocumentsPanelView(all, DocumentFilter::all, QString(), std::nullopt, today);
-    EXPECT_EQ(ids(view.shown), (QStringList{u"expired"_qs, u"soon"_qs, u"valid"_qs, u"none-a"_qs, u"none-b"_qs}))
+    EXPECT_EQ(documentIds(view.shown), (QStringList{u"expired"_qs, u"soon"_qs, u"valid"_qs, u"none-a"_qs, u"none-b"_qs}))
         << "without expiry by title, upper case first";
     EXPECT_EQ(view.counts.value(DocumentFilter::all), 5);
     EXPECT_EQ(view.counts.value(DocumentFilter::expired), 1);
@@ -52,9 +52,9 @@ TEST(TruckDocumentsPanelViewTest, OrderCountsFilterSearchAndSelection)
     EXPECT_EQ(view.counts.value(DocumentFilter::noExpiration), 2);
     EXPECT_EQ(view.selectedId, u"expired"_qs);
 
-    EXPECT_EQ(ids(truckDocumentsPanelView(all, DocumentFilter::all, u" policy "_qs, std::nullopt, today).shown), QStringList{u"valid"_qs})
+    EXPECT_EQ(documentIds(truckDocumentsPanelView(all, DocumentFilter::all, u" policy "_qs, std::nullopt, today).shown), QStringList{u"valid"_qs})
         << "the file name counts";
-    EXPECT_EQ(ids(truckDocumentsPanelView(all, DocumentFilter::all, u"tachograph"_qs, std::nullopt, today).shown),
+    EXPECT_EQ(documentIds(truckDocumentsPanelView(all, DocumentFilter::all, u"tachograph"_qs, std::nullopt, today).shown),
         QStringList{u"none-b"_qs}) << "the custom kind counts";
     const TruckDocumentsPanelView none = truckDocumentsPanelView(all, DocumentFilter::expired, u"policy"_qs, std::nullopt, today);
     EXPECT_TRUE(none.shown.isEmpty());

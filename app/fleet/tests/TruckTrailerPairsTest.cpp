@@ -7,7 +7,7 @@
 namespace quorvane {
 namespace {
 
-Truck vehicle(const char* id, const char* type, std::optional<QString> trailerId = std::nullopt)
+Truck pairVehicle(const char* id, const char* type, std::optional<QString> trailerId = std::nullopt)
 {
     Truck truck;
     truck.id = QString::fromLatin1(id);
@@ -17,7 +17,7 @@ Truck vehicle(const char* id, const char* type, std::optional<QString> trailerId
     return truck;
 }
 
-QStringList ids(const QList<Truck>& vehicles)
+QStringList vehicleIds(const QList<Truck>& vehicles)
 {
     QStringList out;
     for (const Truck& truck : vehicles)
@@ -46,28 +46,28 @@ TEST(TruckTrailerPairsTest, PairsAndFreeVehiclesInInputOrder)
     const Case cases[] = {
         {"empty", {}, {}, {}, {}, {}},
         {"one pair, free of both kinds",
-            {vehicle("t1", "truck", u"r2"_qs), vehicle("r1", "trailer"), vehicle("t2", "truck"), vehicle("r2", "trailer")},
+            {pairVehicle("t1", "truck", u"r2"_qs), pairVehicle("r1", "trailer"), pairVehicle("t2", "truck"), pairVehicle("r2", "trailer")},
             {u"t1>r2"_qs}, {u"t2"_qs}, {u"r1"_qs}, {u"r1"_qs}},
         // A trailer filtered out or deleted: the truck is free on the wide view; the compact view
         // still counts its trailer as pulled (there is none listed to free).
-        {"trailer not listed", {vehicle("t1", "truck", u"gone"_qs), vehicle("r1", "trailer")}, {}, {u"t1"_qs}, {u"r1"_qs},
+        {"trailer not listed", {pairVehicle("t1", "truck", u"gone"_qs), pairVehicle("r1", "trailer")}, {}, {u"t1"_qs}, {u"r1"_qs},
             {u"r1"_qs}},
         // Stored data may have two trucks on one trailer: two pairs, the trailer never free.
-        {"shared trailer", {vehicle("t1", "truck", u"r1"_qs), vehicle("t2", "truck", u"r1"_qs), vehicle("r1", "trailer")},
+        {"shared trailer", {pairVehicle("t1", "truck", u"r1"_qs), pairVehicle("t2", "truck", u"r1"_qs), pairVehicle("r1", "trailer")},
             {u"t1>r1"_qs, u"t2>r1"_qs}, {}, {}, {}},
-        {"trailers only", {vehicle("r1", "trailer"), vehicle("r2", "TRAILER")}, {}, {}, {u"r1"_qs, u"r2"_qs},
+        {"trailers only", {pairVehicle("r1", "trailer"), pairVehicle("r2", "TRAILER")}, {}, {}, {u"r1"_qs, u"r2"_qs},
             {u"r1"_qs, u"r2"_qs}},
         // A car or a missing type counts as a truck.
-        {"other kinds pull too", {vehicle("c1", "car", u"r1"_qs), vehicle("r1", "trailer")}, {u"c1>r1"_qs}, {}, {}, {}},
+        {"other kinds pull too", {pairVehicle("c1", "car", u"r1"_qs), pairVehicle("r1", "trailer")}, {u"c1>r1"_qs}, {}, {}, {}},
     };
     for (const Case& c : cases) {
         const TruckTrailerPairing pairing = pairTrucksWithTrailers(c.input);
         EXPECT_EQ(pairIds(pairing.pairs), c.pairs) << c.name;
-        EXPECT_EQ(ids(pairing.unassignedTrucks), c.freeTrucks) << c.name;
-        EXPECT_EQ(ids(pairing.unassignedTrailers), c.freeTrailers) << c.name;
+        EXPECT_EQ(vehicleIds(pairing.unassignedTrucks), c.freeTrucks) << c.name;
+        EXPECT_EQ(vehicleIds(pairing.unassignedTrailers), c.freeTrailers) << c.name;
         EXPECT_EQ(pairing.isEmpty(), c.input.isEmpty()) << c.name;
         const TractorTrailerGroups groups = groupTractorTrailers(c.input);
-        EXPECT_EQ(ids(groups.unassignedTrailers), c.compactFreeTrailers) << c.name;
+        EXPECT_EQ(vehicleIds(groups.unassignedTrailers), c.compactFreeTrailers) << c.name;
         EXPECT_EQ(groups.trucks.size() + groups.trailers.size(), c.input.size()) << c.name;
     }
 }

@@ -12,7 +12,7 @@
 namespace quorvane {
 namespace {
 
-Truck truckWith(std::optional<double> lastOdometer, std::optional<double> mileage)
+Truck summaryTruckWith(std::optional<double> lastOdometer, std::optional<double> mileage)
 {
     Truck truck;
     truck.plateNumber = u"CB 1"_qs;
@@ -38,7 +38,7 @@ TEST(VehicleSummaryTextsTest, TheOdometerTakesTheFirstUsableFigureAndIsLiveOnlyF
         {std::nullopt, -1, 50, 50, false},
     };
     for (const Case& c : cases) {
-        const VehicleOdometerReading reading = vehicleOdometerReading(truckWith(c.last, c.mileage), c.gps);
+        const VehicleOdometerReading reading = vehicleOdometerReading(summaryTruckWith(c.last, c.mileage), c.gps);
         EXPECT_EQ(reading.km, c.km);
         EXPECT_EQ(reading.live, c.live);
     }
@@ -59,7 +59,7 @@ TEST(VehicleSummaryTextsTest, ColumnsFollowTheWidth)
 
 TEST(VehicleSummaryTextsTest, SubtitleAndFactsLeaveOutOrDashWhatIsMissing)
 {
-    Truck truck = truckWith(std::nullopt, std::nullopt);
+    Truck truck = summaryTruckWith(std::nullopt, std::nullopt);
     EXPECT_EQ(vehicleSummarySubtitle(truck, Language::english), u"Truck"_qs);
     truck.vehicleType = u"trailer"_qs;
     truck.model = u"Cool"_qs;
@@ -78,7 +78,7 @@ TEST(VehicleSummaryTextsTest, NextFullServiceRoundsHalfAwayAndCountsCalendarDays
     const QDate today(2026, 12, 18);
     const auto model = [](std::optional<double> target, std::optional<QDate> due, std::optional<double> mileage) {
         TruckViewModel m;
-        m.truck = truckWith(std::nullopt, mileage);
+        m.truck = summaryTruckWith(std::nullopt, mileage);
         m.nextFullServiceDueKm = target;
         if (due)
             m.nextFullServiceDueDate = Instant::fromDateTime(QDateTime(*due, QTime(23, 30)));

@@ -8,7 +8,7 @@ namespace quorvane {
 
 namespace {
 
-QString hourMinute(const Instant& instant)
+QString instantHourMinute(const Instant& instant)
 {
     const QTime time = instant.toDateTime().time();
     return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
@@ -26,9 +26,9 @@ std::optional<StopAddress> stopAddressOf(const TripActivity& stop)
     out.lat = stop.lat;
     out.lng = stop.lng;
     if (stop.timeType != TimeType::none)
-        out.preferredTime = hourMinute(stop.dateTime);
+        out.preferredTime = instantHourMinute(stop.dateTime);
     if (stop.timeType == TimeType::slot && stop.slotEndTime)
-        out.slotEndTime = hourMinute(*stop.slotEndTime);
+        out.slotEndTime = instantHourMinute(*stop.slotEndTime);
     out.preferredTimeType = storedValue(stop.timeType);
     return out;
 }

@@ -19,7 +19,7 @@ std::int64_t microsOf(std::chrono::seconds s)
     return std::int64_t(s.count()) * kMicrosPerSecond;
 }
 
-std::int64_t utcMicros(const Instant& instant)
+std::int64_t visitUtcMicros(const Instant& instant)
 {
     return instant.toUtc().microsSinceEpoch();
 }
@@ -126,14 +126,14 @@ LoadingVisitStatistics computeLoadingVisitStatistics(const QString& address, con
             const LatLng centre{*stop.lat, *stop.lng};
             if (!centre.isValid() || item.points.isEmpty())
                 continue;
-            const std::int64_t planned = utcMicros(stop.dateTime);
+            const std::int64_t planned = visitUtcMicros(stop.dateTime);
             const std::int64_t from = planned - microsOf(LoadingVisitSettings::windowBefore);
             std::int64_t to = planned + microsOf(LoadingVisitSettings::windowAfter);
             if (i + 1 < stops.size())
-                to = std::min(to, utcMicros(stops[i + 1].dateTime) + microsOf(LoadingVisitSettings::windowAfterNextStop));
+                to = std::min(to, visitUtcMicros(stops[i + 1].dateTime) + microsOf(LoadingVisitSettings::windowAfterNextStop));
             QList<Point> points;
             for (const GpsHistoryPoint& p : item.points) {
-                const std::int64_t t = utcMicros(p.happens);
+                const std::int64_t t = visitUtcMicros(p.happens);
                 if (t >= from && t <= to && p.position.isValid())
                     points.append({t, p.position});
             }
@@ -142,11 +142,11 @@ LoadingVisitStatistics computeLoadingVisitStatistics(const QString& address, con
                 continue;
             std::optional<std::int64_t> entry;
             if (stop.enteredGeofenceAt)
-                entry = utcMicros(*stop.enteredGeofenceAt);
+                entry = visitUtcMicros(*stop.enteredGeofenceAt);
             else if (stop.confirmedArrivalAt && stop.arrivalConfirmationSource
                      && (*stop.arrivalConfirmationSource == TripArrivalConfirmationSource::history
                          || *stop.arrivalConfirmationSource == TripArrivalConfirmationSource::geofence))
-                entry = utcMicros(*stop.confirmedArrivalAt);
+                entry = visitUtcMicros(*stop.confirmedArrivalAt);
             const auto interval = dwellInterval(centre, radius, points, entry, planned);
             if (!interval)
                 continue;
@@ -176,9 +176,9 @@ QList<GpsHistoryPoint> mergeTrackPoints(const QList<GpsHistoryPoint>& stored, co
 {
     QMap<std::int64_t, GpsHistoryPoint> byTime;
     for (const GpsHistoryPoint& p : stored)
-        byTime.insert(utcMicros(p.happens), p);
+        byTime.insert(visitUtcMicros(p.happens), p);
     for (const GpsHistoryPoint& p : fetched)
-        byTime.insert(utcMicros(p.happens), p);
+        byTime.insert(visitUtcMicros(p.happens), p);
     return byTime.values();
 }
 

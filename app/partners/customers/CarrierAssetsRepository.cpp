@@ -191,7 +191,7 @@ std::optional<QString> trimmedText(const std::optional<QString>& text)
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-Json textOrNull(const std::optional<QString>& text)
+Json assetTextOrNull(const std::optional<QString>& text)
 {
     return text ? Json(text->toStdString()) : Json();
 }
@@ -255,9 +255,9 @@ QCoro::Task<Json> CarrierAssetsRepository::recordPlateUse(QString table, QString
     }
     if (!existing) {
         Json insert{{"customer_id", customerId.toStdString()}, {"plate_number", plate.toStdString()}};
-        insert[use.idColumn] = textOrNull(use.fleetId);
+        insert[use.idColumn] = assetTextOrNull(use.fleetId);
         for (const auto& [column, value] : use.details)
-            insert[column] = textOrNull(value);
+            insert[column] = assetTextOrNull(value);
         insert["company_id"] = company->toStdString();
         insert["usage_count"] = 1;
         insert["last_used_at"] = stamp;
@@ -271,9 +271,9 @@ QCoro::Task<Json> CarrierAssetsRepository::recordPlateUse(QString table, QString
     const Json& row = *existing;
     const bool newer = !(usedAt < lastUse(row));
     Json update;
-    update[use.idColumn] = newer ? textOrNull(use.fleetId) : row.value(use.idColumn, Json());
+    update[use.idColumn] = newer ? assetTextOrNull(use.fleetId) : row.value(use.idColumn, Json());
     for (const auto& [column, value] : use.details)
-        update[column] = value ? textOrNull(value) : row.value(column, Json());
+        update[column] = value ? assetTextOrNull(value) : row.value(column, Json());
     update["company_id"] = company->toStdString();
     update["usage_count"] = row.value("usage_count", Json(0)).is_number() ? row.at("usage_count").get<qint64>() + 1 : 1;
     update["last_used_at"] = newer ? stamp : lastUse(row).toIsoUtc().toStdString();
@@ -366,7 +366,7 @@ QCoro::Task<CustomerDriver> CarrierAssetsRepository::recordDriverUse(QString cus
     }
     if (!existing) {
         Json insert{{"customer_id", customerId.toStdString()}, {"name", name.toStdString()},
-            {"driver_id", textOrNull(driverId)}, {"phone", textOrNull(phone)}, {"company_id", company->toStdString()},
+            {"driver_id", assetTextOrNull(driverId)}, {"phone", assetTextOrNull(phone)}, {"company_id", company->toStdString()},
             {"last_used_at", stamp}, {"usage_count", 1}, {"created_at", stamp}, {"updated_at", stamp}};
         auto write = m_client.from(kDrivers).insert(insert).select().single().execute();
         co_return records::fromJson<CustomerDriver>(co_await std::move(write));
@@ -374,8 +374,8 @@ QCoro::Task<CustomerDriver> CarrierAssetsRepository::recordDriverUse(QString cus
     const Json& row = *existing;
     const bool newer = !(at < lastUse(row));
     Json update{{"name", newer ? Json(name.toStdString()) : row.value("name", Json())},
-        {"driver_id", newer ? textOrNull(driverId) : row.value("driver_id", Json())},
-        {"phone", newer ? textOrNull(phone) : row.value("phone", Json())}, {"company_id", company->toStdString()},
+        {"driver_id", newer ? assetTextOrNull(driverId) : row.value("driver_id", Json())},
+        {"phone", newer ? assetTextOrNull(phone) : row.value("phone", Json())}, {"company_id", company->toStdString()},
         {"last_used_at", newer ? stamp : lastUse(row).toIsoUtc().toStdString()},
         {"updated_at", newer ? Json(stamp) : row.value("updated_at", Json(lastUse(row).toIsoUtc().toStdString()))},
         {"usage_count", (row.value("usage_count", Json(0)).is_number() ? row.at("usage_count").get<qint64>() : 0) + 1}};

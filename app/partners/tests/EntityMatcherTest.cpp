@@ -5,7 +5,7 @@
 using namespace quorvane;
 
 namespace {
-QString u8(const char* s)
+QString utf8(const char* s)
 {
     return QString::fromUtf8(s);
 }
@@ -13,24 +13,24 @@ QString u8(const char* s)
 Worker worker(const char* id, const char* name)
 {
     Worker w;
-    w.id = u8(id);
-    w.name = u8(name);
+    w.id = utf8(id);
+    w.name = utf8(name);
     return w;
 }
 
 Truck truck(const char* id, const char* plate)
 {
     Truck t;
-    t.id = u8(id);
-    t.plateNumber = u8(plate);
+    t.id = utf8(id);
+    t.plateNumber = utf8(plate);
     return t;
 }
 
 Customer namedCustomer(const char* id, const char* name)
 {
     Customer c;
-    c.id = u8(id);
-    c.name = u8(name);
+    c.id = utf8(id);
+    c.name = utf8(name);
     return c;
 }
 } // namespace
@@ -53,22 +53,22 @@ TEST(EntityMatcher, NameSimilarity)
         {"", "alpha", 0.0},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(nameSimilarity(u8(c.a), u8(c.b)), c.score, 1e-9) << c.a << " / " << c.b;
-    EXPECT_TRUE(inDifferentScripts(u8("ivan 1"), u8("иван")));
-    EXPECT_FALSE(inDifferentScripts(u8("ivan иван"), u8("иван")));
-    EXPECT_FALSE(inDifferentScripts(u8("123"), u8("иван")));
+        EXPECT_NEAR(nameSimilarity(utf8(c.a), utf8(c.b)), c.score, 1e-9) << c.a << " / " << c.b;
+    EXPECT_TRUE(inDifferentScripts(utf8("ivan 1"), utf8("иван")));
+    EXPECT_FALSE(inDifferentScripts(utf8("ivan иван"), utf8("иван")));
+    EXPECT_FALSE(inDifferentScripts(utf8("123"), utf8("иван")));
 }
 
 TEST(EntityMatcher, MatchDriver)
 {
     const QList<Worker> drivers{worker("w1", "Georgi Georgiev"), worker("w2", "Alpha Beta Gamma")};
-    const auto contained = EntityMatcher::matchDriver(u8("alpha, BETA"), drivers);
+    const auto contained = EntityMatcher::matchDriver(utf8("alpha, BETA"), drivers);
     ASSERT_TRUE(contained);
-    EXPECT_EQ(contained->driver.id, u8("w2"));
+    EXPECT_EQ(contained->driver.id, utf8("w2"));
     EXPECT_DOUBLE_EQ(contained->score, 0.9);
-    EXPECT_FALSE(EntityMatcher::matchDriver(u8("Иван Петров"), drivers));
-    EXPECT_FALSE(EntityMatcher::matchDriver(u8(""), drivers));
-    EXPECT_FALSE(EntityMatcher::matchDriver(u8("Georgi"), {}));
+    EXPECT_FALSE(EntityMatcher::matchDriver(utf8("Иван Петров"), drivers));
+    EXPECT_FALSE(EntityMatcher::matchDriver(utf8(""), drivers));
+    EXPECT_FALSE(EntityMatcher::matchDriver(utf8("Georgi"), {}));
 }
 
 TEST(EntityMatcher, MatchTruckIsExactOrNear)
@@ -90,88 +90,88 @@ TEST(EntityMatcher, MatchTruckIsExactOrNear)
         {"CA1234AB", "not a plate", std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto match = EntityMatcher::matchTruck(u8(c.query), {truck("t1", c.fleet)});
+        const auto match = EntityMatcher::matchTruck(utf8(c.query), {truck("t1", c.fleet)});
         ASSERT_EQ(match.has_value(), c.score.has_value()) << c.query << " / " << c.fleet;
         if (match) {
             EXPECT_DOUBLE_EQ(match->score, *c.score) << c.query << " / " << c.fleet;
         }
     }
-    const auto best = EntityMatcher::matchTruck(u8("CA1234AB"),
+    const auto best = EntityMatcher::matchTruck(utf8("CA1234AB"),
         {truck("near", "CA1234AH"), truck("exact", "CA-1234-AB")});
     ASSERT_TRUE(best);
-    EXPECT_EQ(best->truck.id, u8("exact"));
+    EXPECT_EQ(best->truck.id, utf8("exact"));
 }
 
 TEST(EntityMatcher, MatchTrailer)
 {
-    const QList<VehicleRef> trailers{{u8("r1"), u8("CA1234AH"), u8("trailer")}};
-    const auto near = EntityMatcher::matchTrailer(u8("CA1234AB"), trailers);
+    const QList<VehicleRef> trailers{{utf8("r1"), utf8("CA1234AH"), utf8("trailer")}};
+    const auto near = EntityMatcher::matchTrailer(utf8("CA1234AB"), trailers);
     ASSERT_TRUE(near);
     EXPECT_DOUBLE_EQ(near->score, 0.875); // one edit in eight characters
-    const auto exact = EntityMatcher::matchTrailer(u8("са 1234 ан"), trailers);
+    const auto exact = EntityMatcher::matchTrailer(utf8("са 1234 ан"), trailers);
     ASSERT_TRUE(exact);
     EXPECT_DOUBLE_EQ(exact->score, 1.0);
-    EXPECT_FALSE(EntityMatcher::matchTrailer(u8("PB9876XK"), trailers));
-    EXPECT_FALSE(EntityMatcher::matchTrailer(u8(""), trailers));
+    EXPECT_FALSE(EntityMatcher::matchTrailer(utf8("PB9876XK"), trailers));
+    EXPECT_FALSE(EntityMatcher::matchTrailer(utf8(""), trailers));
 
     const VehicleRef ref = VehicleRef::fromTruck(truck("t9", "CB5678EH"));
     EXPECT_EQ(ref.toJson().dump(), R"({"id":"t9","plate_number":"CB5678EH","type":null})");
     EXPECT_EQ(VehicleRef::fromJson(Json::parse(R"({"id":"a","plate_number":"X1","type":"trailer"})")),
-        (VehicleRef{u8("a"), u8("X1"), u8("trailer")}));
+        (VehicleRef{utf8("a"), utf8("X1"), utf8("trailer")}));
 }
 
 TEST(EntityMatcher, MatchCustomerPrefersTheExactCompanyName)
 {
     Customer nika = namedCustomer("c1", "Ника ЕООД");
     Customer nikaTrans = namedCustomer("c2", "Nika Trans");
-    const auto exact = EntityMatcher::matchCustomer(u8("NIKA Ltd"), {nikaTrans, nika});
+    const auto exact = EntityMatcher::matchCustomer(utf8("NIKA Ltd"), {nikaTrans, nika});
     ASSERT_TRUE(exact);
-    EXPECT_EQ(exact->customer.id, u8("c1"));
+    EXPECT_EQ(exact->customer.id, utf8("c1"));
     EXPECT_DOUBLE_EQ(exact->similarity, 1.0);
-    EXPECT_TRUE(isExactCustomerNameMatch(u8("NIKA Ltd"), *exact));
+    EXPECT_TRUE(isExactCustomerNameMatch(utf8("NIKA Ltd"), *exact));
     EXPECT_EQ(exact->toString(),
-        u8("CompanyMatchResult(name: Ника ЕООД, similarity: 100%, source: CompanyMatchSource.customer)"));
+        utf8("CompanyMatchResult(name: Ника ЕООД, similarity: 100%, source: CompanyMatchSource.customer)"));
 
     // Deleted customers are left out of the exact step, but the name step still finds them.
     Customer deleted = namedCustomer("c3", "Orbit Logistics");
     deleted.isDeleted = true;
-    const auto fuzzy = EntityMatcher::matchCustomer(u8("Orbit Logistics"), {deleted});
+    const auto fuzzy = EntityMatcher::matchCustomer(utf8("Orbit Logistics"), {deleted});
     ASSERT_TRUE(fuzzy);
-    EXPECT_EQ(fuzzy->customer.id, u8("c3"));
+    EXPECT_EQ(fuzzy->customer.id, utf8("c3"));
     EXPECT_DOUBLE_EQ(fuzzy->similarity, 0.9);
-    EXPECT_FALSE(isExactCustomerNameMatch(u8("Orbit Logistics"), *fuzzy));
+    EXPECT_FALSE(isExactCustomerNameMatch(utf8("Orbit Logistics"), *fuzzy));
 
-    EXPECT_FALSE(EntityMatcher::matchCustomer(u8("Zeta Freight"), {nika, nikaTrans}));
-    EXPECT_FALSE(EntityMatcher::matchCustomer(u8(""), {nika}));
+    EXPECT_FALSE(EntityMatcher::matchCustomer(utf8("Zeta Freight"), {nika, nikaTrans}));
+    EXPECT_FALSE(EntityMatcher::matchCustomer(utf8(""), {nika}));
 }
 
 TEST(EntityMatcher, FuzzyMatchBreaksTiesByCompletenessThenName)
 {
     Customer bare = namedCustomer("c1", "Alpha Cargo");
     Customer full = namedCustomer("c2", "Alpha Cargo");
-    full.phoneNumber = u8("+359 888");
+    full.phoneNumber = utf8("+359 888");
     Customer b = namedCustomer("c3", "beta");
     Customer a = namedCustomer("c4", "Beta");
-    EXPECT_EQ(EntityMatcher::fuzzyMatchCustomer(u8("alpha cargo"), {bare, full})->customer.id, u8("c2"));
-    const auto byName = EntityMatcher::fuzzyMatchCustomer(u8("Beta"), {b, a});
+    EXPECT_EQ(EntityMatcher::fuzzyMatchCustomer(utf8("alpha cargo"), {bare, full})->customer.id, utf8("c2"));
+    const auto byName = EntityMatcher::fuzzyMatchCustomer(utf8("Beta"), {b, a});
     ASSERT_TRUE(byName);
-    EXPECT_EQ(byName->customer.id, u8("c3")); // "beta" and "beta" tie: the first stays
+    EXPECT_EQ(byName->customer.id, utf8("c3")); // "beta" and "beta" tie: the first stays
 }
 
 TEST(EntityMatcher, CompletenessScore)
 {
     Customer c = namedCustomer("c1", "Nika");
     EXPECT_EQ(customerCompletenessScore(c), 0);
-    c.email = u8("office@nika.bg");
-    c.phoneNumber = u8("1");
-    c.responsiblePerson = u8("Ivan");
-    c.vatNumber = u8("BG123456789");
-    c.eik = u8("123456789");
-    c.address = u8("Sofia");
-    c.iban = u8("BG00");
+    c.email = utf8("office@nika.bg");
+    c.phoneNumber = utf8("1");
+    c.responsiblePerson = utf8("Ivan");
+    c.vatNumber = utf8("BG123456789");
+    c.eik = utf8("123456789");
+    c.address = utf8("Sofia");
+    c.iban = utf8("BG00");
     EXPECT_EQ(customerCompletenessScore(c), 14);
-    c.email = u8("c1@placeholder.local");
-    c.phoneNumber = u8("   ");
+    c.email = utf8("c1@placeholder.local");
+    c.phoneNumber = utf8("   ");
     c.iban.reset();
     EXPECT_EQ(customerCompletenessScore(c), 4); // 2+2+2+1 minus 3 for the placeholder
 }
@@ -179,7 +179,7 @@ TEST(EntityMatcher, CompletenessScore)
 TEST(EntityMatcher, TaxConflicts)
 {
     Customer c = namedCustomer("c1", "Nika");
-    c.vatNumber = u8("BG123456789");
+    c.vatNumber = utf8("BG123456789");
     const struct {
         const char* eik;
         const char* vat;
@@ -192,83 +192,83 @@ TEST(EntityMatcher, TaxConflicts)
         {"ABC", nullptr, false},         // not EIK-shaped: nothing to contradict
         {nullptr, nullptr, false},
     };
-    const auto opt = [](const char* s) { return s ? std::optional<QString>(u8(s)) : std::nullopt; };
+    const auto opt = [](const char* s) { return s ? std::optional<QString>(utf8(s)) : std::nullopt; };
     for (const auto& t : withVat)
         EXPECT_EQ(customerConflictsWithTaxIds(c, opt(t.eik), opt(t.vat)), t.conflict)
             << (t.eik ? t.eik : "-") << " " << (t.vat ? t.vat : "-");
 
     Customer e = namedCustomer("c2", "Orbit");
-    e.eik = u8("123456789");
-    EXPECT_TRUE(customerConflictsWithTaxIds(e, std::nullopt, u8("BG999999999")));
-    EXPECT_FALSE(customerConflictsWithTaxIds(e, std::nullopt, u8("DE999999999")));
-    EXPECT_TRUE(customerConflictsWithTaxIds(e, u8("987654321"), std::nullopt));
+    e.eik = utf8("123456789");
+    EXPECT_TRUE(customerConflictsWithTaxIds(e, std::nullopt, utf8("BG999999999")));
+    EXPECT_FALSE(customerConflictsWithTaxIds(e, std::nullopt, utf8("DE999999999")));
+    EXPECT_TRUE(customerConflictsWithTaxIds(e, utf8("987654321"), std::nullopt));
 
-    EXPECT_TRUE(differentEikShapedIds(u8("BG123456789"), u8("999999999")));
-    EXPECT_FALSE(differentEikShapedIds(u8("BG123456789"), u8("123 456 789")));
-    EXPECT_FALSE(differentEikShapedIds(u8("123456789"), std::nullopt));
+    EXPECT_TRUE(differentEikShapedIds(utf8("BG123456789"), utf8("999999999")));
+    EXPECT_FALSE(differentEikShapedIds(utf8("BG123456789"), utf8("123 456 789")));
+    EXPECT_FALSE(differentEikShapedIds(utf8("123456789"), std::nullopt));
 }
 
 TEST(EntityMatcher, FindBestCustomerMatch)
 {
     Customer byVat = namedCustomer("vat", "Nika");
-    byVat.vatNumber = u8("BG123456789");
+    byVat.vatNumber = utf8("BG123456789");
     Customer byEmail = namedCustomer("mail", "Other");
-    byEmail.email = u8(" Office@Nika.bg ");
+    byEmail.email = utf8(" Office@Nika.bg ");
     Customer placeholder = namedCustomer("ph", "Ghost");
-    placeholder.email = u8("ph@placeholder.local");
+    placeholder.email = utf8("ph@placeholder.local");
     Customer wrongVat = namedCustomer("wrong", "Nika ЕООД");
-    wrongVat.vatNumber = u8("BG999999999");
+    wrongVat.vatNumber = utf8("BG999999999");
     const QList<Customer> all{byEmail, placeholder, wrongVat, byVat};
 
     // A crossed identifier: the party's EIK is the customer's VAT digits.
-    EXPECT_EQ(findBestCustomerMatch({{}, u8("123456789"), {}, {}}, all)->id, u8("vat"));
+    EXPECT_EQ(findBestCustomerMatch({{}, utf8("123456789"), {}, {}}, all)->id, utf8("vat"));
     // The e-mail is compared trimmed and case-blind, and credited in the rank.
-    EXPECT_EQ(findBestCustomerMatch({{}, {}, {}, u8("office@nika.bg")}, all)->id, u8("mail"));
-    EXPECT_EQ(findBestCustomerMatch({u8("Nika Ltd"), {}, {}, u8("office@nika.bg")}, all)->id,
-        u8("mail"));
+    EXPECT_EQ(findBestCustomerMatch({{}, {}, {}, utf8("office@nika.bg")}, all)->id, utf8("mail"));
+    EXPECT_EQ(findBestCustomerMatch({utf8("Nika Ltd"), {}, {}, utf8("office@nika.bg")}, all)->id,
+        utf8("mail"));
     // A placeholder e-mail alone is never compared.
-    EXPECT_FALSE(findBestCustomerMatch({{}, {}, {}, u8("ph@placeholder.local")}, all));
+    EXPECT_FALSE(findBestCustomerMatch({{}, {}, {}, utf8("ph@placeholder.local")}, all));
     // A customer whose VAT number differs is never a candidate, even with the same name.
-    EXPECT_FALSE(findBestCustomerMatch({u8("Nika ltd"), {}, u8("BG111111111"), {}}, {wrongVat}));
-    EXPECT_FALSE(findBestCustomerMatch({u8("  "), {}, u8(" - "), u8(" ")}, all));
+    EXPECT_FALSE(findBestCustomerMatch({utf8("Nika ltd"), {}, utf8("BG111111111"), {}}, {wrongVat}));
+    EXPECT_FALSE(findBestCustomerMatch({utf8("  "), {}, utf8(" - "), utf8(" ")}, all));
 
     Customer deleted = byVat;
-    deleted.id = u8("gone");
+    deleted.id = utf8("gone");
     deleted.isDeleted = true;
-    EXPECT_FALSE(findBestCustomerMatch({{}, {}, u8("BG123456789"), {}}, {deleted}));
+    EXPECT_FALSE(findBestCustomerMatch({{}, {}, utf8("BG123456789"), {}}, {deleted}));
 }
 
 TEST(EntityMatcher, FindBestCustomerMatchOrder)
 {
     Customer older = namedCustomer("a", "Nika");
-    older.vatNumber = u8("BG123456789");
-    older.updatedAt = Instant::parseIso(u8("2026-01-01T00:00:00Z"));
+    older.vatNumber = utf8("BG123456789");
+    older.updatedAt = Instant::parseIso(utf8("2026-01-01T00:00:00Z"));
     Customer newer = older;
-    newer.id = u8("b");
-    newer.updatedAt = Instant::parseIso(u8("2026-06-01T00:00:00Z"));
+    newer.id = utf8("b");
+    newer.updatedAt = Instant::parseIso(utf8("2026-06-01T00:00:00Z"));
     Customer complete = older;
-    complete.id = u8("c");
-    complete.phoneNumber = u8("+359");
-    const CustomerMatchQuery party{{}, {}, u8("BG123456789"), {}};
+    complete.id = utf8("c");
+    complete.phoneNumber = utf8("+359");
+    const CustomerMatchQuery party{{}, {}, utf8("BG123456789"), {}};
 
-    EXPECT_EQ(findBestCustomerMatch(party, {older, complete, newer})->id, u8("c"));
-    EXPECT_EQ(findBestCustomerMatch(party, {older, newer})->id, u8("b"));
+    EXPECT_EQ(findBestCustomerMatch(party, {older, complete, newer})->id, utf8("c"));
+    EXPECT_EQ(findBestCustomerMatch(party, {older, newer})->id, utf8("b"));
     Customer created = older;
-    created.id = u8("d");
+    created.id = utf8("d");
     created.updatedAt.reset();
-    created.createdAt = Instant::parseIso(u8("2026-03-01T00:00:00Z"));
-    EXPECT_EQ(findBestCustomerMatch(party, {older, created})->id, u8("d"));
+    created.createdAt = Instant::parseIso(utf8("2026-03-01T00:00:00Z"));
+    EXPECT_EQ(findBestCustomerMatch(party, {older, created})->id, utf8("d"));
     // Same instant: lower-cased names, then ids.
     Customer sameTimeB = older;
-    sameTimeB.id = u8("z");
-    sameTimeB.name = u8("alpha");
-    EXPECT_EQ(findBestCustomerMatch(party, {older, sameTimeB})->id, u8("z"));
+    sameTimeB.id = utf8("z");
+    sameTimeB.name = utf8("alpha");
+    EXPECT_EQ(findBestCustomerMatch(party, {older, sameTimeB})->id, utf8("z"));
     Customer sameName = older;
-    sameName.id = u8("0");
-    EXPECT_EQ(findBestCustomerMatch(party, {older, sameName})->id, u8("0"));
+    sameName.id = utf8("0");
+    EXPECT_EQ(findBestCustomerMatch(party, {older, sameName})->id, utf8("0"));
     // A VAT match outranks an e-mail match.
     Customer mail = namedCustomer("m", "Mail Only");
-    mail.email = u8("x@y.bg");
-    EXPECT_EQ(findBestCustomerMatch({{}, {}, u8("BG123456789"), u8("x@y.bg")}, {mail, older})->id,
-        u8("a"));
+    mail.email = utf8("x@y.bg");
+    EXPECT_EQ(findBestCustomerMatch({{}, {}, utf8("BG123456789"), utf8("x@y.bg")}, {mail, older})->id,
+        utf8("a"));
 }

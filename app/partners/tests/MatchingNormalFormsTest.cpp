@@ -9,7 +9,7 @@ QString u8(const char* s)
 {
     return QString::fromUtf8(s);
 }
-std::optional<QString> opt(const char* s)
+std::optional<QString> optText(const char* s)
 {
     return s ? std::optional<QString>(u8(s)) : std::nullopt;
 }
@@ -74,7 +74,7 @@ TEST(MatchingNormalForms, TaxIdentifiers)
         {nullptr, nullptr},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(normalizeTaxIdentifier(opt(c.in)), opt(c.out)) << (c.in ? c.in : "(none)");
+        EXPECT_EQ(normalizeTaxIdentifier(optText(c.in)), optText(c.out)) << (c.in ? c.in : "(none)");
 
     EXPECT_EQ(eikFromBulgarianVat(u8(" bg123456789 ")), u8("123456789"));
     EXPECT_EQ(eikFromBulgarianVat(u8("BG 123456789")), std::nullopt);
@@ -145,7 +145,7 @@ TEST(MatchingNormalForms, SplitCombinedPlateText)
         {nullptr, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(splitCombinedPlateText(opt(c.text)), c.split) << (c.text ? c.text : "(none)");
+        EXPECT_EQ(splitCombinedPlateText(optText(c.text)), c.split) << (c.text ? c.text : "(none)");
 }
 
 TEST(MatchingNormalForms, SplitVehiclePlates)
@@ -165,8 +165,8 @@ TEST(MatchingNormalForms, SplitVehiclePlates)
         {"", nullptr, nullptr, nullptr},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(splitVehiclePlates(opt(c.truck), opt(c.trailer)),
-            (VehiclePlates{opt(c.outTruck), opt(c.outTrailer)}))
+        EXPECT_EQ(splitVehiclePlates(optText(c.truck), optText(c.trailer)),
+            (VehiclePlates{optText(c.outTruck), optText(c.outTrailer)}))
             << (c.truck ? c.truck : "(none)") << " + " << (c.trailer ? c.trailer : "(none)");
     }
 }

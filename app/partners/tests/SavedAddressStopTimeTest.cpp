@@ -11,7 +11,7 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 17), QTime(15, 0));
 const QDate kTomorrow(2026, 12, 18);
 
-Address saved(const char* time, const char* kind, const char* end = nullptr)
+Address savedWithTime(const char* time, const char* kind, const char* end = nullptr)
 {
     Address a;
     a.id = u"a"_qs;
@@ -34,13 +34,13 @@ TEST(SavedAddressStopTime, PreferenceForTomorrow)
         std::optional<QDateTime> at;
         std::optional<QTime> end;
     } cases[] = {
-        {saved("09:00", "Slot ", "12:00"), ActivityTimeType::slot, QDateTime(kTomorrow, QTime(9, 0)), QTime(12, 0)},
-        {saved("09:00", "weekly"), ActivityTimeType::fixed, QDateTime(kTomorrow, QTime(9, 0)), {}},
-        {saved("07:30", nullptr), ActivityTimeType::fixed, QDateTime(kTomorrow, QTime(7, 30)), {}},
-        {saved(nullptr, nullptr), {}, {}, {}},
-        {saved(nullptr, "none"), ActivityTimeType::none, QDateTime(kTomorrow, QTime(0, 0)), {}},
-        {saved("later", "deadline"), ActivityTimeType::deadline, {}, {}},
-        {saved("08:30:00", "fixed", "10:00"), ActivityTimeType::fixed, QDateTime(kTomorrow, QTime(8, 30)), {}},
+        {savedWithTime("09:00", "Slot ", "12:00"), ActivityTimeType::slot, QDateTime(kTomorrow, QTime(9, 0)), QTime(12, 0)},
+        {savedWithTime("09:00", "weekly"), ActivityTimeType::fixed, QDateTime(kTomorrow, QTime(9, 0)), {}},
+        {savedWithTime("07:30", nullptr), ActivityTimeType::fixed, QDateTime(kTomorrow, QTime(7, 30)), {}},
+        {savedWithTime(nullptr, nullptr), {}, {}, {}},
+        {savedWithTime(nullptr, "none"), ActivityTimeType::none, QDateTime(kTomorrow, QTime(0, 0)), {}},
+        {savedWithTime("later", "deadline"), ActivityTimeType::deadline, {}, {}},
+        {savedWithTime("08:30:00", "fixed", "10:00"), ActivityTimeType::fixed, QDateTime(kTomorrow, QTime(8, 30)), {}},
     };
     for (const auto& c : cases) {
         const AddressLoadingPreference p = loadingPreferenceOf(c.address, kNow);
@@ -53,8 +53,8 @@ TEST(SavedAddressStopTime, PreferenceForTomorrow)
 TEST(SavedAddressStopTime, RowTimeOrPreference)
 {
     const QDateTime importedMidnight(QDate(2027, 3, 12), QTime(0, 0));
-    const AddressLoadingPreference six = loadingPreferenceOf(saved("06:00", "fixed"), kNow);
-    const AddressLoadingPreference nothing = loadingPreferenceOf(saved(nullptr, nullptr), kNow);
+    const AddressLoadingPreference six = loadingPreferenceOf(savedWithTime("06:00", "fixed"), kNow);
+    const AddressLoadingPreference nothing = loadingPreferenceOf(savedWithTime(nullptr, nullptr), kNow);
     const StopTimeChoice imported{importedMidnight, ActivityTimeType::fixed, {}, false};
 
     // An imported midnight placeholder takes the preference on the row's own day.
@@ -77,7 +77,7 @@ TEST(SavedAddressStopTime, RowTimeOrPreference)
 
 TEST(SavedAddressStopTime, PlaceFieldsOnlyWhereTheRowHasNone)
 {
-    Address a = saved("06:00", "fixed");
+    Address a = savedWithTime("06:00", "fixed");
     a.placeId = u"place-1"_qs;
     a.lat = 42.7;
     a.lng = 23.3;

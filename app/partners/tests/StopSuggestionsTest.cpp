@@ -9,7 +9,7 @@
 namespace quorvane {
 namespace {
 
-Address entry(const char* company, const char* address, const char* lastUsed)
+Address suggestionEntry(const char* company, const char* address, const char* lastUsed)
 {
     Address a;
     a.id = QString::fromUtf8(company) + u'|' + QString::fromUtf8(address);
@@ -21,9 +21,9 @@ Address entry(const char* company, const char* address, const char* lastUsed)
 
 TEST(StopSuggestions, OneEntryPerCompanyNameKeepsFirstPositionAndLatestUse)
 {
-    const QList<Address> rows{entry("Acme", "A1", "2026-01-01T00:00:00Z"), entry("Globex", "G1", "2026-03-01T00:00:00Z"),
-                              entry("Acme", "A2", "2026-02-01T00:00:00Z"), entry("Globex", "G2", "2026-03-01T00:00:00Z"),
-                              entry("acme", "a3", "2025-01-01T00:00:00Z")};
+    const QList<Address> rows{suggestionEntry("Acme", "A1", "2026-01-01T00:00:00Z"), suggestionEntry("Globex", "G1", "2026-03-01T00:00:00Z"),
+                              suggestionEntry("Acme", "A2", "2026-02-01T00:00:00Z"), suggestionEntry("Globex", "G2", "2026-03-01T00:00:00Z"),
+                              suggestionEntry("acme", "a3", "2025-01-01T00:00:00Z")};
     const QList<Address> out = oneEntryPerCompanyName(rows);
     ASSERT_EQ(out.size(), 3);
     EXPECT_EQ(out[0].address, u"A2"_qs); // used later, in the first Acme's place
@@ -33,8 +33,8 @@ TEST(StopSuggestions, OneEntryPerCompanyNameKeepsFirstPositionAndLatestUse)
 
 TEST(StopSuggestions, SavedAddressMatchesEntryByNormalisedTexts)
 {
-    const QList<Address> entries{entry("Other", "Main  St 1, Sofia", "2026-01-01T00:00:00Z"),
-                                 entry("Acme Ltd", "main st 1, sofia ", "2026-01-01T00:00:00Z")};
+    const QList<Address> entries{suggestionEntry("Other", "Main  St 1, Sofia", "2026-01-01T00:00:00Z"),
+                                 suggestionEntry("Acme Ltd", "main st 1, sofia ", "2026-01-01T00:00:00Z")};
     struct Case {
         const char* address;
         std::optional<QString> company;

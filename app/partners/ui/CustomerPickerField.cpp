@@ -33,7 +33,7 @@ constexpr char16_t mailGlyph = 0xe0be;
 constexpr char16_t phoneGlyph = 0xe0cd;
 constexpr char16_t businessGlyph = 0xe0af;
 
-QWidget* chip(char16_t glyph, const QString& text, const char* objectName, QWidget* parent)
+QWidget* glyphChip(char16_t glyph, const QString& text, const char* objectName, QWidget* parent)
 {
     auto* box = new QFrame(parent);
     box->setObjectName(QString::fromLatin1(objectName));
@@ -188,11 +188,11 @@ void CustomerPickerField::rebuildChips()
     }
     int count = 0;
     if (isRealEmail(m_chosen->email)) {
-        m_chipsLayout->addWidget(chip(mailGlyph, m_chosen->email, "customerPickerEmailChip", m_chips));
+        m_chipsLayout->addWidget(glyphChip(mailGlyph, m_chosen->email, "customerPickerEmailChip", m_chips));
         ++count;
     }
     if (m_chosen->phoneNumber && !m_chosen->phoneNumber->isEmpty()) {
-        m_chipsLayout->addWidget(chip(phoneGlyph, *m_chosen->phoneNumber, "customerPickerPhoneChip", m_chips));
+        m_chipsLayout->addWidget(glyphChip(phoneGlyph, *m_chosen->phoneNumber, "customerPickerPhoneChip", m_chips));
         ++count;
     }
     m_chipsLayout->addStretch();

@@ -196,7 +196,7 @@ QWidget* tripRow(const Trip& trip, QWidget* parent)
 }
 
 // A bordered card with a header row and a divider; the body goes into `body`.
-QFrame* card(const char* name, QHBoxLayout** header, QVBoxLayout** body, QWidget* parent)
+QFrame* tripsCard(const char* name, QHBoxLayout** header, QVBoxLayout** body, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     styleCard(frame, name);
@@ -236,9 +236,9 @@ CustomerTripsSection::CustomerTripsSection(ProviderContainer& account, QString c
     column->addWidget(analyticsCard);
 
     QHBoxLayout* header = nullptr;
-    m_upcomingCard = card("customerUpcomingCard", &header, &m_upcoming, this);
+    m_upcomingCard = tripsCard("customerUpcomingCard", &header, &m_upcoming, this);
     column->addWidget(m_upcomingCard);
-    QFrame* historyCard = card("customerHistoryCard", &header, &m_history, this);
+    QFrame* historyCard = tripsCard("customerHistoryCard", &header, &m_history, this);
     header->setObjectName(QStringLiteral("customerHistoryHeader"));
     column->addWidget(historyCard);
 

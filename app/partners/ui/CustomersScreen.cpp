@@ -70,8 +70,8 @@ constexpr TextPair deletedSuffix{" deleted", " е изтрит"};
 
 constexpr int cardBatch = 50;
 constexpr char16_t personAddIcon = 0xe7fe;
-constexpr char16_t phoneIcon = 0xe0cd;
-constexpr char16_t emailIcon = 0xe0be;
+constexpr char16_t screenPhoneIcon = 0xe0cd;
+constexpr char16_t screenEmailIcon = 0xe0be;
 constexpr char16_t errorIcon = 0xe000;
 
 // The error view: icon, title, the error's text (set later) and a retry button.
@@ -472,13 +472,13 @@ void CompactCustomersScreen::showActions(const Customer& customer)
          [this, customer] { openFormFrom(this, m_services.account, customer, {}); });
     SystemOpener* opener = m_services.opener;
     if (customer.phoneNumber && !customer.phoneNumber->isEmpty())
-        tile("customerActionPhone", phoneIcon, strings(customersScreenTexts::phone) + QStringLiteral(": ") + *customer.phoneNumber, false,
+        tile("customerActionPhone", screenPhoneIcon, strings(customersScreenTexts::phone) + QStringLiteral(": ") + *customer.phoneNumber, false,
              [this, opener, phone = *customer.phoneNumber] {
                  if (opener)
                      launchPhoneCall(this, *opener, phone);
              });
     if (!customer.email.isEmpty())
-        tile("customerActionEmail", emailIcon, strings(customersScreenTexts::email) + QStringLiteral(": ") + customer.email, false,
+        tile("customerActionEmail", screenEmailIcon, strings(customersScreenTexts::email) + QStringLiteral(": ") + customer.email, false,
              [this, opener, email = customer.email] {
                  if (opener)
                      launchEmailApp(this, *opener, email);

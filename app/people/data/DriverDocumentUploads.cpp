@@ -11,7 +11,7 @@ namespace quorvane {
 
 namespace {
 
-QString requiredText(const Json& row, const char* key)
+QString uploadRequiredText(const Json& row, const char* key)
 {
     return requiredRowText(row, key, "Driver document");
 }
@@ -23,13 +23,13 @@ DriverDocumentUpload DriverDocumentUpload::fromJson(const Json& row)
     if (!row.is_object())
         throw FormatError(QStringLiteral("Unexpected driver document row"));
     DriverDocumentUpload upload;
-    upload.id = requiredText(row, "id");
-    upload.fileName = requiredText(row, "file_name");
-    upload.documentKind = requiredText(row, "document_kind");
-    upload.reviewStatus = requiredText(row, "review_status");
-    upload.bucket = requiredText(row, "bucket");
-    upload.objectPath = requiredText(row, "object_path");
-    upload.workerName = requiredText(row, "worker_name");
+    upload.id = uploadRequiredText(row, "id");
+    upload.fileName = uploadRequiredText(row, "file_name");
+    upload.documentKind = uploadRequiredText(row, "document_kind");
+    upload.reviewStatus = uploadRequiredText(row, "review_status");
+    upload.bucket = uploadRequiredText(row, "bucket");
+    upload.objectPath = uploadRequiredText(row, "object_path");
+    upload.workerName = uploadRequiredText(row, "worker_name");
     if (const auto it = row.find("stop_number"); it != row.end() && it->is_number_integer())
         upload.stopNumber = it->get<qint64>();
     upload.reviewNote = optionalRowText(row, "review_note");

@@ -18,14 +18,14 @@ const QString kAssignmentColumns = QStringLiteral(
     "driver_stop_confirmations(route_version_id,stop_id,activity_index,state,arrival_source,override_reason,arrival_radius_m),"
     "driver_stop_unlock_requests(route_version_id,id,stop_id,status,reason,requested_at)");
 
-std::optional<QString> optionalText(const Json& row, const char* key)
+std::optional<QString> statusOptionalText(const Json& row, const char* key)
 {
     return optionalRowText(row, key);
 }
 
 QString text(const Json& row, const char* key)
 {
-    return optionalText(row, key).value_or(QString());
+    return statusOptionalText(row, key).value_or(QString());
 }
 
 const Json& arrayAt(const Json& row, const char* key)
@@ -60,10 +60,10 @@ DriverAssignmentStatus DriverAssignmentStatus::fromJson(const Json& row)
         throw FormatError(QStringLiteral("Unexpected driver assignment"));
     DriverAssignmentStatus status;
     status.id = text(row, "id");
-    status.currentRouteVersionId = optionalText(row, "current_route_version_id");
-    status.acknowledgedRouteVersionId = optionalText(row, "acknowledged_route_version_id");
-    status.fetchedRouteVersionId = optionalText(row, "fetched_route_version_id");
-    if (const auto synced = optionalText(row, "last_synced_at"))
+    status.currentRouteVersionId = statusOptionalText(row, "current_route_version_id");
+    status.acknowledgedRouteVersionId = statusOptionalText(row, "acknowledged_route_version_id");
+    status.fetchedRouteVersionId = statusOptionalText(row, "fetched_route_version_id");
+    if (const auto synced = statusOptionalText(row, "last_synced_at"))
         status.lastSyncedAt = Instant::parseIso(*synced);
     if (const auto it = row.find("workers"); it != row.end() && it->is_object()) {
         if (const auto name = it->find("name"); name != it->end() && !name->is_null())
@@ -76,7 +76,7 @@ DriverAssignmentStatus DriverAssignmentStatus::fromJson(const Json& row)
     }
     const std::optional<QString>& current = status.currentRouteVersionId;
     for (const Json& stop : arrayAt(row, "driver_stop_confirmations")) {
-        if (!stop.is_object() || optionalText(stop, "route_version_id") != current || !current)
+        if (!stop.is_object() || statusOptionalText(stop, "route_version_id") != current || !current)
             continue;
         DriverStopConfirmation confirmation;
         confirmation.routeVersionId = text(stop, "route_version_id");
@@ -91,7 +91,7 @@ DriverAssignmentStatus DriverAssignmentStatus::fromJson(const Json& row)
     std::stable_sort(status.stops.begin(), status.stops.end(),
         [](const DriverStopConfirmation& a, const DriverStopConfirmation& b) { return a.activityIndex < b.activityIndex; });
     for (const Json& request : arrayAt(row, "driver_stop_unlock_requests")) {
-        if (request.is_object() && current && optionalText(request, "route_version_id") == current
+        if (request.is_object() && current && statusOptionalText(request, "route_version_id") == current
             && text(request, "status") == u"pending")
             ++status.pendingUnlockRequests;
     }
@@ -170,7 +170,7 @@ QCoro::Task<DriverContacts> loadDriverContacts(BackendClient& client, QString tr
     if (!reply.is_object())
         throw FormatError(QStringLiteral("Unexpected driver contacts response"));
     DriverContacts contacts;
-    contacts.dispatchPhone = optionalText(reply, "dispatch_phone");
+    contacts.dispatchPhone = statusOptionalText(reply, "dispatch_phone");
     if (const auto stops = reply.find("stops"); stops != reply.end() && stops->is_object()) {
         for (auto it = stops->begin(); it != stops->end(); ++it) {
             if (it.value().is_string())

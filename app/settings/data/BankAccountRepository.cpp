@@ -14,7 +14,7 @@ namespace {
 
 const QString kTable = QStringLiteral("bank_accounts");
 
-Json optionalText(const std::optional<QString>& value)
+Json optionalJsonText(const std::optional<QString>& value)
 {
     return value ? Json(value->toStdString()) : Json();
 }
@@ -87,8 +87,8 @@ QCoro::Task<QList<BankAccount>> BankAccountRepository::getBankAccounts()
 
 QCoro::Task<Json> BankAccountRepository::encryptedPayload(const BankAccount& account)
 {
-    Json payload = {{"bank_name", account.bankName.toStdString()}, {"swift_code", optionalText(account.swiftCode)},
-        {"iban", optionalText(account.iban)}, {"currency", optionalText(account.currency)}};
+    Json payload = {{"bank_name", account.bankName.toStdString()}, {"swift_code", optionalJsonText(account.swiftCode)},
+        {"iban", optionalJsonText(account.iban)}, {"currency", optionalJsonText(account.currency)}};
     co_return co_await m_encryption.encryptRecordFields(std::move(payload),
         bankAccountEncryptedFieldSchema().topLevelFields(), {}, &m_client);
 }

@@ -21,7 +21,7 @@ std::optional<T> field(const Json& object, const char* key)
     }
 }
 
-std::optional<QString> text(const Json& object, const char* key)
+std::optional<QString> reminderText(const Json& object, const char* key)
 {
     const std::optional<std::string> value = field<std::string>(object, key);
     return value ? std::optional(QString::fromStdString(*value)) : std::nullopt;
@@ -29,7 +29,7 @@ std::optional<QString> text(const Json& object, const char* key)
 
 std::optional<Instant> instant(const Json& object, const char* key)
 {
-    const std::optional<QString> value = text(object, key);
+    const std::optional<QString> value = reminderText(object, key);
     return value ? Instant::parseIso(*value) : std::nullopt;
 }
 
@@ -40,16 +40,16 @@ InvoiceReminderSettings parseInvoiceReminderSettings(const Json& object)
     if (!object.is_object())
         throw FormatError(QStringLiteral("Unexpected reminder settings"));
     InvoiceReminderSettings s;
-    s.companyId = text(object, "company_id");
+    s.companyId = reminderText(object, "company_id");
     s.enabled = field<bool>(object, "enabled").value_or(false);
     s.overdueDays = field<int>(object, "overdue_days").value_or(4);
     s.includeAttachments = field<bool>(object, "include_attachments").value_or(false);
-    s.language = text(object, "language").value_or(QStringLiteral("en"));
+    s.language = reminderText(object, "language").value_or(QStringLiteral("en"));
     s.canEdit = field<bool>(object, "can_edit").value_or(false);
     s.workerReady = field<bool>(object, "worker_ready").value_or(false);
     s.gmailReady = field<bool>(object, "gmail_ready").value_or(false);
-    s.senderEmail = text(object, "sender_email");
-    s.revision = text(object, "revision");
+    s.senderEmail = reminderText(object, "sender_email");
+    s.revision = reminderText(object, "revision");
     return s;
 }
 
@@ -99,8 +99,8 @@ QCoro::Task<QList<InvoiceReminderAttempt>> InvoiceReminderRepository::fetchRecen
     QList<InvoiceReminderAttempt> attempts;
     for (const Json& row : rows) {
         InvoiceReminderAttempt attempt;
-        attempt.invoiceNumber = text(row, "invoice_number").value_or(QString());
-        attempt.status = text(row, "status").value_or(QString());
+        attempt.invoiceNumber = reminderText(row, "invoice_number").value_or(QString());
+        attempt.status = reminderText(row, "status").value_or(QString());
         attempt.createdAt = instant(row, "created_at").value_or(Instant());
         attempt.sentAt = instant(row, "sent_at");
         attempts.append(attempt);

@@ -5,7 +5,7 @@
 namespace quorvane {
 
 namespace {
-QString pick(Language language, TextPair pair)
+QString pickText(Language language, TextPair pair)
 {
     return pair.pick(language);
 }
@@ -14,39 +14,39 @@ QString pick(Language language, TextPair pair)
 QString quantityUnitLabel(Language language, const QString& type, bool omitCountUnit)
 {
     if (type == u"count")
-        return omitCountUnit ? QString() : pick(language, {"count", "бр."});
+        return omitCountUnit ? QString() : pickText(language, {"count", "бр."});
     if (type == u"tonnes")
-        return pick(language, {"tonnes", "тона"});
+        return pickText(language, {"tonnes", "тона"});
     if (type == u"hours")
-        return pick(language, {"hours", "часа"});
+        return pickText(language, {"hours", "часа"});
     if (type == u"litres")
-        return pick(language, {"litres", "литра"});
+        return pickText(language, {"litres", "литра"});
     return QString();
 }
 
 QString invoicePaymentMethodLabel(Language language, const QString& method)
 {
     if (method == u"cash")
-        return pick(language, {"Cash", "В брой"});
+        return pickText(language, {"Cash", "В брой"});
     if (method == u"bank_transfer")
-        return pick(language, {"Bank Transfer", "Банков превод"});
-    return pick(language, {"None", "Без"});
+        return pickText(language, {"Bank Transfer", "Банков превод"});
+    return pickText(language, {"None", "Без"});
 }
 
 QString invoiceNumberingModeLabel(Language language, const QString& mode)
 {
-    return mode == u"consecutive" ? pick(language, {"Consecutive", "Последователно"}) : pick(language, {"Monthly auto", "Месечно авто"});
+    return mode == u"consecutive" ? pickText(language, {"Consecutive", "Последователно"}) : pickText(language, {"Monthly auto", "Месечно авто"});
 }
 
 QString gpsMapModeLabel(Language language, const QString& mode)
 {
-    return mode == u"satellite" ? pick(language, {"Satellite", "Сателитна"}) : pick(language, {"Normal", "Стандартна"});
+    return mode == u"satellite" ? pickText(language, {"Satellite", "Сателитна"}) : pickText(language, {"Normal", "Стандартна"});
 }
 
 QString gpsMapModeDescription(Language language, const QString& mode)
 {
-    return mode == u"satellite" ? pick(language, {"Aerial imagery", "Сателитни изображения"})
-                                : pick(language, {"Standard street map", "Стандартна пътна карта"});
+    return mode == u"satellite" ? pickText(language, {"Aerial imagery", "Сателитни изображения"})
+                                : pickText(language, {"Standard street map", "Стандартна пътна карта"});
 }
 
 } // namespace quorvane

@@ -30,7 +30,7 @@ constexpr TextPair kInvalidDays{"Enter 1–365 days", "Въведете 1–365 
 constexpr TextPair kRemindersTitle{"Send overdue invoice reminders", "Изпращане на напомняния за просрочени фактури"};
 constexpr char16_t kNotificationsIcon = 0xe7f4;
 
-QLabel* errorLabel(QWidget* parent)
+QLabel* reminderErrorLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
@@ -76,7 +76,7 @@ NumberPreferenceRow::NumberPreferenceRow(const QString& objectName, char16_t ico
     if (!texts.suffix.isEmpty())
         fieldLine->addWidget(new QLabel(texts.suffix, box));
     boxLayout->addLayout(fieldLine);
-    m_error = errorLabel(box);
+    m_error = reminderErrorLabel(box);
     m_error->setObjectName(objectName + QStringLiteral("Error"));
     boxLayout->addWidget(m_error);
     layout->addWidget(settingsRow(icon, texts.title, texts.description, box, this));
@@ -250,7 +250,7 @@ void OverdueInvoiceRemindersBlock::rebuild()
         connect(m_days, &QLineEdit::textEdited, this, &OverdueInvoiceRemindersBlock::onDaysEdited);
         connect(m_days, &QLineEdit::editingFinished, this, &OverdueInvoiceRemindersBlock::commitDays);
         daysBox->addWidget(m_days);
-        QLabel* daysError = errorLabel(frame);
+        QLabel* daysError = reminderErrorLabel(frame);
         daysError->setObjectName(QStringLiteral("reminderDaysError"));
         setError(daysError, m_daysError);
         daysBox->addWidget(daysError);

@@ -32,8 +32,8 @@ constexpr TextPair kCodeHint{"e.g., ABCD1234", "напр. ABCD1234"};
 constexpr TextPair kDetails{"Invitation Details", "Данни за поканата"};
 constexpr TextPair kCompany{"Company", "Фирма"};
 constexpr TextPair kRole{"Role", "Роля"};
-constexpr TextPair kExpires{"Expires", "Изтича"};
-constexpr TextPair kUnknown{"Unknown", "Неизвестно"};
+constexpr TextPair kInvitationExpires{"Expires", "Изтича"};
+constexpr TextPair kInvitationUnknown{"Unknown", "Неизвестно"};
 constexpr TextPair kAccept{"Accept Invitation", "Приеми поканата"};
 constexpr TextPair kJoining{"Joining...", "Присъединяване..."};
 constexpr TextPair kSignInText{"Sign in or create an account to accept this invitation.",
@@ -44,7 +44,7 @@ constexpr TextPair kBack{"Back to Login", "Обратно към входа"};
 constexpr TextPair kNotFound{"Invalid or expired invitation code", "Невалиден или изтекъл код за покана"};
 constexpr TextPair kLookUpFailed{"Failed to look up invitation: ", "Поканата не може да бъде намерена: "};
 constexpr TextPair kAcceptFailed{"Failed to accept invitation: ", "Поканата не може да бъде приета: "};
-constexpr TextPair kJoined{"Successfully joined the company as ", "Успешно се присъединихте към компанията като "};
+constexpr TextPair kJoinedAs{"Successfully joined the company as ", "Успешно се присъединихте към компанията като "};
 
 QString failureOf(const std::exception_ptr& failure)
 {
@@ -252,7 +252,7 @@ QCoro::Task<void> AcceptInvitationScreen::runAccept(QString code)
             if (m_ports.afterJoin)
                 m_ports.afterJoin();
             if (m_ports.showMessage)
-                m_ports.showMessage(s(kJoined) + joinedRoleLabel(joined->role, s.language()));
+                m_ports.showMessage(s(kJoinedAs) + joinedRoleLabel(joined->role, s.language()));
             m_ports.navigate(QStringLiteral("/dashboard"));
             co_return;
         }
@@ -286,9 +286,9 @@ void AcceptInvitationScreen::refresh()
     m_details->setVisible(m_invitation.has_value());
     m_detailsTitle->setText(s(kDetails));
     if (m_invitation) {
-        m_company->setText(s(kCompany) + QStringLiteral(": ") + m_invitation->companyName.value_or(s(kUnknown)));
+        m_company->setText(s(kCompany) + QStringLiteral(": ") + m_invitation->companyName.value_or(s(kInvitationUnknown)));
         m_role->setText(s(kRole) + QStringLiteral(": ") + joinedRoleLabel(m_invitation->role, s.language()));
-        m_expires->setText(s(kExpires) + QStringLiteral(": ")
+        m_expires->setText(s(kInvitationExpires) + QStringLiteral(": ")
             + formatInvitationExpiry(m_invitation->expiresAt, m_ports.now(), s.language()));
     }
     m_accept->setVisible(m_invitation.has_value() && signedIn);

@@ -39,8 +39,8 @@ constexpr TextPair kShare{"Share this code with the user:", "Споделете 
 constexpr TextPair kCopy{"Copy code", "Копирай кода"};
 constexpr TextPair kCopied{"Code copied!", "Кодът е копиран!"};
 constexpr TextPair kDone{"Done", "Готово"};
-constexpr TextPair kPromote{"Promote to Admin", "Повиши до администратор"};
-constexpr TextPair kDemote{"Demote to Member", "Понижи до член"};
+constexpr TextPair kDialogPromote{"Promote to Admin", "Повиши до администратор"};
+constexpr TextPair kDialogDemote{"Demote to Member", "Понижи до член"};
 constexpr TextPair kRemoveFromTeam{"Remove from Team", "Премахни от екипа"};
 
 // The new code in large monospace letters with its copy button.
@@ -353,9 +353,9 @@ QCoro::Task<std::optional<QString>> chooseMemberAction(QWidget* context, QString
         layout->addWidget(button);
     };
     if (role == u"member")
-        entry("memberActionPromote", materialIcon::arrowUpward, s(kPromote), QStringLiteral("admin"), false);
+        entry("memberActionPromote", materialIcon::arrowUpward, s(kDialogPromote), QStringLiteral("admin"), false);
     if (role == u"admin")
-        entry("memberActionDemote", materialIcon::arrowDownward, s(kDemote), QStringLiteral("member"), false);
+        entry("memberActionDemote", materialIcon::arrowDownward, s(kDialogDemote), QStringLiteral("member"), false);
     entry("memberActionRemove", teamIcons::personRemove, s(kRemoveFromTeam), QStringLiteral("remove"), true);
     AppBottomSheet::Options options;
     options.showCloseButton = false;

@@ -24,7 +24,7 @@ QString fixedId()
     return u"fresh"_qs;
 }
 
-ActivityFormRow row(const char* stopId, ActivityType type, const char* address = "Sofia")
+ActivityFormRow formRow(const char* stopId, ActivityType type, const char* address = "Sofia")
 {
     ActivityFormRow r;
     r.stopId = QString::fromLatin1(stopId);
@@ -48,7 +48,7 @@ TEST(ActivityFormRowTest, StoredRowsReadWithTheirDefaults)
     EXPECT_EQ(resolved.addressResolutionIssue, u"invalid-coordinates"_qs);
     EXPECT_THROW(activityFormRowFromJson(Json{{"address", 5}}, fixedId), records::RecordJsonException);
 
-    ActivityFormRow slot = row("s1", ActivityType::loading);
+    ActivityFormRow slot = formRow("s1", ActivityType::loading);
     slot.timeType = ActivityTimeType::slot;
     slot.slotEnd = QTime(10, 30);
     const Json stored = activityFormRowToJson(slot);
@@ -69,8 +69,8 @@ TEST(ActivityFormRowTest, StoredRowsReadWithTheirDefaults)
 
 TEST(ActivityFormRowTest, StoredRowsMergeWithTheSavedStops)
 {
-    const QList<ActivityFormRow> saved{row("A", ActivityType::loading, "Rebuilt A"), row("B", ActivityType::midpoint, "Rebuilt B"),
-        row("C", ActivityType::unloading, "Rebuilt C")};
+    const QList<ActivityFormRow> saved{formRow("A", ActivityType::loading, "Rebuilt A"), formRow("B", ActivityType::midpoint, "Rebuilt B"),
+        formRow("C", ActivityType::unloading, "Rebuilt C")};
     const QList<Json> stored{Json{{"stop_id", "A"}, {"address", "Stored A"}}, Json{{"stop_id", "D"}, {"address", "Draft D"}},
         Json{{"stop_id", "C"}, {"address", "Stored C"}}};
     QStringList order;
@@ -86,13 +86,13 @@ TEST(ActivityFormRowTest, AddressReadinessAndTheRouteMapGate)
         ActivityFormRow row;
         bool needs;
     };
-    ActivityFormRow blank = row("x", ActivityType::loading, "  ");
+    ActivityFormRow blank = formRow("x", ActivityType::loading, "  ");
     blank.location.reset();
-    ActivityFormRow offMap = row("x", ActivityType::loading);
+    ActivityFormRow offMap = formRow("x", ActivityType::loading);
     offMap.location = LatLng{91, 23};
-    ActivityFormRow review = row("x", ActivityType::loading);
+    ActivityFormRow review = formRow("x", ActivityType::loading);
     review.addressResolutionState = ActivityAddressResolutionState::reviewRequired;
-    ActivityFormRow legacy = row("x", ActivityType::loading);
+    ActivityFormRow legacy = formRow("x", ActivityType::loading);
     legacy.addressResolutionState = ActivityAddressResolutionState::legacy;
     for (const Case& c : {Case{"blank", blank, false}, Case{"latitude 91", offMap, true}, Case{"review", review, true},
              Case{"legacy placed", legacy, false}})
@@ -102,7 +102,7 @@ TEST(ActivityFormRowTest, AddressReadinessAndTheRouteMapGate)
     bool alive = true;
     RouteMapGate gate([&](std::function<void()> f) { frame.append(std::move(f)); }, [&] { return alive; });
     RouteMapData data;
-    data.rows = {row("a", ActivityType::loading)};
+    data.rows = {formRow("a", ActivityType::loading)};
     gate.update(data);
     EXPECT_TRUE(frame.isEmpty());
     data.rows[0].routePointsToNext = QList<QList<double>>{{42.7, 23.3}, {43.2, 27.9}};
@@ -128,7 +128,7 @@ class TripEditorFormTest : public ::testing::Test {
 protected:
     ProviderContainer app;
     ProviderContainer account{app, ProviderScope::account};
-    QList<ActivityFormRow> rows{row("s1", ActivityType::loading), row("s2", ActivityType::unloading, "Varna")};
+    QList<ActivityFormRow> rows{formRow("s1", ActivityType::loading), formRow("s2", ActivityType::unloading, "Varna")};
     QList<Trip> replaced;
     TripEditorHooks hooks()
     {

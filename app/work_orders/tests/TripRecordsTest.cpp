@@ -13,7 +13,7 @@
 namespace quorvane {
 namespace {
 
-Json stop(const char* type, const char* dateTime, Json extra = Json::object())
+Json stopJson(const char* type, const char* dateTime, Json extra = Json::object())
 {
     Json s = {{"type", type}, {"dateTime", dateTime}, {"timeType", "fixed"}, {"address", "Sofia"}};
     s.update(extra);
@@ -23,7 +23,7 @@ Json stop(const char* type, const char* dateTime, Json extra = Json::object())
 Json baseRow(Json extra = Json::object())
 {
     Json row = {{"id", "t1"}, {"trip_number", "202612-00001"}, {"truck_plate_number", "CB 1234 AB"},
-        {"activities", Json::array({stop("loading", "2026-12-17T08:00:00.000")})},
+        {"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00.000")})},
         {"created_at", "2026-12-17T06:00:00.123456+00:00"}, {"updated_at", "2026-12-17T07:00:00Z"}};
     row.update(extra);
     return row;
@@ -115,7 +115,7 @@ TEST(TripJsonTest, EveryKeyComesBackByteForByte)
 TEST(TripJsonTest, StopTimesAreWallClockWhateverTheZone)
 {
     for (const char* text : {"2026-12-17T10:00:00Z", "2026-12-17T10:00:00", "2026-12-17T12:00:00+02:00"}) {
-        const TripActivity s = tripActivityFromJson(stop("unloading", text));
+        const TripActivity s = tripActivityFromJson(stopJson("unloading", text));
         EXPECT_FALSE(s.dateTime.isUtc()) << text;
         EXPECT_EQ(tripActivityToJson(s)["dateTime"], "2026-12-17T10:00:00.000") << text;
     }
@@ -129,7 +129,7 @@ TEST(TripJsonTest, ReaderRefusals)
         const char* message; // an ArgumentError text, or empty for a type failure
     };
     const Case cases[] = {
-        {"capitalised stop type", baseRow({{"activities", Json::array({stop("Loading", "2026-12-17T08:00:00")})}}),
+        {"capitalised stop type", baseRow({{"activities", Json::array({stopJson("Loading", "2026-12-17T08:00:00")})}}),
             "`Loading` is not one of the supported values: loading, unloading, midpoint, custom"},
         {"stop without time type", baseRow({{"activities", Json::array({Json{{"type", "loading"}, {"dateTime", "2026-12-17T08:00:00"}, {"address", "x"}}})}}),
             "A value must be provided. Supported values: fixed, slot, none, deadline"},
@@ -235,14 +235,14 @@ TEST(TripDerivedValuesTest, StatusDatesAndDistance)
     const Trip empty = trip({{"activities", Json::array()}});
     EXPECT_EQ(tripStartDate(empty), empty.createdAt);
     EXPECT_EQ(tripEndDate(empty), empty.updatedAt);
-    const Trip slotted = trip({{"activities", Json::array({stop("loading", "2026-12-17T08:00:00", {{"slotEndTime", "2026-12-17T12:00:00"}}),
-        stop("unloading", "2026-12-17T10:00:00")})}});
+    const Trip slotted = trip({{"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00", {{"slotEndTime", "2026-12-17T12:00:00"}}),
+        stopJson("unloading", "2026-12-17T10:00:00")})}});
     EXPECT_EQ(formatLocalIsoDateTime(tripEndDate(slotted)), u"2026-12-17T12:00:00.000"_qs);
     EXPECT_EQ(formatLocalIsoDateTime(tripStartDate(slotted)), u"2026-12-17T08:00:00.000"_qs);
 
-    EXPECT_EQ(tripPlannedDistanceKm(trip({{"total_distance", 0}, {"activities", Json::array({stop("loading", "2026-12-17T08:00:00", {{"distanceToNext", 5000}})})}})), 0.0);
-    EXPECT_EQ(tripPlannedDistanceKm(trip({{"activities", Json::array({stop("loading", "2026-12-17T08:00:00", {{"distanceToNext", 120000}}),
-        stop("unloading", "2026-12-17T10:00:00", {{"distanceToNext", 80000}})})}})), 200.0);
+    EXPECT_EQ(tripPlannedDistanceKm(trip({{"total_distance", 0}, {"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00", {{"distanceToNext", 5000}})})}})), 0.0);
+    EXPECT_EQ(tripPlannedDistanceKm(trip({{"activities", Json::array({stopJson("loading", "2026-12-17T08:00:00", {{"distanceToNext", 120000}}),
+        stopJson("unloading", "2026-12-17T10:00:00", {{"distanceToNext", 80000}})})}})), 200.0);
     EXPECT_FALSE(tripRoutedPolylineOrNull(trip({{"dispatcher_route_version_id", "  "}, {"dispatcher_route_polyline", Json::array({{1, 2}, {3, 4}})}})));
     EXPECT_FALSE(tripRoutedPolylineOrNull(trip({{"dispatcher_route_version_id", "v1"}, {"dispatcher_route_polyline", Json::array({{1, 2}})}})));
     EXPECT_TRUE(tripRoutedPolylineOrNull(trip({{"dispatcher_route_version_id", "v1"}, {"dispatcher_route_polyline", Json::array({{1, 2}, {3, 4}})}})));

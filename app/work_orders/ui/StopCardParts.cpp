@@ -23,7 +23,7 @@ namespace {
 constexpr TextPair kCardActivity{"Activity ", "Дейност "};
 constexpr TextPair kAddNote{"Add note", "Добави бележка"};
 constexpr TextPair kCompleted{"Completed", "Изпълнена"};
-constexpr TextPair kDelete{"Delete", "Изтрий"};
+constexpr TextPair kStopDelete{"Delete", "Изтрий"};
 
 bool isThemeOrLanguage(QEvent* event)
 {
@@ -161,8 +161,8 @@ void StopCardHeader::retranslate()
     m_type->setPlaceholderText(activityTypeText(ActivityType::custom, strings.language()));
     m_addNote->setText(strings(kAddNote));
     m_completed->setText(strings(kCompleted));
-    m_remove->setToolTip(strings(kDelete));
-    m_remove->setAccessibleName(strings(kDelete));
+    m_remove->setToolTip(strings(kStopDelete));
+    m_remove->setAccessibleName(strings(kStopDelete));
 }
 
 void StopCardHeader::changeEvent(QEvent* event)

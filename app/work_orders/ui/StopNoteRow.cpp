@@ -17,8 +17,8 @@ namespace quorvane {
 
 namespace {
 
-constexpr TextPair kEdit{"Edit", "Редактирай"};
-constexpr TextPair kDelete{"Delete", "Изтрий"};
+constexpr TextPair kNoteEdit{"Edit", "Редактирай"};
+constexpr TextPair kNoteDelete{"Delete", "Изтрий"};
 constexpr int kWideWindow = 600;
 
 } // namespace
@@ -85,10 +85,10 @@ void StopNoteRow::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_edit->setToolTip(strings(kEdit));
-    m_edit->setAccessibleName(strings(kEdit));
-    m_delete->setToolTip(strings(kDelete));
-    m_delete->setAccessibleName(strings(kDelete));
+    m_edit->setToolTip(strings(kNoteEdit));
+    m_edit->setAccessibleName(strings(kNoteEdit));
+    m_delete->setToolTip(strings(kNoteDelete));
+    m_delete->setAccessibleName(strings(kNoteDelete));
     const QColor muted = theme.scheme.onSurfaceVariant;
     m_edit->setIcon(materialIconOf(materialIcon::edit, muted, 18));
     m_delete->setIcon(materialIconOf(materialIcon::deleteBin, muted, 18));

@@ -54,7 +54,7 @@ std::optional<QStringList> parseList(const QString &text)
 }
 
 // The text form PostgreSQL gives a JSON scalar; nothing for null, objects and arrays.
-std::optional<QString> textOf(const Json &value)
+std::optional<QString> filterText(const Json &value)
 {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
@@ -124,7 +124,7 @@ bool ChangeFilter::matches(const Json &record) const
     const auto found = record.find(m_column.toStdString());
     if (found == record.end())
         return false;
-    const std::optional<QString> text = textOf(*found);
+    const std::optional<QString> text = filterText(*found);
     if (!text)
         return false;
     switch (m_operator) {

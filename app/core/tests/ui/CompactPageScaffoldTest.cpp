@@ -41,7 +41,7 @@ public:
     bool isRecoveryPending() const override { return false; }
 };
 
-struct Fixture {
+struct ScaffoldFixture {
     SignedIn auth;
     AppRouter router{RouteTable::app(), auth};
     NavigationState state;
@@ -94,7 +94,7 @@ public:
 
 TEST(CompactPageScaffold, BackButtonOnlyWhenAskedForAndSomethingToGoBackTo)
 {
-    Fixture f;
+    ScaffoldFixture f;
     f.router.go(QStringLiteral("/people"));
     auto window = makeWindow(QSize(420, 700));
     int backs = 0;
@@ -133,7 +133,7 @@ TEST(CompactPageScaffold, BackButtonOnlyWhenAskedForAndSomethingToGoBackTo)
 
 TEST(WidePageScaffold, SideNavigationBackButtonTitleActionsAndBody)
 {
-    Fixture f;
+    ScaffoldFixture f;
     f.router.go(QStringLiteral("/people"));
     auto window = makeWindow(QSize(1000, 600));
     const auto make = [&](AppRouter* router, NavigationState* navigation, QWidget* parent) {
@@ -234,7 +234,7 @@ TEST(CompactWideSwitcher, KeepsWidePageMakesCompactAnewAndRebuildsWideOncePerLoo
 
 TEST(CompactPageScaffold, LongTitleIsCutOnOneLineAndFrameCarriesBarsAndFloatingButton)
 {
-    Fixture f;
+    ScaffoldFixture f;
     auto window = makeWindow(QSize(360, 640));
     const QString title = QStringLiteral("A very long page title that cannot possibly fit in the app bar");
     auto* action = new QToolButton;
@@ -267,7 +267,7 @@ TEST(CompactPageScaffold, LongTitleIsCutOnOneLineAndFrameCarriesBarsAndFloatingB
 
 TEST(CompactPageScaffold, PullingDownAtTheTopRefreshesOnceAtATime)
 {
-    Fixture f;
+    ScaffoldFixture f;
     auto window = makeWindow(QSize(420, 700));
     int refreshes = 0;
     QPromise<void> gate;
@@ -395,7 +395,7 @@ TEST(OpenInMaps, CoordinatesFirstThenAddressThenWebMapThenMessages)
 TEST(Screenshots, CompactPageScaffoldWithNoResultsInBothThemesAndLanguages)
 {
     ensureFonts();
-    Fixture f;
+    ScaffoldFixture f;
     f.router.go(QStringLiteral("/people"));
     f.router.push(QStringLiteral("/people/addresses"));
     for (bool dark : {false, true}) {
@@ -434,7 +434,7 @@ TEST(Screenshots, CompactPageScaffoldWithNoResultsInBothThemesAndLanguages)
 
 TEST(DetailPage, ShowsTitleContentAndActionsWithABackArrowAndNoMainPageExtras)
 {
-    Fixture f;
+    ScaffoldFixture f;
     f.router.go(QStringLiteral("/people"));
     auto window = makeWindow(QSize(420, 700));
     auto* content = new QLabel(QStringLiteral("Body"));
@@ -460,7 +460,7 @@ TEST(DetailPage, ShowsTitleContentAndActionsWithABackArrowAndNoMainPageExtras)
 
 TEST(DetailPage, WithoutItsOwnBackActionTheArrowPopsAPushedPage)
 {
-    Fixture f;
+    ScaffoldFixture f;
     f.router.go(QStringLiteral("/people"));
     f.router.push(QStringLiteral("/people/addresses"));
     auto window = makeWindow(QSize(420, 700));
@@ -473,7 +473,7 @@ TEST(DetailPage, WithoutItsOwnBackActionTheArrowPopsAPushedPage)
 TEST(Screenshots, DetailPageInBothThemesAndLanguages)
 {
     ensureFonts();
-    Fixture f;
+    ScaffoldFixture f;
     for (bool dark : {false, true}) {
         for (Language language : {Language::english, Language::bulgarian}) {
             const bool english = language == Language::english;

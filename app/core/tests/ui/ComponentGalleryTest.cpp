@@ -89,7 +89,7 @@ struct Variant {
     }
 };
 
-std::unique_ptr<QWidget> themedWindow(const Variant& v, int height)
+std::unique_ptr<QWidget> galleryWindow(const Variant& v, int height)
 {
     auto window = std::make_unique<QWidget>();
     const AppTheme theme = v.dark ? buildDarkTheme() : buildLightTheme();
@@ -314,12 +314,12 @@ TEST(ComponentGallery, EveryComponentInBothThemesLanguagesAndWidths)
         for (const Language language : {Language::english, Language::bulgarian}) {
             for (const bool wide : {true, false}) {
                 const Variant v{dark, language, wide};
-                auto window = themedWindow(v, 900);
+                auto window = galleryWindow(v, 900);
                 QWidget* page = buildGallery(window.get(), v, clock, docs, opener);
                 window->show();
                 EXPECT_TRUE(saveGrab(page, QStringLiteral("component-gallery-%1.png").arg(v.suffix())));
 
-                auto dialogs = themedWindow(v, 800);
+                auto dialogs = galleryWindow(v, 800);
                 dialogs->show();
                 QWidget* w = dialogs.get();
                 const DateTimeRange range = dateRangeForPreset(DateRangePreset::currentMonth, clock.now());

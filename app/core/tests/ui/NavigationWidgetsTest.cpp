@@ -22,14 +22,14 @@ using namespace quorvane;
 using namespace quorvane::testing;
 
 namespace {
-class SignedIn : public RouterAuthState {
+class NavigationSignedIn : public RouterAuthState {
 public:
     std::optional<QString> currentUserId() const override { return QStringLiteral("u1"); }
     bool isRecoveryPending() const override { return false; }
 };
 
-struct Fixture {
-    SignedIn auth;
+struct NavigationFixture {
+    NavigationSignedIn auth;
     AppRouter router{RouteTable::app(), auth};
     NavigationState state;
 };
@@ -37,7 +37,7 @@ struct Fixture {
 
 TEST(NavigationShell, BottomBarBelow600SideNavigationFrom600)
 {
-    Fixture f;
+    NavigationFixture f;
     auto window = makeWindow(QSize(599, 700));
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +56,7 @@ TEST(NavigationShell, BottomBarBelow600SideNavigationFrom600)
 
 TEST(MainNavigationBar, TabsNavigateAndFollowTheLocation)
 {
-    Fixture f;
+    NavigationFixture f;
     auto window = makeWindow(QSize(500, 700));
     auto* bar = new MainNavigationBar(f.router, f.state, window.get());
     bar->setGeometry(0, 600, 500, 64);
@@ -93,7 +93,7 @@ TEST(MainNavigationBar, TabsNavigateAndFollowTheLocation)
 
 TEST(SideNavigation, CollapsesTo80KeepingIconsAndTheVersion)
 {
-    Fixture f;
+    NavigationFixture f;
     f.state.setAccount(true, QStringLiteral("Ana"));
     f.state.setVersionLabel(QStringLiteral("v1.0.0+7"));
     auto window = makeWindow();
@@ -132,7 +132,7 @@ TEST(SideNavigation, CollapsesTo80KeepingIconsAndTheVersion)
 // its icon stands in the middle of the panel.
 TEST(SideNavigation, KeyboardAndTheCollapsedPanel)
 {
-    Fixture f;
+    NavigationFixture f;
     f.state.setAccount(true, QStringLiteral("Ana"));
     auto window = makeWindow();
     auto* side = new SideNavigation(f.router, f.state, window.get());
@@ -189,7 +189,7 @@ TEST(Theme, FocusedControlsShowTheFocus)
 
 TEST(SideNavigation, LabelsFadeLinearlyOver200MsAsTheWidthChanges)
 {
-    Fixture f;
+    NavigationFixture f;
     f.state.setAccount(true, QStringLiteral("Ana"));
     auto window = makeWindow();
     auto* side = new SideNavigation(f.router, f.state, window.get());

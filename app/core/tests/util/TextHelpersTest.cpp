@@ -5,7 +5,7 @@
 using namespace quorvane;
 
 namespace {
-QString u8(const char* s)
+QString utf8(const char* s)
 {
     return QString::fromUtf8(s);
 }
@@ -14,10 +14,10 @@ QString u8(const char* s)
 TEST(TextHelpers, CleansStoredAndTypedText)
 {
     EXPECT_EQ(trimToNull(std::nullopt), std::nullopt);
-    EXPECT_EQ(trimToNull(u8(" \t ")), std::nullopt);
-    EXPECT_EQ(trimToNull(u8(" a b ")), u8("a b"));
-    EXPECT_EQ(digitsAndPlusOnly(u8("+359 (88) 123-456 ext. 7")), u8("+359881234567"));
-    EXPECT_EQ(collapseWhitespaceLower(u8("  Hello \t  WORLD\n Ünï ")), u8("hello world ünï"));
+    EXPECT_EQ(trimToNull(utf8(" \t ")), std::nullopt);
+    EXPECT_EQ(trimToNull(utf8(" a b ")), utf8("a b"));
+    EXPECT_EQ(digitsAndPlusOnly(utf8("+359 (88) 123-456 ext. 7")), utf8("+359881234567"));
+    EXPECT_EQ(collapseWhitespaceLower(utf8("  Hello \t  WORLD\n Ünï ")), utf8("hello world ünï"));
 }
 
 TEST(TextHelpers, SearchTextTurnsPunctuationIntoBlanks)
@@ -33,7 +33,7 @@ TEST(TextHelpers, SearchTextTurnsPunctuationIntoBlanks)
         {" ,.; ", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(normalizeSearchText(u8(c.in)), u8(c.out)) << c.in;
+        EXPECT_EQ(normalizeSearchText(utf8(c.in)), utf8(c.out)) << c.in;
 }
 
 TEST(TextHelpers, LooseNameMatch)
@@ -56,8 +56,8 @@ TEST(TextHelpers, LooseNameMatch)
         {"--", "--", false},                                   // no words at all
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(looseNameMatch(u8(c.a), u8(c.b)), c.match) << c.a << " / " << c.b;
-        EXPECT_EQ(looseNameMatch(u8(c.b), u8(c.a)), c.match) << c.b << " / " << c.a;
+        EXPECT_EQ(looseNameMatch(utf8(c.a), utf8(c.b)), c.match) << c.a << " / " << c.b;
+        EXPECT_EQ(looseNameMatch(utf8(c.b), utf8(c.a)), c.match) << c.b << " / " << c.a;
     }
 }
 
@@ -75,7 +75,7 @@ TEST(TextHelpers, HtmlBecomesOneLineOfText)
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(stripHtmlToText(u8(c.html)), u8(c.text)) << c.html;
+        EXPECT_EQ(stripHtmlToText(utf8(c.html)), utf8(c.text)) << c.html;
 }
 
 TEST(TextHelpers, LevenshteinCountsSingleCharacterEdits)
@@ -93,7 +93,7 @@ TEST(TextHelpers, LevenshteinCountsSingleCharacterEdits)
         {"ab", "ba", 2}, // a swap is two edits
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(levenshteinDistance(u8(c.a), u8(c.b)), c.distance) << c.a << " / " << c.b;
-        EXPECT_EQ(levenshteinDistance(u8(c.b), u8(c.a)), c.distance) << c.b << " / " << c.a;
+        EXPECT_EQ(levenshteinDistance(utf8(c.a), utf8(c.b)), c.distance) << c.a << " / " << c.b;
+        EXPECT_EQ(levenshteinDistance(utf8(c.b), utf8(c.a)), c.distance) << c.b << " / " << c.a;
     }
 }
