@@ -35,7 +35,9 @@ struct FleetDefect {
         (QString) summary,
         (QString) severity,
         (QString) status,
-        (std::optional<Instant>) createdAt)
+        (std::optional<Instant>) createdAt,
+        // Vehicle documents (photos and papers) the report was filed with.
+        (QList<QString>) documentIds)
 };
 
 struct FleetRepairJob {
@@ -62,7 +64,8 @@ struct FleetInspection {
         (QString) truckId,
         (bool) passed,
         (std::optional<QString>) note,
-        (Instant) performedAt)
+        (Instant) performedAt,
+        (QList<QString>) documentIds)
 };
 
 struct FleetDowntime {

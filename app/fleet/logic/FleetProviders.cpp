@@ -169,6 +169,15 @@ const FutureProviderFamily<QStringList, QString> vehicleModelsByClassProvider{"v
     return ref.watch(vehicleReferenceDataClientProvider).fetchModels(key.left(split), key.mid(split + 1));
 }};
 
+const Provider<QList<int>> vehicleYearOptionsProvider{"vehicleYearOptions", ProviderScope::account,
+    [](Ref& ref) {
+        QList<int> years;
+        for (int year = ref.clock().now().toLocal().toDateTime().date().year(); year >= 1990; --year)
+            years.append(year);
+        return years;
+    },
+    Retention::disposeImmediately()};
+
 const Provider<FleetSection> fleetSectionProvider{"fleetSection", ProviderScope::account,
     [](Ref&) { return FleetSection::overview; }};
 
@@ -211,6 +220,12 @@ const Provider<TruckActionsController> truckActionsControllerProvider{"truckActi
 
 const Provider<QList<FleetVehicleRow>> fleetVehicleRowsProvider{"fleetVehicleRows", ProviderScope::account,
     [](Ref& ref) { return unlinkedFleetVehicleRows(loadedVehicles(ref)); }};
+
+const FutureProvider<QList<TruckDocument>> allTruckDocumentsProvider{"allTruckDocuments", ProviderScope::account,
+    [](Ref ref) {
+        ref.watch(truckDocumentsRevisionProvider);
+        return ref.watch(truckDocumentsRepositoryProvider).fetchAll();
+    }};
 
 const FutureProviderFamily<QByteArray, TruckDocument> truckDocumentBytesProvider{"truckDocumentBytes",
     ProviderScope::account, [](Ref ref, const TruckDocument& document) { return loadTruckDocumentBytes(ref, document); }};

@@ -59,6 +59,10 @@ inline QString vehicleModelsKey(const QString& vehicleClass, const QString& make
 }
 extern const FutureProviderFamily<QStringList, QString> vehicleModelsByClassProvider;
 
+// The model years both vehicle forms offer: this year by the local clock down to 1990, newest
+// first; worked out again whenever a form reads it anew.
+extern const Provider<QList<int>> vehicleYearOptionsProvider;
+
 // The one controller of the account through which vehicles are created, updated and deleted.
 extern const Provider<TruckActionsController> truckActionsControllerProvider;
 
@@ -125,6 +129,10 @@ extern const Provider<TruckDocumentsRepository> truckDocumentsRepositoryProvider
 extern const Provider<TruckDocumentStorage> truckDocumentStorageProvider;
 
 extern const Provider<TruckDocumentEditor> truckDocumentEditorProvider;
+
+// Every active document of the company, the earliest expiry first (empty without a company); read
+// again after every change made through the document editor.
+extern const FutureProvider<QList<TruckDocument>> allTruckDocumentsProvider;
 
 // The content of a document's attached file. Only a document of the signed-in company (or of none)
 // is read, and a change of the signed-in user or company reads every content again: fails with

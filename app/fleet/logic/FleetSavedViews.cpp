@@ -64,6 +64,16 @@ QCoro::Task<QList<FleetSavedView>> FleetSavedViewsStore::load()
     co_return views;
 }
 
+bool fleetViewNameMatches(const FleetSavedView& view, const QString& name)
+{
+    return view.name.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+bool fleetViewHasId(const FleetSavedView& view, const QString& id)
+{
+    return view.id == id;
+}
+
 QCoro::Task<FleetSavedView> FleetSavedViewsStore::save(QString name, FleetFilters filters, QString search)
 {
     const QString trimmed = name.trimmed();
@@ -71,12 +81,16 @@ QCoro::Task<FleetSavedView> FleetSavedViewsStore::save(QString name, FleetFilter
         throw ArgumentError(QStringLiteral("View name must be 1–80 characters"));
     QList<FleetSavedView> views = co_await load();
     std::optional<QString> replacedId;
-    for (qsizetype i = views.size() - 1; i >= 0; --i) {
-        if (views[i].name.compare(trimmed, Qt::CaseInsensitive) == 0) {
-            replacedId = views[i].id;
-            views.removeAt(i);
+    for (const FleetSavedView& stored : views) {
+        if (fleetViewNameMatches(stored, trimmed)) {
+            replacedId = stored.id;
+            break;
         }
     }
+    if (replacedId)
+        views.removeIf([&](const FleetSavedView& stored) {
+            return fleetViewNameMatches(stored, trimmed) || fleetViewHasId(stored, *replacedId);
+        });
     if (views.size() >= maxViews)
         throw StateError(QStringLiteral("Maximum 20 saved views"));
     FleetSavedView view{replacedId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces)), trimmed, std::move(search),
@@ -89,7 +103,7 @@ QCoro::Task<FleetSavedView> FleetSavedViewsStore::save(QString name, FleetFilter
 QCoro::Task<void> FleetSavedViewsStore::remove(QString id)
 {
     QList<FleetSavedView> views = co_await load();
-    views.removeIf([&](const FleetSavedView& view) { return view.id == id; });
+    views.removeIf([&](const FleetSavedView& view) { return fleetViewHasId(view, id); });
     co_await write(std::move(views));
 }
 

@@ -24,6 +24,10 @@ struct FleetSavedView {
     static FleetSavedView fromJson(const Json& json);
 };
 
+// The view's name is `name` without regard to letter case: saving under it replaces the view.
+bool fleetViewNameMatches(const FleetSavedView& view, const QString& name);
+bool fleetViewHasId(const FleetSavedView& view, const QString& id);
+
 // The built-in views of the menu: all, unavailable, maintenance, gps, unassigned (any other value
 // reads as all).
 FleetFilters builtInFleetViewFilters(const QString& value);

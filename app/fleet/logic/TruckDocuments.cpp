@@ -138,13 +138,27 @@ QString TruckDocumentsRepository::companyOrThrow() const
 QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchForTruck(QString truckId)
 {
     const QString company = companyOrThrow();
-    const Json rows = co_await m_client.from(QStringLiteral("truck_documents"))
-                          .select(QStringLiteral("*"))
-                          .eq(QStringLiteral("company_id"), company)
-                          .eq(QStringLiteral("truck_id"), truckId)
-                          .eq(QStringLiteral("is_active"), true)
-                          .order(QStringLiteral("expiration_date"), RestOrder::asc())
-                          .execute();
+    auto task = fetchActive(company, std::move(truckId));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchAll()
+{
+    const std::optional<QString> company = m_companyId ? m_companyId() : std::nullopt;
+    if (!company || company->isEmpty())
+        co_return QList<TruckDocument>{};
+    auto task = fetchActive(*company, std::nullopt);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QList<TruckDocument>> TruckDocumentsRepository::fetchActive(QString companyId, std::optional<QString> truckId)
+{
+    RestQuery query = m_client.from(QStringLiteral("truck_documents"));
+    query.select(QStringLiteral("*")).eq(QStringLiteral("company_id"), companyId).eq(QStringLiteral("is_active"), true);
+    if (truckId)
+        query.eq(QStringLiteral("truck_id"), *truckId);
+    query.order(QStringLiteral("expiration_date"), RestOrder::asc());
+    const Json rows = co_await query.execute();
     QList<TruckDocument> documents;
     for (const Json& row : rows)
         documents.append(truckDocumentFromRow(row));
@@ -246,9 +260,14 @@ QCoro::Task<TruckDocument> TruckDocumentEditor::create(QString truckId, TruckDoc
         std::rethrow_exception(failure);
     }
     m_state = m_state.copyWith(document);
+    refreshDocumentProviders(truckId);
+    co_return document;
+}
+
+void TruckDocumentEditor::refreshDocumentProviders(const QString& truckId)
+{
     if (m_onChanged)
         m_onChanged(truckId);
-    co_return document;
 }
 
 QCoro::Task<TruckDocument> TruckDocumentEditor::update(TruckDocument document, TruckDocumentValues values,
@@ -266,8 +285,7 @@ QCoro::Task<TruckDocument> TruckDocumentEditor::update(TruckDocument document, T
             // The old file stays behind; the row already names the new one.
         }
     }
-    if (m_onChanged)
-        m_onChanged(document.truckId);
+    refreshDocumentProviders(document.truckId);
     co_return updated;
 }
 
@@ -276,8 +294,7 @@ QCoro::Task<void> TruckDocumentEditor::remove(TruckDocument document)
     co_await m_repository.deactivate(document.id);
     if (hasFile(document))
         co_await m_storage.remove(*document.fileUrl);
-    if (m_onChanged)
-        m_onChanged(document.truckId);
+    refreshDocumentProviders(document.truckId);
 }
 
 QCoro::Task<void> TruckDocumentEditor::createForFiles(QString truckId, TruckDocumentValues values,

@@ -66,12 +66,16 @@ public:
     }
     // The active documents of the truck, the earliest expiry first.
     QCoro::Task<QList<TruckDocument>> fetchForTruck(QString truckId);
+    // Every active document of the company, the earliest expiry first; empty without a company.
+    QCoro::Task<QList<TruckDocument>> fetchAll();
     QCoro::Task<TruckDocument> insert(QString truckId, TruckDocumentValues values, std::optional<StoredFile> file);
     QCoro::Task<TruckDocument> update(QString id, TruckDocumentValues values, std::optional<StoredFile> file);
     QCoro::Task<void> deactivate(QString id);
 
 private:
     QString companyOrThrow() const;
+    // The active rows of the company (of one truck when given), the earliest expiry first.
+    QCoro::Task<QList<TruckDocument>> fetchActive(QString companyId, std::optional<QString> truckId);
     BackendClient& m_client;
     std::function<std::optional<QString>()> m_companyId;
 };
@@ -130,6 +134,10 @@ public:
         std::function<void(const PickedDocumentFile&)> saved);
 
     const TruckDocumentEditState& state() const { return m_state; }
+
+    // Makes the truck's document lists and the company's read again; every successful create,
+    // update and delete ends with it.
+    void refreshDocumentProviders(const QString& truckId);
 
 private:
     TruckDocumentsRepository& m_repository;

@@ -135,6 +135,11 @@ QStringList mergeModels(const QList<QStringList>& lists)
     return merged;
 }
 
+QString normalizeVehicleKind(const QString& category)
+{
+    return category == u"trailer" ? QStringLiteral("trailer") : QStringLiteral("truck");
+}
+
 QString makesClassForKind(const QString& kind)
 {
     if (kind == u"trailer")

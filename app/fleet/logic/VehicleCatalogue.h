@@ -34,6 +34,10 @@ QList<VehicleMakeOption> parseReferenceItems(const QByteArray& xml);
 QList<VehicleMakeOption> mergeMakes(const QList<QList<VehicleMakeOption>>& lists);
 QStringList mergeModels(const QList<QStringList>& lists);
 
+// The stored `vehicle_type` of a form's category: "trailer" for a trailer, "truck" for anything
+// else (a car is kept as a truck; a form without a category keeps the column's "truck").
+QString normalizeVehicleKind(const QString& category);
+
 // "trailer" → "Trailer", "car" → "Car", anything else "TruckOver7500".
 QString makesClassForKind(const QString& kind);
 // The catalogue key of a make's alias ("MERCEDES-BENZ" → "MERCEDES_BENZ"); the make itself when it

@@ -51,10 +51,10 @@ TEST(FleetAvailabilityViewsTest, PanelTextCountsAndAttention)
     snapshot.states = {FleetVehicleState{u"t1"_qs, FleetAvailability::outOfService, u"Gearbox"_qs, std::nullopt, std::nullopt},
         FleetVehicleState{u"t2"_qs, FleetAvailability::available, std::nullopt, std::nullopt, std::nullopt},
         FleetVehicleState{u"gone"_qs, FleetAvailability::inWorkshop, std::nullopt, std::nullopt, std::nullopt}};
-    snapshot.defects = {FleetDefect{u"d1"_qs, u"t1"_qs, u"Oil leak"_qs, u"critical"_qs, u"open"_qs, std::nullopt},
-        FleetDefect{u"d2"_qs, u"gone"_qs, u"Mirror"_qs, u"minor"_qs, u"open"_qs, std::nullopt}};
+    snapshot.defects = {FleetDefect{u"d1"_qs, u"t1"_qs, u"Oil leak"_qs, u"critical"_qs, u"open"_qs, std::nullopt, {}},
+        FleetDefect{u"d2"_qs, u"gone"_qs, u"Mirror"_qs, u"minor"_qs, u"open"_qs, std::nullopt, {}}};
     snapshot.repairs = {job("planned", false, std::nullopt, false, std::nullopt)};
-    snapshot.inspections = {FleetInspection{u"i1"_qs, u"t2"_qs, false, u"Tyres worn"_qs, Instant::fromDateTime(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))}};
+    snapshot.inspections = {FleetInspection{u"i1"_qs, u"t2"_qs, false, u"Tyres worn"_qs, Instant::fromDateTime(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)), {}}};
 
     QList<Truck> trucks;
     for (const char* id : {"t1", "t2", "t3"}) {

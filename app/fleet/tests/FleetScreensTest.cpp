@@ -233,6 +233,31 @@ TEST_F(FleetScreensTest, TheNarrowScreenSelectsByLongPressFiltersByChipsAndDelet
     EXPECT_FALSE(child(screen, "fleetCompactSelectionBar")->isVisible());
 }
 
+TEST_F(FleetScreensTest, TheNarrowScreenShowsItsEmptyAndNoResultsStates)
+{
+    account().set(fleetSectionProvider, FleetSection::vehicles);
+    const auto shown = [](QWidget* page, const QString& name) {
+        QWidget* part = page->findChild<QWidget*>(name);
+        return part && part->isVisible();
+    };
+    picture(u"fleet-compact-empty"_qs, [&] { return new FleetScreenHost(context()); },
+        [&](QWidget* page) { return shown(page, u"fleetEmptyState"_qs); }, QSize(420, 760));
+    auto* host = show(new FleetScreenHost(context()), false, Language::english, QSize(420, 760));
+    ASSERT_TRUE(eventually([&] { return shown(host, u"fleetEmptyState"_qs); }));
+    EXPECT_EQ(child<QLabel>(host, "fleetEmptyStateTitle")->text(), u"No trucks yet"_qs);
+    EXPECT_EQ(child<QAbstractButton>(host, "fleetEmptyStateAdd")->text(), u"Add Vehicle"_qs);
+
+    // With vehicles that the search leaves out, the list gives way to the no-results state.
+    runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
+    account().set(fleetSearchQueryProvider, u"zzz"_qs);
+    host = show(new FleetScreenHost(context()), false, Language::english, QSize(420, 760));
+    ASSERT_TRUE(eventually([&] { return shown(host, u"noSearchResultsView"_qs); }));
+    EXPECT_EQ(child<QLabel>(host, "noSearchResultsTitle")->text(), u"No results found"_qs);
+    QLineEdit* search = child<QLineEdit>(host, "fleetCompactSearch");
+    search->clear();
+    EXPECT_TRUE(eventually([&] { return host->findChild<ListCard*>(u"fleetCompactRow_CB 1000 KX"_qs) != nullptr; }));
+}
+
 TEST_F(FleetScreensTest, SavedViewsAreNamedAppliedReplacedByNameAndDeleted)
 {
     const auto views = [&] {
@@ -868,6 +893,7 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
 
     // The editor remembers the document it created last. The preview and the download read the
     // content through one cache, and only for the company's own documents.
+    EXPECT_EQ(runTask(readFuture(account(), allTruckDocumentsProvider)).size(), 2);
     const std::optional<TruckDocument> last = account().read(truckDocumentEditorProvider).state().lastSaved;
     ASSERT_TRUE(last);
     EXPECT_EQ(last->title, u"Insurance - photo"_qs);
@@ -913,6 +939,10 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return *done; }));
     ASSERT_TRUE(eventually([&] { return documentRows(page) == 1; }));
+    // The company's list follows the editor's changes as the truck's does.
+    const QList<TruckDocument> all = runTask(readFuture(account(), allTruckDocumentsProvider));
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_NE(all[0].id, firstId);
 }
 
 TEST_F(FleetScreensTest, ThePreviewDrawsPdfsAndImagesAndShowsWhatItCannotDraw)
@@ -1003,7 +1033,14 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
     runTask(trucks().createTruck(vehicle(u"CB 7002 AB"_qs)));
     const nlohmann::json ids = nlohmann::json::array({companyId.toStdString(), broken.id.toStdString()});
     seed.exec(u"insert into public.fleet_vehicle_states (company_id, truck_id, state, reason) values ($1, $2, 'out_of_service', 'Gearbox')"_qs, ids);
-    seed.exec(u"insert into public.fleet_defects (company_id, truck_id, summary, severity) values ($1, $2, 'Oil leak', 'critical')"_qs, ids);
+    // The defect was reported with a photo of the truck's documents and one that is gone since.
+    TruckDocumentValues photoValues;
+    photoValues.title = u"Leak photo"_qs;
+    const TruckDocument photo = runTask(account().read(truckDocumentEditorProvider)
+            .create(broken.id, photoValues, PickedDocumentFile{u"leak.jpg"_qs, QByteArray("\xff\xd8\xff leak")}));
+    seed.exec(u"insert into public.fleet_defects (company_id, truck_id, summary, severity, document_ids) "
+              "values ($1, $2, 'Oil leak', 'critical', array[$3::uuid, gen_random_uuid()])"_qs,
+        nlohmann::json::array({companyId.toStdString(), broken.id.toStdString(), photo.id.toStdString()}));
     seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, requires_approval, estimated_cost) "
               "values ($1, $2, 'Gearbox overhaul', true, 1250)"_qs, ids);
     seed.exec(u"insert into public.fleet_inspections (company_id, truck_id, passed, note) values ($1, $2, false, 'Brakes worn')"_qs, ids);
@@ -1021,6 +1058,12 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
         texts.append(label->text());
     EXPECT_TRUE(texts.contains(u"Awaiting budget approval"_qs));
     EXPECT_TRUE(texts.contains(u"Estimated Cost: €1250.00"_qs));
+    ASSERT_TRUE(eventually([&] { return page->findChild<QPushButton*>(u"fleetEvidenceDocument_"_qs + photo.id) != nullptr; }));
+    EXPECT_EQ(child<QPushButton>(page, ("fleetEvidenceDocument_" + photo.id.toStdString()).c_str())->text(), u"Leak photo"_qs);
+    EXPECT_TRUE(page->findChild<QLabel*>(u"fleetEvidenceUnavailable"_qs) != nullptr) << "the second document cannot be found";
+    QTest::mouseClick(child<QPushButton>(page, ("fleetEvidenceDocument_" + photo.id.toStdString()).c_str()), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return opener->opened.size() == 1; }));
+    EXPECT_TRUE(opener->opened[0].query().contains(u"token="_qs));
 
     account().set(fleetSectionProvider, FleetSection::overview);
     picture(u"fleet-overview"_qs, [&] { return new FleetManagementScreen(context()); },

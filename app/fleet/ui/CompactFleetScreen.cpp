@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/data/FleetRows.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
@@ -10,6 +11,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NavigationModel.h"
+#include "core/ui/NoSearchResultsView.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetCompactRows.h"
 #include "fleet/logic/FleetListQuery.h"
@@ -17,6 +19,7 @@
 #include "fleet/logic/FleetReload.h"
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/logic/TruckViewModels.h"
+#include "fleet/ui/CompactFleetListParts.h"
 #include "fleet/ui/FleetSurfaceTheme.h"
 #include "fleet/ui/FleetManagementScreen.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
@@ -31,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -44,35 +48,10 @@ namespace quorvane {
 
 namespace {
 
-constexpr char16_t kCompactTrailerIcon = 0xe642;
 constexpr TextPair kSearchLabel{"Search", "Търсене"};
-constexpr TextPair kSelectAll{"Select All", "Избиране на всички"};
-constexpr TextPair kNoResults{"No results found", "Няма намерени резултати"};
-constexpr TextPair kDifferentSearch{"Try a different search term", "Опитайте с различна заявка"};
 constexpr TextPair kCannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
-constexpr TextPair kSwipeConfirm{"Are you sure you want to delete this?", "Сигурни ли сте, че искате да изтриете това?"};
 
-enum ContentPage { overviewPage, statePage, listPage, pairsPage };
-
-QColor accentColor(CompactRowAccent accent)
-{
-    switch (accent) {
-    case CompactRowAccent::danger:
-        return QColor(0xD0, 0x4B, 0x4B);
-    case CompactRowAccent::darkNeutral:
-        return QColor(0x64, 0x74, 0x8B);
-    case CompactRowAccent::lightNeutral:
-        break;
-    }
-    return QColor(0x94, 0xA3, 0xB8);
-}
-
-QLabel* iconLabel(char16_t glyph, const QColor& color, int size, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(materialIconOf(glyph, color, size).pixmap(size, size));
-    return label;
-}
+enum ContentPage { overviewPage, loadingPage, errorPage, emptyPage, noResultsPage, listPage, pairsPage };
 
 } // namespace
 
@@ -127,26 +106,13 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
     searchLayout->setContentsMargins(16, 8, 16, 0);
     searchLayout->addWidget(m_search);
     m_header->addWidget(searchPage);
-    auto* selectionBar = new QWidget;
-    selectionBar->setObjectName(QStringLiteral("fleetCompactSelectionBar"));
-    auto* selectionLayout = new QHBoxLayout(selectionBar);
-    selectionLayout->setContentsMargins(8, 4, 8, 4);
-    m_closeSelection = compactIconButton(this, materialIcon::close, QString(), selectionBar);
-    m_closeSelection->setObjectName(QStringLiteral("fleetCompactSelectionClose"));
-    m_selectionCount = new QLabel;
-    m_selectionCount->setObjectName(QStringLiteral("fleetCompactSelectionCount"));
-    m_selectAll = variantButton(QStringLiteral("fleetCompactSelectAll"), QString(), "text", selectionBar);
-    m_deleteSelection = compactIconButton(this, materialIcon::deleteOutline, QString(), selectionBar);
-    m_deleteSelection->setObjectName(QStringLiteral("fleetCompactDeleteSelected"));
-    selectionLayout->addWidget(m_closeSelection);
-    selectionLayout->addWidget(m_selectionCount, 1);
-    selectionLayout->addWidget(m_selectAll);
-    selectionLayout->addWidget(m_deleteSelection);
-    m_header->addWidget(selectionBar);
-    connect(m_closeSelection, &QToolButton::clicked, this, &CompactFleetScreen::clearSelection);
-    connect(m_selectAll, &QPushButton::clicked, this, &CompactFleetScreen::selectAllVisible);
-    connect(m_deleteSelection, &QToolButton::clicked, this,
-        [this] { startOwnedTask(this, QStringLiteral("compactFleetBulkDelete"), [this] { return deleteSelected(); }); });
+    m_selectionBar = new CompactFleetSelectionBar(
+        {.onClose = [this] { clearSelection(); },
+            .onSelectAll = [this] { selectAllVisible(); },
+            .onDelete =
+                [this] { startOwnedTask(this, QStringLiteral("compactFleetBulkDelete"), [this] { return deleteSelected(); }); }},
+        m_header);
+    m_header->addWidget(m_selectionBar);
     layout->addWidget(m_header);
 
     m_filterRow = new QWidget(this);
@@ -169,43 +135,43 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
     filterLayout->addWidget(m_count);
     layout->addWidget(m_filterRow);
 
-    m_chipStrip = new QWidget(this);
-    m_chipStrip->setObjectName(QStringLiteral("fleetActiveFilterBar"));
-    auto* chipLayout = new QHBoxLayout(m_chipStrip);
-    chipLayout->setContentsMargins(16, 0, 16, 4);
-    chipLayout->setSpacing(6);
-    layout->addWidget(m_chipStrip);
+    // Both the removal of a chip and Clear All save through the filters controller.
+    ProviderContainer* account = m_account;
+    const auto saveFilters = [account](const FleetFilters& next) {
+        if (!account)
+            return;
+        FleetFiltersController& controller = account->read(fleetFiltersProvider);
+        startOwnedTask(&controller, QStringLiteral("fleetFiltersSave"), [&controller, next] { return controller.save(next); });
+    };
+    m_activeFilters = new FleetActiveFilterBar(saveFilters, [saveFilters] { saveFilters(FleetFilters{}); }, this);
+    layout->addWidget(m_activeFilters);
 
     m_content = new QStackedWidget(this);
-    m_overview = new QLabel;
-    m_overview->setObjectName(QStringLiteral("fleetCompactOverview"));
-    m_overview->setTextFormat(Qt::RichText);
-    m_overview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_overview->setContentsMargins(16, 8, 16, 8);
     auto* overviewPageWidget = new QWidget;
     auto* overviewLayout = new QVBoxLayout(overviewPageWidget);
-    overviewLayout->addWidget(m_overview);
-    overviewLayout->addWidget(new FleetAvailabilitySummary(m_account, m_context.router, overviewPageWidget));
-    overviewLayout->addStretch(1);
+    overviewLayout->setContentsMargins(16, 0, 16, 0);
+    overviewLayout->addWidget(new FleetOverviewHost(m_account, m_context.router, overviewPageWidget));
     m_content->addWidget(overviewPageWidget);
 
-    auto* state = new QWidget;
-    auto* stateLayout = new QVBoxLayout(state);
-    stateLayout->addStretch(1);
-    m_stateTitle = new QLabel;
-    m_stateTitle->setObjectName(QStringLiteral("fleetCompactStateTitle"));
-    m_stateTitle->setAlignment(Qt::AlignCenter);
-    m_stateTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    m_stateText = new QLabel;
-    m_stateText->setObjectName(QStringLiteral("fleetCompactStateText"));
-    m_stateText->setAlignment(Qt::AlignCenter);
-    m_stateText->setWordWrap(true);
-    m_stateAction = variantButton(QStringLiteral("fleetCompactStateAction"), QString(), "filled", state);
-    stateLayout->addWidget(m_stateTitle);
-    stateLayout->addWidget(m_stateText);
-    stateLayout->addWidget(m_stateAction, 0, Qt::AlignHCenter);
-    stateLayout->addStretch(1);
-    m_content->addWidget(state);
+    auto* loading = new QWidget;
+    auto* loadingLayout = new QVBoxLayout(loading);
+    auto* progress = new QProgressBar(loading);
+    progress->setObjectName(QStringLiteral("fleetCompactLoading"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(120);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(progress, 0, Qt::AlignHCenter);
+    loadingLayout->addStretch(1);
+    m_content->addWidget(loading);
+    m_loadError = new TrucksLoadErrorView(m_account);
+    m_content->addWidget(m_loadError);
+    m_content->addWidget(new FleetEmptyState([this] {
+        if (m_context.router)
+            m_context.router->go(QStringLiteral("/transport/fleet/add"));
+    }));
+    // Vehicles exist, but the search and the filters leave none.
+    m_content->addWidget(new NoSearchResultsView);
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("fleetCompactList"));
@@ -348,7 +314,6 @@ void CompactFleetScreen::refresh()
     if (!m_account)
         return;
     setFleetAlertsBadge(m_alerts, int(m_listInputs.context().attention.size()));
-    const AppStrings& strings = AppStrings::of(this);
     const AsyncValue<QList<Truck>>& state = m_account->read(fleetTrucksStreamProvider);
     const QList<Truck> all = state.valueOrNull() ? *state.valueOrNull() : QList<Truck>();
     const QList<Truck> visible = visibleVehicles();
@@ -360,54 +325,27 @@ void CompactFleetScreen::refresh()
     m_header->setVisible(vehicles);
     m_header->setCurrentIndex(selecting ? 1 : 0);
     m_filterRow->setVisible(vehicles);
-    m_selectionCount->setText(QString::number(chosen.size()) + strings(fleetTexts::selected));
-    m_selectAll->setEnabled(chosen.size() != visible.size());
+    m_selectionBar->setCounts(int(chosen.size()), int(visible.size()));
     m_add->setVisible(!selecting);
     m_count->setText(QString::number(visible.size()));
     const int active = m_account->read(fleetFiltersProvider).filters().activeFilterCount();
     m_filter->setText(active > 0 ? QString::number(active) : QString());
-    m_chipStrip->setVisible(vehicles && active > 0);
-    rebuildChips();
+    m_activeFilters->setVisible(vehicles && active > 0);
+    m_activeFilters->setFilters(m_account->read(fleetFiltersProvider).filters());
 
-    m_overview->setText(fleetOverviewHtml(all, strings));
     if (m_section == int(FleetSection::overview)) {
         m_content->setCurrentIndex(overviewPage);
         return;
     }
-    m_stateAction->hide();
     if (state.isLoading() && all.isEmpty()) {
-        m_stateTitle->setText(QStringLiteral("…"));
-        m_stateText->clear();
-        m_content->setCurrentIndex(statePage);
+        m_content->setCurrentIndex(loadingPage);
     } else if (state.hasError()) {
-        QString message;
-        try {
-            std::rethrow_exception(state.error());
-        } catch (const std::exception& error) {
-            message = QString::fromUtf8(error.what());
-        }
-        m_stateTitle->setText(strings(fleetTexts::loadError));
-        m_stateText->setText(strings(fleetTexts::errorPrefix) + message);
-        m_stateAction->setText(strings(fleetTexts::tryAgain));
-        m_stateAction->disconnect();
-        connect(m_stateAction, &QPushButton::clicked, this, [this] { m_account->invalidate(fleetTrucksStreamProvider); });
-        m_stateAction->show();
-        m_content->setCurrentIndex(statePage);
+        m_loadError->setError(failureText(state.error()));
+        m_content->setCurrentIndex(errorPage);
     } else if (all.isEmpty()) {
-        m_stateTitle->setText(strings(fleetTexts::noTrucks));
-        m_stateText->setText(strings(fleetTexts::addFirst));
-        m_stateAction->setText(u"+ "_qs + strings(fleetTexts::addVehicle));
-        m_stateAction->disconnect();
-        connect(m_stateAction, &QPushButton::clicked, this, [this] {
-            if (m_context.router)
-                m_context.router->go(QStringLiteral("/transport/fleet/add"));
-        });
-        m_stateAction->show();
-        m_content->setCurrentIndex(statePage);
+        m_content->setCurrentIndex(emptyPage);
     } else if (visible.isEmpty()) {
-        m_stateTitle->setText(strings(kNoResults));
-        m_stateText->setText(strings(kDifferentSearch));
-        m_content->setCurrentIndex(statePage);
+        m_content->setCurrentIndex(noResultsPage);
     } else if (vehicles) {
         rebuildRows(visible);
         m_content->setCurrentIndex(listPage);
@@ -425,113 +363,30 @@ void CompactFleetScreen::rebuildRows(const QList<Truck>& visible)
         delete item;
     }
     QWidget* host = m_rows->parentWidget();
-    const AppStrings& strings = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     const QSet<QString> chosen = selection();
     const bool selecting = !chosen.isEmpty();
     const QList<TruckViewModel> models = fleetViewModelsOf(m_account, visible, m_listInputs);
+    QPointer<CompactFleetScreen> self(this);
     for (qsizetype index = 0; index < visible.size(); ++index) {
-        const Truck& truck = visible[index];
-        const TruckViewModel& model = models[index];
-        const CompactVehicleRowTexts texts = compactVehicleRowTexts(model);
-        const bool trailer = !isTruck(truck);
-        const QColor tint = trailer ? QColor(0x9C, 0x27, 0xB0) : QColor(0x21, 0x96, 0xF3);
-        auto* leading = iconLabel(trailer ? kCompactTrailerIcon : materialIcon::localShipping, tint, 24, host);
-        leading->setFixedSize(44, 44);
-        leading->setAlignment(Qt::AlignCenter);
-        leading->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 31); border-radius: 10px;")
-                                   .arg(tint.red())
-                                   .arg(tint.green())
-                                   .arg(tint.blue()));
-        auto* trailing = new QWidget(host);
-        auto* trailingLayout = new QHBoxLayout(trailing);
-        trailingLayout->setContentsMargins(0, 0, 0, 0);
-        if (truck.workerName) {
-            auto* worker = new QLabel(*truck.workerName, trailing);
-            worker->setObjectName(QStringLiteral("fleetCompactRowWorker"));
-            worker->setWordWrap(true);
-            worker->setMaximumWidth(120);
-            worker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            trailingLayout->addWidget(worker);
-        }
-        if (texts.warningCount > 0) {
-            const QColor badge = texts.warningAlert ? QColor(0xF4, 0x43, 0x36) : QColor(0xFF, 0x98, 0x00);
-            auto* warnings = new QLabel(QString::number(texts.warningCount), trailing);
-            warnings->setObjectName(QStringLiteral("fleetWarningBadge"));
-            warnings->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 30); border-radius: 8px; "
-                                                   "padding: 2px 6px; font-weight: 600;")
-                                        .arg(badge.name())
-                                        .arg(badge.red())
-                                        .arg(badge.green())
-                                        .arg(badge.blue()));
-            warnings->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            trailingLayout->addWidget(warnings, 0, Qt::AlignVCenter);
-        }
-        const bool selected = chosen.contains(truck.id);
-        const char16_t trailingIcon = !selecting ? materialIcon::chevronRight
-            : selected                           ? materialIcon::checkCircle
-                                                 : char16_t(0xe836); // radio_button_unchecked
-        trailingLayout->addWidget(iconLabel(trailingIcon, selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20, trailing));
-
-        auto* card = new ListCard(ListCard::Content{truck.plateNumber, texts.subtitle, texts.detail, accentColor(texts.accent), leading,
-                                      trailing},
-            host);
-        card->setObjectName(QStringLiteral("fleetCompactRow_") + truck.plateNumber);
-        card->setSelected(selected);
-        SwipeActions::Actions actions;
-        actions.confirmationMessage = strings(kSwipeConfirm);
-        if (!selecting) {
-            QPointer<CompactFleetScreen> self(this);
-            const QString id = truck.id;
-            actions.onDelete = [self, id] {
-                if (self)
-                    startOwnedTask(self.data(), QStringLiteral("compactFleetDelete"), [self, id] { return self->deleteOne(id); });
-            };
-        }
-        auto* swipe = new SwipeActions(card, std::move(actions), host);
-        const QString id = truck.id;
-        connect(card, &ListCard::tapped, this, [this, id] {
+        const QString id = visible[index].id;
+        CompactFleetVehicleRow::Options options;
+        options.selected = chosen.contains(id);
+        options.selectionMode = selecting;
+        options.onTap = [this, id] {
             if (!selection().isEmpty())
                 toggleSelected(id);
             else if (m_context.router)
                 m_context.router->push(QStringLiteral("/transport/fleet/trucks/") + id);
-        });
-        connect(card, &ListCard::longPressed, this, [this, id] { toggleSelected(id); });
-        m_rows->addWidget(swipe);
+        };
+        options.onLongPress = [this, id] { toggleSelected(id); };
+        options.onDelete = [self, id] {
+            if (self)
+                startOwnedTask(self.data(), QStringLiteral("compactFleetDelete"), [self, id] { return self->deleteOne(id); });
+        };
+        m_rows->addWidget(new CompactFleetVehicleRow(models[index], std::move(options), host));
     }
     m_rows->addStretch(1);
     refreshFromScope(host);
-}
-
-void CompactFleetScreen::rebuildChips()
-{
-    auto* layout = static_cast<QHBoxLayout*>(m_chipStrip->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    if (!m_account)
-        return;
-    const AppStrings& strings = AppStrings::of(this);
-    const FleetFilters filters = m_account->read(fleetFiltersProvider).filters();
-    if (filters.activeFilterCount() == 0)
-        return;
-    ProviderContainer* account = m_account;
-    const auto save = [account](FleetFilters next) {
-        FleetFiltersController& controller = account->read(fleetFiltersProvider);
-        startOwnedTask(&controller, QStringLiteral("fleetFiltersSave"), [&controller, next] { return controller.save(next); });
-    };
-    for (const FleetFilterChip& chip : fleetActiveFilterChips(filters, strings.language())) {
-        auto* button = new QPushButton(chip.label + QStringLiteral("  ✕"), m_chipStrip);
-        button->setObjectName(QStringLiteral("fleetFilterChip_") + chip.id);
-        connect(button, &QPushButton::clicked, this, [save, next = chip.without] { save(next); });
-        layout->addWidget(button);
-    }
-    auto* clearAll = variantButton(QStringLiteral("fleetFilterChipsClearAll"), strings(fleetTexts::clearAll), "text", m_chipStrip);
-    connect(clearAll, &QPushButton::clicked, this, [save] { save(FleetFilters{}); });
-    layout->addWidget(clearAll);
-    layout->addStretch(1);
 }
 
 QCoro::Task<bool> CompactFleetScreen::confirmDeletion(int count)
@@ -592,8 +447,6 @@ void CompactFleetScreen::retranslate()
     for (int i = 0; i < m_sectionButtons.size(); ++i)
         m_sectionButtons[i]->setText(strings(names[i]));
     m_search->setPlaceholderText(strings(kSearchLabel));
-    m_selectAll->setText(strings(kSelectAll));
-    m_deleteSelection->setToolTip(strings(fleetTexts::deleteWord));
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));
     m_add->setText(strings(fleetTexts::addVehicle));
     m_scaffold->setTitle(strings(fleetTexts::title));

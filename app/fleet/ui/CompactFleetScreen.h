@@ -22,9 +22,12 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class CompactFleetSelectionBar;
 class CompactPageScaffold;
+class FleetActiveFilterBar;
 class ProviderContainer;
 class TractorTrailerList;
+class TrucksLoadErrorView;
 class ProviderSubscription;
 struct Truck;
 
@@ -56,7 +59,6 @@ private:
     void retranslate();
     void refresh();
     void rebuildRows(const QList<Truck>& visible);
-    void rebuildChips();
     void applySection(int section);
     void clearSelection();
     QList<Truck> visibleVehicles() const;
@@ -70,21 +72,15 @@ private:
     QList<QToolButton*> m_sectionButtons;
     QStackedWidget* m_header = nullptr;
     QLineEdit* m_search = nullptr;
-    QLabel* m_selectionCount = nullptr;
-    QPushButton* m_selectAll = nullptr;
-    QToolButton* m_closeSelection = nullptr;
-    QToolButton* m_deleteSelection = nullptr;
+    CompactFleetSelectionBar* m_selectionBar = nullptr;
     QWidget* m_filterRow = nullptr;
     QToolButton* m_filter = nullptr;
     QLabel* m_count = nullptr;
-    QWidget* m_chipStrip = nullptr;
+    FleetActiveFilterBar* m_activeFilters = nullptr;
     QStackedWidget* m_content = nullptr;
-    QLabel* m_overview = nullptr;
-    QLabel* m_stateTitle = nullptr;
-    QLabel* m_stateText = nullptr;
-    QPushButton* m_stateAction = nullptr;
     QVBoxLayout* m_rows = nullptr;
     TractorTrailerList* m_pairs = nullptr;
+    TrucksLoadErrorView* m_loadError = nullptr;
     QPushButton* m_add = nullptr;
     QToolButton* m_alerts = nullptr;
     CompactPageScaffold* m_scaffold = nullptr;

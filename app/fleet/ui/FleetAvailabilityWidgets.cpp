@@ -3,21 +3,33 @@
 #include "core/data/FleetRows.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "core/auth/AccountProviders.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetAvailabilityViews.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/DataSourceStatusLine.h"
+#include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"
+#include "fleet/ui/TruckDocumentPreview.h"
 
+#include <QDebug>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QSet>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
 namespace {
 
+constexpr char16_t kEvidenceAttachIcon = 0xe226; // attach_file
 constexpr TextPair kAvailabilityTitle{"Availability and repairs", "Готовност и ремонти"};
 constexpr TextPair kNeedsAttention{"Needs attention", "Нужда от внимание"};
 constexpr TextPair kAvailability{"Availability", "Готовност"};
@@ -62,6 +74,86 @@ const FleetOperationsSnapshot* snapshotWithStatus(ProviderContainer* account, st
 
 } // namespace
 
+FleetPhotosAndDocuments::FleetPhotosAndDocuments(ProviderContainer* account, QString truckId, QStringList documentIds,
+    QWidget* parent)
+    : QWidget(parent), m_account(account), m_truckId(std::move(truckId)), m_documentIds(std::move(documentIds))
+{
+    setObjectName(QStringLiteral("fleetPhotosAndDocuments"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (m_account) {
+        m_subscription = m_account->listen(truckDocumentsRevisionProvider,
+            [this] { startOwnedTask(this, QStringLiteral("fleetPhotosAndDocumentsLoad"), [this] { return reload(); }); });
+        startOwnedTask(this, QStringLiteral("fleetPhotosAndDocumentsLoad"), [this] { return reload(); });
+    }
+}
+
+FleetPhotosAndDocuments::~FleetPhotosAndDocuments() = default;
+
+QCoro::Task<void> FleetPhotosAndDocuments::reload()
+{
+    if (!m_account)
+        co_return;
+    QPointer<FleetPhotosAndDocuments> self(this);
+    QList<TruckDocument> documents;
+    try {
+        auto task = m_account->read(truckDocumentsRepositoryProvider).fetchForTruck(m_truckId);
+        documents = co_await std::move(task);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Fleet evidence documents could not be read: " + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    const QSet<QString> wanted(m_documentIds.begin(), m_documentIds.end());
+    const AppStrings& strings = AppStrings::of(this);
+    if (m_line) {
+        m_line->hide();
+        m_line->deleteLater();
+    }
+    m_line = new QWidget(this);
+    auto* row = new QHBoxLayout(m_line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(strings(TextPair{"Photos and documents", "Снимки и документи"}) + u':', m_line));
+    int kept = 0;
+    for (const TruckDocument& document : documents) {
+        if (!wanted.contains(document.id))
+            continue;
+        ++kept;
+        if (!hasFile(document)) {
+            row->addWidget(new QLabel(document.title, m_line));
+            continue;
+        }
+        auto* open = variantButton(QStringLiteral("fleetEvidenceDocument_") + document.id, document.title, "text", m_line);
+        open->setIcon(materialIconOf(kEvidenceAttachIcon, themeOf(this).scheme.primary, 16));
+        connect(open, &QPushButton::clicked, this,
+            [this, document] { startOwnedTask(this, QStringLiteral("fleetEvidenceOpen"), [this, document] { return this->open(document); }); });
+        row->addWidget(open);
+    }
+    if (kept < wanted.size()) {
+        auto* missing = new QLabel(strings(TextPair{"Unavailable", "Няма данни"}), m_line);
+        missing->setObjectName(QStringLiteral("fleetEvidenceUnavailable"));
+        row->addWidget(missing);
+    }
+    row->addStretch(1);
+    layout()->addWidget(m_line);
+}
+
+QCoro::Task<void> FleetPhotosAndDocuments::open(TruckDocument document)
+{
+    QPointer<FleetPhotosAndDocuments> self(this);
+    bool opened = false;
+    try {
+        auto task = openTruckDocumentFile(QPointer<QWidget>(this), *m_account, document);
+        opened = co_await std::move(task);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Fleet evidence could not be opened (" + document.id + "): " + QString::fromUtf8(error.what());
+    }
+    if (!opened)
+        showErrorSnackMessage(self.data(),
+            AppStrings::of(self ? self.data() : nullptr)(TextPair{"Could not open this record or action. Please try again.",
+                "Записът или действието не можа да се отвори. Опитайте отново."}));
+}
+
 TruckAvailabilityPanel::TruckAvailabilityPanel(ProviderContainer* account, QString truckId, QWidget* parent)
     : QFrame(parent), m_account(account), m_truckId(std::move(truckId)), m_lines(new QVBoxLayout(this))
 {
@@ -91,8 +183,15 @@ void TruckAvailabilityPanel::rebuild()
     for (const QString& state : text.stateLines)
         line(m_lines, state);
     line(m_lines, text.inspection, "truckAvailabilityInspection");
-    for (const QString& defect : text.defects)
-        line(m_lines, defect, "truckAvailabilityDefect");
+    const QList<FleetInspection> inspections = snapshot->inspectionsOf(m_truckId);
+    if (!inspections.isEmpty() && !inspections.first().documentIds.isEmpty())
+        m_lines->addWidget(new FleetPhotosAndDocuments(m_account, m_truckId, inspections.first().documentIds));
+    const QList<FleetDefect> defects = snapshot->defectsOf(m_truckId);
+    for (qsizetype i = 0; i < text.defects.size(); ++i) {
+        line(m_lines, text.defects[i], "truckAvailabilityDefect");
+        if (i < defects.size() && !defects[i].documentIds.isEmpty())
+            m_lines->addWidget(new FleetPhotosAndDocuments(m_account, m_truckId, defects[i].documentIds));
+    }
     for (const auto& [heading, lines] : text.repairs) {
         line(m_lines, heading, "truckAvailabilityRepair", true);
         for (const QString& detail : lines)
@@ -174,6 +273,134 @@ void FleetAvailabilitySummary::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         rebuild();
     QFrame::changeEvent(event);
+}
+
+FleetOverviewHost::FleetOverviewHost(ProviderContainer* account, AppRouter* router, QWidget* parent)
+    : QWidget(parent), m_account(account), m_router(router)
+{
+    setObjectName(QStringLiteral("fleetOverviewHost"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    auto* waiting = new QWidget;
+    auto* waitingLayout = new QVBoxLayout(waiting);
+    auto* progress = new QProgressBar(waiting);
+    progress->setObjectName(QStringLiteral("fleetOverviewWaiting"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(120);
+    waitingLayout->addStretch(1);
+    waitingLayout->addWidget(progress, 0, Qt::AlignHCenter);
+    waitingLayout->addStretch(1);
+    m_pages->addWidget(waiting);
+    layout->addWidget(m_pages);
+    if (m_account) {
+        m_subscriptions.push_back(m_account->listen(profileCompanyIdProvider, [this] { follow(); }));
+        m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refreshText(); }));
+    }
+    follow();
+}
+
+FleetOverviewHost::~FleetOverviewHost() = default;
+
+void FleetOverviewHost::follow()
+{
+    const std::optional<QString> company = m_account ? m_account->read(profileCompanyIdProvider) : std::nullopt;
+    const QString now = company.value_or(QString());
+    if (now == m_company && (m_content || now.isEmpty()))
+        return;
+    m_company = now;
+    if (m_content) {
+        m_pages->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+        m_content = nullptr;
+        m_text = nullptr;
+    }
+    if (m_company.isEmpty()) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    // Another company gets a summary of its own, never the last one's.
+    m_content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_text = new QLabel(m_content);
+    m_text->setObjectName(QStringLiteral("fleetOverviewSummary"));
+    m_text->setTextFormat(Qt::RichText);
+    m_text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    contentLayout->addWidget(m_text);
+    contentLayout->addWidget(new FleetAvailabilitySummary(m_account, m_router, m_content));
+    contentLayout->addStretch(1);
+    m_pages->addWidget(m_content);
+    m_pages->setCurrentWidget(m_content);
+    refreshFromScope(m_content);
+    refreshText();
+}
+
+void FleetOverviewHost::refreshText()
+{
+    if (!m_text || !m_account)
+        return;
+    const AsyncValue<QList<Truck>>& state = m_account->read(fleetTrucksStreamProvider);
+    m_text->setText(fleetOverviewHtml(state.valueOrNull() ? *state.valueOrNull() : QList<Truck>(), AppStrings::of(this)));
+}
+
+void FleetOverviewHost::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refreshText();
+    QWidget::changeEvent(event);
+}
+
+TrucksLoadErrorView::TrucksLoadErrorView(ProviderContainer* account, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("trucksLoadErrorView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(materialIconOf(materialIcon::errorOutline, themeOf(this).scheme.error, 64).pixmap(64, 64));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("trucksLoadErrorTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    layout->addWidget(m_title);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("trucksLoadErrorMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setEnabled(false); // the muted colour
+    layout->addWidget(m_message);
+    m_retry = variantButton(QStringLiteral("trucksLoadErrorRetry"), QString(), "filled", this);
+    m_retry->setIcon(materialIconOf(materialIcon::refresh, themeOf(this).scheme.onPrimary, 18));
+    connect(m_retry, &QPushButton::clicked, this, [account] {
+        if (account)
+            account->invalidate(fleetTrucksStreamProvider);
+    });
+    layout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    retranslate();
+}
+
+void TrucksLoadErrorView::setError(const QString& message)
+{
+    m_message->setText(message);
+}
+
+void TrucksLoadErrorView::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    m_title->setText(strings(fleetTexts::loadError));
+    m_retry->setText(strings(fleetTexts::retry));
+}
+
+void TrucksLoadErrorView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 } // namespace quorvane

@@ -1,17 +1,25 @@
 #pragma once
 
 #include <QFrame>
+#include <QWidget>
 #include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <vector>
 
+class QLabel;
+class QPushButton;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace quorvane {
 
 class AppRouter;
 struct FleetOperationsSnapshot;
+struct TruckDocument;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -36,6 +44,27 @@ private:
     QVBoxLayout* m_lines;
 };
 
+// "Photos and documents:" and the title of each of the truck's active documents among
+// `documentIds`, as a button that opens its file when it has one; "Unavailable" at the end when
+// some of them cannot be found (deleted, or another company's).
+class FleetPhotosAndDocuments : public QWidget {
+    Q_OBJECT
+public:
+    FleetPhotosAndDocuments(ProviderContainer* account, QString truckId, QStringList documentIds, QWidget* parent = nullptr);
+    ~FleetPhotosAndDocuments() override;
+
+    QCoro::Task<void> reload();
+
+private:
+    QCoro::Task<void> open(TruckDocument document);
+
+    ProviderContainer* m_account;
+    QString m_truckId;
+    QStringList m_documentIds;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+    QWidget* m_line = nullptr;
+};
+
 // The fleet's trucks by availability, open defects, repair jobs and missing inspections, and the
 // items that need attention, each opening its truck.
 class FleetAvailabilitySummary : public QFrame {
@@ -55,6 +84,48 @@ private:
     std::shared_ptr<const FleetOperationsSnapshot> m_lastSnapshot;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
     QVBoxLayout* m_lines;
+};
+
+// The overview section of both fleet screens: waits for the signed-in company, then shows the
+// fleet's summary (counts by kind and availability) for it, built afresh when the company changes.
+class FleetOverviewHost : public QWidget {
+    Q_OBJECT
+public:
+    FleetOverviewHost(ProviderContainer* account, AppRouter* router, QWidget* parent = nullptr);
+    ~FleetOverviewHost() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void follow();
+    void refreshText();
+
+    ProviderContainer* m_account;
+    AppRouter* m_router;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_content = nullptr;
+    QLabel* m_text = nullptr;
+    QString m_company;
+};
+
+// What the compact fleet screen shows when the vehicles cannot be read: the failure and a retry
+// that reads them again.
+class TrucksLoadErrorView : public QWidget {
+    Q_OBJECT
+public:
+    TrucksLoadErrorView(ProviderContainer* account, QWidget* parent = nullptr);
+    void setError(const QString& message);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    QLabel* m_title = nullptr;
+    QLabel* m_message = nullptr;
+    QPushButton* m_retry = nullptr;
 };
 
 } // namespace quorvane

@@ -87,26 +87,14 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     m_sections->setObjectName(QStringLiteral("fleetSections"));
     layout->addWidget(m_sections, 1);
 
-    // Overview: the summary of the fleet until the fleet dashboard exists.
-    m_overview = new QWidget;
-    auto* overviewLayout = new QVBoxLayout(m_overview);
-    m_overviewText = new QLabel;
-    m_overviewText->setObjectName(QStringLiteral("fleetOverviewSummary"));
-    m_overviewText->setTextFormat(Qt::RichText);
-    m_overviewText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    overviewLayout->addWidget(m_overviewText);
-    overviewLayout->addWidget(new FleetAvailabilitySummary(m_account, m_context.router, m_overview));
-    overviewLayout->addStretch(1);
-    m_sections->addWidget(m_overview);
+    m_sections->addWidget(new FleetOverviewHost(m_account, m_context.router));
 
     // Vehicles.
     auto* vehiclesPage = new QWidget;
     auto* vehiclesLayout = new QVBoxLayout(vehiclesPage);
     vehiclesLayout->setContentsMargins(0, 0, 0, 0);
     auto* searchRow = new QHBoxLayout;
-    m_search = new QLineEdit;
-    m_search->setObjectName(QStringLiteral("fleetSearchField"));
-    m_search->setClearButtonEnabled(true);
+    m_search = new FleetSearchField(m_account);
     searchRow->addWidget(m_search, 1);
     searchRow->addWidget(new FleetSavedViewsMenu(m_account, this));
     m_filter = new QToolButton;
@@ -179,16 +167,10 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     });
     m_sections->addWidget(m_pairs);
 
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!m_account || m_account->read(fleetSearchQueryProvider) == text)
-            return;
-        m_account->set(fleetSearchQueryProvider, text);
-    });
     new KeyboardShortcutScope(this, {.onNew = [this] { handleShortcut(0); }, .onSearch = [this] { handleShortcut(1); },
                                         .onRefresh = [this] { handleShortcut(2); }});
 
     if (m_account) {
-        m_search->setText(m_account->read(fleetSearchQueryProvider));
         m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
         m_subscriptions.push_back(m_account->listen(fleetVehicleLayoutProvider, [this] { refresh(); }));
         const auto operationsChanged = [this] {
@@ -198,12 +180,7 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
         m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
         m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, operationsChanged));
         m_listInputs.take(*m_account);
-        m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] {
-            const QString text = m_account->read(fleetSearchQueryProvider);
-            if (m_search->text() != text)
-                m_search->setText(text);
-            refresh();
-        }));
+        m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] { refresh(); }));
         FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
         m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));
         connect(&filters, &FleetFiltersController::filtersChanged, this, [this] { refresh(); });
@@ -264,9 +241,6 @@ void FleetManagementScreen::refresh()
     const AsyncValue<QList<Truck>>& state = vehicleState(*m_account);
     const QList<Truck> all = state.valueOrNull() ? *state.valueOrNull() : QList<Truck>();
     const QList<Truck> visible = visibleVehicles();
-
-    // Overview.
-    m_overviewText->setText(fleetOverviewHtml(all, strings));
 
     // List states.
     if (state.isLoading() && all.isEmpty()) {
@@ -398,7 +372,6 @@ void FleetManagementScreen::retranslate()
     m_tabs->setItems({{materialIcon::dashboard, strings(fleetTexts::overview), int(FleetSection::overview)},
         {materialIcon::localShipping, strings(fleetTexts::vehicles), int(FleetSection::vehicles)},
         {kTreeIcon, strings(fleetTexts::assignments), int(FleetSection::topology)}});
-    m_search->setPlaceholderText(strings(fleetTexts::searchHint));
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));
     m_retry->setText(strings(fleetTexts::tryAgain));
     findChild<QPushButton*>(QStringLiteral("fleetMaintenanceAlerts"))->setText(strings(TextPair{"Fleet maintenance alerts", "Сигнали за поддръжка на автопарка"}));

@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace quorvane {
 
+class FleetSearchField;
 class FleetSectionTabBar;
 class FleetVehicleGrid;
 class TruckTrailerPairsView;
@@ -65,9 +66,7 @@ private:
     QPushButton* m_add = nullptr;
     FleetSectionTabBar* m_tabs = nullptr;
     QStackedWidget* m_sections = nullptr;
-    QWidget* m_overview = nullptr;
-    QLabel* m_overviewText = nullptr;
-    QLineEdit* m_search = nullptr;
+    FleetSearchField* m_search = nullptr;
     QToolButton* m_filter = nullptr;
     QLabel* m_count = nullptr;
     FleetSelectionBar* m_selectionBar = nullptr;

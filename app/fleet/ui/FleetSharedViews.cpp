@@ -2,16 +2,52 @@
 
 #include "core/data/FleetRows.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/FleetFilterPanel.h"
 #include "fleet/ui/FleetTexts.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace quorvane {
+
+FleetSearchField::FleetSearchField(ProviderContainer* account, QWidget* parent) : QLineEdit(parent), m_account(account)
+{
+    setObjectName(QStringLiteral("fleetSearchField"));
+    setClearButtonEnabled(true);
+    addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    setPlaceholderText(AppStrings::of(this)(fleetTexts::searchHint));
+    if (!m_account)
+        return;
+    setText(m_account->read(fleetSearchQueryProvider));
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // No trimming here: the list query trims.
+        if (m_account->read(fleetSearchQueryProvider) != text)
+            m_account->set(fleetSearchQueryProvider, text);
+    });
+    m_subscription = m_account->listen(fleetSearchQueryProvider, [this] {
+        const QString query = m_account->read(fleetSearchQueryProvider);
+        if (text() != query) {
+            setText(query);
+            setCursorPosition(int(query.size()));
+        }
+    });
+}
+
+FleetSearchField::~FleetSearchField() = default;
+
+void FleetSearchField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setPlaceholderText(AppStrings::of(this)(fleetTexts::searchHint));
+    QLineEdit::changeEvent(event);
+}
 
 void showFleetSnackBar(QWidget* context, const QString& message, bool isError)
 {

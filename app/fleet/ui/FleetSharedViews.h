@@ -5,16 +5,33 @@
 
 #include "core/runtime/TextPair.h"
 
+#include <QLineEdit>
 #include <QList>
 #include <QString>
 
-class QWidget;
+#include <memory>
 
 namespace quorvane {
 
 class AppStrings;
 class ProviderContainer;
+class ProviderSubscription;
 struct Truck;
+
+// The wide fleet screen's search: every change is the account's search text at once; a text set
+// elsewhere (a saved view, a reset) comes into the field with the cursor at its end.
+class FleetSearchField : public QLineEdit {
+public:
+    explicit FleetSearchField(ProviderContainer* account, QWidget* parent = nullptr);
+    ~FleetSearchField() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    ProviderContainer* m_account;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+};
 
 // Edits a copy of the applied filters; Apply saves it through the filters controller.
 void openFleetFilterDialog(QWidget* parent, ProviderContainer& account);

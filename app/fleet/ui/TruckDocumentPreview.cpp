@@ -1,6 +1,7 @@
 #include "fleet/ui/TruckDocumentPreview.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -370,7 +371,6 @@ QCoro::Task<void> TruckDocumentPreview::download()
     if (!m_account || !hasFile(*m_document) || m_downloading)
         co_return;
     QPointer<TruckDocumentPreview> self(this);
-    const AppStrings& strings = AppStrings::of(this);
     m_downloading = true;
     updateToolbar();
     try {
@@ -399,6 +399,20 @@ QCoro::Task<void> TruckDocumentPreview::download()
         m_downloading = false;
         updateToolbar();
     }
+}
+
+QCoro::Task<bool> openTruckDocumentFile(QPointer<QWidget> context, ProviderContainer& account, TruckDocument document)
+{
+    if (!hasFile(document))
+        co_return false;
+    // The storage checks its session after the request: nothing opens after a sign-out or a
+    // company switch.
+    auto task = account.read(truckDocumentStorageProvider).createSignedUrl(*document.fileUrl);
+    const QUrl url = co_await std::move(task);
+    if (!context)
+        co_return true;
+    const QUrl backend = account.read(backendClientProvider).endpoint("/");
+    co_return isOpenableSignedUrl(url, backend) && account.read(fleetSystemOpenerProvider).openUrl(url);
 }
 
 void showDocumentPreviewError(QWidget* view)

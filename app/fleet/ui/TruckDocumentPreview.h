@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -83,6 +84,12 @@ private:
     int m_page = 1;
     int m_pageCount = 0;
 };
+
+// Opens the document's stored file with the system's application, through a signed address that
+// must be https (http only for the configured loopback backend). False when there is no file, the
+// address is refused or the system cannot open it; a failure of the request is passed on. Once
+// `context` is gone nothing is opened (true).
+QCoro::Task<bool> openTruckDocumentFile(QPointer<QWidget> context, ProviderContainer& account, TruckDocument document);
 
 // "The document could not be displayed. Retry or download the original." for 4 s on the error
 // colour, while `view` is still shown.

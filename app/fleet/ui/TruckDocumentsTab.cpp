@@ -139,19 +139,9 @@ QCoro::Task<void> TruckDocumentsTab::openDocument(QString documentId)
     if (!m_account || !document)
         co_return;
     QPointer<TruckDocumentsTab> self(this);
-    if (!hasFile(*document)) {
-        showDocumentPreviewError(this);
-        co_return;
-    }
-    ProviderContainer& account = *m_account;
     try {
-        // The storage checks its session after the request: nothing opens after a sign-out or a
-        // company switch.
-        const QUrl url = co_await account.read(truckDocumentStorageProvider).createSignedUrl(*document->fileUrl);
-        if (!self)
-            co_return;
-        const QUrl backend = account.read(backendClientProvider).endpoint("/");
-        if (!isOpenableSignedUrl(url, backend) || !account.read(fleetSystemOpenerProvider).openUrl(url))
+        auto task = openTruckDocumentFile(QPointer<QWidget>(this), *m_account, *document);
+        if (!co_await std::move(task))
             showDocumentPreviewError(self.data());
     } catch (const std::exception& error) {
         qDebug().noquote() << "Fleet external attachment failed: " + QString::fromUtf8(typeid(error).name());

@@ -327,7 +327,7 @@ QCoro::Task<void> TruckFormScreen::save()
     VehicleValues values;
     values.plateNumber = plate;
     const QString category = m_category->currentData().toString();
-    values.vehicleType = category == u"trailer" ? QStringLiteral("trailer") : QStringLiteral("truck");
+    values.vehicleType = normalizeVehicleKind(category);
     const auto optionalText = [](const QString& text) {
         return text.trimmed().isEmpty() ? std::nullopt : std::optional(text.trimmed());
     };

@@ -3,7 +3,7 @@
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncValue.h"
 #include "fleet/logic/VehicleCatalogue.h"
-#include "fleet/logic/VehicleEditorState.h"
+#include "fleet/logic/VehicleEditorStepperState.h"
 #endif
 #include "fleet/ui/FleetScreenContext.h"
 #include "fleet/ui/VehicleFormOptions.h"
@@ -25,6 +25,7 @@ namespace quorvane {
 class ProviderContainer;
 class ProviderSubscription;
 class StepPage;
+struct VehicleEditorSectionActions;
 
 // The vehicle form of narrow windows in three steps: plate and type, then make, model, year,
 // operator and trailer, then the profile preset and the technical values. A step is left forward
@@ -36,7 +37,7 @@ public:
     VehicleEditorStepper(FleetScreenContext context, VehicleFormOptions options, QWidget* parent = nullptr);
     ~VehicleEditorStepper() override;
 
-    const VehicleEditorState& state() const { return m_state; }
+    const VehicleEditorStepperState& state() const { return m_state; }
     bool isBusy() const { return m_busy; }
     StepPage* page() const { return m_page; }
 
@@ -58,10 +59,9 @@ private:
     // once the event that caused it has finished.
     void scheduleRebuild();
     void rebuild();
-    QWidget* buildBasicInfo();
-    QWidget* buildDetails();
-    QWidget* buildTechnical();
-    QWidget* buildMakeField();
+    VehicleEditorSectionActions sectionActions();
+    // The current step's section.
+    QWidget* buildStep();
     void watchMakes();
     const AsyncValue<QList<VehicleMakeOption>>* makes() const;
     void setBusy(bool busy);
@@ -70,7 +70,7 @@ private:
     ProviderContainer* m_account = nullptr;
     VehicleFormOptions m_options;
     std::optional<QString> m_truckId;
-    VehicleEditorState m_state;
+    VehicleEditorStepperState m_state;
     bool m_busy = false;
     bool m_rebuildPending = false;
     std::unique_ptr<ProviderSubscription> m_makesSubscription;

@@ -26,9 +26,10 @@ QComboBox* vehicleChoiceBox(const QString& objectName, const QList<VehicleChoice
 
 QList<VehicleChoice> vehicleYearChoices(const QString& hint, ProviderContainer* account)
 {
-    const int thisYear = account ? account->clock().now().toLocal().toDateTime().date().year() : QDate::currentDate().year();
     QList<VehicleChoice> choices{{hint, QVariant()}};
-    for (int year = thisYear; year >= 1990; --year)
+    if (!account)
+        return choices;
+    for (int year : account->read(vehicleYearOptionsProvider))
         choices.append({QString::number(year), year});
     return choices;
 }

@@ -4,14 +4,14 @@
 
 #include "core/data/FleetRows.h"
 #include "fleet/logic/FleetViewPreferences.h"
-#include "fleet/logic/VehicleEditorState.h"
+#include "fleet/logic/VehicleEditorStepperState.h"
 
 #include <gtest/gtest.h>
 
 namespace quorvane {
 namespace {
 
-TEST(VehicleEditorStateTest, AStepCompletesOnlyWithItsRequiredValues)
+TEST(VehicleEditorStepperStateTest, AStepCompletesOnlyWithItsRequiredValues)
 {
     struct Case {
         int step;
@@ -31,7 +31,7 @@ TEST(VehicleEditorStateTest, AStepCompletesOnlyWithItsRequiredValues)
         {2, "", {}, {}, true},
     };
     for (const Case& c : cases) {
-        VehicleEditorState state;
+        VehicleEditorStepperState state;
         state.step = c.step;
         state.plate = QString::fromLatin1(c.plate);
         state.category = c.category;
@@ -39,13 +39,13 @@ TEST(VehicleEditorStateTest, AStepCompletesOnlyWithItsRequiredValues)
         EXPECT_EQ(state.canContinue(), c.complete) << c.step << ' ' << c.plate;
         EXPECT_EQ(state.goNext(), c.complete && c.step < 2);
     }
-    VehicleEditorState first;
+    VehicleEditorStepperState first;
     EXPECT_FALSE(first.goBack()) << "the first step is left by cancelling";
 }
 
-TEST(VehicleEditorStateTest, ACategoryChangeDropsMakeAndModelButKeepsTheRest)
+TEST(VehicleEditorStepperStateTest, ACategoryChangeDropsMakeAndModelButKeepsTheRest)
 {
-    VehicleEditorState state;
+    VehicleEditorStepperState state;
     state.chooseCategory(u"truck"_qs);
     state.chooseMake(u"DAF"_qs, u"DAF"_qs);
     state.chooseModel(u"XF"_qs);
@@ -67,9 +67,9 @@ TEST(VehicleEditorStateTest, ACategoryChangeDropsMakeAndModelButKeepsTheRest)
     EXPECT_FALSE(state.modelName);
 }
 
-TEST(VehicleEditorStateTest, PresetsFollowTheCategory)
+TEST(VehicleEditorStepperStateTest, PresetsFollowTheCategory)
 {
-    VehicleEditorState trailer;
+    VehicleEditorStepperState trailer;
     trailer.category = u"trailer"_qs;
     trailer.technical.emissionClass = EmissionClass::euro4;
     trailer.applyPreset(u"EUR_FLATBED"_qs);
@@ -79,20 +79,20 @@ TEST(VehicleEditorStateTest, PresetsFollowTheCategory)
     EXPECT_EQ(trailer.technical.axleCount, AxleCount::three);
     EXPECT_EQ(trailer.technical.emissionClass, EmissionClass::euro4);
 
-    VehicleEditorState car; // a car takes the truck presets
+    VehicleEditorStepperState car; // a car takes the truck presets
     car.category = u"car"_qs;
     car.applyPreset(u"EUR_TRUCK_40T"_qs);
     EXPECT_EQ(car.technical.totalPermittedWeightKg, u"40000"_qs);
     EXPECT_EQ(car.technical.axleCount, AxleCount::five);
 
-    VehicleEditorState unknown;
+    VehicleEditorStepperState unknown;
     const VehicleDimensions before = unknown.technical;
     unknown.applyPreset(u"EUR_TANKER_TRAILER"_qs); // a trailer preset on a truck
     EXPECT_EQ(unknown.profileKey, u"EUR_TANKER_TRAILER"_qs);
     EXPECT_EQ(unknown.technical, before);
 }
 
-TEST(VehicleEditorStateTest, AStoredVehicleFillsTheEditorAndASaveHandsOverItsValues)
+TEST(VehicleEditorStepperStateTest, AStoredVehicleFillsTheEditorAndASaveHandsOverItsValues)
 {
     Truck truck;
     truck.plateNumber = u"CB 1000 KX"_qs;
@@ -103,7 +103,7 @@ TEST(VehicleEditorStateTest, AStoredVehicleFillsTheEditorAndASaveHandsOverItsVal
     truck.workerId = u"w1"_qs;
     truck.workerName = u"Ivan"_qs;
     truck.lengthCm = 1650;
-    VehicleEditorState state;
+    VehicleEditorStepperState state;
     state.fill(truck);
     EXPECT_EQ(state.category, u"truck"_qs);
     EXPECT_FALSE(state.makeKey) << "the make is found again only by choosing it";

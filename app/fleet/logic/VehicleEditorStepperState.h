@@ -14,7 +14,7 @@ namespace quorvane {
 
 struct Truck;
 
-class VehicleEditorState {
+class VehicleEditorStepperState {
 public:
     static constexpr int stepCount = 3;
 

@@ -1,10 +1,12 @@
-#include "fleet/logic/VehicleEditorState.h"
+#include "fleet/logic/VehicleEditorStepperState.h"
+
+#include "fleet/logic/VehicleCatalogue.h"
 
 #include "core/data/FleetRows.h"
 
 namespace quorvane {
 
-VehicleDimensions VehicleEditorState::newFormDimensions()
+VehicleDimensions VehicleEditorStepperState::newFormDimensions()
 {
     VehicleDimensions technical = applyVehiclePreset({}, QStringLiteral("EUR_TRUCK_7_49T"), false);
     technical.emissionClass = EmissionClass::euro6;
@@ -12,7 +14,7 @@ VehicleDimensions VehicleEditorState::newFormDimensions()
     return technical;
 }
 
-bool VehicleEditorState::canContinue() const
+bool VehicleEditorStepperState::canContinue() const
 {
     switch (step) {
     case 0:
@@ -24,7 +26,7 @@ bool VehicleEditorState::canContinue() const
     }
 }
 
-bool VehicleEditorState::goNext()
+bool VehicleEditorStepperState::goNext()
 {
     if (!canContinue() || step >= stepCount - 1)
         return false;
@@ -32,7 +34,7 @@ bool VehicleEditorState::goNext()
     return true;
 }
 
-bool VehicleEditorState::goBack()
+bool VehicleEditorStepperState::goBack()
 {
     if (step == 0)
         return false;
@@ -40,7 +42,7 @@ bool VehicleEditorState::goBack()
     return true;
 }
 
-void VehicleEditorState::chooseCategory(const std::optional<QString>& chosen)
+void VehicleEditorStepperState::chooseCategory(const std::optional<QString>& chosen)
 {
     category = chosen == category ? std::nullopt : chosen;
     makeKey.reset();
@@ -49,7 +51,7 @@ void VehicleEditorState::chooseCategory(const std::optional<QString>& chosen)
     modelName.reset();
 }
 
-void VehicleEditorState::chooseMake(const std::optional<QString>& key, const std::optional<QString>& name)
+void VehicleEditorStepperState::chooseMake(const std::optional<QString>& key, const std::optional<QString>& name)
 {
     makeKey = key;
     makeName = name;
@@ -57,19 +59,19 @@ void VehicleEditorState::chooseMake(const std::optional<QString>& key, const std
     modelName.reset();
 }
 
-void VehicleEditorState::chooseModel(const std::optional<QString>& name)
+void VehicleEditorStepperState::chooseModel(const std::optional<QString>& name)
 {
     modelKey = name;
     modelName = name;
 }
 
-void VehicleEditorState::applyPreset(const QString& key)
+void VehicleEditorStepperState::applyPreset(const QString& key)
 {
     profileKey = key;
     technical = applyVehiclePreset(technical, key, isTrailer());
 }
 
-void VehicleEditorState::fill(const Truck& truck)
+void VehicleEditorStepperState::fill(const Truck& truck)
 {
     plate = truck.plateNumber;
     category = isTruck(truck) ? QStringLiteral("truck") : QStringLiteral("trailer");
@@ -94,7 +96,7 @@ void VehicleEditorState::fill(const Truck& truck)
     }
 }
 
-void VehicleEditorState::fillPrefill(const QString& prefillPlate)
+void VehicleEditorStepperState::fillPrefill(const QString& prefillPlate)
 {
     plate = prefillPlate;
     category = QStringLiteral("truck");
@@ -106,11 +108,11 @@ void VehicleEditorState::fillPrefill(const QString& prefillPlate)
     operatorName.reset();
 }
 
-VehicleValues VehicleEditorState::values() const
+VehicleValues VehicleEditorStepperState::values() const
 {
     VehicleValues values;
     values.plateNumber = plate.trimmed();
-    values.vehicleType = isTrailer() ? QStringLiteral("trailer") : QStringLiteral("truck");
+    values.vehicleType = normalizeVehicleKind(category.value_or(QString()));
     values.make = makeName;
     values.model = modelName;
     values.year = year;
