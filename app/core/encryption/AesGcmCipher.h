@@ -9,7 +9,7 @@ namespace quorvane {
 
 // AES-256-GCM with 12-byte nonces, 16-byte tags and no associated data (NIST SP 800-38D), over
 // OpenSSL's EVP interface. The key schedule is set up once per cipher, so that encrypting many
-// short fields under one key pays for it only once. Not thread-safe: one event loop uses it.
+// short fields under one key pays for it only once. Not thread-safe: one thread at a time uses it.
 class AesGcmCipher {
 public:
     static constexpr int kKeyBytes = 32;

@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorvane {
 
@@ -26,7 +27,16 @@ CiphertextCache::CiphertextCache()
 // still compares the whole text.
 std::uint32_t CiphertextCache::envelopeHash(QByteArrayView envelope)
 {
-    return std::uint32_t(qHash(envelope.last(std::min<qsizetype>(24, envelope.size())), 0) ^ std::size_t(envelope.size()));
+    const qsizetype size = envelope.size();
+    // The sixteen characters before the closing quote and brace, mixed by two multiplications.
+    if (size >= 18) {
+        std::uint64_t low, high;
+        std::memcpy(&low, envelope.data() + size - 18, sizeof low);
+        std::memcpy(&high, envelope.data() + size - 10, sizeof high);
+        const std::uint64_t mixed = (low * 0x9E3779B97F4A7C15u) ^ (high * 0xC2B2AE3D27D4EB4Fu) ^ std::uint64_t(size);
+        return std::uint32_t(mixed >> 32) ^ std::uint32_t(mixed);
+    }
+    return std::uint32_t(qHash(envelope, 0) ^ std::size_t(size));
 }
 
 std::uint32_t CiphertextCache::plaintextHash(QByteArrayView plaintext)
@@ -146,6 +156,33 @@ void CiphertextCache::dropReverse(int slot)
     s.reverseTarget = false;
 }
 
+namespace {
+// Copies `bytes` into `buffer`, keeping its memory when it is the buffer's alone and large enough:
+// a cache that is full reuses the texts of the entries it evicts.
+void copyInto(QByteArray& buffer, QByteArrayView bytes)
+{
+    if (!buffer.isDetached() || buffer.capacity() < bytes.size()) {
+        // Rounded up, so that a slot's buffer soon fits the texts of most fields that follow.
+        QByteArray fresh;
+        fresh.reserve((bytes.size() + 63) & ~qsizetype(63));
+        buffer = std::move(fresh);
+    }
+    buffer.resize(bytes.size());
+    if (!bytes.isEmpty())
+        std::memcpy(buffer.data(), bytes.data(), std::size_t(bytes.size()));
+}
+} // namespace
+
+int CiphertextCache::lookUp(const EnvelopeKey& key)
+{
+    const int slot = findEnvelope(key.m_envelope, key.m_hash);
+    if (slot >= 0) {
+        touch(slot);
+        takeReverse(slot);
+    }
+    return slot;
+}
+
 std::optional<QByteArray> CiphertextCache::plaintextForUtf8(QByteArrayView envelope)
 {
     return plaintextForUtf8(EnvelopeKey(envelope));
@@ -153,16 +190,26 @@ std::optional<QByteArray> CiphertextCache::plaintextForUtf8(QByteArrayView envel
 
 std::optional<QByteArray> CiphertextCache::plaintextForUtf8(const EnvelopeKey& key)
 {
-    const int slot = findEnvelope(key.m_envelope, key.m_hash);
+    const std::lock_guard lock(m_mutex);
+    const int slot = lookUp(key);
     if (slot < 0)
         return std::nullopt;
-    touch(slot);
-    takeReverse(slot);
     return m_slots[std::size_t(slot)].plaintext;
+}
+
+bool CiphertextCache::copyPlaintextUtf8(const EnvelopeKey& key, QByteArray& plaintext)
+{
+    const std::lock_guard lock(m_mutex);
+    const int slot = lookUp(key);
+    if (slot < 0)
+        return false;
+    copyInto(plaintext, m_slots[std::size_t(slot)].plaintext);
+    return true;
 }
 
 std::optional<QByteArray> CiphertextCache::ciphertextForUtf8(QByteArrayView plaintext)
 {
+    const std::lock_guard lock(m_mutex);
     const int slot = findPlaintext(plaintext, plaintextHash(plaintext));
     if (slot < 0)
         return std::nullopt;
@@ -187,21 +234,49 @@ void CiphertextCache::remember(const QString& plaintext, const QString& envelope
     rememberUtf8(plaintext.toUtf8(), envelope.toUtf8());
 }
 
-void CiphertextCache::rememberUtf8(const QByteArray& plaintext, QByteArrayView envelope)
+void CiphertextCache::rememberUtf8(QByteArrayView plaintext, QByteArrayView envelope)
 {
     rememberUtf8(plaintext, EnvelopeKey(envelope));
 }
 
-void CiphertextCache::rememberUtf8(const QByteArray& plaintext, const EnvelopeKey& key)
+void CiphertextCache::rememberUtf8(QByteArrayView plaintext, const EnvelopeKey& key)
+{
+    const std::lock_guard lock(m_mutex);
+    remember(plaintext, key);
+}
+
+void CiphertextCache::rememberUtf8(QByteArrayView plaintext, const EnvelopeKey& key, std::int64_t keyEpoch)
+{
+    const std::lock_guard lock(m_mutex);
+    if (keyEpoch == m_keyEpoch)
+        remember(plaintext, key);
+}
+
+bool CiphertextCache::Locked::appendPlaintext(const EnvelopeKey& key, QByteArray& out)
+{
+    const int slot = m_cache.lookUp(key);
+    if (slot < 0)
+        return false;
+    out.append(m_cache.m_slots[std::size_t(slot)].plaintext);
+    return true;
+}
+
+void CiphertextCache::Locked::remember(QByteArrayView plaintext, const EnvelopeKey& key, std::int64_t keyEpoch)
+{
+    if (keyEpoch == m_cache.m_keyEpoch)
+        m_cache.remember(plaintext, key);
+}
+
+void CiphertextCache::remember(QByteArrayView plaintext, const EnvelopeKey& key)
 {
     const QByteArrayView envelope = key.m_envelope;
     const std::uint32_t hash = key.m_hash;
     int slot = findEnvelope(envelope, hash);
     if (slot >= 0) {
         Slot& s = m_slots[std::size_t(slot)];
-        if (s.plaintext != plaintext) {
+        if (QByteArrayView(s.plaintext) != plaintext) {
             dropReverse(slot);
-            s.plaintext = plaintext;
+            copyInto(s.plaintext, plaintext);
             s.plaintextHash = plaintextHash(plaintext);
         }
         touch(slot);
@@ -214,14 +289,8 @@ void CiphertextCache::rememberUtf8(const QByteArray& plaintext, const EnvelopeKe
             m_slots.emplace_back();
         }
         Slot& s = m_slots[std::size_t(slot)];
-        // A reused slot keeps its buffer: filling a full cache then costs no allocation for it.
-        if (s.envelope.isDetached() && s.envelope.capacity() >= envelope.size()) {
-            s.envelope.resize(envelope.size());
-            std::copy(envelope.begin(), envelope.end(), s.envelope.data());
-        } else {
-            s.envelope = envelope.toByteArray();
-        }
-        s.plaintext = plaintext;
+        copyInto(s.envelope, envelope);
+        copyInto(s.plaintext, plaintext);
         s.envelopeHash = hash;
         s.plaintextHash = plaintextHash(plaintext);
         s.reverseTarget = false;
@@ -264,7 +333,26 @@ void CiphertextCache::prefetchVictim() const
         __builtin_prefetch(&m_slots[std::size_t(victim.newer)], 1);
 }
 
+std::size_t CiphertextCache::size() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_size;
+}
+
 void CiphertextCache::clear()
+{
+    const std::lock_guard lock(m_mutex);
+    clearEntries();
+}
+
+void CiphertextCache::clearForEpoch(std::int64_t keyEpoch)
+{
+    const std::lock_guard lock(m_mutex);
+    clearEntries();
+    m_keyEpoch = keyEpoch;
+}
+
+void CiphertextCache::clearEntries()
 {
     m_slots.clear();
     m_oldest = m_newest = -1;

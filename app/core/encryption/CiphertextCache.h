@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace quorvane {
 // its new envelope. At most 4096 envelopes are kept (the least recently used first out; the
 // reverse direction follows). The service empties it whenever its key changes, so plaintexts
 // never outlive the key they were decrypted with.
+//
+// Every operation holds the cache's own lock, so that rows may be decrypted on several threads at
+// once; none of them calls out while holding it.
 class CiphertextCache {
 public:
     static constexpr std::size_t kMaxEntries = 4096;
@@ -32,7 +36,7 @@ public:
     // The same on UTF-8 texts, as backend rows carry them; the cache keeps its texts so.
     std::optional<QByteArray> plaintextForUtf8(QByteArrayView envelope);
     std::optional<QByteArray> ciphertextForUtf8(QByteArrayView plaintext);
-    void rememberUtf8(const QByteArray& plaintext, QByteArrayView envelope);
+    void rememberUtf8(QByteArrayView plaintext, QByteArrayView envelope);
 
     // An envelope with its hash, for a look-up that a decryption and a remember may follow: the
     // envelope is hashed once. Valid while the envelope's bytes are.
@@ -46,9 +50,32 @@ public:
         std::uint32_t m_hash;
     };
     std::optional<QByteArray> plaintextForUtf8(const EnvelopeKey& key);
-    void rememberUtf8(const QByteArray& plaintext, const EnvelopeKey& key);
+    // The same into `plaintext`, whose buffer is reused: a long read costs no allocation per hit.
+    bool copyPlaintextUtf8(const EnvelopeKey& key, QByteArray& plaintext);
+    void rememberUtf8(QByteArrayView plaintext, const EnvelopeKey& key);
+    // Remembers only while the cache still belongs to `keyEpoch`: a value decrypted with a key
+    // that was dropped meanwhile (on another thread) never enters the cache of the next key.
+    void rememberUtf8(QByteArrayView plaintext, const EnvelopeKey& key, std::int64_t keyEpoch);
 
-    std::size_t size() const { return m_size; }
+    // The cache held for a run of look-ups and remembers, so that a row's fields take its lock
+    // once for all of them.
+    class Locked {
+    public:
+        explicit Locked(CiphertextCache& cache) : m_cache(cache), m_lock(cache.m_mutex) {}
+        // Appends the plaintext of the envelope to `out`; false when the envelope is unknown.
+        bool appendPlaintext(const EnvelopeKey& key, QByteArray& out);
+        // rememberUtf8() with a key epoch.
+        void remember(QByteArrayView plaintext, const EnvelopeKey& key, std::int64_t keyEpoch);
+
+    private:
+        CiphertextCache& m_cache;
+        std::lock_guard<std::mutex> m_lock;
+    };
+
+    // Empties the cache and makes it the cache of the key of `keyEpoch`.
+    void clearForEpoch(std::int64_t keyEpoch);
+
+    std::size_t size() const;
 
     CiphertextCache(const CiphertextCache&) = delete;
     CiphertextCache& operator=(const CiphertextCache&) = delete;
@@ -92,6 +119,11 @@ private:
         std::vector<Bucket> m_buckets;
     };
 
+    // The operations themselves, called with the lock held.
+    int lookUp(const EnvelopeKey& key);
+    void remember(QByteArrayView plaintext, const EnvelopeKey& key);
+    void clearEntries();
+
     // Unlinks and unindexes the least recently used entry; its slot, texts still in it, is
     // returned for reuse.
     int evictOldest();
@@ -108,6 +140,8 @@ private:
     static std::uint32_t envelopeHash(QByteArrayView envelope);
     static std::uint32_t plaintextHash(QByteArrayView plaintext);
 
+    mutable std::mutex m_mutex;
+    std::int64_t m_keyEpoch = 0;
     std::vector<Slot> m_slots;
     int m_oldest = -1;
     int m_newest = -1;

@@ -201,6 +201,19 @@ bool isValidUtf8(QByteArrayView bytes)
     return !decoder.hasError();
 }
 
+// One thread's cipher of the held key, with the buffer its fields' sealed bytes are decoded into.
+struct CipherWorker {
+    CipherWorker(QByteArrayView key, std::int64_t keyEpoch) : cipher(key), epoch(keyEpoch) {}
+    AesGcmCipher cipher;
+    QByteArray sealed;
+    std::int64_t epoch;
+};
+
+namespace {
+// Enough for the threads of a parallel read; a lease beyond them makes its own cipher.
+constexpr std::size_t kMaxIdleWorkers = 16;
+} // namespace
+
 EncryptionService::EncryptionService() = default;
 EncryptionService::~EncryptionService()
 {
@@ -211,63 +224,105 @@ void EncryptionService::initialize(QByteArrayView key, const QString& companyId,
 {
     if (key.size() != kKeyBytes)
         throw std::invalid_argument("Company key must be 256 bits (32 bytes)");
-    auto cipher = std::make_unique<AesGcmCipher>(key);
-    clear();
-    std::copy(key.begin(), key.end(), reinterpret_cast<char*>(m_key.data()));
-    m_hasKey = true;
-    m_cipher = std::move(cipher);
+    {
+        const std::lock_guard lock(m_mutex);
+        clearLocked();
+        std::copy(key.begin(), key.end(), reinterpret_cast<char*>(m_key.data()));
+        m_hasKey.store(true, std::memory_order_release);
+    }
     m_companyId = companyId;
     m_userId = userId;
 }
 
 void EncryptionService::clear()
 {
-    ++m_keyEpoch;
+    const std::lock_guard lock(m_mutex);
+    clearLocked();
+}
+
+void EncryptionService::clearLocked()
+{
+    const std::int64_t epoch = m_keyEpoch.load() + 1;
+    m_keyEpoch.store(epoch, std::memory_order_release);
     m_userId.reset();
     m_companyId.reset();
-    m_cipher.reset();
-    m_sealedScratch.clear();
-    m_cache.clear();
-    if (m_hasKey) {
+    // Freeing a cipher wipes its key schedule; ciphers leased now are dropped when they return.
+    m_idleWorkers.clear();
+    m_cache.clearForEpoch(epoch);
+    if (m_hasKey.load()) {
         OPENSSL_cleanse(m_key.data(), m_key.size());
-        m_hasKey = false;
+        m_hasKey.store(false, std::memory_order_release);
     }
+}
+
+std::unique_ptr<CipherWorker> EncryptionService::takeWorker()
+{
+    const std::lock_guard lock(m_mutex);
+    ensureInitialized();
+    if (!m_idleWorkers.empty()) {
+        auto worker = std::move(m_idleWorkers.back());
+        m_idleWorkers.pop_back();
+        return worker;
+    }
+    return std::make_unique<CipherWorker>(
+        QByteArrayView(reinterpret_cast<const char*>(m_key.data()), kKeyBytes), m_keyEpoch.load());
+}
+
+void EncryptionService::returnWorker(std::unique_ptr<CipherWorker> worker)
+{
+    const std::lock_guard lock(m_mutex);
+    if (worker->epoch == m_keyEpoch.load() && m_idleWorkers.size() < kMaxIdleWorkers)
+        m_idleWorkers.push_back(std::move(worker));
 }
 
 void EncryptionService::ensureInitialized() const
 {
-    if (!m_hasKey)
+    if (!hasKey())
         throw StateError(QStringLiteral("EncryptionService not initialized. Call initialize() first."));
 }
 
 void EncryptionService::checkKeyEpoch(std::int64_t capturedEpoch) const
 {
-    if (m_keyEpoch != capturedEpoch)
+    if (keyEpoch() != capturedEpoch)
         throw StateError(QStringLiteral("Encryption key changed during cryptographic operation"));
 }
 
 std::optional<QByteArray> EncryptionService::copyKeyBytes() const
 {
-    if (!m_hasKey)
+    const std::lock_guard lock(m_mutex);
+    if (!hasKey())
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char*>(m_key.data()), kKeyBytes);
 }
 
 bool EncryptionService::holdsKeyFor(const QString& companyId, const QString& userId) const
 {
-    return m_hasKey && m_companyId == companyId && m_userId == userId;
+    return hasKey() && m_companyId == companyId && m_userId == userId;
 }
 
-QByteArray EncryptionService::encryptUtf8(QByteArrayView plaintext)
+EncryptionService::CipherLease::CipherLease(EncryptionService& service)
+    : m_service(service), m_worker(service.takeWorker())
 {
-    ensureInitialized();
-    const std::int64_t epoch = m_keyEpoch;
+}
+
+EncryptionService::CipherLease::~CipherLease()
+{
+    m_service.returnWorker(std::move(m_worker));
+}
+
+std::int64_t EncryptionService::CipherLease::keyEpoch() const
+{
+    return m_worker->epoch;
+}
+
+QByteArray EncryptionService::CipherLease::encryptUtf8(QByteArrayView plaintext)
+{
     unsigned char nonce[AesGcmCipher::kNonceBytes];
     AesGcmCipher::randomBytes(nonce, sizeof nonce);
-    QByteArray& sealed = m_sealedScratch;
+    QByteArray& sealed = m_worker->sealed;
     sealed.resize(0);
-    m_cipher->encrypt(nonce, plaintext, sealed);
-    checkKeyEpoch(epoch);
+    m_worker->cipher.encrypt(nonce, plaintext, sealed);
+    m_service.checkKeyEpoch(m_worker->epoch);
 
     const QByteArray iv = QByteArray::fromRawData(reinterpret_cast<const char*>(nonce), sizeof nonce).toBase64();
     const QByteArray ct = sealed.toBase64();
@@ -277,12 +332,10 @@ QByteArray EncryptionService::encryptUtf8(QByteArrayView plaintext)
     return envelope;
 }
 
-QByteArray EncryptionService::decryptUtf8(QByteArrayView envelope)
+void EncryptionService::CipherLease::decryptUtf8(QByteArrayView envelope, QByteArray& clear)
 {
-    ensureInitialized();
-    const std::int64_t epoch = m_keyEpoch;
     unsigned char nonce[AesGcmCipher::kNonceBytes];
-    QByteArray& sealed = m_sealedScratch;
+    QByteArray& sealed = m_worker->sealed;
     if (!decodeCanonicalEnvelope(envelope, nonce, sealed)) {
         const EnvelopeTexts texts = parseEnvelope(envelope);
         const QByteArray ivBytes = decodeBase64(texts.iv);
@@ -299,12 +352,23 @@ QByteArray EncryptionService::decryptUtf8(QByteArrayView envelope)
         throw EncryptionFormatError(QStringLiteral("Invalid ciphertext: too short"));
     const QByteArrayView body(sealed.constData(), sealed.size() - AesGcmCipher::kTagBytes);
     const QByteArrayView tag(sealed.constData() + body.size(), AesGcmCipher::kTagBytes);
-    // Sized exactly: the plaintext is kept as it is by the cache and the rows.
-    QByteArray clear(body.size(), Qt::Uninitialized);
-    m_cipher->decrypt(nonce, body, tag, clear);
-    checkKeyEpoch(epoch);
+    m_worker->cipher.decrypt(nonce, body, tag, clear);
+    m_service.checkKeyEpoch(m_worker->epoch);
     if (!isValidUtf8(clear))
         throw EncryptionFormatError(QStringLiteral("Invalid plaintext: not valid UTF-8"));
+}
+
+QByteArray EncryptionService::encryptUtf8(QByteArrayView plaintext)
+{
+    CipherLease lease(*this);
+    return lease.encryptUtf8(plaintext);
+}
+
+QByteArray EncryptionService::decryptUtf8(QByteArrayView envelope)
+{
+    CipherLease lease(*this);
+    QByteArray clear;
+    lease.decryptUtf8(envelope, clear);
     return clear;
 }
 

@@ -8,16 +8,20 @@
 #include <QStringView>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
 
 class AesGcmCipher;
+struct CipherWorker;
 struct KeyLoadFlight;
 
 // The holder of the company content key and the cipher of the stored envelopes
@@ -28,10 +32,36 @@ struct KeyLoadFlight;
 // it after, so that a sign-out or an account switch in between turns the result into a
 // StateError instead of mixing values of two keys. The ciphertext cache of the held key lives
 // here and is emptied with every key change, so its plaintexts never outlive their key.
-// Everything runs on the event loop.
+//
+// The key is installed, cleared and its owner read on the event loop. Encrypting, decrypting,
+// the cache, hasKey() and keyEpoch() may be used from several threads at once: each thread works
+// with a cipher of its own, leased from the holder (CipherLease), and a key change in between
+// fails that thread's work with the StateError above.
 class EncryptionService {
 public:
     static constexpr int kKeyBytes = 32;
+
+    // A cipher of the held key for one run of fields on one thread, so that a long read takes
+    // the holder's lock once and not per field. Throws the StateError of ensureInitialized()
+    // without a key. The cipher goes back to the holder at the end, or is wiped and dropped
+    // when the key changed meanwhile.
+    class CipherLease {
+    public:
+        explicit CipherLease(EncryptionService& service);
+        ~CipherLease();
+        CipherLease(const CipherLease&) = delete;
+        CipherLease& operator=(const CipherLease&) = delete;
+
+        // The epoch of the key this lease works with.
+        std::int64_t keyEpoch() const;
+        // decryptUtf8() into `clear`, whose buffer is reused.
+        void decryptUtf8(QByteArrayView envelope, QByteArray& clear);
+        QByteArray encryptUtf8(QByteArrayView plaintext);
+
+    private:
+        EncryptionService& m_service;
+        std::unique_ptr<CipherWorker> m_worker;
+    };
 
     EncryptionService();
     ~EncryptionService();
@@ -50,10 +80,10 @@ public:
     std::optional<QByteArray> copyKeyBytes() const;
     bool holdsKeyFor(const QString& companyId, const QString& userId) const;
 
-    bool hasKey() const { return m_hasKey; }
+    bool hasKey() const { return m_hasKey.load(std::memory_order_acquire); }
     const std::optional<QString>& userId() const { return m_userId; }
     const std::optional<QString>& companyId() const { return m_companyId; }
-    std::int64_t keyEpoch() const { return m_keyEpoch; }
+    std::int64_t keyEpoch() const { return m_keyEpoch.load(std::memory_order_acquire); }
 
     QCoro::Task<QString> encryptToEnvelope(QString plaintext);
     QCoro::Task<QString> decryptEnvelope(QString envelope);
@@ -82,14 +112,19 @@ public:
     EncryptionService& operator=(const EncryptionService&) = delete;
 
 private:
+    std::unique_ptr<CipherWorker> takeWorker();
+    void returnWorker(std::unique_ptr<CipherWorker> worker);
+    void clearLocked();
+
+    // Guards the key bytes and the idle ciphers.
+    mutable std::mutex m_mutex;
     std::array<unsigned char, kKeyBytes> m_key{};
-    bool m_hasKey = false;
-    std::unique_ptr<AesGcmCipher> m_cipher;
-    // Reused between fields, so that a field costs no allocation of its own for its ciphertext.
-    QByteArray m_sealedScratch;
+    std::atomic<bool> m_hasKey = false;
+    // Ciphers of the held key that no thread works with now, for the next lease.
+    std::vector<std::unique_ptr<CipherWorker>> m_idleWorkers;
     std::optional<QString> m_userId;
     std::optional<QString> m_companyId;
-    std::int64_t m_keyEpoch = 0;
+    std::atomic<std::int64_t> m_keyEpoch = 0;
     CiphertextCache m_cache;
     std::shared_ptr<KeyLoadFlight> m_keyLoad;
 };

@@ -39,64 +39,81 @@ QByteArrayView jsonBytes(const Json& value)
     return QByteArrayView(text.data(), qsizetype(text.size()));
 }
 
-// An envelope-looking value stays as stored when `tryDecrypt` of it fails.
-template<typename TryDecrypt, typename Parse, typename Fallback>
-void decryptNumberField(Json& value, TryDecrypt tryDecrypt, Parse parse, Fallback fallback)
-{
-    if (!value.is_string())
-        return; // numbers and null stay
-    decltype(parse(QByteArrayView())) number;
-    if (startsWithBrace(value)) {
-        QByteArray plaintext;
-        if (!tryDecrypt(value, plaintext))
-            return;
-        number = parse(plaintext);
-    } else {
-        number = parse(jsonBytes(value));
-    }
-    value = number ? Json(*number) : Json(fallback);
-}
-
 // One value that the schema says may hold an envelope, in the order in which the row is worked
 // through: text, number and integer columns, then each nested object's likewise.
 struct EncryptedValue {
     enum class Kind { text, real, integer };
     Json* json;
     Kind kind;
+    // An envelope's plaintext, once known: where it lies among the row's plaintexts.
+    qsizetype plaintextAt = -1;
+    qsizetype plaintextSize = 0;
+    // Known from the cipher, not the cache: to be remembered.
+    bool deciphered = false;
 };
 
-void collectEncryptedValues(Json& record, const EncryptedFieldSchema& schema, std::vector<EncryptedValue>& out)
+// Rows of one read list their members in one order. Where each column was found in the last row
+// of a schema is tried first, one name compared instead of a search through the row's names;
+// any other order just finds it by name. Per thread: rows may be decrypted on several at once.
+struct ColumnPositions {
+    const EncryptedFieldSchema* schema = nullptr;
+    std::vector<std::uint32_t> at; // by the column's turn in collectEncryptedValues
+};
+thread_local ColumnPositions t_columnPositions;
+
+Json* findColumn(Json& record, const std::string& column, std::size_t turn)
 {
-    // Each column is found by comparing names: the row's longer names, kept apart from it, are
-    // fetched together first.
-    for (const auto& member : record.items()) {
-        const std::string& name = member.key();
-        if (name.size() >= 16)
-            __builtin_prefetch(name.data());
+    auto& members = record.get_ref<Json::object_t&>();
+    std::vector<std::uint32_t>& at = t_columnPositions.at;
+    if (turn < at.size() && at[turn] < members.size()) {
+        auto& member = members.begin()[at[turn]];
+        if (member.first == column)
+            return &member.second;
     }
+    const auto it = members.find(column);
+    if (it == members.end())
+        return nullptr;
+    if (turn >= at.size())
+        at.resize(turn + 1, std::uint32_t(-1));
+    at[turn] = std::uint32_t(it - members.begin());
+    return &it->second;
+}
+
+void collectEncryptedValues(Json& record, const EncryptedFieldSchema& schema, std::vector<EncryptedValue>& out,
+    std::size_t& turn)
+{
     const auto collect = [&](const EncryptedColumns& columns, EncryptedValue::Kind kind) {
         for (const auto& column : columns) {
-            const auto it = record.find(column);
-            if (it != record.end())
-                out.push_back({&*it, kind});
+            if (Json* value = findColumn(record, column, turn++))
+                out.push_back({value, kind});
         }
     };
     collect(schema.textFields, EncryptedValue::Kind::text);
     collect(schema.numberFields, EncryptedValue::Kind::real);
     collect(schema.integerFields, EncryptedValue::Kind::integer);
     for (const auto& [column, inner] : schema.nestedFields) {
-        const auto it = record.find(column);
-        if (it == record.end())
+        Json* nested = findColumn(record, column, turn++);
+        if (!nested)
             continue;
-        if (it->is_object()) {
-            collectEncryptedValues(*it, *inner, out);
-        } else if (it->is_array()) {
-            for (auto& element : *it) {
+        if (nested->is_object()) {
+            collectEncryptedValues(*nested, *inner, out, turn);
+        } else if (nested->is_array()) {
+            for (auto& element : *nested) {
                 if (element.is_object())
-                    collectEncryptedValues(element, *inner, out);
+                    collectEncryptedValues(element, *inner, out, turn);
             }
         }
     }
+}
+
+void collectEncryptedValues(Json& record, const EncryptedFieldSchema& schema, std::vector<EncryptedValue>& out)
+{
+    if (t_columnPositions.schema != &schema) {
+        t_columnPositions.schema = &schema;
+        t_columnPositions.at.clear();
+    }
+    std::size_t turn = 0;
+    collectEncryptedValues(record, schema, out, turn);
 }
 
 // Asks for the first and the last bytes of a text: an envelope is read from both ends.
@@ -172,6 +189,81 @@ std::optional<double> parseRealUtf8(QByteArrayView utf8)
     return parseTrimmedAscii(std::string_view(utf8.data() + begin, std::size_t(end - begin)));
 }
 
+// Envelopes to plaintexts through the cache, for one run of values on one thread: the cipher
+// is leased at the first value the cache does not know and kept for the rest, and the plaintext
+// buffer is reused from value to value.
+struct ValueDecryptor {
+    explicit ValueDecryptor(EncryptionService& holder) : service(holder), cache(holder.cache()) {}
+
+    // Leaves the plaintext of `envelope` in `plaintext`; throws what decrypting it throws.
+    void decrypt(QByteArrayView envelope)
+    {
+        const CiphertextCache::EnvelopeKey key(envelope);
+        if (cache.copyPlaintextUtf8(key, plaintext))
+            return;
+        if (!lease)
+            lease.emplace(service);
+        lease->decryptUtf8(envelope, plaintext);
+        if (service.keyEpoch() != lease->keyEpoch())
+            throw StateError(QStringLiteral("Encryption key changed during decryption"));
+        cache.rememberUtf8(plaintext, key, lease->keyEpoch());
+    }
+
+    // The same for an envelope-looking value, which stays as stored when this is false.
+    bool tryDecrypt(const Json& value)
+    {
+        try {
+            decrypt(jsonBytes(value));
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    EncryptionService& service;
+    CiphertextCache& cache;
+    std::optional<EncryptionService::CipherLease> lease;
+    QByteArray plaintext;
+};
+
+// Deciphers the row's envelopes that the cache did not know, appending their plaintexts, and
+// remembers them. One that does not decrypt (another key, a corrupt envelope, a text that only
+// looks like JSON) keeps no plaintext and stays as stored.
+void decipherUnknown(EncryptionService& service, CiphertextCache& cache, std::vector<EncryptedValue>& values,
+    QByteArray& plaintexts)
+{
+    std::optional<EncryptionService::CipherLease> lease;
+    thread_local QByteArray clear;
+    bool any = false;
+    for (EncryptedValue& value : values) {
+        if (value.plaintextAt >= 0 || !startsWithBrace(*value.json))
+            continue;
+        try {
+            if (!lease)
+                lease.emplace(service);
+            lease->decryptUtf8(jsonBytes(*value.json), clear);
+            if (service.keyEpoch() != lease->keyEpoch())
+                throw StateError(QStringLiteral("Encryption key changed during decryption"));
+        } catch (...) {
+            continue;
+        }
+        value.plaintextAt = plaintexts.size();
+        value.plaintextSize = clear.size();
+        plaintexts.append(clear);
+        value.deciphered = true;
+        any = true;
+    }
+    if (!any)
+        return;
+    CiphertextCache::Locked locked(cache);
+    for (const EncryptedValue& value : values) {
+        if (!value.deciphered)
+            continue;
+        const QByteArrayView plaintext(plaintexts.constData() + value.plaintextAt, value.plaintextSize);
+        locked.remember(plaintext, CiphertextCache::EnvelopeKey(jsonBytes(*value.json)), lease->keyEpoch());
+    }
+}
+
 } // namespace
 
 std::optional<double> parseRealText(QStringView text)
@@ -198,17 +290,6 @@ void FieldEncryption::requireEncryptionReady(bool checkUser, const std::optional
         throw StateError(QStringLiteral("Encryption is not ready. Please retry the save."));
 }
 
-// The plaintext of an envelope-looking value; false when it does not decrypt and stays as stored.
-bool FieldEncryption::tryDecrypt(const Json& value, QByteArray& plaintext) const
-{
-    try {
-        plaintext = decryptValueUtf8(jsonBytes(value));
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 QString FieldEncryption::valueText(const Json& value)
 {
     if (value.is_string())
@@ -226,15 +307,9 @@ QString FieldEncryption::valueText(const Json& value)
 
 QByteArray FieldEncryption::decryptValueUtf8(QByteArrayView envelope) const
 {
-    const CiphertextCache::EnvelopeKey key(envelope);
-    if (auto known = m_cache.plaintextForUtf8(key))
-        return std::move(*known);
-    const std::int64_t epoch = m_service.keyEpoch();
-    QByteArray plaintext = m_service.decryptUtf8(envelope);
-    if (m_service.keyEpoch() != epoch)
-        throw StateError(QStringLiteral("Encryption key changed during decryption"));
-    m_cache.rememberUtf8(plaintext, key);
-    return plaintext;
+    ValueDecryptor decryptor(m_service);
+    decryptor.decrypt(envelope);
+    return std::move(decryptor.plaintext);
 }
 
 QString FieldEncryption::decryptValueNow(const QString& envelope) const
@@ -246,7 +321,9 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
 {
     if (!m_service.hasKey() || !record.is_object())
         return record;
-    std::vector<EncryptedValue> values;
+    // Reused from row to row on this thread.
+    thread_local std::vector<EncryptedValue> values;
+    values.clear();
     collectEncryptedValues(record, schema, values);
     // A row read from the wire is cold: its texts are fetched together before the first is
     // needed, not one after the other as each field's turn comes.
@@ -254,26 +331,48 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
         if (value.json->is_string())
             prefetchText(value.json->get_ref<const std::string&>());
     }
-    const auto decrypt = [this](const Json& value, QByteArray& plaintext) { return tryDecrypt(value, plaintext); };
+    // The row's plaintexts, one after the other. The work goes in steps over all of the row's
+    // envelopes at once: the cache is locked once to look them up and once to remember what was
+    // deciphered, and the cipher runs over the unknown ones back to back.
+    thread_local QByteArray plaintexts;
+    plaintexts.resize(0);
+    bool unknown = false;
+    {
+        CiphertextCache::Locked cache(m_cache);
+        for (EncryptedValue& value : values) {
+            if (!startsWithBrace(*value.json))
+                continue;
+            const qsizetype at = plaintexts.size();
+            if (cache.appendPlaintext(CiphertextCache::EnvelopeKey(jsonBytes(*value.json)), plaintexts)) {
+                value.plaintextAt = at;
+                value.plaintextSize = plaintexts.size() - at;
+            } else {
+                unknown = true;
+            }
+        }
+    }
+    if (unknown)
+        decipherUnknown(m_service, m_cache, values, plaintexts);
     for (const EncryptedValue& value : values) {
         Json& json = *value.json;
-        switch (value.kind) {
-        case EncryptedValue::Kind::text: {
-            if (!startsWithBrace(json))
-                break;
-            QByteArray plaintext;
+        const bool decrypted = value.plaintextAt >= 0;
+        const QByteArrayView plaintext(plaintexts.constData() + (decrypted ? value.plaintextAt : 0), value.plaintextSize);
+        if (value.kind == EncryptedValue::Kind::text) {
             // The envelope's string is longer than its plaintext: it takes the plaintext in place.
-            if (tryDecrypt(json, plaintext))
-                json.get_ref<std::string&>().assign(plaintext.constData(), std::size_t(plaintext.size()));
-            break;
+            if (decrypted)
+                json.get_ref<std::string&>().assign(plaintext.data(), std::size_t(plaintext.size()));
+            continue;
         }
-        case EncryptedValue::Kind::real:
-            decryptNumberField(json, decrypt, [](QByteArrayView text) { return parseRealUtf8(text); }, 0.0);
-            break;
-        case EncryptedValue::Kind::integer:
-            decryptNumberField(json, decrypt,
-                [](QByteArrayView text) { return parseIntegerText(stringFromUtf8(text)); }, std::int64_t(0));
-            break;
+        // Numbers and null stay; an envelope that does not decrypt stays as stored.
+        if (!json.is_string() || (!decrypted && startsWithBrace(json)))
+            continue;
+        const QByteArrayView text = decrypted ? plaintext : jsonBytes(json);
+        if (value.kind == EncryptedValue::Kind::real) {
+            const auto number = parseRealUtf8(text);
+            json = number ? Json(*number) : Json(0.0);
+        } else {
+            const auto number = parseIntegerText(stringFromUtf8(text));
+            json = number ? Json(*number) : Json(std::int64_t(0));
         }
     }
     return record;
@@ -301,7 +400,7 @@ Json FieldEncryption::encryptFieldsNow(Json record, const EncryptedColumns& colu
         if (service.keyEpoch() != epoch)
             throw StateError(QStringLiteral("Encryption key changed during encryption"));
         *it = std::string(envelope.constData(), std::size_t(envelope.size()));
-        cache.rememberUtf8(text, envelope);
+        cache.rememberUtf8(text, CiphertextCache::EnvelopeKey(envelope), epoch);
     }
     for (const auto& [column, innerColumns] : nested) {
         const EncryptedColumns& inner = innerColumns;

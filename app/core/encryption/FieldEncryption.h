@@ -65,7 +65,6 @@ public:
     static QString valueText(const Json& value);
 
 private:
-    bool tryDecrypt(const Json& value, QByteArray& plaintext) const;
     void requireEncryptionReady(bool checkUser, const std::optional<QString>& userId) const;
 
     EncryptionService& m_service;

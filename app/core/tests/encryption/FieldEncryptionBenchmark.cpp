@@ -162,6 +162,53 @@ void BM_RecordLayerDecrypt(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The envelopes of the encrypted rows, in the order the record layer meets them.
+std::vector<QByteArray> envelopesOf(const std::vector<Json>& rows)
+{
+    const auto& schema = tripEncryptedFieldSchema();
+    std::vector<QByteArray> out;
+    for (const Json& row : rows) {
+        for (const auto& column : schema.topLevelFields())
+            out.push_back(QByteArray::fromStdString(row[column].get<std::string>()));
+        for (const Json& item : row["goods"])
+            out.push_back(QByteArray::fromStdString(item["additionalInfo"].get<std::string>()));
+    }
+    return out;
+}
+
+// The steps of a cold read on their own: the service's decryption of each envelope (envelope,
+// Base64, cipher, UTF-8 check), without the cache or the rows.
+void BM_ServiceDecrypt(benchmark::State& state)
+{
+    installKey();
+    const std::vector<QByteArray> envelopes = envelopesOf(encryptAll());
+    for (auto _ : state) {
+        for (const QByteArray& envelope : envelopes)
+            benchmark::DoNotOptimize(service().decryptUtf8(envelope));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The cache's part: each envelope looked up in vain, then remembered with its plaintext.
+void BM_CacheColdFill(benchmark::State& state)
+{
+    installKey();
+    const std::vector<QByteArray> envelopes = envelopesOf(encryptAll());
+    const std::vector<QByteArray>& plaintexts = plainFields();
+    CiphertextCache& cache = service().cache();
+    for (auto _ : state) {
+        state.PauseTiming();
+        cache.clear();
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < envelopes.size(); ++i) {
+            const CiphertextCache::EnvelopeKey key(envelopes[i]);
+            benchmark::DoNotOptimize(cache.plaintextForUtf8(key));
+            cache.rememberUtf8(plaintexts[i], key);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 // A list read again: 200 rows whose fields the cache already knows (the list and detail views
 // of the same rows), so no field goes through the cipher.
 void BM_RecordLayerDecryptRepeated(benchmark::State& state)
@@ -255,6 +302,8 @@ BENCHMARK(BM_RawGcmEncrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordLayerEncrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordLayerEncryptAsync)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawGcmDecrypt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServiceDecrypt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheColdFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordLayerDecrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordLayerDecryptRepeated)->Unit(benchmark::kMillisecond);
 

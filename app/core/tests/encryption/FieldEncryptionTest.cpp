@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 using namespace quorvane;
 using quorvane::testing::runTask;
 using quorvane::testing::testKey;
@@ -182,6 +187,138 @@ TEST_F(FieldEncryptionTest, TwoHoldersKeepTheirKeysAndCachesApart)
     EXPECT_EQ(service.cache().size(), 0u);
     EXPECT_TRUE(otherService.hasKey());
     EXPECT_EQ(otherService.keyEpoch(), otherEpoch);
+}
+
+TEST_F(FieldEncryptionTest, RowsListingTheirMembersInOtherOrdersDecryptAlike)
+{
+    install();
+    const Json first = encrypt({{"customer_name", "Acme"}, {"driver_name", "Ivan"}, {"client_price", 10.5},
+                                   {"goods", Json::array({{{"additionalInfo", "a"}}, {{"additionalInfo", "b"}}})}},
+        tripEncryptedFieldSchema());
+    const Json second = encrypt({{"client_price", 7.0}, {"goods", Json::array({{{"weight", 1}, {"additionalInfo", "c"}}})},
+                                    {"driver_name", "Maria"}, {"id", "x"}, {"customer_name", "Beta"}},
+        tripEncryptedFieldSchema());
+    const Json third = encrypt({{"driver_name", "Petar"}}, tripEncryptedFieldSchema());
+    for (int round = 0; round < 2; ++round) {
+        service.cache().clear();
+        const Json a = fields.decryptRecordFieldsNow(first, tripEncryptedFieldSchema());
+        const Json b = fields.decryptRecordFieldsNow(second, tripEncryptedFieldSchema());
+        const Json c = fields.decryptRecordFieldsNow(third, tripEncryptedFieldSchema());
+        EXPECT_EQ(a["customer_name"], "Acme");
+        EXPECT_EQ(a["driver_name"], "Ivan");
+        EXPECT_EQ(a["client_price"].get<double>(), 10.5);
+        EXPECT_EQ(a["goods"][1]["additionalInfo"], "b");
+        EXPECT_EQ(b["customer_name"], "Beta");
+        EXPECT_EQ(b["driver_name"], "Maria");
+        EXPECT_EQ(b["client_price"].get<double>(), 7.0);
+        EXPECT_EQ(b["goods"][0]["additionalInfo"], "c");
+        EXPECT_EQ(b["goods"][0]["weight"], 1);
+        EXPECT_EQ(c, Json({{"driver_name", "Petar"}}));
+    }
+}
+
+TEST_F(FieldEncryptionTest, AnEnvelopeTwiceInOneRowAndABrokenOneBesideIt)
+{
+    install();
+    Json row = encrypt({{"customer_name", "Acme"}, {"supplier_price", 12.0}}, tripEncryptedFieldSchema());
+    row["driver_name"] = row["customer_name"];
+    std::string broken = row["supplier_price"].get<std::string>();
+    broken[broken.size() - 12] = broken[broken.size() - 12] == 'A' ? 'B' : 'A';
+    row["client_price"] = broken;
+    service.cache().clear();
+    const Json decrypted = fields.decryptRecordFieldsNow(row, tripEncryptedFieldSchema());
+    EXPECT_EQ(decrypted["customer_name"], "Acme");
+    EXPECT_EQ(decrypted["driver_name"], "Acme");
+    EXPECT_EQ(decrypted["supplier_price"].get<double>(), 12.0);
+    EXPECT_EQ(decrypted["client_price"], broken);
+    EXPECT_EQ(service.cache().plaintextFor(QString::fromStdString(broken)), std::nullopt);
+}
+
+// Rows for the threaded tests: more fields than the cache holds, so that threads both find each
+// other's entries and evict them.
+std::vector<Json> manyTripRows(FieldEncryption& fields, int count)
+{
+    std::vector<Json> rows;
+    const auto& schema = tripEncryptedFieldSchema();
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        const Json row = {{"id", n}, {"customer_name", "Customer " + n}, {"client_price", 100.0 + i},
+            {"goods", Json::array({{{"additionalInfo", "info " + n}}})}};
+        rows.push_back(fields.encryptFieldsNow(row, schema.topLevelFields(), schema.nestedColumns()));
+    }
+    return rows;
+}
+
+bool isPlainRow(const Json& row, int i)
+{
+    const std::string n = std::to_string(i);
+    return row["customer_name"] == "Customer " + n && row["client_price"] == 100.0 + i
+        && row["goods"][0]["additionalInfo"] == "info " + n;
+}
+
+TEST_F(FieldEncryptionTest, RowsAndValuesDecryptOnSeveralThreadsAtOnce)
+{
+    install();
+    constexpr int kRows = 2000;
+    const std::vector<Json> rows = manyTripRows(fields, kRows);
+    service.cache().clear();
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRows; ++i) {
+                // Each thread its own order.
+                const int n = (i * 7 + t * 501) % kRows;
+                if (!isPlainRow(fields.decryptRecordFieldsNow(rows[std::size_t(n)], tripEncryptedFieldSchema()), n))
+                    ++wrong;
+                const QString envelope = QString::fromStdString(rows[std::size_t(n)]["customer_name"].get<std::string>());
+                if (service.decryptNow(envelope) != QStringLiteral("Customer %1").arg(n))
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(service.cache().size(), CiphertextCache::kMaxEntries);
+}
+
+TEST_F(FieldEncryptionTest, AKeyDroppedWhileThreadsDecryptLeavesNothingOfItsPlaintextsBehind)
+{
+    install();
+    constexpr int kRows = 1500;
+    const std::vector<Json> rows = manyTripRows(fields, kRows);
+    service.cache().clear();
+    std::atomic<int> started = 0;
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRows; ++i) {
+                const int n = (i + t * 499) % kRows;
+                const Json& stored = rows[std::size_t(n)];
+                const Json row = fields.decryptRecordFieldsNow(stored, tripEncryptedFieldSchema());
+                // Each value decrypted with the key, or left as stored once it is gone (the
+                // caller's epoch check tells the row apart); never anything else.
+                const Json plain = {{"customer_name", "Customer " + std::to_string(n)}, {"client_price", 100.0 + n}};
+                for (const char* column : {"customer_name", "client_price"}) {
+                    if (row[column] != plain[column] && row[column] != stored[column])
+                        ++wrong;
+                }
+                const Json& info = row["goods"][0]["additionalInfo"];
+                if (info != "info " + std::to_string(n) && info != stored["goods"][0]["additionalInfo"])
+                    ++wrong;
+                ++started;
+            }
+        });
+    }
+    while (started.load() < 50)
+        std::this_thread::yield();
+    service.clear();
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(service.cache().size(), 0u);
 }
 
 TEST_F(FieldEncryptionTest, ValueTextsOfNumbersAndOtherValues)
