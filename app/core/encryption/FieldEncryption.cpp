@@ -7,6 +7,8 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/models/Record.h"
 
+#include <openssl/crypto.h>
+
 #include <charconv>
 
 namespace quorvane {
@@ -250,6 +252,7 @@ void decipherUnknown(EncryptionService& service, CiphertextCache& cache, std::ve
         value.plaintextAt = plaintexts.size();
         value.plaintextSize = clear.size();
         plaintexts.append(clear);
+        OPENSSL_cleanse(clear.data(), std::size_t(clear.size()));
         value.deciphered = true;
         any = true;
     }
@@ -375,6 +378,8 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
             json = number ? Json(*number) : Json(std::int64_t(0));
         }
     }
+    // The row has its plaintexts now; the scratch keeps none of them.
+    OPENSSL_cleanse(plaintexts.data(), std::size_t(plaintexts.size()));
     return record;
 }
 
