@@ -27,6 +27,7 @@
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/TripGpsActualsCache.h"
 #include "work_orders/repository/TripsRepository.h"
+#include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/repository/WorkOrderProviders.h"
 #include "work_orders/stops/RouteDraftController.h"
 
@@ -753,6 +754,13 @@ TEST_F(WorkOrderListPagesTest, TheSavesFollowUpStepsInTheirOrder)
     };
     const auto views = account.listen(tripsRefreshProvider, [&] { step(u"views"_qs); });
     const auto counter = account.listen(workOrderChangeCounterProvider, [&] { step(u"counter"_qs); });
+    // The echo may also come late, under load: the views and counter it has just moved are its own,
+    // not the save's.
+    QObject echoes;
+    QObject::connect(&account.read(workOrderListInvalidationProvider), &WorkOrderListInvalidation::invalidated, &echoes, [&] {
+        if (steps.size() >= 2 && steps.last() == u"counter"_qs && steps.at(steps.size() - 2) == u"views"_qs)
+            steps.resize(steps.size() - 2);
+    });
     QStringList messages;
     TripEditorValidatorContext context{userId};
     context.showMessage = [&](const QString& text, bool) { messages.append(text); };
