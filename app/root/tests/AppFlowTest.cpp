@@ -8,6 +8,7 @@
 #include "core/data/DataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/PreferenceStore.h"
+#include "core/runtime/SignalWait.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/ShellProviders.h"
 #include "core/ui/NavigationState.h"
@@ -45,7 +46,6 @@
 
 #include <gtest/gtest.h>
 
-#include <qcoro/qcorosignal.h>
 
 using namespace quorvane;
 using quorvane::backend::testing::BackendHarness;
@@ -276,17 +276,22 @@ TEST(Startup, ARefusedRecoveryHandshakeFailsTheAttemptAndTryAgainRecovers)
 }
 
 namespace {
-// A start whose own link never comes until the test lets the source go.
+// A start whose own link never comes until the test lets the source go. The wait is nextSignal's:
+// a queued wake-up on the gate's own `destroyed` dies with the gate, and the listener's start would
+// stay suspended for ever, its frames leaked.
 class SilentLinkSource : public IncomingLinkSource {
 public:
     QCoro::Task<std::optional<QString>> initialLink() override
     {
         asked = true;
-        co_await qCoro(gate.get(), &QObject::destroyed);
+        auto released = nextSignal(gate.get(), &QObject::destroyed);
+        co_await std::move(released);
+        answered = true;
         co_return std::nullopt;
     }
     std::unique_ptr<QObject> gate = std::make_unique<QObject>();
     bool asked = false;
+    bool answered = false;
 };
 
 QStringList debugLines;
@@ -328,7 +333,9 @@ TEST(Startup, AListenerThatDoesNotStartInFiveSecondsIsLoggedWithItsStackAndLeftR
               QStringLiteral("TimeoutError after 5000 ms: The password-recovery listener did not start in time."));
     ASSERT_GE(parts.size(), 2);
     EXPECT_TRUE(parts[1].startsWith(QStringLiteral("#0 "))) << parts[1].toStdString();
+    // The listener's start, left running, ends once its source answers.
     links.gate.reset();
+    EXPECT_TRUE(eventually([&] { return links.answered; }));
 }
 
 TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
