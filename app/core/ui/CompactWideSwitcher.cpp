@@ -2,6 +2,7 @@
 
 #include "core/ui/ScreenState.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QResizeEvent>
 #include <QStackedLayout>
@@ -20,12 +21,34 @@ PageLayout pageLayoutForWidth(double width)
     return width <= masterDetailAbove ? PageLayout::list : PageLayout::masterDetail;
 }
 
-CompactWideSwitcher::CompactWideSwitcher(QWidget* page, Forms forms)
-    : QObject(page), m_forms(std::move(forms)), m_stack(new QStackedLayout(page))
+CompactWideSwitcher::CompactWideSwitcher(QWidget* page, Forms forms) : QObject(page), m_forms(std::move(forms))
 {
-    m_wide = m_forms.makeWide();
-    m_stack->insertWidget(0, m_wide);
+    if (m_forms.wide == WideForm::kept) {
+        m_stack = new QStackedLayout(page);
+        m_wide = m_forms.makeWide();
+        m_stack->insertWidget(0, m_wide);
+    } else {
+        m_alone = new QVBoxLayout(page);
+        m_alone->setContentsMargins(0, 0, 0, 0);
+        m_wide = m_forms.makeWide();
+        m_alone->addWidget(m_wide);
+    }
+    placed(m_wide);
     page->installEventFilter(this);
+}
+
+QWidget* CompactWideSwitcher::shownPage() const
+{
+    if (m_stack)
+        return m_stack->currentWidget();
+    return m_compact ? m_compact.data() : m_wide;
+}
+
+QWidget* CompactWideSwitcher::placed(QWidget* form)
+{
+    if (m_forms.placed)
+        m_forms.placed(form);
+    return form;
 }
 
 void CompactWideSwitcher::applyLayout(PageLayout layout)
@@ -33,10 +56,15 @@ void CompactWideSwitcher::applyLayout(PageLayout layout)
     if (layout == m_layout && (layout != PageLayout::compact || m_compact))
         return;
     m_layout = layout;
+    if (m_alone) {
+        switchAlone(layout == PageLayout::compact);
+        return;
+    }
     if (layout == PageLayout::compact) {
         m_compact = m_forms.makeCompact();
         m_stack->addWidget(m_compact);
         m_stack->setCurrentWidget(m_compact);
+        placed(m_compact);
         return;
     }
     if (m_compact) {
@@ -45,7 +73,35 @@ void CompactWideSwitcher::applyLayout(PageLayout layout)
         m_compact = nullptr;
     }
     m_stack->setCurrentWidget(m_wide);
-    m_forms.refreshWide();
+    if (m_forms.refreshWide)
+        m_forms.refreshWide();
+}
+
+void CompactWideSwitcher::switchAlone(bool compact)
+{
+    if (!compact && m_wide) {
+        // From list to master-detail or back: the same form.
+        if (m_forms.refreshWide)
+            m_forms.refreshWide();
+        return;
+    }
+    // The shown form goes before the other is made, so that one form lives at a time.
+    QWidget* old = compact ? m_wide : m_compact.data();
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_wide = nullptr;
+    m_compact = nullptr;
+    QWidget* form = nullptr;
+    if (compact)
+        m_compact = form = m_forms.makeCompact();
+    else
+        m_wide = form = m_forms.makeWide();
+    m_alone->addWidget(form);
+    placed(form);
+    if (!compact && m_forms.refreshWide)
+        m_forms.refreshWide();
 }
 
 bool CompactWideSwitcher::eventFilter(QObject* watched, QEvent* event)
@@ -53,7 +109,8 @@ bool CompactWideSwitcher::eventFilter(QObject* watched, QEvent* event)
     // The page's layout has taken the new size by now: the filter sees the event after it.
     if (event->type() == QEvent::Resize)
         applyLayout(pageLayoutForWidth(static_cast<QResizeEvent*>(event)->size().width()));
-    rebuildOnLookChange(this, event, m_rebuildPending, [this] { rebuildWide(); });
+    if (m_stack)
+        rebuildOnLookChange(this, event, m_rebuildPending, [this] { rebuildWide(); });
     return QObject::eventFilter(watched, event);
 }
 
@@ -63,12 +120,14 @@ void CompactWideSwitcher::rebuildWide()
     const bool wideShown = m_stack->currentWidget() == old;
     m_wide = m_forms.makeWide();
     m_stack->insertWidget(0, m_wide);
+    placed(m_wide);
     m_stack->removeWidget(old);
     old->hide();
     old->deleteLater();
     if (wideShown)
         m_stack->setCurrentWidget(m_wide);
-    m_forms.refreshWide();
+    if (m_forms.refreshWide)
+        m_forms.refreshWide();
 }
 
 } // namespace quorvane

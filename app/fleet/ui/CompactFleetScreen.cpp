@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactPageScaffold.h"
+#include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -460,18 +461,29 @@ void CompactFleetScreen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-FleetScreenHost::FleetScreenHost(FleetScreenContext context, QWidget* parent)
-    : FleetWidthSwitch(QStringLiteral("fleetScreenHost"),
-          [context](bool compact, QWidget* host) -> QWidget* {
-              // The stored section and layout are taken as soon as they are read.
-              if (ProviderContainer* account = context.account ? context.account->container() : nullptr)
-                  account->read(fleetViewPreferencesProvider);
-              if (compact)
-                  return new CompactFleetScreen(context, host);
-              return new FleetManagementScreen(context, host);
-          },
-          parent)
+FleetScreenHost::FleetScreenHost(FleetScreenContext context, QWidget* parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("fleetScreenHost"));
+    // The stored section and layout are taken as soon as they are read.
+    const auto readPreferences = [context] {
+        if (ProviderContainer* account = context.account ? context.account->container() : nullptr)
+            account->read(fleetViewPreferencesProvider);
+    };
+    m_screens = new CompactWideSwitcher(this, {.makeWide = [this, context, readPreferences]() -> QWidget* {
+                                                   readPreferences();
+                                                   return new FleetManagementScreen(context, this);
+                                               },
+        .makeCompact = [this, context, readPreferences]() -> QWidget* {
+            readPreferences();
+            return new CompactFleetScreen(context, this);
+        },
+        .placed = refreshFromScope,
+        .wide = CompactWideSwitcher::WideForm::madeAnew});
+}
+
+QWidget* FleetScreenHost::current() const
+{
+    return m_screens->shownPage();
 }
 
 } // namespace quorvane

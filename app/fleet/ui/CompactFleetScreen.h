@@ -2,7 +2,6 @@
 
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/ui/FleetScreenContext.h"
-#include "fleet/ui/FleetWidthSwitch.h"
 
 #include <QSet>
 #include <QWidget>
@@ -24,6 +23,7 @@ namespace quorvane {
 
 class CompactFleetSelectionBar;
 class CompactPageScaffold;
+class CompactWideSwitcher;
 class FleetActiveFilterBar;
 class ProviderContainer;
 class TractorTrailerList;
@@ -91,10 +91,15 @@ private:
 
 // Shows the wide fleet screen from 600 px on and the compact one below, swapping them when the
 // width crosses the line.
-class FleetScreenHost : public FleetWidthSwitch {
+class FleetScreenHost : public QWidget {
     Q_OBJECT
 public:
     explicit FleetScreenHost(FleetScreenContext context, QWidget* parent = nullptr);
+    // The screen of the current width.
+    QWidget* current() const;
+
+private:
+    CompactWideSwitcher* m_screens = nullptr;
 };
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
@@ -13,7 +14,6 @@
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/ui/FleetSurfaceTheme.h"
 #include "fleet/ui/FleetTexts.h"
-#include "fleet/ui/FleetWidthSwitch.h"
 #include "fleet/ui/MobileTruckDetailsPage.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
@@ -216,21 +216,19 @@ TruckDetailsScreen::TruckDetailsScreen(FleetScreenContext context, QString truck
     ProviderContainer* account = context.account ? context.account->container() : nullptr;
     m_section = new TruckPageSection(account, m_truckId,
         section ? std::optional<TruckDetailsTab>(truckDetailsTabOfQuery(section)) : std::nullopt, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_switch = new FleetWidthSwitch(QStringLiteral("truckDetailsSwitch"), [this](bool compact, QWidget* parent) -> QWidget* {
-        if (compact)
-            return new MobileTruckDetailsPage(m_context, m_truckId, m_section, parent);
-        return new TruckDetailsDesktopPage(m_context, m_truckId, m_section, parent);
-    }, this);
-    layout->addWidget(m_switch);
+    m_pages = new CompactWideSwitcher(this, {.makeWide = [this]() -> QWidget* {
+                                                 return new TruckDetailsDesktopPage(m_context, m_truckId, m_section, this);
+                                             },
+        .makeCompact = [this]() -> QWidget* { return new MobileTruckDetailsPage(m_context, m_truckId, m_section, this); },
+        .placed = refreshFromScope,
+        .wide = CompactWideSwitcher::WideForm::madeAnew});
 }
 
 TruckDetailsScreen::~TruckDetailsScreen() = default;
 
 QWidget* TruckDetailsScreen::current() const
 {
-    return m_switch->current();
+    return m_pages->shownPage();
 }
 
 } // namespace quorvane

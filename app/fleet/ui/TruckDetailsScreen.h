@@ -9,7 +9,7 @@
 
 namespace quorvane {
 
-class FleetWidthSwitch;
+class CompactWideSwitcher;
 class TruckPageSection;
 
 // The page of "/transport/fleet/trucks/<id>": from 600 px a page under the fleet's app bar (with
@@ -30,7 +30,7 @@ private:
     FleetScreenContext m_context;
     QString m_truckId;
     TruckPageSection* m_section = nullptr;
-    FleetWidthSwitch* m_switch = nullptr;
+    CompactWideSwitcher* m_pages = nullptr;
 };
 
 } // namespace quorvane

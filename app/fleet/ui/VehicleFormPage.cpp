@@ -1,6 +1,8 @@
 #include "fleet/ui/VehicleFormPage.h"
 
 #include "core/shell/AppRouter.h"
+#include "core/ui/CompactWideSwitcher.h"
+#include "core/ui/ThemeAccess.h"
 #include "fleet/ui/TruckFormScreen.h"
 #include "fleet/ui/VehicleEditorStepper.h"
 
@@ -32,15 +34,18 @@ VehicleFormPage::VehicleFormPage(FleetScreenContext context, VehicleFormOptions 
 }
 
 VehicleFormPage::VehicleFormPage(FleetScreenContext context, VehicleFormOptions options, QWidget* parent, Wrapped)
-    : FleetWidthSwitch(QStringLiteral("vehicleFormPage"),
-          [context, options](bool compact, QWidget* host) -> QWidget* {
-              if (compact)
-                  return new VehicleEditorStepper(context, options, host);
-              return new TruckFormScreen(context, options, host);
-          },
-          parent),
-      m_report(options.returnsResult ? options.onResult : nullptr)
+    : QWidget(parent), m_report(options.returnsResult ? options.onResult : nullptr)
 {
+    setObjectName(QStringLiteral("vehicleFormPage"));
+    m_forms = new CompactWideSwitcher(this, {.makeWide = [this, context, options] { return new TruckFormScreen(context, options, this); },
+        .makeCompact = [this, context, options] { return new VehicleEditorStepper(context, options, this); },
+        .placed = refreshFromScope,
+        .wide = CompactWideSwitcher::WideForm::madeAnew});
+}
+
+QWidget* VehicleFormPage::current() const
+{
+    return m_forms->shownPage();
 }
 
 VehicleFormPage::~VehicleFormPage()

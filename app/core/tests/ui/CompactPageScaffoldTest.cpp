@@ -232,6 +232,54 @@ TEST(CompactWideSwitcher, KeepsWidePageMakesCompactAnewAndRebuildsWideOncePerLoo
     EXPECT_EQ(shown(), switcher->widePage());
 }
 
+TEST(CompactWideSwitcher, WideMadeAnewLivesAloneAndIsNotRebuiltForLookChanges)
+{
+    QWidget page;
+    QList<QWidget*> placed;
+    QList<QPointer<QWidget>> made;
+    const auto make = [&](const char* name) {
+        auto* form = new QWidget(&page);
+        form->setObjectName(QLatin1String(name));
+        made.append(form);
+        return form;
+    };
+    auto* switcher = new CompactWideSwitcher(&page, {.makeWide = [&] { return make("wide"); },
+                                                        .makeCompact = [&] { return make("compact"); },
+                                                        .placed = [&](QWidget* form) { placed.append(form); },
+                                                        .wide = CompactWideSwitcher::WideForm::madeAnew});
+    const auto resize = [&](int width) {
+        QResizeEvent event(QSize(width, 700), page.size());
+        QApplication::sendEvent(&page, &event);
+    };
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(switcher->shownPage(), made[0].data());
+    EXPECT_EQ(placed, QList<QWidget*>{made[0].data()}) << "the first form is placed like every later one";
+
+    // Each crossing of the line drops the shown form and makes the other afresh; the list and
+    // master-detail widths share one wide form.
+    resize(599);
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(switcher->widePage(), nullptr);
+    EXPECT_EQ(switcher->shownPage(), switcher->compactPage());
+    resize(700);
+    resize(1200);
+    ASSERT_EQ(made.size(), 3);
+    EXPECT_EQ(made[2]->objectName(), QStringLiteral("wide"));
+    EXPECT_EQ(switcher->shownPage(), made[2].data());
+    EXPECT_EQ(switcher->compactPage(), nullptr);
+    EXPECT_EQ(placed.size(), 3);
+    EXPECT_TRUE(eventually([&] { return made[0].isNull() && made[1].isNull(); }));
+
+    // The forms follow the look by themselves: a burst of changes builds nothing.
+    for (QEvent::Type type : {QEvent::LanguageChange, QEvent::PaletteChange}) {
+        QEvent change(type);
+        QApplication::sendEvent(&page, &change);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made.size(), 3);
+    EXPECT_EQ(switcher->shownPage(), made[2].data());
+}
+
 TEST(CompactPageScaffold, LongTitleIsCutOnOneLineAndFrameCarriesBarsAndFloatingButton)
 {
     ScaffoldFixture f;
