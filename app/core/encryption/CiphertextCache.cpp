@@ -197,16 +197,6 @@ std::optional<QByteArray> CiphertextCache::plaintextForUtf8(const EnvelopeKey& k
     return m_slots[std::size_t(slot)].plaintext;
 }
 
-bool CiphertextCache::copyPlaintextUtf8(const EnvelopeKey& key, QByteArray& plaintext)
-{
-    const std::lock_guard lock(m_mutex);
-    const int slot = lookUp(key);
-    if (slot < 0)
-        return false;
-    copyInto(plaintext, m_slots[std::size_t(slot)].plaintext);
-    return true;
-}
-
 std::optional<QByteArray> CiphertextCache::ciphertextForUtf8(QByteArrayView plaintext)
 {
     const std::lock_guard lock(m_mutex);
@@ -247,9 +237,7 @@ void CiphertextCache::rememberUtf8(QByteArrayView plaintext, const EnvelopeKey& 
 
 void CiphertextCache::rememberUtf8(QByteArrayView plaintext, const EnvelopeKey& key, std::int64_t keyEpoch)
 {
-    const std::lock_guard lock(m_mutex);
-    if (keyEpoch == m_keyEpoch)
-        remember(plaintext, key);
+    Locked(*this).remember(plaintext, key, keyEpoch);
 }
 
 bool CiphertextCache::Locked::appendPlaintext(const EnvelopeKey& key, QByteArray& out)

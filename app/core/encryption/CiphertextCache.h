@@ -50,8 +50,6 @@ public:
         std::uint32_t m_hash;
     };
     std::optional<QByteArray> plaintextForUtf8(const EnvelopeKey& key);
-    // The same into `plaintext`, whose buffer is reused: a long read costs no allocation per hit.
-    bool copyPlaintextUtf8(const EnvelopeKey& key, QByteArray& plaintext);
     void rememberUtf8(QByteArrayView plaintext, const EnvelopeKey& key);
     // Remembers only while the cache still belongs to `keyEpoch`: a value decrypted with a key
     // that was dropped meanwhile (on another thread) never enters the cache of the next key.

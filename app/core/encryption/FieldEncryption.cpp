@@ -191,43 +191,6 @@ std::optional<double> parseRealUtf8(QByteArrayView utf8)
     return parseTrimmedAscii(std::string_view(utf8.data() + begin, std::size_t(end - begin)));
 }
 
-// Envelopes to plaintexts through the cache, for one run of values on one thread: the cipher
-// is leased at the first value the cache does not know and kept for the rest, and the plaintext
-// buffer is reused from value to value.
-struct ValueDecryptor {
-    explicit ValueDecryptor(EncryptionService& holder) : service(holder), cache(holder.cache()) {}
-
-    // Leaves the plaintext of `envelope` in `plaintext`; throws what decrypting it throws.
-    void decrypt(QByteArrayView envelope)
-    {
-        const CiphertextCache::EnvelopeKey key(envelope);
-        if (cache.copyPlaintextUtf8(key, plaintext))
-            return;
-        if (!lease)
-            lease.emplace(service);
-        lease->decryptUtf8(envelope, plaintext);
-        if (service.keyEpoch() != lease->keyEpoch())
-            throw StateError(QStringLiteral("Encryption key changed during decryption"));
-        cache.rememberUtf8(plaintext, key, lease->keyEpoch());
-    }
-
-    // The same for an envelope-looking value, which stays as stored when this is false.
-    bool tryDecrypt(const Json& value)
-    {
-        try {
-            decrypt(jsonBytes(value));
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
-
-    EncryptionService& service;
-    CiphertextCache& cache;
-    std::optional<EncryptionService::CipherLease> lease;
-    QByteArray plaintext;
-};
-
 // Deciphers the row's envelopes that the cache did not know, appending their plaintexts, and
 // remembers them. One that does not decrypt (another key, a corrupt envelope, a text that only
 // looks like JSON) keeps no plaintext and stays as stored.
@@ -310,9 +273,17 @@ QString FieldEncryption::valueText(const Json& value)
 
 QByteArray FieldEncryption::decryptValueUtf8(QByteArrayView envelope) const
 {
-    ValueDecryptor decryptor(m_service);
-    decryptor.decrypt(envelope);
-    return std::move(decryptor.plaintext);
+    const CiphertextCache::EnvelopeKey key(envelope);
+    CiphertextCache& cache = m_service.cache();
+    if (std::optional<QByteArray> known = cache.plaintextForUtf8(key))
+        return std::move(*known);
+    EncryptionService::CipherLease lease(m_service);
+    QByteArray plaintext;
+    lease.decryptUtf8(envelope, plaintext);
+    if (m_service.keyEpoch() != lease.keyEpoch())
+        throw StateError(QStringLiteral("Encryption key changed during decryption"));
+    cache.rememberUtf8(plaintext, key, lease.keyEpoch());
+    return plaintext;
 }
 
 QString FieldEncryption::decryptValueNow(const QString& envelope) const

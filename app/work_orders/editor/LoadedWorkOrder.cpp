@@ -106,16 +106,11 @@ LoadedRecordLookups customerRecordLookups(CustomersRepository& customers)
         }
         co_return std::nullopt;
     };
-    lookups.loadContacts = [&customers](QString customerId) { return customers.loadContractors(std::move(customerId)); };
+    lookups.loadContacts = contractorLoader(customers);
     return lookups;
 }
 
 namespace {
-
-bool isBlankText(const std::optional<QString>& text)
-{
-    return !text || text->trimmed().isEmpty();
-}
 
 // The three text fields of one side's contact person.
 struct ContactFields {
@@ -131,11 +126,11 @@ void fillBlankContactFields(ProviderContainer& c, const CustomerContractor& cont
 {
     if (stored.email || stored.name || stored.phone)
         return;
-    if (isBlankText(c.read(fields.name)))
+    if (!trimToNull(c.read(fields.name)))
         c.set(fields.name, std::optional<QString>(contact.contractorName));
-    if (isBlankText(c.read(fields.phone)))
+    if (!trimToNull(c.read(fields.phone)))
         c.set(fields.phone, contact.phoneNumber);
-    if (isBlankText(c.read(fields.email)))
+    if (!trimToNull(c.read(fields.email)))
         c.set(fields.email, contact.email);
 }
 

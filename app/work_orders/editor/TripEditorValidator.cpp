@@ -14,6 +14,7 @@
 #include "work_orders/stops/RouteDraftController.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QTimeZone>
 
 namespace quorvane {
@@ -291,14 +292,9 @@ QCoro::Task<Customer> TripEditorValidator::resolveTypedParty(QString typedName)
 void TripEditorValidator::pickResolvedParty(bool supplier, const Customer& customer)
 {
     m_container.set(editorResolvingPartyProvider, true);
-    try {
-        m_container.set(supplier ? editorSupplierProvider : editorCustomerProvider, std::optional<Customer>(customer));
-        m_container.set(supplier ? editorSupplierNameProvider : editorCustomerNameProvider, std::optional<QString>());
-    } catch (...) {
-        m_container.set(editorResolvingPartyProvider, false);
-        throw;
-    }
-    m_container.set(editorResolvingPartyProvider, false);
+    const auto resolved = qScopeGuard([this] { m_container.set(editorResolvingPartyProvider, false); });
+    m_container.set(supplier ? editorSupplierProvider : editorCustomerProvider, std::optional<Customer>(customer));
+    m_container.set(supplier ? editorSupplierNameProvider : editorCustomerNameProvider, std::optional<QString>());
 }
 
 void TripEditorValidator::pickStoredContact(bool supplier, const CustomerContractor& contact)
