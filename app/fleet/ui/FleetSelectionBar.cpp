@@ -80,18 +80,14 @@ void FleetSelectionBar::refresh()
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     // A style sheet set anew changes the palette, which comes back here: set only what differs.
-    const auto restyle = [](QWidget* widget, const QString& sheet) {
-        if (widget->styleSheet() != sheet)
-            widget->setStyleSheet(sheet);
-    };
-    restyle(this, QStringLiteral("quorvane--FleetSelectionBar { background: %1; border-radius: 8px; }")
-                      .arg(cssColor(theme.scheme.primaryContainer)));
-    restyle(m_text, u"color: "_qs + cssColor(theme.scheme.onPrimaryContainer) + u';');
+    setStyleSheetIfChanged(this, QStringLiteral("quorvane--FleetSelectionBar { background: %1; border-radius: 8px; }")
+                                     .arg(cssColor(theme.scheme.primaryContainer)));
+    setStyleSheetIfChanged(m_text, u"color: "_qs + cssColor(theme.scheme.onPrimaryContainer) + u';');
     m_check->setPixmap(materialIconOf(materialIcon::checkCircle, theme.scheme.primary, 20).pixmap(20, 20));
     m_text->setText(QString::number(m_count) + strings(kSelected));
     m_delete->setText(strings(kDelete));
     m_delete->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
-    restyle(m_delete, QStringLiteral("color: %1; border-color: %1;").arg(cssColor(theme.scheme.error)));
+    setStyleSheetIfChanged(m_delete, QStringLiteral("color: %1; border-color: %1;").arg(cssColor(theme.scheme.error)));
     m_clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.onPrimaryContainer, 20));
     m_clear->setToolTip(strings(kClearSelection));
 }

@@ -130,8 +130,7 @@ void SearchablePickerSheet::retranslate()
                                          "border-radius: 2px; } QLineEdit#searchablePickerSearch { border: 1px solid %3; "
                                          "border-radius: 8px; padding: 6px; }")
                               .arg(cssColor(theme.scheme.surface), cssColor(handle), cssColor(theme.scheme.outline));
-    if (styleSheet() != sheet)
-        setStyleSheet(sheet);
+    setStyleSheetIfChanged(this, sheet);
     if (!m_errorMessage.isEmpty())
         m_error->setText(AppStrings::of(this)(kErrorLoading) + m_errorMessage);
     fillRows();
