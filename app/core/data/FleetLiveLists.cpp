@@ -8,17 +8,18 @@ namespace quorvane {
 namespace {
 
 AsyncValue<QList<Truck>> startVehicleFeed(Ref& ref, const char* name,
-    QCoro::Task<QList<Truck>> (TrucksRepository::*read)(), const QString& filter)
+    QCoro::Task<void> (TrucksRepository::*feeder)(LiveListSink<Truck>), const QString& filter)
 {
     TrucksRepository& repository = ref.watch(trucksRepositoryProvider);
     Ref self = ref;
     auto feed = std::make_shared<LiveListFeed<Truck>>(
-        QString::fromLatin1(name), [&repository, read] { return (repository.*read)(); },
+        QString::fromLatin1(name),
+        LiveListFeed<Truck>::Feed([&repository, feeder](LiveListSink<Truck> sink) { return (repository.*feeder)(std::move(sink)); }),
         [self](AsyncValue<QList<Truck>> value) mutable {
             if (self.isCurrent())
                 self.setSelf(std::move(value));
         },
-        ref.ticket(), FirstFailure::emptyList);
+        ref.ticket());
     feed->reload();
     feed->follow(repository.client().realtime(), QStringLiteral("trucks"), filter);
     ref.onDispose([feed]() mutable { feed.reset(); });
@@ -29,12 +30,12 @@ AsyncValue<QList<Truck>> startVehicleFeed(Ref& ref, const char* name,
 
 AsyncValue<QList<Truck>> startFleetVehiclesList(Ref& ref)
 {
-    return startVehicleFeed(ref, "fleetVehicles", &TrucksRepository::fetchVehicles, {});
+    return startVehicleFeed(ref, "fleetVehicles", &TrucksRepository::emitTrucks, {});
 }
 
 AsyncValue<QList<Truck>> startFleetTrailersList(Ref& ref)
 {
-    return startVehicleFeed(ref, "fleetTrailers", &TrucksRepository::fetchTrailers,
+    return startVehicleFeed(ref, "fleetTrailers", &TrucksRepository::emitTrailers,
         QStringLiteral("vehicle_type=eq.trailer"));
 }
 

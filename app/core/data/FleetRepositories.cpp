@@ -4,6 +4,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/data/FleetRows.h"
 #include "core/encryption/EncryptionGuards.h"
+#include "core/data/LiveListFeed.h"
 #include "core/encryption/FieldEncryption.h"
 
 #include "core/runtime/AppErrors.h"
@@ -204,6 +205,35 @@ QCoro::Task<QList<Truck>> TrucksRepository::fetchVehicles()
 QCoro::Task<QList<Truck>> TrucksRepository::fetchTrailers()
 {
     co_return co_await readVehicles(QStringLiteral("*"), QList<RestCondition>(), QStringLiteral("trailer"));
+}
+
+QCoro::Task<void> TrucksRepository::emitTrucks(LiveListSink<Truck> sink)
+{
+    return emitVehicles(std::move(sink), false);
+}
+
+QCoro::Task<void> TrucksRepository::emitTrailers(LiveListSink<Truck> sink)
+{
+    return emitVehicles(std::move(sink), true);
+}
+
+QCoro::Task<void> TrucksRepository::emitVehicles(LiveListSink<Truck> sink, bool trailersOnly)
+{
+    if (sink.isClosed())
+        co_return;
+    std::optional<QList<Truck>> vehicles;
+    try {
+        auto read = trailersOnly ? fetchTrailers() : fetchVehicles();
+        vehicles = co_await std::move(read);
+    } catch (...) {
+    }
+    // The list may have been closed while the read was on its way.
+    if (sink.isClosed())
+        co_return;
+    if (vehicles)
+        sink.add(std::move(*vehicles));
+    else
+        sink.addInPlaceOfFailure({});
 }
 
 QCoro::Task<std::optional<Truck>> TrucksRepository::fetchTruck(QString id)

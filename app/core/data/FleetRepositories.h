@@ -73,6 +73,9 @@ struct VehicleValues {
 // The message of a save refused because the company already has a vehicle with that plate.
 QString duplicatePlateMessage(const QString& plate, bool creating);
 
+template<typename T>
+class LiveListSink;
+
 class TrucksRepository {
 public:
     TrucksRepository(BackendClient& client, FieldEncryption& encryption);
@@ -91,6 +94,11 @@ public:
     // Whether the company has a vehicle with exactly this plate. Failures propagate: a check
     // that did not run must not read as "free".
     QCoro::Task<bool> plateExists(QString plate);
+    // One run of a live list's feeder: every vehicle (emitTrucks) or the trailers (emitTrailers)
+    // read once into `sink`. A live vehicle list never carries an error: a failed read adds an
+    // empty list. Nothing is added to a sink closed before the read or while it ran.
+    QCoro::Task<void> emitTrucks(LiveListSink<Truck> sink);
+    QCoro::Task<void> emitTrailers(LiveListSink<Truck> sink);
 
     // A new vehicle with its trailer, its driver and (for a truck) the default full-service plan,
     // saved in one transaction. A duplicate plate fails with ArgumentError(duplicatePlateMessage).
@@ -110,6 +118,7 @@ public:
 private:
     QCoro::Task<QList<Truck>> readVehicles(const QString& select, const QList<RestCondition>& anyOf,
         std::optional<QString> vehicleType);
+    QCoro::Task<void> emitVehicles(LiveListSink<Truck> sink, bool trailersOnly);
     QCoro::Task<Truck> saveVehicle(const char* procedure, std::optional<QString> id, VehicleValues values);
 
     BackendClient& m_client;

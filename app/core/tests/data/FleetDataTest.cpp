@@ -8,6 +8,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/data/FleetLiveLists.h"
+#include "core/data/LiveListFeed.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/runtime/AppErrors.h"
@@ -221,6 +222,40 @@ TEST_F(FleetDataTest, LiveListsFollowRealtimeAndTheTrailerListOnlyTrailers)
         return url.path().endsWith(u"/rest/v1/trucks"_qs) && url.query().contains(u"vehicle_type=eq.trailer"_qs);
     });
     EXPECT_EQ(trailerReads, 2);
+}
+
+TEST_F(FleetDataTest, FeedersAddOneReadToAnOpenSinkAndAnEmptyListForAFailedRead)
+{
+    runTask(repository.createTruck(vehicle(u"FD 1"_qs)));
+    runTask(repository.createTruck(vehicle(u"FD TR"_qs, u"trailer"_qs)));
+    QList<AsyncValue<QList<Truck>>> added;
+    const auto record = [&](AsyncValue<QList<Truck>> value) { added.append(std::move(value)); };
+    auto owner = std::make_unique<QObject>();
+    runTask(repository.emitTrucks(LiveListSink<Truck>(AsyncGuard::ticketFor(owner.get()), record)));
+    runTask(repository.emitTrailers(LiveListSink<Truck>(AsyncGuard::ticketFor(owner.get()), record)));
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(added[0].value().size(), 2);
+    ASSERT_EQ(added[1].value().size(), 1);
+    EXPECT_EQ(added[1].value()[0].plateNumber, u"FD TR"_qs);
+
+    // Closed while the read was on its way: the read ends and adds nothing.
+    auto running = repository.emitTrucks(LiveListSink<Truck>(AsyncGuard::ticketFor(owner.get()), record));
+    owner.reset();
+    runTask(std::move(running));
+    // Closed before: not even a read.
+    const auto requests = http->urls.size();
+    runTask(repository.emitTrailers(LiveListSink<Truck>(AsyncGuard::Ticket(), record)));
+    EXPECT_EQ(http->urls.size(), requests);
+    EXPECT_EQ(added.size(), 2);
+
+    // Without a session no company key can be loaded, so the read fails.
+    testing::TestEncryption noKey;
+    std::unique_ptr<BackendClient> signedOut = testing::newBackendClient(http);
+    TrucksRepository failing{*signedOut, noKey.fields};
+    QObject open;
+    runTask(failing.emitTrucks(LiveListSink<Truck>(AsyncGuard::ticketFor(&open), record)));
+    ASSERT_EQ(added.size(), 3);
+    EXPECT_TRUE(added[2].hasValue() && added[2].value().isEmpty());
 }
 
 TEST_F(FleetDataTest, AnotherCompanySeesAndChangesNothing)
