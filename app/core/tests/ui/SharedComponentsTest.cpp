@@ -373,11 +373,12 @@ TEST(TableZoomGestureRegion, SyntheticTouchAndTrackpadPinches)
                                               window.get());
     region->resize(400, 300);
     window->show();
-    QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
-    QTest::touchEvent(region, screen).press(0, QPoint(100, 100)).press(1, QPoint(200, 100));
-    QTest::touchEvent(region, screen).stationary(0).move(1, QPoint(210, 100));
-    QTest::touchEvent(region, screen).stationary(0).move(1, QPoint(300, 100));
-    QTest::touchEvent(region, screen).release(0, QPoint(100, 100)).release(1, QPoint(300, 100));
+    // The test owns the simulated device; deleting it unregisters it.
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen));
+    QTest::touchEvent(region, screen.get()).press(0, QPoint(100, 100)).press(1, QPoint(200, 100));
+    QTest::touchEvent(region, screen.get()).stationary(0).move(1, QPoint(210, 100));
+    QTest::touchEvent(region, screen.get()).stationary(0).move(1, QPoint(300, 100));
+    QTest::touchEvent(region, screen.get()).release(0, QPoint(100, 100)).release(1, QPoint(300, 100));
     EXPECT_EQ(previews, (std::vector<double>{1.1, 1.2}));
     EXPECT_EQ(commits, std::vector<double>{1.2});
 
