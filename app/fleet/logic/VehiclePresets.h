@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace quorvane {
@@ -39,6 +40,13 @@ struct VehicleDimensions {
     AxleCount axleCount = AxleCount::two;
     bool operator==(const VehicleDimensions&) const = default;
 };
+
+// The eight number texts in the forms' order: the four dimensions, then maximum axle load, empty,
+// total permitted and technically permitted weight.
+inline constexpr std::array<QString VehicleDimensions::*, 8> vehicleNumberTexts = {&VehicleDimensions::heightCm,
+    &VehicleDimensions::lengthCm, &VehicleDimensions::widthCm, &VehicleDimensions::heightAboveFrontAxleCm,
+    &VehicleDimensions::maxAxleLoadKg, &VehicleDimensions::emptyWeightKg, &VehicleDimensions::totalPermittedWeightKg,
+    &VehicleDimensions::technicallyPermittedWeightKg};
 
 // Applies a preset to the fields: a truck preset sets all eight, Euro 6 and its axles; a
 // trailer preset sets its six, height above front axle "0", the technically permitted weight to

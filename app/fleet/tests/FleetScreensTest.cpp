@@ -432,6 +432,36 @@ TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbac
     EXPECT_FALSE(child<QComboBox>(other, "vehicleModelChoice")->isVisible());
 }
 
+TEST_F(FleetScreensTest, TheWideFormEditsAStoredTrailerWithTrailerPresetsAndKeepsWhatItDoesNotOffer)
+{
+    VehicleValues stored = vehicle(u"PB 6000 AA"_qs, u"trailer"_qs);
+    stored.year = 1985; // older than any year the list offers
+    const QString id = runTask(trucks().createTruck(stored)).id;
+    auto* form = show(new TruckFormScreen(context(), editing(id)));
+    ASSERT_TRUE(eventually([&] { return form->state().loadedVehicle.has_value(); }));
+    EXPECT_EQ(child<QLabel>(form, "vehicleFormTitle")->text(), u"Edit truck"_qs);
+    EXPECT_EQ(child<QLineEdit>(form, "vehiclePlateField")->text(), u"PB 6000 AA"_qs);
+    EXPECT_EQ(child<QComboBox>(form, "vehicleCategoryField")->currentData().toString(), u"trailer"_qs);
+    EXPECT_EQ(child<QLineEdit>(form, "vehicleMakeField")->text(), u"Volvo"_qs);
+    EXPECT_FALSE(child<QComboBox>(form, "vehicleOperatorField")->isEnabled()) << "a trailer has no operator";
+
+    auto* technical = form->findChild<TechnicalSpecificationsSection*>();
+    technical->setExpanded(true);
+    QTest::mouseClick(child<QWidget>(technical, "vehicleTypeCard_EUR_FLATBED"), Qt::LeftButton);
+    runTask(form->save());
+    const auto row = seed.rows(u"select vehicle_type, year, height_cm, height_above_front_axle_cm, axle_count, "
+                               "technically_permitted_weight_kg, vehicle_profile from public.trucks where id = $1"_qs,
+        nlohmann::json::array({id.toStdString()}));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0]["vehicle_type"], "trailer");
+    EXPECT_EQ(row[0]["year"], "1985");
+    EXPECT_EQ(row[0]["height_cm"], "150");
+    EXPECT_EQ(row[0]["height_above_front_axle_cm"], "0");
+    EXPECT_EQ(row[0]["axle_count"], "three");
+    EXPECT_EQ(row[0]["technically_permitted_weight_kg"], "27000");
+    EXPECT_EQ(row[0]["vehicle_profile"], "EUR_FLATBED");
+}
+
 // The stepper the page shows below 600 px, its current step's page and section.
 VehicleEditorStepper* stepperOf(VehicleFormPage* page)
 {

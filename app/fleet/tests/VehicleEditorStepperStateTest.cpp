@@ -1,6 +1,7 @@
-// The three-step editor's rules (what completes a step, what a category or preset change keeps,
-// how a stored vehicle fills it and what a save hands over) and the stored fleet section and
-// layout with the older integer preference.
+// The vehicle forms' values: the wide form's (a stored vehicle's kind deciding the presets) and the
+// three-step editor's rules (what completes a step, what a category or preset change keeps, how a
+// stored vehicle fills it and what a save hands over), and the stored fleet section and layout
+// with the older integer preference.
 
 #include "core/data/FleetRows.h"
 #include "fleet/logic/FleetViewPreferences.h"
@@ -46,20 +47,20 @@ TEST(VehicleEditorStepperStateTest, AStepCompletesOnlyWithItsRequiredValues)
 TEST(VehicleEditorStepperStateTest, ACategoryChangeDropsMakeAndModelButKeepsTheRest)
 {
     VehicleEditorStepperState state;
-    state.chooseCategory(u"truck"_qs);
+    state.toggleCategory(u"truck"_qs);
     state.chooseMake(u"DAF"_qs, u"DAF"_qs);
     state.chooseModel(u"XF"_qs);
     EXPECT_EQ(state.modelKey, u"XF"_qs) << "the model's name is its key";
     state.year = 2021;
     state.operatorId = u"w1"_qs;
     state.trailerId = u"t1"_qs;
-    state.chooseCategory(u"car"_qs);
+    state.toggleCategory(u"car"_qs);
     EXPECT_EQ(state.category, u"car"_qs);
     EXPECT_FALSE(state.makeKey || state.makeName || state.modelKey || state.modelName);
     EXPECT_EQ(state.year, 2021);
     EXPECT_EQ(state.operatorId, u"w1"_qs);
     EXPECT_EQ(state.trailerId, u"t1"_qs);
-    state.chooseCategory(u"car"_qs); // the chosen chip again clears it
+    state.toggleCategory(u"car"_qs); // the chosen chip again clears it
     EXPECT_FALSE(state.category);
     state.chooseMake(u"MAN"_qs, u"MAN"_qs);
     state.chooseModel(u"TGX"_qs);
@@ -128,6 +129,44 @@ TEST(VehicleEditorStepperStateTest, AStoredVehicleFillsTheEditorAndASaveHandsOve
     state.category = u"trailer"_qs;
     EXPECT_EQ(state.values().vehicleType, u"trailer"_qs);
     EXPECT_FALSE(state.values().workerId) << "a trailer has no operator";
+}
+
+TEST(TruckFormStateTest, TheWideFormKeepsTheStoredVehicleWhoseKindDecidesThePresets)
+{
+    Truck trailer;
+    trailer.plateNumber = u"PB 6000 AA"_qs;
+    trailer.vehicleType = u"Trailer"_qs;
+    trailer.model = u"Krone"_qs;
+    trailer.workerId = u"w1"_qs;
+    TruckFormState wide;
+    wide.fill(trailer);
+    EXPECT_EQ(wide.category, u"trailer"_qs);
+    EXPECT_FALSE(wide.modelKey) << "the model field finds the key again";
+    wide.chooseCategory(u"truck"_qs);
+    wide.chooseCategory(u"truck"_qs);
+    EXPECT_EQ(wide.category, u"truck"_qs) << "choosing a category again keeps it";
+    EXPECT_TRUE(wide.isTrailer()) << "the stored trailer stays one for the presets";
+    wide.applyPreset(u"EUR_FLATBED"_qs);
+    EXPECT_EQ(wide.technical.heightAboveFrontAxleCm, u"0"_qs);
+    EXPECT_EQ(wide.technical.axleCount, AxleCount::three);
+    EXPECT_FALSE(wide.values().workerId);
+
+    // The narrow editor keeps no stored vehicle: its category alone decides.
+    VehicleEditorStepperState narrow;
+    narrow.fill(trailer);
+    EXPECT_EQ(narrow.modelKey, u"Krone"_qs);
+    EXPECT_FALSE(narrow.loadedVehicle);
+    narrow.toggleCategory(u"truck"_qs);
+    EXPECT_FALSE(narrow.isTrailer());
+    narrow.applyPreset(u"EUR_FLATBED"_qs);
+    EXPECT_EQ(narrow.technical, TruckFormState::newFormDimensions()) << "a trailer preset is not one of a truck";
+
+    TruckFormState prefilled;
+    prefilled.year = 2020;
+    prefilled.fillPrefill(u"CB 7000 KX"_qs);
+    EXPECT_EQ(prefilled.category, u"truck"_qs);
+    EXPECT_FALSE(prefilled.year);
+    EXPECT_EQ(prefilled.values().totalPermittedWeightKg, 7490);
 }
 
 TEST(FleetViewPreferencesTest, StoredSectionAndLayoutWithTheOlderViewMode)

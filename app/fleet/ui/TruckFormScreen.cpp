@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -54,7 +55,7 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
     auto* top = new QHBoxLayout;
     m_back = variantButton(QStringLiteral("vehicleFormBack"), QString(), "text", this);
     connect(m_back, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
+        if (!m_state.busy)
             leaveVehicleForm(this, m_context.router, m_options, std::nullopt);
     });
     top->addWidget(m_back);
@@ -130,47 +131,70 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
     connect(m_save, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("vehicleSave"), [this] { return save(); }); });
     outer->addWidget(m_save, 0, Qt::AlignRight);
 
+    const auto optionalText = [](const QString& text) {
+        return text.trimmed().isEmpty() ? std::nullopt : std::optional(text.trimmed());
+    };
+    connect(m_plate, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_showing)
+            m_state.plate = text;
+    });
     connect(m_category, &QComboBox::currentIndexChanged, this, [this] {
-        m_make->clear();
-        m_model->setText(QString());
-        m_makeKey.clear();
-        watchMakes();
-        m_model->watch(m_category->currentData().toString(), QString());
-        const bool trailer = isTrailer();
-        m_operator->setEnabled(!trailer && !m_busy);
-        m_trailer->setEnabled(!trailer && !m_busy);
-        retranslate();
+        if (m_showing)
+            return;
+        const QString category = m_category->currentData().toString();
+        m_state.chooseCategory(category.isEmpty() ? std::nullopt : std::optional(category));
+        {
+            const QScopedValueRollback showing(m_showing, true);
+            m_make->clear();
+            m_model->setText(QString());
+        }
+        categoryShown();
+    });
+    // Typed text is the make as far as saving goes; the list's key follows when the field is left.
+    connect(m_make, &QLineEdit::textChanged, this, [this, optionalText](const QString& text) {
+        if (!m_showing)
+            m_state.makeName = optionalText(text);
+    });
+    connect(m_model, &VehicleModelField::modelChanged, this, [this] { modelShown(); });
+    connect(m_year, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_showing)
+            return;
+        const QVariant year = m_year->currentData();
+        m_state.year = year.isValid() ? std::optional<qint64>(year.toInt()) : std::nullopt;
     });
     connect(m_technical, &TechnicalSpecificationsSection::profileChosen, this, [this](const QString& key) {
-        m_profile = key;
-        m_technical->setProfile(key, isTrailer());
-        applyPreset(key);
+        m_state.applyPreset(key);
+        showTechnical();
     });
+    connect(m_emission, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_showing)
+            m_state.technical.emissionClass = EmissionClass(m_emission->currentData().toInt());
+    });
+    connect(m_axles, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_showing)
+            m_state.technical.axleCount = AxleCount(m_axles->currentData().toInt());
+    });
+    for (int i = 0; i < int(m_numbers.size()); ++i) {
+        connect(m_numbers[i], &QLineEdit::textChanged, this, [this, member = vehicleNumberTexts[i]](const QString& text) {
+            if (!m_showing)
+                m_state.technical.*member = text;
+        });
+    }
     connect(m_trailer, &QComboBox::activated, this, [this] {
         const QString id = m_trailer->currentData().toString();
-        m_selectedTrailer = id.isEmpty() ? std::nullopt : std::optional(id);
+        m_state.trailerId = id.isEmpty() ? std::nullopt : std::optional(id);
     });
     connect(m_operator, &QComboBox::activated, this, [this] {
         const QString id = m_operator->currentData().toString();
-        m_selectedWorker = id.isEmpty() ? std::nullopt : std::optional(id);
-        m_selectedWorkerName = id.isEmpty() ? std::nullopt : std::optional(m_operator->currentText());
+        m_state.operatorId = id.isEmpty() ? std::nullopt : std::optional(id);
+        m_state.operatorName = id.isEmpty() ? std::nullopt : std::optional(m_operator->currentText());
     });
 
-    // A new form starts on the light truck preset.
-    VehicleDimensions start = applyVehiclePreset({}, QStringLiteral("EUR_TRUCK_7_49T"), false);
-    start.axleCount = AxleCount::two;
-    const QString texts[] = {start.heightCm, start.lengthCm, start.widthCm, start.heightAboveFrontAxleCm,
-        start.maxAxleLoadKg, start.emptyWeightKg, start.totalPermittedWeightKg, start.technicallyPermittedWeightKg};
-    for (int i = 0; i < 8; ++i)
-        m_numbers[i]->setText(texts[i]);
-    m_emission->setCurrentIndex(m_emission->findData(int(EmissionClass::euro6)));
-    m_axles->setCurrentIndex(m_axles->findData(int(AxleCount::two)));
+    m_state.editing = m_truckId.has_value();
+    if (!m_truckId && m_options.prefill)
+        m_state.fillPrefill(m_options.prefill->plateNumber);
     retranslate();
-    m_technical->setProfile(m_profile, isTrailer());
-    if (!m_truckId && m_options.prefill) {
-        m_plate->setText(m_options.prefill->plateNumber);
-        m_category->setCurrentIndex(m_category->findData(QStringLiteral("truck")));
-    }
+    showState();
 
     if (m_account) {
         m_trailersSubscription = m_account->listen(fleetTrailersStreamProvider, [this] { fillTrailers(); });
@@ -184,24 +208,22 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
 
 TruckFormScreen::~TruckFormScreen() = default;
 
-bool TruckFormScreen::isTrailer() const
-{
-    const QString category = m_category->currentData().toString();
-    return m_loadedIsTrailer || category == u"trailer";
-}
-
 QCoro::Task<void> TruckFormScreen::loadTruck()
 {
     QPointer<TruckFormScreen> self(this);
-    const std::optional<Truck> truck = co_await m_account->read(trucksRepositoryProvider).fetchTruck(*m_truckId);
-    if (!self || !truck)
+    auto task = m_state.loadTruck(*m_account, *m_truckId, AsyncGuard::ticketFor(this));
+    const bool filled = co_await std::move(task);
+    if (!self || !filled)
         co_return;
-    fill(*truck);
+    showState();
+    fillTrailers();
+    fillWorkers();
+    makeChosen(false);
 }
 
 void TruckFormScreen::fillWorkers()
 {
-    fillOperatorChoices(m_operator, *m_account, m_selectedWorker, m_selectedWorkerName);
+    fillOperatorChoices(m_operator, *m_account, m_state.operatorId, m_state.operatorName);
 }
 
 void TruckFormScreen::watchMakes()
@@ -243,115 +265,90 @@ void TruckFormScreen::makeChosen(bool byUser)
     }
     if (key.isEmpty() && !make.isEmpty())
         key = makeAliasKey(make);
-    if (key == m_makeKey)
+    if (key == m_state.makeKey.value_or(QString()))
         return;
     // Another make's model does not belong to this one.
-    if (byUser && !m_makeKey.isEmpty() && !m_model->isFreeText())
+    if (byUser && m_state.makeKey && !m_model->isFreeText())
         m_model->setText(QString());
-    m_makeKey = key;
-    m_model->watch(m_category->currentData().toString(), key);
+    m_state.makeKey = key.isEmpty() ? std::nullopt : std::optional(key);
+    m_model->watch(m_state.category.value_or(QString()), key);
+    if (byUser)
+        modelShown();
 }
 
 void TruckFormScreen::fillTrailers()
 {
-    fillTrailerChoices(m_trailer, *m_account, m_selectedTrailer);
+    fillTrailerChoices(m_trailer, *m_account, m_state.trailerId);
 }
 
-void TruckFormScreen::fill(const Truck& truck)
+void TruckFormScreen::showState()
 {
-    m_loadedIsTrailer = !isTruck(truck);
-    m_category->setCurrentIndex(m_category->findData(m_loadedIsTrailer ? QStringLiteral("trailer") : QStringLiteral("truck")));
-    m_plate->setText(truck.plateNumber);
-    m_make->setText(truck.make.value_or(QString()));
-    m_model->setText(truck.model.value_or(QString()));
-    m_year->setCurrentIndex(truck.year ? std::max(0, m_year->findData(int(*truck.year))) : 0);
-    m_emission->setCurrentIndex(m_emission->findData(int(truck.emissionClass.value_or(EmissionClass::euro6))));
-    m_axles->setCurrentIndex(m_axles->findData(int(truck.axleCount.value_or(AxleCount::two))));
-    m_selectedWorker = truck.workerId;
-    m_selectedWorkerName = truck.workerName;
-    m_selectedTrailer = truck.trailerId;
-    const std::optional<qint64> values[] = {truck.heightCm, truck.lengthCm, truck.widthCm, truck.heightAboveFrontAxleCm,
-        truck.maxAxleLoadKg, truck.emptyWeightKg, truck.totalPermittedWeightKg, truck.technicallyPermittedWeightKg};
-    for (int i = 0; i < 8; ++i) {
-        if (values[i])
-            m_numbers[i]->setText(QString::number(*values[i]));
+    {
+        const QScopedValueRollback showing(m_showing, true);
+        m_category->setCurrentIndex(std::max(0, m_category->findData(m_state.category.value_or(QString()))));
+        m_plate->setText(m_state.plate);
+        m_make->setText(m_state.makeName.value_or(QString()));
+        m_model->setText(m_state.modelName.value_or(QString()));
+        // A stored year the list does not offer stays in the state and is saved as it was.
+        m_year->setCurrentIndex(m_state.year ? std::max(0, m_year->findData(int(*m_state.year))) : 0);
     }
-    retranslate();
-    const QString profile = truck.vehicleProfile.value_or(QStringLiteral("EUR_TRAILER_TRUCK"));
-    m_profile = profile;
-    m_technical->setProfile(m_profile, isTrailer());
-    fillTrailers();
-    fillWorkers();
-    makeChosen(false);
+    showTechnical();
+    categoryShown();
 }
 
-void TruckFormScreen::applyPreset(const QString& key)
+void TruckFormScreen::showTechnical()
 {
-    VehicleDimensions fields;
-    QString* texts[] = {&fields.heightCm, &fields.lengthCm, &fields.widthCm, &fields.heightAboveFrontAxleCm,
-        &fields.maxAxleLoadKg, &fields.emptyWeightKg, &fields.totalPermittedWeightKg, &fields.technicallyPermittedWeightKg};
-    for (int i = 0; i < 8; ++i)
-        *texts[i] = m_numbers[i]->text();
-    fields.emissionClass = EmissionClass(m_emission->currentData().toInt());
-    fields.axleCount = AxleCount(m_axles->currentData().toInt());
-    fields = applyVehiclePreset(fields, key, isTrailer());
-    QString* updated[] = {&fields.heightCm, &fields.lengthCm, &fields.widthCm, &fields.heightAboveFrontAxleCm,
-        &fields.maxAxleLoadKg, &fields.emptyWeightKg, &fields.totalPermittedWeightKg, &fields.technicallyPermittedWeightKg};
-    for (int i = 0; i < 8; ++i)
-        m_numbers[i]->setText(*updated[i]);
-    m_emission->setCurrentIndex(m_emission->findData(int(fields.emissionClass)));
-    m_axles->setCurrentIndex(m_axles->findData(int(fields.axleCount)));
+    {
+        const QScopedValueRollback showing(m_showing, true);
+        for (int i = 0; i < int(m_numbers.size()); ++i)
+            m_numbers[i]->setText(m_state.technical.*vehicleNumberTexts[i]);
+        m_emission->setCurrentIndex(m_emission->findData(int(m_state.technical.emissionClass)));
+        m_axles->setCurrentIndex(m_axles->findData(int(m_state.technical.axleCount)));
+    }
+    m_technical->setProfile(m_state.profileKey, m_state.isTrailer());
+}
+
+void TruckFormScreen::categoryShown()
+{
+    watchMakes();
+    m_model->watch(m_state.category.value_or(QString()), m_state.makeKey.value_or(QString()));
+    const bool trailer = m_state.isTrailer();
+    m_operator->setEnabled(!trailer && !m_state.busy);
+    m_trailer->setEnabled(!trailer && !m_state.busy);
+    retranslate();
+}
+
+void TruckFormScreen::modelShown()
+{
+    // Also while the state is being shown: the catalogue's own spelling of a stored model counts.
+    const QString model = m_model->text().trimmed();
+    m_state.chooseModel(model.isEmpty() ? std::nullopt : std::optional(model));
 }
 
 void TruckFormScreen::setBusy(bool busy)
 {
-    m_busy = busy;
+    m_state.busy = busy;
     for (QWidget* widget : std::initializer_list<QWidget*>{m_plate, m_category, m_make, m_model, m_year, m_technical,
              m_emission, m_axles, m_back, m_save})
         widget->setEnabled(!busy);
-    m_operator->setEnabled(!busy && !isTrailer());
-    m_trailer->setEnabled(!busy && !isTrailer());
+    m_operator->setEnabled(!busy && !m_state.isTrailer());
+    m_trailer->setEnabled(!busy && !m_state.isTrailer());
     for (QLineEdit* field : m_numbers)
         field->setEnabled(!busy);
 }
 
 QCoro::Task<void> TruckFormScreen::save()
 {
-    if (m_busy || !m_account)
+    if (m_state.busy || !m_account)
         co_return;
     const AppStrings& strings = AppStrings::of(this);
-    const QString plate = m_plate->text().trimmed();
-    m_plateError->setVisible(plate.isEmpty());
-    if (plate.isEmpty())
+    const VehicleValues values = m_state.values();
+    m_plateError->setVisible(values.plateNumber.isEmpty());
+    if (values.plateNumber.isEmpty())
         co_return;
-    VehicleValues values;
-    values.plateNumber = plate;
-    const QString category = m_category->currentData().toString();
-    values.vehicleType = normalizeVehicleKind(category);
-    const auto optionalText = [](const QString& text) {
-        return text.trimmed().isEmpty() ? std::nullopt : std::optional(text.trimmed());
-    };
-    values.make = optionalText(m_make->text());
-    values.model = optionalText(m_model->text());
-    if (m_year->currentData().isValid())
-        values.year = m_year->currentData().toInt();
-    if (!isTrailer()) {
-        values.workerId = m_selectedWorker;
-        values.workerName = m_selectedWorkerName;
-        values.trailerId = m_selectedTrailer;
-    }
-    values.emissionClass = EmissionClass(m_emission->currentData().toInt());
-    values.axleCount = AxleCount(m_axles->currentData().toInt());
-    std::optional<qint64>* numbers[] = {&values.heightCm, &values.lengthCm, &values.widthCm,
-        &values.heightAboveFrontAxleCm, &values.maxAxleLoadKg, &values.emptyWeightKg, &values.totalPermittedWeightKg,
-        &values.technicallyPermittedWeightKg};
-    for (int i = 0; i < 8; ++i)
-        *numbers[i] = parseWholeNumber(m_numbers[i]->text());
-    values.vehicleProfile = m_profile;
-
     setBusy(true);
     QPointer<TruckFormScreen> self(this);
-    const bool editing = m_truckId.has_value();
+    const bool editing = m_state.editing;
     auto task = storeVehicle(*m_account, m_truckId, values);
     const TruckState outcome = co_await std::move(task);
     if (!self)
@@ -387,7 +384,7 @@ void TruckFormScreen::retranslate()
     m_year->setItemText(0, strings(fleetTexts::yearHint));
     m_operatorLabel->setText(strings(fleetTexts::operatorName));
     m_trailerLabel->setText(strings(kTrailer));
-    m_technical->setProfile(m_profile, isTrailer());
+    m_technical->setProfile(m_state.profileKey, m_state.isTrailer());
 }
 
 void TruckFormScreen::changeEvent(QEvent* event)

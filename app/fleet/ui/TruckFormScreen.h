@@ -2,8 +2,8 @@
 
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncValue.h"
+#include "fleet/logic/TruckFormState.h"
 #include "fleet/logic/VehicleCatalogue.h"
-#include "fleet/logic/VehiclePresets.h"
 #endif
 #include "fleet/ui/FleetScreenContext.h"
 #include "fleet/ui/VehicleFormOptions.h"
@@ -34,8 +34,8 @@ struct Truck;
 
 // The single-page vehicle form of "/transport/fleet/add" and "/transport/fleet/edit/<id>" on wide
 // windows: plate, category, make, model, year, operator, trailer, profile preset and the technical
-// values. Saving creates or updates the vehicle whole on the server; a blank plate is refused and
-// the plate is saved trimmed.
+// values, all held in a TruckFormState. Saving creates or updates the vehicle whole on the server;
+// a blank plate is refused and the plate is saved trimmed.
 class TruckFormScreen : public QWidget {
     Q_OBJECT
 public:
@@ -43,7 +43,8 @@ public:
     ~TruckFormScreen() override;
 
     QCoro::Task<void> save();
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_state.busy; }
+    const TruckFormState& state() const { return m_state; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -51,12 +52,15 @@ protected:
 private:
     QCoro::Task<void> loadTruck();
     void fillWorkers();
-    void fill(const Truck& truck);
     void fillTrailers();
-    void applyPreset(const QString& key);
+    // The fields show the state; what they report while they are being set is not a change.
+    void showState();
+    void showTechnical();
+    // What follows the category: its makes, the model field, operator and trailer for a truck.
+    void categoryShown();
+    void modelShown();
     void setBusy(bool busy);
     void retranslate();
-    bool isTrailer() const;
     // The catalogue: the makes of the category offered as completions, and the models of the
     // make through the model field.
     void watchMakes();
@@ -70,12 +74,8 @@ private:
     std::unique_ptr<ProviderSubscription> m_workersSubscription;
     std::unique_ptr<ProviderSubscription> m_makesSubscription;
     std::function<const AsyncValue<QList<VehicleMakeOption>>&()> m_readMakes;
-    QString m_makeKey;
-    bool m_busy = false;
-    bool m_loadedIsTrailer = false;
-    std::optional<QString> m_selectedTrailer;
-    std::optional<QString> m_selectedWorker;
-    std::optional<QString> m_selectedWorkerName;
+    TruckFormState m_state;
+    bool m_showing = false;
 
     QLabel* m_title = nullptr;
     QLabel* m_plateLabel = nullptr;
@@ -95,8 +95,6 @@ private:
     QLabel* m_trailerLabel = nullptr;
     QComboBox* m_trailer = nullptr;
     TechnicalSpecificationsSection* m_technical = nullptr;
-    // The vehicle profile; a new form starts on the light truck.
-    QString m_profile = QStringLiteral("EUR_TRUCK_7_49T");
     QComboBox* m_emission = nullptr;
     QComboBox* m_axles = nullptr;
     QList<QLineEdit*> m_numbers;

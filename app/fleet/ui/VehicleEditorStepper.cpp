@@ -53,6 +53,7 @@ VehicleEditorStepper::VehicleEditorStepper(FleetScreenContext context, VehicleFo
       m_options(std::move(options)), m_truckId(m_options.truckId)
 {
     setObjectName(QStringLiteral("vehicleEditorStepper"));
+    m_state.editing = m_truckId.has_value();
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     if (m_account) {
@@ -79,11 +80,10 @@ VehicleEditorStepper::~VehicleEditorStepper() = default;
 QCoro::Task<void> VehicleEditorStepper::loadTruck()
 {
     QPointer<VehicleEditorStepper> self(this);
-    auto task = m_account->read(trucksRepositoryProvider).fetchTruck(*m_truckId);
-    const std::optional<Truck> truck = co_await std::move(task);
-    if (!self || !truck)
+    auto task = m_state.loadTruck(*m_account, *m_truckId, AsyncGuard::ticketFor(this));
+    const bool filled = co_await std::move(task);
+    if (!self || !filled)
         co_return;
-    m_state.fill(*truck);
     watchMakes();
     rebuild();
 }
@@ -138,7 +138,7 @@ void VehicleEditorStepper::rebuild()
     // A narrow window wraps the long titles rather than widening.
     for (QLabel* label : page->findChildren<QLabel*>())
         label->setWordWrap(true);
-    page->setBusy(m_busy);
+    page->setBusy(m_state.busy);
     connect(page, &StepPage::closeRequested, this, &VehicleEditorStepper::cancel);
     connect(page, &StepPage::backRequested, this, &VehicleEditorStepper::goBack);
     connect(page, &StepPage::forwardRequested, this,
@@ -164,14 +164,14 @@ VehicleEditorSectionActions VehicleEditorStepper::sectionActions()
             m_page->setCanGoForward(m_state.canContinue());
     };
     actions.categoryChosen = [this](const std::optional<QString>& category) {
-        if (m_busy)
+        if (m_state.busy)
             return;
-        m_state.chooseCategory(category);
+        m_state.toggleCategory(category);
         watchMakes();
         scheduleRebuild();
     };
     actions.makeChosen = [this](const std::optional<QString>& key, const std::optional<QString>& name) {
-        if (m_busy)
+        if (m_state.busy)
             return;
         m_state.chooseMake(key, name);
         if (m_page)
@@ -186,7 +186,7 @@ VehicleEditorSectionActions VehicleEditorStepper::sectionActions()
     };
     actions.trailerChosen = [this](const std::optional<QString>& id) { m_state.trailerId = id; };
     actions.presetChosen = [this](const QString& key) {
-        if (m_busy)
+        if (m_state.busy)
             return;
         m_state.applyPreset(key);
         scheduleRebuild();
@@ -210,21 +210,21 @@ QWidget* VehicleEditorStepper::buildStep()
     m_trailer = nullptr;
     switch (m_state.step) {
     case 0:
-        return new VehicleEditorBasicInfoStep(m_state, m_busy, actions, this);
+        return new VehicleEditorBasicInfoStep(m_state, m_state.busy, actions, this);
     case 1: {
-        auto* details = new VehicleEditorDetailsStep(m_account, m_state, makes(), m_busy, actions, this);
+        auto* details = new VehicleEditorDetailsStep(m_account, m_state, makes(), m_state.busy, actions, this);
         m_operator = details->operatorBox();
         m_trailer = details->trailerBox();
         return details;
     }
     default:
-        return new VehicleEditorSpecsStep(m_state, m_busy, actions, this);
+        return new VehicleEditorSpecsStep(m_state, m_state.busy, actions, this);
     }
 }
 
 QCoro::Task<void> VehicleEditorStepper::goNext()
 {
-    if (m_busy)
+    if (m_state.busy)
         co_return;
     if (!m_state.canContinue()) {
         showErrorSnackMessage(this, AppStrings::of(this)(kIncomplete));
@@ -240,7 +240,7 @@ QCoro::Task<void> VehicleEditorStepper::goNext()
 
 void VehicleEditorStepper::goBack()
 {
-    if (m_busy)
+    if (m_state.busy)
         return;
     if (!m_state.goBack()) {
         cancel();
@@ -251,14 +251,14 @@ void VehicleEditorStepper::goBack()
 
 void VehicleEditorStepper::cancel()
 {
-    if (m_busy)
+    if (m_state.busy)
         return;
     leaveVehicleForm(this, m_context.router, m_options, std::nullopt);
 }
 
 void VehicleEditorStepper::setBusy(bool busy)
 {
-    m_busy = busy;
+    m_state.busy = busy;
     if (!m_page)
         return;
     m_page->setBusy(busy);
@@ -268,7 +268,7 @@ void VehicleEditorStepper::setBusy(bool busy)
 
 QCoro::Task<void> VehicleEditorStepper::save()
 {
-    if (m_busy || !m_account)
+    if (m_state.busy || !m_account)
         co_return;
     const AppStrings& strings = AppStrings::of(this);
     const VehicleValues values = m_state.values();
@@ -276,7 +276,7 @@ QCoro::Task<void> VehicleEditorStepper::save()
         co_return; // the first step does not let a blank plate through
     setBusy(true);
     QPointer<VehicleEditorStepper> self(this);
-    const bool editing = m_truckId.has_value();
+    const bool editing = m_state.editing;
     auto task = storeVehicle(*m_account, m_truckId, values);
     const TruckState outcome = co_await std::move(task);
     if (!self)

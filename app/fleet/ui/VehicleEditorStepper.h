@@ -38,7 +38,7 @@ public:
     ~VehicleEditorStepper() override;
 
     const VehicleEditorStepperState& state() const { return m_state; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_state.busy; }
     StepPage* page() const { return m_page; }
 
     // The primary button: the next step, or the save on the last one; a step that is not
@@ -71,7 +71,6 @@ private:
     VehicleFormOptions m_options;
     std::optional<QString> m_truckId;
     VehicleEditorStepperState m_state;
-    bool m_busy = false;
     bool m_rebuildPending = false;
     std::unique_ptr<ProviderSubscription> m_makesSubscription;
     std::unique_ptr<ProviderSubscription> m_trailersSubscription;
