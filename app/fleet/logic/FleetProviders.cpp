@@ -160,10 +160,10 @@ const FutureProviderFamily<QList<VehicleMakeOption>, QString> vehicleMakesByClas
     return ref.watch(vehicleReferenceDataClientProvider).fetchMakes(vehicleClass);
 }};
 
-const FutureProviderFamily<QStringList, QString> truckModelsProvider{"truckModels",
+const FutureProviderFamily<QList<VehicleModelEntry>, QString> truckModelsProvider{"truckModels",
     [](Ref ref, const QString& makeKey) { return ref.watch(vehicleReferenceDataClientProvider).truckModels(makeKey); }};
 
-const FutureProviderFamily<QStringList, QString> vehicleModelsByClassProvider{"vehicleModelsByClass",
+const FutureProviderFamily<QList<VehicleModelEntry>, QString> vehicleModelsByClassProvider{"vehicleModelsByClass",
     [](Ref ref, const QString& key) {
     const qsizetype split = key.indexOf(u'\n');
     return ref.watch(vehicleReferenceDataClientProvider).fetchModels(key.left(split), key.mid(split + 1));

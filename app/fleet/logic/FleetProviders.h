@@ -50,14 +50,14 @@ extern const FutureProvider<QList<VehicleMakeOption>> truckMakesProvider;
 extern const FutureProviderFamily<QList<VehicleMakeOption>, QString> vehicleMakesByClassProvider;
 
 // The models of a make key in both truck classes merged (a failing class counts as empty).
-extern const FutureProviderFamily<QStringList, QString> truckModelsProvider;
+extern const FutureProviderFamily<QList<VehicleModelEntry>, QString> truckModelsProvider;
 
 // The models of one make in one class, keyed by vehicleModelsKey(class, make key).
 inline QString vehicleModelsKey(const QString& vehicleClass, const QString& makeKey)
 {
     return vehicleClass + u'\n' + makeKey;
 }
-extern const FutureProviderFamily<QStringList, QString> vehicleModelsByClassProvider;
+extern const FutureProviderFamily<QList<VehicleModelEntry>, QString> vehicleModelsByClassProvider;
 
 // The model years both vehicle forms offer: this year by the local clock down to 1990, newest
 // first; worked out again whenever a form reads it anew.

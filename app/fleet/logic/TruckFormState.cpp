@@ -37,10 +37,13 @@ void TruckFormState::chooseMake(const std::optional<QString>& key, const std::op
     modelName.reset();
 }
 
-void TruckFormState::chooseModel(const std::optional<QString>& name)
+void TruckFormState::chooseModel(const VehicleModelOption& model)
 {
-    modelKey = name;
-    modelName = name;
+    const auto trimmed = [](const std::optional<QString>& text) {
+        return text && !text->trimmed().isEmpty() ? std::optional(text->trimmed()) : std::nullopt;
+    };
+    modelKey = trimmed(model.key);
+    modelName = trimmed(model.name);
 }
 
 void TruckFormState::applyPreset(const QString& key)

@@ -18,6 +18,7 @@
 namespace quorvane {
 
 class ProviderContainer;
+struct VehicleModelOption;
 
 class TruckFormState {
 public:
@@ -55,7 +56,9 @@ public:
     void chooseCategory(const std::optional<QString>& chosen);
     // A make from the list (key and name), or none when the field is cleared; the model goes.
     void chooseMake(const std::optional<QString>& key, const std::optional<QString>& name);
-    void chooseModel(const std::optional<QString>& name);
+    // The model field's choice; a typed model counts without its surrounding blanks, a blank one
+    // as none.
+    void chooseModel(const VehicleModelOption& model);
     // The preset key always; the values only when the key is a preset of the vehicle's kind.
     void applyPreset(const QString& key);
 

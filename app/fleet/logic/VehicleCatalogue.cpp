@@ -102,37 +102,35 @@ QList<VehicleMakeOption> parseReferenceItems(const QByteArray& xml)
     return items;
 }
 
-QList<VehicleMakeOption> mergeMakes(const QList<QList<VehicleMakeOption>>& lists)
+namespace {
+
+template<typename Entry>
+QList<Entry> mergeByName(const QList<QList<Entry>>& lists)
 {
-    QList<VehicleMakeOption> merged;
+    QList<Entry> merged;
     QSet<QString> seen;
     for (const auto& list : lists) {
-        for (const VehicleMakeOption& make : list) {
-            if (!seen.contains(sortKey(make.name))) {
-                seen.insert(sortKey(make.name));
-                merged.append(make);
+        for (const Entry& entry : list) {
+            if (!seen.contains(sortKey(entry.name))) {
+                seen.insert(sortKey(entry.name));
+                merged.append(entry);
             }
         }
     }
-    std::stable_sort(merged.begin(), merged.end(),
-        [](const VehicleMakeOption& a, const VehicleMakeOption& b) { return sortKey(a.name) < sortKey(b.name); });
+    std::stable_sort(merged.begin(), merged.end(), [](const Entry& a, const Entry& b) { return sortKey(a.name) < sortKey(b.name); });
     return merged;
 }
 
-QStringList mergeModels(const QList<QStringList>& lists)
+} // namespace
+
+QList<VehicleMakeOption> mergeMakes(const QList<QList<VehicleMakeOption>>& lists)
 {
-    QStringList merged;
-    QSet<QString> seen;
-    for (const QStringList& list : lists) {
-        for (const QString& model : list) {
-            if (!seen.contains(sortKey(model))) {
-                seen.insert(sortKey(model));
-                merged.append(model);
-            }
-        }
-    }
-    std::stable_sort(merged.begin(), merged.end(), [](const QString& a, const QString& b) { return sortKey(a) < sortKey(b); });
-    return merged;
+    return mergeByName(lists);
+}
+
+QList<VehicleModelEntry> mergeModels(const QList<QList<VehicleModelEntry>>& lists)
+{
+    return mergeByName(lists);
 }
 
 QString normalizeVehicleKind(const QString& category)
@@ -216,15 +214,15 @@ QCoro::Task<QList<VehicleMakeOption>> VehicleReferenceDataClient::fetchMakes(QSt
     }
 }
 
-QCoro::Task<QStringList> VehicleReferenceDataClient::fetchModels(QString vehicleClass, QString makeKey)
+QCoro::Task<QList<VehicleModelEntry>> VehicleReferenceDataClient::fetchModels(QString vehicleClass, QString makeKey)
 {
     try {
         const QByteArray xml = co_await get(QStringLiteral("/classes/") + QString::fromLatin1(QUrl::toPercentEncoding(vehicleClass))
                 + QStringLiteral("/makes/") + QString::fromLatin1(QUrl::toPercentEncoding(makeKey)) + QStringLiteral("/models"),
             "models");
-        QStringList models;
+        QList<VehicleModelEntry> models;
         for (const VehicleMakeOption& item : parseReferenceItems(xml))
-            models.append(item.name);
+            models.append(VehicleModelEntry{item.name});
         co_return models;
     } catch (const AppError& error) {
         throw StateError(QStringLiteral("Error fetching models: ") + error.message());
@@ -241,12 +239,12 @@ QCoro::Task<QList<VehicleMakeOption>> VehicleReferenceDataClient::truckMakes()
     co_return mergeMakes({first, second});
 }
 
-QCoro::Task<QStringList> VehicleReferenceDataClient::truckModels(QString makeKey)
+QCoro::Task<QList<VehicleModelEntry>> VehicleReferenceDataClient::truckModels(QString makeKey)
 {
-    QCoro::Task<QStringList> heavy = fetchModels(QStringLiteral("TruckOver7500"), makeKey);
-    QCoro::Task<QStringList> vans = fetchModels(QStringLiteral("VanUpTo7500"), makeKey);
-    QStringList first;
-    QStringList second;
+    QCoro::Task<QList<VehicleModelEntry>> heavy = fetchModels(QStringLiteral("TruckOver7500"), makeKey);
+    QCoro::Task<QList<VehicleModelEntry>> vans = fetchModels(QStringLiteral("VanUpTo7500"), makeKey);
+    QList<VehicleModelEntry> first;
+    QList<VehicleModelEntry> second;
     try {
         first = co_await std::move(heavy);
     } catch (...) {

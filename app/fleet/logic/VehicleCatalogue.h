@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -25,6 +26,20 @@ struct VehicleMakeOption {
     bool operator==(const VehicleMakeOption&) const = default;
 };
 
+// One model of the catalogue.
+struct VehicleModelEntry {
+    QString name;
+    bool operator==(const VehicleModelEntry&) const = default;
+};
+
+// The model a form's model field reports: the catalogue's name as key and name, the typed text,
+// or neither when the user leaves the list for a model of their own.
+struct VehicleModelOption {
+    std::optional<QString> key;
+    std::optional<QString> name;
+    bool operator==(const VehicleModelOption&) const = default;
+};
+
 // The catalogue entries of one answer: (key, name) per `reference:item`, the name from the first
 // `resource:local-description`, else the first `description`, else the key. FormatError for XML
 // that cannot be read.
@@ -32,7 +47,7 @@ QList<VehicleMakeOption> parseReferenceItems(const QByteArray& xml);
 
 // Keeps the first entry of each lower-cased name and sorts by the lower-cased name.
 QList<VehicleMakeOption> mergeMakes(const QList<QList<VehicleMakeOption>>& lists);
-QStringList mergeModels(const QList<QStringList>& lists);
+QList<VehicleModelEntry> mergeModels(const QList<QList<VehicleModelEntry>>& lists);
 
 // The stored `vehicle_type` of a form's category: "trailer" for a trailer, "truck" for anything
 // else (a car is kept as a truck; a form without a category keeps the column's "truck").
@@ -56,12 +71,12 @@ public:
     // StateError "Error fetching makes: ..." on any failure (status, XML, time limit).
     QCoro::Task<QList<VehicleMakeOption>> fetchMakes(QString vehicleClass);
     // StateError "Error fetching models: ..."; the make key is percent-encoded into the path.
-    QCoro::Task<QStringList> fetchModels(QString vehicleClass, QString makeKey);
+    QCoro::Task<QList<VehicleModelEntry>> fetchModels(QString vehicleClass, QString makeKey);
 
     // The makes of "TruckOver7500" and "VanUpTo7500", both required.
     QCoro::Task<QList<VehicleMakeOption>> truckMakes();
     // The models of a make in both truck classes; a class that fails counts as empty.
-    QCoro::Task<QStringList> truckModels(QString makeKey);
+    QCoro::Task<QList<VehicleModelEntry>> truckModels(QString makeKey);
 
 private:
     QCoro::Task<QByteArray> get(QString encodedPath, const char* what);

@@ -409,6 +409,8 @@ TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbac
     models->setCurrentIndex(models->findText(u"XF"_qs));
     emit models->activated(models->currentIndex());
     EXPECT_EQ(model->text(), u"XF"_qs);
+    EXPECT_EQ(form->state().modelKey, u"XF"_qs) << "a model of the list is its own key";
+    EXPECT_EQ(form->state().modelName, u"XF"_qs);
 
     // No models in the catalogue: the make's built-in list.
     chooseMake(u"MERCEDES-BENZ"_qs);
@@ -419,6 +421,7 @@ TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbac
     emit models->activated(models->currentIndex());
     EXPECT_TRUE(model->isVisible());
     EXPECT_TRUE(model->text().isEmpty());
+    EXPECT_FALSE(form->state().modelKey || form->state().modelName);
 
     // Neither catalogue nor built-in models: free text.
     auto* other = show(new TruckFormScreen(context(), VehicleFormOptions{}));

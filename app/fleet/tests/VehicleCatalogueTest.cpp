@@ -53,9 +53,10 @@ TEST(VehicleCatalogueTest, TruckClassesMergeAndFailuresAreNamed)
     EXPECT_EQ(server.lastRequest().header("Accept"), "application/xml");
     EXPECT_EQ(server.lastRequest().header("Accept-Encoding"), "gzip");
 
-    EXPECT_EQ(runTask(client.truckModels(u"MERCEDES BENZ/X"_qs)), (QStringList{u"Actros"_qs, u"atego"_qs, u"Sprinter"_qs}));
+    EXPECT_EQ(runTask(client.truckModels(u"MERCEDES BENZ/X"_qs)),
+        (QList<VehicleModelEntry>{{u"Actros"_qs}, {u"atego"_qs}, {u"Sprinter"_qs}}));
     EXPECT_TRUE(server.lastRequest().target.contains("/makes/MERCEDES%20BENZ%2FX/models")) << server.lastRequest().target.toStdString();
-    EXPECT_EQ(runTask(client.truckModels(u"NOBODY"_qs)), QStringList()) << "classes without the make count as empty";
+    EXPECT_TRUE(runTask(client.truckModels(u"NOBODY"_qs)).isEmpty()) << "classes without the make count as empty";
 
     const auto failure = [&](QCoro::Task<QList<VehicleMakeOption>> task) -> QString {
         try {

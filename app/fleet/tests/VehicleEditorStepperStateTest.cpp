@@ -5,6 +5,7 @@
 
 #include "core/data/FleetRows.h"
 #include "fleet/logic/FleetViewPreferences.h"
+#include "fleet/logic/VehicleCatalogue.h"
 #include "fleet/logic/VehicleEditorStepperState.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST(VehicleEditorStepperStateTest, ACategoryChangeDropsMakeAndModelButKeepsTheR
     VehicleEditorStepperState state;
     state.toggleCategory(u"truck"_qs);
     state.chooseMake(u"DAF"_qs, u"DAF"_qs);
-    state.chooseModel(u"XF"_qs);
+    state.chooseModel({u"XF"_qs, u"XF"_qs});
     EXPECT_EQ(state.modelKey, u"XF"_qs) << "the model's name is its key";
     state.year = 2021;
     state.operatorId = u"w1"_qs;
@@ -63,7 +64,7 @@ TEST(VehicleEditorStepperStateTest, ACategoryChangeDropsMakeAndModelButKeepsTheR
     state.toggleCategory(u"car"_qs); // the chosen chip again clears it
     EXPECT_FALSE(state.category);
     state.chooseMake(u"MAN"_qs, u"MAN"_qs);
-    state.chooseModel(u"TGX"_qs);
+    state.chooseModel({u"TGX"_qs, u"TGX"_qs});
     state.chooseMake(std::nullopt, std::nullopt);
     EXPECT_FALSE(state.modelName);
 }

@@ -155,7 +155,8 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
         if (!m_showing)
             m_state.makeName = optionalText(text);
     });
-    connect(m_model, &VehicleModelField::modelChanged, this, [this] { modelShown(); });
+    // Also while the state is being shown: the catalogue's own spelling of a stored model counts.
+    connect(m_model, &VehicleModelField::modelChosen, this, [this](const VehicleModelOption& model) { m_state.chooseModel(model); });
     connect(m_year, &QComboBox::currentIndexChanged, this, [this] {
         if (m_showing)
             return;
@@ -268,12 +269,12 @@ void TruckFormScreen::makeChosen(bool byUser)
     if (key == m_state.makeKey.value_or(QString()))
         return;
     // Another make's model does not belong to this one.
-    if (byUser && m_state.makeKey && !m_model->isFreeText())
+    if (byUser && m_state.makeKey && !m_model->isFreeText()) {
         m_model->setText(QString());
+        m_state.chooseModel({});
+    }
     m_state.makeKey = key.isEmpty() ? std::nullopt : std::optional(key);
     m_model->watch(m_state.category.value_or(QString()), key);
-    if (byUser)
-        modelShown();
 }
 
 void TruckFormScreen::fillTrailers()
@@ -316,13 +317,6 @@ void TruckFormScreen::categoryShown()
     m_operator->setEnabled(!trailer && !m_state.busy);
     m_trailer->setEnabled(!trailer && !m_state.busy);
     retranslate();
-}
-
-void TruckFormScreen::modelShown()
-{
-    // Also while the state is being shown: the catalogue's own spelling of a stored model counts.
-    const QString model = m_model->text().trimmed();
-    m_state.chooseModel(model.isEmpty() ? std::nullopt : std::optional(model));
 }
 
 void TruckFormScreen::setBusy(bool busy)

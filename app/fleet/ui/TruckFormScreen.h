@@ -58,7 +58,6 @@ private:
     void showTechnical();
     // What follows the category: its makes, the model field, operator and trailer for a truck.
     void categoryShown();
-    void modelShown();
     void setBusy(bool busy);
     void retranslate();
     // The catalogue: the makes of the category offered as completions, and the models of the

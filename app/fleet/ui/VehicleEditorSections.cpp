@@ -285,10 +285,9 @@ VehicleEditorDetailsStep::VehicleEditorDetailsStep(ProviderContainer* account, c
             auto* model = new VehicleModelField(account, this);
             model->setText(state.modelName.value_or(QString()));
             model->watch(*state.category, *state.makeKey);
-            connect(model, &VehicleModelField::modelChanged, this, [chosen = actions.modelChosen](const QString& text) {
-                const QString name = text.trimmed();
+            connect(model, &VehicleModelField::modelChosen, this, [chosen = actions.modelChosen](const VehicleModelOption& option) {
                 if (chosen)
-                    chosen(name.isEmpty() ? std::nullopt : std::optional(name));
+                    chosen(option);
             });
             children.append(labelledField(strings(fleetTexts::model), model, this));
         }

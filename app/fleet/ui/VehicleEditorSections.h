@@ -29,7 +29,7 @@ struct VehicleEditorSectionActions {
     std::function<void(const std::optional<QString>&)> categoryChosen;
     // A make of the list, or (none, none) when the field was cleared.
     std::function<void(const std::optional<QString>&, const std::optional<QString>&)> makeChosen;
-    std::function<void(const std::optional<QString>&)> modelChosen;
+    std::function<void(const VehicleModelOption&)> modelChosen;
     std::function<void(std::optional<qint64>)> yearChosen;
     std::function<void(const std::optional<QString>&, const std::optional<QString>&)> operatorChosen;
     std::function<void(const std::optional<QString>&)> trailerChosen;

@@ -178,7 +178,7 @@ VehicleEditorSectionActions VehicleEditorStepper::sectionActions()
             m_page->setCanGoForward(m_state.canContinue());
         scheduleRebuild();
     };
-    actions.modelChosen = [this](const std::optional<QString>& name) { m_state.chooseModel(name); };
+    actions.modelChosen = [this](const VehicleModelOption& model) { m_state.chooseModel(model); };
     actions.yearChosen = [this](std::optional<qint64> year) { m_state.year = year; };
     actions.operatorChosen = [this](const std::optional<QString>& id, const std::optional<QString>& name) {
         m_state.operatorId = id;

@@ -19,7 +19,7 @@ VehicleModelField::VehicleModelField(ProviderContainer* account, QWidget* parent
     m_model->setObjectName(QStringLiteral("vehicleModelField"));
     m_choice = new QComboBox;
     m_choice->setObjectName(QStringLiteral("vehicleModelChoice"));
-    connect(m_model, &QLineEdit::textEdited, this, &VehicleModelField::modelChanged);
+    connect(m_model, &QLineEdit::textEdited, this, [this](const QString& text) { emit modelChosen(VehicleModelOption{text, text}); });
     connect(m_choice, &QComboBox::activated, this, [this] {
         const QString name = m_choice->currentData().toString();
         if (m_choice->currentIndex() == 0) {
@@ -32,8 +32,10 @@ VehicleModelField::VehicleModelField(ProviderContainer* account, QWidget* parent
             m_model->setFocus();
         } else {
             m_model->setText(name);
+            emit modelChosen(VehicleModelOption{name, name});
+            return;
         }
-        emit modelChanged(m_model->text());
+        emit modelChosen(VehicleModelOption{});
     });
     addWidget(m_model);
     addWidget(m_choice);
@@ -65,11 +67,11 @@ void VehicleModelField::watch(const QString& category, const QString& makeKey)
         if (category == u"truck") {
             const auto family = truckModelsProvider(makeKey);
             m_subscription = m_account->listen(family, [this] { showModels(); });
-            m_readModels = [account, family]() -> const AsyncValue<QStringList>& { return account->read(family); };
+            m_readModels = [account, family]() -> const AsyncValue<QList<VehicleModelEntry>>& { return account->read(family); };
         } else {
             const auto family = vehicleModelsByClassProvider(vehicleModelsKey(makesClassForKind(category), makeKey));
             m_subscription = m_account->listen(family, [this] { showModels(); });
-            m_readModels = [account, family]() -> const AsyncValue<QStringList>& { return account->read(family); };
+            m_readModels = [account, family]() -> const AsyncValue<QList<VehicleModelEntry>>& { return account->read(family); };
         }
     }
     showModels();
@@ -81,10 +83,12 @@ void VehicleModelField::showModels()
         setCurrentWidget(m_model);
         return;
     }
-    const AsyncValue<QStringList>& state = m_readModels();
+    const AsyncValue<QList<VehicleModelEntry>>& state = m_readModels();
     if (state.isLoading())
         return;
-    QStringList models = state.valueOrNull() ? *state.valueOrNull() : QStringList();
+    QStringList models;
+    for (const VehicleModelEntry& entry : state.valueOrNull() ? *state.valueOrNull() : QList<VehicleModelEntry>())
+        models.append(entry.name);
     if (models.isEmpty())
         models = builtInModels(m_makeKey);
     models.removeAll(QStringLiteral("Other")); // offered once, as the way to free text
@@ -108,7 +112,7 @@ void VehicleModelField::showModels()
         m_choice->setCurrentIndex(int(match) + 1);
         if (m_model->text() != models[match]) {
             m_model->setText(models[match]); // the catalogue's own spelling
-            emit modelChanged(models[match]);
+            emit modelChosen(VehicleModelOption{models[match], models[match]});
         }
     } else {
         m_choice->setCurrentIndex(0);

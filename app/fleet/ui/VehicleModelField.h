@@ -2,6 +2,7 @@
 
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncValue.h"
+#include "fleet/logic/VehicleCatalogue.h"
 #endif
 
 #include <QStackedWidget>
@@ -37,15 +38,15 @@ public:
     void retranslate();
 
 signals:
-    // A model picked from the list, "Other" (empty) or a typed one.
-    void modelChanged(const QString& model);
+    // A model picked from the list or typed (its text as key and name), or neither for "Other".
+    void modelChosen(const VehicleModelOption& model);
 
 private:
     void showModels();
 
     ProviderContainer* m_account;
     std::unique_ptr<ProviderSubscription> m_subscription;
-    std::function<const AsyncValue<QStringList>&()> m_readModels;
+    std::function<const AsyncValue<QList<VehicleModelEntry>>&()> m_readModels;
     QString m_makeKey;
     bool m_freeModel = false;
     QLineEdit* m_model = nullptr;
