@@ -4,22 +4,30 @@
 
 #include <QHashFunctions>
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace quorvane {
 
 namespace {
-// Four times the most entries the cache holds, a power of two: probes stay short.
-constexpr std::size_t kBuckets = 16384;
-static_assert(kBuckets >= 4 * CiphertextCache::kMaxEntries && (kBuckets & (kBuckets - 1)) == 0);
+constexpr std::size_t kLinesPerPlace = 3;
+
+// Overwrites all of a buffer's memory, beyond its size too (earlier, longer texts lie there).
+void wipeBuffer(QByteArray& buffer)
+{
+    if (buffer.capacity() == 0)
+        return;
+    buffer.resize(buffer.capacity());
+    OPENSSL_cleanse(buffer.data(), std::size_t(buffer.size()));
+}
 } // namespace
 
 CiphertextCache::CiphertextCache()
 {
-    m_byEnvelope.resize(kBuckets);
-    m_byPlaintext.resize(kBuckets);
-    m_slots.reserve(kMaxEntries);
+    static_assert(kTextPlace == kLinesPerPlace * sizeof(TextLine));
+    m_entries.reserve(kMaxEntries);
 }
 
 // Envelopes end in Base64 of their random, nonce-dependent tag: their last characters and their
@@ -39,46 +47,43 @@ std::uint32_t CiphertextCache::envelopeHash(QByteArrayView envelope)
     return std::uint32_t(qHash(envelope, 0) ^ std::size_t(size));
 }
 
-std::uint32_t CiphertextCache::plaintextHash(QByteArrayView plaintext)
-{
-    return std::uint32_t(qHash(plaintext, 0));
-}
-
 template<typename Matches>
 int CiphertextCache::Index::find(std::uint32_t hash, Matches matches) const
 {
-    const std::size_t mask = m_buckets.size() - 1;
-    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
-        const Bucket& bucket = m_buckets[i];
-        if (bucket.slot < 0)
+    const std::uint32_t tag = tagOf(hash);
+    for (std::size_t i = home(tag);; i = (i + 1) & (kBuckets - 1)) {
+        const std::uint32_t bucket = m_buckets[i];
+        if (bucket == 0)
             return -1;
-        if (bucket.hash == hash && matches(bucket.slot))
-            return bucket.slot;
+        const int slot = int(bucket & ((1u << kSlotBits) - 1)) - 1;
+        if ((bucket >> kSlotBits) == tag && matches(slot))
+            return slot;
     }
 }
 
 void CiphertextCache::Index::insert(int slot, std::uint32_t hash)
 {
-    const std::size_t mask = m_buckets.size() - 1;
-    std::size_t i = home(hash);
-    while (m_buckets[i].slot >= 0)
-        i = (i + 1) & mask;
-    m_buckets[i] = Bucket{slot, hash};
+    const std::uint32_t tag = tagOf(hash);
+    std::size_t i = home(tag);
+    while (m_buckets[i] != 0)
+        i = (i + 1) & (kBuckets - 1);
+    m_buckets[i] = tag << kSlotBits | std::uint32_t(slot + 1);
 }
 
 void CiphertextCache::Index::erase(int slot, std::uint32_t hash)
 {
-    const std::size_t mask = m_buckets.size() - 1;
-    std::size_t i = home(hash);
-    while (m_buckets[i].slot != slot) {
-        if (m_buckets[i].slot < 0)
+    const std::uint32_t bucket = tagOf(hash) << kSlotBits | std::uint32_t(slot + 1);
+    constexpr std::size_t mask = kBuckets - 1;
+    std::size_t i = home(tagOf(hash));
+    while (m_buckets[i] != bucket) {
+        if (m_buckets[i] == 0)
             return;
         i = (i + 1) & mask;
     }
     // Backward shift: later members of the run move into the hole when their home allows it.
     std::size_t hole = i;
-    for (std::size_t j = (hole + 1) & mask; m_buckets[j].slot >= 0; j = (j + 1) & mask) {
-        const std::size_t wanted = home(m_buckets[j].hash);
+    for (std::size_t j = (hole + 1) & mask; m_buckets[j] != 0; j = (j + 1) & mask) {
+        const std::size_t wanted = home(m_buckets[j] >> kSlotBits);
         // Moves unless its home lies cyclically in (hole, j].
         const bool homeBetween = hole <= j ? (wanted > hole && wanted <= j) : (wanted > hole || wanted <= j);
         if (!homeBetween) {
@@ -86,40 +91,104 @@ void CiphertextCache::Index::erase(int slot, std::uint32_t hash)
             hole = j;
         }
     }
-    m_buckets[hole] = Bucket{};
+    m_buckets[hole] = 0;
+}
+
+void CiphertextCache::Index::clear()
+{
+    std::fill(std::begin(m_buckets), std::end(m_buckets), 0u);
+}
+
+void CiphertextCache::Index::prefetch(std::uint32_t hash) const
+{
+    __builtin_prefetch(&m_buckets[home(tagOf(hash))], 1);
+}
+
+const char* CiphertextCache::textsOf(int slot) const
+{
+    const Entry& entry = m_entries[std::size_t(slot)];
+    if (std::size_t(entry.envelopeSize) + entry.plaintextSize <= kTextPlace)
+        return m_places[std::size_t(slot) * kLinesPerPlace].bytes;
+    return m_longTexts[std::size_t(slot)].constData();
+}
+
+QByteArrayView CiphertextCache::envelopeOf(int slot) const
+{
+    return QByteArrayView(textsOf(slot), m_entries[std::size_t(slot)].envelopeSize);
+}
+
+QByteArrayView CiphertextCache::plaintextOf(int slot) const
+{
+    const Entry& entry = m_entries[std::size_t(slot)];
+    return QByteArrayView(textsOf(slot) + entry.envelopeSize, entry.plaintextSize);
+}
+
+void CiphertextCache::storeTexts(int slot, QByteArrayView envelope, QByteArrayView plaintext)
+{
+    Entry& entry = m_entries[std::size_t(slot)];
+    const std::size_t total = std::size_t(envelope.size()) + std::size_t(plaintext.size());
+    char* texts;
+    if (total <= kTextPlace) {
+        if (!m_places)
+            m_places.reset(new TextLine[kMaxEntries * kLinesPerPlace]);
+        texts = m_places[std::size_t(slot) * kLinesPerPlace].bytes;
+    } else {
+        if (m_longTexts.empty())
+            m_longTexts.resize(kMaxEntries);
+        QByteArray& buffer = m_longTexts[std::size_t(slot)];
+        if (buffer.capacity() < qsizetype(total)) {
+            // Wiped before it goes: it may hold an earlier plaintext.
+            wipeBuffer(buffer);
+            QByteArray fresh;
+            fresh.reserve(qsizetype(total));
+            buffer = std::move(fresh);
+        }
+        buffer.resize(qsizetype(total));
+        texts = buffer.data();
+    }
+    // The envelope may be the one already stored here (a plaintext remembered anew for it).
+    std::memmove(texts, envelope.data(), std::size_t(envelope.size()));
+    if (!plaintext.isEmpty())
+        std::memcpy(texts + envelope.size(), plaintext.data(), std::size_t(plaintext.size()));
+    entry.envelopeSize = std::uint32_t(envelope.size());
+    entry.plaintextSize = std::uint32_t(plaintext.size());
 }
 
 int CiphertextCache::findEnvelope(QByteArrayView envelope, std::uint32_t hash) const
 {
-    return m_byEnvelope.find(hash, [&](int slot) { return m_slots[std::size_t(slot)].envelope == envelope; });
+    return m_byEnvelope.find(hash, [&](int slot) { return envelopeOf(slot) == envelope; });
 }
 
-int CiphertextCache::findPlaintext(QByteArrayView plaintext, std::uint32_t hash) const
+int CiphertextCache::findPlaintext(QByteArrayView plaintext) const
 {
-    return m_byPlaintext.find(hash, [&](int slot) { return m_slots[std::size_t(slot)].plaintext == plaintext; });
+    for (int slot = m_newest; slot >= 0; slot = m_entries[std::size_t(slot)].older) {
+        if (plaintextOf(slot) == plaintext)
+            return slot;
+    }
+    return -1;
 }
 
 void CiphertextCache::unlink(int slot)
 {
-    Slot& s = m_slots[std::size_t(slot)];
-    if (s.older >= 0)
-        m_slots[std::size_t(s.older)].newer = s.newer;
+    Entry& e = m_entries[std::size_t(slot)];
+    if (e.older >= 0)
+        m_entries[std::size_t(e.older)].newer = e.newer;
     else
-        m_oldest = s.newer;
-    if (s.newer >= 0)
-        m_slots[std::size_t(s.newer)].older = s.older;
+        m_oldest = e.newer;
+    if (e.newer >= 0)
+        m_entries[std::size_t(e.newer)].older = e.older;
     else
-        m_newest = s.older;
-    s.older = s.newer = -1;
+        m_newest = e.older;
+    e.older = e.newer = -1;
 }
 
 void CiphertextCache::linkNewest(int slot)
 {
-    Slot& s = m_slots[std::size_t(slot)];
-    s.older = std::int16_t(m_newest);
-    s.newer = -1;
+    Entry& e = m_entries[std::size_t(slot)];
+    e.older = std::int16_t(m_newest);
+    e.newer = -1;
     if (m_newest >= 0)
-        m_slots[std::size_t(m_newest)].newer = std::int16_t(slot);
+        m_entries[std::size_t(m_newest)].newer = std::int16_t(slot);
     else
         m_oldest = slot;
     m_newest = slot;
@@ -133,53 +202,11 @@ void CiphertextCache::touch(int slot)
     }
 }
 
-void CiphertextCache::takeReverse(int slot)
-{
-    Slot& s = m_slots[std::size_t(slot)];
-    if (s.reverseTarget)
-        return;
-    const int current = findPlaintext(s.plaintext, s.plaintextHash);
-    if (current >= 0) {
-        m_byPlaintext.erase(current, s.plaintextHash);
-        m_slots[std::size_t(current)].reverseTarget = false;
-    }
-    m_byPlaintext.insert(slot, s.plaintextHash);
-    s.reverseTarget = true;
-}
-
-void CiphertextCache::dropReverse(int slot)
-{
-    Slot& s = m_slots[std::size_t(slot)];
-    if (!s.reverseTarget)
-        return;
-    m_byPlaintext.erase(slot, s.plaintextHash);
-    s.reverseTarget = false;
-}
-
-namespace {
-// Copies `bytes` into `buffer`, keeping its memory when it is the buffer's alone and large enough:
-// a cache that is full reuses the texts of the entries it evicts.
-void copyInto(QByteArray& buffer, QByteArrayView bytes)
-{
-    if (!buffer.isDetached() || buffer.capacity() < bytes.size()) {
-        // Rounded up, so that a slot's buffer soon fits the texts of most fields that follow.
-        QByteArray fresh;
-        fresh.reserve((bytes.size() + 63) & ~qsizetype(63));
-        buffer = std::move(fresh);
-    }
-    buffer.resize(bytes.size());
-    if (!bytes.isEmpty())
-        std::memcpy(buffer.data(), bytes.data(), std::size_t(bytes.size()));
-}
-} // namespace
-
 int CiphertextCache::lookUp(const EnvelopeKey& key)
 {
     const int slot = findEnvelope(key.m_envelope, key.m_hash);
-    if (slot >= 0) {
+    if (slot >= 0)
         touch(slot);
-        takeReverse(slot);
-    }
     return slot;
 }
 
@@ -194,17 +221,17 @@ std::optional<QByteArray> CiphertextCache::plaintextForUtf8(const EnvelopeKey& k
     const int slot = lookUp(key);
     if (slot < 0)
         return std::nullopt;
-    return m_slots[std::size_t(slot)].plaintext;
+    return plaintextOf(slot).toByteArray();
 }
 
 std::optional<QByteArray> CiphertextCache::ciphertextForUtf8(QByteArrayView plaintext)
 {
     const std::lock_guard lock(m_mutex);
-    const int slot = findPlaintext(plaintext, plaintextHash(plaintext));
+    const int slot = findPlaintext(plaintext);
     if (slot < 0)
         return std::nullopt;
     touch(slot);
-    return m_slots[std::size_t(slot)].envelope;
+    return envelopeOf(slot).toByteArray();
 }
 
 std::optional<QString> CiphertextCache::plaintextFor(const QString& envelope)
@@ -245,7 +272,7 @@ bool CiphertextCache::Locked::appendPlaintext(const EnvelopeKey& key, QByteArray
     const int slot = m_cache.lookUp(key);
     if (slot < 0)
         return false;
-    out.append(m_cache.m_slots[std::size_t(slot)].plaintext);
+    out.append(m_cache.plaintextOf(slot));
     return true;
 }
 
@@ -261,64 +288,52 @@ void CiphertextCache::remember(QByteArrayView plaintext, const EnvelopeKey& key)
     const std::uint32_t hash = key.m_hash;
     int slot = findEnvelope(envelope, hash);
     if (slot >= 0) {
-        Slot& s = m_slots[std::size_t(slot)];
-        if (QByteArrayView(s.plaintext) != plaintext) {
-            dropReverse(slot);
-            copyInto(s.plaintext, plaintext);
-            s.plaintextHash = plaintextHash(plaintext);
-        }
+        if (plaintextOf(slot) != plaintext)
+            storeTexts(slot, envelope, plaintext);
         touch(slot);
     } else {
         // A full cache gives its least recently used slot to the new entry.
         if (m_size == kMaxEntries) {
             slot = evictOldest();
         } else {
-            slot = int(m_slots.size());
-            m_slots.emplace_back();
+            slot = int(m_entries.size());
+            m_entries.emplace_back();
         }
-        Slot& s = m_slots[std::size_t(slot)];
-        copyInto(s.envelope, envelope);
-        copyInto(s.plaintext, plaintext);
-        s.envelopeHash = hash;
-        s.plaintextHash = plaintextHash(plaintext);
-        s.reverseTarget = false;
+        storeTexts(slot, envelope, plaintext);
+        m_entries[std::size_t(slot)].envelopeHash = hash;
         m_byEnvelope.insert(slot, hash);
         linkNewest(slot);
         ++m_size;
     }
-    takeReverse(slot);
     prefetchVictim();
 }
 
 int CiphertextCache::evictOldest()
 {
     const int slot = m_oldest;
-    dropReverse(slot);
-    Slot& s = m_slots[std::size_t(slot)];
-    m_byEnvelope.erase(slot, s.envelopeHash);
+    m_byEnvelope.erase(slot, m_entries[std::size_t(slot)].envelopeHash);
     unlink(slot);
     --m_size;
-    // The texts stay until the slot is filled again, so that their memory serves again.
+    // The texts stay until the slot is filled again.
     return slot;
 }
 
-// A cold read misses for every field, and each miss ends in evicting the oldest entry, whose
-// memory has gone unused for a few thousand entries. Loading it while the next field is looked
-// up and deciphered keeps that eviction from waiting on it. Two steps ahead: the slot after the
-// next victim (needed to read where the next victim's texts are, one remember later).
+// A cold read misses for every field, and each miss ends in evicting the oldest entry. What that
+// eviction touches (the victim's place, its index bucket, its neighbour in the recency list) is
+// asked for while the next field is looked up and deciphered, so that the eviction does not wait
+// for it.
 void CiphertextCache::prefetchVictim() const
 {
     if (m_size != kMaxEntries)
         return;
-    const Slot& victim = m_slots[std::size_t(m_oldest)];
-    // Each text's header (its reference count) sits just before its first byte.
-    for (const QByteArray* text : {&victim.envelope, &victim.plaintext}) {
-        const auto first = reinterpret_cast<std::uintptr_t>(text->constData());
-        __builtin_prefetch(reinterpret_cast<const void*>(first - 16), 1);
-        __builtin_prefetch(text->constData(), 1);
+    const Entry& victim = m_entries[std::size_t(m_oldest)];
+    if (std::size_t(victim.envelopeSize) + victim.plaintextSize <= kTextPlace) {
+        for (std::size_t line = 0; line < kLinesPerPlace; ++line)
+            __builtin_prefetch(&m_places[std::size_t(m_oldest) * kLinesPerPlace + line], 1);
     }
+    m_byEnvelope.prefetch(victim.envelopeHash);
     if (victim.newer >= 0)
-        __builtin_prefetch(&m_slots[std::size_t(victim.newer)], 1);
+        __builtin_prefetch(&m_entries[std::size_t(victim.newer)], 1);
 }
 
 std::size_t CiphertextCache::size() const
@@ -342,11 +357,17 @@ void CiphertextCache::clearForEpoch(std::int64_t keyEpoch)
 
 void CiphertextCache::clearEntries()
 {
-    m_slots.clear();
+    // The plaintexts are wiped, not only forgotten: the key they were deciphered with may be
+    // going with them.
+    if (m_places)
+        OPENSSL_cleanse(m_places.get(), m_entries.size() * kTextPlace);
+    for (QByteArray& buffer : m_longTexts)
+        wipeBuffer(buffer);
+    m_longTexts.clear();
+    m_entries.clear();
     m_oldest = m_newest = -1;
     m_size = 0;
     m_byEnvelope.clear();
-    m_byPlaintext.clear();
 }
 
 } // namespace quorvane

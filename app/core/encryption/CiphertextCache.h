@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -14,9 +15,9 @@ namespace quorvane {
 
 // The two-way cache between envelopes and their plaintexts, held by EncryptionService for its key.
 // Repeated reads of the same rows skip the cipher, and a value written again is remembered with
-// its new envelope. At most 4096 envelopes are kept (the least recently used first out; the
-// reverse direction follows). The service empties it whenever its key changes, so plaintexts
-// never outlive the key they were decrypted with.
+// its new envelope. At most 4096 envelopes are kept (the least recently used first out). The
+// service empties it whenever its key changes, so plaintexts never outlive the key they were
+// decrypted with.
 //
 // Every operation holds the cache's own lock, so that rows may be decrypted on several threads at
 // once; none of them calls out while holding it.
@@ -26,9 +27,11 @@ public:
 
     CiphertextCache();
 
-    // The plaintext of `envelope`, refreshed as the newest entry in both directions.
+    // The plaintext of `envelope`, refreshed as the newest entry.
     std::optional<QString> plaintextFor(const QString& envelope);
-    // The envelope last seen for `plaintext`, refreshed likewise.
+    // The most recently used envelope whose plaintext is `plaintext`, refreshed likewise. No
+    // index serves this direction (reads, the hot path, would pay for keeping one): it searches
+    // the entries from the newest.
     std::optional<QString> ciphertextFor(const QString& plaintext);
     void remember(const QString& plaintext, const QString& envelope);
     void clear();
@@ -80,41 +83,49 @@ public:
 
 private:
     // One envelope and its plaintext. Slots are linked from the least to the most recently used
-    // and reused once evicted; two open-addressing indexes of slot numbers find them by envelope
-    // and, for the slot the reverse direction names, by plaintext. A reverse entry always names a
-    // slot whose plaintext is its key, so the reverse map needs no strings of its own. A slot
-    // fills one cache line: an eviction reads it whole at once.
-    struct alignas(64) Slot {
-        QByteArray envelope;
-        QByteArray plaintext;
+    // and reused once evicted; an open-addressing index of slot numbers finds them by envelope.
+    //
+    // A cold read of many rows evicts an entry for every field it remembers, while the rows
+    // stream through the processor's caches. The bookkeeping is therefore kept small enough to
+    // stay there (the entries without their texts, an index of 4-byte buckets), and the texts
+    // lie in one block of fixed-size places, one per slot: an eviction overwrites the victim's
+    // place in the order the slots were filled, which the processor fetches ahead, instead of
+    // chasing separately allocated buffers. Texts too long for their place live in a buffer of
+    // their own.
+    struct Entry {
         std::uint32_t envelopeHash = 0;
-        std::uint32_t plaintextHash = 0;
+        std::uint32_t envelopeSize = 0;
+        std::uint32_t plaintextSize = 0;
         std::int16_t older = -1;
         std::int16_t newer = -1;
-        bool reverseTarget = false;
     };
-    static_assert(kMaxEntries < 32767, "slot numbers are 16-bit");
-    static_assert(sizeof(Slot) == 64);
+    static_assert(kMaxEntries < 8191, "slot numbers + 1 fit a bucket's 13 bits");
 
-    // Slot numbers by hash, linear probing, deletion by backward shift. Each bucket keeps its
-    // entry's hash: probing and shifting compare and place entries without reading their slots,
-    // which a long read of cold rows would otherwise fetch from memory one by one.
+    // The bytes of a slot's place: the envelope, then the plaintext.
+    static constexpr std::size_t kTextPlace = 192;
+    struct alignas(64) TextLine {
+        char bytes[64];
+    };
+
+    // Slot numbers by envelope hash, linear probing, deletion by backward shift. A bucket holds the slot
+    // number + 1 (0 is empty) in its low 13 bits and 19 bits of the entry's hash above them, from
+    // which its home is computed: probing and shifting compare and place entries without
+    // reading the entries, whose memory a long read of cold rows would otherwise wait for.
     class Index {
     public:
-        struct Bucket {
-            int slot = -1; // -1 is empty
-            std::uint32_t hash = 0;
-        };
         template<typename Matches>
         int find(std::uint32_t hash, Matches matches) const;
         void insert(int slot, std::uint32_t hash);
         void erase(int slot, std::uint32_t hash);
-        void clear() { m_buckets.assign(m_buckets.size(), Bucket{}); }
-        void resize(std::size_t buckets) { m_buckets.assign(buckets, Bucket{}); }
+        void clear();
+        void prefetch(std::uint32_t hash) const;
 
     private:
-        std::size_t home(std::uint32_t hash) const { return hash & (m_buckets.size() - 1); }
-        std::vector<Bucket> m_buckets;
+        static constexpr std::size_t kBuckets = 8192;
+        static constexpr int kSlotBits = 13;
+        static std::uint32_t tagOf(std::uint32_t hash) { return hash >> kSlotBits; }
+        static std::size_t home(std::uint32_t tag) { return tag & (kBuckets - 1); }
+        std::uint32_t m_buckets[kBuckets] = {};
     };
 
     // The operations themselves, called with the lock held.
@@ -122,30 +133,34 @@ private:
     void remember(QByteArrayView plaintext, const EnvelopeKey& key);
     void clearEntries();
 
-    // Unlinks and unindexes the least recently used entry; its slot, texts still in it, is
-    // returned for reuse.
+    // Unlinks and unindexes the least recently used entry; its slot is returned for reuse.
     int evictOldest();
     void prefetchVictim() const;
     void unlink(int slot);
     void linkNewest(int slot);
     void touch(int slot);
     int findEnvelope(QByteArrayView envelope, std::uint32_t hash) const;
-    int findPlaintext(QByteArrayView plaintext, std::uint32_t hash) const;
-    // Makes `slot` the one the reverse direction names for its plaintext.
-    void takeReverse(int slot);
-    void dropReverse(int slot);
+    int findPlaintext(QByteArrayView plaintext) const;
+
+    const char* textsOf(int slot) const;
+    QByteArrayView envelopeOf(int slot) const;
+    QByteArrayView plaintextOf(int slot) const;
+    // Stores the slot's two texts (in its place, or in its long buffer when they do not fit).
+    void storeTexts(int slot, QByteArrayView envelope, QByteArrayView plaintext);
 
     static std::uint32_t envelopeHash(QByteArrayView envelope);
-    static std::uint32_t plaintextHash(QByteArrayView plaintext);
 
     mutable std::mutex m_mutex;
     std::int64_t m_keyEpoch = 0;
-    std::vector<Slot> m_slots;
+    std::vector<Entry> m_entries;
+    // kMaxEntries places of kTextPlace bytes, allocated with the first entry.
+    std::unique_ptr<TextLine[]> m_places;
+    // By slot, for texts that do not fit their place; empty until one does not.
+    std::vector<QByteArray> m_longTexts;
     int m_oldest = -1;
     int m_newest = -1;
     std::size_t m_size = 0;
     Index m_byEnvelope;
-    Index m_byPlaintext;
 };
 
 } // namespace quorvane

@@ -74,7 +74,7 @@ TEST_F(CiphertextCacheTest, EmptiedWhenTheKeyEpochChanges)
     EXPECT_EQ(cache.ciphertextFor(u"plain"_qs), std::nullopt);
 }
 
-// The cache's rules written plainly over two insertion-ordered maps, to hold the real one to.
+// The cache's rules written plainly over an insertion-ordered map, to hold the real one to.
 class ReferenceCache {
 public:
     std::optional<QString> plaintextFor(const QString& envelope)
@@ -85,44 +85,30 @@ public:
         const QString plaintext = it->second;
         forward.erase(it);
         forward.insertOrAssign(envelope, plaintext);
-        reverse.erase(plaintext);
-        reverse.insertOrAssign(plaintext, envelope);
         return plaintext;
     }
+    // The newest envelope of the plaintext.
     std::optional<QString> ciphertextFor(const QString& plaintext)
     {
-        const auto it = reverse.find(plaintext);
-        if (it == reverse.end())
-            return std::nullopt;
-        const QString envelope = it->second;
-        reverse.erase(it);
-        reverse.insertOrAssign(plaintext, envelope);
-        forward.erase(envelope);
-        forward.insertOrAssign(envelope, plaintext);
+        std::optional<QString> envelope;
+        for (const auto& [e, p] : forward) {
+            if (p == plaintext)
+                envelope = e;
+        }
+        if (envelope) {
+            forward.erase(*envelope);
+            forward.insertOrAssign(*envelope, plaintext);
+        }
         return envelope;
     }
     void remember(const QString& plaintext, const QString& envelope)
     {
-        if (const auto it = forward.find(envelope); it != forward.end()) {
-            if (it->second != plaintext) {
-                const auto stale = reverse.find(it->second);
-                if (stale != reverse.end() && stale->second == envelope)
-                    reverse.erase(stale);
-            }
-            forward.erase(it);
-        }
+        forward.erase(envelope);
         forward.insertOrAssign(envelope, plaintext);
-        reverse.insertOrAssign(plaintext, envelope);
-        while (forward.size() > CiphertextCache::kMaxEntries) {
-            const auto oldest = forward.begin();
-            const auto back = reverse.find(oldest->second);
-            if (back != reverse.end() && back->second == oldest->first)
-                reverse.erase(back);
-            forward.erase(oldest);
-        }
+        while (forward.size() > CiphertextCache::kMaxEntries)
+            forward.erase(forward.begin());
     }
     InsertionOrderedMap<QString, QString> forward;
-    InsertionOrderedMap<QString, QString> reverse;
 };
 
 TEST_F(CiphertextCacheTest, BehavesAsItsRulesSayOverLongMixedUse)
@@ -132,16 +118,22 @@ TEST_F(CiphertextCacheTest, BehavesAsItsRulesSayOverLongMixedUse)
     std::uniform_int_distribution<int> envelopes(0, 6000);
     std::uniform_int_distribution<int> plaintexts(0, 700);
     std::uniform_int_distribution<int> operation(0, 9);
+    // Texts of every length class: short ones, and ones too long to be kept beside each other.
+    std::uniform_int_distribution<int> padding(0, 9);
+    const auto padded = [&](QString text) {
+        const int pad = padding(random);
+        return pad >= 8 ? text + QString(pad * 40, u'x') : text;
+    };
     for (int step = 0; step < 60000; ++step) {
-        const QString envelope = QStringLiteral("{\"ct\":\"%1\"}").arg(envelopes(random));
-        const QString plaintext = QStringLiteral("p%1").arg(plaintexts(random));
+        const int n = envelopes(random);
+        const QString envelope = QStringLiteral("{\"ct\":\"%1%2\"}").arg(QString(n % 7 == 0 ? 250 : 0, u'y')).arg(n);
+        const QString plaintext = padded(QStringLiteral("p%1").arg(plaintexts(random)));
         switch (operation(random)) {
         case 0:
         case 1:
             ASSERT_EQ(cache.plaintextFor(envelope), reference.plaintextFor(envelope)) << step;
             break;
         case 2:
-        case 3:
             ASSERT_EQ(cache.ciphertextFor(plaintext), reference.ciphertextFor(plaintext)) << step;
             break;
         default:
