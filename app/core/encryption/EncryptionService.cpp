@@ -9,7 +9,12 @@
 
 #include <openssl/crypto.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -54,15 +59,11 @@ qsizetype base64DecodedSize(QByteArrayView text)
     return size / 4 * 3 - padding;
 }
 
-// Strict padded standard Base64 into `dest`, which holds base64DecodedSize(text) bytes; false
-// for any byte outside the alphabet.
-bool decodeBase64Into(QByteArrayView text, unsigned char* dest)
+// Decodes groups of four digits into `dest` (three bytes each) one at a time; false for any byte
+// outside the alphabet.
+bool decodeBase64Groups(const char* src, qsizetype size, unsigned char* dest)
 {
-    const qsizetype size = text.size();
-    const qsizetype padding = size / 4 * 3 - base64DecodedSize(text);
-    const char* src = text.data();
-    const qsizetype full = padding ? size - 4 : size;
-    for (qsizetype i = 0; i < full; i += 4) {
+    for (qsizetype i = 0; i < size; i += 4) {
         const int a = base64Value(src[i]), b = base64Value(src[i + 1]), c = base64Value(src[i + 2]),
                   d = base64Value(src[i + 3]);
         if ((a | b | c | d) < 0)
@@ -72,6 +73,79 @@ bool decodeBase64Into(QByteArrayView text, unsigned char* dest)
         *dest++ = static_cast<unsigned char>(triple >> 8);
         *dest++ = static_cast<unsigned char>(triple);
     }
+    return true;
+}
+
+#if defined(__x86_64__)
+// The same sixteen digits at a time with byte shuffles: the digits' high and low halves look up
+// whether they are in the alphabet and what to add to make them their values, and two
+// multiply-adds pack four 6-bit values into three bytes. Returns the digits decoded (a multiple
+// of 16 not above `size`), or -1 for a byte outside the alphabet.
+__attribute__((target("ssse3,sse4.1"))) qsizetype decodeBase64Vector(const char* src, qsizetype size, unsigned char* dest)
+{
+    // By a digit's high half: what turns it into its value ('/' is told apart below).
+    const __m128i shiftByHigh = _mm_setr_epi8(0, 0, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    // By its low half: the high halves that make a digit of the alphabet, one bit each.
+    const __m128i highsByLow = _mm_setr_epi8(char(0xA8), char(0xF8), char(0xF8), char(0xF8), char(0xF8),
+        char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF8), char(0xF0), 0x54, 0x50, 0x50, 0x50, 0x54);
+    // A high half's bit; none for the halves of bytes at or above 0x80.
+    const __m128i bitOfHigh = _mm_setr_epi8(0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, char(0x80), 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i lowHalf = _mm_set1_epi8(0x0F);
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i bytesInOrder = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    qsizetype done = 0;
+    for (; done + 16 <= size; done += 16) {
+        const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done));
+        const __m128i high = _mm_and_si128(_mm_srli_epi32(digits, 4), lowHalf);
+        const __m128i low = _mm_and_si128(digits, lowHalf);
+        const __m128i allowed = _mm_shuffle_epi8(highsByLow, low);
+        const __m128i bit = _mm_shuffle_epi8(bitOfHigh, high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(allowed, bit), _mm_setzero_si128())) != 0)
+            return -1;
+        const __m128i isSlash = _mm_cmpeq_epi8(digits, slash);
+        const __m128i shift = _mm_blendv_epi8(_mm_shuffle_epi8(shiftByHigh, high), _mm_set1_epi8(16), isSlash);
+        const __m128i values = _mm_add_epi8(digits, shift);
+        // Pairs of 6-bit values into 12 bits, pairs of those into 24.
+        const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+        const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+        const __m128i bytes = _mm_shuffle_epi8(quads, bytesInOrder);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dest), bytes);
+        const std::uint32_t last = std::uint32_t(_mm_extract_epi32(bytes, 2));
+        std::memcpy(dest + 8, &last, sizeof last);
+        dest += 12;
+    }
+    return done;
+}
+
+bool hasBase64Vector()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+    }();
+    return has;
+}
+#endif
+
+// Strict padded standard Base64 into `dest`, which holds base64DecodedSize(text) bytes; false
+// for any byte outside the alphabet.
+bool decodeBase64Into(QByteArrayView text, unsigned char* dest)
+{
+    const qsizetype size = text.size();
+    const qsizetype padding = size / 4 * 3 - base64DecodedSize(text);
+    const char* src = text.data();
+    const qsizetype full = padding ? size - 4 : size;
+    qsizetype done = 0;
+#if defined(__x86_64__)
+    if (hasBase64Vector()) {
+        done = decodeBase64Vector(src, full, dest);
+        if (done < 0)
+            return false;
+    }
+#endif
+    if (!decodeBase64Groups(src + done, full - done, dest + done / 4 * 3))
+        return false;
+    dest += full / 4 * 3;
     if (padding) {
         const int a = base64Value(src[full]), b = base64Value(src[full + 1]);
         const int c = padding == 1 ? base64Value(src[full + 2]) : 0;

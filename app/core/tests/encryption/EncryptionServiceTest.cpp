@@ -146,6 +146,43 @@ TEST_F(EncryptionServiceTest, MalformedEnvelopesFailWithTheirFormatMessage)
         EXPECT_EQ(failureOf<EncryptionFormatError>([&] { service.decryptNow(c.envelope); }), c.message) << c.envelope.toStdString();
 }
 
+TEST_F(EncryptionServiceTest, PlaintextsOfEveryLengthRoundTrip)
+{
+    install();
+    // Sealed texts whose Base64 ends in each padding, and spans several runs of 16 digits.
+    for (int length = 0; length <= 100; ++length) {
+        const QByteArray plaintext(length, char('a' + length % 26));
+        EXPECT_EQ(service.decryptUtf8(service.encryptUtf8(plaintext)), plaintext) << length;
+    }
+}
+
+TEST_F(EncryptionServiceTest, EveryByteOutsideTheAlphabetIsMalformedWhereverItStands)
+{
+    install();
+    const QByteArray envelope = service.encryptUtf8(QByteArray(60, 'z'));
+    const qsizetype ct = envelope.indexOf("\"ct\":\"") + 6;
+    const qsizetype ctEnd = envelope.size() - 2;
+    const QByteArrayView alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    // Digits in the first run, in the last run of sixteen, among the last few and of the nonce.
+    for (const qsizetype at : {ct, ct + 9, ct + 31, ctEnd - 7, ctEnd - 5, qsizetype(17)}) {
+        for (int byte = 0; byte < 256; ++byte) {
+            if (char(byte) == envelope[at])
+                continue;
+            QByteArray changed = envelope;
+            changed[at] = char(byte);
+            const bool digit = alphabet.contains(char(byte));
+            try {
+                service.decryptUtf8(changed);
+                ADD_FAILURE() << "decrypted with byte " << byte << " at " << at;
+            } catch (const CipherAuthenticationError&) {
+                EXPECT_TRUE(digit) << byte << " at " << at;
+            } catch (const EncryptionFormatError&) {
+                EXPECT_FALSE(digit) << byte << " at " << at;
+            }
+        }
+    }
+}
+
 TEST_F(EncryptionServiceTest, AnotherCompanysKeyOrAChangedByteFailsAuthentication)
 {
     install(0x11);
