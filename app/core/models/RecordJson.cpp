@@ -73,10 +73,12 @@ QString jsonToText(const Json& value)
 
 Instant jsonToInstant(const Json& value)
 {
-    const QString text = jsonToText(value);
-    const auto instant = Instant::parseIso(text);
+    if (!value.is_string())
+        throwJsonType(value, "a text");
+    const std::string& text = value.get_ref<const std::string&>();
+    const auto instant = Instant::parseIsoUtf8(text);
     if (!instant)
-        throw RecordJsonException({}, "not an ISO-8601 date-time: \"" + text.toStdString() + "\"");
+        throw RecordJsonException({}, "not an ISO-8601 date-time: \"" + text + "\"");
     return *instant;
 }
 
@@ -111,10 +113,12 @@ Instant jsonToInstant(const Json& value, const JsonRules& rules)
 {
     if (!rules.instantFailureAsFormat)
         return jsonToInstant(value);
-    const QString text = jsonToText(value);
-    const auto instant = Instant::parseIso(text);
+    if (!value.is_string())
+        throwJsonType(value, "a text");
+    const std::string& text = value.get_ref<const std::string&>();
+    const auto instant = Instant::parseIsoUtf8(text);
     if (!instant)
-        throw FormatError(u"Invalid date format: "_qs + text);
+        throw FormatError(u"Invalid date format: "_qs + QString::fromStdString(text));
     return *instant;
 }
 

@@ -30,7 +30,137 @@ Instant Instant::nowUtc()
     return fromUtcMicros(QDateTime::currentMSecsSinceEpoch() * kMicrosPerMilli);
 }
 
+namespace {
+
+// Days from 1970-01-01 to a proleptic Gregorian date (the count QDate uses).
+constexpr std::int64_t daysFromCivil(std::int64_t year, int month, int day)
+{
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+constexpr int daysInMonth(int year, int month)
+{
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+template<typename Ch>
+constexpr int digitAt(const Ch* s, std::size_t i)
+{
+    const auto c = static_cast<char32_t>(s[i]);
+    return c >= U'0' && c <= U'9' ? int(c - U'0') : -1;
+}
+
+template<typename Ch>
+constexpr int twoDigits(const Ch* s, std::size_t i)
+{
+    const int high = digitAt(s, i);
+    const int low = digitAt(s, i + 1);
+    return high < 0 || low < 0 ? -1 : high * 10 + low;
+}
+
+// The one shape the backend and the records write ("2024-05-06T07:08:09.123456+00:00" and its
+// "Z", space and zone-less variants), read without the pattern: most instants a list reads have
+// it, and the pattern costs several times the rest of a row's dates. Anything else, including
+// every text this rejects, goes to the pattern, so both give the same answers.
+template<typename Ch>
+std::optional<Instant> parseCommonIsoShape(const Ch* s, std::size_t n, bool& handled)
+{
+    handled = false;
+    if (n < 19)
+        return std::nullopt;
+    const auto at = [s](std::size_t i) { return static_cast<char32_t>(s[i]); };
+    if (at(4) != U'-' || at(7) != U'-' || (at(10) != U'T' && at(10) != U' ') || at(13) != U':' || at(16) != U':')
+        return std::nullopt;
+    const int century = twoDigits(s, 0);
+    const int yearInCentury = twoDigits(s, 2);
+    const int month = twoDigits(s, 5);
+    const int day = twoDigits(s, 8);
+    const int hour = twoDigits(s, 11);
+    const int minute = twoDigits(s, 14);
+    const int second = twoDigits(s, 17);
+    if (century < 0 || yearInCentury < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 24
+        || minute < 0 || minute > 59 || second < 0 || second > 60)
+        return std::nullopt;
+    const int year = century * 100 + yearInCentury;
+    if (year == 0 || day > daysInMonth(year, month))
+        return std::nullopt;
+    std::size_t pos = 19;
+    std::int64_t fraction = 0;
+    if (pos < n && (at(pos) == U'.' || at(pos) == U',')) {
+        ++pos;
+        std::size_t digits = 0;
+        while (pos < n && digitAt(s, pos) >= 0) {
+            if (digits < 6)
+                fraction = fraction * 10 + digitAt(s, pos);
+            ++digits;
+            ++pos;
+        }
+        if (digits == 0 || digits > 9)
+            return std::nullopt;
+        for (std::size_t d = digits; d < 6; ++d)
+            fraction *= 10;
+    }
+    std::int64_t offsetSeconds = 0;
+    bool utc = true;
+    if (pos == n) {
+        utc = false;
+    } else if (at(pos) == U'Z' || at(pos) == U'z') {
+        if (pos + 1 != n)
+            return std::nullopt;
+    } else if (at(pos) == U'+' || at(pos) == U'-') {
+        const int sign = at(pos) == U'-' ? -1 : 1;
+        const std::size_t rest = n - pos - 1;
+        const int offsetHours = rest >= 2 ? twoDigits(s, pos + 1) : -1;
+        int offsetMinutes = 0;
+        if (offsetHours < 0)
+            return std::nullopt;
+        if (rest == 4)
+            offsetMinutes = twoDigits(s, pos + 3);
+        else if (rest == 5 && at(pos + 3) == U':')
+            offsetMinutes = twoDigits(s, pos + 4);
+        else if (rest != 2)
+            return std::nullopt;
+        if (offsetMinutes < 0)
+            return std::nullopt;
+        offsetSeconds = sign * (std::int64_t(offsetHours) * 3600 + offsetMinutes * 60);
+    } else {
+        return std::nullopt;
+    }
+    handled = true;
+    const std::int64_t days = daysFromCivil(year, month, day);
+    const std::int64_t micros = ((days * 24 + hour) * 60 + minute) * 60 * kMicrosPerSecond
+        + std::int64_t(second) * kMicrosPerSecond + fraction - offsetSeconds * kMicrosPerSecond;
+    return utc ? Instant::fromUtcMicros(micros) : Instant::fromLocalMicros(micros);
+}
+
+} // namespace
+
 std::optional<Instant> Instant::parseIso(QStringView text)
+{
+    bool handled = false;
+    auto parsed = parseCommonIsoShape(text.utf16(), std::size_t(text.size()), handled);
+    if (handled)
+        return parsed;
+    return detail::parseIsoByPattern(text);
+}
+
+std::optional<Instant> Instant::parseIsoUtf8(std::string_view text)
+{
+    bool handled = false;
+    auto parsed = parseCommonIsoShape(text.data(), text.size(), handled);
+    if (handled)
+        return parsed;
+    return detail::parseIsoByPattern(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+std::optional<Instant> detail::parseIsoByPattern(QStringView text)
 {
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
@@ -57,7 +187,7 @@ std::optional<Instant> Instant::parseIso(QStringView text)
         + std::int64_t(second) * kMicrosPerSecond + fraction;
     const auto zone = m.capturedView(8);
     if (zone.isEmpty() && !m.capturedView(4).isEmpty())
-        return fromLocalMicros(micros);
+        return Instant::fromLocalMicros(micros);
     if (!zone.isEmpty() && zone != u"Z" && zone != u"z") {
         const int sign = zone.front() == u'-' ? -1 : 1;
         const auto rest = zone.mid(1);
@@ -65,7 +195,7 @@ std::optional<Instant> Instant::parseIso(QStringView text)
         const int om = rest.size() > 2 ? rest.right(2).toInt() : 0;
         micros -= sign * (std::int64_t(oh) * 3600 + om * 60) * kMicrosPerSecond;
     }
-    return fromUtcMicros(micros);
+    return Instant::fromUtcMicros(micros);
 }
 
 Instant Instant::toUtc() const

@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace quorvane {
 
@@ -28,6 +29,8 @@ public:
     // "2024-05-06 07:08:09.123456+00:00", "2024-05-06T07:08:09.5+03:00", "2024-05-06" (midnight
     // UTC). A text with a zone designator yields a UTC instant; one without yields local time.
     static std::optional<Instant> parseIso(QStringView text);
+    // The same over UTF-8 text, as JSON holds it, without converting the common shapes.
+    static std::optional<Instant> parseIsoUtf8(std::string_view text);
 
     constexpr std::int64_t microsSinceEpoch() const { return m_micros; }
     constexpr bool isUtc() const { return m_utc; }
@@ -57,5 +60,11 @@ private:
 };
 
 std::size_t qHash(const Instant& i, std::size_t seed = 0) noexcept;
+
+namespace detail {
+// parseIso's full grammar without its shortcut for the common shape; the two must agree on every
+// text, which the tests check by comparing them.
+std::optional<Instant> parseIsoByPattern(QStringView text);
+} // namespace detail
 
 } // namespace quorvane

@@ -75,7 +75,7 @@ struct adl_serializer<quorvane::Instant> {
     static void from_json(const BasicJson& j, quorvane::Instant& instant)
     {
         const std::string& text = quorvane::detail::jsonText(j);
-        const auto parsed = quorvane::Instant::parseIso(QString::fromStdString(text));
+        const auto parsed = quorvane::Instant::parseIsoUtf8(text);
         if (!parsed)
             throw BasicJson::other_error::create(501, "not an ISO-8601 instant: \"" + text + "\"", &j);
         instant = *parsed;

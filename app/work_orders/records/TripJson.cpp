@@ -19,10 +19,10 @@ Instant readWallClockDateTime(const Json& json, const char* key)
 {
     if (!json.is_string())
         throw RecordJsonException(key, std::string("expected a text, found ") + json.type_name());
-    const QString text = QString::fromStdString(json.get_ref<const std::string&>());
-    const auto parsed = Instant::parseIso(text);
+    const std::string& text = json.get_ref<const std::string&>();
+    const auto parsed = Instant::parseIsoUtf8(text);
     if (!parsed)
-        throw FormatError(u"Invalid date format: "_qs + text);
+        throw FormatError(u"Invalid date format: "_qs + QString::fromStdString(text));
     // A UTC instant's micros are its UTC clock fields; as a local instant they read the same.
     return Instant::fromLocalMicros(parsed->microsSinceEpoch());
 }
