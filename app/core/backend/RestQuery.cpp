@@ -64,7 +64,7 @@ Json parseResponseBody(const BackendResponse& response)
 {
     if (response.body.isEmpty())
         return Json();
-    Json parsed = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr, false);
+    Json parsed = parseJsonOrDiscarded(response.body);
     if (parsed.is_discarded())
         throw BackendException(QString::number(response.statusCode),
             QStringLiteral("The backend answered with a body that is not JSON"), Json(),

@@ -12,6 +12,7 @@
 #include "core/runtime/Instant.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -27,6 +28,9 @@ using Json = nlohmann::ordered_json;
 // Parses UTF-8 JSON text; throws Json::parse_error with the offset of the fault. Defined out of
 // line so that the parser is compiled once, not in every file that includes this header.
 Json parseJson(const QByteArray& text);
+// The same without exceptions: a text that is not JSON gives a discarded value, as
+// Json::parse(first, last, nullptr, false) does.
+Json parseJsonOrDiscarded(QByteArrayView text);
 
 // Compact UTF-8 text, as sent over the wire and hashed.
 QByteArray dumpJson(const Json& json);

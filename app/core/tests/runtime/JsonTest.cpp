@@ -80,3 +80,47 @@ TEST(Json, WrongKindsAndUnreadableTextsThrowJsonErrors)
     EXPECT_TRUE(throwsWith([] { (void)Json::parse("[1,\"x\"]").get<QList<int>>(); }, "type must be number"));
     EXPECT_TRUE(throwsWith([] { (void)quorvane::parseJson("{\"a\":"); }, "parse error"));
 }
+
+// parseJson and parseJsonOrDiscarded build their documents on their own: they must give what
+// nlohmann's parser gives, value for value and key order for key order, and fail where it fails.
+TEST(Json, OwnDocumentBuilderMatchesTheLibraryParser)
+{
+    std::string wide = "{";
+    for (int i = 0; i < 70; ++i)
+        wide += "\"k" + std::to_string(i) + "\":{\"n\":" + std::to_string(i) + ",\"list\":[" + std::to_string(i) + ",{\"x\":[]}]},";
+    std::string wideRepeated = wide + "\"k3\":\"last\",\"k69\":null}";
+    wide += "\"end\":true}";
+    const std::string texts[] = {
+        "{}", "[]", "null", "true", " 12 ", "-0.0", "1.5e300", "18446744073709551615", "-9223372036854775808", "\"\\u00e9\\ud83d\\ude00\"",
+        R"({"b":1,"a":[1,2.0,"x",null,false,{"z":{},"y":[[],[{}]]}],"c":{"d":{"e":[{"f":1}]}}})",
+        R"({"a":1,"b":2,"a":3})",
+        R"({"a":{"x":1,"x":[2]},"b":[{"k":1,"k":2,"j":0}]})",
+        wide, wideRepeated,
+        // Not JSON: the same failure from both.
+        "", " ", "{", "[1,]", R"({"a":1,})", R"({"a" 1})", "[1] 2", "01", "1e400", "\"\\ud800\"", "[\"\x01\"]", "nul", "{\"a\":[1,{\"b\":}]}",
+    };
+    for (const std::string& text : texts) {
+        const QByteArray bytes = QByteArray::fromStdString(text);
+        const Json expected = Json::parse(text, nullptr, false);
+        const Json built = quorvane::parseJsonOrDiscarded(bytes);
+        ASSERT_EQ(built.is_discarded(), expected.is_discarded()) << text;
+        std::string expectedError;
+        try {
+            [[maybe_unused]] const Json parsed = Json::parse(text);
+        } catch (const Json::exception& error) {
+            expectedError = error.what();
+        }
+        std::string builtError;
+        try {
+            const Json thrown = quorvane::parseJson(bytes);
+            EXPECT_EQ(thrown, built) << text;
+        } catch (const Json::exception& error) {
+            builtError = error.what();
+        }
+        EXPECT_EQ(builtError, expectedError) << text;
+        if (expected.is_discarded())
+            continue;
+        EXPECT_EQ(built, expected) << text;
+        EXPECT_EQ(built.dump(), expected.dump()) << text;
+    }
+}
