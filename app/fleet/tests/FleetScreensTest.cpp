@@ -349,6 +349,7 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
         [](QWidget* page) { return page->findChild<QComboBox*>(u"vehicleTrailerField"_qs)->count() >= 1; });
 
     auto* form = show(new TruckFormScreen(context(), VehicleFormOptions{}));
+    EXPECT_EQ(child<QPushButton>(form, "vehicleSaveButton")->text(), u"Add truck"_qs);
     // The operator list follows the live workers: one added while the form is open is offered.
     runTask(client->from(u"workers"_qs).insert(Json{{"name", "Maria Ilieva"}}).execute());
     auto* operators = child<QComboBox>(form, "vehicleOperatorField");
@@ -447,6 +448,7 @@ TEST_F(FleetScreensTest, TheWideFormEditsAStoredTrailerWithTrailerPresetsAndKeep
     EXPECT_EQ(child<QComboBox>(form, "vehicleCategoryField")->currentData().toString(), u"trailer"_qs);
     EXPECT_EQ(child<QLineEdit>(form, "vehicleMakeField")->text(), u"Volvo"_qs);
     EXPECT_FALSE(child<QComboBox>(form, "vehicleOperatorField")->isEnabled()) << "a trailer has no operator";
+    EXPECT_EQ(child<QPushButton>(form, "vehicleSaveButton")->text(), u"Save Changes"_qs);
 
     auto* technical = form->findChild<TechnicalSpecificationsSection*>();
     technical->setExpanded(true);

@@ -378,6 +378,7 @@ void TruckFormScreen::retranslate()
     m_year->setItemText(0, strings(fleetTexts::yearHint));
     m_operatorLabel->setText(strings(fleetTexts::operatorName));
     m_trailerLabel->setText(strings(kTrailer));
+    m_save->setText(strings(m_truckId ? kSaveChanges : kAddButton));
     m_technical->setProfile(m_state.profileKey, m_state.isTrailer());
 }
 
