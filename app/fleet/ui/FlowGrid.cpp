@@ -79,7 +79,10 @@ QSize FlowGrid::minimumSizeHint() const
 void FlowGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    arrange(event->size().width(), true);
+    // The height follows the width: a layout that sized this grid for another width (or before it
+    // had one) is asked again.
+    if (arrange(event->size().width(), true) != event->size().height())
+        updateGeometry();
 }
 
 } // namespace quorvane

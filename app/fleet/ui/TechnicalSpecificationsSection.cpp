@@ -6,9 +6,8 @@
 #include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/ExpansionTile.h"
 #include "fleet/ui/FleetTexts.h"
-#include "fleet/ui/FlowGrid.h"
-#include "fleet/ui/TapFrame.h"
 #include "fleet/ui/VehicleFormSupport.h"
+#include "fleet/ui/VehicleTypeChoosers.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -53,49 +52,6 @@ constexpr int kFieldOrder[] = {0, 1, 2, 3, 5, 4, 6, 7};
 constexpr char16_t kSettings = 0xe8b8;
 constexpr char16_t kVerified = 0xef76;
 
-// One card of a type chooser; its height follows its width at 1.4 to 1.
-class ChooserCard : public TapFrame {
-public:
-    ChooserCard(const VehicleTypeChoice& choice, bool selected, const AppStrings& strings, QWidget* parent) : TapFrame(parent)
-    {
-        setObjectName(QStringLiteral("vehicleTypeCard_") + QString::fromLatin1(choice.key));
-        setProperty("profile", QString::fromLatin1(choice.key));
-        setProperty("selectedCard", selected);
-        const AppTheme& theme = themeOf(parent);
-        const QColor fill = selected ? theme.scheme.primaryContainer : theme.scheme.surface;
-        const QColor ink = selected ? theme.scheme.onPrimaryContainer : theme.scheme.onSurface;
-        QColor shadow = theme.scheme.shadow;
-        shadow.setAlphaF(selected ? 0.35f : 0.15f);
-        // Raised (selected) or flat: the border stands in for the elevation.
-        setStyleSheet(QStringLiteral("#%1 { background: %2; border: %3px solid %4; border-radius: 12px; }"
-                                     " QLabel { background: transparent; border: none; }")
-                          .arg(objectName(), cssColor(fill), selected ? u"2"_qs : u"1"_qs, cssColor(shadow)));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(4, 6, 4, 6);
-        layout->setSpacing(4);
-        layout->addStretch(1);
-        auto* icon = new MaterialIconLabel(choice.icon, 28, this);
-        icon->setColor(ink);
-        layout->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* name = new QLabel(strings(choice.name), this);
-        name->setObjectName(QStringLiteral("vehicleTypeCardName"));
-        name->setAlignment(Qt::AlignCenter);
-        name->setWordWrap(true);
-        QFont font = name->font();
-        font.setPointSize(12);
-        font.setBold(selected);
-        name->setFont(font);
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(ink)));
-        layout->addWidget(name);
-        layout->addStretch(1);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(width / 1.4); }
-};
-
 QFrame* card(const QString& objectName, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
@@ -122,8 +78,8 @@ TechnicalSpecificationsSection::TechnicalSpecificationsSection(QWidget* parent) 
     m_typeLabel = new QLabel(body);
     m_typeLabel->setObjectName(QStringLiteral("technicalTypeLabel"));
     column->addWidget(m_typeLabel);
-    m_chooser = new FlowGrid([this](int) { return m_trailer ? 7 : 6; }, 10, 10, body);
-    m_chooser->setObjectName(QStringLiteral("vehicleTypeChooser"));
+    m_chooser = new TruckTypeChooser(m_profile, body);
+    connect(m_chooser, &VehicleTypeChooser::profileChosen, this, &TechnicalSpecificationsSection::profileChosen);
     column->addWidget(m_chooser);
 
     m_description = card(QStringLiteral("vehicleTypeDescription"), body);
@@ -217,7 +173,22 @@ TechnicalSpecificationsSection::TechnicalSpecificationsSection(QWidget* parent) 
 void TechnicalSpecificationsSection::setProfile(const QString& profile, bool trailer)
 {
     m_profile = profile;
-    m_trailer = trailer;
+    if (trailer != m_trailer) {
+        m_trailer = trailer;
+        // The other kind's chooser takes the place of this one, which goes once the current event
+        // is handled (it may be one of its cards' taps).
+        QWidget* body = m_chooser->parentWidget();
+        VehicleTypeChooser* chooser = trailer ? static_cast<VehicleTypeChooser*>(new TrailerTypeChooser(profile, body))
+                                              : new TruckTypeChooser(profile, body);
+        connect(chooser, &VehicleTypeChooser::profileChosen, this, &TechnicalSpecificationsSection::profileChosen);
+        body->layout()->replaceWidget(m_chooser, chooser);
+        m_chooser->hide();
+        m_chooser->setParent(nullptr);
+        m_chooser->deleteLater();
+        m_chooser = chooser;
+        m_chooser->show();
+    }
+    m_chooser->setSelected(profile);
     refresh();
 }
 
@@ -246,19 +217,6 @@ QString TechnicalSpecificationsSection::subtitle() const
     return m_tile->subtitle();
 }
 
-void TechnicalSpecificationsSection::rebuildChooser()
-{
-    const AppStrings& strings = AppStrings::of(this);
-    QList<QWidget*> cards;
-    for (const VehicleTypeChoice& choice : m_trailer ? trailerTypeChoices() : truckTypeChoices()) {
-        auto* chooserCard = new ChooserCard(choice, m_profile == QLatin1String(choice.key), strings, m_chooser);
-        const QString key = QString::fromLatin1(choice.key);
-        connect(chooserCard, &TapFrame::tapped, this, [this, key] { emit profileChosen(key); });
-        cards.append(chooserCard);
-    }
-    m_chooser->setItems(cards);
-}
-
 void TechnicalSpecificationsSection::refresh()
 {
     const AppStrings& strings = AppStrings::of(this);
@@ -273,7 +231,6 @@ void TechnicalSpecificationsSection::refresh()
     heading.setWeight(QFont::DemiBold);
     for (QLabel* label : {m_typeLabel, m_dimensionsTitle, m_weightsTitle, m_otherTitle})
         label->setFont(heading);
-    rebuildChooser();
 
     const std::optional<VehicleProfileDescription> description = m_trailer ? std::nullopt : vehicleProfileDescription(m_profile);
     m_description->setVisible(description.has_value());

@@ -10,7 +10,7 @@ class QLineEdit;
 namespace quorvane {
 
 class ExpansionTile;
-class FlowGrid;
+class VehicleTypeChooser;
 class NoticeBox;
 
 // The routing-relevant technical data of a vehicle form in one expandable card, collapsed at
@@ -47,13 +47,13 @@ protected:
 
 private:
     void refresh();
-    void rebuildChooser();
 
     QString m_profile;
     bool m_trailer = false;
     ExpansionTile* m_tile = nullptr;
     QLabel* m_typeLabel = nullptr;
-    FlowGrid* m_chooser = nullptr;
+    // The truck or trailer type chooser, by the kind.
+    VehicleTypeChooser* m_chooser = nullptr;
     QFrame* m_description = nullptr;
     QLabel* m_descriptionPicture = nullptr;
     QLabel* m_descriptionTitle = nullptr;
