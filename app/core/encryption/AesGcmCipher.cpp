@@ -69,34 +69,43 @@ void AesGcmCipher::encrypt(const unsigned char* nonce, QByteArrayView plaintext,
 QByteArray AesGcmCipher::decrypt(const unsigned char* nonce, QByteArrayView ciphertext, QByteArrayView tag) const
 {
     QByteArray clear;
-    decrypt(nonce, ciphertext, tag, clear);
+    decryptAppending(nonce, ciphertext, tag, clear);
     return clear;
 }
 
-void AesGcmCipher::decrypt(const unsigned char* nonce, QByteArrayView ciphertext, QByteArrayView tag,
-    QByteArray& clear) const
+void AesGcmCipher::decryptAppending(const unsigned char* nonce, QByteArrayView ciphertext, QByteArrayView tag,
+    QByteArray& out) const
 {
     EVP_CIPHER_CTX* ctx = m_contexts->decrypt;
     if (tag.size() != kTagBytes)
         throw CipherAuthenticationError();
     if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) != 1)
         cipherFailure("nonce");
-    clear.resize(ciphertext.size());
-    auto* dest = reinterpret_cast<unsigned char*>(clear.data());
+    const qsizetype start = out.size();
+    out.resize(start + ciphertext.size());
+    auto* dest = reinterpret_cast<unsigned char*>(out.data()) + start;
+    // Unauthenticated bytes never stay behind.
+    const auto discard = [&] {
+        OPENSSL_cleanse(dest, std::size_t(ciphertext.size()));
+        out.resize(start);
+    };
     int written = 0;
     if (!ciphertext.isEmpty()
         && EVP_DecryptUpdate(ctx, dest, &written, reinterpret_cast<const unsigned char*>(ciphertext.data()),
                int(ciphertext.size()))
-            != 1)
+            != 1) {
+        discard();
         cipherFailure("decrypt");
+    }
     if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes,
             const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(tag.data())))
-        != 1)
+        != 1) {
+        discard();
         cipherFailure("tag");
+    }
     int finalBytes = 0;
     if (EVP_DecryptFinal_ex(ctx, dest + written, &finalBytes) != 1) {
-        OPENSSL_cleanse(clear.data(), size_t(clear.size()));
-        clear.clear();
+        discard();
         throw CipherAuthenticationError();
     }
 }

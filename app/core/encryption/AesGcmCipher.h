@@ -28,8 +28,9 @@ public:
     // The clear bytes of `ciphertext`; throws CipherAuthenticationError when the tag does not
     // verify under this key and nonce.
     QByteArray decrypt(const unsigned char* nonce, QByteArrayView ciphertext, QByteArrayView tag) const;
-    // The same into `clear`, whose capacity is reused.
-    void decrypt(const unsigned char* nonce, QByteArrayView ciphertext, QByteArrayView tag, QByteArray& clear) const;
+    // The same appended to `out`; on failure `out` is as it was, what was deciphered wiped.
+    void decryptAppending(const unsigned char* nonce, QByteArrayView ciphertext, QByteArrayView tag,
+        QByteArray& out) const;
 
     // Fills `out` from the system's cryptographically secure generator; throws
     // std::runtime_error when it cannot deliver.

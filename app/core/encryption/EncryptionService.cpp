@@ -406,7 +406,7 @@ QByteArray EncryptionService::CipherLease::encryptUtf8(QByteArrayView plaintext)
     return envelope;
 }
 
-void EncryptionService::CipherLease::decryptUtf8(QByteArrayView envelope, QByteArray& clear)
+void EncryptionService::CipherLease::appendDecryptedUtf8(QByteArrayView envelope, QByteArray& out)
 {
     unsigned char nonce[AesGcmCipher::kNonceBytes];
     QByteArray& sealed = m_worker->sealed;
@@ -426,10 +426,17 @@ void EncryptionService::CipherLease::decryptUtf8(QByteArrayView envelope, QByteA
         throw EncryptionFormatError(QStringLiteral("Invalid ciphertext: too short"));
     const QByteArrayView body(sealed.constData(), sealed.size() - AesGcmCipher::kTagBytes);
     const QByteArrayView tag(sealed.constData() + body.size(), AesGcmCipher::kTagBytes);
-    m_worker->cipher.decrypt(nonce, body, tag, clear);
-    m_service.checkKeyEpoch(m_worker->epoch);
-    if (!isValidUtf8(clear))
-        throw EncryptionFormatError(QStringLiteral("Invalid plaintext: not valid UTF-8"));
+    const qsizetype start = out.size();
+    m_worker->cipher.decryptAppending(nonce, body, tag, out);
+    try {
+        m_service.checkKeyEpoch(m_worker->epoch);
+        if (!isValidUtf8(QByteArrayView(out).sliced(start)))
+            throw EncryptionFormatError(QStringLiteral("Invalid plaintext: not valid UTF-8"));
+    } catch (...) {
+        OPENSSL_cleanse(out.data() + start, std::size_t(out.size() - start));
+        out.resize(start);
+        throw;
+    }
 }
 
 QByteArray EncryptionService::encryptUtf8(QByteArrayView plaintext)
@@ -442,7 +449,7 @@ QByteArray EncryptionService::decryptUtf8(QByteArrayView envelope)
 {
     CipherLease lease(*this);
     QByteArray clear;
-    lease.decryptUtf8(envelope, clear);
+    lease.appendDecryptedUtf8(envelope, clear);
     return clear;
 }
 

@@ -54,8 +54,9 @@ public:
 
         // The epoch of the key this lease works with.
         std::int64_t keyEpoch() const;
-        // decryptUtf8() into `clear`, whose buffer is reused.
-        void decryptUtf8(QByteArrayView envelope, QByteArray& clear);
+        // decryptUtf8() appended to `out`; when it throws, `out` is as it was (what was
+        // deciphered wiped).
+        void appendDecryptedUtf8(QByteArrayView envelope, QByteArray& out);
         QByteArray encryptUtf8(QByteArrayView plaintext);
 
     private:

@@ -114,6 +114,10 @@ void collectEncryptedValues(Json& record, const EncryptedFieldSchema& schema, st
         t_columnPositions.schema = &schema;
         t_columnPositions.at.clear();
     }
+    // Long member names lie apart from the row's members: they are asked for together before the
+    // columns are compared with them one by one.
+    for (const auto& member : record.get_ref<const Json::object_t&>())
+        __builtin_prefetch(member.first.data());
     std::size_t turn = 0;
     collectEncryptedValues(record, schema, out, turn);
 }
@@ -198,24 +202,21 @@ void decipherUnknown(EncryptionService& service, CiphertextCache& cache, std::ve
     QByteArray& plaintexts)
 {
     std::optional<EncryptionService::CipherLease> lease;
-    thread_local QByteArray clear;
     bool any = false;
     for (EncryptedValue& value : values) {
         if (value.plaintextAt >= 0 || !startsWithBrace(*value.json))
             continue;
+        const qsizetype at = plaintexts.size();
         try {
             if (!lease)
                 lease.emplace(service);
-            lease->decryptUtf8(jsonBytes(*value.json), clear);
-            if (service.keyEpoch() != lease->keyEpoch())
-                throw StateError(QStringLiteral("Encryption key changed during decryption"));
+            // Fails without leaving anything in `plaintexts`, also when the key changed.
+            lease->appendDecryptedUtf8(jsonBytes(*value.json), plaintexts);
         } catch (...) {
             continue;
         }
-        value.plaintextAt = plaintexts.size();
-        value.plaintextSize = clear.size();
-        plaintexts.append(clear);
-        OPENSSL_cleanse(clear.data(), std::size_t(clear.size()));
+        value.plaintextAt = at;
+        value.plaintextSize = plaintexts.size() - at;
         value.deciphered = true;
         any = true;
     }
@@ -279,9 +280,7 @@ QByteArray FieldEncryption::decryptValueUtf8(QByteArrayView envelope) const
         return std::move(*known);
     EncryptionService::CipherLease lease(m_service);
     QByteArray plaintext;
-    lease.decryptUtf8(envelope, plaintext);
-    if (m_service.keyEpoch() != lease.keyEpoch())
-        throw StateError(QStringLiteral("Encryption key changed during decryption"));
+    lease.appendDecryptedUtf8(envelope, plaintext);
     cache.rememberUtf8(plaintext, key, lease.keyEpoch());
     return plaintext;
 }
@@ -299,17 +298,24 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
     thread_local std::vector<EncryptedValue> values;
     values.clear();
     collectEncryptedValues(record, schema, values);
-    // A row read from the wire is cold: its texts are fetched together before the first is
-    // needed, not one after the other as each field's turn comes.
-    for (const EncryptedValue& value : values) {
-        if (value.json->is_string())
-            prefetchText(value.json->get_ref<const std::string&>());
-    }
-    // The row's plaintexts, one after the other. The work goes in steps over all of the row's
-    // envelopes at once: the cache is locked once to look them up and once to remember what was
-    // deciphered, and the cipher runs over the unknown ones back to back.
+    // The row's plaintexts, one after the other, deciphered or copied straight into place. The
+    // work goes in steps over all of the row's envelopes at once: the cache is locked once to look
+    // them up and once to remember what was deciphered, and the cipher runs over the unknown ones
+    // back to back.
     thread_local QByteArray plaintexts;
     plaintexts.resize(0);
+    // A row read from the wire is cold: its texts are fetched together before the first is
+    // needed, not one after the other as each field's turn comes. A plaintext is shorter than
+    // its envelope, so the envelopes' sizes make room for all of them at once.
+    qsizetype room = 0;
+    for (const EncryptedValue& value : values) {
+        if (value.json->is_string()) {
+            const std::string& text = value.json->get_ref<const std::string&>();
+            prefetchText(text);
+            room += qsizetype(text.size());
+        }
+    }
+    plaintexts.reserve(room);
     bool unknown = false;
     {
         CiphertextCache::Locked cache(m_cache);

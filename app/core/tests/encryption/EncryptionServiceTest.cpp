@@ -211,11 +211,7 @@ TEST_F(EncryptionServiceTest, EnvelopeWithSpacesAndOtherMemberOrderStillDecrypts
 TEST_F(EncryptionServiceTest, ClearBytesThatAreNotUtf8FailAsFormat)
 {
     install();
-    const QByteArray nonce(12, '\x07');
-    QByteArray sealed;
-    AesGcmCipher(testKey()).encrypt(reinterpret_cast<const unsigned char*>(nonce.constData()), "\xff\xfe", sealed);
-    const QString envelope = QStringLiteral("{\"v\":\"v1\",\"iv\":\"%1\",\"ct\":\"%2\"}")
-                                 .arg(QString::fromLatin1(nonce.toBase64()), QString::fromLatin1(sealed.toBase64()));
+    const QString envelope = quorvane::testing::envelopeOfBytes(testKey(), "\xff\xfe");
     EXPECT_EQ(failureOf<EncryptionFormatError>([&] { service.decryptNow(envelope); }),
         u"Invalid plaintext: not valid UTF-8"_qs);
 }

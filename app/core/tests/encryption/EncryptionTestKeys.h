@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/encryption/AesGcmCipher.h"
 #include "core/encryption/EncryptionService.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace quorvane::testing {
 
@@ -10,6 +12,17 @@ namespace quorvane::testing {
 inline QByteArray testKey(char fill = 0x11)
 {
     return QByteArray(EncryptionService::kKeyBytes, fill);
+}
+
+// An envelope of arbitrary clear bytes (not necessarily UTF-8) under `key`, as the cipher writes
+// envelopes, with a fixed nonce.
+inline QString envelopeOfBytes(QByteArrayView key, QByteArrayView clear)
+{
+    const QByteArray nonce(AesGcmCipher::kNonceBytes, '\x07');
+    QByteArray sealed;
+    AesGcmCipher(key).encrypt(reinterpret_cast<const unsigned char*>(nonce.constData()), clear, sealed);
+    return QStringLiteral("{\"v\":\"v1\",\"iv\":\"%1\",\"ct\":\"%2\"}")
+        .arg(QString::fromLatin1(nonce.toBase64()), QString::fromLatin1(sealed.toBase64()));
 }
 
 } // namespace quorvane::testing

@@ -234,6 +234,32 @@ TEST_F(FieldEncryptionTest, AnEnvelopeTwiceInOneRowAndABrokenOneBesideIt)
     EXPECT_EQ(service.cache().plaintextFor(QString::fromStdString(broken)), std::nullopt);
 }
 
+TEST_F(FieldEncryptionTest, ValuesThatFailOnlyOnceDecipheredLeaveTheOthersTheirOwnPlaintexts)
+{
+    install();
+    const auto& schema = tripEncryptedFieldSchema();
+    Json row = encrypt({{"contractor_email", "dispatch@carrier.bg"}, {"customer_name", "Acme"}, {"supplier_price", 12.5}},
+        schema);
+    // Deciphered, then refused: clear bytes that are no UTF-8, and a tag that does not verify.
+    const std::string notUtf8 = quorvane::testing::envelopeOfBytes(testKey(), "\xff\xfe\xfd").toStdString();
+    std::string forged = row["customer_name"].get<std::string>();
+    forged[forged.size() - 5] = forged[forged.size() - 5] == 'A' ? 'B' : 'A';
+    // Each in front of a value that decrypts, in the order the row is worked through.
+    row["contractor_phone"] = notUtf8;
+    row["supplier_contractor_name"] = forged;
+    service.cache().clear();
+    for (const char* pass : {"cold", "cached"}) {
+        const Json decrypted = fields.decryptRecordFieldsNow(row, schema);
+        EXPECT_EQ(decrypted["contractor_phone"], notUtf8) << pass;
+        EXPECT_EQ(decrypted["contractor_email"], "dispatch@carrier.bg") << pass;
+        EXPECT_EQ(decrypted["supplier_contractor_name"], forged) << pass;
+        EXPECT_EQ(decrypted["customer_name"], "Acme") << pass;
+        EXPECT_EQ(decrypted["supplier_price"].get<double>(), 12.5) << pass;
+    }
+    EXPECT_EQ(service.cache().plaintextFor(QString::fromStdString(notUtf8)), std::nullopt);
+    EXPECT_EQ(service.cache().plaintextFor(QString::fromStdString(forged)), std::nullopt);
+}
+
 // Rows for the threaded tests: more fields than the cache holds, so that threads both find each
 // other's entries and evict them.
 std::vector<Json> manyTripRows(FieldEncryption& fields, int count)
