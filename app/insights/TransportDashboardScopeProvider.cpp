@@ -1,6 +1,7 @@
 #include "insights/TransportDashboardScopeProvider.h"
 
 #include "core/data/DataProviders.h"
+#include "core/data/FleetRepositories.h"
 #include "core/data/HomeDashboardProviders.h"
 #include "core/util/SofiaTime.h"
 #include "work_orders/repository/WorkOrderProviders.h"

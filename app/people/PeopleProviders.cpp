@@ -1,6 +1,7 @@
 #include "people/PeopleProviders.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/data/FleetRepositories.h"
 #include "core/data/LiveListFeed.h"
 #include "core/runtime/TimeLimit.h"
 

@@ -1,5 +1,8 @@
 #include "core/data/CompanyMemberProviders.h"
 
+#include "core/auth/AccountProviders.h"
+#include "core/auth/CompanyRepository.h"
+
 namespace quorvane {
 
 bool isCompanyOwnerRole(const std::optional<CompanyMember>& member)

@@ -1,8 +1,25 @@
 #include "core/data/DataProviders.h"
 
+#include "core/auth/AccountProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/data/AdvanceWorkspace.h"
 #include "core/data/CustomersListFeed.h"
+#include "core/data/CustomersRepository.h"
+#include "core/data/FleetRepositories.h"
+#include "core/data/GpsFolders.h"
+#include "core/data/MaintenanceRepository.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/util/PreferenceKeys.h"
 
 namespace quorvane {
+
+ProviderOverride overrideCustomersRepository()
+{
+    return customersRepositoryProvider.overrideWith(
+        [](Ref& ref) { return std::make_unique<CustomersRepository>(ref.watch(backendClientProvider),
+            ref.watch(fieldEncryptionProvider), ref.clock()); });
+}
 
 AsyncValue<QList<Customer>> startCustomersList(Ref& ref)
 {

@@ -4,21 +4,23 @@
 // driver advances, and the storage scope of local preferences. Everything but the device's
 // preference store lives in the account's container and ends with the account.
 
-#include "core/auth/AccountProviders.h"
-#include "core/auth/EncryptionProviders.h"
-#include "core/backend/RealtimeClient.h"
-#include "core/data/AdvanceWorkspace.h"
-#include "core/data/CustomersRepository.h"
-#include "core/data/FleetRepositories.h"
-#include "core/data/GpsFolders.h"
-#include "core/data/MaintenanceRepository.h"
-#include "core/runtime/AsyncValue.h"
-#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/PreferenceStore.h"
-#include "core/util/PreferenceKeys.h"
 
 namespace quorvane {
+
+class AdvancesRepository;
+class CustomersRepository;
+class GpsFoldersRepository;
+class MaintenanceAlertService;
+class MaintenanceRepository;
+class TrucksNotifier;
+class TrucksRepository;
+class WorkersRepository;
+struct AdvanceWorkspace;
+struct Customer;
+struct GpsFolderWithVehicles;
+struct Worker;
 
 // Counts saved changes of work orders (and of the records that show on their screens); list
 // providers watch it to reload.
@@ -58,12 +60,7 @@ extern const Provider<TrucksNotifier> trucksNotifierProvider;
 // Overridden at start-up (overrideCustomersRepository); reading it otherwise fails.
 extern const Provider<CustomersRepository> customersRepositoryProvider;
 
-inline ProviderOverride overrideCustomersRepository()
-{
-    return customersRepositoryProvider.overrideWith(
-        [](Ref& ref) { return std::make_unique<CustomersRepository>(ref.watch(backendClientProvider),
-            ref.watch(fieldEncryptionProvider), ref.clock()); });
-}
+ProviderOverride overrideCustomersRepository();
 
 // The company's customers, reloaded on every change of the `customers` table and every error of
 // that subscription (CustomersListFeed).

@@ -1,7 +1,9 @@
 #include "core/data/FleetLiveLists.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/data/FleetRepositories.h"
 #include "core/data/LiveListFeed.h"
+#include "core/models/catalogue/FleetRecords.h"
 
 namespace quorvane {
 

@@ -7,8 +7,11 @@
 // succession reuse the list and its subscription; they end with the account.
 
 #include "core/data/DataProviders.h"
+#include "core/models/catalogue/FleetRecords.h"
 
 namespace quorvane {
+
+struct Truck;
 
 inline constexpr std::chrono::milliseconds kFleetListKeepAlive{120000};
 

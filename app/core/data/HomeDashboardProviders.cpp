@@ -1,5 +1,14 @@
 #include "core/data/HomeDashboardProviders.h"
 
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/data/FleetRepositories.h"
+#include "core/data/MaintenanceRepository.h"
+#include "core/data/ServiceDue.h"
+#include "core/models/CustomerRecords.h"
+#include "core/models/catalogue/CompanyRecords.h"
+
 namespace quorvane {
 
 std::unique_ptr<DashboardFiltersNotifier> makeDashboardFilters(Ref& ref)

@@ -10,9 +10,12 @@
 #include "core/data/FleetRows.h"
 #include "core/data/HomeRecords.h"
 #include "core/data/RecentRecordsNotifier.h"
+#include "core/data/ServiceDue.h"
 #include "core/runtime/TimeLimit.h"
 
 namespace quorvane {
+
+struct ServiceDueSummary;
 
 // The company and user a dashboard view shows.
 struct HomeScope {

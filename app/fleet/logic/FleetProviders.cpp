@@ -2,7 +2,9 @@
 
 #include "core/data/FleetRows.h"
 #include "core/backend/BackendClient.h"
+#include "core/data/MaintenanceRepository.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
 #include "fleet/logic/FleetChangeFeed.h"
 
 namespace quorvane {

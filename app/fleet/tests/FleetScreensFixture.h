@@ -10,6 +10,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
+#include "core/data/FleetRepositories.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"

@@ -5,6 +5,7 @@
 // adding, listing and deleting documents with their files. Each screen is pictured in both themes
 // and both languages.
 
+#include "core/runtime/BackgroundTask.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/TechnicalSpecificationsSection.h"
 

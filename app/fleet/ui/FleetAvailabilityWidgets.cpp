@@ -1,6 +1,7 @@
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 
 #include "core/data/FleetRows.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"

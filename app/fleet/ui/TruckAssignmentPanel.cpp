@@ -1,5 +1,8 @@
 #include "fleet/ui/TruckAssignmentPanel.h"
 
+#include "core/data/FleetRepositories.h"
+#include "core/data/Worker.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"

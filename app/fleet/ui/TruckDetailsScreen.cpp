@@ -1,6 +1,7 @@
 #include "fleet/ui/TruckDetailsScreen.h"
 
 #include "core/auth/AccountSession.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"

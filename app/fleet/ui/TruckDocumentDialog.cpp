@@ -1,5 +1,6 @@
 #include "fleet/ui/TruckDocumentDialog.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"

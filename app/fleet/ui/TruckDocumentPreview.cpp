@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"

@@ -1,6 +1,7 @@
 #include "fleet/ui/TruckDocumentsTab.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"

@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/data/FleetRows.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"

@@ -3,6 +3,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/data/FleetRows.h"
 #include "core/format/UpperCaseTextFormatter.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppRouter.h"

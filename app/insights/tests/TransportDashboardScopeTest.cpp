@@ -2,10 +2,13 @@
 // filters, the company's vehicles and customers from the local backend, the period from the
 // account's clock; rebuilt when the filters change.
 
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/data/DashboardFilters.h"
 #include "core/data/DataProviders.h"
+#include "core/data/FleetRepositories.h"
 #include "core/data/HomeDashboardProviders.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"

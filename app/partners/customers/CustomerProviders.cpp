@@ -1,5 +1,7 @@
 #include "partners/customers/CustomerProviders.h"
 
+#include "core/data/CustomersRepository.h"
+
 namespace quorvane {
 
 const Provider<CarrierAssetsRepository> carrierAssetsRepositoryProvider{"carrierAssetsRepository",

@@ -5,6 +5,7 @@
 // gives an empty list or nothing without asking the backend.
 
 #include "core/auth/AuthProviders.h"
+#include "core/data/CustomerRows.h"
 #include "core/data/DataProviders.h"
 #include "core/runtime/FutureProvider.h"
 #include "partners/addresses/AddressProviders.h"

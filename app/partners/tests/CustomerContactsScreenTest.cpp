@@ -5,6 +5,7 @@
 
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
+#include "core/data/CustomersRepository.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/data/FleetLiveLists.h"

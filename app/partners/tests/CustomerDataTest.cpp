@@ -8,6 +8,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RevisionCheckedWrite.h"
+#include "core/data/CustomersRepository.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"

@@ -4,6 +4,7 @@
 // the account's places client and the fake tile server behind its maps: the common ground of the
 // partners screen tests.
 
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/data/DataProviders.h"

@@ -2,7 +2,9 @@
 
 #include "core/data/DataProviders.h"
 #include "core/data/FleetLiveLists.h"
+#include "core/data/Worker.h"
 #include "core/models/DomainErrors.h"
+#include "core/models/catalogue/FleetRecords.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"

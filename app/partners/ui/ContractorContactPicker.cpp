@@ -1,5 +1,6 @@
 #include "partners/ui/ContractorContactPicker.h"
 
+#include "core/data/CustomersRepository.h"
 #include "core/data/DataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"

@@ -1,5 +1,7 @@
 #include "partners/ui/MolPickerField.h"
 
+#include "core/data/CustomerRows.h"
+#include "core/data/CustomersRepository.h"
 #include "core/data/DataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"

@@ -4,6 +4,8 @@
 // truck with its history, the driver-app switch's role check, the people hub's counts, and a
 // second company that sees and changes nothing.
 
+#include "core/backend/RealtimeClient.h"
+#include "core/data/FleetRepositories.h"
 #include "people/PeopleProviders.h"
 #include "people/data/DriverAppAccess.h"
 #include "people/tests/PeopleBackendTest.h"

@@ -4,6 +4,7 @@
 // sheet's contacts and rates, the narrow groups and actions, the documents card's uploads and
 // deletion, and the people hub; pictures of each in both themes and languages.
 
+#include "core/data/FleetRepositories.h"
 #include "people/PeopleProviders.h"
 #include "people/ui/DriverAppAccountCard.h"
 #include "people/ui/PeopleHubScreen.h"

@@ -1,6 +1,7 @@
 #include "people/ui/PrimaryTruckAssignmentDialog.h"
 
 #include "core/data/FleetLiveLists.h"
+#include "core/data/FleetRepositories.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"

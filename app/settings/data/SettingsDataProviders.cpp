@@ -1,5 +1,7 @@
 #include "settings/data/SettingsDataProviders.h"
 
+#include "core/auth/EncryptionProviders.h"
+
 namespace quorvane {
 
 const Provider<CompanyProfileRepository> companyProfileRepositoryProvider{"companyProfileRepository",

@@ -5,6 +5,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
+#include "core/util/PreferenceKeys.h"
 
 namespace quorvane {
 

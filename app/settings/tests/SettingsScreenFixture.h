@@ -17,6 +17,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/util/PreferenceKeys.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/AuditTrailView.h"
 #include "settings/ui/RoutingProviderSetting.h"

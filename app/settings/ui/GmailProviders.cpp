@@ -1,5 +1,7 @@
 #include "settings/ui/GmailProviders.h"
 
+#include "core/auth/EncryptionProviders.h"
+
 namespace quorvane {
 
 const Provider<GmailOAuthSettings> gmailOAuthSettingsProvider{"gmailOAuthSettings",

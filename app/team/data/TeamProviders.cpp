@@ -1,5 +1,7 @@
 #include "team/data/TeamProviders.h"
 
+#include "core/auth/AuthProviders.h"
+
 namespace quorvane {
 
 const Provider<TeamRepository> teamRepositoryProvider{"teamRepository", ProviderScope::account,

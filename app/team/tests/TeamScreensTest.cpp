@@ -6,6 +6,7 @@
 // and both languages go to <build>/screenshots.
 
 #include "core/auth/AccountRepository.h"
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthErrorMapping.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyRepository.h"
@@ -18,6 +19,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/util/PreferenceKeys.h"
 #include "partners/vies/VatValidationAudit.h"
 #include "partners/vies/ViesClient.h"
 #include "team/data/MembershipWatch.h"

@@ -1,6 +1,7 @@
 #include "team/ui/TeamManagementView.h"
 
 #include "core/auth/AccountError.h"
+#include "core/auth/AuthProviders.h"
 #include "core/data/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"

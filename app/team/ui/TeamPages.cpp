@@ -8,6 +8,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/data/CompanyMemberProviders.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/PageRegistry.h"
 #include "core/shell/RouteTable.h"
 #include "partners/vies/ViesProviders.h"

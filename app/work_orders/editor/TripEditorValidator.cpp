@@ -1,5 +1,6 @@
 #include "work_orders/editor/TripEditorValidator.h"
 
+#include "core/data/CustomersRepository.h"
 #include "core/data/DataProviders.h"
 #include "core/models/DomainErrors.h"
 #include "core/runtime/AppErrors.h"

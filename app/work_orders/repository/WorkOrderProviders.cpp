@@ -1,5 +1,6 @@
 #include "work_orders/repository/WorkOrderProviders.h"
 
+#include "core/auth/EncryptionProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "partners/addresses/AddressProviders.h"
 #include "work_orders/repository/TripController.h"

@@ -11,6 +11,7 @@
 #include "core/data/CompanyMemberProviders.h"
 #include "core/data/VatValidationAuditWriter.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/util/PreferenceKeys.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
