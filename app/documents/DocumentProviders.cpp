@@ -1,5 +1,8 @@
 #include "documents/DocumentProviders.h"
 
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+
 namespace quorvane {
 
 const Provider<DocumentSession> documentSessionProvider{"documentSession",

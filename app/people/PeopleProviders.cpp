@@ -1,5 +1,6 @@
 #include "people/PeopleProviders.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/data/FleetRepositories.h"
 #include "core/data/LiveListFeed.h"

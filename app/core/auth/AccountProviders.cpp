@@ -1,5 +1,15 @@
 #include "core/auth/AccountProviders.h"
 
+#include "core/auth/AccountContext.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthController.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyController.h"
+#include "core/auth/CompanyRepository.h"
+#include "core/auth/ProfileController.h"
+#include "core/auth/ProfileRepository.h"
+#include "core/backend/BackendClient.h"
+
 namespace quorvane {
 
 const Provider<ProfileRepository> profileRepositoryProvider{"profileRepository", ProviderScope::account,

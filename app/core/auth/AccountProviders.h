@@ -4,16 +4,16 @@
 // verified account scope. All but signedInUserIdProvider live in the account's container
 // (AccountSession), so they end with the account.
 
-#include "core/auth/AccountContext.h"
-#include "core/auth/AccountSession.h"
-#include "core/auth/AuthProviders.h"
-#include "core/auth/CompanyController.h"
-#include "core/auth/CompanyRepository.h"
-#include "core/auth/ProfileController.h"
-#include "core/auth/ProfileRepository.h"
 #include "core/runtime/FutureProvider.h"
 
 namespace quorvane {
+
+class CompanyController;
+class CompanyMembershipRepository;
+class CompanyRepository;
+class ProfileController;
+class ProfileRepository;
+struct UserProfile;
 
 namespace detail {
 // Publishes `value(source)` as the instance's value whenever `source` signals a change and the

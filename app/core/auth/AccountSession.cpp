@@ -2,6 +2,7 @@
 
 #include "core/auth/AuthController.h"
 #include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
 
 namespace quorvane {
 

@@ -1,10 +1,23 @@
 #include "core/auth/AuthProviders.h"
 
+#include "core/auth/AccountRepository.h"
+#include "core/auth/AuthController.h"
+#include "core/auth/AuthRecoveryIntent.h"
 #include "core/auth/EncryptionProviders.h"
+#include "core/auth/PasswordRecoveryListener.h"
+#include "core/backend/AppErrorReporter.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/OwnedAuthStorage.h"
+#include "core/encryption/EncryptionService.h"
 
 namespace quorvane {
 
 const Provider<BackendClient> backendClientProvider{"backendClient", mustOverride};
+
+ProviderOverride overrideBackendClient(BackendClient& client)
+{
+    return backendClientProvider.overrideWithValue(std::shared_ptr<BackendClient>(&client, [](BackendClient*) {}));
+}
 
 const Provider<AppErrorReporter> appErrorReporterProvider{"appErrorReporter", mustOverride};
 

@@ -2,18 +2,16 @@
 
 // The providers of the backend client and the sign-in state.
 
-#include "core/auth/AccountRepository.h"
-#include "core/auth/AuthController.h"
-#include "core/auth/AuthRecoveryIntent.h"
-#include "core/backend/AppErrorReporter.h"
 #include "core/auth/AuthenticationState.h"
-#include "core/backend/BackendClient.h"
 #include "core/runtime/ProviderContainer.h"
-
-#include <memory>
 
 namespace quorvane {
 
+class AccountRepository;
+class AppErrorReporter;
+class AuthController;
+class AuthRecoveryIntent;
+class BackendClient;
 class OwnedAuthStorage;
 class PasswordRecoveryListener;
 
@@ -22,10 +20,7 @@ class PasswordRecoveryListener;
 extern const Provider<BackendClient> backendClientProvider;
 
 // Hands the container the process-wide client, which it does not own.
-inline ProviderOverride overrideBackendClient(BackendClient& client)
-{
-    return backendClientProvider.overrideWithValue(std::shared_ptr<BackendClient>(&client, [](BackendClient*) {}));
-}
+ProviderOverride overrideBackendClient(BackendClient& client);
 
 // The diagnostics reporter. It lives as long as the process's start-up services (its kept events
 // outlast a failed start-up attempt), which override this provider with it.

@@ -1,5 +1,14 @@
 #include "core/auth/EncryptionProviders.h"
 
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyController.h"
+#include "core/auth/EncryptionWarmUp.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/CompanyKeyStore.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+
 namespace quorvane {
 
 const Provider<EncryptionService> encryptionServiceProvider{"encryptionService",

@@ -4,14 +4,14 @@
 // over it, the store, the loader, and the warm-up that loads the key as soon as the company is
 // known.
 
-#include "core/auth/AccountProviders.h"
-#include "core/encryption/CiphertextCache.h"
-#include "core/encryption/CompanyKeyLoader.h"
-#include "core/encryption/CompanyKeyStore.h"
-#include "core/encryption/EncryptionService.h"
-#include "core/encryption/FieldEncryption.h"
+#include "core/runtime/ProviderContainer.h"
 
 namespace quorvane {
+
+class CompanyKeyLoader;
+class CompanyKeyStore;
+class EncryptionService;
+class FieldEncryption;
 
 // The holder of the company key, one for the application, so that whatever awaits across an
 // account switch finds the same holder and sees its key epoch move.
@@ -29,14 +29,9 @@ extern const Provider<CompanyKeyStore> companyKeyStoreProvider;
 
 extern const Provider<CompanyKeyLoader> companyKeyLoaderProvider;
 
-// Follows the company controller: a loaded company starts the key load when no key is held (its
-// outcome is not waited for; it ends with the account), a failed one drops the held key. The key
-// is dropped when the account ends.
-struct EncryptionWarmUp {
-    static void onCompanyState(const CompanyState& state, EncryptionService& service, CompanyKeyLoader& loader,
-                               AsyncGuard::Ticket account);
-};
-
+// Follows the company controller: a loaded company starts the key load when no key is held, a
+// failed one drops the held key (see EncryptionWarmUp.h).
+struct EncryptionWarmUp;
 extern const Provider<EncryptionWarmUp> encryptionWarmUpProvider;
 
 } // namespace quorvane

@@ -1,4 +1,7 @@
-#include "core/auth/EncryptionProviders.h"
+#include "core/auth/EncryptionWarmUp.h"
+
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
 #include "core/runtime/BackgroundTask.h"
 
 namespace quorvane {

@@ -1,7 +1,10 @@
 #include "core/data/DataProviders.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/data/AdvanceWorkspace.h"
 #include "core/data/CustomersListFeed.h"

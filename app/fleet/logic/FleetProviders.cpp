@@ -1,5 +1,7 @@
 #include "fleet/logic/FleetProviders.h"
 
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
 #include "core/data/FleetRows.h"
 #include "core/backend/BackendClient.h"
 #include "core/data/MaintenanceRepository.h"

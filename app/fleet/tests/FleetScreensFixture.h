@@ -6,6 +6,9 @@
 
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthController.h"
+#include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"

@@ -1,6 +1,7 @@
 #include "fleet/ui/TruckDocumentPreview.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"

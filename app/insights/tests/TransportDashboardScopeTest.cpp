@@ -11,6 +11,7 @@
 #include "core/data/FleetRepositories.h"
 #include "core/data/HomeDashboardProviders.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/models/catalogue/CompanyRecords.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "insights/TransportDashboardScopeProvider.h"
 #include "testing/ManualClock.h"

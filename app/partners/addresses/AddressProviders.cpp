@@ -1,5 +1,6 @@
 #include "partners/addresses/AddressProviders.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/runtime/BackgroundTask.h"

@@ -1,5 +1,7 @@
 #include "partners/customers/CustomerProviders.h"
 
+#include "core/backend/AppErrorReporter.h"
+#include "core/backend/BackendClient.h"
 #include "core/data/CustomersRepository.h"
 
 namespace quorvane {

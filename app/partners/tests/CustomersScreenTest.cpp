@@ -4,6 +4,7 @@
 // swipe; the form's checks and a save that a double click cannot repeat; pictures of each in both
 // themes and languages.
 
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/encryption/EncryptionService.h"

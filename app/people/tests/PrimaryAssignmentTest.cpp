@@ -3,6 +3,8 @@
 // trailers never), search, a save that links both sides and reloads the lists, a failed save that
 // keeps the dialog open, and the placeholder's add action; pictures in both themes and languages.
 
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
 #include "core/data/FleetRepositories.h"
 #include "people/PeopleProviders.h"
 #include "people/logic/PrimaryAssignment.h"

@@ -5,6 +5,7 @@
 // security, no decryption). Prints the figures; run by hand:
 //   build/app/people/tests/people_workers_reload_benchmark
 
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"

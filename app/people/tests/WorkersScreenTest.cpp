@@ -4,6 +4,8 @@
 // sheet's contacts and rates, the narrow groups and actions, the documents card's uploads and
 // deletion, and the people hub; pictures of each in both themes and languages.
 
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
 #include "core/data/FleetRepositories.h"
 #include "people/PeopleProviders.h"
 #include "people/ui/DriverAppAccountCard.h"

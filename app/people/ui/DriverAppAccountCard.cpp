@@ -1,7 +1,9 @@
 #include "people/ui/DriverAppAccountCard.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyController.h"
+#include "core/backend/BackendClient.h"
 #include "core/data/CompanyMemberProviders.h"
 #include "core/models/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"

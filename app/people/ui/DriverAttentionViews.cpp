@@ -1,6 +1,7 @@
 #include "people/ui/DriverAttentionViews.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"

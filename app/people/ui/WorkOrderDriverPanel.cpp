@@ -1,6 +1,7 @@
 #include "people/ui/WorkOrderDriverPanel.h"
 
 #include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"

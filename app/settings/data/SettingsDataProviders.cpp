@@ -1,6 +1,10 @@
 #include "settings/data/SettingsDataProviders.h"
 
+#include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyRepository.h"
 #include "core/auth/EncryptionProviders.h"
+#include "core/auth/ProfileRepository.h"
+#include "core/encryption/FieldEncryption.h"
 
 namespace quorvane {
 

@@ -4,6 +4,7 @@
 // backend, the account's provider containers and the pictures of screens in both themes and
 // languages.
 
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/RealtimeTokenKeeper.h"

@@ -1,5 +1,6 @@
 #include "settings/ui/AuditTrailView.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/data/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"

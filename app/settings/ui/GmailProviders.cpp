@@ -1,6 +1,7 @@
 #include "settings/ui/GmailProviders.h"
 
 #include "core/auth/EncryptionProviders.h"
+#include "core/encryption/FieldEncryption.h"
 
 namespace quorvane {
 

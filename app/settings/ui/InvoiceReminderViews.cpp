@@ -1,5 +1,6 @@
 #include "settings/ui/InvoiceReminderViews.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"

@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountError.h"
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/data/CompanyMemberProviders.h"

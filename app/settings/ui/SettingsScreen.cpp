@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
+#include "core/backend/AppErrorReporter.h"
 #include "core/ui/MessageHost.h"
 #include "core/data/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"

@@ -2,6 +2,8 @@
 
 #include "core/auth/AccountError.h"
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AccountRepository.h"
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyRepository.h"
 #include "core/auth/ProfileController.h"

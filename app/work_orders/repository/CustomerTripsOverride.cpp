@@ -2,6 +2,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
+#include "core/encryption/FieldEncryption.h"
 #include "partners/customers/CustomerProviders.h"
 #include "work_orders/records/TripRows.h"
 

@@ -1,6 +1,8 @@
 #include "work_orders/repository/WorkOrderProviders.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
+#include "core/encryption/FieldEncryption.h"
 #include "core/runtime/BackgroundTask.h"
 #include "partners/addresses/AddressProviders.h"
 #include "work_orders/repository/TripController.h"

@@ -3,6 +3,7 @@
 // deletions, and table pages from `trips` itself (the backend has no list procedure) for the
 // simple and the searched, filtered and sorted queries, cached per query.
 
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"

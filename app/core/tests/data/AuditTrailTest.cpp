@@ -4,6 +4,8 @@
 // the company only (drivers and other companies none), no direct writes, and the client's own
 // VAT-check write through audit_write_event with its de-duplication.
 
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"

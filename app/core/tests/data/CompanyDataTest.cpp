@@ -3,7 +3,11 @@
 // keep their truck selection until the vehicles have loaded, the home dashboard's procedures,
 // GPS folders and driver advances; a user of another company sees none of it.
 
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
+#include "core/auth/AuthController.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyController.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"

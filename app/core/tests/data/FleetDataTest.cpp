@@ -4,6 +4,7 @@
 // the trailer filter, and a second company that sees and changes nothing of the first.
 
 #include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
