@@ -9,11 +9,13 @@
 
 #include <QBuffer>
 #include <QEvent>
+#include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPixmap>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QThread>
@@ -21,7 +23,7 @@
 
 #include <algorithm>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
 
 namespace quorvane {
 
@@ -67,14 +69,23 @@ RenderResult renderNow(const QByteArray& pdf, int dpi, int maxPages)
 
 QCoro::Task<QList<QImage>> renderScanPages(QByteArray pdf, int dpi, int maxPages)
 {
-    auto result = std::make_shared<RenderResult>();
-    std::unique_ptr<QThread> thread(QThread::create([result, pdf, dpi, maxPages] { *result = renderNow(pdf, dpi, maxPages); }));
+    // The pages come back through a future rather than the thread's finished signal: a render that
+    // ends before the wait begins is still seen, and the signal's private tag reaches a queued
+    // receiver as a null reference.
+    auto promise = std::make_shared<QPromise<RenderResult>>();
+    QFuture<RenderResult> rendered = promise->future();
+    promise->start();
+    std::unique_ptr<QThread> thread(QThread::create([promise, pdf, dpi, maxPages] {
+        promise->addResult(renderNow(pdf, dpi, maxPages));
+        promise->finish();
+    }));
     thread->start();
-    co_await qCoro(thread.get(), &QThread::finished);
+    co_await rendered;
     thread->wait();
-    if (!result->failure.isEmpty())
-        throw FormatError(result->failure);
-    co_return result->pages;
+    RenderResult result = rendered.result();
+    if (!result.failure.isEmpty())
+        throw FormatError(result.failure);
+    co_return result.pages;
 }
 
 DriverDocumentPreviewDialog::DriverDocumentPreviewDialog(DriverDocument document, QString companyId,
