@@ -217,7 +217,9 @@ protected:
     testing::TestEncryption encryption;
     testing::FakeHttpServer referenceServer;
     testing::VehicleReferenceFake referenceData{referenceServer};
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    // Every request the screens send, counted by path with its address.
+    std::shared_ptr<testing::CountingHttpClient> requests = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr));
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(requests);
     RealtimeTokenKeeper keeper;
     testing::MemoryPreferenceStore preferences;
     std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();

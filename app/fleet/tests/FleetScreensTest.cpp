@@ -1079,12 +1079,34 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
         nlohmann::json::array({companyId.toStdString(), broken.id.toStdString(), photo.id.toStdString()}));
     seed.exec(u"insert into public.fleet_repair_jobs (company_id, truck_id, description, requires_approval, estimated_cost) "
               "values ($1, $2, 'Gearbox overhaul', true, 1250)"_qs, ids);
-    seed.exec(u"insert into public.fleet_inspections (company_id, truck_id, passed, note) values ($1, $2, false, 'Brakes worn')"_qs, ids);
+    seed.exec(u"insert into public.fleet_inspections (company_id, truck_id, passed, note, document_ids) "
+              "values ($1, $2, false, 'Brakes worn', array[$3::uuid])"_qs,
+        nlohmann::json::array({companyId.toStdString(), broken.id.toStdString(), photo.id.toStdString()}));
+    // The reads of the company's active documents, not of one truck's (nor the writes).
+    const auto companyDocumentReads = [&] {
+        int reads = 0;
+        for (const QUrl& url : requests->urls) {
+            const QString query = url.query();
+            reads += url.path().endsWith(u"/truck_documents"_qs) && query.contains(u"is_active=eq.true"_qs)
+                    && !query.contains(u"truck_id"_qs)
+                ? 1
+                : 0;
+        }
+        return reads;
+    };
+    const auto evidenceLines = [](QWidget* page) {
+        int lines = 0;
+        for (QWidget* line : page->findChildren<QWidget*>(u"fleetPhotosAndDocuments"_qs))
+            lines += line->isVisible() && line->findChild<QPushButton*>() ? 1 : 0;
+        return lines;
+    };
+    requests->urls.clear();
 
     picture(u"truck-availability"_qs, [&] { return new TruckDetailsScreen(context(), broken.id); },
-        [](QWidget* page) { return page->findChild<QLabel*>(u"truckAvailabilityRepair"_qs) != nullptr; });
+        [&](QWidget* page) { return evidenceLines(page) == 2; });
     auto* page = show(new TruckDetailsScreen(context(), broken.id));
-    ASSERT_TRUE(eventually([&] { return page->findChild<QLabel*>(u"truckAvailabilityRepair"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return evidenceLines(page) == 2; })) << "the inspection's line and the defect's";
+    EXPECT_EQ(companyDocumentReads(), 1) << "five pages of two lines each share one read";
     EXPECT_EQ(child<QLabel>(page, "truckAvailabilityState")->text(), u"⚙ Out of service"_qs);
     EXPECT_EQ(child<QLabel>(page, "truckAvailabilityDefect")->text(), u"Critical · blocks dispatch · Oil leak"_qs);
     EXPECT_EQ(child<QLabel>(page, "truckAvailabilityRepair")->text(), u"Planned · Gearbox overhaul"_qs);
@@ -1100,6 +1122,18 @@ TEST_F(FleetScreensTest, TheTruckPageAndTheOverviewShowAvailabilityDefectsAndRep
     QTest::mouseClick(child<QPushButton>(page, ("fleetEvidenceDocument_" + photo.id.toStdString()).c_str()), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return opener->opened.size() == 1; }));
     EXPECT_TRUE(opener->opened[0].query().contains(u"token="_qs));
+
+    // A document saved through the editor is read again, once, and both lines show it.
+    photoValues.title = u"Leak photo, left side"_qs;
+    runTask(account().read(truckDocumentEditorProvider).update(photo, photoValues, std::nullopt));
+    const auto renamed = [&] {
+        int shown = 0;
+        for (QPushButton* button : page->findChildren<QPushButton*>(u"fleetEvidenceDocument_"_qs + photo.id))
+            shown += button->isVisible() && button->text() == u"Leak photo, left side"_qs ? 1 : 0;
+        return shown;
+    };
+    EXPECT_TRUE(eventually([&] { return renamed() == 2; })) << renamed();
+    EXPECT_EQ(companyDocumentReads(), 2);
 
     account().set(fleetSectionProvider, FleetSection::overview);
     picture(u"fleet-overview"_qs, [&] { return new FleetManagementScreen(context()); },

@@ -2,6 +2,7 @@
 
 #include "core/data/FleetRows.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
@@ -82,29 +83,27 @@ FleetPhotosAndDocuments::FleetPhotosAndDocuments(ProviderContainer* account, QSt
     setObjectName(QStringLiteral("fleetPhotosAndDocuments"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (m_account) {
-        m_subscription = m_account->listen(truckDocumentsRevisionProvider,
-            [this] { startOwnedTask(this, QStringLiteral("fleetPhotosAndDocumentsLoad"), [this] { return reload(); }); });
-        startOwnedTask(this, QStringLiteral("fleetPhotosAndDocumentsLoad"), [this] { return reload(); });
-    }
+    if (m_account)
+        m_subscription = m_account->listen(allTruckDocumentsProvider, [this] { rebuild(); });
+    rebuild();
 }
 
 FleetPhotosAndDocuments::~FleetPhotosAndDocuments() = default;
 
-QCoro::Task<void> FleetPhotosAndDocuments::reload()
+void FleetPhotosAndDocuments::rebuild()
 {
     if (!m_account)
-        co_return;
-    QPointer<FleetPhotosAndDocuments> self(this);
+        return;
+    // The company's documents are read once for every line; a re-read or a failed one keeps the
+    // line that is shown.
+    const AsyncValue<QList<TruckDocument>>& state = m_account->read(allTruckDocumentsProvider);
+    if (state.isLoading() || (state.hasError() && m_line))
+        return;
     QList<TruckDocument> documents;
-    try {
-        auto task = m_account->read(truckDocumentsRepositoryProvider).fetchForTruck(m_truckId);
-        documents = co_await std::move(task);
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "Fleet evidence documents could not be read: " + QString::fromUtf8(error.what());
-    }
-    if (!self)
-        co_return;
+    if (const QList<TruckDocument>* loaded = state.valueOrNull())
+        documents = *loaded;
+    else
+        qDebug().noquote() << "Fleet evidence documents could not be read: " + failureText(state.error());
     const QSet<QString> wanted(m_documentIds.begin(), m_documentIds.end());
     const AppStrings& strings = AppStrings::of(this);
     if (m_line) {
@@ -117,7 +116,7 @@ QCoro::Task<void> FleetPhotosAndDocuments::reload()
     row->addWidget(new QLabel(strings(TextPair{"Photos and documents", "Снимки и документи"}) + u':', m_line));
     int kept = 0;
     for (const TruckDocument& document : documents) {
-        if (!wanted.contains(document.id))
+        if (document.truckId != m_truckId || !wanted.contains(document.id))
             continue;
         ++kept;
         if (!hasFile(document)) {

@@ -46,16 +46,16 @@ private:
 
 // "Photos and documents:" and the title of each of the truck's active documents among
 // `documentIds`, as a button that opens its file when it has one; "Unavailable" at the end when
-// some of them cannot be found (deleted, or another company's).
+// some of them cannot be found (deleted, or another company's). The documents are the company's
+// list that every such line shares (allTruckDocumentsProvider), read again when documents change.
 class FleetPhotosAndDocuments : public QWidget {
     Q_OBJECT
 public:
     FleetPhotosAndDocuments(ProviderContainer* account, QString truckId, QStringList documentIds, QWidget* parent = nullptr);
     ~FleetPhotosAndDocuments() override;
 
-    QCoro::Task<void> reload();
-
 private:
+    void rebuild();
     QCoro::Task<void> open(TruckDocument document);
 
     ProviderContainer* m_account;
