@@ -7,6 +7,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/TechnicalSpecificationsSection.h"
 
 #include "core/ui/CompactPageScaffold.h"
@@ -16,6 +17,7 @@
 #include "fleet/ui/TruckFormScreen.h"
 #include "fleet/ui/VehicleEditorStepper.h"
 
+#include <QAction>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -254,9 +256,70 @@ TEST_F(FleetScreensTest, TheNarrowScreenShowsItsEmptyAndNoResultsStates)
     host = show(new FleetScreenHost(context()), false, Language::english, QSize(420, 760));
     ASSERT_TRUE(eventually([&] { return shown(host, u"noSearchResultsView"_qs); }));
     EXPECT_EQ(child<QLabel>(host, "noSearchResultsTitle")->text(), u"No results found"_qs);
-    QLineEdit* search = child<QLineEdit>(host, "fleetCompactSearch");
+    QLineEdit* search = child<QLineEdit>(host, "fleetSearchField");
     search->clear();
     EXPECT_TRUE(eventually([&] { return host->findChild<ListCard*>(u"fleetCompactRow_CB 1000 KX"_qs) != nullptr; }));
+}
+
+TEST_F(FleetScreensTest, BothScreensSearchThroughTheSameFieldWithTheirOwnHint)
+{
+    runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
+    runTask(trucks().createTruck(vehicle(u"CB 2000 AB"_qs)));
+    const auto compactRowShown = [](QWidget* page, const QString& plate) {
+        auto* row = page->findChild<QWidget*>(u"fleetCompactRow_"_qs + plate);
+        return row && row->isVisible();
+    };
+    account().set(fleetSearchQueryProvider, u"KX"_qs);
+    picture(u"fleet-compact-search"_qs, [&] { return new FleetScreenHost(context()); },
+        [&](QWidget* page) { return compactRowShown(page, u"CB 1000 KX"_qs) && !compactRowShown(page, u"CB 2000 AB"_qs); },
+        QSize(420, 760));
+
+    struct Case {
+        const char* screen;
+        QSize size;
+        const char* english;
+        const char* bulgarian;
+    };
+    const Case cases[] = {
+        {"wide", QSize(1100, 720), "Search fleet (plate number, make, model, worker, etc.)",
+            "Търсене във флота (номер, марка, модел, служител и др.)"},
+        {"compact", QSize(420, 760), "Search", "Търсене"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        account().set(fleetSearchQueryProvider, QString());
+        auto* host = show(new FleetScreenHost(context()), false, Language::english, c.size);
+        const auto field = [&] { return host->findChild<FleetSearchField*>(); };
+        ASSERT_TRUE(eventually([&] { return field() && field()->isVisible(); }));
+        EXPECT_EQ(host->findChildren<FleetSearchField*>().size(), 1);
+        EXPECT_EQ(field()->placeholderText(), QString::fromUtf8(c.english));
+        QTest::keyClicks(field(), u"kx "_qs);
+        EXPECT_EQ(account().read(fleetSearchQueryProvider), u"kx "_qs) << "every change at once, untrimmed";
+
+        // A text set elsewhere comes into the field with the cursor at its end.
+        field()->setCursorPosition(0);
+        account().set(fleetSearchQueryProvider, u"CB 2000"_qs);
+        EXPECT_EQ(field()->text(), u"CB 2000"_qs);
+        EXPECT_EQ(field()->cursorPosition(), 7);
+
+        auto* clear = field()->findChild<QAction*>(u"_q_qlineeditclearaction"_qs);
+        ASSERT_NE(clear, nullptr);
+        EXPECT_EQ(clear->toolTip(), u"Clear"_qs);
+        QToolButton* clearButton = nullptr;
+        for (QToolButton* button : field()->findChildren<QToolButton*>()) {
+            if (button->defaultAction() == clear)
+                clearButton = button;
+        }
+        ASSERT_NE(clearButton, nullptr);
+        ASSERT_TRUE(eventually([&] { return clearButton->isVisible(); })) << "it follows a text";
+        QTest::mouseClick(clearButton, Qt::LeftButton);
+        EXPECT_TRUE(eventually([&] { return field()->text().isEmpty() && account().read(fleetSearchQueryProvider).isEmpty(); }));
+
+        host = show(new FleetScreenHost(context()), false, Language::bulgarian, c.size);
+        ASSERT_TRUE(eventually([&] { return field() && field()->isVisible(); }));
+        EXPECT_EQ(field()->placeholderText(), QString::fromUtf8(c.bulgarian));
+        EXPECT_EQ(field()->findChild<QAction*>(u"_q_qlineeditclearaction"_qs)->toolTip(), u"Изчисти"_qs);
+    }
 }
 
 TEST_F(FleetScreensTest, SavedViewsAreNamedAppliedReplacedByNameAndDeleted)

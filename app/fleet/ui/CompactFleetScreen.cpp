@@ -34,7 +34,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -99,10 +98,7 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
     layout->addLayout(sections);
 
     m_header = new QStackedWidget(this);
-    m_search = new QLineEdit;
-    m_search->setObjectName(QStringLiteral("fleetCompactSearch"));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    m_search = new FleetSearchField(m_account, kSearchLabel);
     auto* searchPage = new QWidget;
     auto* searchLayout = new QHBoxLayout(searchPage);
     searchLayout->setContentsMargins(16, 8, 16, 0);
@@ -220,13 +216,7 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
     m_scaffold = new CompactPageScaffold(std::move(frame), nullptr, nullptr, this);
     outer->addWidget(m_scaffold);
 
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (m_account && m_account->read(fleetSearchQueryProvider) != text)
-            m_account->set(fleetSearchQueryProvider, text);
-    });
-
     if (m_account) {
-        m_search->setText(m_account->read(fleetSearchQueryProvider));
         m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
         const auto operationsChanged = [this] {
             m_listInputs.take(*m_account);
@@ -234,14 +224,7 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
         };
         m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
         m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, operationsChanged));
-        m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] {
-            const QString text = m_account->read(fleetSearchQueryProvider);
-            if (m_search->text() != text) {
-                m_search->setText(text);
-                m_search->setCursorPosition(int(text.size()));
-            }
-            refresh();
-        }));
+        m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] { refresh(); }));
         FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
         m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));
         connect(&filters, &FleetFiltersController::filtersChanged, this, [this] { refresh(); });
@@ -448,7 +431,6 @@ void CompactFleetScreen::retranslate()
     const TextPair names[] = {fleetTexts::overview, fleetTexts::vehicles, fleetTexts::assignments};
     for (int i = 0; i < m_sectionButtons.size(); ++i)
         m_sectionButtons[i]->setText(strings(names[i]));
-    m_search->setPlaceholderText(strings(kSearchLabel));
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));
     m_add->setText(strings(fleetTexts::addVehicle));
     m_scaffold->setTitle(strings(fleetTexts::title));

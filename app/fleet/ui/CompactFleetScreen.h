@@ -12,7 +12,6 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -25,6 +24,7 @@ class CompactFleetSelectionBar;
 class CompactPageScaffold;
 class CompactWideSwitcher;
 class FleetActiveFilterBar;
+class FleetSearchField;
 class ProviderContainer;
 class TractorTrailerList;
 class TrucksLoadErrorView;
@@ -71,7 +71,7 @@ private:
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
     QList<QToolButton*> m_sectionButtons;
     QStackedWidget* m_header = nullptr;
-    QLineEdit* m_search = nullptr;
+    FleetSearchField* m_search = nullptr;
     CompactFleetSelectionBar* m_selectionBar = nullptr;
     QWidget* m_filterRow = nullptr;
     QToolButton* m_filter = nullptr;

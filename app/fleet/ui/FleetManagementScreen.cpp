@@ -95,7 +95,7 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     auto* vehiclesLayout = new QVBoxLayout(vehiclesPage);
     vehiclesLayout->setContentsMargins(0, 0, 0, 0);
     auto* searchRow = new QHBoxLayout;
-    m_search = new FleetSearchField(m_account);
+    m_search = new FleetSearchField(m_account, fleetTexts::searchHint);
     searchRow->addWidget(m_search, 1);
     searchRow->addWidget(new FleetSavedViewsMenu(m_account, this));
     m_filter = new QToolButton;

@@ -9,6 +9,7 @@
 #include "fleet/ui/FleetFilterPanel.h"
 #include "fleet/ui/FleetTexts.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QEvent>
 #include <QVBoxLayout>
@@ -17,12 +18,13 @@
 
 namespace quorvane {
 
-FleetSearchField::FleetSearchField(ProviderContainer* account, QWidget* parent) : QLineEdit(parent), m_account(account)
+FleetSearchField::FleetSearchField(ProviderContainer* account, TextPair hint, QWidget* parent)
+    : QLineEdit(parent), m_account(account), m_hint(hint)
 {
     setObjectName(QStringLiteral("fleetSearchField"));
     setClearButtonEnabled(true);
     addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-    setPlaceholderText(AppStrings::of(this)(fleetTexts::searchHint));
+    retranslate();
     if (!m_account)
         return;
     setText(m_account->read(fleetSearchQueryProvider));
@@ -42,10 +44,19 @@ FleetSearchField::FleetSearchField(ProviderContainer* account, QWidget* parent) 
 
 FleetSearchField::~FleetSearchField() = default;
 
+void FleetSearchField::retranslate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    setPlaceholderText(strings(m_hint));
+    // The line edit's own clear button, which empties the field and with it the search text.
+    if (auto* clear = findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setToolTip(strings(fleetTexts::clear));
+}
+
 void FleetSearchField::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        setPlaceholderText(AppStrings::of(this)(fleetTexts::searchHint));
+        retranslate();
     QLineEdit::changeEvent(event);
 }
 

@@ -18,18 +18,23 @@ class ProviderContainer;
 class ProviderSubscription;
 struct Truck;
 
-// The wide fleet screen's search: every change is the account's search text at once; a text set
-// elsewhere (a saved view, a reset) comes into the field with the cursor at its end.
+// The search of both fleet screens: every change is the account's search text at once, untrimmed;
+// a text set elsewhere (the other screen, a saved view, a reset) comes into the field with the
+// cursor at its end; a clear button follows a text. `hint` is the screen's own ("Search" on the
+// compact screen).
 class FleetSearchField : public QLineEdit {
 public:
-    explicit FleetSearchField(ProviderContainer* account, QWidget* parent = nullptr);
+    FleetSearchField(ProviderContainer* account, TextPair hint, QWidget* parent = nullptr);
     ~FleetSearchField() override;
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
+
     ProviderContainer* m_account;
+    TextPair m_hint;
     std::unique_ptr<ProviderSubscription> m_subscription;
 };
 
