@@ -3,7 +3,7 @@
 // multi-value picker, and Apply narrows the list.
 
 #include "core/ui/ColumnFilterMenu.h"
-#include "core/ui/MultiValueFilterRow.h"
+#include "core/ui/MultiValueFilterField.h"
 #include "core/util/PreferenceKeys.h"
 #include "fleet/tests/FleetScreensFixture.h"
 
@@ -24,7 +24,7 @@ QDialog* openDialog(QWidget* window, const char* name)
 }
 
 // Ticks `values` in the picker of `row`, after searching for `search`, and applies.
-void pickValues(QWidget* window, MultiValueFilterRow* row, const QString& search, const QStringList& values)
+void pickValues(QWidget* window, MultiValueFilterField* row, const QString& search, const QStringList& values)
 {
     QTest::mouseClick(row, Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return openDialog(window, "multiValuePicker") != nullptr; }));
@@ -103,7 +103,7 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
     // Apply keeps what was chosen.
     dialog = openPanel();
     ASSERT_NE(dialog, nullptr);
-    auto* makes = child<MultiValueFilterRow>(dialog, "fleetFilterMakes");
+    auto* makes = child<MultiValueFilterField>(dialog, "fleetFilterMakes");
     EXPECT_EQ(makes->valuesText(), u"Any value"_qs);
     QTest::mouseClick(makes, Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return openDialog(window.get(), "multiValuePicker") != nullptr; }));
@@ -119,8 +119,8 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
     pickValues(window.get(), makes, u"vol"_qs, {u"Volvo"_qs});
     EXPECT_EQ(makes->valuesText(), u"Volvo"_qs);
     EXPECT_TRUE(child(makes, "fleetFilterMakesClear")->isVisible());
-    pickValues(window.get(), child<MultiValueFilterRow>(dialog, "fleetFilterTrailers"), {}, {u"PB 3000 AA"_qs});
-    pickValues(window.get(), child<MultiValueFilterRow>(dialog, "fleetFilterYears"), {}, {u"2020"_qs, u"2018"_qs});
+    pickValues(window.get(), child<MultiValueFilterField>(dialog, "fleetFilterTrailers"), {}, {u"PB 3000 AA"_qs});
+    pickValues(window.get(), child<MultiValueFilterField>(dialog, "fleetFilterYears"), {}, {u"2020"_qs, u"2018"_qs});
     auto* availability = child<QComboBox>(dialog, "fleetFilterAvailability");
     availability->setCurrentIndex(availability->findText(u"Unavailable vehicles"_qs));
     QTest::mouseClick(child<QAbstractButton>(dialog, "fleetFilterType_all"), Qt::LeftButton);
@@ -148,7 +148,7 @@ TEST_F(FleetScreensTest, TheFilterPanelEditsACopyAndAppliesExactValues)
     dialog = openPanel();
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(child<QAbstractButton>(dialog, "fleetFilterMakesClear"), Qt::LeftButton);
-    EXPECT_EQ(child<MultiValueFilterRow>(dialog, "fleetFilterMakes")->valuesText(), u"Any value"_qs);
+    EXPECT_EQ(child<MultiValueFilterField>(dialog, "fleetFilterMakes")->valuesText(), u"Any value"_qs);
     QTest::mouseClick(child<QAbstractButton>(dialog, "fleetFilterApply"), Qt::LeftButton);
     EXPECT_TRUE(eventually([&] { return controller.filters().makes.isEmpty(); }));
     EXPECT_EQ(controller.filters().years, (QSet<qint64>{2020, 2018}));

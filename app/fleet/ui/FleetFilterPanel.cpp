@@ -4,7 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/MultiValueFilterRow.h"
+#include "core/ui/MultiValueFilterField.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetFilterOptions.h"
 #include "fleet/logic/FleetProviders.h"
@@ -126,7 +126,7 @@ FleetFilterPanel::FleetFilterPanel(ProviderContainer& account, std::function<voi
 
     heading();
     for (int row = 0; row < int(std::size(kExactRows)); ++row) {
-        auto* line = new MultiValueFilterRow(QString::fromLatin1(kExactRows[row].name), kExactRows[row].icon, QString(), {}, {},
+        auto* line = new MultiValueFilterField(QString::fromLatin1(kExactRows[row].name), kExactRows[row].icon, QString(), {}, {},
             [this, row](QSet<QString> values) {
                 if (row == 3) {
                     m_edited.years.clear();

@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace quorvane {
 
-class MultiValueFilterRow;
+class MultiValueFilterField;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -52,7 +52,7 @@ private:
     QList<QLabel*> m_headings;
     QButtonGroup* m_vehicleType = nullptr;
     QComboBox* m_availability = nullptr;
-    QList<MultiValueFilterRow*> m_exact;
+    QList<MultiValueFilterField*> m_exact;
     QComboBox* m_fullService = nullptr;
     QComboBox* m_gpsLink = nullptr;
     QComboBox* m_assignment = nullptr;

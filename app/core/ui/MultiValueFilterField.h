@@ -29,10 +29,10 @@ QCoro::Task<std::optional<QSet<QString>>> showMultiValuePicker(QWidget* context,
 // Leading icon, the label, the chosen values (or "Any value") below it, and a clear button while
 // something is chosen (a chevron otherwise). A click opens the picker; its Apply and the clear
 // button report the new set through `onChanged`, nothing else does.
-class MultiValueFilterRow : public QFrame {
+class MultiValueFilterField : public QFrame {
     Q_OBJECT
 public:
-    MultiValueFilterRow(const QString& objectName, char16_t icon, QString label, QStringList options,
+    MultiValueFilterField(const QString& objectName, char16_t icon, QString label, QStringList options,
                         QSet<QString> chosen, std::function<void(QSet<QString>)> onChanged, QWidget* parent = nullptr);
 
     void setLabel(QString label);

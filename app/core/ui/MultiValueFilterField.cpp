@@ -1,4 +1,4 @@
-#include "core/ui/MultiValueFilterRow.h"
+#include "core/ui/MultiValueFilterField.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
@@ -25,12 +25,12 @@
 namespace quorvane {
 
 namespace {
-namespace multiValueFilterRowTexts {
+namespace multiValueFilterFieldTexts {
 constexpr TextPair anyValue{"Any value", "Всички стойности"};
 constexpr TextPair clearPrefix{"Clear ", "Изчисти "};
 constexpr TextPair searchValues{"Search values", "Търсене в стойностите"};
 constexpr TextPair apply{"Apply", "Приложи"};
-} // namespace multiValueFilterRowTexts
+} // namespace multiValueFilterFieldTexts
 } // namespace
 
 QStringList multiValueMatches(const QStringList& options, const QString& search)
@@ -69,14 +69,14 @@ QCoro::Task<std::optional<QSet<QString>>> showMultiValuePicker(QWidget* context,
     back->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
     auto* heading = new QLabel(title, dialog);
     heading->setFont(theme.font(TextStyleRole::titleLarge));
-    auto* apply = variantButton(QStringLiteral("multiValuePickerApply"), strings(multiValueFilterRowTexts::apply), "text", dialog);
+    auto* apply = variantButton(QStringLiteral("multiValuePickerApply"), strings(multiValueFilterFieldTexts::apply), "text", dialog);
     bar->addWidget(back);
     bar->addWidget(heading, 1);
     bar->addWidget(apply);
     layout->addLayout(bar);
     auto* search = new QLineEdit(dialog);
     search->setObjectName(QStringLiteral("multiValuePickerSearch"));
-    search->setPlaceholderText(strings(multiValueFilterRowTexts::searchValues));
+    search->setPlaceholderText(strings(multiValueFilterFieldTexts::searchValues));
     search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     layout->addWidget(search);
     auto* list = new QListWidget(dialog);
@@ -113,7 +113,7 @@ QCoro::Task<std::optional<QSet<QString>>> showMultiValuePicker(QWidget* context,
     co_return *ticked;
 }
 
-MultiValueFilterRow::MultiValueFilterRow(const QString& objectName, char16_t icon, QString label, QStringList options,
+MultiValueFilterField::MultiValueFilterField(const QString& objectName, char16_t icon, QString label, QStringList options,
                                          QSet<QString> chosen, std::function<void(QSet<QString>)> onChanged, QWidget* parent)
     : QFrame(parent), m_label(std::move(label)), m_options(std::move(options)), m_chosen(std::move(chosen)),
       m_onChanged(std::move(onChanged))
@@ -149,22 +149,22 @@ MultiValueFilterRow::MultiValueFilterRow(const QString& objectName, char16_t ico
     refresh();
 }
 
-void MultiValueFilterRow::setLabel(QString label)
+void MultiValueFilterField::setLabel(QString label)
 {
     m_label = std::move(label);
     m_title->setText(m_label);
     refresh();
 }
 
-void MultiValueFilterRow::setChosen(QSet<QString> chosen)
+void MultiValueFilterField::setChosen(QSet<QString> chosen)
 {
     m_chosen = std::move(chosen);
     refresh();
 }
 
-QCoro::Task<void> MultiValueFilterRow::pick()
+QCoro::Task<void> MultiValueFilterField::pick()
 {
-    QPointer<MultiValueFilterRow> self(this);
+    QPointer<MultiValueFilterField> self(this);
     std::optional<QSet<QString>> picked = co_await showMultiValuePicker(this, m_label, m_options, m_chosen);
     if (!self || !picked)
         co_return;
@@ -173,45 +173,45 @@ QCoro::Task<void> MultiValueFilterRow::pick()
         m_onChanged(*picked);
 }
 
-void MultiValueFilterRow::mouseReleaseEvent(QMouseEvent* event)
+void MultiValueFilterField::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         startOwnedTask(this, QStringLiteral("multiValuePick"), [this] { return pick(); });
     QFrame::mouseReleaseEvent(event);
 }
 
-void MultiValueFilterRow::changeEvent(QEvent* event)
+void MultiValueFilterField::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         refresh();
     QFrame::changeEvent(event);
 }
 
-void MultiValueFilterRow::resizeEvent(QResizeEvent* event)
+void MultiValueFilterField::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     elide();
 }
 
-void MultiValueFilterRow::elide()
+void MultiValueFilterField::elide()
 {
     const int width = m_subtitle->width() > 1 ? m_subtitle->width() : 240;
     m_subtitle->setText(m_subtitle->fontMetrics().elidedText(m_line, Qt::ElideRight, width));
 }
 
-void MultiValueFilterRow::refresh()
+void MultiValueFilterField::refresh()
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     QStringList values(m_chosen.begin(), m_chosen.end());
     std::sort(values.begin(), values.end()); // a set has no order of its own: keep the line stable
-    const QString line = values.isEmpty() ? strings(multiValueFilterRowTexts::anyValue) : values.join(QStringLiteral(", "));
+    const QString line = values.isEmpty() ? strings(multiValueFilterFieldTexts::anyValue) : values.join(QStringLiteral(", "));
     m_line = line;
     elide();
     m_subtitle->setToolTip(values.isEmpty() ? QString() : line);
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     m_clear->setVisible(!values.isEmpty());
-    m_clear->setToolTip(strings(multiValueFilterRowTexts::clearPrefix) + m_label);
+    m_clear->setToolTip(strings(multiValueFilterFieldTexts::clearPrefix) + m_label);
     m_clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurfaceVariant, 18));
     m_chevron->setVisible(values.isEmpty());
     m_chevron->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
