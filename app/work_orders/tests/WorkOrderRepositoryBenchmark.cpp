@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +55,16 @@ long rssKb()
         return 0;
     const QList<QByteArray> fields = status.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
+
+// The machine's load averages (1, 5 and 15 minutes), printed beside the figures.
+QByteArray loadAverages()
+{
+    QFile file(u"/proc/loadavg"_qs);
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() > 2 ? fields[0] + ' ' + fields[1] + ' ' + fields[2] : QByteArray("unknown");
 }
 
 struct Account {
@@ -177,14 +188,78 @@ struct Bare {
     {
         return ms([&] { db.exec(sql); });
     }
-    void explain(const char* title, const QByteArray& sql)
+    void explain(const char* title, const QByteArray& sql, const PgParams& params = {})
     {
         std::printf("\nEXPLAIN ANALYZE %s:\n", title);
-        const auto result = db.exec("EXPLAIN (ANALYZE, BUFFERS OFF, TIMING OFF, SUMMARY ON) " + sql);
+        const auto result = db.exec("EXPLAIN (ANALYZE, BUFFERS OFF, TIMING OFF, SUMMARY ON) " + sql, params);
         for (int row = 0; row < result.rows(); ++row)
             std::printf("  %s\n", result.text(row, 0).toUtf8().constData());
     }
 };
+
+// The save's statements as the server builds them, over bare libpq: the row the repository created
+// last (its envelopes, stops and goods) inserted under new ids and numbered by the trigger, and
+// each new row updated the way the revision-checked update does it, a read and then a write under
+// the revision read. Prints p50 and p95 of 60 of each, then the plans of one (rolled back).
+void bareSaves(Bare& bare, const QString& createdId)
+{
+    PgParams read;
+    const auto stored = bare.db.exec("SELECT row_to_json(t)::text FROM public.trips AS t WHERE id = " + read.add(createdId) + "::uuid", read);
+    Json payload = parseJson(stored.bytes(0, 0));
+    for (const char* serverSide : {"trip_number", "company_id", "created_at", "updated_at", "created_by", "last_modified_by", "truck_plate_dashboard_key"})
+        payload.erase(serverSide);
+    QByteArray columns;
+    QByteArray assignments;
+    for (auto it = payload.begin(); it != payload.end(); ++it) {
+        const QByteArray name = '"' + QByteArray::fromStdString(it.key()) + '"';
+        columns += (columns.isEmpty() ? "" : ", ") + name;
+        if (it.key() != "id")
+            assignments += (assignments.isEmpty() ? "" : ", ") + name + " = \"_p\"." + name;
+    }
+    const auto insertOf = [&](PgParams& p) {
+        return "INSERT INTO public.trips AS \"_t0\" (" + columns + ") SELECT " + columns + " FROM json_populate_recordset(NULL::public.trips, " +
+               p.add(dumpJson(Json::array({payload})), backend::PgOid::Json) + ") AS \"_p\" RETURNING \"_t0\".*";
+    };
+    const auto updateOf = [&](PgParams& p, const QByteArray& id, const QByteArray& revision) {
+        return "UPDATE public.trips AS \"_t0\" SET " + assignments + " FROM (SELECT * FROM json_populate_record(NULL::public.trips, " +
+               p.add(dumpJson(payload), backend::PgOid::Json) + ")) AS \"_p\" WHERE \"_t0\".\"id\" = " + p.add(id) + "::uuid AND \"_t0\".\"updated_at\" = " +
+               p.add(revision) + "::timestamptz RETURNING \"_t0\".*";
+    };
+    const auto revisionOf = [&](const QByteArray& id) {
+        PgParams p;
+        const auto current = bare.db.exec("SELECT * FROM public.trips WHERE id = " + p.add(id) + "::uuid", p);
+        return current.bytes(0, current.column("updated_at"));
+    };
+    std::vector<double> creates;
+    std::vector<double> updates;
+    QByteArray id;
+    for (int i = 0; i < 60; ++i) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
+        payload["id"] = id.toStdString();
+        payload["driver_name"] = nullptr;
+        PgParams insertParams;
+        const QByteArray insert = insertOf(insertParams);
+        creates.push_back(ms([&] { bare.db.exec(insert, insertParams); }));
+        payload["driver_name"] = "Driver " + std::to_string(i);
+        updates.push_back(ms([&] {
+            PgParams p;
+            const QByteArray update = updateOf(p, id, revisionOf(id));
+            bare.db.exec(update, p);
+        }));
+    }
+    std::printf("%-58s p50 %6.1f ms  p95 %6.1f ms\n", "save: create (the insert)", percentile(creates, 0.5), percentile(creates, 0.95));
+    std::printf("%-58s p50 %6.1f ms  p95 %6.1f ms\n", "save: update (read, then write under the revision)", percentile(updates, 0.5),
+        percentile(updates, 0.95));
+    bare.db.exec("BEGIN");
+    PgParams updateParams;
+    const QByteArray update = updateOf(updateParams, id, revisionOf(id));
+    bare.explain("save: update (the write)", update, updateParams);
+    payload["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    PgParams insertParams;
+    const QByteArray insert = insertOf(insertParams);
+    bare.explain("save: create (the insert)", insert, insertParams);
+    bare.db.exec("ROLLBACK");
+}
 
 } // namespace
 
@@ -251,6 +326,7 @@ int main(int argc, char** argv)
         std::printf("%-58s median %7.1f ms\n", title, median(times));
     };
 
+    std::printf("\nload averages at the start: %s\n", loadAverages().constData());
     std::printf("\nthrough TripsRepository (each round a new repository: no cache)\n");
     timedRepo("count", [](TripsRepository& r) { testing::runTask(r.countTrips()); });
     timedRepo("count, the HEAD request alone", [&](TripsRepository&) {
@@ -384,9 +460,11 @@ int main(int argc, char** argv)
     values.additionalComments = u"Call before arrival"_qs;
     std::vector<double> creates;
     std::vector<double> updates;
+    QString lastCreatedId;
     for (int i = 0; i < (wanted("save") ? 60 : 0); ++i) {
         Trip created;
         creates.push_back(ms([&] { created = testing::runTask(writer.createTripWithUniqueNumber(values)); }));
+        lastCreatedId = created.id;
         values.driverName = u"Driver "_qs + QString::number(i);
         updates.push_back(ms([&] {
             testing::runTask(writer.updateTrip(values, created.id, created.tripNumber, created.updatedAt, true, true));
@@ -403,11 +481,24 @@ int main(int argc, char** argv)
     // The last page, read from the far end.
     const QByteArray lastByCreated = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY created_at ASC, id ASC LIMIT 50";
     const QByteArray lastByNumber = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY trip_number DESC, id DESC LIMIT 50";
+    const QByteArray firstByNumber = "SELECT * FROM public.trips WHERE company_id = " + company + " ORDER BY trip_number ASC, id ASC LIMIT 50";
     QStringList quotedIds;
     for (const QString& id : ids)
         quotedIds.append(u'\'' + id + u'\'');
     const QByteArray byIds = "SELECT * FROM public.trips WHERE company_id = " + company + " AND id IN (" + quotedIds.join(u',').toLatin1() + ")";
     const QByteArray window = "SELECT id, trip_number, customer_name, truck_id, truck_plate_number, activities, pricing_configuration, status, created_at, updated_at FROM public.trips_dashboard WHERE company_id = " + company + " ORDER BY id LIMIT 250";
+    // The window reads as one statement each, with the columns the repository asks for (it reads
+    // them in 16 id ranges of 250-row pages, four ranges at a time).
+    const QByteArray windowColumns = "id, trip_number, customer_id, customer_name, truck_id, truck_plate_number, vehicle_identity_id, "
+                                     "is_forwarder, activities, pricing_configuration, status, total_distance, total_duration, "
+                                     "arrival_geofence_settings, actual_distance, actual_distance_captured_at, actual_distance_source, "
+                                     "created_at, updated_at, estimated_completion, client_price, supplier_price, fuel_cost";
+    const QByteArray monthStart = "'" + monthAgo.toUtc().toIsoUtc().toLatin1() + "'";
+    const QByteArray monthWindow = "SELECT " + windowColumns + " FROM public.trips_dashboard WHERE company_id = " + company + " AND (created_at >= " +
+                                   monthStart + " OR updated_at >= " + monthStart + " OR estimated_completion >= " + monthStart + ")";
+    const QByteArray unbounded = "SELECT " + windowColumns + " FROM public.trips_dashboard WHERE company_id = " + company;
+    // The same rows as the server sends them: one JSON text that the database builds.
+    const QByteArray unboundedJson = "SELECT coalesce(json_agg(\"_r\"), '[]')::text FROM (" + unbounded + ") AS \"_r\"";
     // The count as the server built it for a HEAD request before it learnt to count once: the
     // rows it would have returned counted, and the total counted again beside them.
     const QByteArray countTwice = "SELECT ''::text, count(*), (SELECT count(*) FROM public.trips AS \"_t0\" WHERE \"_t0\".\"company_id\" = " +
@@ -427,8 +518,12 @@ int main(int argc, char** argv)
     timedBare("count, counted twice (the server's former statement)", countTwice);
     timedBare("last page by created time", lastByCreated);
     timedBare("last page by number", lastByNumber);
+    timedBare("first page by number", firstByNumber);
     timedBare("500 by id", byIds);
     timedBare("one keyset page of the window read (250 rows)", window);
+    timedBare("30-day window, one statement", monthWindow);
+    timedBare("unbounded window, one statement", unbounded);
+    timedBare("unbounded window, one statement, as JSON text", unboundedJson);
     const QByteArray defaultPage = "SELECT * FROM public.get_work_order_list_page_v3(p_company_id := " + company +
                                    ", p_sort_column := 'loading_date', p_limit := 50)";
     timedBare("list procedure, default sort, first page", defaultPage);
@@ -467,12 +562,19 @@ int main(int argc, char** argv)
         bare.db.exec("PREPARE bench_count(uuid) AS SELECT count(*) FROM public.trips WHERE company_id = $1");
         bare.explain("count, prepared, custom plan", countPrepared);
     }
+    if (!lastCreatedId.isEmpty())
+        bareSaves(bare, lastCreatedId);
     if (only.isEmpty()) {
         bare.explain("first page", firstPage);
+        bare.explain("first page by number", firstByNumber);
+        bare.explain("500 by id", byIds);
+        bare.explain("30-day window, one statement", monthWindow);
+        bare.explain("unbounded window, one statement", unbounded);
         bare.explain("count", count);
         bare.explain("count, counted twice", countTwice);
         bare.explain("last page by created time", lastByCreated);
         bare.explain("last page by number", lastByNumber);
     }
+    std::printf("\nload averages at the end: %s\n", loadAverages().constData());
     return 0;
 }
