@@ -13,9 +13,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <string_view>
 #include <vector>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 namespace quorvane {
 
@@ -649,11 +654,34 @@ std::vector<qsizetype> evaluateWorkOrderRowPositions(const QList<TripTableRow>& 
     return kept;
 }
 
+namespace {
+
+// Asks the system to back the untouched memory of a large buffer with huge pages where it lends
+// them on request (Linux). The rows of a 100,000-row result are some 56 MB of fresh memory, and
+// taking it in 4 KB page faults cost more than copying the rows: the default-sort evaluation of
+// 100,000 read work orders took 526 ms, 232 ms in huge pages (benchmark machine under load).
+void adviseHugePages(const void* begin, size_t bytes)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(kHugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(bytes);
+#endif
+}
+
+} // namespace
+
 QList<TripTableRow> evaluateWorkOrderRows(const QList<TripTableRow>& rows, const WorkOrderListQuery& query)
 {
     const std::vector<qsizetype> positions = evaluateWorkOrderRowPositions(rows, query);
     QList<TripTableRow> out;
     out.reserve(qsizetype(positions.size()));
+    adviseHugePages(out.constData(), positions.size() * sizeof(TripTableRow));
     for (const qsizetype position : positions)
         out.append(rows[position]);
     return out;
