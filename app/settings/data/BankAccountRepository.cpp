@@ -43,6 +43,17 @@ std::optional<Instant> instantOf(const Json& row, const char* key)
     return instant;
 }
 
+// Narrows an update or a delete to the user's own account `accountId`; an id that is not one of
+// theirs matches nothing and fails.
+QCoro::Task<void> changeOwnAccount(RestQuery change, QString accountId, QString userId)
+{
+    change.eq(QStringLiteral("id"), accountId).eq(QStringLiteral("user_id"), userId).select(QStringLiteral("id"));
+    auto run = change.execute();
+    const Json rows = co_await std::move(run);
+    if (!rows.is_array() || rows.empty())
+        throw AccountError(QStringLiteral("Bank account not found"));
+}
+
 [[noreturn]] void rethrowWrapped(const QString& prefix, const std::exception_ptr& failure)
 {
     throw AccountError(prefix + failureText(failure));
@@ -115,14 +126,8 @@ QCoro::Task<void> BankAccountRepository::updateBankAccount(BankAccount account)
     try {
         const QString userId = requireCurrentUserId(m_client);
         Json payload = co_await encryptedPayload(account);
-        const Json rows = co_await m_client.from(kTable)
-                              .update(std::move(payload))
-                              .eq(QStringLiteral("id"), account.id)
-                              .eq(QStringLiteral("user_id"), userId)
-                              .select(QStringLiteral("id"))
-                              .execute();
-        if (!rows.is_array() || rows.empty())
-            throw AccountError(QStringLiteral("Bank account not found"));
+        auto change = changeOwnAccount(m_client.from(kTable).update(std::move(payload)), account.id, userId);
+        co_await std::move(change);
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -135,14 +140,8 @@ QCoro::Task<void> BankAccountRepository::deleteBankAccount(QString accountId)
     std::exception_ptr failure;
     try {
         const QString userId = requireCurrentUserId(m_client);
-        const Json rows = co_await m_client.from(kTable)
-                              .remove()
-                              .eq(QStringLiteral("id"), accountId)
-                              .eq(QStringLiteral("user_id"), userId)
-                              .select(QStringLiteral("id"))
-                              .execute();
-        if (!rows.is_array() || rows.empty())
-            throw AccountError(QStringLiteral("Bank account not found"));
+        auto change = changeOwnAccount(m_client.from(kTable).remove(), accountId, userId);
+        co_await std::move(change);
         co_return;
     } catch (...) {
         failure = std::current_exception();

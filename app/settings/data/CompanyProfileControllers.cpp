@@ -55,9 +55,16 @@ bool CompanyProfileController::beginUpdate()
     return true;
 }
 
-void CompanyProfileController::finishUpdate(const AsyncGuard::Ticket& ticket, const CompanyProfileState& previous,
-    std::optional<CompanyProfile> saved, std::exception_ptr failure)
+QCoro::Task<void> CompanyProfileController::finishUpdate(AsyncGuard::Ticket ticket, CompanyProfileState previous,
+    QCoro::Task<CompanyProfile> save)
 {
+    std::optional<CompanyProfile> saved;
+    std::exception_ptr failure;
+    try {
+        saved = co_await std::move(save);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (ticket) {
         if (saved) {
             setState(CompanyProfileStateSuccess{std::move(*saved)});
@@ -82,14 +89,8 @@ QCoro::Task<void> CompanyProfileController::createFromVat(QString vatNumber, std
     // A load still running would otherwise put back the state from before the profile existed.
     m_guard.advance();
     const auto ticket = m_guard.ticket();
-    std::optional<CompanyProfile> saved;
-    std::exception_ptr failure;
-    try {
-        saved = co_await m_repository.createFromVat(vatNumber, address, companyName, checkVat);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    finishUpdate(ticket, previous, std::move(saved), failure);
+    QCoro::Task<CompanyProfile> save = m_repository.createFromVat(vatNumber, address, companyName, checkVat);
+    co_await finishUpdate(ticket, previous, std::move(save));
 }
 
 QCoro::Task<void> CompanyProfileController::uploadLogo(QString filePath)
@@ -98,14 +99,8 @@ QCoro::Task<void> CompanyProfileController::uploadLogo(QString filePath)
     m_guard.advance();
     const auto ticket = m_guard.ticket();
     setState(CompanyProfileStateLoading{});
-    std::optional<CompanyProfile> saved;
-    std::exception_ptr failure;
-    try {
-        saved = co_await m_repository.uploadLogo(std::move(filePath));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    finishUpdate(ticket, previous, std::move(saved), failure);
+    QCoro::Task<CompanyProfile> save = m_repository.uploadLogo(std::move(filePath));
+    co_await finishUpdate(ticket, previous, std::move(save));
 }
 
 QCoro::Task<void> CompanyProfileController::updateDetails(QString address, QString city, QString companyName,
@@ -115,15 +110,9 @@ QCoro::Task<void> CompanyProfileController::updateDetails(QString address, QStri
     if (!beginUpdate())
         co_return;
     const auto ticket = m_guard.ticket();
-    std::optional<CompanyProfile> saved;
-    std::exception_ptr failure;
-    try {
-        saved = co_await m_repository.updateDetails(std::move(address), std::move(city), std::move(companyName),
-            std::move(countryCode), std::move(phoneNumber), std::move(postalCode), std::move(website));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    finishUpdate(ticket, previous, std::move(saved), failure);
+    QCoro::Task<CompanyProfile> save = m_repository.updateDetails(std::move(address), std::move(city), std::move(companyName),
+        std::move(countryCode), std::move(phoneNumber), std::move(postalCode), std::move(website));
+    co_await finishUpdate(ticket, previous, std::move(save));
 }
 
 QCoro::Task<void> CompanyProfileController::updateMol(QString molName)
@@ -132,14 +121,8 @@ QCoro::Task<void> CompanyProfileController::updateMol(QString molName)
     if (!beginUpdate())
         co_return;
     const auto ticket = m_guard.ticket();
-    std::optional<CompanyProfile> saved;
-    std::exception_ptr failure;
-    try {
-        saved = co_await m_repository.updateMol(std::move(molName));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    finishUpdate(ticket, previous, std::move(saved), failure);
+    QCoro::Task<CompanyProfile> save = m_repository.updateMol(std::move(molName));
+    co_await finishUpdate(ticket, previous, std::move(save));
 }
 
 QCoro::Task<void> CompanyProfileController::updateEmail(QString email)
@@ -148,14 +131,8 @@ QCoro::Task<void> CompanyProfileController::updateEmail(QString email)
     if (!beginUpdate())
         co_return;
     const auto ticket = m_guard.ticket();
-    std::optional<CompanyProfile> saved;
-    std::exception_ptr failure;
-    try {
-        saved = co_await m_repository.updateEmail(std::move(email));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    finishUpdate(ticket, previous, std::move(saved), failure);
+    QCoro::Task<CompanyProfile> save = m_repository.updateEmail(std::move(email));
+    co_await finishUpdate(ticket, previous, std::move(save));
 }
 
 BankAccountsController::BankAccountsController(BankAccountRepository& repository, std::function<void()> changed,

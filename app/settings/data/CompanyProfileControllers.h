@@ -56,8 +56,10 @@ signals:
 private:
     void setState(CompanyProfileState state);
     bool beginUpdate();
-    void finishUpdate(const AsyncGuard::Ticket& ticket, const CompanyProfileState& previous,
-        std::optional<CompanyProfile> saved, std::exception_ptr failure);
+    // Awaits the save, then shows what it stored while `ticket` holds (or `previous` back on failure)
+    // and passes a failure on.
+    QCoro::Task<void> finishUpdate(AsyncGuard::Ticket ticket, CompanyProfileState previous,
+        QCoro::Task<CompanyProfile> save);
 
     CompanyProfileRepository& m_repository;
     CompanyProfileState m_state = CompanyProfileStateLoading{};
