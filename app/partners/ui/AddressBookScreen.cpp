@@ -65,38 +65,13 @@ constexpr char16_t addLocationIcon = 0xe567;
 constexpr char16_t moreVertIcon = 0xe5d4;
 
 // "No addresses yet" with an Add Address button.
-QWidget* emptyBookView(const std::function<void()>& onAdd, QWidget* parent)
+QWidget* emptyBookView(std::function<void()> onAdd, QWidget* parent)
 {
     const AppStrings& strings = AppStrings::of(parent);
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("addressesEmpty"));
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    auto* icon = new MaterialIconLabel(materialIcon::locationOn, 64, page);
-    icon->setColor(themeOf(parent).scheme.outline);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* heading = new QLabel(strings(addressBookScreenTexts::emptyTitle), page);
-    heading->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
-    layout->addWidget(new QLabel(strings(addressBookScreenTexts::emptyHint), page), 0, Qt::AlignHCenter);
-    QPushButton* add = variantButton(QStringLiteral("addressesEmptyAdd"), strings(addressBookScreenTexts::addAddress), "filled", page);
-    add->setIcon(materialIconOf(materialIcon::add, themeOf(parent).scheme.onPrimary, 18));
-    QObject::connect(add, &QPushButton::clicked, page, onAdd);
-    layout->addWidget(add, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
-}
-
-void clearLayout(QVBoxLayout* layout, int keep = 0)
-{
-    while (layout->count() > keep) {
-        QLayoutItem* item = layout->takeAt(keep);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    return customer_ui::emptyListPage({"addressesEmpty", materialIcon::locationOn, strings(addressBookScreenTexts::emptyTitle),
+                                       strings(addressBookScreenTexts::emptyHint), "addressesEmptyAdd",
+                                       strings(addressBookScreenTexts::addAddress)},
+                                      std::move(onAdd), parent);
 }
 
 // Asks, then deletes through the address book's controller; the page hears the outcome from it.
@@ -250,7 +225,7 @@ void AddressBookScreen::rebuild()
 void AddressBookScreen::rebuildRows(const QList<Address>& shown)
 {
     m_count->setText(QString::number(shown.size()) + AppStrings::of(this)(addressBookScreenTexts::total));
-    clearLayout(m_rows);
+    customer_ui::clearRows(m_rows);
     const bool masterDetail = currentLayout() == AddressBookLayout::masterDetail;
     QWidget* host = m_rows->parentWidget();
     for (const Address& address : shown) {
@@ -431,20 +406,13 @@ CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services,
     connect(m_menuMap, &QAction::triggered, this, [this] { setMapMode(true); });
     m_modeMenuButton->setMenu(menu);
 
-    auto* fab = new QPushButton;
-    fab->setObjectName(QStringLiteral("addressBookFab"));
-    fab->setProperty("variant", "filled");
-    fab->setFixedSize(56, 56);
-    fab->setIcon(materialIconOf(addLocationIcon, theme.scheme.onPrimary, 24));
-    fab->setIconSize(QSize(24, 24));
-    fab->setToolTip(strings(addressBookScreenTexts::addAddress));
+    QPushButton* fab = customer_ui::floatingButton(theme, "addressBookFab", addLocationIcon, strings(addressBookScreenTexts::addAddress));
     connect(fab, &QPushButton::clicked, this, [this] {
         editAddressFrom(this, m_services.account, std::nullopt);
     });
 
     CompactPageScaffold::Options options;
     options.body = body;
-    options.showNavigation = true;
     options.title = strings(addressBookScreenTexts::title);
     options.floatingButton = fab;
     options.actions = {m_modeMenuButton};
@@ -453,10 +421,7 @@ CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services,
         accountPtr->invalidate(addressListProvider);
         co_return;
     };
-    auto* scaffold = new CompactPageScaffold(std::move(options), m_services.router, m_services.navigation, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scaffold);
+    customer_ui::fillCompactPage(this, std::move(options), m_services.router, m_services.navigation);
 
     m_listSubscription = account.listen(addressListProvider, [this] { rebuild(); });
     m_searchSubscription = account.listen(addressSearchQueryProvider, [this] { rebuild(); });
@@ -537,7 +502,7 @@ void CompactAddressBookScreen::rebuild()
         return;
     }
     m_content->setCurrentIndex(3);
-    clearLayout(m_cards);
+    customer_ui::clearRows(m_cards);
     QWidget* host = m_cards->parentWidget();
     const AppStrings& strings = AppStrings::of(this);
     for (const Address& address : shown) {
@@ -601,16 +566,10 @@ void CompactAddressBookScreen::showActions(const Address& address)
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    AppBottomSheet::Options options;
-    options.title = address.companyName;
-    auto* sheet = new AppBottomSheet(window(), content, options);
-    sheet->setObjectName(QStringLiteral("addressActionsSheet"));
+    const customer_ui::ActionsSheet sheet = customer_ui::openActionsSheet(window(), address.companyName, "addressActionsSheet");
     const auto tile = [&](const char* name, char16_t icon, const TextPair& label, bool destructive,
                           std::function<void()> action) {
-        customer_ui::addSheetAction(sheet, layout, theme, name, icon, strings(label), destructive, std::move(action));
+        customer_ui::addSheetAction(sheet.sheet, sheet.layout, theme, name, icon, strings(label), destructive, std::move(action));
     };
     tile("addressActionView", materialIcon::visibility, addressBookScreenTexts::viewDetails, false, [this, address] { showDetails(address); });
     tile("addressActionEdit", materialIcon::edit, addressBookScreenTexts::edit, false, [this, address] {

@@ -66,6 +66,52 @@ QWidget* centredBusyPage(const char* name, QWidget* parent)
     return page;
 }
 
+QWidget* emptyListPage(const EmptyListPage& page, std::function<void()> onAdd, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(QString::fromLatin1(page.name));
+    auto* layout = new QVBoxLayout(widget);
+    layout->addStretch(1);
+    auto* icon = new MaterialIconLabel(page.icon, 64, widget);
+    icon->setColor(theme.scheme.outline);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* heading = plainLabel(page.heading, nullptr, widget);
+    heading->setFont(theme.font(TextStyleRole::titleMedium));
+    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    layout->addWidget(plainLabel(page.hint, nullptr, widget), 0, Qt::AlignHCenter);
+    QPushButton* add = variantButton(QString::fromLatin1(page.addName), page.addText, "filled", widget);
+    add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
+    QObject::connect(add, &QPushButton::clicked, widget, [onAdd = std::move(onAdd)] { onAdd(); });
+    layout->addWidget(add, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return widget;
+}
+
+void clearRows(QVBoxLayout* layout, int keepAtEnd)
+{
+    while (layout->count() > keepAtEnd) {
+        QLayoutItem* item = layout->takeAt(0);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+ActionsSheet openActionsSheet(QWidget* window, const QString& title, const char* name)
+{
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    AppBottomSheet::Options options;
+    options.title = title;
+    auto* sheet = new AppBottomSheet(window, content, options);
+    sheet->setObjectName(QString::fromLatin1(name));
+    return {sheet, layout};
+}
+
 void addSheetAction(AppBottomSheet* sheet, QVBoxLayout* layout, const AppTheme& theme, const char* name, char16_t icon,
                     const QString& label, bool destructive, std::function<void()> action)
 {
@@ -114,6 +160,29 @@ DetailActions addDetailActions(QHBoxLayout* header, const char* editName, const 
     buttons->addStretch(1);
     header->addLayout(buttons);
     return {edit, remove};
+}
+
+QPushButton* floatingButton(const AppTheme& theme, const char* name, char16_t icon, const QString& tooltip)
+{
+    auto* fab = new QPushButton;
+    fab->setObjectName(QString::fromLatin1(name));
+    fab->setProperty("variant", "filled");
+    fab->setFixedSize(56, 56);
+    fab->setIcon(materialIconOf(icon, theme.scheme.onPrimary, 24));
+    fab->setIconSize(QSize(24, 24));
+    fab->setToolTip(tooltip);
+    return fab;
+}
+
+CompactPageScaffold* fillCompactPage(QWidget* page, CompactPageScaffold::Options options, AppRouter* router,
+                                     NavigationState* navigation)
+{
+    options.showNavigation = true;
+    auto* scaffold = new CompactPageScaffold(std::move(options), router, navigation, page);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scaffold);
+    return scaffold;
 }
 
 } // namespace quorvane::customer_ui

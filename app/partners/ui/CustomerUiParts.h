@@ -2,7 +2,10 @@
 
 // Small pieces the customer and address book screens share: plain-text labels (names, addresses
 // and VIES texts are data, never markup), muted labels, bordered cards, dividers, the frame of
-// the wide details panels, the loading page and the entries of the actions sheets.
+// the wide details panels, the loading and empty pages, the actions sheets and their entries, the
+// compact pages' add button and scaffold, and the emptying of a column of rows.
+
+#include "core/ui/CompactPageScaffold.h"
 
 #include <functional>
 
@@ -31,6 +34,28 @@ QFrame* divider(QWidget* parent);
 // A page named `name` with a busy bar in its middle: a list that is loading.
 QWidget* centredBusyPage(const char* name, QWidget* parent);
 
+// What an empty list's page says: an icon, a heading, a hint and an add button.
+struct EmptyListPage {
+    const char* name;
+    char16_t icon;
+    QString heading;
+    QString hint;
+    const char* addName;
+    QString addText;
+};
+// The page centred in its parent; the add button runs `onAdd`.
+QWidget* emptyListPage(const EmptyListPage& page, std::function<void()> onAdd, QWidget* parent);
+
+// Removes the layout's widgets and spacers from its start, leaving the last `keepAtEnd` items.
+void clearRows(QVBoxLayout* layout, int keepAtEnd = 0);
+
+struct ActionsSheet {
+    AppBottomSheet* sheet;
+    QVBoxLayout* layout;
+};
+// An actions sheet named `name` over `window`, with `title`: its empty column takes the entries.
+ActionsSheet openActionsSheet(QWidget* window, const QString& title, const char* name);
+
 // An entry of an actions sheet, added to `layout`: icon and text, in the error colour when
 // `destructive`. A tap dismisses the sheet, then runs `action`.
 void addSheetAction(AppBottomSheet* sheet, QVBoxLayout* layout, const AppTheme& theme, const char* name, char16_t icon,
@@ -45,5 +70,11 @@ struct DetailActions {
 };
 // The details header's Edit and Delete (in the error colour) stacked at its end.
 DetailActions addDetailActions(QHBoxLayout* header, const char* editName, const char* deleteName, QWidget* parent);
+
+// The round floating button of a compact page, in the primary colour, with `icon` and `tooltip`.
+QPushButton* floatingButton(const AppTheme& theme, const char* name, char16_t icon, const QString& tooltip);
+// Fills `page` with a compact page scaffold showing the navigation bar.
+CompactPageScaffold* fillCompactPage(QWidget* page, CompactPageScaffold::Options options, AppRouter* router,
+                                     NavigationState* navigation);
 
 } // namespace quorvane::customer_ui

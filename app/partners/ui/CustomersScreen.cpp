@@ -105,25 +105,23 @@ QWidget* errorView(const char* name, const TextPair& retryText, QLabel** detail,
 QWidget* emptyView(bool compact, std::function<void()> onAdd, QWidget* parent)
 {
     const AppStrings& strings = AppStrings::of(parent);
-    const AppTheme& theme = themeOf(parent);
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("customersEmpty"));
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    auto* icon = new MaterialIconLabel(materialIcon::people, 64, page);
-    icon->setColor(theme.scheme.outline);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* heading = plainLabel(strings(customersScreenTexts::noCustomers), nullptr, page);
-    heading->setFont(theme.font(TextStyleRole::titleMedium));
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
-    layout->addWidget(plainLabel(strings(compact ? customersScreenTexts::addCustomer : customersScreenTexts::firstCustomer), nullptr, page), 0,
-                      Qt::AlignHCenter);
-    QPushButton* add = variantButton(QStringLiteral("customersEmptyAdd"), strings(customersScreenTexts::addCustomer), "filled", page);
-    add->setIcon(materialIconOf(materialIcon::add, theme.scheme.onPrimary, 18));
-    QObject::connect(add, &QPushButton::clicked, page, [onAdd = std::move(onAdd)] { onAdd(); });
-    layout->addWidget(add, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
+    return customer_ui::emptyListPage({"customersEmpty", materialIcon::people, strings(customersScreenTexts::noCustomers),
+                                       strings(compact ? customersScreenTexts::addCustomer : customersScreenTexts::firstCustomer),
+                                       "customersEmptyAdd", strings(customersScreenTexts::addCustomer)},
+                                      std::move(onAdd), parent);
+}
+
+// Deletes through the account's customer actions: whether the deletion went through, or nothing
+// when the account went away meanwhile (the notifier lives as long as the account, whatever
+// became of the page that asked).
+QCoro::Task<std::optional<bool>> deleteThroughActions(ProviderContainer* account, QString customerId)
+{
+    QPointer<CustomerActionsNotifier> actions = &account->read(customerActionsProvider);
+    auto removal = actions->deleteCustomer(customerId);
+    co_await std::move(removal);
+    if (!actions)
+        co_return std::nullopt;
+    co_return actions->state().kind != CustomerActionState::Kind::failed;
 }
 
 // Opens the form; the saved customer goes to `onSaved` while the page lives.
@@ -270,14 +268,11 @@ void CustomersScreen::confirmAndDeleteCustomer(const Customer& customer)
         const bool confirmed = co_await std::move(ask);
         if (!confirmed || !self)
             co_return;
-        // The notifier lives as long as the account: past the deletion it says whether the
-        // account is still there, whatever became of this page.
-        QPointer<CustomerActionsNotifier> actions = &account->read(customerActionsProvider);
-        auto removal = actions->deleteCustomer(customer.id);
-        co_await std::move(removal);
-        if (!actions)
+        auto removal = deleteThroughActions(account, customer.id);
+        const std::optional<bool> deleted = co_await std::move(removal);
+        if (!deleted)
             co_return;
-        if (actions->state().kind != CustomerActionState::Kind::failed)
+        if (*deleted)
             account->invalidate(customersListProvider);
         if (self && self->m_selection && self->m_selection->id == customer.id)
             self->select(std::nullopt);
@@ -336,28 +331,18 @@ CompactCustomersScreen::CompactCustomersScreen(CustomersScreenServices services,
             appendCards();
     });
 
-    auto* fab = m_fab = new QPushButton;
-    fab->setObjectName(QStringLiteral("customersFab"));
-    fab->setProperty("variant", "filled");
-    fab->setFixedSize(56, 56);
-    fab->setIcon(materialIconOf(personAddIcon, theme.scheme.onPrimary, 24));
-    fab->setIconSize(QSize(24, 24));
-    fab->setToolTip(strings(customersScreenTexts::addCustomer));
+    auto* fab = m_fab = customer_ui::floatingButton(theme, "customersFab", personAddIcon, strings(customersScreenTexts::addCustomer));
     connect(fab, &QPushButton::clicked, this, [this] { openFormFrom(this, m_services.account, std::nullopt, {}); });
 
     CompactPageScaffold::Options options;
     options.body = body;
-    options.showNavigation = true;
     options.title = strings(customersScreenTexts::title);
     options.floatingButton = fab;
     options.onRefresh = [account]() -> QCoro::Task<> {
         account->invalidate(customersListProvider);
         co_return;
     };
-    auto* scaffold = m_scaffold = new CompactPageScaffold(std::move(options), m_services.router, m_services.navigation, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scaffold);
+    m_scaffold = customer_ui::fillCompactPage(this, std::move(options), m_services.router, m_services.navigation);
 
     m_listSubscription = account->listen(customersListProvider, [this] { rebuild(); });
     m_searchSubscription = account->listen(customerSearchQueryProvider, [this] { rebuild(); });
@@ -409,14 +394,8 @@ void CompactCustomersScreen::rebuild()
         return;
     }
     m_content->setCurrentWidget(m_scroll);
-    while (m_cards->count() > 1) {
-        QLayoutItem* item = m_cards->takeAt(0);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // All but the closing stretch.
+    customer_ui::clearRows(m_cards, 1);
     m_built = 0;
     appendCards();
 }
@@ -456,15 +435,9 @@ void CompactCustomersScreen::showActions(const Customer& customer)
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    AppBottomSheet::Options options;
-    options.title = customer.name;
-    auto* sheet = new AppBottomSheet(window(), content, options);
-    sheet->setObjectName(QStringLiteral("customerActionsSheet"));
+    const customer_ui::ActionsSheet sheet = customer_ui::openActionsSheet(window(), customer.name, "customerActionsSheet");
     const auto tile = [&](const char* name, char16_t icon, const QString& label, bool destructive, std::function<void()> action) {
-        addSheetAction(sheet, layout, theme, name, icon, label, destructive, std::move(action));
+        addSheetAction(sheet.sheet, sheet.layout, theme, name, icon, label, destructive, std::move(action));
     };
     tile("customerActionView", materialIcon::visibility, strings(customersScreenTexts::viewDetails), false,
          [this, customer] { showDetails(customer); });
@@ -506,14 +479,13 @@ void CompactCustomersScreen::deleteCustomer(const Customer& customer, bool askFi
         }
         if (!self)
             co_return;
-        QPointer<CustomerActionsNotifier> actions = &account->read(customerActionsProvider);
-        auto removal = actions->deleteCustomer(customer.id);
-        co_await std::move(removal);
-        if (!actions)
+        auto removal = deleteThroughActions(account, customer.id);
+        const std::optional<bool> deleted = co_await std::move(removal);
+        if (!deleted)
             co_return;
         // A card swiped away whose deletion failed comes back with the reloaded list.
         account->invalidate(customersListProvider);
-        if (self && actions->state().kind != CustomerActionState::Kind::failed)
+        if (self && *deleted)
             showFloatingSnackMessage(self.data(), customer.name + AppStrings::of(self)(customersScreenTexts::deletedSuffix));
     });
 }
