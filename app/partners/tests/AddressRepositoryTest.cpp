@@ -23,7 +23,6 @@
 namespace quorvane {
 namespace {
 
-using testing::kTestPassword;
 using testing::runTask;
 using Json = nlohmann::json;
 
@@ -74,12 +73,7 @@ protected:
 
     void signIn(Account& account)
     {
-        const QString email = testing::uniqueEmail(u"addr"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(account.companyId, id, u"owner"_qs);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
-                  Json::array({id.toStdString(), account.companyId.toStdString()}));
-        runTask(account.client->auth().signInWithPassword(email, kTestPassword));
+        seed.signInMember(*account.client, account.companyId, u"addr"_qs);
     }
 
     QString customer(const QString& company, const QString& name)

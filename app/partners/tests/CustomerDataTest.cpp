@@ -33,7 +33,6 @@
 namespace quorvane {
 namespace {
 
-using testing::kTestPassword;
 using testing::runTask;
 
 
@@ -82,13 +81,7 @@ protected:
 
     QString signIn(BackendClient& c, const QString& company)
     {
-        const QString email = testing::uniqueEmail(u"register"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(company, id, u"owner"_qs);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Register', $2)"_qs,
-            nlohmann::json::array({id.toStdString(), company.toStdString()}));
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
+        return seed.signInMember(c, company, u"register"_qs, u"Register"_qs);
     }
 
     Json insert(BackendClient& c, const QString& table, Json row)

@@ -78,12 +78,7 @@ int main(int argc, char** argv)
     FieldEncryption encryption(service);
     auto client = testing::newBackendClient();
     const QString companyId = seed.createCompany(u"Customer Load Benchmark"_qs);
-    const QString email = testing::uniqueEmail(u"customerload"_qs);
-    const QString userId = seed.createUser(email, testing::kTestPassword);
-    seed.addMember(companyId, userId, u"owner"_qs);
-    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Bench', $2)"_qs,
-        nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
-    runTask(client->auth().signInWithPassword(email, testing::kTestPassword));
+    const QString userId = seed.signInMember(*client, companyId, u"customerload"_qs, u"Bench"_qs);
     CompanyKeyLoader loader(*client, service);
     if (!runTask(ensureCompanyKeyLoaded(loader))) {
         std::fprintf(stderr, "no company key\n");

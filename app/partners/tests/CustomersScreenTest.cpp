@@ -40,7 +40,6 @@ using testing::child;
 using testing::click;
 using testing::eventually;
 using testing::eventuallyChild;
-using testing::kTestPassword;
 using testing::runTask;
 using Json = nlohmann::json;
 
@@ -240,12 +239,7 @@ protected:
         testing::ensureFonts();
         // The company key is process-wide: each test's user starts without the previous one's.
         companyId = seed.createCompany(u"Customer Screens"_qs);
-        const QString email = testing::uniqueEmail(u"customers"_qs);
-        userId = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, userId, u"owner"_qs);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
-                  Json::array({userId.toStdString(), companyId.toStdString()}));
-        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        userId = seed.signInMember(*client, companyId, u"customers"_qs);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*client), overrideCustomersRepository(),
                                           overrideCustomerTripsService()});

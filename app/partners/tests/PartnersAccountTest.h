@@ -28,12 +28,7 @@ protected:
     {
         ensureFonts();
         companyId = seed.createCompany(companyName);
-        const QString email = uniqueEmail(emailPrefix);
-        userId = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, userId, u"owner"_qs);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
-                  nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
-        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        userId = seed.signInMember(*client, companyId, emailPrefix);
         app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             overrideBackendClient(*client),
             placesSettingsProvider.overrideWithValue(PlacesSettings{places.baseUrl(), QString::fromLatin1(PlacesFake::kKey)}),

@@ -21,13 +21,7 @@ protected:
     // Signs `c` in as a new user who is a `role` of `company` with a profile there; its id.
     QString signIn(BackendClient& c, const QString& company, const QString& role = QStringLiteral("owner"))
     {
-        const QString email = uniqueEmail(QStringLiteral("people"));
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(company, id, role);
-        seed.exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, 'People', $2)"),
-            nlohmann::json::array({id.toStdString(), company.toStdString()}));
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
+        return seed.signInMember(c, company, QStringLiteral("people"), QStringLiteral("People"), role);
     }
 
     // The containers of `userId` over `client`, with extra overrides of the account and the application.

@@ -11,6 +11,7 @@
 #include "people/ui/PrimaryAssignmentButton.h"
 #include "people/ui/PrimaryTruckAssignmentDialog.h"
 #include "people/ui/WorkerSelectionPlaceholder.h"
+#include "people/tests/PeopleBackendTest.h"
 
 #include "core/backend/AuthClient.h"
 #include "core/data/FleetLiveLists.h"
@@ -39,7 +40,6 @@ using testing::child;
 using testing::click;
 using testing::eventually;
 using testing::eventuallyChild;
-using testing::kTestPassword;
 using testing::runTask;
 
 Worker workerNamed(const char* id, const char* name, bool active, std::optional<QString> truck = {})
@@ -83,27 +83,16 @@ TEST(PrimaryAssignmentRules, LabelsAndOptions)
     EXPECT_TRUE(truckOptions(vehicles, u"zzz"_qs).isEmpty());
 }
 
-class PrimaryAssignmentTest : public ::testing::Test {
+class PrimaryAssignmentTest : public testing::PeopleBackendTest {
 protected:
     void SetUp() override
     {
         testing::ensureFonts();
         companyId = seed.createCompany(u"Assignment Transport"_qs);
-        const QString email = testing::uniqueEmail(u"assign"_qs);
-        userId = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, userId, u"owner"_qs);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
-            nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
-        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        userId = seed.signInMember(*client, companyId, u"assign"_qs);
         CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
-        std::vector<ProviderOverride> list;
-        list.push_back(overrideBackendClient(*client));
-        list.push_back(encryption.override());
-        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        app = std::make_unique<ProviderContainer>(std::move(list));
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+        openAccount();
     }
 
     static QStringList optionTexts(QWidget* dialog)
@@ -134,15 +123,6 @@ protected:
         });
         return dialog;
     }
-
-    testing::AccountSeed seed;
-    testing::TestEncryption encryption;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
-    testing::MemoryPreferenceStore preferences;
-    std::unique_ptr<ProviderContainer> app;
-    std::unique_ptr<ProviderContainer> account;
-    QString companyId;
-    QString userId;
 };
 
 TEST_F(PrimaryAssignmentTest, SetFromEitherSideAndShownInBothThemesAndLanguages)

@@ -18,6 +18,7 @@
 #include "people/ui/WorkersListViews.h"
 #include "core/runtime/BackgroundTask.h"
 #include "people/ui/WorkersScreen.h"
+#include "people/tests/PeopleBackendTest.h"
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
@@ -55,7 +56,6 @@ using testing::child;
 using testing::click;
 using testing::eventually;
 using testing::eventuallyChild;
-using testing::kTestPassword;
 using testing::runTask;
 using Json = nlohmann::json;
 
@@ -87,38 +87,30 @@ TEST(WorkersLayoutRules, WidthsPickTheLayouts)
     EXPECT_EQ(peopleHubTileColumns(400), 2);
 }
 
-class WorkersScreenTest : public ::testing::Test {
+class WorkersScreenTest : public testing::PeopleBackendTest {
 protected:
     void SetUp() override
     {
         testing::ensureFonts();
         companyId = seed.createCompany(u"Workers Screens"_qs);
-        const QString email = testing::uniqueEmail(u"workers-ui"_qs);
-        userId = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, userId, u"owner"_qs);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
-            Json::array({userId.toStdString(), companyId.toStdString()}));
-        runTask(client->auth().signInWithPassword(email, kTestPassword));
+        userId = seed.signInMember(*client, companyId, u"workers-ui"_qs);
         CompanyKeyLoader loader(*client, encryption.service);
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
         keeper.start(*client);
         session.begin(userId, companyId);
-        std::vector<ProviderOverride> list;
-        list.push_back(overrideBackendClient(*client));
-        list.push_back(encryption.override());
-        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        app = std::make_unique<ProviderContainer>(std::move(list));
         std::vector<ProviderOverride> accountOverrides;
-        accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
         accountOverrides.push_back(companyDocumentStorageProvider.overrideWith([this](Ref&) {
             return std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         }));
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
+        openAccount(std::move(accountOverrides));
     }
 
     void TearDown() override
     {
         window.reset();
+        // The account's document storage uses this fixture's session: the containers go first.
+        account.reset();
+        app.reset();
         QApplication::setPalette(buildLightTheme().qpalette());
     }
 
@@ -196,21 +188,13 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    testing::AccountSeed seed;
-    testing::TestEncryption encryption;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
     WorkersRepository repository{*client, encryption.fields};
     RealtimeTokenKeeper keeper;
     DocumentSession session;
-    testing::MemoryPreferenceStore preferences;
     RecordingOpener opener;
     QStringList chosenFiles;
     QStringList pushed;
-    std::unique_ptr<ProviderContainer> app;
-    std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<QWidget> window;
-    QString companyId;
-    QString userId;
 };
 
 TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)

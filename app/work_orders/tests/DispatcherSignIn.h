@@ -12,12 +12,7 @@ namespace quorvane::testing {
 
 inline QString signInDispatcher(AccountSeed& seed, BackendClient& client, const QString& company, const QString& emailPrefix)
 {
-    const QString email = uniqueEmail(emailPrefix);
-    const QString id = seed.createUser(email, kTestPassword);
-    seed.addMember(company, id, u"owner"_qs);
-    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Dispatcher', $2)"_qs,
-        nlohmann::json::array({id.toStdString(), company.toStdString()}));
-    runTask(client.auth().signInWithPassword(email, kTestPassword));
+    const QString id = seed.signInMember(client, company, emailPrefix);
     client.realtime().setAuth(client.auth().currentSession()->accessToken);
     return id;
 }

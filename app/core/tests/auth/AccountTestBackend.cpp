@@ -1,6 +1,8 @@
 #include "AccountTestBackend.h"
 
+#include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
+#include "testing/RunTask.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,6 +51,18 @@ void AccountSeed::addMember(const QString& companyId, const QString& userId, con
 nlohmann::json AccountSeed::rows(const QString& sql, const nlohmann::json& params)
 {
     return m_hooks.sql(sql, params);
+}
+
+QString AccountSeed::signInMember(BackendClient& client, const QString& companyId, const QString& emailTag,
+    const QString& profileName, const QString& role)
+{
+    const QString email = uniqueEmail(emailTag);
+    const QString id = createUser(email, kTestPassword);
+    addMember(companyId, id, role);
+    exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, $2, $3)"),
+        nlohmann::json::array({id.toStdString(), profileName.toStdString(), companyId.toStdString()}));
+    runTask(client.auth().signInWithPassword(email, kTestPassword));
+    return id;
 }
 
 std::optional<QString> AccountSeed::value(const QString& sql, const nlohmann::json& params)

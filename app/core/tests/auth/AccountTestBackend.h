@@ -34,6 +34,10 @@ public:
         const nlohmann::json& extra = nlohmann::json::object());
     QString createCompany(const QString& name);
     void addMember(const QString& companyId, const QString& userId, const QString& role = QStringLiteral("owner"));
+    // Signs `client` in as a new user (an address made from `emailTag`) who is a `role` of
+    // `companyId` with a profile named `profileName` there; returns the user's id.
+    QString signInMember(BackendClient& client, const QString& companyId, const QString& emailTag,
+        const QString& profileName = QStringLiteral("Dispatcher"), const QString& role = QStringLiteral("owner"));
     // One value of the first row of a statement run as the service role (past row-level security).
     std::optional<QString> value(const QString& sql, const nlohmann::json& params = nlohmann::json::array());
     nlohmann::json rows(const QString& sql, const nlohmann::json& params = nlohmann::json::array());
