@@ -110,7 +110,9 @@ QCoro::Task<bool> notificationsAllowSave(TripEditorActionHooks& hooks)
 {
     if (!co_await hooks.prepareArrivalNotificationSettings())
         co_return false;
-    co_return co_await hooks.validateArrivalGeofenceSettings();
+    auto validating = hooks.validateArrivalGeofenceSettings();
+    const bool valid = co_await std::move(validating);
+    co_return valid;
 }
 
 // The editor as the validator of one action sees it.
