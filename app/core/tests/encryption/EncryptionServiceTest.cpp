@@ -170,6 +170,10 @@ TEST_F(EncryptionServiceTest, EveryByteOutsideTheAlphabetIsMalformedWhereverItSt
                 continue;
             QByteArray changed = envelope;
             changed[at] = char(byte);
+            // Before a "/" a backslash is JSON's escape of "/": the text is then a well-formed
+            // envelope one digit shorter, which may fail either way.
+            if (byte == '\\' && changed[at + 1] == '/')
+                continue;
             const bool digit = alphabet.contains(char(byte));
             try {
                 service.decryptUtf8(changed);
