@@ -87,12 +87,6 @@ struct TonalPalette {
     }
 };
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 QString css(const QColor& color)
 {
     if (color.alpha() == 255)
@@ -333,6 +327,12 @@ AppTheme buildLightTheme()
 AppTheme buildDarkTheme()
 {
     return buildTheme(ThemeBrightness::dark);
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
 }
 
 } // namespace quorvane

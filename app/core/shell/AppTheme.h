@@ -83,4 +83,7 @@ struct AppTheme {
 AppTheme buildLightTheme();
 AppTheme buildDarkTheme();
 
+// The colour at `alpha` opacity (0 transparent, 1 opaque).
+QColor withAlpha(QColor color, double alpha);
+
 } // namespace quorvane

@@ -46,12 +46,6 @@ QString cssColor(const QColor& color)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
 }
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 void setStyleSheetIfChanged(QWidget* widget, const QString& sheet)
 {
     if (widget->styleSheet() != sheet)

@@ -22,8 +22,6 @@ void applyTheme(const AppTheme& theme, QWidget* scope);
 
 // The colour as a style-sheet value ("#rrggbb" or "rgba(...)").
 QString cssColor(const QColor& color);
-// The colour at `alpha` opacity (0 transparent, 1 opaque).
-QColor withAlpha(QColor color, double alpha);
 // Gives `widget` the style sheet unless it has it already: each setting re-polishes the widget and
 // everything below it, and one set from a change event raises another change event.
 void setStyleSheetIfChanged(QWidget* widget, const QString& sheet);
