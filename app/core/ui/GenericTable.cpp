@@ -1,7 +1,6 @@
 #include "core/ui/GenericTable.h"
 
 #include "core/runtime/BackgroundTask.h"
-#include "core/runtime/Json.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/MaterialIcons.h"
@@ -16,15 +15,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace quorvane {
 
@@ -215,11 +217,31 @@ private:
     QIcon m_filterIcon;
 };
 
+namespace {
+// A column is never narrower than this (pixels at zoom 1.0).
+double leastColumnWidth(const QString& columnId)
+{
+    if (columnId == u"status")
+        return 75;
+    if (columnId == u"actions")
+        return 80;
+    return 50;
+}
+} // namespace
+
 GenericTable::GenericTable(Options options, QWidget* parent)
-    : QWidget(parent), m_options(std::move(options)), m_hidden(m_options.defaultHiddenColumns),
-      m_loadingSettings(bool(m_options.preferences))
+    : QWidget(parent), m_options(std::move(options))
 {
     setObjectName(m_options.tableId);
+    const QString& tableId = m_options.tableId;
+    ColumnWidthsPreference::Widths defaultWidths;
+    for (auto it = m_options.defaultColumnWidths.cbegin(); it != m_options.defaultColumnWidths.cend(); ++it)
+        defaultWidths.insert(it.key(), it.value());
+    m_state.columnWidths = new ColumnWidthsPreference(defaultWidths, tableId + u"_column_widths"_qs, m_options.preferences, this);
+    m_state.hiddenColumns = new HiddenColumnsPreference(m_options.defaultHiddenColumns, tableId + u"_column_visibility"_qs,
+        m_options.preferences, this);
+    const QString initialSort = m_options.defaultSortColumn.value_or(m_options.columns.isEmpty() ? QString() : m_options.columns.first().id);
+    m_state.sort = new TableSortPreference(initialSort, true, tableId + u"_sort"_qs, m_options.preferences, m_options.persistSort, this);
     m_model = std::make_unique<GenericTableModel>(m_options.columns, nullptr);
     m_model->onSelectionEdited = [this] { emit selectionChanged(m_model->selected()); };
 
@@ -258,13 +280,9 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->horizontalHeader()->setSortIndicatorShown(m_options.sortable);
-    m_view->horizontalHeader()->setSectionsClickable(m_options.sortable);
+    m_view->horizontalHeader()->setSectionsClickable(m_options.sortable || m_options.filterable);
+    m_view->horizontalHeader()->viewport()->installEventFilter(this);
     m_view->setColumnWidth(0, 36);
-    for (int i = 0; i < m_options.columns.size(); ++i) {
-        const GenericTableColumn& column = m_options.columns[i];
-        m_view->setColumnWidth(i + 1, m_options.defaultColumnWidths.value(column.id, 140));
-        m_view->setColumnHidden(i + 1, m_hidden.contains(column.id));
-    }
     m_empty = new QLabel;
     m_empty->setObjectName(m_options.tableId + QStringLiteral("Empty"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -293,23 +311,28 @@ GenericTable::GenericTable(Options options, QWidget* parent)
             return;
         const QString id = m_options.columns[section - 1].id;
         const bool ascending = m_model->sortColumn() == id ? !m_model->ascending() : true;
-        sortBy(id, ascending);
-        storeSettings();
+        setSort(id, ascending);
     });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int width) {
-        if (m_applyingZoom || section == 0)
+        if (m_applyingZoom || section != m_dragSection || section == 0)
             return;
-        m_baseWidths[m_options.columns[section - 1].id] = int(std::lround(width / m_zoom));
-        storeSettings();
+        const QString id = m_options.columns[section - 1].id;
+        if (!m_state.resizing)
+            startColumnResize(id);
+        updateColumnResize(id, width / m_zoom);
     });
-    for (int i = 0; i < m_options.columns.size(); ++i)
-        m_baseWidths[m_options.columns[i].id] = m_view->columnWidth(i + 1);
+    connect(m_state.sort, &TableSortPreference::changed, this, &GenericTable::applySort);
+    connect(m_state.hiddenColumns, &HiddenColumnsPreference::changed, this, &GenericTable::applyHiddenColumns);
+    connect(m_state.columnWidths, &ColumnWidthsPreference::changed, this, &GenericTable::applyZoom);
     if (!m_options.zoomKey.isEmpty()) {
         m_zoomControl = new TableZoomControl(m_zoom, {[this](double zoom) { setZoom(zoom); }, [this] { setZoom(m_zoom - 0.1); },
                                                          [this] { setZoom(m_zoom + 0.1); }, [this] { setZoom(1.0); }});
         m_zoomControl->setObjectName(m_options.tableId + QStringLiteral("Zoom"));
         outer->addWidget(m_zoomControl);
     }
+    applyHiddenColumns();
+    applySort();
+    applyZoom();
     retranslate();
     updateEmptyState();
 }
@@ -337,31 +360,61 @@ void GenericTable::setSelectedIds(const QSet<QString>& ids)
 
 bool GenericTable::isColumnHidden(const QString& columnId) const
 {
-    return m_hidden.contains(columnId);
+    return hiddenColumns().contains(columnId);
+}
+
+QSet<QString> GenericTable::hiddenColumns() const
+{
+    QSet<QString> hidden;
+    for (const QString& id : m_state.hiddenColumns->value()) {
+        if (columnIndex(id) >= 0)
+            hidden.insert(id);
+    }
+    // A list that names only columns the table no longer has was stored by an older layout of
+    // it: its own defaults apply, not "everything shown".
+    if (hidden.isEmpty() && !m_state.hiddenColumns->value().isEmpty())
+        return m_options.defaultHiddenColumns;
+    return hidden;
 }
 
 void GenericTable::setColumnHidden(const QString& columnId, bool hidden)
 {
-    for (int i = 0; i < m_options.columns.size(); ++i) {
-        if (m_options.columns[i].id == columnId)
-            m_view->setColumnHidden(i + 1, hidden);
-    }
+    QSet<QString> next = hiddenColumns();
     if (hidden)
-        m_hidden.insert(columnId);
+        next.insert(columnId);
     else
-        m_hidden.remove(columnId);
-    storeSettings();
+        next.remove(columnId);
+    m_state.hiddenColumns->update(std::move(next));
 }
 
-void GenericTable::sortBy(const std::optional<QString>& columnId, bool ascending)
+void GenericTable::applyHiddenColumns()
 {
-    m_model->sortBy(columnId, ascending);
-    int section = -1;
-    for (int i = 0; columnId && i < m_options.columns.size(); ++i) {
-        if (m_options.columns[i].id == *columnId)
-            section = i + 1;
-    }
-    m_view->horizontalHeader()->setSortIndicator(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const QSet<QString> hidden = hiddenColumns();
+    for (int i = 0; i < m_options.columns.size(); ++i)
+        m_view->setColumnHidden(i + 1, hidden.contains(m_options.columns[i].id));
+}
+
+void GenericTable::setSort(const QString& columnId, bool ascending)
+{
+    if (!m_options.sortable)
+        return;
+    m_state.sort->update(columnId, ascending);
+}
+
+TableSort GenericTable::sort() const
+{
+    return m_state.sort->value();
+}
+
+void GenericTable::applySort()
+{
+    std::optional<QString> column;
+    const TableSort& sort = m_state.sort->value();
+    if (m_options.sortable && !sort.column.isEmpty() && !m_options.columns.isEmpty())
+        column = columnIndex(sort.column) >= 0 ? sort.column : m_options.columns.first().id;
+    m_model->sortBy(column, sort.ascending);
+    const int section = column ? columnIndex(*column) + 1 : -1;
+    m_view->horizontalHeader()->setSortIndicator(section, sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 QStringList GenericTable::shownIds() const
@@ -374,93 +427,110 @@ QStringList GenericTable::shownIds() const
 
 QCoro::Task<void> GenericTable::loadSettings()
 {
-    if (!m_options.preferences)
-        co_return;
     QPointer<GenericTable> self(this);
-    try {
-        const std::shared_ptr<PreferenceStore> store = co_await m_options.preferences();
-        if (!self)
-            co_return;
-        m_loadingSettings = true;
-        if (const auto widths = store->readString(m_options.tableId + QStringLiteral("_column_widths"))) {
-            const Json json = Json::parse(widths->toStdString());
-            for (int i = 0; i < m_options.columns.size(); ++i) {
-                const auto it = json.find(m_options.columns[i].id.toStdString());
-                if (it != json.end() && it->is_number())
-                    m_baseWidths[m_options.columns[i].id] = std::max(40, it->get<int>());
-            }
-        }
-        if (const auto hidden = store->readString(m_options.tableId + QStringLiteral("_column_visibility"))) {
-            const Json json = Json::parse(hidden->toStdString());
-            QSet<QString> ids;
-            bool anyStored = false;
-            for (const Json& id : json) {
-                if (!id.is_string())
-                    continue;
-                anyStored = true;
-                const QString column = QString::fromStdString(id.get<std::string>());
-                if (columnIndex(column) >= 0)
-                    ids.insert(column);
-            }
-            // A list that names only columns the table no longer has was stored by an older
-            // layout of it: its own defaults apply, not "everything shown".
-            if (!ids.isEmpty() || !anyStored)
-                m_hidden = ids;
-            for (int i = 0; i < m_options.columns.size(); ++i)
-                m_view->setColumnHidden(i + 1, m_hidden.contains(m_options.columns[i].id));
-        }
-        if (m_options.persistSort) {
-            if (const auto sort = store->readString(m_options.tableId + QStringLiteral("_sort"))) {
-                const Json json = Json::parse(sort->toStdString());
-                if (json.is_object() && json.value("column", Json()).is_string())
-                    sortBy(QString::fromStdString(json["column"].get<std::string>()), json.value("ascending", true));
-            }
-        }
-        if (!m_options.zoomKey.isEmpty()) {
-            if (const auto zoom = store->readString(m_options.zoomKey)) {
+    m_state.settingsLoadStarted = true;
+    auto widths = m_state.columnWidths->ensureLoaded();
+    co_await std::move(widths);
+    if (!self)
+        co_return;
+    auto hidden = m_state.hiddenColumns->ensureLoaded();
+    co_await std::move(hidden);
+    if (!self)
+        co_return;
+    auto sort = m_state.sort->ensureLoaded();
+    co_await std::move(sort);
+    if (!self)
+        co_return;
+    if (!m_options.zoomKey.isEmpty() && m_options.preferences) {
+        try {
+            auto open = m_options.preferences();
+            const std::shared_ptr<PreferenceStore> store = co_await std::move(open);
+            if (!self)
+                co_return;
+            if (const auto zoom = store ? store->readString(m_options.zoomKey) : std::nullopt) {
                 bool number = false;
                 const double stored = zoom->toDouble(&number);
                 if (number)
                     m_zoom = clampTableZoom(stored);
             }
+        } catch (const std::exception& error) {
+            qDebug().noquote() << u"Table zoom could not be loaded: "_qs + QString::fromUtf8(error.what());
+            if (!self)
+                co_return;
         }
         applyZoom();
-        m_loadingSettings = false;
-    } catch (const std::exception& error) {
-        if (self)
-            m_loadingSettings = false;
-        qDebug().noquote() << "Column preferences could not be loaded: " + QString::fromUtf8(error.what());
     }
+    m_state.settingsLoaded = true;
 }
 
-void GenericTable::storeSettings()
+double GenericTable::columnWidth(const QString& columnId) const
 {
-    if (m_loadingSettings || !m_options.preferences)
+    double width = 100;
+    if (m_state.resizing && m_state.liveWidths.contains(columnId))
+        width = m_state.liveWidths.value(columnId);
+    else if (m_state.columnWidths->value().contains(columnId))
+        width = m_state.columnWidths->value().value(columnId);
+    else if (m_options.defaultColumnWidths.contains(columnId))
+        width = m_options.defaultColumnWidths.value(columnId);
+    return std::max(width, leastColumnWidth(columnId));
+}
+
+void GenericTable::startColumnResize(const QString& columnId)
+{
+    m_state.resizing = true;
+    m_state.liveWidths.clear();
+    for (const GenericTableColumn& column : m_options.columns)
+        m_state.liveWidths.insert(column.id, columnWidth(column.id));
+    Q_UNUSED(columnId);
+}
+
+void GenericTable::updateColumnResize(const QString& columnId, double width)
+{
+    if (!m_state.resizing)
         return;
-    Json widths = Json::object();
-    for (int i = 0; i < m_options.columns.size(); ++i) {
-        if (!m_view->isColumnHidden(i + 1))
-            widths[m_options.columns[i].id.toStdString()] = m_baseWidths.value(m_options.columns[i].id, m_view->columnWidth(i + 1));
+    if (width >= leastColumnWidth(columnId)) {
+        m_state.liveWidths.insert(columnId, width);
+        return;
     }
-    QStringList hiddenList(m_hidden.begin(), m_hidden.end());
-    hiddenList.sort();
-    Json hidden = Json::array();
-    for (const QString& id : hiddenList)
-        hidden.push_back(id.toStdString());
-    Json sort = Json::object();
-    if (m_model->sortColumn())
-        sort["column"] = m_model->sortColumn()->toStdString();
-    sort["ascending"] = m_model->ascending();
-    const QString prefix = m_options.tableId;
-    const bool persistSort = m_options.persistSort;
-    startOwnedTask(this, QStringLiteral("tableSettings"), [preferences = m_options.preferences, prefix, widths, hidden, sort,
-                                                             persistSort]() -> QCoro::Task<void> {
-        const std::shared_ptr<PreferenceStore> store = co_await preferences();
-        store->writeString(prefix + QStringLiteral("_column_widths"), QString::fromStdString(widths.dump()));
-        store->writeString(prefix + QStringLiteral("_column_visibility"), QString::fromStdString(hidden.dump()));
-        if (persistSort)
-            store->writeString(prefix + QStringLiteral("_sort"), QString::fromStdString(sort.dump()));
-    });
+    // Too narrow: the edge stays where it last was allowed.
+    m_applyingZoom = true;
+    m_view->setColumnWidth(columnIndex(columnId) + 1, int(std::lround(m_state.liveWidths.value(columnId, 100) * m_zoom)));
+    m_applyingZoom = false;
+}
+
+void GenericTable::endColumnResize()
+{
+    if (!m_state.resizing)
+        return;
+    const QHash<QString, double> live = std::exchange(m_state.liveWidths, {});
+    m_state.resizing = false;
+    for (auto it = live.cbegin(); it != live.cend(); ++it)
+        m_state.columnWidths->setWidth(it.key(), std::max(it.value(), leastColumnWidth(it.key())));
+}
+
+bool GenericTable::eventFilter(QObject* watched, QEvent* event)
+{
+    QHeaderView* header = m_view->horizontalHeader();
+    if (watched != header->viewport())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        // The edge under the pointer: within the grip margin of a section's right side, or of the
+        // left side of the next one (as the header itself finds it).
+        const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+        const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
+        m_dragSection = -1;
+        for (int section = 1; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const int right = header->sectionViewportPosition(section) + header->sectionSize(section);
+            if (std::abs(x - right) <= grip)
+                m_dragSection = section;
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        m_dragSection = -1;
+        endColumnResize();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GenericTable::showRowMenu(const QPoint& position)
@@ -489,7 +559,7 @@ void GenericTable::showHeaderMenu(const QPoint& position)
     for (const GenericTableColumn& column : m_options.columns) {
         QAction* action = menu->addAction(strings(column.label));
         action->setCheckable(true);
-        action->setChecked(!m_hidden.contains(column.id));
+        action->setChecked(!isColumnHidden(column.id));
         connect(action, &QAction::toggled, this, [this, id = column.id](bool shown) { setColumnHidden(id, !shown); });
     }
     menu->popup(m_view->horizontalHeader()->mapToGlobal(position));
@@ -582,8 +652,7 @@ ColumnFilterMenu* GenericTable::openColumnMenu(const QString& columnId)
     options.sortedByThisColumn = m_model->sortColumn() == columnId;
     options.sortAscending = m_model->ascending();
     options.onSort = [this, columnId](bool ascending) {
-        sortBy(columnId, ascending);
-        storeSettings();
+        setSort(columnId, ascending);
     };
     options.applyLabel = strings(kApply);
     auto* menu = new ColumnFilterMenu(std::move(options), popup);
@@ -622,8 +691,7 @@ void GenericTable::applyZoom()
     }
     m_view->verticalHeader()->setDefaultSectionSize(int(std::lround(m_options.rowHeight * m_zoom)));
     for (int i = 0; i < m_options.columns.size(); ++i) {
-        const int base = m_baseWidths.value(m_options.columns[i].id, 140);
-        m_view->setColumnWidth(i + 1, int(std::lround(base * m_zoom)));
+        m_view->setColumnWidth(i + 1, int(std::lround(columnWidth(m_options.columns[i].id) * m_zoom)));
     }
     if (m_zoomControl)
         m_zoomControl->setZoom(m_zoom);

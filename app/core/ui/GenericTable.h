@@ -2,6 +2,7 @@
 
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/TextPair.h"
+#include "core/ui/TableSettings.h"
 
 #include <QFont>
 #include <QHash>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -21,6 +23,28 @@ namespace quorvane {
 class ColumnFilterMenu;
 class GenericTableModel;
 class TableZoomControl;
+
+// What one shown table keeps beside its rows. The keyboard focus is the view's own; the header
+// and the body scroll together as one view, so there are no separate scroll positions.
+struct GenericTableState {
+    // Index into the shown rows of the keyboard-focused row; -1: none.
+    int focusedIndex = -1;
+    // The shown row whose check box was used last: where a Shift range starts.
+    std::optional<int> selectionAnchor;
+    // Widths at zoom 1.0 while a column's edge is dragged; stored when the drag ends.
+    QHash<QString, double> liveWidths;
+    bool resizing = false;
+    // The last filters and sort passed to the query listener.
+    QString querySignature;
+    bool settingsLoadStarted = false;
+    bool settingsLoaded = false;
+    // The column whose filter menu is open.
+    std::optional<QString> openingFilterColumn;
+    // The table's settings under its table id.
+    TableSortPreference* sort = nullptr;
+    HiddenColumnsPreference* hiddenColumns = nullptr;
+    ColumnWidthsPreference* columnWidths = nullptr;
+};
 
 struct GenericTableColumn {
     QString id;
@@ -39,12 +63,12 @@ struct GenericTableRows {
 };
 
 // The shared table of the desktop lists: a selection check box per row, resizable and hideable
-// columns (widths under "<tableId>_column_widths", hidden columns under
-// "<tableId>_column_visibility" in local preferences, starting from the given defaults), sorting
-// by a header click (kept under "<tableId>_sort" when asked), a row menu with View, Edit and
-// Delete, and "No items match the current filters" when no row is left. A filterable table opens
-// a column's menu on a header click instead: its values to tick (and the sort when sortable),
-// with a bar that counts what the filters leave. A zoomable one has the zoom bar under it.
+// columns (widths and hidden columns kept by their holders under the table id, starting from the
+// given defaults), sorting by a header click (kept under "<tableId>_sort" when asked), a row menu
+// with View, Edit and Delete, and "No items match the current filters" when no row is left. A
+// filterable table opens a column's menu on a header click instead: its values to tick (and the
+// sort when sortable), with a bar that counts what the filters leave. A zoomable one has the zoom
+// bar under it.
 class GenericTable : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +78,8 @@ public:
         QHash<QString, int> defaultColumnWidths;
         QSet<QString> defaultHiddenColumns;
         bool sortable = true;
+        // None: the first column's.
+        std::optional<QString> defaultSortColumn;
         bool persistSort = false;
         PreferenceStoreFactory preferences;
         // Column filters live as long as the table.
@@ -78,8 +104,14 @@ public:
     void setSelectedIds(const QSet<QString>& ids);
     bool isColumnHidden(const QString& columnId) const;
     void setColumnHidden(const QString& columnId, bool hidden);
-    // Sorts by the column (none: the given order).
-    void sortBy(const std::optional<QString>& columnId, bool ascending = true);
+    // Sorts by the column (a table that does not sort ignores it) and keeps the sort in its holder;
+    // an empty id: the given order.
+    void setSort(const QString& columnId, bool ascending = true);
+    TableSort sort() const;
+    // The width at zoom 1.0: while its edge is dragged the live one, else the stored one, else the
+    // default, else 100; never below the column's least width.
+    double columnWidth(const QString& columnId) const;
+    const GenericTableState& state() const { return m_state; }
     // The row ids in the order shown.
     QStringList shownIds() const;
 
@@ -113,8 +145,16 @@ private:
     void retranslate();
     void showRowMenu(const QPoint& position);
     void showHeaderMenu(const QPoint& position);
-    void storeSettings();
     void storeZoom();
+    void applySort();
+    void applyHiddenColumns();
+    QSet<QString> hiddenColumns() const;
+    // A drag of a column's edge in the header: its width follows the pointer while it is not
+    // below the column's least width, and is stored when the button is released.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void startColumnResize(const QString& columnId);
+    void updateColumnResize(const QString& columnId, double width);
+    void endColumnResize();
     void updateEmptyState();
     void applyFilters();
     void applyZoom();
@@ -128,13 +168,11 @@ private:
     QPushButton* m_clearFilters = nullptr;
     TableZoomControl* m_zoomControl = nullptr;
     std::unique_ptr<GenericTableModel> m_model;
-    QSet<QString> m_hidden;
+    GenericTableState m_state;
     QHash<QString, QSet<QString>> m_filters;
-    // Column widths at 100 %: what is stored, and what the zoom scales.
-    QHash<QString, int> m_baseWidths;
-    QFont m_baseFont;
+    // The section whose edge the pointer pressed in the header.
+    int m_dragSection = -1;
     double m_zoom = 1.0;
-    bool m_loadingSettings;
     bool m_applyingZoom = false;
 };
 

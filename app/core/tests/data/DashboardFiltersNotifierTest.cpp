@@ -1,5 +1,6 @@
 #include "core/data/DashboardFilters.h"
 #include "core/data/DashboardFiltersNotifier.h"
+#include "testing/GatedPreferenceStore.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -11,47 +12,7 @@ using quorvane::testing::runTask;
 
 namespace {
 
-// A store that becomes ready only when the test opens it.
-class GatedStore {
-public:
-    explicit GatedStore(PreferenceStore& store) : m_store(store) {}
-
-    PreferenceStoreFactory factory()
-    {
-        // The coroutine takes the store as a parameter: a lambda's captures live in its closure,
-        // which may be gone by the time the coroutine resumes.
-        return [this] { return openWhenReady(this); };
-    }
-    void open()
-    {
-        m_open = true;
-        for (auto waiting : std::exchange(m_waiting, {}))
-            waiting.resume();
-    }
-
-private:
-    static QCoro::Task<std::shared_ptr<PreferenceStore>> openWhenReady(GatedStore* self)
-    {
-        Gate gate(*self);
-        co_await gate;
-        co_return std::shared_ptr<PreferenceStore>(&self->m_store, [](PreferenceStore*) {});
-    }
-
-    class Gate {
-    public:
-        explicit Gate(GatedStore& store) : m_gated(store) {}
-        bool await_ready() const noexcept { return m_gated.m_open; }
-        void await_suspend(std::coroutine_handle<> h) { m_gated.m_waiting.push_back(h); }
-        void await_resume() const noexcept {}
-
-    private:
-        GatedStore& m_gated;
-    };
-
-    PreferenceStore& m_store;
-    bool m_open = false;
-    std::vector<std::coroutine_handle<>> m_waiting;
-};
+using GatedStore = quorvane::testing::GatedPreferenceStore;
 
 class DashboardFiltersNotifierTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QTableView>
 #include <QTest>
@@ -51,6 +52,14 @@ GenericTable::Options options(testing::MemoryPreferenceStore& preferences, bool 
     return options;
 }
 
+// A click in the middle of a header section (the check boxes hold section 0).
+void clickHeader(GenericTable& table, int section)
+{
+    QHeaderView* header = table.view()->horizontalHeader();
+    const QPoint middle(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+}
+
 const QList<City> kCities{{u"1"_qs, u"Sofia"_qs, u"BG"_qs}, {u"2"_qs, u"Varna"_qs, u"BG"_qs}, {u"3"_qs, u"Wien"_qs, u"AT"_qs},
     {u"4"_qs, u"Graz"_qs, u"AT"_qs}, {u"5"_qs, u"Brno"_qs, u"CZ"_qs}};
 
@@ -61,8 +70,9 @@ TEST(GenericTableTest, AColumnMenuFiltersByTickedValuesAndTheBarClearsThem)
     table.setRows(rowsOf(kCities));
     table.show();
 
-    ColumnFilterMenu* menu = table.openColumnMenu(u"country"_qs);
-    ASSERT_NE(menu, nullptr);
+    clickHeader(table, 2);
+    auto* menu = table.findChild<ColumnFilterMenu*>();
+    ASSERT_NE(menu, nullptr) << "a header click opens the column's menu";
     EXPECT_EQ(menu->findChild<QWidget*>(u"sortAscending"_qs), nullptr) << "no sort in a table that does not sort";
     auto* list = menu->findChild<QListWidget*>(u"columnFilterList"_qs);
     ASSERT_EQ(list->count(), 3);
@@ -113,6 +123,95 @@ TEST(GenericTableTest, TheMenuSortsASortableTableAndTheZoomIsKept)
     testing::runTask(again.loadSettings());
     EXPECT_DOUBLE_EQ(again.zoom(), 0.6);
     EXPECT_EQ(again.view()->columnWidth(1), 120) << "the stored width is the unzoomed one";
+}
+
+// A header click sorts by its column, the next one on it turns the direction, another column starts
+// ascending; until one, the first column sorts. The sort is kept as "<column>:<direction>" and read
+// back, as is the form earlier versions stored.
+TEST(GenericTableTest, HeaderClicksCycleTheSortWhichIsKept)
+{
+    testing::MemoryPreferenceStore preferences;
+    preferences.writeString(u"city_table_sort"_qs, uR"({"column":"country","ascending":false})"_qs);
+    GenericTable::Options sorting = options(preferences, true);
+    sorting.filterable = false;
+    sorting.persistSort = true;
+    GenericTable table(sorting);
+    table.setRows(rowsOf(kCities));
+    table.resize(600, 300);
+    table.show();
+    EXPECT_EQ(table.shownIds(), (QStringList{u"5"_qs, u"4"_qs, u"1"_qs, u"2"_qs, u"3"_qs}));
+    testing::runTask(table.loadSettings());
+    EXPECT_EQ(table.sort(), (TableSort{u"country"_qs, false}));
+    EXPECT_EQ(table.shownIds(), (QStringList{u"5"_qs, u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs}));
+
+    const struct {
+        int section;
+        QStringList shown;
+        QString stored;
+    } clicks[] = {
+        {1, {u"5"_qs, u"4"_qs, u"1"_qs, u"2"_qs, u"3"_qs}, u"name:asc"_qs},
+        {1, {u"3"_qs, u"2"_qs, u"1"_qs, u"4"_qs, u"5"_qs}, u"name:desc"_qs},
+        {2, {u"3"_qs, u"4"_qs, u"1"_qs, u"2"_qs, u"5"_qs}, u"country:asc"_qs},
+        {2, {u"5"_qs, u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs}, u"country:desc"_qs},
+    };
+    for (const auto& click : clicks) {
+        clickHeader(table, click.section);
+        EXPECT_EQ(table.shownIds(), click.shown) << click.stored.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preferences.readString(u"city_table_sort"_qs) == click.stored; }))
+            << click.stored.toStdString();
+    }
+
+    // A stored column the table no longer has sorts by the first one; a table that does not sort
+    // shows the given order whatever is stored.
+    preferences.writeString(u"city_table_sort"_qs, u"emission:desc"_qs);
+    GenericTable other(sorting);
+    other.setRows(rowsOf(kCities));
+    testing::runTask(other.loadSettings());
+    EXPECT_EQ(other.shownIds(), (QStringList{u"3"_qs, u"2"_qs, u"1"_qs, u"4"_qs, u"5"_qs}));
+    sorting.sortable = false;
+    GenericTable unsorted(sorting);
+    unsorted.setRows(rowsOf(kCities));
+    testing::runTask(unsorted.loadSettings());
+    unsorted.setSort(u"name"_qs, true);
+    EXPECT_EQ(unsorted.shownIds(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs}));
+}
+
+// Dragging a column's right edge: the width follows the pointer while it is not below the
+// column's least width (50 pixels here) and is stored when the button is released, at zoom 1.0.
+TEST(GenericTableTest, DraggingAColumnEdgeStoresTheLastWidthNotBelowItsLeast)
+{
+    testing::MemoryPreferenceStore preferences;
+    preferences.writeString(u"city_table_column_widths"_qs, uR"({"name":180})"_qs);
+    GenericTable table(options(preferences, false));
+    table.setRows(rowsOf(kCities));
+    table.resize(700, 300);
+    table.show();
+    testing::runTask(table.loadSettings());
+    table.setZoom(0.9, false);
+    QHeaderView* header = table.view()->horizontalHeader();
+    ASSERT_EQ(header->sectionSize(1), 162) << "the width stored by earlier versions, zoomed";
+
+    const QPoint edge(header->sectionViewportPosition(1) + header->sectionSize(1) - 1, header->height() / 2);
+    const auto moveTo = [&](int dx) {
+        QMouseEvent move(QEvent::MouseMove, edge + QPoint(dx, 0), header->viewport()->mapToGlobal(edge + QPoint(dx, 0)),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(header->viewport(), &move);
+    };
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+    moveTo(-54);
+    EXPECT_TRUE(table.state().resizing);
+    EXPECT_EQ(table.state().liveWidths.value(u"name"_qs), 120);
+    EXPECT_EQ(table.state().liveWidths.value(u"country"_qs), 100);
+    const int writes = preferences.writes;
+    moveTo(-150);
+    EXPECT_EQ(header->sectionSize(1), 108) << "below 50 the edge stays where it was";
+    EXPECT_EQ(preferences.writes, writes) << "nothing is stored while the edge moves";
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(-150, 0));
+    EXPECT_FALSE(table.state().resizing);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return preferences.readString(u"city_table_column_widths"_qs) == uR"(["country:100.0","name:120.0"])"_qs;
+    })) << preferences.readString(u"city_table_column_widths"_qs).value_or(QString()).toStdString();
+    EXPECT_EQ(table.columnWidth(u"name"_qs), 120);
 }
 
 // Building the table lays out its columns before the stored settings are read: that must not

@@ -1,0 +1,190 @@
+// The table settings holders: what each reads from the stored text (its own form, the form earlier
+// versions stored, malformed texts, a store that fails), what it writes back, and that a change
+// made while the stored value is still being read is not replaced by it.
+
+#include "core/ui/TableSettings.h"
+#include "testing/GatedPreferenceStore.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+PreferenceStoreFactory failingStore()
+{
+    return []() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
+        throw std::runtime_error("store closed");
+        co_return std::shared_ptr<PreferenceStore>();
+    };
+}
+
+const QString kSortKey = u"city_table_sort"_qs;
+const QString kHiddenKey = u"city_table_column_visibility"_qs;
+const QString kWidthsKey = u"city_table_column_widths"_qs;
+
+TEST(TableSettingsTest, TheSortReadsItsOwnFormAndTheEarlierOneAndKeepsTheInitialSortOtherwise)
+{
+    const struct {
+        const char* stored; // none: nothing stored
+        TableSort expected;
+    } cases[] = {
+        {nullptr, {u"name"_qs, true}},
+        {"country:asc", {u"country"_qs, true}},
+        {"country:desc", {u"country"_qs, false}},
+        {"country:ASC", {u"country"_qs, false}},
+        {"country:up", {u"country"_qs, false}},
+        {"country", {u"name"_qs, true}},
+        {"", {u"name"_qs, true}},
+        {"loadingDate:asc:x", {u"name"_qs, true}},
+        {R"({"column":"country","ascending":false})", {u"country"_qs, false}},
+        {R"({"column":"country"})", {u"country"_qs, true}},
+        {R"({"ascending":false})", {u"name"_qs, true}},
+    };
+    for (const auto& c : cases) {
+        testing::MemoryPreferenceStore store;
+        if (c.stored)
+            store.writeString(kSortKey, QString::fromUtf8(c.stored));
+        TableSortPreference sort(u"name"_qs, true, kSortKey, store.factory());
+        EXPECT_FALSE(sort.loaded());
+        EXPECT_EQ(sort.value(), (TableSort{u"name"_qs, true})) << "the initial sort until the table asks";
+        runTask(sort.ensureLoaded());
+        EXPECT_TRUE(sort.loaded());
+        EXPECT_EQ(sort.value(), c.expected) << (c.stored ? c.stored : "none");
+    }
+
+    TableSortPreference failing(u"name"_qs, false, kSortKey, failingStore());
+    runTask(failing.ensureLoaded());
+    EXPECT_EQ(failing.value(), (TableSort{u"name"_qs, false}));
+}
+
+TEST(TableSettingsTest, TheSortIsWrittenInItsOwnFormAndOnlyWhenItPersists)
+{
+    testing::MemoryPreferenceStore store;
+    store.writeString(kSortKey, uR"({"column":"country","ascending":true})"_qs);
+    {
+        TableSortPreference sort(u"name"_qs, true, kSortKey, store.factory());
+        runTask(sort.ensureLoaded());
+        QSignalSpy changed(&sort, &TableSortPreference::changed);
+        sort.update(u"loadingDate"_qs, false);
+        EXPECT_EQ(changed.count(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.readString(kSortKey) == u"loadingDate:desc"_qs; }));
+    }
+    TableSortPreference again(u"name"_qs, true, kSortKey, store.factory());
+    runTask(again.ensureLoaded());
+    EXPECT_EQ(again.value(), (TableSort{u"loadingDate"_qs, false}));
+
+    const int writes = store.writes;
+    TableSortPreference kept(u"name"_qs, true, kSortKey, store.factory(), false);
+    runTask(kept.ensureLoaded());
+    EXPECT_EQ(kept.value(), (TableSort{u"name"_qs, true})) << "a sort that does not persist reads nothing";
+    kept.update(u"country"_qs, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.writes, writes);
+}
+
+// The user sorts (or resizes) before the stored value has been read: the read does not undo it.
+TEST(TableSettingsTest, AChangeMadeWhileTheStoredValueIsReadStays)
+{
+    testing::MemoryPreferenceStore store;
+    store.writeString(kSortKey, u"country:desc"_qs);
+    store.writeString(kWidthsKey, uR"(["name:300.0"])"_qs);
+    testing::GatedPreferenceStore gated(store);
+    TableSortPreference sort(u"name"_qs, true, kSortKey, gated.factory());
+    ColumnWidthsPreference widths({{u"name"_qs, 200}}, kWidthsKey, gated.factory());
+    auto loading = sort.ensureLoaded();
+    sort.update(u"name"_qs, false);
+    widths.setWidth(u"name"_qs, 250);
+    gated.open();
+    runTask(std::move(loading));
+    runTask(widths.ensureLoaded());
+    EXPECT_EQ(sort.value(), (TableSort{u"name"_qs, false}));
+    EXPECT_EQ(widths.value().value(u"name"_qs), 250);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.readString(kWidthsKey) == uR"(["name:250.0"])"_qs; }));
+}
+
+TEST(TableSettingsTest, HiddenColumnsAreTheStoredListElseTheDefaults)
+{
+    const QSet<QString> defaults{u"country"_qs};
+    const struct {
+        const char* stored;
+        QSet<QString> expected;
+    } cases[] = {
+        {nullptr, defaults},
+        {R"([])", {}},
+        {R"(["name","emission"])", {u"name"_qs, u"emission"_qs}},
+        {"name", defaults},
+        {R"({"name":true})", defaults},
+    };
+    for (const auto& c : cases) {
+        testing::MemoryPreferenceStore store;
+        if (c.stored)
+            store.writeString(kHiddenKey, QString::fromUtf8(c.stored));
+        HiddenColumnsPreference hidden(defaults, kHiddenKey, store.factory());
+        runTask(hidden.ensureLoaded());
+        EXPECT_EQ(hidden.value(), c.expected) << (c.stored ? c.stored : "none");
+    }
+    HiddenColumnsPreference failing(defaults, kHiddenKey, failingStore());
+    runTask(failing.ensureLoaded());
+    EXPECT_EQ(failing.value(), defaults);
+
+    testing::MemoryPreferenceStore store;
+    HiddenColumnsPreference hidden(defaults, kHiddenKey, store.factory());
+    hidden.update({u"name"_qs, u"country"_qs});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.readString(kHiddenKey) == uR"(["country","name"])"_qs; }));
+}
+
+TEST(TableSettingsTest, WidthsTakeWellFormedEntriesAndTheDefaultsFillTheRest)
+{
+    const ColumnWidthsPreference::Widths defaults{{u"name"_qs, 200}, {u"country"_qs, 100}};
+    const struct {
+        const char* stored;
+        ColumnWidthsPreference::Widths expected;
+    } cases[] = {
+        {nullptr, defaults},
+        {R"([])", defaults},
+        {"oops", defaults},
+        {R"(["name:130.0","country:wide","city:90","plain","status:1:2"])",
+            {{u"name"_qs, 130}, {u"country"_qs, 100}, {u"city"_qs, 90}}},
+        {R"(["name:130.0","name:140.5"])", {{u"name"_qs, 140.5}, {u"country"_qs, 100}}},
+        {R"(["name:nan","country:inf"])", defaults},
+        // What earlier versions stored: an object of whole pixels.
+        {R"({"name":300,"plate":90,"country":"x"})", {{u"name"_qs, 300}, {u"plate"_qs, 90}, {u"country"_qs, 100}}},
+    };
+    for (const auto& c : cases) {
+        testing::MemoryPreferenceStore store;
+        if (c.stored)
+            store.writeString(kWidthsKey, QString::fromUtf8(c.stored));
+        ColumnWidthsPreference widths(defaults, kWidthsKey, store.factory());
+        runTask(widths.ensureLoaded());
+        EXPECT_EQ(widths.value(), c.expected) << (c.stored ? c.stored : "none");
+    }
+    ColumnWidthsPreference failing(defaults, kWidthsKey, failingStore());
+    runTask(failing.ensureLoaded());
+    EXPECT_EQ(failing.value(), defaults);
+
+    testing::MemoryPreferenceStore store;
+    {
+        ColumnWidthsPreference widths(defaults, kWidthsKey, store.factory());
+        runTask(widths.ensureLoaded());
+        widths.setWidth(u"name"_qs, 96.25);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return store.readString(kWidthsKey) == uR"(["country:100.0","name:96.25"])"_qs; }))
+            << store.readString(kWidthsKey).value_or(QString()).toStdString();
+    }
+    ColumnWidthsPreference again(defaults, kWidthsKey, store.factory());
+    runTask(again.ensureLoaded());
+    EXPECT_EQ(again.value().value(u"name"_qs), 96.25);
+}
+
+} // namespace
+} // namespace quorvane

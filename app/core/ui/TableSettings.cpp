@@ -1,0 +1,270 @@
+#include "core/ui/TableSettings.h"
+
+#include "core/backend/SharedFlight.h"
+#include "core/runtime/BackgroundTask.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace quorvane {
+
+namespace {
+
+// A stored text list is a JSON array of texts; none when the text is not one.
+std::optional<QStringList> tableSettingsTextList(const QString& stored)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8());
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList texts;
+    for (const QJsonValue& value : document.array())
+        texts.append(value.toString());
+    return texts;
+}
+
+QString tableSettingsListText(const QStringList& texts)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+TableSettingHolder::TableSettingHolder(QString key, PreferenceStoreFactory preferences, bool persist, QObject* parent)
+    : QObject(parent), m_key(std::move(key)), m_preferences(std::move(preferences)), m_persist(persist),
+      m_load(std::make_unique<SharedFlight<void>>())
+{
+}
+
+TableSettingHolder::~TableSettingHolder() = default;
+
+void TableSettingHolder::startLoading()
+{
+    startOwnedTask(this, u"tableSettingLoad"_qs, [this] { return ensureLoaded(); });
+}
+
+QCoro::Task<void> TableSettingHolder::ensureLoaded()
+{
+    if (m_loaded)
+        co_return;
+    QPointer<TableSettingHolder> self(this);
+    if (m_persist && m_preferences) {
+        auto run = m_load->join([this] { return load(); });
+        co_await std::move(run);
+        if (!self)
+            co_return;
+    }
+    m_loaded = true;
+}
+
+QCoro::Task<void> TableSettingHolder::load()
+{
+    QPointer<TableSettingHolder> self(this);
+    std::optional<QString> stored;
+    std::exception_ptr failure;
+    try {
+        auto open = m_preferences();
+        const std::shared_ptr<PreferenceStore> store = co_await std::move(open);
+        if (store)
+            stored = store->readString(m_key);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || m_updatedByUser)
+        co_return;
+    bool replaced = false;
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+        replaced = applyStored(stored);
+    } catch (const std::exception& error) {
+        replaced = applyFailure(error);
+    } catch (...) {
+        replaced = applyFailure(std::runtime_error("unknown failure"));
+    }
+    if (replaced)
+        emit changed();
+}
+
+void TableSettingHolder::store(QString text)
+{
+    m_updatedByUser = true;
+    emit changed();
+    if (!m_persist || !m_preferences)
+        return;
+    // A setting that is not stored only costs the user the setting at the next start.
+    startOwnedTask(this, u"tableSettingWrite"_qs,
+        [preferences = m_preferences, key = m_key, text = std::move(text)]() -> QCoro::Task<void> {
+            try {
+                auto open = preferences();
+                const std::shared_ptr<PreferenceStore> store = co_await std::move(open);
+                if (store)
+                    store->writeString(key, text);
+            } catch (...) {
+            }
+        });
+}
+
+TableSortPreference::TableSortPreference(QString initialColumn, bool initialAscending, QString key,
+    PreferenceStoreFactory preferences, bool persist, QObject* parent)
+    : TableSettingHolder(std::move(key), std::move(preferences), persist, parent), m_value{initialColumn, initialAscending},
+      m_initialColumn(std::move(initialColumn)), m_initialAscending(initialAscending)
+{
+}
+
+std::optional<TableSort> TableSortPreference::decode(const QString& stored)
+{
+    if (stored.isEmpty())
+        return std::nullopt;
+    if (stored.startsWith(u'{')) {
+        const QJsonObject object = QJsonDocument::fromJson(stored.toUtf8()).object();
+        if (!object.value(u"column").isString())
+            return std::nullopt;
+        return TableSort{object.value(u"column").toString(), object.value(u"ascending").toBool(true)};
+    }
+    const QStringList parts = stored.split(u':');
+    if (parts.size() != 2)
+        return std::nullopt;
+    return TableSort{parts[0], parts[1] == u"asc"};
+}
+
+QString TableSortPreference::encode(const TableSort& sort)
+{
+    return sort.column + (sort.ascending ? u":asc"_qs : u":desc"_qs);
+}
+
+bool TableSortPreference::applyStored(const std::optional<QString>& stored)
+{
+    const std::optional<TableSort> sort = decode(stored.value_or(QString()));
+    if (!sort || *sort == m_value)
+        return false;
+    m_value = *sort;
+    return true;
+}
+
+bool TableSortPreference::applyFailure(const std::exception&)
+{
+    const TableSort initial{m_initialColumn, m_initialAscending};
+    return std::exchange(m_value, initial) != initial;
+}
+
+void TableSortPreference::update(const QString& column, bool ascending)
+{
+    m_value = TableSort{column, ascending};
+    store(encode(m_value));
+}
+
+HiddenColumnsPreference::HiddenColumnsPreference(QSet<QString> defaults, QString key, PreferenceStoreFactory preferences,
+    QObject* parent)
+    : TableSettingHolder(std::move(key), std::move(preferences), true, parent), m_value(defaults), m_defaults(std::move(defaults))
+{
+    startLoading();
+}
+
+bool HiddenColumnsPreference::applyStored(const std::optional<QString>& stored)
+{
+    QSet<QString> next = m_defaults;
+    if (const std::optional<QStringList> ids = tableSettingsTextList(stored.value_or(QString())))
+        next = QSet<QString>(ids->cbegin(), ids->cend());
+    if (next == m_value)
+        return false;
+    m_value = std::move(next);
+    return true;
+}
+
+bool HiddenColumnsPreference::applyFailure(const std::exception& error)
+{
+    qDebug().noquote() << u"Column preferences could not be loaded: "_qs + QString::fromUtf8(error.what());
+    return false;
+}
+
+void HiddenColumnsPreference::update(QSet<QString> hidden)
+{
+    if (hidden == m_value)
+        return;
+    m_value = std::move(hidden);
+    QStringList ids(m_value.cbegin(), m_value.cend());
+    ids.sort();
+    store(tableSettingsListText(ids));
+}
+
+ColumnWidthsPreference::ColumnWidthsPreference(Widths defaults, QString key, PreferenceStoreFactory preferences, QObject* parent)
+    : TableSettingHolder(std::move(key), std::move(preferences), true, parent), m_value(defaults), m_defaults(std::move(defaults))
+{
+    startLoading();
+}
+
+std::optional<ColumnWidthsPreference::Widths> ColumnWidthsPreference::decode(const QString& stored, const Widths& defaults)
+{
+    Widths widths;
+    const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8());
+    if (document.isObject()) {
+        const QJsonObject object = document.object();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.value().isDouble())
+                widths.insert(it.key(), it.value().toDouble());
+        }
+    } else {
+        const std::optional<QStringList> texts = tableSettingsTextList(stored);
+        if (!texts || texts->isEmpty())
+            return std::nullopt;
+        for (const QString& text : *texts) {
+            const QStringList parts = text.split(u':');
+            bool number = false;
+            const double width = parts.size() == 2 ? parts[1].toDouble(&number) : 0.0;
+            if (number && std::isfinite(width))
+                widths.insert(parts[0], width);
+        }
+    }
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        if (!widths.contains(it.key()))
+            widths.insert(it.key(), it.value());
+    }
+    return widths;
+}
+
+QStringList ColumnWidthsPreference::encode(const Widths& widths)
+{
+    QStringList texts;
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+        QString number = QString::number(it.value(), 'f', 6);
+        // The shortest decimal form that keeps one digit after the point: 130.0, 96.25.
+        while (number.endsWith(u'0') && !number.endsWith(u".0"))
+            number.chop(1);
+        texts.append(it.key() + u':' + number);
+    }
+    texts.sort();
+    return texts;
+}
+
+bool ColumnWidthsPreference::applyStored(const std::optional<QString>& stored)
+{
+    Widths next = stored ? decode(*stored, m_defaults).value_or(m_defaults) : m_defaults;
+    if (next == m_value)
+        return false;
+    m_value = std::move(next);
+    return true;
+}
+
+bool ColumnWidthsPreference::applyFailure(const std::exception&)
+{
+    return std::exchange(m_value, m_defaults) != m_defaults;
+}
+
+void ColumnWidthsPreference::setWidth(const QString& column, double width)
+{
+    Widths next = m_value;
+    next.insert(column, width);
+    if (next == m_value)
+        return;
+    m_value = std::move(next);
+    store(tableSettingsListText(encode(m_value)));
+}
+
+} // namespace quorvane

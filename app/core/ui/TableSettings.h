@@ -1,0 +1,150 @@
+#pragma once
+
+// A data table's user settings, each in a small holder keyed by the table id: the sort
+// ("<tableId>_sort"), the hidden columns ("<tableId>_column_visibility") and the column widths
+// ("<tableId>_column_widths"), in the device's local preferences (plain keys, shared by every
+// account of the installation). A holder starts from its default, reads what is stored and writes
+// each change back; its value is replaced whole, never changed in place, and `changed` tells its
+// listeners. A store that cannot be opened or read leaves the defaults and is never shown to the
+// user; a refused write is not retried.
+
+#include "core/runtime/PreferenceStore.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+template<typename T>
+class SharedFlight;
+
+struct TableSort {
+    QString column;
+    bool ascending = true;
+
+    bool operator==(const TableSort&) const = default;
+};
+
+// What the holders share: the key, reading the stored text once (every caller waits for the same
+// read) and writing a change in the background. A value the user changed while the stored one was
+// still being read is not replaced by it. A holder that does not persist neither reads nor writes.
+class TableSettingHolder : public QObject {
+    Q_OBJECT
+public:
+    ~TableSettingHolder() override;
+
+    const QString& key() const { return m_key; }
+    bool persist() const { return m_persist; }
+    bool loaded() const { return m_loaded; }
+    QCoro::Task<void> ensureLoaded();
+
+signals:
+    void changed();
+
+protected:
+    TableSettingHolder(QString key, PreferenceStoreFactory preferences, bool persist, QObject* parent);
+    // For the holders that read as soon as they are created.
+    void startLoading();
+    // The stored text (none: nothing stored) once read; not called when the user changed the
+    // value meanwhile. Returns whether the value changed.
+    virtual bool applyStored(const std::optional<QString>& stored) = 0;
+    // The store could not be opened or read.
+    virtual bool applyFailure(const std::exception& error) = 0;
+    // The user's change: no read replaces it, and `text` is stored when the holder persists.
+    void store(QString text);
+
+private:
+    QCoro::Task<void> load();
+
+    QString m_key;
+    PreferenceStoreFactory m_preferences;
+    bool m_persist;
+    bool m_loaded = false;
+    bool m_updatedByUser = false;
+    std::unique_ptr<SharedFlight<void>> m_load;
+};
+
+// "<column>:asc" or "<column>:desc". Reads that form (any direction other than exactly "asc" is
+// descending) and the object {"column": ..., "ascending": ...} that earlier versions stored.
+class TableSortPreference final : public TableSettingHolder {
+    Q_OBJECT
+public:
+    // Reads when the table first asks (ensureLoaded).
+    TableSortPreference(QString initialColumn, bool initialAscending, QString key, PreferenceStoreFactory preferences,
+        bool persist = true, QObject* parent = nullptr);
+
+    const TableSort& value() const { return m_value; }
+    // Replaces the sort and, when it persists, writes it.
+    void update(const QString& column, bool ascending);
+
+    // None for a text that is neither form (missing, empty, not "<column>:<direction>").
+    static std::optional<TableSort> decode(const QString& stored);
+    static QString encode(const TableSort& sort);
+
+private:
+    bool applyStored(const std::optional<QString>& stored) override;
+    bool applyFailure(const std::exception& error) override;
+
+    TableSort m_value;
+    QString m_initialColumn;
+    bool m_initialAscending;
+};
+
+// A list of the hidden column ids (a JSON array of texts); no list stored: the defaults. Starts
+// reading when created.
+class HiddenColumnsPreference final : public TableSettingHolder {
+    Q_OBJECT
+public:
+    HiddenColumnsPreference(QSet<QString> defaults, QString key, PreferenceStoreFactory preferences, QObject* parent = nullptr);
+
+    const QSet<QString>& value() const { return m_value; }
+    const QSet<QString>& defaults() const { return m_defaults; }
+    // Replaces the hidden columns and writes the list (the table's Columns menu).
+    void update(QSet<QString> hidden);
+
+private:
+    bool applyStored(const std::optional<QString>& stored) override;
+    bool applyFailure(const std::exception& error) override;
+
+    QSet<QString> m_value;
+    QSet<QString> m_defaults;
+};
+
+// Widths in pixels at zoom 1.0, stored as a list of "<column>:<width>" texts with the width as a
+// decimal number with a fraction ("130.0"). Entries that are not exactly a column and a number
+// are skipped; a column without a stored width keeps its default. Also reads the object
+// {"<column>": width} that earlier versions stored. Starts reading when created.
+class ColumnWidthsPreference final : public TableSettingHolder {
+    Q_OBJECT
+public:
+    using Widths = QHash<QString, double>;
+
+    ColumnWidthsPreference(Widths defaults, QString key, PreferenceStoreFactory preferences, QObject* parent = nullptr);
+
+    const Widths& value() const { return m_value; }
+    const Widths& defaults() const { return m_defaults; }
+    // Replaces the widths with a copy holding this one and writes the whole map.
+    void setWidth(const QString& column, double width);
+
+    // None when nothing usable is stored (no text, an empty list, not a list or object).
+    static std::optional<Widths> decode(const QString& stored, const Widths& defaults);
+    static QStringList encode(const Widths& widths);
+
+private:
+    bool applyStored(const std::optional<QString>& stored) override;
+    bool applyFailure(const std::exception& error) override;
+
+    Widths m_value;
+    Widths m_defaults;
+};
+
+} // namespace quorvane
