@@ -1,5 +1,7 @@
 #include "core/models/PickerOptions.h"
 
+#include <QStringList>
+
 namespace quorvane {
 
 DriverOption::IdentityKey DriverOption::identityKey() const
@@ -30,6 +32,21 @@ QString TruckOption::ownTextForm() const
         .add("customer", picker_detail::carries(customerTruckId))
         .add("prioritized", prioritized)
         .finish();
+}
+
+QString TrailerOption::label() const
+{
+    if (isNone)
+        return plateNumber;
+    if (trailerType && !trailerType->isEmpty())
+        return plateNumber + u" ("_qs + *trailerType + u')';
+    QStringList parts;
+    for (const std::optional<QString>& part : {make, model}) {
+        if (part && !part->isEmpty())
+            parts.append(*part);
+    }
+    const QString joined = parts.join(u' ');
+    return joined.isEmpty() ? plateNumber : plateNumber + u" ("_qs + joined + u')';
 }
 
 QString TrailerOption::ownTextForm() const

@@ -89,6 +89,9 @@ struct TrailerOption {
     {
         return o.isNone ? QString::fromUtf16(kNoTrailerPlate) : o.plateNumber;
     }
+    // The entry in one line: the plate followed by its trailer type in brackets, else by its make
+    // and model; the no-trailer entry's fixed plate text.
+    QString label() const;
     QString ownTextForm() const;
 };
 

@@ -4,6 +4,8 @@
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -291,6 +293,24 @@ bool SuggestionOverlay::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+bool followSuggestionFocus(QObject* owner, QWidget* input, QEvent* event, bool listShown,
+    const std::function<void()>& show, const std::function<void()>& hide)
+{
+    if (event->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, owner, show);
+    } else if (event->type() == QEvent::FocusOut) {
+        QPointer<QWidget> guarded(input);
+        QTimer::singleShot(200, owner, [guarded, hide] {
+            if (guarded && !guarded->hasFocus())
+                hide();
+        });
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && listShown) {
+        hide();
+        return true;
+    }
+    return false;
 }
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QEvent;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -56,5 +57,12 @@ private:
     int m_rowCount = 0;
     std::optional<int> m_hovered;
 };
+
+// The focus rules of a field with a suggestion list, for its event filter on `input`: the list
+// opens once the input has taken the focus, closes a moment after the focus left (late enough for
+// a click on a row to reach the row first) and Escape closes a shown list. True when the event was
+// used up.
+bool followSuggestionFocus(QObject* owner, QWidget* input, QEvent* event, bool listShown,
+    const std::function<void()>& show, const std::function<void()>& hide);
 
 } // namespace quorvane

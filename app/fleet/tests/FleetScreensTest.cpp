@@ -410,7 +410,7 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
 {
     runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
     picture(u"vehicle-form"_qs, [&] { return new TruckFormScreen(context(), VehicleFormOptions{}); },
-        [](QWidget* page) { return page->findChild<QComboBox*>(u"vehicleTrailerField"_qs)->count() >= 1; });
+        [](QWidget* page) { return page->findChild<QLineEdit*>(u"trailerPickerInput"_qs) != nullptr; });
 
     auto* form = show(new TruckFormScreen(context(), VehicleFormOptions{}));
     EXPECT_EQ(child<QPushButton>(form, "vehicleSaveButton")->text(), u"Add truck"_qs);
@@ -586,7 +586,7 @@ TEST_F(FleetScreensTest, TheNarrowFormWalksThreeStepsAndSavesTheVehicle)
     year->setCurrentIndex(year->findText(u"2019"_qs));
     emit year->activated(year->currentIndex());
     EXPECT_TRUE(child(stepper, "vehicleOperatorField")->isVisible());
-    EXPECT_TRUE(child(stepper, "vehicleTrailerField")->isVisible());
+    EXPECT_TRUE(child(stepper, "trailerPickerField")->isVisible());
     QTest::mouseClick(forward(), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return onStep(page, 2); }));
     EXPECT_EQ(child<QProgressBar>(stepper->page(), "stepPageProgress")->value(), 3);

@@ -11,6 +11,7 @@
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/TechnicalSpecificationsSection.h"
+#include "fleet/ui/TrailerPickerField.h"
 #include "fleet/ui/VehicleFormSupport.h"
 #include "fleet/ui/VehicleModelField.h"
 #include "people/PeopleProviders.h"
@@ -38,7 +39,6 @@ constexpr TextPair kTruckPlateHint{"Enter the truck's plate number", "Въвед
 constexpr TextPair kPlateRequired{"Please enter a plate number", "Моля, въведете регистрационен номер"};
 constexpr TextPair kCategory{"Vehicle category", "Категория превозно средство"};
 constexpr TextPair kCategoryHint{"Select the vehicle category", "Изберете категория превозно средство"};
-constexpr TextPair kTrailer{"Trailer", "Ремарке"};
 constexpr TextPair kAddButton{"Add truck", "Добави камион"};
 constexpr TextPair kSaveChanges{"Save Changes", "Запази промените"};
 constexpr TextPair kTruckAdded{"Truck added successfully", "Камионът е добавен успешно"};
@@ -116,7 +116,10 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
     addField(m_yearLabel, m_year);
     m_operator = vehicleChoiceBox(u"vehicleOperatorField"_qs, {});
     addField(m_operatorLabel, m_operator, 1);
-    m_trailer = vehicleChoiceBox(u"vehicleTrailerField"_qs, {});
+    // Of what the field reports the form keeps the trailer id: none for "No trailer" or a typed
+    // plate that is no trailer of the fleet.
+    m_trailer = new TrailerPickerField(m_account, std::nullopt,
+        [this](const std::optional<QString>& trailerId, const std::optional<QString>&) { m_state.trailerId = trailerId; });
     addField(m_trailerLabel, m_trailer);
     // The technical data in its own expandable card, across the form.
     m_technical = new TechnicalSpecificationsSection(body);
@@ -182,10 +185,6 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
                 m_state.technical.*member = text;
         });
     }
-    connect(m_trailer, &QComboBox::activated, this, [this] {
-        const QString id = m_trailer->currentData().toString();
-        m_state.trailerId = id.isEmpty() ? std::nullopt : std::optional(id);
-    });
     connect(m_operator, &QComboBox::activated, this, [this] {
         const QString id = m_operator->currentData().toString();
         m_state.operatorId = id.isEmpty() ? std::nullopt : std::optional(id);
@@ -199,8 +198,6 @@ TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions 
     showState();
 
     if (m_account) {
-        m_trailersSubscription = m_account->listen(fleetTrailersStreamProvider, [this] { fillTrailers(); });
-        fillTrailers();
         m_workersSubscription = m_account->listen(workersStreamProvider, [this] { fillWorkers(); });
         fillWorkers();
         if (m_truckId)
@@ -218,7 +215,8 @@ QCoro::Task<void> TruckFormScreen::loadTruck()
     if (!self || !filled)
         co_return;
     showState();
-    fillTrailers();
+    m_trailer->setSelectedTrailerId(m_state.trailerId,
+        m_state.loadedVehicle ? m_state.loadedVehicle->trailerPlateNumber : std::nullopt);
     fillWorkers();
     makeChosen(false);
 }
@@ -276,11 +274,6 @@ void TruckFormScreen::makeChosen(bool byUser)
     }
     m_state.makeKey = key.isEmpty() ? std::nullopt : std::optional(key);
     m_model->watch(m_state.category.value_or(QString()), key);
-}
-
-void TruckFormScreen::fillTrailers()
-{
-    fillTrailerChoices(m_trailer, *m_account, m_state.trailerId);
 }
 
 void TruckFormScreen::showState()
@@ -378,7 +371,7 @@ void TruckFormScreen::retranslate()
     m_yearLabel->setText(strings(fleetTexts::year));
     m_year->setItemText(0, strings(fleetTexts::yearHint));
     m_operatorLabel->setText(strings(fleetTexts::operatorName));
-    m_trailerLabel->setText(strings(kTrailer));
+    m_trailerLabel->setText(strings(TrailerPickerField::label));
     m_save->setText(strings(m_truckId ? kSaveChanges : kAddButton));
     m_technical->setProfile(m_state.profileKey, m_state.isTrailer());
 }

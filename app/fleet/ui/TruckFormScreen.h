@@ -26,6 +26,7 @@ class QPushButton;
 namespace quorvane {
 
 class TechnicalSpecificationsSection;
+class TrailerPickerField;
 
 class ProviderContainer;
 class ProviderSubscription;
@@ -52,7 +53,6 @@ protected:
 private:
     QCoro::Task<void> loadTruck();
     void fillWorkers();
-    void fillTrailers();
     // The fields show the state; what they report while they are being set is not a change.
     void showState();
     void showTechnical();
@@ -69,7 +69,6 @@ private:
     ProviderContainer* m_account = nullptr;
     VehicleFormOptions m_options;
     std::optional<QString> m_truckId;
-    std::unique_ptr<ProviderSubscription> m_trailersSubscription;
     std::unique_ptr<ProviderSubscription> m_workersSubscription;
     std::unique_ptr<ProviderSubscription> m_makesSubscription;
     std::function<const AsyncValue<QList<VehicleMakeOption>>&()> m_readMakes;
@@ -92,7 +91,7 @@ private:
     QLabel* m_operatorLabel = nullptr;
     QComboBox* m_operator = nullptr;
     QLabel* m_trailerLabel = nullptr;
-    QComboBox* m_trailer = nullptr;
+    TrailerPickerField* m_trailer = nullptr;
     TechnicalSpecificationsSection* m_technical = nullptr;
     QComboBox* m_emission = nullptr;
     QComboBox* m_axles = nullptr;

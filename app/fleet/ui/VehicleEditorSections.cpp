@@ -9,6 +9,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/FleetTexts.h"
+#include "fleet/ui/TrailerPickerField.h"
 #include "fleet/ui/VehicleFormSupport.h"
 #include "fleet/ui/VehicleModelField.h"
 
@@ -303,15 +304,16 @@ VehicleEditorDetailsStep::VehicleEditorDetailsStep(ProviderContainer* account, c
             });
             children.append(labelledField(strings(fleetTexts::operatorName), operatorBox, this));
             m_operator = operatorBox;
-            QComboBox* trailerBox = vehicleChoiceBox(u"vehicleTrailerField"_qs, {}, {}, this);
-            fillTrailerChoices(trailerBox, *account, state.trailerId);
-            connect(trailerBox, &QComboBox::activated, this, [trailerBox, chosen = actions.trailerChosen] {
-                const QString id = trailerBox->currentData().toString();
-                if (chosen)
-                    chosen(id.isEmpty() ? std::nullopt : std::optional(id));
-            });
-            children.append(labelledField(strings(fleetTexts::trailer), trailerBox, this));
-            m_trailer = trailerBox;
+            // Of what the field reports the trailer id is kept (none for a typed plate).
+            auto* trailer = new TrailerPickerField(account, std::nullopt,
+                [chosen = actions.trailerChosen](const std::optional<QString>& trailerId, const std::optional<QString>&) {
+                    if (chosen)
+                        chosen(trailerId);
+                },
+                !busy, this);
+            trailer->setSelectedTrailerId(state.trailerId,
+                state.loadedVehicle ? state.loadedVehicle->trailerPlateNumber : std::nullopt);
+            children.append(labelledField(strings(TrailerPickerField::label), trailer, this));
         }
     }
     bareColumn(this)->addWidget(

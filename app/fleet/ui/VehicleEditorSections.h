@@ -81,13 +81,11 @@ public:
     VehicleEditorDetailsStep(ProviderContainer* account, const VehicleEditorStepperState& state,
         const AsyncValue<QList<VehicleMakeOption>>* makes, bool busy, const VehicleEditorSectionActions& actions,
         QWidget* parent = nullptr);
-    // The pickers whose entries follow the live workers and trailers; null when not shown.
+    // The operator picker, whose entries follow the live workers; null when not shown.
     QComboBox* operatorBox() const { return m_operator; }
-    QComboBox* trailerBox() const { return m_trailer; }
 
 private:
     QPointer<QComboBox> m_operator;
-    QPointer<QComboBox> m_trailer;
 };
 
 // The profile presets of the vehicle's kind; choosing the chosen one again changes nothing.

@@ -58,10 +58,6 @@ VehicleEditorStepper::VehicleEditorStepper(FleetScreenContext context, VehicleFo
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     if (m_account) {
-        m_trailersSubscription = m_account->listen(fleetTrailersStreamProvider, [this] {
-            if (m_trailer)
-                fillTrailerChoices(m_trailer, *m_account, m_state.trailerId);
-        });
         m_workersSubscription = m_account->listen(workersStreamProvider, [this] {
             if (m_operator)
                 fillOperatorChoices(m_operator, *m_account, m_state.operatorId, m_state.operatorName);
@@ -208,14 +204,12 @@ QWidget* VehicleEditorStepper::buildStep()
 {
     const VehicleEditorSectionActions actions = sectionActions();
     m_operator = nullptr;
-    m_trailer = nullptr;
     switch (m_state.step) {
     case 0:
         return new VehicleEditorBasicInfoStep(m_state, m_state.busy, actions, this);
     case 1: {
         auto* details = new VehicleEditorDetailsStep(m_account, m_state, makes(), m_state.busy, actions, this);
         m_operator = details->operatorBox();
-        m_trailer = details->trailerBox();
         return details;
     }
     default:

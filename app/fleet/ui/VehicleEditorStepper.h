@@ -73,13 +73,11 @@ private:
     VehicleEditorStepperState m_state;
     bool m_rebuildPending = false;
     std::unique_ptr<ProviderSubscription> m_makesSubscription;
-    std::unique_ptr<ProviderSubscription> m_trailersSubscription;
     std::unique_ptr<ProviderSubscription> m_workersSubscription;
     std::function<const AsyncValue<QList<VehicleMakeOption>>&()> m_readMakes;
     QVBoxLayout* m_layout = nullptr;
     StepPage* m_page = nullptr;
     QPointer<QComboBox> m_operator;
-    QPointer<QComboBox> m_trailer;
 };
 
 } // namespace quorvane

@@ -69,21 +69,6 @@ void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::
     box->setCurrentIndex(std::max(0, box->findData(selectedId.value_or(QString()))));
 }
 
-void fillTrailerChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId)
-{
-    const AppStrings& strings = AppStrings::of(box);
-    const QList<Truck>* trailers = account.read(fleetTrailersStreamProvider).valueOrNull();
-    box->clear();
-    box->addItem(strings(fleetTexts::noTrailer), QString());
-    if (trailers) {
-        for (const Truck& trailer : *trailers)
-            box->addItem(trailer.plateNumber, trailer.id);
-    }
-    if (selectedId && box->findData(*selectedId) < 0)
-        box->addItem(*selectedId, *selectedId);
-    box->setCurrentIndex(std::max(0, box->findData(selectedId.value_or(QString()))));
-}
-
 QCoro::Task<TruckState> storeVehicle(ProviderContainer& account, std::optional<QString> id, VehicleValues values)
 {
     TruckActionsController& actions = account.read(truckActionsControllerProvider);

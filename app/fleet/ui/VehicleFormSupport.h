@@ -36,12 +36,10 @@ QList<VehicleChoice> emissionClassChoices();
 // "2" to "5" followed by `suffix`, valued by the enumeration's number.
 QList<VehicleChoice> axleCountChoices(const QString& suffix);
 
-// The operator and trailer lists of the vehicle forms, refilled whenever the live workers or
-// trailers change. A failed or loading list offers only "Unassigned" / "No trailer" and the
-// vehicle's own choice, which stays selected.
+// The operator list of the vehicle forms, refilled whenever the live workers change. A failed or
+// loading list offers only "Unassigned" and the vehicle's own choice, which stays selected.
 void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId,
     const std::optional<QString>& selectedName);
-void fillTrailerChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId);
 
 // Updates the vehicle `id`, or creates one without it, through the account's truck actions.
 QCoro::Task<TruckState> storeVehicle(ProviderContainer& account, std::optional<QString> id, VehicleValues values);

@@ -13,11 +13,9 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -189,20 +187,10 @@ void MolPickerField::choose(const QString& mol)
 
 bool MolPickerField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_input) {
-        if (event->type() == QEvent::FocusIn) {
-            QTimer::singleShot(0, this, [this] { showSuggestions(); });
-        } else if (event->type() == QEvent::FocusOut) {
-            QTimer::singleShot(200, this, [this] {
-                if (!m_input->hasFocus())
-                    hideSuggestions();
-            });
-        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
-                   && isSuggestionListShown()) {
-            hideSuggestions();
-            return true;
-        }
-    }
+    if (watched == m_input
+        && followSuggestionFocus(this, m_input, event, isSuggestionListShown(), [this] { showSuggestions(); },
+            [this] { hideSuggestions(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

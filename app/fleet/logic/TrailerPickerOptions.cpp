@@ -1,0 +1,74 @@
+#include "fleet/logic/TrailerPickerOptions.h"
+
+#include "core/models/catalogue/FleetRecords.h"
+#include "core/util/PlateNumbers.h"
+
+#include <QSet>
+
+namespace quorvane {
+
+namespace {
+
+bool containsIgnoringCase(const std::optional<QString>& value, const QString& lowered)
+{
+    return value && value->toLower().contains(lowered);
+}
+
+} // namespace
+
+QList<TrailerOption> fleetTrailerOptions(const QList<Truck>& trailers)
+{
+    QList<TrailerOption> options{TrailerOption::none()};
+    QSet<QString> seen;
+    for (const Truck& trailer : trailers) {
+        const QString key = normalizePlateNumber(trailer.plateNumber);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        TrailerOption option;
+        option.trailerId = trailer.id;
+        option.plateNumber = trailer.plateNumber;
+        option.make = trailer.make;
+        option.model = trailer.model;
+        options.append(std::move(option));
+    }
+    return options;
+}
+
+bool trailerOptionMatches(const TrailerOption& option, const QString& text)
+{
+    if (text.isEmpty())
+        return true;
+    const QString lowered = text.toLower();
+    static const QString noTrailer = QStringLiteral("no trailer");
+    if (option.isNone)
+        return noTrailer.startsWith(lowered) || lowered.contains(noTrailer);
+    return plateMatchesSearch(option.plateNumber, text) || containsIgnoringCase(option.trailerType, lowered)
+        || containsIgnoringCase(option.make, lowered) || containsIgnoringCase(option.model, lowered);
+}
+
+QList<TrailerOption> offeredTrailerOptions(const QList<TrailerOption>& options, const QString& text)
+{
+    QList<TrailerOption> offered;
+    for (const TrailerOption& option : options) {
+        if (trailerOptionMatches(option, text))
+            offered.append(option);
+    }
+    return offered;
+}
+
+std::optional<TrailerPick> trailerPickForText(const QList<TrailerOption>& options, const QString& text,
+    TextPair noTrailer)
+{
+    if (text.isEmpty())
+        return TrailerPick{};
+    if (text == noTrailer.english() || text == noTrailer.bulgarian() || text == QString::fromUtf16(TrailerOption::kNoTrailerPlate))
+        return std::nullopt;
+    for (const TrailerOption& option : options) {
+        if (!option.isNone && option.trailerId && platesEqual(option.plateNumber, text))
+            return TrailerPick{option.trailerId, option.plateNumber};
+    }
+    return TrailerPick{std::nullopt, text};
+}
+
+} // namespace quorvane

@@ -1,0 +1,41 @@
+#pragma once
+
+// The entries of the trailer field of the vehicle forms: "No trailer" first, then the company's
+// trailers, and what the field makes of a typed text.
+
+#include "core/models/PickerOptions.h"
+#include "core/runtime/TextPair.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct Truck;
+
+// The no-trailer entry, then one entry per trailer in list order; a plate that repeats another
+// (compared normalised) is left out.
+QList<TrailerOption> fleetTrailerOptions(const QList<Truck>& trailers);
+
+// Whether `option` is offered for the typed `text` (every entry for an empty one): the no-trailer
+// entry when "no trailer" starts with the lower-cased text or the text contains it; another entry
+// when its plate matches the text as a plate, or its trailer type, make or model contains it
+// ignoring case.
+bool trailerOptionMatches(const TrailerOption& option, const QString& text);
+QList<TrailerOption> offeredTrailerOptions(const QList<TrailerOption>& options, const QString& text);
+
+// What a text typed into the field reports as (trailer id, plate): (none, none) for an empty text;
+// the trailer of the list whose plate it is (compared normalised), with the plate as stored;
+// otherwise (none, the text). None at all for a text that names the no-trailer entry in either
+// language (`noTrailer`) or by its fixed plate text, which is never a plate.
+struct TrailerPick {
+    std::optional<QString> trailerId;
+    std::optional<QString> plate;
+    friend bool operator==(const TrailerPick&, const TrailerPick&) = default;
+};
+std::optional<TrailerPick> trailerPickForText(const QList<TrailerOption>& options, const QString& text,
+    TextPair noTrailer);
+
+} // namespace quorvane
