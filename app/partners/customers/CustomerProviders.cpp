@@ -1,10 +1,35 @@
 #include "partners/customers/CustomerProviders.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/BackendClient.h"
+#include "core/data/CustomerRows.h"
 #include "core/data/CustomersRepository.h"
+#include "core/data/DataProviders.h"
+#include "partners/addresses/AddressProviders.h"
+#include "partners/customers/CarrierAssetSync.h"
+#include "partners/customers/CarrierAssetsRepository.h"
+#include "partners/customers/CustomerActionsNotifier.h"
+#include "partners/customers/CustomerLabelActionsNotifier.h"
+#include "partners/customers/CustomerLabelsRepository.h"
+#include "partners/customers/CustomerStats.h"
+#include "partners/customers/CustomerTrips.h"
 
 namespace quorvane {
+
+namespace customer_providers_detail {
+// A keyed load that answers `empty` for an empty key without a backend call.
+template<typename T, typename Load>
+auto keyed(T empty, Load load)
+{
+    return [empty = std::move(empty), load = std::move(load)](Ref ref, const QString& customerId) -> QCoro::Task<T> {
+        if (customerId.isEmpty())
+            co_return empty;
+        auto task = load(ref, customerId);
+        co_return co_await std::move(task);
+    };
+}
+} // namespace customer_providers_detail
 
 const Provider<CarrierAssetsRepository> carrierAssetsRepositoryProvider{"carrierAssetsRepository",
     ProviderScope::account,

@@ -4,38 +4,31 @@
 // persons, MOLs, combinations and statistics. Keyed providers take the customer id; an empty id
 // gives an empty list or nothing without asking the backend.
 
-#include "core/auth/AuthProviders.h"
-#include "core/data/CustomerRows.h"
-#include "core/data/DataProviders.h"
 #include "core/runtime/FutureProvider.h"
-#include "partners/addresses/AddressProviders.h"
-#include "partners/customers/CarrierAssetSync.h"
-#include "partners/customers/CarrierAssetsRepository.h"
-#include "partners/customers/CustomerActionsNotifier.h"
-#include "partners/customers/CustomerLabelActionsNotifier.h"
-#include "partners/customers/CustomerLabelsRepository.h"
-#include "partners/customers/CustomerStats.h"
-#include "partners/customers/CustomerTrips.h"
 
 namespace quorvane {
+
+class CarrierAssetSyncService;
+class CarrierAssetsRepository;
+class CustomerActionsNotifier;
+class CustomerLabelActionsNotifier;
+class CustomerLabelChanges;
+class CustomerLabelsRepository;
+class CustomerTripsService;
+struct AddressCustomerUsage;
+struct CustomerContractor;
+struct CustomerDriver;
+struct CustomerLabel;
+struct CustomerMol;
+struct CustomerStats;
+struct CustomerTrailer;
+struct CustomerTruck;
+struct CustomerVehicle;
+struct Trip;
 
 extern const Provider<CarrierAssetsRepository> carrierAssetsRepositoryProvider;
 
 extern const Provider<CustomerLabelsRepository> customerLabelsRepositoryProvider;
-
-namespace customer_providers_detail {
-// A keyed load that answers `empty` for an empty key without a backend call.
-template<typename T, typename Load>
-auto keyed(T empty, Load load)
-{
-    return [empty = std::move(empty), load = std::move(load)](Ref ref, const QString& customerId) -> QCoro::Task<T> {
-        if (customerId.isEmpty())
-            co_return empty;
-        auto task = load(ref, customerId);
-        co_return co_await std::move(task);
-    };
-}
-} // namespace customer_providers_detail
 
 extern const FutureProviderFamily<QList<CustomerDriver>, QString> customerDriversProvider;
 extern const FutureProviderFamily<QList<CustomerTrailer>, QString> customerTrailersProvider;

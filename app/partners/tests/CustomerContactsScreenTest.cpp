@@ -38,7 +38,7 @@ using testing::click;
 using testing::eventually;
 using testing::eventuallyChild;
 using testing::runTask;
-using Json = nlohmann::json;
+using SeedJson = nlohmann::json;
 
 // Draws `window` in each theme and language in turn and hands over the picture's file name.
 void forEachThemeAndLanguage(QWidget* window, const QString& name,
@@ -83,7 +83,7 @@ protected:
     QString addCustomer(const char* name, const char* email, const char* phone = nullptr)
     {
         return *seed.value(u"insert into public.customers (company_id, name, email, phone_number) values ($1, $2, $3, $4) returning id"_qs,
-                           Json::array({companyId.toStdString(), name, email, phone ? Json(phone) : Json()}));
+                           SeedJson::array({companyId.toStdString(), name, email, phone ? SeedJson(phone) : SeedJson()}));
     }
 
     // The page behind the field: the theme's surface, as the editors that embed it paint.
@@ -200,7 +200,7 @@ TEST_F(CustomerContactsScreenTest, ContactsAddEditDeleteAndPictures)
     deleteFirst("confirmSheetConfirm");
     ASSERT_TRUE(eventually([&] { return editor->finishedActions() >= before + 2 && rowNames(editor).size() == 1; }, 15000));
     EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_contractors where customer_id = $1 and is_deleted"_qs,
-                         Json::array({customerId.toStdString()})), u"1"_qs);
+                         SeedJson::array({customerId.toStdString()})), u"1"_qs);
 }
 
 TEST_F(CustomerContactsScreenTest, PickerRanksChoosesAndKeepsChips)
@@ -303,16 +303,16 @@ TEST_F(CustomerContactsScreenTest, FormWarnsOfDuplicatesAndSyncsLabels)
 {
     const QString existing = addCustomer("Acme Logistics", "office@acme.bg");
     seed.exec(u"update public.customers set vat_number = 'BG123456789', eik = '123456789', current_mol = 'Ivan Petrov' where id = $1"_qs,
-              Json::array({existing.toStdString()}));
+              SeedJson::array({existing.toStdString()}));
     const auto label = [&](const char* name, const char* color, bool system = false) {
         return *seed.value(u"insert into public.customer_labels (company_id, name, color, is_system) values ($1, $2, $3, $4) returning id"_qs,
-                           Json::array({companyId.toStdString(), name, color, system}));
+                           SeedJson::array({companyId.toStdString(), name, color, system}));
     };
     const QString vip = label("VIP", "#ef4444");
     const QString slow = label("Slow payer", "#f59e0b");
     label("Partner", "#3b82f6", true);
     seed.exec(u"insert into public.customer_label_assignments (customer_id, label_id) values ($1, $2)"_qs,
-              Json::array({existing.toStdString(), slow.toStdString()}));
+              SeedJson::array({existing.toStdString(), slow.toStdString()}));
     auto labelsSub = account->listen(customerLabelsProvider);
     auto listSub = account->listen(customersListProvider);
     ASSERT_TRUE(eventually([&] {
@@ -377,7 +377,7 @@ TEST_F(CustomerContactsScreenTest, FormWarnsOfDuplicatesAndSyncsLabels)
     click(answer);
     ASSERT_TRUE(eventually([&] { return finished; }, 15000));
     EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_label_assignments a join public.customers c on c.id = a.customer_id "
-                         "where c.name = 'Acme Copy'"_qs, Json::array()), u"2"_qs);
+                         "where c.name = 'Acme Copy'"_qs, SeedJson::array()), u"2"_qs);
 
     // Editing the existing customer: one label out, one in.
     Customer stored;
@@ -425,8 +425,8 @@ TEST_F(CustomerContactsScreenTest, FormWarnsOfDuplicatesAndSyncsLabels)
     ASSERT_TRUE(eventually([&] { return finished; }, 15000));
     EXPECT_EQ(seed.value(u"select string_agg(l.name, ',') from public.customer_label_assignments a "
                          "join public.customer_labels l on l.id = a.label_id where a.customer_id = $1"_qs,
-                         Json::array({existing.toStdString()})), u"VIP"_qs);
-    EXPECT_EQ(seed.value(u"select current_mol from public.customers where id = $1"_qs, Json::array({existing.toStdString()})),
+                         SeedJson::array({existing.toStdString()})), u"VIP"_qs);
+    EXPECT_EQ(seed.value(u"select current_mol from public.customers where id = $1"_qs, SeedJson::array({existing.toStdString()})),
               u"Ivan Petrov"_qs);
     const Customer reread = runTask(account->read(customersRepositoryProvider).getCustomer(existing));
     EXPECT_EQ(reread.eik, u"123456789"_qs);
@@ -445,7 +445,7 @@ TEST_F(CustomerContactsScreenTest, LabelListFollowsTheTableAndFailsToEmpty)
     }, 15000));
     // A label written by someone else reaches the live list through the table's changes.
     seed.exec(u"insert into public.customer_labels (company_id, name, color) values ($1, 'Fragile', '#ef4444')"_qs,
-              Json::array({companyId.toStdString()}));
+              SeedJson::array({companyId.toStdString()}));
     ASSERT_TRUE(eventually([&] {
         const auto& labels = account->read(customerLabelsProvider);
         return labels.hasValue() && labels.value().size() == 1 && labels.value()[0].name == u"Fragile"_qs;
@@ -481,7 +481,7 @@ TEST_F(CustomerContactsScreenTest, CreateLabelWithPaletteColour)
     QTest::keyClicks(child<QLineEdit>(dialog, "createLabelName"), u"   "_qs);
     runTask(dialog->saveNewLabel());
     EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_labels where company_id = $1"_qs,
-                         Json::array({companyId.toStdString()})), u"0"_qs);
+                         SeedJson::array({companyId.toStdString()})), u"0"_qs);
     child<QLineEdit>(dialog, "createLabelName")->setText(u"  Night loading "_qs);
     dialog->chooseColor(0xFF22C55E);
     EXPECT_EQ(chosenCount(), 1);
@@ -495,7 +495,7 @@ TEST_F(CustomerContactsScreenTest, CreateLabelWithPaletteColour)
     click(child<QPushButton>(dialog, "createLabelCreate"));
     ASSERT_TRUE(eventually([&] { return !guard || !guard->isVisible(); }, 15000));
     EXPECT_EQ(seed.value(u"select name || '|' || color from public.customer_labels where company_id = $1"_qs,
-                         Json::array({companyId.toStdString()})), u"Night loading|#22c55e"_qs);
+                         SeedJson::array({companyId.toStdString()})), u"Night loading|#22c55e"_qs);
     ASSERT_TRUE(eventually([&] {
         const auto& labels = account->read(customerLabelsProvider);
         return labels.hasValue() && labels.value().size() == 1;
@@ -533,10 +533,10 @@ TEST_F(CustomerContactsScreenTest, SavedTrucksAddDefaultAndRemove)
     for (int i = 0; i < 6; ++i)
         seed.exec(u"insert into public.customer_trucks (company_id, customer_id, plate_number, usage_count, is_default) "
                   "values ($1, $2, $3, $4, $5)"_qs,
-                  Json::array({companyId.toStdString(), carrier.toStdString(), "CB 100" + std::to_string(i) + " AB",
+                  SeedJson::array({companyId.toStdString(), carrier.toStdString(), "CB 100" + std::to_string(i) + " AB",
                                10 - i, i == 0}));
     seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'TR 1111 AA', 'trailer')"_qs,
-              Json::array({companyId.toStdString()}));
+              SeedJson::array({companyId.toStdString()}));
 
     auto window = testing::makeWindow(QSize(520, 640));
     QWidget* page = host(window.get());

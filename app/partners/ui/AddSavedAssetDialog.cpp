@@ -13,6 +13,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/ui/LayoutClearing.h"
 #include "partners/customers/CustomerProviders.h"
 

@@ -11,6 +11,8 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/runtime/FutureProvider.h"
 #include "partners/EntityMatcher.h"
+#include "partners/customers/CustomerActionsNotifier.h"
+#include "partners/customers/CustomerLabelActionsNotifier.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/ui/CustomerFormFields.h"
 

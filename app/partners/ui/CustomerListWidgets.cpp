@@ -1,5 +1,6 @@
 #include "partners/ui/CustomerListWidgets.h"
 
+#include "core/data/DataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -10,6 +11,7 @@
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/TextHelpers.h"
+#include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerProfileRules.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/ui/CustomerLabelWidgets.h"

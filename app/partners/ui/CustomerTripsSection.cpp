@@ -11,6 +11,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/customers/CustomerProviders.h"
+#include "partners/customers/CustomerStats.h"
 #include "partners/customers/CustomerTrips.h"
 #include "partners/ui/CustomerUiParts.h"
 

@@ -20,6 +20,7 @@
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/WidePageScaffold.h"
+#include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerFormRules.h"
 #include "partners/customers/CustomerProviders.h"
 #include "partners/ui/CustomerFormDialog.h"

@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/ui/LayoutClearing.h"
 #include "partners/customers/CustomerProviders.h"
 

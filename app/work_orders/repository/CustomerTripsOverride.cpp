@@ -4,6 +4,7 @@
 #include "core/auth/EncryptionProviders.h"
 #include "core/encryption/FieldEncryption.h"
 #include "partners/customers/CustomerProviders.h"
+#include "partners/customers/CustomerTrips.h"
 #include "work_orders/records/TripRows.h"
 
 namespace quorvane {
