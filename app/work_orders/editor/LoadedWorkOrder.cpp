@@ -1,6 +1,8 @@
 #include "work_orders/editor/LoadedWorkOrder.h"
 
 #include "core/data/CustomersRepository.h"
+#include "core/data/DataProviders.h"
+#include "core/data/FleetRepositories.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/util/PlateNumbers.h"
@@ -39,27 +41,71 @@ QCoro::Task<std::optional<T>> quietly(QCoro::Task<std::optional<T>> lookup)
     co_return found;
 }
 
-// A truck or trailer: the fleet record when it was found and the stored plate still names it (the
-// stored plate, else the record's, in the plate field); a stored plate that no longer belongs to
-// the record stays typed text without a record.
-void applyLoadedVehicle(ProviderContainer& c, bool looked, const std::optional<Truck>& found, const std::optional<QString>& plate,
-    const Provider<std::optional<Truck>>& picker, const Provider<std::optional<QString>>& plateField)
+enum class LoadedVehicle { truck, trailer };
+
+// A truck or trailer of a loaded work order once `reading` ends, while `load` is the editor's
+// current load: the record when the stored plate still names it (the stored plate, else the
+// record's, in the plate field). Without a record a stored truck plate stays typed text when there
+// is one; the trailer's plate field takes the stored value whatever it is.
+QCoro::Task<void> restoreLoadedVehicle(TripEditorState& editor, QCoro::Task<std::optional<Truck>> reading,
+    std::optional<QString> storedPlate, int load, LoadedVehicle which)
 {
-    const std::optional<QString> typed = trimToNull(plate);
-    if (looked && found) {
-        if (typed && !platesEqual(*typed, found->plateNumber)) {
-            c.set(picker, std::optional<Truck>());
-            c.set(plateField, plate);
-            return;
-        }
-        c.set(picker, found);
-        c.set(plateField, typed ? plate : std::optional<QString>(found->plateNumber));
-    } else if (looked) {
-        c.set(plateField, plate);
-    } else if (plate) {
+    const AsyncGuard::Ticket alive = editor.ticket();
+    auto lookup = quietly(std::move(reading));
+    const std::optional<Truck> found = co_await lookup;
+    if (!alive || !editor.isCurrentLoad(load))
+        co_return;
+    ProviderContainer& c = editor.container();
+    const bool trailer = which == LoadedVehicle::trailer;
+    const Provider<std::optional<Truck>>& picker = trailer ? editorTrailerProvider : editorTruckProvider;
+    const Provider<std::optional<QString>>& plateField = trailer ? editorTrailerPlateProvider : editorTruckPlateProvider;
+    const std::optional<QString> typed = trimToNull(storedPlate);
+    if (!found) {
+        if (trailer || typed)
+            c.set(plateField, storedPlate);
+    } else if (typed && !platesEqual(*typed, found->plateNumber)) {
+        // The stored plate no longer belongs to the record: it stays typed text without one.
         c.set(picker, std::optional<Truck>());
-        c.set(plateField, plate);
+        c.set(plateField, storedPlate);
+    } else {
+        c.set(picker, found);
+        c.set(plateField, typed ? storedPlate : std::optional<QString>(found->plateNumber));
     }
+}
+
+// The driver of a loaded work order: the worker record with its name, else the stored name.
+QCoro::Task<void> restoreLoadedDriver(TripEditorState& editor, QCoro::Task<std::optional<Worker>> reading,
+    std::optional<QString> storedName, int load)
+{
+    const AsyncGuard::Ticket alive = editor.ticket();
+    auto lookup = quietly(std::move(reading));
+    const std::optional<Worker> found = co_await lookup;
+    if (!alive || !editor.isCurrentLoad(load))
+        co_return;
+    ProviderContainer& c = editor.container();
+    if (found) {
+        c.set(editorDriverProvider, found);
+        c.set(editorDriverNameProvider, std::optional<QString>(found->name));
+    } else if (const auto name = nonEmpty(storedName)) {
+        c.set(editorDriverNameProvider, name);
+    }
+}
+
+// The fleet's records through the account's repositories.
+QCoro::Task<std::optional<Truck>> readFleetVehicle(ProviderContainer& c, QString id)
+{
+    TrucksRepository& trucks = c.read(trucksRepositoryProvider);
+    QCoro::Task<std::optional<Truck>> reading = trucks.fetchTruck(std::move(id));
+    std::optional<Truck> found = co_await std::move(reading);
+    co_return found;
+}
+
+QCoro::Task<std::optional<Worker>> readFleetWorker(ProviderContainer& c, QString id)
+{
+    WorkersRepository& workers = c.read(workersRepositoryProvider);
+    QCoro::Task<std::optional<Worker>> reading = workers.fetchWorker(std::move(id));
+    std::optional<Worker> found = co_await std::move(reading);
+    co_return found;
 }
 
 void clearRouteFields(ActivityFormRow& row)
@@ -231,47 +277,41 @@ QCoro::Task<void> applyLoadedPartiesAndTerms(TripEditorState& editor, Trip trip,
     c.set(editorSupplierContractorSelectionIdProvider, supplierContact ? trip.supplierContractorId : std::nullopt);
 
     // Started together (a task runs until its first wait when it is made), awaited in turn.
-    std::optional<QCoro::Task<std::optional<Truck>>> truck;
-    std::optional<QCoro::Task<std::optional<Truck>>> trailer;
-    std::optional<QCoro::Task<std::optional<Worker>>> driver;
+    std::optional<QCoro::Task<void>> truck;
+    std::optional<QCoro::Task<void>> trailer;
+    std::optional<QCoro::Task<void>> driver;
     std::optional<QCoro::Task<std::optional<Customer>>> customer;
-    if (const auto id = nonEmpty(trip.truckId))
-        truck = lookups.resolveLoadedTruck(*id);
-    if (const auto id = nonEmpty(trip.trailerId))
-        trailer = lookups.resolveLoadedTrailer(*id);
-    if (const auto id = nonEmpty(trip.driverId))
-        driver = lookups.resolveLoadedDriver(*id);
+    if (const auto id = nonEmpty(trip.truckId)) {
+        truck = lookups.resolveLoadedTruck
+            ? restoreLoadedVehicle(editor, lookups.resolveLoadedTruck(*id), trip.truckPlateNumber, generation, LoadedVehicle::truck)
+            : editor.restoreTruckSelection(*id, trip.truckPlateNumber, generation);
+    } else if (const auto plate = nonEmpty(trip.truckPlateNumber)) {
+        c.set(editorTruckProvider, std::optional<Truck>());
+        c.set(editorTruckPlateProvider, plate);
+    }
+    if (const auto id = nonEmpty(trip.trailerId)) {
+        trailer = lookups.resolveLoadedTrailer
+            ? restoreLoadedVehicle(editor, lookups.resolveLoadedTrailer(*id), trip.trailerPlateNumber, generation, LoadedVehicle::trailer)
+            : editor.restoreTrailerSelection(*id, trip.trailerPlateNumber, generation);
+    } else if (const auto plate = nonEmpty(trip.trailerPlateNumber)) {
+        c.set(editorTrailerProvider, std::optional<Truck>());
+        c.set(editorTrailerPlateProvider, plate);
+    }
+    if (const auto id = nonEmpty(trip.driverId)) {
+        driver = lookups.resolveLoadedDriver ? restoreLoadedDriver(editor, lookups.resolveLoadedDriver(*id), trip.driverName, generation)
+                                             : editor.restoreDriverSelection(*id, trip.driverName, generation);
+    } else if (const auto name = nonEmpty(trip.driverName)) {
+        c.set(editorDriverNameProvider, name);
+    }
     if (const auto id = nonEmpty(trip.customerId))
         customer = lookups.resolveLoadedCustomer(*id);
 
-    std::optional<Truck> truckFound;
-    if (truck) {
-        auto truckFoundLookup = quietly(std::move(*truck));
-        truckFound = co_await truckFoundLookup;
+    for (std::optional<QCoro::Task<void>>* step : {&truck, &trailer, &driver}) {
+        if (!*step)
+            continue;
+        co_await std::move(**step);
         if (!current())
             co_return;
-    }
-    applyLoadedVehicle(c, truck.has_value(), truckFound, nonEmpty(trip.truckPlateNumber), editorTruckProvider, editorTruckPlateProvider);
-    std::optional<Truck> trailerFound;
-    if (trailer) {
-        auto trailerFoundLookup = quietly(std::move(*trailer));
-        trailerFound = co_await trailerFoundLookup;
-        if (!current())
-            co_return;
-    }
-    applyLoadedVehicle(c, trailer.has_value(), trailerFound, nonEmpty(trip.trailerPlateNumber), editorTrailerProvider,
-        editorTrailerPlateProvider);
-    if (driver) {
-        auto foundLookup = quietly(std::move(*driver));
-        const std::optional<Worker> found = co_await foundLookup;
-        if (!current())
-            co_return;
-        if (found)
-            c.set(editorDriverProvider, found);
-        else
-            c.set(editorDriverNameProvider, nonEmpty(trip.driverName));
-    } else if (const auto name = nonEmpty(trip.driverName)) {
-        c.set(editorDriverNameProvider, name);
     }
     if (const auto name = nonEmpty(trip.customerName))
         c.set(editorCustomerNameProvider, name);
@@ -442,6 +482,27 @@ RestoredRoute restoreFromSavedStops(const QList<TripActivity>& stops, const std:
     if (storedRows)
         out.rows = parseActivityFormRows(*storedRows, out.rows, newStopId);
     return out;
+}
+
+QCoro::Task<void> TripEditorState::restoreTruckSelection(QString truckId, std::optional<QString> storedPlate, int load)
+{
+    QCoro::Task<std::optional<Truck>> reading = readFleetVehicle(m_container, std::move(truckId));
+    QCoro::Task<void> restoring = restoreLoadedVehicle(*this, std::move(reading), std::move(storedPlate), load, LoadedVehicle::truck);
+    co_await std::move(restoring);
+}
+
+QCoro::Task<void> TripEditorState::restoreTrailerSelection(QString trailerId, std::optional<QString> storedPlate, int load)
+{
+    QCoro::Task<std::optional<Truck>> reading = readFleetVehicle(m_container, std::move(trailerId));
+    QCoro::Task<void> restoring = restoreLoadedVehicle(*this, std::move(reading), std::move(storedPlate), load, LoadedVehicle::trailer);
+    co_await std::move(restoring);
+}
+
+QCoro::Task<void> TripEditorState::restoreDriverSelection(QString workerId, std::optional<QString> storedName, int load)
+{
+    QCoro::Task<std::optional<Worker>> reading = readFleetWorker(m_container, std::move(workerId));
+    QCoro::Task<void> restoring = restoreLoadedDriver(*this, std::move(reading), std::move(storedName), load);
+    co_await std::move(restoring);
 }
 
 } // namespace quorvane

@@ -20,15 +20,13 @@ namespace quorvane {
 
 class CustomersRepository;
 
-// How the editor finds the records a saved work order names. Each default finds nothing, so the
-// stored names and plates show as typed text.
+// How the editor finds the records a saved work order names. The vehicles and the driver are read
+// from the fleet (TripEditorState::restoreTruckSelection and its twins) unless a lookup is given
+// here; each other default finds nothing, so the stored names show as typed text.
 struct LoadedRecordLookups {
-    std::function<QCoro::Task<std::optional<Truck>>(QString truckId)> resolveLoadedTruck =
-        [](QString) -> QCoro::Task<std::optional<Truck>> { co_return std::nullopt; };
-    std::function<QCoro::Task<std::optional<Truck>>(QString trailerId)> resolveLoadedTrailer =
-        [](QString) -> QCoro::Task<std::optional<Truck>> { co_return std::nullopt; };
-    std::function<QCoro::Task<std::optional<Worker>>(QString workerId)> resolveLoadedDriver =
-        [](QString) -> QCoro::Task<std::optional<Worker>> { co_return std::nullopt; };
+    std::function<QCoro::Task<std::optional<Truck>>(QString truckId)> resolveLoadedTruck;
+    std::function<QCoro::Task<std::optional<Truck>>(QString trailerId)> resolveLoadedTrailer;
+    std::function<QCoro::Task<std::optional<Worker>>(QString workerId)> resolveLoadedDriver;
     std::function<QCoro::Task<std::optional<Customer>>(QString customerId)> resolveLoadedCustomer =
         [](QString) -> QCoro::Task<std::optional<Customer>> { co_return std::nullopt; };
     // The contact person of a customer by id; none leaves the typed contact values.

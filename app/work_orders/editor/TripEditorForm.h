@@ -153,6 +153,16 @@ public:
     // The values a save reads.
     WorkOrderEditorForm formValues() const;
 
+    // --- a saved work order's vehicles and driver, read from the fleet ---
+    // Each reads its record (a failed read counts as none) and, while `load` is still the current
+    // load, sets the editor's selection. A truck or trailer is picked only while the stored plate
+    // still names it, else the stored plate stays typed text; the record's plate shows when none
+    // was stored. Without a record, a stored plate (the trailer's even when empty) or driver name
+    // stays typed text.
+    QCoro::Task<void> restoreTruckSelection(QString truckId, std::optional<QString> storedPlate, int load);
+    QCoro::Task<void> restoreTrailerSelection(QString trailerId, std::optional<QString> storedPlate, int load);
+    QCoro::Task<void> restoreDriverSelection(QString workerId, std::optional<QString> storedName, int load);
+
     // --- fields of the screen ---
     QString tripNumberText;
     QStringList stopAddressTexts{QString(), QString()};

@@ -1056,5 +1056,66 @@ TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
     EXPECT_EQ(account.read(editorSupplierProvider)->id, rila.id) << "the supplier itself was read";
 }
 
+// A saved work order's truck, trailer and driver come back from the fleet: a record is picked
+// while the stored plate still names it, a plate or a name without a record stays typed text, and
+// a read that ends after a newer load began writes nothing.
+TEST_F(WorkOrderListPagesTest, ALoadedWorkOrdersVehiclesAndDriverComeFromTheFleet)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    const auto insert = [&](const char* sql) {
+        return *seed.value(QString::fromUtf8(sql), nlohmann::json::array({companyId.toStdString()}));
+    };
+    const QString truck = insert("insert into public.trucks (company_id, plate_number) values ($1, 'CB 7000 KX') returning id::text");
+    const QString trailer = insert("insert into public.trucks (company_id, plate_number, vehicle_type) "
+                                   "values ($1, 'CB 7001 KX', 'trailer') returning id::text");
+    const QString driver = insert("insert into public.workers (company_id, name) values ($1, 'Petar Petrov') returning id::text");
+    const QString gone = u"00000000-0000-4000-8000-000000000000"_qs;
+
+    TripEditorState editor(account, std::nullopt);
+    editor.resetForm();
+    int load = editor.beginLoad();
+    runTask(editor.restoreTruckSelection(truck, u"cb-7000 kx"_qs, load));
+    runTask(editor.restoreTrailerSelection(trailer, std::nullopt, load));
+    runTask(editor.restoreDriverSelection(driver, u"P. Petrov"_qs, load));
+    EXPECT_EQ(account.read(editorTruckProvider).value_or(Truck()).id, truck);
+    EXPECT_EQ(account.read(editorTruckPlateProvider), u"cb-7000 kx"_qs) << "the stored plate, written otherwise";
+    EXPECT_EQ(account.read(editorTrailerProvider).value_or(Truck()).id, trailer);
+    EXPECT_EQ(account.read(editorTrailerPlateProvider), u"CB 7001 KX"_qs) << "none stored: the record's";
+    EXPECT_EQ(account.read(editorDriverProvider).value_or(Worker()).id, driver);
+    EXPECT_EQ(account.read(editorDriverNameProvider), u"Petar Petrov"_qs);
+
+    editor.resetForm();
+    load = editor.beginLoad();
+    runTask(editor.restoreTruckSelection(truck, u"PB 1234 XX"_qs, load));
+    runTask(editor.restoreTrailerSelection(gone, std::nullopt, load));
+    runTask(editor.restoreDriverSelection(gone, u"Ivan"_qs, load));
+    EXPECT_FALSE(account.read(editorTruckProvider)) << "the stored plate names another vehicle";
+    EXPECT_EQ(account.read(editorTruckPlateProvider), u"PB 1234 XX"_qs);
+    EXPECT_FALSE(account.read(editorTrailerProvider));
+    EXPECT_FALSE(account.read(editorTrailerPlateProvider));
+    EXPECT_FALSE(account.read(editorDriverProvider));
+    EXPECT_EQ(account.read(editorDriverNameProvider), u"Ivan"_qs);
+
+    editor.resetForm();
+    QCoro::Task<void> stale = editor.restoreTruckSelection(truck, std::nullopt, editor.beginLoad());
+    editor.beginLoad();
+    runTask(std::move(stale));
+    EXPECT_FALSE(account.read(editorTruckProvider));
+    EXPECT_FALSE(account.read(editorTruckPlateProvider));
+
+    // The load of a whole work order reads the fleet when no lookups are given.
+    Trip trip;
+    trip.truckId = truck;
+    trip.trailerId = trailer;
+    trip.driverId = driver;
+    trip.trailerPlateNumber = u"CB 7001 KX"_qs;
+    editor.resetForm();
+    runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), LoadedRecordLookups{}));
+    EXPECT_EQ(account.read(editorTruckPlateProvider), u"CB 7000 KX"_qs);
+    EXPECT_EQ(account.read(editorTrailerProvider).value_or(Truck()).id, trailer);
+    EXPECT_EQ(account.read(editorDriverProvider).value_or(Worker()).name, u"Petar Petrov"_qs);
+}
+
 } // namespace
 } // namespace quorvane
