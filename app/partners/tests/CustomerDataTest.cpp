@@ -495,7 +495,7 @@ TEST_F(CustomerDataTest, TripHistoryAndUpcomingReadDecrypted)
     trip("H-3", "draft", "2026-12-03T10:00:00Z", Json::array());
     trip("H-4", "active", "2026-12-04T10:00:00Z", past);
 
-    CustomerTripsService service(*client, [this](const Json& rows) { return decryptAndParseTripRows(encryption.fields, rows); });
+    CustomerTripsService service(*client, [this](const Json& rows) { return decryptAndParseTrips(encryption.fields, rows); });
     const QList<Trip> history = runTask(service.loadHistory(customer));
     ASSERT_EQ(history.size(), 4);
     EXPECT_EQ(history[0].tripNumber, u"H-4"_qs);

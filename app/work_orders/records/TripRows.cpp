@@ -125,7 +125,7 @@ Trip tripFromRow(Json&& row)
     return tripFromJson(row);
 }
 
-QList<Trip> decryptAndParseTripRows(const FieldEncryption& encryption, const Json& rows)
+QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& rows)
 {
     QList<Trip> trips;
     if (!rows.is_array())
@@ -136,7 +136,7 @@ QList<Trip> decryptAndParseTripRows(const FieldEncryption& encryption, const Jso
     return trips;
 }
 
-QList<Trip> decryptAndParseTripRows(const FieldEncryption& encryption, Json&& rows)
+QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows)
 {
     QList<Trip> trips;
     if (!rows.is_array())

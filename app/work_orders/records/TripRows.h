@@ -31,8 +31,8 @@ Trip tripFromRow(const Json& row);
 Trip tripFromRow(Json&& row);
 
 // Decrypts and reads rows in their order; one malformed row fails the whole list.
-QList<Trip> decryptAndParseTripRows(const FieldEncryption& encryption, const Json& rows);
+QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& rows);
 // The same over rows that are not needed afterwards: each is decrypted and normalised in place.
-QList<Trip> decryptAndParseTripRows(const FieldEncryption& encryption, Json&& rows);
+QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows);
 
 } // namespace quorvane

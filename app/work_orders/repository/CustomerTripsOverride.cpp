@@ -14,7 +14,7 @@ ProviderOverride overrideCustomerTripsService()
     return customerTripsServiceProvider.overrideWith([](Ref& ref) {
         const FieldEncryption& encryption = ref.watch(fieldEncryptionProvider);
         return std::make_unique<CustomerTripsService>(ref.watch(backendClientProvider),
-            [&encryption](const Json& rows) { return decryptAndParseTripRows(encryption, rows); });
+            [&encryption](const Json& rows) { return decryptAndParseTrips(encryption, rows); });
     });
 }
 

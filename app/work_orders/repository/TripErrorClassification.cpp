@@ -25,6 +25,15 @@ bool isMissingActualDistanceColumnError(const BackendException& error)
     return isMissingColumnCode(error.code()) && text.contains(u"actual_distance"_qs) && text.contains(u"trips"_qs);
 }
 
+bool isMissingPredictiveEtaColumnError(const BackendException& error, const Json& row)
+{
+    if (!row.is_object() || !row.contains("predictive_eta_settings"))
+        return false;
+    const QString text = errorText(error);
+    return (error.code() == u"PGRST204"_qs || text.contains(u"pgrst204"_qs) || text.contains(u"schema cache"_qs)) &&
+           text.contains(u"predictive_eta_settings"_qs);
+}
+
 bool isMissingDispatcherRouteColumnError(const BackendException& error)
 {
     const QString text = errorText(error);

@@ -4,6 +4,7 @@
 
 #include "core/models/GpsProviderRecords.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/Json.h"
 
 #include <QList>
 #include <QString>
@@ -30,6 +31,9 @@ bool isStatementTimeoutOrResourceCode(const QString& code);
 bool isTransientListError(const std::exception_ptr& error);
 // A unique clash on the company's work-order number (also inside a 409 whose message is JSON).
 bool isTripNumberConflict(const BackendException& error);
+// The backend has no `predictive_eta_settings` column of trips and the row writes one (then the
+// write is repeated without it).
+bool isMissingPredictiveEtaColumnError(const BackendException& error, const Json& row);
 // "PGRST205"/"42P01" naming the relation: the backend has no such view.
 bool isMissingRelationError(const BackendException& error, const QString& relation);
 

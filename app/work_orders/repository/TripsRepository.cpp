@@ -74,7 +74,25 @@ const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_
 
 QList<Trip> decode(const FieldEncryption& encryption, const Json& rows)
 {
-    return decryptAndParseTripRows(encryption, rows);
+    return decryptAndParseTrips(encryption, rows);
+}
+
+// A backend without the predictive ETA column: the row is written once more without its settings.
+QCoro::Task<Json> writeTripRowWithoutMissingEta(Json row, std::function<QCoro::Task<Json>(Json)> write)
+{
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<Json> first = write(row);
+        co_return co_await std::move(first);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const auto error = asBackendError(failure);
+    if (!error || !isMissingPredictiveEtaColumnError(*error, row))
+        std::rethrow_exception(failure);
+    row.erase("predictive_eta_settings");
+    QCoro::Task<Json> again = write(std::move(row));
+    co_return co_await std::move(again);
 }
 
 } // namespace
@@ -221,7 +239,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readIdRange(QString companyId, QString
         }
         // Each page is decoded as it comes and its rows let go: the whole company's rows are
         // never held as JSON beside the work orders made of them.
-        all.append(decryptAndParseTripRows(m_encryption, std::move(page)));
+        all.append(decryptAndParseTrips(m_encryption, std::move(page)));
         if (!next)
             break;
         pending = std::move(*next);
@@ -335,7 +353,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readAllTripsKeyset(int generation)
         const QString last = QString::fromStdString(page.back().value("id", std::string()));
         if (after && last == *after)
             throw StateError(u"Trip pagination did not advance"_qs);
-        all.append(decryptAndParseTripRows(m_encryption, std::move(page)));
+        all.append(decryptAndParseTrips(m_encryption, std::move(page)));
         after = last;
     }
     std::sort(all.begin(), all.end(), [](const Trip& a, const Trip& b) {
@@ -801,7 +819,16 @@ QCoro::Task<Json> TripsRepository::insertTripRow(Json row)
 {
     if (!row.contains("id") || row["id"].is_null())
         row["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    co_return co_await insertRowOnce(std::move(row));
+    const std::function<QCoro::Task<Json>(Json)> insert = [this](Json written) { return insertRowOnce(std::move(written)); };
+    co_return co_await writeTripRowWithoutMissingEta(std::move(row), insert);
+}
+
+QCoro::Task<Json> TripsRepository::updateTripRow(QString id, Json row, std::optional<Instant> expectedUpdatedAt)
+{
+    const std::function<QCoro::Task<Json>(Json)> update = [this, id, expectedUpdatedAt](Json written) {
+        return updateRowWithRevision(m_client, m_clock, id, kTrips, std::move(written), RowFilters(), expectedUpdatedAt);
+    };
+    co_return co_await writeTripRowWithoutMissingEta(std::move(row), update);
 }
 
 QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::optional<QString> number)
@@ -878,8 +905,7 @@ QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id,
         Json payload = buildTripUpdatePayload(values, activities, number, plate, totals, m_clock.now(),
             writeSupplierContractorId, alwaysWriteCustomerId);
         const Json row = co_await encryptRow(std::move(payload));
-        const RowFilters noFilters;
-        const Json stored = co_await updateRowWithRevision(m_client, m_clock, id, kTrips, row, noFilters, expectedUpdatedAt);
+        const Json stored = co_await updateTripRow(id, row, expectedUpdatedAt);
         trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
     } catch (...) {
         failure = std::current_exception();

@@ -168,7 +168,10 @@ public:
     // order, also in the held list.
     QCoro::Task<Trip> updateTripPdfUrl(QString id, QString url);
     // Inserts with a client-chosen id, re-reading instead of inserting twice after a lost answer.
+    // On a backend without the predictive ETA column the row is written once more without it.
     QCoro::Task<Json> insertTripRow(Json row);
+    // The revision-checked update of one row (updateRowWithRevision), with the same second try.
+    QCoro::Task<Json> updateTripRow(QString id, Json row, std::optional<Instant> expectedUpdatedAt);
 
     // The option values of the table's column filters for the query's search part; kept 600 s,
     // at most 16 queries.

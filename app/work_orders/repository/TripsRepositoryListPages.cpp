@@ -439,7 +439,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderL
         if (looksLikeWorkOrderNumber(text)) {
             const Json rows =
                 co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).eq(u"trip_number"_qs, text).execute();
-            candidates = decryptAndParseTripRows(m_encryption, rows);
+            candidates = decryptAndParseTrips(m_encryption, rows);
         }
         if (candidates.isEmpty())
             candidates = co_await fetchTripsForListFilter(companyId, query);
@@ -547,7 +547,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForListFilter(QString compan
         if (!rows.is_array() || rows.empty())
             break;
         after = QString::fromStdString(rows.back().value("id", std::string()));
-        out.append(decryptAndParseTripRows(m_encryption, rows));
+        out.append(decryptAndParseTrips(m_encryption, rows));
         if (rows.size() < size_t(kListChunk))
             break;
     }

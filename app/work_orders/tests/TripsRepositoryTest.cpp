@@ -31,6 +31,7 @@
 #include "core/data/CustomersRepository.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
 #include "work_orders/repository/TripController.h"
+#include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripsRepository.h"
 
 #include <QDateTime>
@@ -129,6 +130,7 @@ protected:
     {
         seed.clearFaults();
         seed.hooks().service().post("/_standin/schema/hide", {{"relation", "trips_dashboard"}, {"hidden", false}});
+        seed.hooks().service().post("/_standin/schema/hide", {{"column", "trips.predictive_eta_settings"}, {"hidden", false}});
     }
 
     QString signIn(BackendClient& c, const QString& company)
@@ -537,6 +539,43 @@ TEST_F(TripsRepositoryTest, HiddenColumnsMissingRelationAndMissingProcedureFallB
         EXPECT_TRUE(stop.isCompleted);
         EXPECT_TRUE(stop.completedAt);
     }
+}
+
+TEST_F(TripsRepositoryTest, ABackendWithoutThePredictiveEtaColumnSavesTheWorkOrderWithoutIt)
+{
+    const Json withSettings{{"predictive_eta_settings", Json::object()}};
+    const struct {
+        const char* code;
+        const char* message;
+        Json row;
+        bool missing;
+    } cases[] = {
+        {"PGRST204", "Could not find the 'predictive_eta_settings' column of 'trips' in the schema cache", withSettings, true},
+        {"400", "Could not find the 'predictive_eta_settings' column of 'trips' in the schema cache", withSettings, true},
+        {"400", "PGRST204: predictive_eta_settings", withSettings, true},
+        {"42703", "column trips.predictive_eta_settings does not exist", withSettings, false},
+        {"PGRST204", "Could not find the 'fuel_cost' column of 'trips' in the schema cache", withSettings, false},
+        {"PGRST204", "Could not find the 'predictive_eta_settings' column of 'trips' in the schema cache", Json::object(), false},
+    };
+    for (const auto& c : cases) {
+        const BackendException error(QString::fromLatin1(c.code), QString::fromLatin1(c.message));
+        EXPECT_EQ(isMissingPredictiveEtaColumnError(error, c.row), c.missing) << c.code << " " << c.message;
+    }
+
+    seed.hooks().service().post("/_standin/schema/hide", {{"column", "trips.predictive_eta_settings"}});
+    TripSaveValues values = filledValues();
+    TripPredictiveEtaSettings eta;
+    eta.enabled = true;
+    eta.monitoredActivityTypes = {u"unloading"_qs};
+    values.predictiveEtaSettings = eta;
+    const Trip created = runTask(repository->createTripWithUniqueNumber(values));
+    EXPECT_FALSE(created.predictiveEtaSettings);
+    values.driverName = u"Without the estimate"_qs;
+    const Trip updated = runTask(repository->updateTrip(values, created.id, created.tripNumber, created.updatedAt, true, true));
+    EXPECT_EQ(updated.driverName, u"Without the estimate"_qs);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"1"_qs);
 }
 
 TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherReadsNorHears)
