@@ -48,11 +48,6 @@ QString collapseBlanks(QStringView text)
     return out;
 }
 
-bool hasDigit(QStringView word)
-{
-    return std::any_of(word.begin(), word.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 } // namespace
 
 std::optional<QString> trimToNull(const std::optional<QString>& text)
@@ -96,10 +91,26 @@ QString normalizeSearchText(QStringView text)
     return collapseBlanks(lower);
 }
 
+QStringList searchWords(QStringView text)
+{
+    const QString normalized = normalizeSearchText(text);
+    return normalized.isEmpty() ? QStringList() : normalized.split(u' ');
+}
+
+bool isProperWordPrefix(const QStringList& shorter, const QStringList& longer)
+{
+    return shorter.size() < longer.size() && std::equal(shorter.begin(), shorter.end(), longer.begin());
+}
+
+bool containsDigit(QStringView word)
+{
+    return std::any_of(word.begin(), word.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 bool looseNameMatch(QStringView a, QStringView b)
 {
-    const QStringList wordsA = normalizeSearchText(a).split(u' ', Qt::SkipEmptyParts);
-    const QStringList wordsB = normalizeSearchText(b).split(u' ', Qt::SkipEmptyParts);
+    const QStringList wordsA = searchWords(a);
+    const QStringList wordsB = searchWords(b);
     if (wordsA.isEmpty() || wordsB.isEmpty())
         return false;
     if (wordsA == wordsB)
@@ -107,9 +118,9 @@ bool looseNameMatch(QStringView a, QStringView b)
     const bool aIsShorter = wordsB.size() >= wordsA.size();
     const QStringList& shorter = aIsShorter ? wordsA : wordsB;
     const QStringList& longer = aIsShorter ? wordsB : wordsA;
-    if (shorter.size() < longer.size() && std::equal(shorter.begin(), shorter.end(), longer.begin()))
+    if (isProperWordPrefix(shorter, longer))
         return true;
-    if (shorter.size() >= 3 || std::any_of(shorter.begin(), shorter.end(), hasDigit)) {
+    if (shorter.size() >= 3 || std::any_of(shorter.begin(), shorter.end(), [](const QString& word) { return containsDigit(word); })) {
         return std::all_of(shorter.begin(), shorter.end(),
             [&](const QString& word) { return longer.contains(word); });
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 
@@ -19,6 +20,12 @@ QString collapseWhitespaceLower(QStringView text);
 // Lower case with punctuation, dashes and apostrophes as blanks and white space collapsed, so
 // that "Trans-Logistic, OOD" and "trans logistic ood" compare equal.
 QString normalizeSearchText(QStringView text);
+// The words of `normalizeSearchText` of the text; none for a text without any.
+QStringList searchWords(QStringView text);
+// Whether `shorter` has fewer words than `longer` and they begin it, word for word.
+bool isProperWordPrefix(const QStringList& shorter, const QStringList& longer);
+// Whether the word holds a decimal digit 0-9.
+bool containsDigit(QStringView word);
 // Whether two company or person names plausibly name the same party: equal after
 // `normalizeSearchText`, or the shorter one's words begin the longer one, or (for three or more
 // words, or words with digits) every word of the shorter one occurs in the longer one.

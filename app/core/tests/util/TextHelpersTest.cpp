@@ -61,6 +61,30 @@ TEST(TextHelpers, LooseNameMatch)
     }
 }
 
+TEST(TextHelpers, WordsOfANameArePrefixedAndCheckedForDigits)
+{
+    EXPECT_EQ(searchWords(u"  Trans-Logistic,  OOD "), (QStringList{u"trans"_qs, u"logistic"_qs, u"ood"_qs}));
+    EXPECT_TRUE(searchWords(u" -- ").isEmpty());
+
+    const struct {
+        QStringList shorter;
+        QStringList longer;
+        bool prefix;
+    } prefixes[] = {
+        {{u"abc"_qs}, {u"abc"_qs, u"ltd"_qs}, true},
+        {{u"abc"_qs, u"ltd"_qs}, {u"abc"_qs, u"ltd"_qs}, false}, // the same length is no proper prefix
+        {{u"ltd"_qs}, {u"abc"_qs, u"ltd"_qs}, false},            // the words must begin the longer list
+        {{u"abc"_qs, u"ltd"_qs}, {u"abc"_qs}, false},
+        {{}, {u"abc"_qs}, true},
+    };
+    for (const auto& c : prefixes)
+        EXPECT_EQ(isProperWordPrefix(c.shorter, c.longer), c.prefix) << c.shorter.join(u' ').toStdString();
+
+    EXPECT_TRUE(containsDigit(u"cb1234"));
+    EXPECT_FALSE(containsDigit(u"\u0661\u0662")); // Arabic-Indic digits are not 0-9
+    EXPECT_FALSE(containsDigit(u""));
+}
+
 TEST(TextHelpers, HtmlBecomesOneLineOfText)
 {
     const struct {
