@@ -4,6 +4,7 @@
 #include "work_orders/editor/ForwarderDefault.h"
 
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/records/TripDerivedValues.h"
 
 namespace quorvane {
 
@@ -28,7 +29,7 @@ QCoro::Task<bool> prepareNewWorkOrderForm(TripEditorState& editor, ForwarderDefa
     ProviderContainer& container = editor.container();
     container.set(editorIsForwarderProvider, forwarder);
     PricingConfiguration pricing = container.read(editorPricingProvider);
-    pricing.isForwarder = forwarder;
+    setPricingForwarderMode(pricing, forwarder);
     container.set(editorPricingProvider, pricing);
     editor.tripNumberText.clear();
     co_return true;

@@ -84,6 +84,25 @@ PricingConfiguration pricingRecalculated(const PricingConfiguration& pricing)
     return out;
 }
 
+void setPricingForwarderMode(PricingConfiguration& pricing, bool forwarder)
+{
+    if (pricing.isForwarder == forwarder)
+        return;
+    const double previousTotal = pricingEffectiveTotal(pricing);
+    pricing.pricingType = PricingType::rateBased;
+    pricing.isForwarder = forwarder;
+    pricing.clientPrice = 0;
+    pricing.profit = 0;
+    if (forwarder) {
+        pricing.supplierPrice = previousTotal;
+    } else {
+        pricing.ratePrice = previousTotal;
+        pricing.supplierOrderNumber.reset();
+        pricing.supplierPrice = 0;
+    }
+    pricing = pricingRecalculated(pricing);
+}
+
 double computeTripRevenue(bool isForwarder, const std::optional<PricingConfiguration>& pricing,
     std::optional<double> supplierPrice)
 {

@@ -41,6 +41,11 @@ double pricingEffectiveTotal(const PricingConfiguration& pricing);
 // A copy with calculatedTotal and profit worked out again: a forwarded block earns its supplier
 // price less the carrier's; an own one its kilometre or rate price, with no profit of its own.
 PricingConfiguration pricingRecalculated(const PricingConfiguration& pricing);
+// Switches the block between an own and a forwarded order (nothing when it is one already), as a
+// rate-based block with no carrier price or profit of its own: the price it had becomes the
+// supplier price of a forwarded order, or the fixed rate of an own one (which loses the supplier's
+// order number and price). Recalculated afterwards.
+void setPricingForwarderMode(PricingConfiguration& pricing, bool forwarder);
 double computeTripRevenue(bool isForwarder, const std::optional<PricingConfiguration>& pricing,
     std::optional<double> supplierPrice);
 double tripRevenue(const Trip& trip);

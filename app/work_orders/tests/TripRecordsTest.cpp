@@ -264,6 +264,25 @@ TEST(TripDerivedValuesTest, Money)
     EXPECT_NEAR(tripRevenueInCurrency(trip({{"pricing_configuration", {{"currency", "   "}, {"ratePrice", 100}}}}), u"BGN"), 195.583, 1e-9);
     EXPECT_EQ(tripRevenueInCurrency(trip(), u"BGN"), 0.0);
 
+    // Switching the mode carries the block's price over to the other side and recalculates.
+    const auto pricing = [](const Json& json) { return pricingConfigurationFromJson(json); };
+    const struct {
+        Json before;
+        bool forwarder;
+        Json after;
+    } switches[] = {
+        {km, true, {{"pricingType", "rateBased"}, {"totalKilometers", 420}, {"pricePerKilometer", 1.5}, {"ratePrice", 500},
+                       {"is_forwarder", true}, {"supplier_price", 630}, {"calculatedTotal", 630}, {"profit", 630}}},
+        {{{"is_forwarder", true}, {"supplier_price", 700}, {"client_price", 550}, {"ratePrice", 80}, {"supplier_order_number", "PO-1"}},
+            false, {{"ratePrice", 700}, {"calculatedTotal", 700}}},
+        {{{"ratePrice", 80}, {"client_price", 5}}, false, {{"ratePrice", 80}, {"client_price", 5}}},
+    };
+    for (const auto& c : switches) {
+        PricingConfiguration switched = pricing(c.before);
+        setPricingForwarderMode(switched, c.forwarder);
+        EXPECT_EQ(switched, pricing(c.after)) << c.before.dump();
+    }
+
     const TripCounterpartyLabels labels = tripCounterpartyNames(trip({{"is_forwarder", true}, {"supplier_name", "  "},
         {"contractor_name", "Carrier Ltd"}, {"customer_name", " "}}));
     EXPECT_EQ(labels, (TripCounterpartyLabels{u"Carrier Ltd"_qs, u"-"_qs}));
