@@ -324,16 +324,43 @@ QCoro::Task<void> TripEditorValidator::saveRouteSettings(const Trip& saved)
 
 namespace {
 
+// The carrier driver the history stored, in the editor's picker when the picker still holds the
+// driver picked at the save (the same record), or, empty, when the stored one is the typed
+// driver of the editor's customer and linked to no worker.
+void applyStoredCarrierDriver(ProviderContainer& container, const std::optional<CustomerDriver>& selected,
+    const CustomerDriver& stored)
+{
+    if (!container.exists(editorCustomerDriverProvider))
+        return;
+    const std::optional<CustomerDriver> current = container.read(editorCustomerDriverProvider);
+    bool take = false;
+    if (current) {
+        take = selected && current->id == selected->id && stored.id == selected->id;
+    } else {
+        const std::optional<Customer> customer = container.read(editorCustomerProvider);
+        take = !stored.driverId && customer && stored.customerId == customer->id &&
+               stored.name.trimmed() == container.read(editorDriverNameProvider).value_or(QString()).trimmed() &&
+               trimmed(stored.phone) == trimmed(container.read(editorDriverPhoneProvider));
+    }
+    if (take)
+        container.set(editorCustomerDriverProvider, std::optional<CustomerDriver>(stored));
+}
+
+using CarrierHistorySync = std::function<QCoro::Task<std::optional<CustomerDriver>>(Trip, std::optional<Trip>,
+    std::optional<CustomerDriver>)>;
+
 // The carrier's history updated after the save; its failure warns (while the screen is there)
-// and is remembered for the action, which then leaves out its success message.
-QCoro::Task<void> runCarrierHistorySync(std::function<QCoro::Task<void>(Trip, std::optional<Trip>)> sync, Trip saved,
-    std::optional<Trip> loaded, TripEditorValidatorContext context, std::function<void()> onFailure,
-    std::shared_ptr<detail::CacheFlight<bool>> completion)
+// and is remembered for the action, which then leaves out its success message. The driver it
+// stored goes into the editor's picker (applyStoredCarrierDriver) while the screen is there.
+QCoro::Task<void> runCarrierHistorySync(CarrierHistorySync sync, Trip saved, std::optional<Trip> loaded,
+    std::optional<CustomerDriver> selected, ProviderContainer* container, TripEditorValidatorContext context,
+    std::function<void()> onFailure, std::shared_ptr<detail::CacheFlight<bool>> completion)
 {
     std::exception_ptr failure;
+    std::optional<CustomerDriver> stored;
     try {
-        auto syncing = sync(std::move(saved), std::move(loaded));
-        co_await std::move(syncing);
+        auto syncing = sync(std::move(saved), std::move(loaded), selected);
+        stored = co_await std::move(syncing);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -341,21 +368,36 @@ QCoro::Task<void> runCarrierHistorySync(std::function<QCoro::Task<void>(Trip, st
         onFailure();
         if (context.mounted())
             context.showMessage(kCarrierHistoryNotUpdated.pick(context.language), false);
+    } else if (stored && context.mounted()) {
+        applyStoredCarrierDriver(*container, selected, *stored);
     }
     completion->finish();
 }
 
 } // namespace
 
-void TripEditorValidator::startCarrierHistorySync(const Trip& saved, const std::optional<Trip>& loaded)
+std::optional<CustomerDriver> TripEditorValidator::selectedCarrierDriver(const WorkOrderEditorForm& form) const
+{
+    if (trimmed(form.driverId) || !m_container.exists(editorCustomerDriverProvider))
+        return std::nullopt;
+    std::optional<CustomerDriver> selected = m_container.read(editorCustomerDriverProvider);
+    if (selected && selected->name.trimmed() != form.driverName.trimmed())
+        selected.reset();
+    return selected;
+}
+
+void TripEditorValidator::startCarrierHistorySync(const Trip& saved, const std::optional<Trip>& loaded,
+    const std::optional<CustomerDriver>& selectedDriver)
 {
     auto completion = std::make_shared<Completion>();
     m_flags->carrierHistorySync = completion;
     const std::shared_ptr<Flags> flags = m_flags;
     const std::function<void()> onFailure = [flags] { flags->carrierHistoryWarningShown = true; };
+    ProviderContainer* container = &m_container;
     startOwnedTask(m_container.lifetimeTicket(), QStringLiteral("syncForwarderCarrierAssets"),
-        [sync = m_hooks.syncForwarderCarrierAssets, saved, loaded, context = m_context, onFailure, completion] {
-            return runCarrierHistorySync(sync, saved, loaded, context, onFailure, completion);
+        [sync = m_hooks.syncForwarderCarrierAssets, saved, loaded, selectedDriver, container, context = m_context,
+            onFailure, completion] {
+            return runCarrierHistorySync(sync, saved, loaded, selectedDriver, container, context, onFailure, completion);
         });
 }
 
@@ -382,6 +424,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         throw StateError(blocker->pick(language));
     if (form.supplierContactUnresolved)
         throw StateError(u"Supplier contact identity is unresolved. Retry loading or resolve the contact before saving."_qs);
+    const std::optional<CustomerDriver> selectedDriver = selectedCarrierDriver(form);
 
     form.arrivalNotifications.notifyEmails = normalizedNotifyEmails(form.arrivalNotifications.notifyEmails);
     form.arrivalNotifications.emailSenderUserId =
@@ -519,7 +562,7 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
         m_container.read(routeDraftProvider).clearResultCache();
     // An unchanged carrier, vehicles and driver leave the carrier's remembered history as it is.
     if (saved.isForwarder && saved.customerId && !carrierAssetsUnchanged(request.loadedTrip, saved))
-        startCarrierHistorySync(saved, request.loadedTrip);
+        startCarrierHistorySync(saved, request.loadedTrip, selectedDriver);
     updateLoadedLists(saved);
     refreshAfterSave(saved, request.skipListRefresh);
     if (request.editedTripId || (saved.arrivalGeofenceSettings && saved.arrivalGeofenceSettings->enabled)) {

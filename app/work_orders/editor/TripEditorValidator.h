@@ -143,7 +143,10 @@ private:
     // A stored contact person in its picker, the contact lists of its customer read again.
     void pickStoredContact(bool supplier, const CustomerContractor& contact);
     QCoro::Task<void> saveRouteSettings(const Trip& saved);
-    void startCarrierHistorySync(const Trip& saved, const std::optional<Trip>& loaded);
+    void startCarrierHistorySync(const Trip& saved, const std::optional<Trip>& loaded,
+        const std::optional<CustomerDriver>& selectedDriver);
+    // The carrier driver picked in the form when the save begins (see syncForwarderCarrierAssets).
+    std::optional<CustomerDriver> selectedCarrierDriver(const WorkOrderEditorForm& form) const;
     void refreshAfterSave(const Trip& saved, bool skipListRefresh);
 
     ProviderContainer& m_container;

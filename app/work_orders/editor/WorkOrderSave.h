@@ -97,9 +97,13 @@ struct WorkOrderSaveHooks {
     std::function<QCoro::Task<Customer>(Customer fresh)> createCustomer;
     std::function<QCoro::Task<std::optional<CustomerContractor>>(ContactToStore contact)> saveContractorContact;
     // Updates a forwarded order's carrier history (trucks, trailer, driver); the save runs it in
-    // the background and warns when it fails.
-    std::function<QCoro::Task<void>(Trip saved, std::optional<Trip> loaded)> syncForwarderCarrierAssets =
-        [](Trip, std::optional<Trip>) -> QCoro::Task<void> { co_return; };
+    // the background and warns when it fails. `selectedDriver` is the carrier driver picked when the
+    // save began, when no fleet driver was and its name is the driver name; the answer is the
+    // carrier driver as stored (none without a driver).
+    std::function<QCoro::Task<std::optional<CustomerDriver>>(Trip saved, std::optional<Trip> loaded,
+        std::optional<CustomerDriver> selectedDriver)>
+        syncForwarderCarrierAssets = [](Trip, std::optional<Trip>, std::optional<CustomerDriver>)
+        -> QCoro::Task<std::optional<CustomerDriver>> { co_return std::nullopt; };
     // Synchronises the arrival geofences of the saved work order; reports its own outcome.
     std::function<QCoro::Task<void>(const Trip&)> syncArrivalGeofences = [](const Trip&) -> QCoro::Task<void> { co_return; };
 };

@@ -22,6 +22,7 @@
 #include "testing/RunTask.h"
 #include "work_orders/editor/CommentTemplateRepository.h"
 #include "work_orders/editor/RoutePriceHistoryService.h"
+#include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
@@ -323,9 +324,10 @@ TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheContr
         steps.append(u"contact:"_qs + contact.customerId + u':' + contact.name.value_or(QString()));
         co_return std::nullopt;
     };
-    hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>) -> QCoro::Task<void> {
+    hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>,
+                                           std::optional<CustomerDriver>) -> QCoro::Task<std::optional<CustomerDriver>> {
         steps.append(u"carrier"_qs);
-        co_return;
+        co_return std::nullopt;
     };
     hooks.syncArrivalGeofences = [&](const Trip&) -> QCoro::Task<void> {
         steps.append(u"geofences"_qs);
@@ -366,6 +368,73 @@ TEST_F(TripsRepositoryTest, SaveStepsThroughTheirHooksAndDeletionThroughTheContr
     EXPECT_EQ(removed, QStringList{saved.id});
     EXPECT_EQ(released, (QStringList{u"keep"_qs, saved.id}));
     EXPECT_FALSE(runTask(repository->fetchTrip(saved.id, true)));
+}
+
+// The carrier driver that the carrier's history stored after a save goes into the editor's
+// picker when the picker still holds the driver picked at the save, or, empty, when the stored
+// one is the typed driver of the editor's customer and linked to no worker.
+TEST_F(TripsRepositoryTest, TheCarrierDriverStoredAfterASaveIsPickedWhenItIsTheOneInTheForm)
+{
+    const QString customerId = *seed.value(u"insert into public.customers (company_id, name) values ($1, 'Carrier Ltd') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    Customer carrier;
+    carrier.id = customerId;
+    carrier.name = u"Carrier Ltd"_qs;
+    const auto driver = [&](const char* id, const char* name, const char* phone, const char* workerId = nullptr) {
+        CustomerDriver d;
+        d.id = QString::fromLatin1(id);
+        d.customerId = customerId;
+        d.name = QString::fromLatin1(name);
+        d.phone = QString::fromLatin1(phone);
+        if (workerId)
+            d.driverId = QString::fromLatin1(workerId);
+        return d;
+    };
+    const struct {
+        const char* what;
+        std::optional<CustomerDriver> picked;
+        CustomerDriver stored;
+        std::optional<QString> expectedId;
+    } cases[] = {
+        {"typed driver stored", std::nullopt, driver("d1", " Georgi ", "+359 1"), u"d1"_qs},
+        {"stored one linked to a worker", std::nullopt, driver("d1", "Georgi", "+359 1", "w1"), std::nullopt},
+        {"stored one of another name", std::nullopt, driver("d1", "Ivan", "+359 1"), std::nullopt},
+        {"stored one with another phone", std::nullopt, driver("d1", "Georgi", "+359 2"), std::nullopt},
+        {"picked driver stored again", driver("s1", "Georgi", ""), driver("s1", "Georgi", "+359 1"), u"s1"_qs},
+        {"another driver stored", driver("s1", "Georgi", ""), driver("s2", "Georgi", "+359 1"), u"s1"_qs},
+    };
+    // The editor's fields live while the screen listens to them.
+    const auto customerField = account.listen(editorCustomerProvider);
+    const auto nameField = account.listen(editorDriverNameProvider);
+    const auto phoneField = account.listen(editorDriverPhoneProvider);
+    const auto driverPicker = account.listen(editorCustomerDriverProvider);
+    for (const auto& c : cases) {
+        account.set(editorCustomerProvider, std::optional<Customer>(carrier));
+        account.set(editorDriverNameProvider, std::optional<QString>(u"Georgi"_qs));
+        account.set(editorDriverPhoneProvider, std::optional<QString>(u" +359 1 "_qs));
+        account.set(editorCustomerDriverProvider, c.picked);
+        WorkOrderEditorForm form;
+        form.isForwarder = true;
+        form.customerId = customerId;
+        form.customerName = carrier.name;
+        form.driverName = u"Georgi"_qs;
+        WorkOrderSaveRequest request;
+        request.rows = filledValues().stops;
+        request.truckPlate = u"CB 2222 AA"_qs;
+        std::optional<CustomerDriver> handed;
+        WorkOrderSaveHooks hooks;
+        hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>,
+                                               std::optional<CustomerDriver> selected) -> QCoro::Task<std::optional<CustomerDriver>> {
+            handed = selected;
+            co_return c.stored;
+        };
+        saveFromEditor(*repository, form, request, Language::english, hooks);
+        EXPECT_EQ(handed ? std::optional(handed->id) : std::nullopt, c.picked ? std::optional(c.picked->id) : std::nullopt) << c.what;
+        const std::optional<CustomerDriver> after = account.read(editorCustomerDriverProvider);
+        EXPECT_EQ(after ? std::optional(after->id) : std::nullopt, c.expectedId) << c.what;
+        if (after && c.expectedId == c.stored.id)
+            EXPECT_EQ(after->phone, c.stored.phone) << c.what;
+    }
 }
 
 // An invoice's linked work orders come in the order it links them, read by id unless the editor

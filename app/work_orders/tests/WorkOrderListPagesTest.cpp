@@ -773,10 +773,11 @@ TEST_F(WorkOrderListPagesTest, TheSavesFollowUpStepsInTheirOrder)
             throw std::runtime_error("route settings store unavailable");
         co_return;
     };
-    hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>) -> QCoro::Task<void> {
+    hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>,
+                                           std::optional<CustomerDriver>) -> QCoro::Task<std::optional<CustomerDriver>> {
         step(draft.resultCache().size() == 0 ? u"carrier (legs cleared)"_qs : u"carrier"_qs);
         throw std::runtime_error("carrier history unavailable");
-        co_return;
+        co_return std::nullopt;
     };
     hooks.syncArrivalGeofences = [&](const Trip&) -> QCoro::Task<void> {
         step(list.state().items.size() == 5 ? u"geofences (listed)"_qs : u"geofences"_qs);
@@ -957,9 +958,10 @@ TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
             throw std::runtime_error("route settings store unavailable");
         co_return;
     };
-    hooks.save.syncForwarderCarrierAssets = [](Trip, std::optional<Trip>) -> QCoro::Task<void> {
+    hooks.save.syncForwarderCarrierAssets = [](Trip, std::optional<Trip>,
+                                                std::optional<CustomerDriver>) -> QCoro::Task<std::optional<CustomerDriver>> {
         throw std::runtime_error("carrier history unavailable");
-        co_return;
+        co_return std::nullopt;
     };
     const auto context = [&] { return TripEditorActionContext{editor, *repository, SystemClock::instance(), userId, Language::english, hooks}; };
 
