@@ -1,15 +1,20 @@
 #include "core/ui/GenericTable.h"
 
+#include "core/format/DateRangeFilterValue.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/TableZoom.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/TableZoomGesture.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,10 +22,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -92,6 +100,17 @@ public:
         return list;
     }
     QString textAt(int row, const QString& column) const { return m_rows.text(row, column); }
+    QString sortKeyAt(int row, const QString& column) const
+    {
+        return m_rows.sortKey ? m_rows.sortKey(row, column) : m_rows.text(row, column);
+    }
+    void setHighlight(std::optional<QString> id, QColor color)
+    {
+        m_highlightedId = std::move(id);
+        m_highlightColor = std::move(color);
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+    }
     void setFilterIcon(QIcon icon)
     {
         m_filterIcon = std::move(icon);
@@ -114,6 +133,8 @@ public:
             return role == Qt::CheckStateRole ? QVariant(m_selected.contains(m_rows.id(row)) ? Qt::Checked : Qt::Unchecked) : QVariant();
         if (role == GenericTable::rowIdRole)
             return m_rows.id(row);
+        if (role == Qt::BackgroundRole && m_highlightedId && !m_highlightedId->isEmpty() && m_rows.id(row) == *m_highlightedId)
+            return m_highlightColor;
         const GenericTableColumn& column = m_columns[index.column() - 1];
         switch (role) {
         case Qt::DisplayRole:
@@ -136,13 +157,8 @@ public:
     {
         if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
             return false;
-        const QString id = idAt(index.row());
-        if (value.toInt() == Qt::Checked)
-            m_selected.insert(id);
-        else
-            m_selected.remove(id);
-        emit dataChanged(index, index, {Qt::CheckStateRole});
-        selectionEdited();
+        if (onCheck)
+            onCheck(index.row(), value.toInt() == Qt::Checked);
         return true;
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -174,14 +190,10 @@ public:
     const std::optional<QString>& sortColumn() const { return m_sortColumn; }
     bool ascending() const { return m_ascending; }
 
-    std::function<void()> onSelectionEdited;
+    // A row's check box was ticked or cleared (by its shown index); the table decides the selection.
+    std::function<void(int shownRow, bool ticked)> onCheck;
 
 private:
-    void selectionEdited()
-    {
-        if (onSelectionEdited)
-            onSelectionEdited();
-    }
     void fillOrder()
     {
         m_order.clear();
@@ -215,6 +227,8 @@ private:
     std::function<bool(int)> m_passes;
     QSet<QString> m_filtered;
     QIcon m_filterIcon;
+    std::optional<QString> m_highlightedId;
+    QColor m_highlightColor;
 };
 
 namespace {
@@ -243,7 +257,7 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     const QString initialSort = m_options.defaultSortColumn.value_or(m_options.columns.isEmpty() ? QString() : m_options.columns.first().id);
     m_state.sort = new TableSortPreference(initialSort, true, tableId + u"_sort"_qs, m_options.preferences, m_options.persistSort, this);
     m_model = std::make_unique<GenericTableModel>(m_options.columns, nullptr);
-    m_model->onSelectionEdited = [this] { emit selectionChanged(m_model->selected()); };
+    m_model->onCheck = [this](int row, bool ticked) { toggleRowSelection(row, ticked); };
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -275,6 +289,9 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_view->setAlternatingRowColors(true);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->verticalHeader()->hide();
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
     m_view->verticalHeader()->setDefaultSectionSize(m_options.rowHeight);
     m_view->horizontalHeader()->setSectionsMovable(false);
     m_view->horizontalHeader()->setStretchLastSection(true);
@@ -289,15 +306,27 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     stack->addWidget(m_empty);
     stack->addWidget(m_view);
+    m_loadingMore = new QWidget;
+    m_loadingMore->setObjectName(m_options.tableId + u"LoadingMore"_qs);
+    auto* loadingLayout = new QHBoxLayout(m_loadingMore);
+    loadingLayout->setContentsMargins(0, 16, 0, 16);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(busyBar(m_options.tableId + u"LoadingMoreBar"_qs, m_loadingMore));
+    loadingLayout->addStretch();
+    m_loadingMore->hide();
+    outer->addWidget(m_loadingMore);
 
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() > 0)
             emit rowViewRequested(m_model->idAt(index.row()));
     });
-    connect(m_view, &QTableView::activated, this, [this](const QModelIndex& index) {
-        if (index.isValid() && index.column() > 0)
-            emit rowViewRequested(m_model->idAt(index.row()));
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) { m_state.focusedIndex = current.isValid() ? current.row() : -1; });
+    // A reset forgets the view's current row; the focused index stays while it is a shown row.
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
+        setFocusedIndex(m_state.focusedIndex < m_model->rowCount() ? m_state.focusedIndex : -1);
     });
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::checkLoadMore);
     connect(m_view, &QWidget::customContextMenuRequested, this, &GenericTable::showRowMenu);
     connect(m_view->horizontalHeader(), &QWidget::customContextMenuRequested, this, &GenericTable::showHeaderMenu);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -415,6 +444,160 @@ void GenericTable::applySort()
     m_model->sortBy(column, sort.ascending);
     const int section = column ? columnIndex(*column) + 1 : -1;
     m_view->horizontalHeader()->setSortIndicator(section, sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    notifyQuery();
+}
+
+void GenericTable::toggleRowSelection(int index, bool ticked)
+{
+    if (index < 0 || index >= m_model->rowCount() || m_model->idAt(index).isEmpty())
+        return;
+    QSet<QString> next = m_model->selected();
+    const bool shift = (m_pointerModifiers | QGuiApplication::keyboardModifiers()) & Qt::ShiftModifier;
+    const int anchor = shift && m_state.selectionAnchor ? *m_state.selectionAnchor : index;
+    for (int row = std::min(anchor, index); row <= std::max(anchor, index) && row < m_model->rowCount(); ++row) {
+        const QString id = m_model->idAt(row);
+        if (id.isEmpty())
+            continue;
+        if (ticked)
+            next.insert(id);
+        else
+            next.remove(id);
+    }
+    m_state.selectionAnchor = index;
+    publishSelection(std::move(next));
+}
+
+void GenericTable::selectAllVisible()
+{
+    QSet<QString> ids;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (const QString id = m_model->idAt(row); !id.isEmpty())
+            ids.insert(id);
+    }
+    publishSelection(std::move(ids));
+}
+
+void GenericTable::publishSelection(QSet<QString> ids)
+{
+    m_model->setSelected(ids);
+    emit selectionChanged(ids);
+}
+
+void GenericTable::setFocusedIndex(int index)
+{
+    m_state.focusedIndex = index;
+    QItemSelectionModel* selection = m_view->selectionModel();
+    if (index < 0) {
+        selection->clear();
+        return;
+    }
+    int column = 1;
+    while (column < m_model->columnCount() && m_view->isColumnHidden(column))
+        ++column;
+    const QModelIndex cell = m_model->index(index, std::min(column, m_model->columnCount() - 1));
+    selection->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(cell);
+}
+
+bool GenericTable::handleKey(QKeyEvent* event)
+{
+    const int count = m_model->rowCount();
+    if (count == 0)
+        return false;
+    const int focused = m_state.focusedIndex;
+    const bool valid = focused >= 0 && focused < count;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        if (focused > 0 || focused == -1)
+            setFocusedIndex(focused == -1 ? count - 1 : focused - 1);
+        return true;
+    case Qt::Key_Down:
+        if (focused < count - 1)
+            setFocusedIndex(focused + 1);
+        return true;
+    case Qt::Key_Home:
+        setFocusedIndex(0);
+        return true;
+    case Qt::Key_End:
+        setFocusedIndex(count - 1);
+        return true;
+    case Qt::Key_Space:
+        if (valid && !m_model->idAt(focused).isEmpty()) {
+            QSet<QString> next = m_model->selected();
+            const QString id = m_model->idAt(focused);
+            if (!next.remove(id))
+                next.insert(id);
+            publishSelection(std::move(next));
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (valid)
+            emit rowViewRequested(m_model->idAt(focused));
+        return true;
+    case Qt::Key_Escape:
+        publishSelection({});
+        setFocusedIndex(-1);
+        return true;
+    case Qt::Key_A:
+        if (!(event->modifiers() & Qt::ControlModifier))
+            return false;
+        selectAllVisible();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GenericTable::setHighlightedId(const std::optional<QString>& id)
+{
+    m_model->setHighlight(id, withAlpha(themeOf(this).scheme.primary, 0.16));
+}
+
+void GenericTable::setHasMore(bool hasMore)
+{
+    m_hasMore = hasMore;
+}
+
+void GenericTable::setLoadingMore(bool loading)
+{
+    m_isLoadingMore = loading;
+    m_loadingMore->setVisible(loading);
+}
+
+void GenericTable::setTotalCount(std::optional<int> total)
+{
+    m_totalCount = total;
+    updateEmptyState();
+}
+
+void GenericTable::checkLoadMore()
+{
+    if (!m_options.onLoadMore || !m_hasMore || m_isLoadingMore)
+        return;
+    const QScrollBar* bar = m_view->verticalScrollBar();
+    if (bar->maximum() - bar->value() <= 200)
+        m_options.onLoadMore();
+}
+
+void GenericTable::notifyQuery()
+{
+    if (!m_state.settingsLoaded || !m_options.onQueryChanged)
+        return;
+    const TableSort sort = m_state.sort->value();
+    QStringList entries;
+    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
+        QStringList values(it.value().cbegin(), it.value().cend());
+        values.sort();
+        entries.append(it.key() + u':' + values.join(u'|'));
+    }
+    entries.sort();
+    const QString signature = (QStringList{sort.column, sort.ascending ? u"true"_qs : u"false"_qs} + entries).join(u';');
+    if (signature == m_state.querySignature)
+        return;
+    m_state.querySignature = signature;
+    // After the change has been drawn; not once the table is gone.
+    QTimer::singleShot(0, this, [this, filters = m_filters, sort] { m_options.onQueryChanged(filters, sort.column, sort.ascending); });
 }
 
 QStringList GenericTable::shownIds() const
@@ -461,6 +644,7 @@ QCoro::Task<void> GenericTable::loadSettings()
         applyZoom();
     }
     m_state.settingsLoaded = true;
+    notifyQuery();
 }
 
 double GenericTable::columnWidth(const QString& columnId) const
@@ -510,6 +694,16 @@ void GenericTable::endColumnResize()
 
 bool GenericTable::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        if (handleKey(static_cast<QKeyEvent*>(event)))
+            return true;
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_view->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            m_pointerModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+        return QWidget::eventFilter(watched, event);
+    }
     QHeaderView* header = m_view->horizontalHeader();
     if (watched != header->viewport())
         return QWidget::eventFilter(watched, event);
@@ -573,7 +767,7 @@ void GenericTable::updateEmptyState()
         m_empty->raise();
     m_filterBar->setVisible(!m_filters.isEmpty());
     m_filterText->setText(
-        AppStrings::of(this)(kFiltered).arg(m_model->rowCount()).arg(m_model->totalCount()));
+        AppStrings::of(this)(kFiltered).arg(m_model->rowCount()).arg(m_totalCount.value_or(m_model->totalCount())));
 }
 
 void GenericTable::retranslate()
@@ -614,13 +808,38 @@ void GenericTable::applyFilters()
 {
     std::function<bool(int)> passes;
     if (!m_filters.isEmpty()) {
+        GenericTableModel* model = m_model.get();
+        // The date ranges, by column: the first range value of each date column's filter.
+        QHash<QString, DateRangeFilter> ranges;
+        for (const QString& column : m_options.dateRangeColumns) {
+            QSet<QString> values;
+            for (const QString& value : m_filters.value(column)) {
+                if (value.startsWith(QLatin1String(dateRangeFilterPrefix)))
+                    values.insert(value);
+            }
+            if (!values.isEmpty())
+                ranges.insert(column, dateRangeOfFilterValues(values));
+        }
+        const auto inRanges = [model, ranges](int row) {
+            for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
+                const QString value = model->sortKeyAt(row, it.key());
+                QDateTime dateTime = QDateTime::fromString(value, Qt::ISODateWithMs);
+                const QDate date = dateTime.isValid() ? dateTime.date() : QDate::fromString(value, Qt::ISODate);
+                if (!date.isValid() || (it->first && date < *it->first) || (it->second && date > *it->second))
+                    return false;
+            }
+            return true;
+        };
         if (m_options.rowFilter) {
-            passes = [filter = m_options.rowFilter, filters = m_filters](int row) { return filter(row, filters); };
+            passes = [inRanges, filter = m_options.rowFilter, filters = m_filters](int row) {
+                return inRanges(row) && filter(row, filters);
+            };
         } else {
-            GenericTableModel* model = m_model.get();
-            passes = [model, filters = m_filters](int row) {
+            passes = [inRanges, model, filters = m_filters, dateColumns = m_options.dateRangeColumns](int row) {
+                if (!inRanges(row))
+                    return false;
                 for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
-                    if (!it.value().contains(model->textAt(row, it.key())))
+                    if (!dateColumns.contains(it.key()) && !it.value().contains(model->textAt(row, it.key())))
                         return false;
                 }
                 return true;
@@ -631,6 +850,7 @@ void GenericTable::applyFilters()
     m_model->setFilter(std::move(passes), QSet<QString>(keys.begin(), keys.end()));
     updateEmptyState();
     emit columnFiltersChanged();
+    notifyQuery();
 }
 
 ColumnFilterMenu* GenericTable::openColumnMenu(const QString& columnId)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -27,7 +28,7 @@ class TableZoomControl;
 // What one shown table keeps beside its rows. The keyboard focus is the view's own; the header
 // and the body scroll together as one view, so there are no separate scroll positions.
 struct GenericTableState {
-    // Index into the shown rows of the keyboard-focused row; -1: none.
+    // Index into the shown rows of the keyboard-focused row (the view's current row); -1: none.
     int focusedIndex = -1;
     // The shown row whose check box was used last: where a Shift range starts.
     std::optional<int> selectionAnchor;
@@ -62,13 +63,17 @@ struct GenericTableRows {
     std::function<QColor(int row, const QString& columnId)> textColor;
 };
 
-// The shared table of the desktop lists: a selection check box per row, resizable and hideable
+// The shared table of the desktop lists: a selection check box per row (Shift ticks or clears the
+// rows from the box used last), resizable and hideable
 // columns (widths and hidden columns kept by their holders under the table id, starting from the
 // given defaults), sorting by a header click (kept under "<tableId>_sort" when asked), a row menu
 // with View, Edit and Delete, and "No items match the current filters" when no row is left. A
 // filterable table opens a column's menu on a header click instead: its values to tick (and the
 // sort when sortable), with a bar that counts what the filters leave. A zoomable one has the zoom
-// bar under it.
+// bar under it. The keyboard moves the focused row (arrows, Home, End), ticks it (Space), opens it
+// (Enter), clears the selection (Escape) and selects every shown row (Ctrl+A). An owner that reads
+// its rows page by page hears when the user scrolls near the end; one that filters and sorts on
+// the backend hears every change of the filters and sort once the stored settings are read.
 class GenericTable : public QWidget {
     Q_OBJECT
 public:
@@ -87,6 +92,16 @@ public:
         // Whether a row passes the column filters (column id to allowed texts); none: each
         // filtered column's text is one of its allowed texts.
         std::function<bool(int row, const QHash<QString, QSet<QString>>& filters)> rowFilter;
+        // Columns whose filter is a date range ("range:<from>:<to>", dates as yyyy-MM-dd, an empty
+        // side open): the table applies it to the column's sort key (else its text) read as a date
+        // or date-time; a row whose value is no date is left out. rowFilter sees the whole map.
+        QStringList dateRangeColumns;
+        // Asked for the next page when the user scrolls within 200 pixels of the end while the
+        // owner has more and is not loading already.
+        std::function<void()> onLoadMore;
+        // Every change of the column filters or the sort (a sort column that is empty: none), after
+        // the stored settings were read; the same filters and sort again are not passed on.
+        std::function<void(const QHash<QString, QSet<QString>>& filters, const QString& sortColumn, bool ascending)> onQueryChanged;
         // The zoom bar; the zoom is kept under this preference key (none: no zoom).
         QString zoomKey;
         // At zoom 1.0; taller rows for cells drawn on more than one line.
@@ -114,6 +129,16 @@ public:
     const GenericTableState& state() const { return m_state; }
     // The row ids in the order shown.
     QStringList shownIds() const;
+    // A row drawn highlighted besides the focused one (the one open beside the table).
+    void setHighlightedId(const std::optional<QString>& id);
+    // Paging: whether the owner has more rows, and whether it is reading them (a busy row shows
+    // at the end meanwhile).
+    void setHasMore(bool hasMore);
+    bool hasMore() const { return m_hasMore; }
+    void setLoadingMore(bool loading);
+    bool isLoadingMore() const { return m_isLoadingMore; }
+    // What the filter bar counts the shown rows against (none: the rows given).
+    void setTotalCount(std::optional<int> total);
 
     // An empty set removes the column's filter.
     void setColumnFilter(const QString& columnId, const QSet<QString>& values);
@@ -142,6 +167,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // A row's check box: with Shift after an earlier box, every row from that one to this one.
+    void toggleRowSelection(int index, bool ticked);
+    void selectAllVisible();
+    void setFocusedIndex(int index);
+    bool handleKey(QKeyEvent* event);
+    void publishSelection(QSet<QString> ids);
+    void checkLoadMore();
+    void notifyQuery();
     void retranslate();
     void showRowMenu(const QPoint& position);
     void showHeaderMenu(const QPoint& position);
@@ -172,6 +205,12 @@ private:
     QHash<QString, QSet<QString>> m_filters;
     // The section whose edge the pointer pressed in the header.
     int m_dragSection = -1;
+    // The modifiers of the last pointer event on the rows (Shift on a check box).
+    Qt::KeyboardModifiers m_pointerModifiers;
+    QWidget* m_loadingMore = nullptr;
+    bool m_hasMore = false;
+    bool m_isLoadingMore = false;
+    std::optional<int> m_totalCount;
     double m_zoom = 1.0;
     bool m_applyingZoom = false;
 };

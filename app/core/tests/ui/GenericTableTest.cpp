@@ -5,8 +5,16 @@
 #include "core/ui/GenericTable.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QKeySequence>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,6 +23,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +221,262 @@ TEST(GenericTableTest, DraggingAColumnEdgeStoresTheLastWidthNotBelowItsLeast)
         return preferences.readString(u"city_table_column_widths"_qs) == uR"(["country:100.0","name:120.0"])"_qs;
     })) << preferences.readString(u"city_table_column_widths"_qs).value_or(QString()).toStdString();
     EXPECT_EQ(table.columnWidth(u"name"_qs), 120);
+}
+
+// Where a row's check box is drawn.
+QPoint checkBoxCenter(QTableView* view, int row)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.rect = view->visualRect(view->model()->index(row, 0));
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view).center();
+}
+
+// A Shift click on a box ticks or clears, as the box goes, every row from the box used last; with
+// no box used before it changes its own row only.
+TEST(GenericTableTest, ShiftClicksOnCheckBoxesChangeTheRangeFromTheLastBox)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable table(options(preferences, false));
+    table.setRows(rowsOf(kCities));
+    table.resize(600, 400);
+    table.show();
+    QSignalSpy changes(&table, &GenericTable::selectionChanged);
+    const struct {
+        int row;
+        bool shift;
+        QSet<QString> selected;
+    } clicks[] = {
+        {3, true, {u"4"_qs}},
+        {1, false, {u"2"_qs, u"4"_qs}},
+        {2, true, {u"2"_qs, u"3"_qs, u"4"_qs}},
+        {0, false, {u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs}},
+        {4, true, {u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs}},
+        {2, true, {u"1"_qs, u"2"_qs}},
+        {1, true, {u"1"_qs}},
+    };
+    for (const auto& click : clicks) {
+        QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, click.shift ? Qt::ShiftModifier : Qt::NoModifier,
+            checkBoxCenter(table.view(), click.row));
+        EXPECT_EQ(table.selectedIds(), click.selected) << "row " << click.row << (click.shift ? " with Shift" : "");
+        EXPECT_EQ(table.state().selectionAnchor, click.row);
+        ASSERT_FALSE(changes.isEmpty());
+        EXPECT_EQ(changes.takeLast().at(0).value<QSet<QString>>(), click.selected);
+    }
+}
+
+// The keys move the focused row, tick it, open it, clear the selection and select every shown
+// row; a table without rows leaves every key to others.
+TEST(GenericTableTest, TheKeyboardMovesTheFocusedRowAndSelects)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable table(options(preferences, false));
+    table.setRows(rowsOf(kCities));
+    table.resize(600, 400);
+    table.show();
+    QSignalSpy opened(&table, &GenericTable::rowViewRequested);
+    const QSet<QString> all{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs};
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int focused;
+        QSet<QString> selected;
+    } keys[] = {
+        {Qt::Key_Up, {}, 4, {}},
+        {Qt::Key_Down, {}, 4, {}},
+        {Qt::Key_Home, {}, 0, {}},
+        {Qt::Key_Up, {}, 0, {}},
+        {Qt::Key_Down, {}, 1, {}},
+        {Qt::Key_Space, {}, 1, {u"2"_qs}},
+        {Qt::Key_End, {}, 4, {u"2"_qs}},
+        {Qt::Key_Space, {}, 4, {u"2"_qs, u"5"_qs}},
+        {Qt::Key_Space, {}, 4, {u"2"_qs}},
+        {Qt::Key_A, Qt::ControlModifier, 4, all},
+        {Qt::Key_Escape, {}, -1, {}},
+        {Qt::Key_Down, {}, 0, {}},
+    };
+    for (const auto& key : keys) {
+        QTest::keyClick(table.view(), key.key, key.modifiers);
+        EXPECT_EQ(table.state().focusedIndex, key.focused) << QKeySequence(key.key | key.modifiers).toString().toStdString();
+        EXPECT_EQ(table.view()->currentIndex().row(), key.focused) << "the focused row is the view's current one";
+        EXPECT_EQ(table.selectedIds(), key.selected) << QKeySequence(key.key | key.modifiers).toString().toStdString();
+    }
+    QTest::keyClick(table.view(), Qt::Key_Return);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), u"1"_qs);
+    EXPECT_FALSE(table.state().selectionAnchor) << "keys leave the Shift anchor alone";
+    const QPoint cell = table.view()->visualRect(table.view()->model()->index(2, 1)).center();
+    QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(table.view()->viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_EQ(opened.count(), 2) << "a double click opens the row once";
+    EXPECT_EQ(opened.at(1).at(0).toString(), u"3"_qs);
+
+    // The row open beside the table is drawn highlighted as well.
+    table.setHighlightedId(u"4"_qs);
+    EXPECT_TRUE(table.view()->model()->index(3, 1).data(Qt::BackgroundRole).value<QColor>().isValid());
+    EXPECT_FALSE(table.view()->model()->index(2, 1).data(Qt::BackgroundRole).value<QColor>().isValid());
+
+    table.setColumnFilter(u"name"_qs, {u"Nowhere"_qs});
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(table.view(), &down);
+    EXPECT_EQ(table.state().focusedIndex, -1);
+    EXPECT_TRUE(table.findChild<QLabel*>(u"city_tableEmpty"_qs)->isVisible());
+}
+
+// The owner is asked for the next page when the rows are scrolled to within 200 pixels of their
+// end, while it has more and is not reading them already; the busy row shows meanwhile.
+TEST(GenericTableTest, ScrollingNearTheEndAsksForMoreWhileNoPageIsLoading)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable::Options paged = options(preferences, false);
+    int asked = 0;
+    paged.onLoadMore = [&] { ++asked; };
+    QList<City> many;
+    for (int i = 0; i < 60; ++i)
+        many.append({QString::number(i), u"City %1"_qs.arg(i), u"BG"_qs});
+    GenericTable table(paged);
+    table.setRows(rowsOf(many));
+    table.resize(600, 400);
+    table.show();
+    table.setHasMore(true);
+    QScrollBar* bar = table.view()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 400);
+    const struct {
+        int fromEnd;
+        bool loading;
+        bool hasMore;
+        int asked;
+    } scrolls[] = {
+        {300, false, true, 0},
+        {201, false, true, 0},
+        {200, false, true, 1},
+        {150, true, true, 1},
+        {0, true, true, 1},
+        {100, false, false, 1},
+        {50, false, true, 2},
+    };
+    for (const auto& scroll : scrolls) {
+        table.setLoadingMore(scroll.loading);
+        table.setHasMore(scroll.hasMore);
+        bar->setValue(bar->maximum() - scroll.fromEnd);
+        EXPECT_EQ(asked, scroll.asked) << scroll.fromEnd << " pixels from the end";
+        EXPECT_EQ(table.findChild<QWidget*>(u"city_tableLoadingMore"_qs)->isVisible(), scroll.loading);
+    }
+}
+
+// The owner hears the filters and the sort once the stored settings are read, then each change
+// of them; the same filters again, in another order, are not passed on.
+TEST(GenericTableTest, TheQueryListenerHearsEachChangeOfFiltersAndSortOnce)
+{
+    testing::MemoryPreferenceStore preferences;
+    preferences.writeString(u"city_table_sort"_qs, u"country:desc"_qs);
+    GenericTable::Options querying = options(preferences, true);
+    querying.persistSort = true;
+    struct Query {
+        QHash<QString, QSet<QString>> filters;
+        QString column;
+        bool ascending;
+    };
+    QList<Query> heard;
+    querying.onQueryChanged = [&](const QHash<QString, QSet<QString>>& filters, const QString& column, bool ascending) {
+        heard.append({filters, column, ascending});
+    };
+    GenericTable table(querying);
+    table.setRows(rowsOf(kCities));
+    table.setColumnFilter(u"country"_qs, {u"BG"_qs});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(heard.isEmpty()) << "nothing before the stored settings are read";
+    testing::runTask(table.loadSettings());
+
+    const auto bg = QHash<QString, QSet<QString>>{{u"country"_qs, {u"BG"_qs}}};
+    const auto both = QHash<QString, QSet<QString>>{{u"country"_qs, {u"BG"_qs, u"AT"_qs}}};
+    const struct {
+        std::function<void()> change;
+        qsizetype heard;
+        QHash<QString, QSet<QString>> filters;
+        QString column;
+        bool ascending;
+    } steps[] = {
+        {[] {}, 1, bg, u"country"_qs, false},
+        {[&] { table.setColumnFilter(u"country"_qs, {u"BG"_qs, u"AT"_qs}); }, 2, both, u"country"_qs, false},
+        {[&] { table.setColumnFilter(u"country"_qs, {u"AT"_qs, u"BG"_qs}); }, 2, both, u"country"_qs, false},
+        {[&] { table.setSort(u"name"_qs, true); }, 3, both, u"name"_qs, true},
+        {[&] { table.setSort(u"name"_qs, true); }, 3, both, u"name"_qs, true},
+        {[&] { table.clearColumnFilters(); }, 4, {}, u"name"_qs, true},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(heard.size(), step.heard);
+        EXPECT_EQ(heard.last().filters, step.filters);
+        EXPECT_EQ(heard.last().column, step.column);
+        EXPECT_EQ(heard.last().ascending, step.ascending);
+    }
+}
+
+// A date column's range applies to its sort key (else its text) read as a date or date-time,
+// both ends included; an open side does not limit, a value that is no date never passes.
+TEST(GenericTableTest, ADateColumnsRangeKeepsTheRowsWithinIt)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable::Options dated = options(preferences, false);
+    dated.dateRangeColumns = {u"country"_qs};
+    GenericTable table(dated);
+    GenericTableRows rows = rowsOf(kCities);
+    const QStringList dates{u"2026-03-01T23:30:00Z"_qs, u"2026-03-02"_qs, u"2026-03-31T08:00:00+02:00"_qs, u"—"_qs, u"2026-04-01"_qs};
+    rows.sortKey = [dates](int row, const QString&) { return dates[row]; };
+    table.setRows(std::move(rows));
+    const struct {
+        QSet<QString> values;
+        QStringList shown;
+    } cases[] = {
+        {{u"range:2026-03-02:2026-03-31"_qs}, {u"2"_qs, u"3"_qs}},
+        {{u"range:2026-03-01:"_qs}, {u"1"_qs, u"2"_qs, u"3"_qs, u"5"_qs}},
+        {{u"range::2026-03-01"_qs}, {u"1"_qs}},
+        {{u"range::"_qs}, {u"1"_qs, u"2"_qs, u"3"_qs, u"5"_qs}},
+        {{u"range:March"_qs}, {u"1"_qs, u"2"_qs, u"3"_qs, u"5"_qs}},
+        {{u"BG"_qs}, {u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs}},
+    };
+    for (const auto& c : cases) {
+        table.setColumnFilter(u"country"_qs, c.values);
+        EXPECT_EQ(table.shownIds(), c.shown) << c.values.values().join(u",").toStdString();
+    }
+}
+
+// The table with a filter, a selection, the focused and the highlighted row, and the busy row of
+// a page being read.
+TEST(GenericTableTest, Pictures)
+{
+    testing::ensureFonts();
+    for (const bool dark : {false, true}) {
+        for (const Language language : {Language::english, Language::bulgarian}) {
+            QWidget window;
+            const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+            QApplication::setPalette(theme.qpalette());
+            applyTheme(theme, &window);
+            window.setAutoFillBackground(true);
+            AppStrings::setScope(&window, language);
+            window.resize(640, 420);
+            auto* layout = new QVBoxLayout(&window);
+            testing::MemoryPreferenceStore preferences;
+            auto* table = new GenericTable(options(preferences, true));
+            layout->addWidget(table);
+            table->setRows(rowsOf(kCities));
+            table->setColumnFilter(u"country"_qs, {u"BG"_qs, u"AT"_qs});
+            table->setSelectedIds({u"2"_qs});
+            table->setHighlightedId(u"3"_qs);
+            table->setLoadingMore(true);
+            window.show();
+            refreshFromScope(&window);
+            QTest::keyClick(table->view(), Qt::Key_Down);
+            QTest::qWait(0);
+            const QString file = u"generic-table-%1-%2.png"_qs.arg(dark ? u"dark"_qs : u"light"_qs,
+                language == Language::english ? u"en"_qs : u"bg"_qs);
+            EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(file)));
+        }
+    }
+    QApplication::setPalette(buildLightTheme().qpalette());
 }
 
 // Building the table lays out its columns before the stored settings are read: that must not
