@@ -255,7 +255,9 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_state.hiddenColumns = new HiddenColumnsPreference(m_options.defaultHiddenColumns, tableId + u"_column_visibility"_qs,
         m_options.preferences, this);
     const QString initialSort = m_options.defaultSortColumn.value_or(m_options.columns.isEmpty() ? QString() : m_options.columns.first().id);
-    m_state.sort = new TableSortPreference(initialSort, true, tableId + u"_sort"_qs, m_options.preferences, m_options.persistSort, this);
+    m_state.sort = new TableSortPreference(initialSort, true, tableId + u"_sort"_qs, m_options.preferences,
+        m_options.persistSortAndFilters, this);
+    m_state.filters = new TableFilterPreference(tableId + u"_filters"_qs, m_options.preferences, m_options.persistSortAndFilters, this);
     m_model = std::make_unique<GenericTableModel>(m_options.columns, nullptr);
     m_model->onCheck = [this](int row, bool ticked) { toggleRowSelection(row, ticked); };
 
@@ -351,6 +353,7 @@ GenericTable::GenericTable(Options options, QWidget* parent)
         updateColumnResize(id, width / m_zoom);
     });
     connect(m_state.sort, &TableSortPreference::changed, this, &GenericTable::applySort);
+    connect(m_state.filters, &TableFilterPreference::changed, this, &GenericTable::applyFilters);
     connect(m_state.hiddenColumns, &HiddenColumnsPreference::changed, this, &GenericTable::applyHiddenColumns);
     connect(m_state.columnWidths, &ColumnWidthsPreference::changed, this, &GenericTable::applyZoom);
     if (!m_options.zoomKey.isEmpty()) {
@@ -586,7 +589,8 @@ void GenericTable::notifyQuery()
         return;
     const TableSort sort = m_state.sort->value();
     QStringList entries;
-    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
+    const QHash<QString, QSet<QString>>& filters = columnFilters();
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
         QStringList values(it.value().cbegin(), it.value().cend());
         values.sort();
         entries.append(it.key() + u':' + values.join(u'|'));
@@ -597,7 +601,7 @@ void GenericTable::notifyQuery()
         return;
     m_state.querySignature = signature;
     // After the change has been drawn; not once the table is gone.
-    QTimer::singleShot(0, this, [this, filters = m_filters, sort] { m_options.onQueryChanged(filters, sort.column, sort.ascending); });
+    QTimer::singleShot(0, this, [this, filters, sort] { m_options.onQueryChanged(filters, sort.column, sort.ascending); });
 }
 
 QStringList GenericTable::shownIds() const
@@ -618,6 +622,10 @@ QCoro::Task<void> GenericTable::loadSettings()
         co_return;
     auto hidden = m_state.hiddenColumns->ensureLoaded();
     co_await std::move(hidden);
+    if (!self)
+        co_return;
+    auto filters = m_state.filters->ensureLoaded();
+    co_await std::move(filters);
     if (!self)
         co_return;
     auto sort = m_state.sort->ensureLoaded();
@@ -765,7 +773,7 @@ void GenericTable::updateEmptyState()
     m_empty->setVisible(empty);
     if (empty)
         m_empty->raise();
-    m_filterBar->setVisible(!m_filters.isEmpty());
+    m_filterBar->setVisible(!columnFilters().isEmpty());
     m_filterText->setText(
         AppStrings::of(this)(kFiltered).arg(m_model->rowCount()).arg(m_totalCount.value_or(m_model->totalCount())));
 }
@@ -791,29 +799,30 @@ int GenericTable::columnIndex(const QString& columnId) const
 
 void GenericTable::setColumnFilter(const QString& columnId, const QSet<QString>& values)
 {
-    if (values.isEmpty())
-        m_filters.remove(columnId);
-    else
-        m_filters[columnId] = values;
-    applyFilters();
+    m_state.filters->setColumnFilter(columnId, values);
+}
+
+const QHash<QString, QSet<QString>>& GenericTable::columnFilters() const
+{
+    return m_state.filters->value();
 }
 
 void GenericTable::clearColumnFilters()
 {
-    m_filters.clear();
-    applyFilters();
+    m_state.filters->clearAll();
 }
 
 void GenericTable::applyFilters()
 {
+    const QHash<QString, QSet<QString>>& filters = columnFilters();
     std::function<bool(int)> passes;
-    if (!m_filters.isEmpty()) {
+    if (!filters.isEmpty()) {
         GenericTableModel* model = m_model.get();
         // The date ranges, by column: the first range value of each date column's filter.
         QHash<QString, DateRangeFilter> ranges;
         for (const QString& column : m_options.dateRangeColumns) {
             QSet<QString> values;
-            for (const QString& value : m_filters.value(column)) {
+            for (const QString& value : filters.value(column)) {
                 if (value.startsWith(QLatin1String(dateRangeFilterPrefix)))
                     values.insert(value);
             }
@@ -831,11 +840,11 @@ void GenericTable::applyFilters()
             return true;
         };
         if (m_options.rowFilter) {
-            passes = [inRanges, filter = m_options.rowFilter, filters = m_filters](int row) {
+            passes = [inRanges, filter = m_options.rowFilter, filters](int row) {
                 return inRanges(row) && filter(row, filters);
             };
         } else {
-            passes = [inRanges, model, filters = m_filters, dateColumns = m_options.dateRangeColumns](int row) {
+            passes = [inRanges, model, filters, dateColumns = m_options.dateRangeColumns](int row) {
                 if (!inRanges(row))
                     return false;
                 for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
@@ -846,7 +855,7 @@ void GenericTable::applyFilters()
             };
         }
     }
-    const QList<QString> keys = m_filters.keys();
+    const QList<QString> keys = filters.keys();
     m_model->setFilter(std::move(passes), QSet<QString>(keys.begin(), keys.end()));
     updateEmptyState();
     emit columnFiltersChanged();
@@ -866,7 +875,7 @@ ColumnFilterMenu* GenericTable::openColumnMenu(const QString& columnId)
     layout->setContentsMargins(0, 0, 0, 0);
     ColumnFilterMenu::Options options;
     options.model.options = m_model->columnValues(columnId);
-    options.model.selectedValues = m_filters.value(columnId);
+    options.model.selectedValues = columnFilters().value(columnId);
     options.onApply = [this, columnId](QSet<QString> values) { setColumnFilter(columnId, values); };
     options.showSort = m_options.sortable;
     options.sortedByThisColumn = m_model->sortColumn() == columnId;

@@ -42,6 +42,7 @@ struct GenericTableState {
     // The column whose filter menu is open.
     std::optional<QString> openingFilterColumn;
     // The table's settings under its table id.
+    TableFilterPreference* filters = nullptr;
     TableSortPreference* sort = nullptr;
     HiddenColumnsPreference* hiddenColumns = nullptr;
     ColumnWidthsPreference* columnWidths = nullptr;
@@ -66,7 +67,8 @@ struct GenericTableRows {
 // The shared table of the desktop lists: a selection check box per row (Shift ticks or clears the
 // rows from the box used last), resizable and hideable
 // columns (widths and hidden columns kept by their holders under the table id, starting from the
-// given defaults), sorting by a header click (kept under "<tableId>_sort" when asked), a row menu
+// given defaults), sorting by a header click (kept under "<tableId>_sort" when asked, with the
+// column filters under "<tableId>_filters"), a row menu
 // with View, Edit and Delete, and "No items match the current filters" when no row is left. A
 // filterable table opens a column's menu on a header click instead: its values to tick (and the
 // sort when sortable), with a bar that counts what the filters leave. A zoomable one has the zoom
@@ -85,9 +87,10 @@ public:
         bool sortable = true;
         // None: the first column's.
         std::optional<QString> defaultSortColumn;
-        bool persistSort = false;
+        // Whether the sort and the column filters are read from and kept in the preferences;
+        // otherwise they last as long as the table.
+        bool persistSortAndFilters = false;
         PreferenceStoreFactory preferences;
-        // Column filters live as long as the table.
         bool filterable = false;
         // Whether a row passes the column filters (column id to allowed texts); none: each
         // filtered column's text is one of its allowed texts.
@@ -143,7 +146,7 @@ public:
     // An empty set removes the column's filter.
     void setColumnFilter(const QString& columnId, const QSet<QString>& values);
     void clearColumnFilters();
-    const QHash<QString, QSet<QString>>& columnFilters() const { return m_filters; }
+    const QHash<QString, QSet<QString>>& columnFilters() const;
     // Opens the column's menu under its header (a filterable table only); the menu, for tests.
     ColumnFilterMenu* openColumnMenu(const QString& columnId);
     double zoom() const { return m_zoom; }
@@ -151,7 +154,7 @@ public:
     void setZoom(double zoom, bool store = true);
     QTableView* view() const { return m_view; }
 
-    // Reads the stored widths, hidden columns and sort; failures leave the defaults. A table with
+    // Reads the stored widths, hidden columns, filters and sort; failures leave the defaults. A table with
     // preferences stores nothing before this has run: the first layout resizes its columns, and
     // storing that would replace what the user kept with the defaults.
     QCoro::Task<void> loadSettings();
@@ -202,7 +205,6 @@ private:
     TableZoomControl* m_zoomControl = nullptr;
     std::unique_ptr<GenericTableModel> m_model;
     GenericTableState m_state;
-    QHash<QString, QSet<QString>> m_filters;
     // The section whose edge the pointer pressed in the header.
     int m_dragSection = -1;
     // The modifiers of the last pointer event on the rows (Shift on a check box).

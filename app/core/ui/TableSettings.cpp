@@ -160,6 +160,83 @@ void TableSortPreference::update(const QString& column, bool ascending)
     store(encode(m_value));
 }
 
+TableFilterPreference::TableFilterPreference(QString key, PreferenceStoreFactory preferences, bool persist, QObject* parent)
+    : TableSettingHolder(std::move(key), std::move(preferences), persist, parent)
+{
+}
+
+std::optional<TableFilterPreference::Filters> TableFilterPreference::decode(const QString& stored)
+{
+    const std::optional<QStringList> texts = tableSettingsTextList(stored);
+    if (!texts || texts->isEmpty())
+        return std::nullopt;
+    Filters filters;
+    for (const QString& text : *texts) {
+        const qsizetype colon = text.indexOf(u':');
+        if (colon < 0)
+            continue;
+        const QStringList values = text.mid(colon + 1).split(u'|');
+        filters.insert(text.left(colon), QSet<QString>(values.cbegin(), values.cend()));
+    }
+    return filters;
+}
+
+QStringList TableFilterPreference::encode(const Filters& filters)
+{
+    QStringList texts;
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
+        QStringList values(it.value().cbegin(), it.value().cend());
+        values.sort();
+        texts.append(it.key() + u':' + values.join(u'|'));
+    }
+    texts.sort();
+    return texts;
+}
+
+bool TableFilterPreference::applyStored(const std::optional<QString>& stored)
+{
+    const std::optional<Filters> filters = decode(stored.value_or(QString()));
+    if (!filters || *filters == m_value)
+        return false;
+    m_value = *filters;
+    return true;
+}
+
+bool TableFilterPreference::applyFailure(const std::exception&)
+{
+    return !std::exchange(m_value, Filters()).isEmpty();
+}
+
+void TableFilterPreference::replace(Filters filters)
+{
+    m_value = std::move(filters);
+    store(tableSettingsListText(encode(m_value)));
+}
+
+void TableFilterPreference::setColumnFilter(const QString& column, const QSet<QString>& values)
+{
+    Filters next = m_value;
+    if (values.isEmpty())
+        next.remove(column);
+    else
+        next.insert(column, values);
+    replace(std::move(next));
+}
+
+void TableFilterPreference::removeColumnFilter(const QString& column)
+{
+    if (!m_value.contains(column))
+        return;
+    Filters next = m_value;
+    next.remove(column);
+    replace(std::move(next));
+}
+
+void TableFilterPreference::clearAll()
+{
+    replace(Filters());
+}
+
 HiddenColumnsPreference::HiddenColumnsPreference(QSet<QString> defaults, QString key, PreferenceStoreFactory preferences,
     QObject* parent)
     : TableSettingHolder(std::move(key), std::move(preferences), true, parent), m_value(defaults), m_defaults(std::move(defaults))

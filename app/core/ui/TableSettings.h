@@ -99,6 +99,37 @@ private:
     bool m_initialAscending;
 };
 
+// Column id to the values a row's text must be one of, stored as a list of texts
+// "<column>:<value>|<value>". A value may hold ":" itself (a date range "range:<from>:<to>"), so
+// only the first ":" ends the column. Reads when the table first asks (ensureLoaded); a missing or
+// empty list leaves the filters as they are.
+class TableFilterPreference final : public TableSettingHolder {
+    Q_OBJECT
+public:
+    using Filters = QHash<QString, QSet<QString>>;
+
+    TableFilterPreference(QString key, PreferenceStoreFactory preferences, bool persist = true, QObject* parent = nullptr);
+
+    const Filters& value() const { return m_value; }
+    // An empty set removes the column's filter.
+    void setColumnFilter(const QString& column, const QSet<QString>& values);
+    // Nothing when the column has no filter.
+    void removeColumnFilter(const QString& column);
+    void clearAll();
+
+    // None for a missing or empty list; texts without ":" are skipped, a later text for a column
+    // replaces an earlier one.
+    static std::optional<Filters> decode(const QString& stored);
+    static QStringList encode(const Filters& filters);
+
+private:
+    bool applyStored(const std::optional<QString>& stored) override;
+    bool applyFailure(const std::exception& error) override;
+    void replace(Filters filters);
+
+    Filters m_value;
+};
+
 // A list of the hidden column ids (a JSON array of texts); no list stored: the defaults. Starts
 // reading when created.
 class HiddenColumnsPreference final : public TableSettingHolder {

@@ -143,7 +143,7 @@ TEST(GenericTableTest, HeaderClicksCycleTheSortWhichIsKept)
     preferences.writeString(u"city_table_sort"_qs, uR"({"column":"country","ascending":false})"_qs);
     GenericTable::Options sorting = options(preferences, true);
     sorting.filterable = false;
-    sorting.persistSort = true;
+    sorting.persistSortAndFilters = true;
     GenericTable table(sorting);
     table.setRows(rowsOf(kCities));
     table.resize(600, 300);
@@ -372,7 +372,7 @@ TEST(GenericTableTest, TheQueryListenerHearsEachChangeOfFiltersAndSortOnce)
     testing::MemoryPreferenceStore preferences;
     preferences.writeString(u"city_table_sort"_qs, u"country:desc"_qs);
     GenericTable::Options querying = options(preferences, true);
-    querying.persistSort = true;
+    querying.persistSortAndFilters = true;
     struct Query {
         QHash<QString, QSet<QString>> filters;
         QString column;
@@ -413,6 +413,16 @@ TEST(GenericTableTest, TheQueryListenerHearsEachChangeOfFiltersAndSortOnce)
         EXPECT_EQ(heard.last().column, step.column);
         EXPECT_EQ(heard.last().ascending, step.ascending);
     }
+
+    // The filters are kept with the sort: the next table opens filtered as this one was left.
+    table.setColumnFilter(u"name"_qs, {u"Wien"_qs, u"Graz"_qs});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preferences.readString(u"city_table_filters"_qs) == uR"(["name:Graz|Wien"])"_qs; }));
+    GenericTable reopened(querying);
+    reopened.setRows(rowsOf(kCities));
+    testing::runTask(reopened.loadSettings());
+    EXPECT_EQ(reopened.shownIds(), (QStringList{u"4"_qs, u"3"_qs}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard.last().filters, (QHash<QString, QSet<QString>>{{u"name"_qs, {u"Wien"_qs, u"Graz"_qs}}}));
 }
 
 // A date column's range applies to its sort key (else its text) read as a date or date-time,

@@ -31,6 +31,7 @@ PreferenceStoreFactory failingStore()
 const QString kSortKey = u"city_table_sort"_qs;
 const QString kHiddenKey = u"city_table_column_visibility"_qs;
 const QString kWidthsKey = u"city_table_column_widths"_qs;
+const QString kFiltersKey = u"city_table_filters"_qs;
 
 TEST(TableSettingsTest, TheSortReadsItsOwnFormAndTheEarlierOneAndKeepsTheInitialSortOtherwise)
 {
@@ -110,6 +111,57 @@ TEST(TableSettingsTest, AChangeMadeWhileTheStoredValueIsReadStays)
     EXPECT_EQ(sort.value(), (TableSort{u"name"_qs, false}));
     EXPECT_EQ(widths.value().value(u"name"_qs), 250);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.readString(kWidthsKey) == uR"(["name:250.0"])"_qs; }));
+}
+
+// Only the first ":" ends the column: a date range keeps its own colons. The stored form is the one
+// the work-order list writes under the same key.
+TEST(TableSettingsTest, FiltersReadEachColumnsValuesAndWriteTheWholeMap)
+{
+    using Filters = TableFilterPreference::Filters;
+    const struct {
+        const char* stored;
+        Filters expected;
+    } cases[] = {
+        {nullptr, {}},
+        {R"([])", {}},
+        {"status:open", {}},
+        {R"(["status:open|late","broken","note:","loadingDate:range:2026-03-01:2026-03-31","status:done"])",
+            {{u"status"_qs, {u"done"_qs}}, {u"note"_qs, {u""_qs}}, {u"loadingDate"_qs, {u"range:2026-03-01:2026-03-31"_qs}}}},
+    };
+    for (const auto& c : cases) {
+        testing::MemoryPreferenceStore store;
+        if (c.stored)
+            store.writeString(kFiltersKey, QString::fromUtf8(c.stored));
+        TableFilterPreference filters(kFiltersKey, store.factory());
+        runTask(filters.ensureLoaded());
+        EXPECT_EQ(filters.value(), c.expected) << (c.stored ? c.stored : "none");
+    }
+    TableFilterPreference failing(kFiltersKey, failingStore());
+    runTask(failing.ensureLoaded());
+    EXPECT_TRUE(failing.value().isEmpty());
+
+    testing::MemoryPreferenceStore store;
+    TableFilterPreference filters(kFiltersKey, store.factory());
+    runTask(filters.ensureLoaded());
+    const auto stored = [&](const QString& text) {
+        return QTest::qWaitFor([&] { return store.readString(kFiltersKey) == text; });
+    };
+    filters.setColumnFilter(u"status"_qs, {u"open"_qs, u"late"_qs});
+    filters.setColumnFilter(u"country"_qs, {u"BG"_qs});
+    EXPECT_TRUE(stored(uR"(["country:BG","status:late|open"])"_qs));
+    filters.setColumnFilter(u"status"_qs, {});
+    EXPECT_TRUE(stored(uR"(["country:BG"])"_qs)) << "an empty set removes the column";
+    const int writes = store.writes;
+    filters.removeColumnFilter(u"status"_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.writes, writes) << "removing a column without a filter writes nothing";
+    filters.clearAll();
+    EXPECT_TRUE(stored(uR"([])"_qs));
+
+    TableFilterPreference kept(kFiltersKey, store.factory(), false);
+    kept.setColumnFilter(u"status"_qs, {u"open"_qs});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.readString(kFiltersKey), uR"([])"_qs) << "filters that do not persist are not written";
 }
 
 TEST(TableSettingsTest, HiddenColumnsAreTheStoredListElseTheDefaults)
