@@ -12,6 +12,7 @@
 #include "people/DriverAppProviders.h"
 #include "people/ui/DriverAppWidgets.h"
 #include "people/ui/DriverReasonDialog.h"
+#include "work_orders/repository/TripsRepository.h"
 #include "work_orders/repository/WorkOrderProviders.h"
 
 #include <QEvent>

@@ -3,6 +3,9 @@
 #include "core/models/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/repository/TripsRepository.h"
 #include "work_orders/repository/WorkOrderProviders.h"
 
 namespace quorvane {

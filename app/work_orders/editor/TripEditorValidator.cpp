@@ -11,6 +11,8 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/repository/DashboardTripSnapshotFeed.h"
+#include "work_orders/repository/TripsRepository.h"
 #include "work_orders/repository/WorkOrderProviders.h"
 #include "work_orders/stops/RouteDraftController.h"
 

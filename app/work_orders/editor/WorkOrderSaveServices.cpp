@@ -3,6 +3,8 @@
 #include "core/data/DataProviders.h"
 #include "core/util/TextHelpers.h"
 #include "partners/MatchingNormalForms.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/WorkOrderProviders.h"
 
 namespace quorvane {

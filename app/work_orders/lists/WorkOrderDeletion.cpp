@@ -1,5 +1,6 @@
 #include "work_orders/lists/WorkOrderDeletion.h"
 
+#include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/WorkOrderProviders.h"
 

@@ -5,6 +5,7 @@
 // The statistics sit below this library, so the application hands the list to them at start-up.
 
 #include "partners/addresses/GpsLoadingVisitService.h"
+#include "work_orders/repository/TripsRepository.h"
 #include "work_orders/repository/WorkOrderProviders.h"
 
 namespace quorvane {

@@ -2,11 +2,22 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
+#include "core/data/DataProviders.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/BackgroundTask.h"
 #include "partners/addresses/AddressProviders.h"
+#include "work_orders/editor/ForwarderDefault.h"
+#include "work_orders/lists/InvoiceLinePreferences.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripTableStateController.h"
+#include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/repository/DashboardTripSnapshotFeed.h"
 #include "work_orders/repository/TripController.h"
+#include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripGpsActualsCache.h"
+#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
 namespace quorvane {

@@ -4,22 +4,26 @@
 // book learning every saved work order), the refresh counter screens follow, the paged list, the
 // dashboard snapshot feed and the forwarder default of new work orders.
 
-#include "core/data/DataProviders.h"
+#include "core/models/catalogue/WorkOrderRecords.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
-#include "work_orders/editor/ForwarderDefault.h"
-#include "work_orders/lists/InvoiceLinePreferences.h"
-#include "work_orders/lists/TripListController.h"
-#include "work_orders/lists/TripTableStateController.h"
-#include "work_orders/lists/WorkOrderListQueryController.h"
-#include "work_orders/lists/TripsNotifier.h"
-#include "work_orders/repository/DashboardTripSnapshotFeed.h"
-#include "work_orders/repository/TripController.h"
-#include "work_orders/repository/WorkOrderListInvalidation.h"
-#include "work_orders/repository/TripErrorClassification.h"
-#include "work_orders/repository/TripsRepository.h"
 
 namespace quorvane {
+
+class DashboardTripSnapshotFeed;
+class ForwarderDefaultNotifier;
+class InvoiceLinePreference;
+class TripController;
+class TripListController;
+class TripListSelectionController;
+class TripTableStateController;
+class TripsNotifier;
+class TripsRepository;
+class WorkOrderListInvalidation;
+class WorkOrderListQueryController;
+struct GpsVehicle;
+struct WorkOrderListPage;
+struct WorkOrderListQuery;
 
 std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref);
 extern const Provider<TripsRepository> tripsRepositoryProvider;
@@ -43,7 +47,6 @@ void refreshWorkOrderViews(ProviderContainer& container);
 std::unique_ptr<TripListController> makeTripListController(Ref& ref);
 extern const Provider<TripListController> tripListProvider;
 
-class TripController;
 // The state of a work order that a screen deletes or changes in place: what it deletes leaves the
 // lists, pages and snapshot of this container, what it changes replaces their copy.
 std::unique_ptr<TripController> makeTripController(Ref& ref);
