@@ -2,12 +2,25 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
+#include "core/data/FleetLiveLists.h"
 #include "core/data/FleetRows.h"
 #include "core/backend/BackendClient.h"
 #include "core/data/MaintenanceRepository.h"
+#include "core/data/ServiceDue.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "documents/DocumentProviders.h"
 #include "fleet/logic/FleetChangeFeed.h"
+#include "fleet/logic/FleetFiltersController.h"
+#include "fleet/logic/FleetOperations.h"
+#include "fleet/logic/FleetOperationsRepository.h"
+#include "fleet/logic/FleetSavedViews.h"
+#include "fleet/logic/FleetVehicleRows.h"
+#include "fleet/logic/FleetViewPreferences.h"
+#include "fleet/logic/TruckActionsController.h"
+#include "fleet/logic/TruckDocuments.h"
+#include "fleet/logic/TruckViewModels.h"
+#include "fleet/logic/VehicleCatalogue.h"
 
 namespace quorvane {
 

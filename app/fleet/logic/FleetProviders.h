@@ -3,24 +3,32 @@
 // The fleet screens' shared state: the filters of the signed-in account and company, and the
 // search text, which both start again when the account or company changes.
 
-#include "core/data/FleetLiveLists.h"
-#include "core/data/ServiceDue.h"
 #include "core/runtime/FutureProvider.h"
-#include "documents/DocumentProviders.h"
-#include "fleet/logic/FleetFiltersController.h"
-#include "fleet/logic/FleetOperations.h"
-#include "fleet/logic/FleetOperationsRepository.h"
-#include "fleet/logic/FleetSavedViews.h"
-#include "fleet/logic/FleetVehicleRows.h"
-#include "fleet/logic/TruckActionsController.h"
-#include "fleet/logic/TruckViewModels.h"
-#include "fleet/logic/FleetViewPreferences.h"
-#include "fleet/logic/VehicleCatalogue.h"
-#include "fleet/logic/TruckDocuments.h"
 
 #include <QSet>
 
 namespace quorvane {
+
+class FleetFiltersController;
+class FleetOperationsRepository;
+class FleetSavedViewsStore;
+class FleetViewPreferences;
+class TruckActionsController;
+class TruckDocumentEditor;
+class TruckDocumentStorage;
+class TruckDocumentsRepository;
+class VehicleReferenceDataClient;
+struct FleetOperationsSnapshot;
+struct FleetSavedView;
+struct FleetVehicleRow;
+struct MaintenanceSchedule;
+struct ServiceDueSummary;
+struct TruckDocument;
+struct TruckViewModel;
+struct VehicleMakeOption;
+struct VehicleModelEntry;
+enum class FleetSection : int;
+enum class FleetVehicleLayout : int;
 
 // "<user>_<company>" of the profile, none without a company.
 extern const Provider<std::optional<QString>> fleetAccountKeyProvider;

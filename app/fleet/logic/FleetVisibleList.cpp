@@ -1,7 +1,11 @@
 #include "fleet/logic/FleetVisibleList.h"
 
+#include "core/data/FleetLiveLists.h"
+#include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetVehicleRows.h"
+#include "fleet/logic/TruckViewModels.h"
 
 namespace quorvane {
 

@@ -1,6 +1,7 @@
 // The fleet screens' chrome: the section tabs, a data source's status line, the surface look, and
 // the availability summary's line over the real operations snapshot.
 
+#include "fleet/logic/FleetOperations.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"

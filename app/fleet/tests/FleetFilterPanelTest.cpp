@@ -2,9 +2,12 @@
 // All touches nothing until Apply, the exact values come from the company's vehicles through the
 // multi-value picker, and Apply narrows the list.
 
+#include "core/data/DataProviders.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/MultiValueFilterField.h"
 #include "core/util/PreferenceKeys.h"
+#include "fleet/logic/FleetFilters.h"
+#include "fleet/logic/FleetFiltersController.h"
 #include "fleet/tests/FleetScreensFixture.h"
 
 #include <QButtonGroup>

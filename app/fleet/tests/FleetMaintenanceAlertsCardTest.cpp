@@ -1,6 +1,7 @@
 // The fleet maintenance alerts card over the company's real service-due rows, and the cached
 // active schedules of one vehicle.
 
+#include "core/data/FleetLiveLists.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/FleetMaintenanceAlertsCard.h"

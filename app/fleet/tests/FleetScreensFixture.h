@@ -13,6 +13,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
+#include "core/data/DataProviders.h"
 #include "core/data/FleetRepositories.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"

@@ -5,7 +5,14 @@
 // adding, listing and deleting documents with their files. Each screen is pictured in both themes
 // and both languages.
 
+#include "core/data/FleetLiveLists.h"
+#include "core/data/ServiceDue.h"
 #include "core/runtime/BackgroundTask.h"
+#include "fleet/logic/FleetFilters.h"
+#include "fleet/logic/FleetFiltersController.h"
+#include "fleet/logic/FleetOperations.h"
+#include "fleet/logic/FleetSavedViews.h"
+#include "fleet/logic/FleetViewPreferences.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/TechnicalSpecificationsSection.h"

@@ -1,5 +1,6 @@
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 
+#include "core/data/FleetLiveLists.h"
 #include "core/data/FleetRows.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -11,6 +12,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetAvailabilityViews.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/TruckDocuments.h"
 #include "fleet/ui/DataSourceStatusLine.h"
 #include "fleet/ui/FleetSharedViews.h"
 #include "fleet/ui/FleetTexts.h"

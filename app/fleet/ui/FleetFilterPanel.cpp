@@ -7,6 +7,7 @@
 #include "core/ui/MultiValueFilterField.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetFilterOptions.h"
+#include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/FleetTexts.h"
 

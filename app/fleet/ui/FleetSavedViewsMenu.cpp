@@ -1,12 +1,16 @@
 #include "fleet/ui/FleetSavedViewsMenu.h"
 
+#include "core/enums/FleetEnums.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetFilters.h"
+#include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/FleetSavedViews.h"
 #include "fleet/ui/FleetTexts.h"
 
 #include <QDialog>

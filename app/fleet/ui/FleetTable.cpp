@@ -1,5 +1,6 @@
 #include "fleet/ui/FleetTable.h"
 
+#include "core/data/DataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/GenericTable.h"

@@ -1,6 +1,8 @@
 #include "fleet/ui/MobileTruckDetailsPage.h"
 
 #include "core/auth/AccountSession.h"
+#include "core/data/FleetLiveLists.h"
+#include "core/data/ServiceDue.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"

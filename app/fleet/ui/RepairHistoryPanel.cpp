@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ThemeAccess.h"
+#include "fleet/logic/FleetOperationsRepository.h"
 #include "fleet/logic/FleetProviders.h"
 
 #include <QDebug>

@@ -1,5 +1,7 @@
 #include "fleet/ui/TruckAssignmentPanel.h"
 
+#include "core/data/DataProviders.h"
+#include "core/data/FleetLiveLists.h"
 #include "core/data/FleetRepositories.h"
 #include "core/data/Worker.h"
 #include "core/runtime/BackgroundTask.h"

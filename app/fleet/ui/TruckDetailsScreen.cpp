@@ -1,6 +1,8 @@
 #include "fleet/ui/TruckDetailsScreen.h"
 
 #include "core/auth/AccountSession.h"
+#include "core/data/FleetLiveLists.h"
+#include "core/data/ServiceDue.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"

@@ -9,6 +9,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/TruckActionsController.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/TechnicalSpecificationsSection.h"
 #include "fleet/ui/TrailerPickerField.h"

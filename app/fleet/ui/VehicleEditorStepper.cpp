@@ -1,6 +1,7 @@
 #include "fleet/ui/VehicleEditorStepper.h"
 
 #include "core/auth/AccountSession.h"
+#include "core/data/FleetLiveLists.h"
 #include "core/data/FleetRows.h"
 #include "core/format/UpperCaseTextFormatter.h"
 #include "core/runtime/BackgroundTask.h"
@@ -15,6 +16,7 @@
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/TruckActionsController.h"
 #include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/VehicleFormSupport.h"

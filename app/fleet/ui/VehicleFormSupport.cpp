@@ -1,10 +1,12 @@
 #include "fleet/ui/VehicleFormSupport.h"
 
+#include "core/data/FleetLiveLists.h"
 #include "core/data/FleetRepositories.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/TruckActionsController.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/VehicleFormOptions.h"
 #include "people/PeopleProviders.h"
