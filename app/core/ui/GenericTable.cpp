@@ -371,6 +371,8 @@ GenericTable::GenericTable(Options options, QWidget* parent)
 
 GenericTable::~GenericTable()
 {
+    // An open column menu goes first: its end clears the table's record of it.
+    qDeleteAll(findChildren<QFrame*>(m_options.tableId + u"ColumnMenu"_qs, Qt::FindDirectChildrenOnly));
     m_view->setModel(nullptr);
 }
 
@@ -865,10 +867,12 @@ void GenericTable::applyFilters()
 ColumnFilterMenu* GenericTable::openColumnMenu(const QString& columnId)
 {
     const int index = columnIndex(columnId);
-    if (!m_options.filterable || index < 0)
+    if (!m_options.filterable || index < 0 || m_state.openingFilterColumn)
         return nullptr;
     const AppStrings& strings = AppStrings::of(this);
+    m_state.openingFilterColumn = columnId;
     auto* popup = new QFrame(this, Qt::Popup);
+    connect(popup, &QObject::destroyed, this, [this] { m_state.openingFilterColumn.reset(); });
     popup->setObjectName(m_options.tableId + QStringLiteral("ColumnMenu"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(popup);

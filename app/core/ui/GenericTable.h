@@ -147,7 +147,8 @@ public:
     void setColumnFilter(const QString& columnId, const QSet<QString>& values);
     void clearColumnFilters();
     const QHash<QString, QSet<QString>>& columnFilters() const;
-    // Opens the column's menu under its header (a filterable table only); the menu, for tests.
+    // Opens the column's menu under its header (a filterable table only, while no other menu of it
+    // is open); the menu, for tests.
     ColumnFilterMenu* openColumnMenu(const QString& columnId);
     double zoom() const { return m_zoom; }
     // Limited to 60 % ... 120 %; stored when asked and the table has a zoom key.

@@ -82,6 +82,8 @@ TEST(GenericTableTest, AColumnMenuFiltersByTickedValuesAndTheBarClearsThem)
     clickHeader(table, 2);
     auto* menu = table.findChild<ColumnFilterMenu*>();
     ASSERT_NE(menu, nullptr) << "a header click opens the column's menu";
+    EXPECT_EQ(table.state().openingFilterColumn, u"country"_qs);
+    EXPECT_EQ(table.openColumnMenu(u"name"_qs), nullptr) << "one menu at a time";
     EXPECT_EQ(menu->findChild<QWidget*>(u"sortAscending"_qs), nullptr) << "no sort in a table that does not sort";
     auto* list = menu->findChild<QListWidget*>(u"columnFilterList"_qs);
     ASSERT_EQ(list->count(), 3);
@@ -91,6 +93,7 @@ TEST(GenericTableTest, AColumnMenuFiltersByTickedValuesAndTheBarClearsThem)
     }
     QTest::mouseClick(menu->findChild<QAbstractButton*>(u"columnFilterApply"_qs), Qt::LeftButton);
     EXPECT_EQ(table.shownIds(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs})) << "the given order stays";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !table.state().openingFilterColumn; })) << "the menu closed";
     EXPECT_EQ(table.columnFilters().value(u"country"_qs), (QSet<QString>{u"BG"_qs, u"AT"_qs}));
     EXPECT_TRUE(table.findChild<QWidget*>(u"city_tableFilterBar"_qs)->isVisible());
     EXPECT_EQ(table.findChild<QLabel*>(u"city_tableFilterCount"_qs)->text(), u"Filtered: showing 4 of 5 items"_qs);
