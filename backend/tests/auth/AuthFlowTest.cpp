@@ -464,7 +464,7 @@ TEST_F(AuthFlow, SigningUpAgainWhileUnconfirmedRevealsNothingOfTheAccount)
 
 TEST_F(AuthFlow, PasswordGuessesSlowDownPerAccountHoweverSlowTheyCome)
 {
-    hooks.authSettings(Json{{"signin_backoff", {{"free_failures", 3}, {"base_seconds", 2}, {"max_seconds", 8}}}});
+    hooks.authSettings(Json{{"signin_backoff", {{"free_failures", 3}, {"base_seconds", 20}, {"max_seconds", 80}}}});
     const QString owner = StandinHooks::uniqueEmail(QStringLiteral("guessed"));
     const QString other = StandinHooks::uniqueEmail(QStringLiteral("bystander"));
     const QString nobody = StandinHooks::uniqueEmail(QStringLiteral("nobody"));
@@ -484,12 +484,13 @@ TEST_F(AuthFlow, PasswordGuessesSlowDownPerAccountHoweverSlowTheyCome)
     EXPECT_EQ(hooks.passwordGrant(other, QStringLiteral("secret1")).status, 200) << "other accounts are not locked";
 
     // Each further failure doubles the lock, up to its cap. (The server's clock runs on in real
-    // time besides the advances, so the checks keep a margin of whole seconds on either side.)
-    hooks.advanceClock(2);
+    // time besides the advances, and a loaded machine takes seconds to hash a password, so the
+    // checks keep a margin of 20 seconds on either side.)
+    hooks.advanceClock(20);
     expectAuthError(guess(owner), 400, "invalid_credentials");
-    hooks.advanceClock(2);
+    hooks.advanceClock(20);
     expectAuthError(hooks.passwordGrant(owner, QStringLiteral("secret1")), 429, "over_request_rate_limit");
-    hooks.advanceClock(2);
+    hooks.advanceClock(20);
     ASSERT_EQ(hooks.passwordGrant(owner, QStringLiteral("secret1")).status, 200);
     // A success starts the count afresh.
     expectAuthError(guess(owner), 400, "invalid_credentials");
