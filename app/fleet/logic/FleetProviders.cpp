@@ -274,6 +274,9 @@ const Provider<AsyncValue<QHash<QString, TruckViewModel>>> fleetTruckViewModelsP
 const FutureProvider<QList<ServiceDueSummary>> fleetMaintenanceRowsProvider{"fleetMaintenanceRows",
     ProviderScope::account, loadFleetMaintenanceRows};
 
+const Provider<AsyncValue<QList<ServiceDueSummary>>> fleetMaintenanceOverviewProvider{"fleetMaintenanceOverview",
+    ProviderScope::account, [](Ref& ref) { return ref.watch(fleetMaintenanceRowsProvider); }};
+
 const FutureProviderFamily<QList<MaintenanceSchedule>, QString> truckMaintenanceSchedulesProvider{
     "truckMaintenanceSchedules", ProviderScope::account, [](Ref ref, const QString& truckId) {
         return ref.watch(maintenanceRepositoryProvider).loadActiveMaintenanceSchedules(truckId);

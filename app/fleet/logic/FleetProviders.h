@@ -125,6 +125,11 @@ extern const Provider<AsyncValue<QHash<QString, TruckViewModel>>> fleetTruckView
 QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceRows(Ref ref);
 extern const FutureProvider<QList<ServiceDueSummary>> fleetMaintenanceRowsProvider;
 
+// The maintenance overview the fleet screens and the alerts card watch: the rows above as they
+// are (loading, failed or loaded), following every change of them. The rows hold the data, so a
+// refresh reads the rows again, which brings this one along.
+extern const Provider<AsyncValue<QList<ServiceDueSummary>>> fleetMaintenanceOverviewProvider;
+
 // The vehicle's active maintenance schedules, the shortest kilometre interval first; kept per
 // vehicle id until invalidated.
 extern const FutureProviderFamily<QList<MaintenanceSchedule>, QString> truckMaintenanceSchedulesProvider;

@@ -16,7 +16,7 @@ void FleetListInputs::take(ProviderContainer& account)
         snapshot = std::make_shared<const FleetOperationsSnapshot>(*loaded);
     else if (operations.hasError())
         snapshot.reset();
-    const AsyncValue<QList<ServiceDueSummary>>& rows = account.read(fleetMaintenanceRowsProvider);
+    const AsyncValue<QList<ServiceDueSummary>>& rows = account.read(fleetMaintenanceOverviewProvider);
     if (const QList<ServiceDueSummary>* loaded = rows.valueOrNull())
         maintenanceRows = std::make_shared<const QList<ServiceDueSummary>>(*loaded);
     else if (rows.hasError())

@@ -49,6 +49,29 @@ TEST_F(FleetScreensTest, TheAlertsCardTotalsTheFleetAndHandsBackATappedTruck)
     EXPECT_EQ(child<QLabel>(card, "fleetAlertsOkLine")->text(), u"3 truck(s) with no maintenance issues"_qs);
 }
 
+TEST_F(FleetScreensTest, TheMaintenanceOverviewFollowsTheRowsAndSavedMaintenance)
+{
+    VehicleValues values = vehicle(u"CB 3000 KX"_qs);
+    values.mileage = 30000;
+    const Truck truck = runTask(trucks().createTruck(values));
+    const auto overview = account().listen(fleetMaintenanceOverviewProvider);
+    const auto level = [&]() -> std::optional<MaintenanceAlertLevel> {
+        const QList<ServiceDueSummary>* rows = account().read(fleetMaintenanceOverviewProvider).valueOrNull();
+        return rows && rows->size() == 1 ? std::optional(rows->first().level) : std::nullopt;
+    };
+    ASSERT_TRUE(eventually([&] { return level() == MaintenanceAlertLevel::overdue; }));
+    EXPECT_EQ(*account().read(fleetMaintenanceOverviewProvider).valueOrNull(),
+        *account().read(fleetMaintenanceRowsProvider).valueOrNull());
+
+    // A full service recorded and announced as the maintenance repository does brings it up to date.
+    seed.exec(u"insert into public.maintenance_records (company_id, truck_id, maintenance_type, service_date, odometer_at_service) "
+              "values ($1, $2, 'full_service', now(), 30000)"_qs,
+        nlohmann::json::array({companyId.toStdString(), truck.id.toStdString()}));
+    bumpRevision(account(), maintenanceRevisionProvider);
+    EXPECT_TRUE(account().read(fleetMaintenanceOverviewProvider).isLoading());
+    EXPECT_TRUE(eventually([&] { return level() == MaintenanceAlertLevel::normal; }));
+}
+
 TEST_F(FleetScreensTest, AVehiclesActiveSchedulesComeShortestIntervalFirst)
 {
     const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4000 KX"_qs)));

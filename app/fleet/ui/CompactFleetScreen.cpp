@@ -227,7 +227,7 @@ CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* pare
             refresh();
         };
         m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
-        m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, operationsChanged));
+        m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, operationsChanged));
         m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] { refresh(); }));
         FleetFiltersController& filters = m_account->read(fleetFiltersProvider);
         m_subscriptions.push_back(m_account->listen(fleetFiltersProvider));

@@ -175,7 +175,7 @@ FleetMaintenanceAlertsCard::FleetMaintenanceAlertsCard(ProviderContainer& accoun
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_scroll, 1);
-    m_subscription = m_account.listen(fleetMaintenanceRowsProvider, [this] { scheduleRebuild(); });
+    m_subscription = m_account.listen(fleetMaintenanceOverviewProvider, [this] { scheduleRebuild(); });
     rebuild();
 }
 
@@ -183,6 +183,7 @@ FleetMaintenanceAlertsCard::~FleetMaintenanceAlertsCard() = default;
 
 void FleetMaintenanceAlertsCard::reload()
 {
+    // The overview passes the rows on: invalidating it alone would show the same rows again.
     m_account.invalidate(fleetMaintenanceRowsProvider);
 }
 
@@ -202,7 +203,7 @@ void FleetMaintenanceAlertsCard::rebuild()
     m_refresh->setToolTip(strings(fleetMaintenanceAlertsCardTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurfaceVariant, 20));
 
-    const AsyncValue<QList<ServiceDueSummary>>& state = m_account.read(fleetMaintenanceRowsProvider);
+    const AsyncValue<QList<ServiceDueSummary>>& state = m_account.read(fleetMaintenanceOverviewProvider);
     QWidget* body = nullptr;
     if (state.hasError()) {
         auto* message = new QLabel(strings(fleetMaintenanceAlertsCardTexts::loadError));

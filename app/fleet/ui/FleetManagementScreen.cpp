@@ -183,7 +183,7 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
             refresh();
         };
         m_subscriptions.push_back(m_account->listen(fleetOperationsSnapshotProvider, operationsChanged));
-        m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, operationsChanged));
+        m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, operationsChanged));
         m_listInputs.take(*m_account);
         m_subscriptions.push_back(m_account->listen(fleetSearchQueryProvider, [this] { refresh(); }));
         FleetFiltersController& filters = m_account->read(fleetFiltersProvider);

@@ -255,7 +255,7 @@ MobileTruckDetailsPage::MobileTruckDetailsPage(FleetScreenContext context, QStri
     layout->addWidget(m_stack);
     if (m_account) {
         m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
-        m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, [this] { refresh(); }));
+        m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, [this] { refresh(); }));
         m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
     }
     refresh();

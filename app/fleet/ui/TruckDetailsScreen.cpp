@@ -88,7 +88,7 @@ public:
         connect(m_defaults, &QToolButton::clicked, this, [this] { openConnections(); });
         if (m_account) {
             m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
-            m_subscriptions.push_back(m_account->listen(fleetMaintenanceRowsProvider, [this] { refresh(); }));
+            m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, [this] { refresh(); }));
             m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
         }
         retranslate();

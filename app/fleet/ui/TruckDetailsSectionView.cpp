@@ -98,7 +98,7 @@ TruckPageData readTruckPageData(ProviderContainer& account, const QString& truck
     }
     if (data.row && data.row->gpsVehicle)
         data.liveOdometerKm = data.row->gpsVehicle->odometerKm;
-    const AsyncValue<QList<ServiceDueSummary>>& maintenance = account.read(fleetMaintenanceRowsProvider);
+    const AsyncValue<QList<ServiceDueSummary>>& maintenance = account.read(fleetMaintenanceOverviewProvider);
     if (const QList<ServiceDueSummary>* rows = maintenance.valueOrNull()) {
         data.maintenance = NextFullServiceCard::State::loaded;
         QList<ServiceDueItem> items;
