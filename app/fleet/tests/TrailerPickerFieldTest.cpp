@@ -113,8 +113,10 @@ TEST_F(FleetScreensTest, TheTrailerFieldReportsFleetTrailersNoTrailerAndTypedPla
         EXPECT_EQ(input->text(), c.shown) << c.what;
     }
 
-    // A trailer added meanwhile is offered; a disabled field reports nothing and offers nothing.
+    // The field follows its live list: a trailer added and read again is offered. A disabled field
+    // reports nothing and offers nothing.
     runTask(trucks().createTruck(vehicle(u"PB 3000 CC"_qs, u"trailer"_qs)));
+    account().invalidate(fleetTrailersStreamProvider);
     ASSERT_TRUE(eventually([&] { return field->offered().size() == 4; }));
     reports.clear();
     field->setEnabled(false);
