@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
+#include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -83,7 +84,7 @@ QColor subtleBorderColor(const QWidget* context)
     return theme.isDark() ? QColor(0x3A, 0x3A, 0x3A) : withAlpha(theme.scheme.onSurface, 0.10);
 }
 
-QString editorFieldStyle(const QWidget* context, bool hasError, bool alternateFill, bool tall)
+QString editorInputDecoration(const QWidget* context, bool hasError, bool alternateFill, bool tall)
 {
     const AppTheme& theme = themeOf(context);
     const QColor fill = !alternateFill ? sectionFillColor(context)
@@ -461,6 +462,19 @@ void AppBackButton::restyle()
 {
     setToolTip(AppStrings::of(this)(compactBlocksTexts::back));
     setIcon(materialIconOf(materialIcon::arrowBack, themeOf(this).scheme.onSurface, 22));
+}
+
+AppBackButton* leadingBackButton(AppRouter* router, QWidget* parent)
+{
+    if (!router || !router->canPop())
+        return nullptr;
+    QPointer<AppRouter> guarded(router);
+    return new AppBackButton(
+        [guarded] {
+            if (guarded)
+                guarded->pop();
+        },
+        parent);
 }
 
 } // namespace quorvane

@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class AppRouter;
+
 // Shared style values of forms and panels.
 // 46 when the window is at least 600 px wide, else 48: narrow windows get taller controls.
 int compactControlHeight(const QWidget* context);
@@ -36,9 +38,10 @@ QColor sectionFillColor(const QWidget* context);
 QColor cardFillColor(const QWidget* context);
 // #3A3A3A when dark, else the on-surface colour at 10 %.
 QColor subtleBorderColor(const QWidget* context);
-// The style sheet of editor fields (line and text edits): filled, 6 px rounded outline, the error
-// colour on every border when `hasError`.
-QString editorFieldStyle(const QWidget* context, bool hasError = false, bool alternateFill = false, bool tall = false);
+// The input decoration of editor fields (line and text edits) as their style sheet: filled, at
+// least 46 px high (48 when `tall`), 6 px rounded outline that turns the primary colour with the
+// focus, the error colour on every border when `hasError`. Hints and icons are the field's own.
+QString editorInputDecoration(const QWidget* context, bool hasError = false, bool alternateFill = false, bool tall = false);
 
 // A tinted, bordered box with an icon and an explanatory text.
 class NoticeBox : public QFrame {
@@ -168,5 +171,9 @@ protected:
 private:
     void restyle();
 };
+
+// The title bar's back arrow: an AppBackButton that pops `router` while it holds a pushed page;
+// none on a first page (or without a router).
+AppBackButton* leadingBackButton(AppRouter* router, QWidget* parent);
 
 } // namespace quorvane

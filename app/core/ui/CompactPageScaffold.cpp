@@ -42,17 +42,10 @@ CompactPageScaffold::CompactPageScaffold(Options options, AppRouter* router, Nav
     bar->setSpacing(4);
     // showBackButton false means never any back button, whatever onBack says.
     if (m_options.showBackButton) {
-        if (m_options.onBack) {
+        if (m_options.onBack)
             m_back = new AppBackButton(m_options.onBack, appBar);
-        } else if (m_router && m_router->canPop()) {
-            QPointer<AppRouter> routerGuard = m_router;
-            m_back = new AppBackButton(
-                [routerGuard] {
-                    if (routerGuard)
-                        routerGuard->pop();
-                },
-                appBar);
-        }
+        else
+            m_back = leadingBackButton(m_router, appBar);
     }
     if (m_back)
         bar->addWidget(m_back);

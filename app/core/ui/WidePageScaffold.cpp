@@ -29,17 +29,9 @@ WidePageScaffold::WidePageScaffold(Options options, AppRouter* router, Navigatio
     row->addLayout(column, 1);
 
     auto* appBar = new QHBoxLayout;
-    if (router && router->canPop()) {
-        QPointer<AppRouter> guarded(router);
-        auto* back = new AppBackButton(
-            [guarded] {
-                if (guarded)
-                    guarded->pop();
-            },
-            this);
-        m_back = back;
-        appBar->addWidget(back);
-    }
+    m_back = leadingBackButton(router, this);
+    if (m_back)
+        appBar->addWidget(m_back);
     m_title = new QLabel(options.title, this);
     m_title->setObjectName(options.titleObjectName);
     m_title->setTextFormat(Qt::PlainText);

@@ -1,5 +1,5 @@
-// The fleet screens' chrome: the section tabs, a data source's status line, the surface look, and
-// the availability summary's line over the real operations snapshot.
+// The fleet screens' chrome: the title bar's back arrow, the section tabs, a data source's status
+// line, the surface look, and the availability summary's line over the real operations snapshot.
 
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/tests/FleetScreensFixture.h"
@@ -14,6 +14,23 @@
 namespace quorvane {
 namespace fleettest {
 namespace {
+
+TEST_F(FleetScreensTest, TheFleetScreenLeadsWithABackArrowOnlyOverAnotherPage)
+{
+    router.go(u"/transport/fleet"_qs);
+    auto* first = show(new FleetManagementScreen(context()));
+    EXPECT_EQ(first->findChild<QToolButton*>(u"route-pop-back-button"_qs), nullptr) << "nothing to go back to";
+
+    router.go(u"/transport/fleet/add"_qs);
+    router.push(u"/transport/fleet"_qs);
+    auto* pushed = show(new FleetManagementScreen(context()));
+    auto* back = child<QToolButton>(pushed, "route-pop-back-button");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->toolTip(), u"Back"_qs);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(router.currentLocation(), u"/transport/fleet/add"_qs);
+    EXPECT_FALSE(router.canPop());
+}
 
 TEST_F(FleetScreensTest, TheStatusLineSaysWhatItsSourceIsDoing)
 {

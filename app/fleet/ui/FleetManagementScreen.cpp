@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/ui/KeyboardShortcutScope.h"
 #include "core/util/PreferenceKeys.h"
 #include "core/ui/MessageHost.h"
@@ -67,6 +68,8 @@ FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget
     layout->setSpacing(12);
 
     auto* bar = new QHBoxLayout;
+    if (QToolButton* back = leadingBackButton(m_context.router, this))
+        bar->addWidget(back, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("fleetTitle"));

@@ -278,7 +278,7 @@ void PartyContactSection::retranslate()
     m_name->setPlaceholderText(strings(m_texts.nameHint));
     m_phone->setPlaceholderText(strings(kPhoneHint));
     m_email->setPlaceholderText(strings(kEmailHint));
-    const QString fieldStyle = editorFieldStyle(this);
+    const QString fieldStyle = editorInputDecoration(this);
     for (QLineEdit* field : {m_name, m_phone, m_email}) {
         if (field->styleSheet() != fieldStyle)
             field->setStyleSheet(fieldStyle);

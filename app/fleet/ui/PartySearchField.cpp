@@ -1,6 +1,7 @@
 #include "fleet/ui/PartySearchField.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/PartySearch.h"
@@ -130,6 +131,7 @@ void PartySearchField::retranslate()
     m_field->setPlaceholderText(strings(m_texts.hint));
     m_search->setToolTip(strings(m_texts.searchTooltip));
     m_search->setIcon(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 20));
+    m_field->setStyleSheet(editorInputDecoration(this));
 }
 
 void PartySearchField::changeEvent(QEvent* event)

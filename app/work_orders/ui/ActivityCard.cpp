@@ -183,7 +183,7 @@ void ActivityCard::retranslate()
     if (auto* label = m_appointmentBlock->findChild<QLabel*>(u"activity-appointment-block-label"_qs))
         label->setText(strings(kAppointment));
     companyNameInput()->setPlaceholderText(strings(stopFieldTexts::companyHint));
-    restyle(companyNameInput(), editorFieldStyle(this));
+    restyle(companyNameInput(), editorInputDecoration(this));
     m_appointment->setText(appointmentRowText(m_state.row, strings.language()));
     restyle(m_card, u"QFrame#activity-card-box { background: %1; border: 1px solid %2; border-radius: 12px; }"_qs
                               .arg(cssColor(cardFillColor(this)), cssColor(subtleBorderColor(this))));

@@ -398,7 +398,7 @@ CommentTemplatesDialog::CommentTemplatesDialog(ProviderContainer& account,
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"comment-templates-search"_qs);
     m_search->setPlaceholderText(strings(commentViewsTexts::search));
-    m_search->setStyleSheet(editorFieldStyle(parent));
+    m_search->setStyleSheet(editorInputDecoration(parent));
     connect(m_search, &QLineEdit::textChanged, this, &CommentTemplatesDialog::setQuery);
     column->addWidget(m_search);
     m_failure = errorLabel(u"comment-templates-failure"_qs, this);
@@ -632,7 +632,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     title->setFont(semibold);
     header->addWidget(title, 1);
     column->addLayout(header);
-    const QString fieldStyle = editorFieldStyle(parent);
+    const QString fieldStyle = editorInputDecoration(parent);
     column->addWidget(new QLabel(strings(commentViewsTexts::name), this));
     m_name = new QLineEdit(m_editing ? m_editing->name : QString(), this);
     m_name->setObjectName(u"comment-template-name-input"_qs);

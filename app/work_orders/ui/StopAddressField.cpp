@@ -84,7 +84,7 @@ void StopAddressField::retranslate()
     if (auto* label = m_labelled->findChild<QLabel*>(u"activity-address-label"_qs))
         label->setText(strings(stopFieldTexts::addressLabel));
     m_field->input()->setPlaceholderText(strings(stopFieldTexts::addressHint));
-    restyle(m_field->input(), editorFieldStyle(this));
+    restyle(m_field->input(), editorInputDecoration(this));
 }
 
 void StopAddressField::changeEvent(QEvent* event)

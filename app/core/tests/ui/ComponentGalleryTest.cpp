@@ -216,9 +216,9 @@ QWidget* buildGallery(QWidget* window, const Variant& v, Clock& clock, DocumentF
                                                     : QStringLiteral("Отчетите вземат данните от приключените поръчки."), page));
     auto* field = new QLineEdit(page);
     field->setPlaceholderText(en ? QStringLiteral("Company name") : QStringLiteral("Име на фирмата"));
-    field->setStyleSheet(editorFieldStyle(window));
+    field->setStyleSheet(editorInputDecoration(window));
     auto* wrong = new QLineEdit(QStringLiteral("BG12345"), page);
-    wrong->setStyleSheet(editorFieldStyle(window, true));
+    wrong->setStyleSheet(editorInputDecoration(window, true));
     add(QStringLiteral("FormSection / editor fields"),
         new FormSection(en ? QStringLiteral("Company") : QStringLiteral("Фирма"),
                         en ? QStringLiteral("As registered") : QStringLiteral("Както е регистрирана"), {field, wrong}, false, page));
