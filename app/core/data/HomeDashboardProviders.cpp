@@ -117,6 +117,20 @@ QCoro::Task<HomeQueuePage> loadHomeQueuePage(Ref ref, const HomeQueueKey& key)
         key.request.limit);
 }
 
+QCoro::Task<QString> loadCompanyCurrency(Ref ref)
+{
+    ref.watch(profileCompanyIdProvider);
+    HomeRecordsRepository& repository = ref.watch(homeRecordsRepositoryProvider);
+    QString currency = u"EUR"_qs;
+    try {
+        auto read = repository.fetchCompanyCurrency();
+        currency = co_await std::move(read);
+    } catch (...) {
+        // Every failure leaves the default.
+    }
+    co_return currency;
+}
+
 QCoro::Task<qint64> loadHomeTotalCount(Ref ref, const HomeTotalKey& key)
 {
     ref.watch(tripsRevisionProvider);
@@ -181,6 +195,8 @@ const FutureProvider<QList<ExpiringDocument>> expiringDocumentsProvider{"expirin
 const Provider<HomeRecordsRepository> homeRecordsRepositoryProvider{"homeRecordsRepository",
     ProviderScope::account,
     [](Ref& ref) { return std::make_unique<HomeRecordsRepository>(ref.watch(backendClientProvider)); }};
+
+const FutureProvider<QString> companyCurrencyProvider{"companyCurrency", ProviderScope::account, loadCompanyCurrency};
 
 const Provider<RecentRecordsNotifier> recentRecordsProvider{"recentRecords", ProviderScope::account,
     makeRecentRecords};

@@ -55,6 +55,11 @@ extern const FutureProvider<QList<ExpiringDocument>> expiringDocumentsProvider;
 
 extern const Provider<HomeRecordsRepository> homeRecordsRepositoryProvider;
 
+// The company's currency code (HomeRecordsRepository::fetchCompanyCurrency), "EUR" whenever it
+// cannot be read; read again when the profile's company changes.
+QCoro::Task<QString> loadCompanyCurrency(Ref ref);
+extern const FutureProvider<QString> companyCurrencyProvider;
+
 // The user's recently opened records of the profile's company; no store without a company.
 std::unique_ptr<RecentRecordsNotifier> makeRecentRecords(Ref& ref);
 extern const Provider<RecentRecordsNotifier> recentRecordsProvider;

@@ -1,6 +1,10 @@
 #include "core/data/HomeRecords.h"
 
+#include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
+#include "core/util/CurrencyConversion.h"
 #include "core/models/RecordJson.h"
 
 #include <cmath>
@@ -113,6 +117,30 @@ QCoro::Task<QList<ExpiringDocument>> ExpiringDocumentsRepository::fetchExpiringD
     for (const Json& row : result)
         documents.append(expiringDocumentFromJson(row));
     co_return documents;
+}
+
+QCoro::Task<QString> HomeRecordsRepository::fetchCompanyCurrency()
+{
+    const QString userId = requireCurrentUserId(m_client);
+    bool withoutCompany = false;
+    std::exception_ptr failure;
+    try {
+        const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, userId).single().execute();
+        const auto company = profile.find("company_id");
+        withoutCompany = company == profile.end() || !company->is_string() || company->get_ref<const std::string&>().empty();
+        if (!withoutCompany) {
+            const QString companyId = QString::fromStdString(company->get<std::string>());
+            const Json row = co_await m_client.from(u"companies"_qs).select(u"currency"_qs).eq(u"id"_qs, companyId).single().execute();
+            const auto currency = row.find("currency");
+            co_return normalizeCurrencyCode(
+                currency != row.end() && currency->is_string() ? QString::fromStdString(currency->get<std::string>()) : QString());
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (withoutCompany)
+        throw StateError(u"User is not assigned to a company"_qs);
+    throw StateError(u"Failed to fetch company currency: "_qs + failureText(failure));
 }
 
 } // namespace quorvane

@@ -59,6 +59,11 @@ public:
         qint64 limit);
     // The exact number of the company's rows of the total's table (customers not deleted).
     QCoro::Task<qint64> countTotal(QString companyId, HomeTotal total);
+    // `companies.currency` of the signed-in user's profile's company through normalizeCurrencyCode
+    // ("EUR" for none). Fails with AccountError "User not authenticated" when signed out, StateError
+    // "User is not assigned to a company" without a company, and StateError "Failed to fetch
+    // company currency: " with the failure's text for any other failure.
+    QCoro::Task<QString> fetchCompanyCurrency();
 
 private:
     BackendClient& m_client;

@@ -3,6 +3,7 @@
 // keep their truck selection until the vehicles have loaded, the home dashboard's procedures,
 // GPS folders and driver advances; a user of another company sees none of it.
 
+#include "core/auth/AccountError.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthController.h"
@@ -275,6 +276,51 @@ TEST_F(CompanyDataTest, HomeDashboardProceduresAndRecentRecords)
     EXPECT_THROW(runTask(HomeRecordsRepository(*client).fetchHomeQueuePage(seed.createCompany(u"Else"_qs),
                      HomeQueueCategory::drafts, 0, 5)),
         BackendException);
+}
+
+TEST_F(CompanyDataTest, TheCompanyCurrencyIsReadAndIsEuroWheneverItCannotBe)
+{
+    ProviderContainer& container = openAccount();
+    HomeRecordsRepository repository(*client);
+    const auto setCurrency = [&](const Json& value) {
+        seed.exec(u"update public.companies set currency = $2 where id = $1"_qs, Json::array({companyId.toStdString(), value}));
+    };
+    const auto provided = [&] {
+        container.invalidate(companyCurrencyProvider);
+        return runTask(readFuture(container, companyCurrencyProvider));
+    };
+    const struct {
+        Json stored;
+        const char* read;
+    } stored[] = {{nullptr, "EUR"}, {"", "EUR"}, {" bgn ", "BGN"}, {"USD", "USD"}};
+    for (const auto& c : stored) {
+        setCurrency(c.stored);
+        EXPECT_EQ(runTask(repository.fetchCompanyCurrency()), QString::fromLatin1(c.read)) << c.stored.dump();
+        EXPECT_EQ(provided(), QString::fromLatin1(c.read)) << c.stored.dump();
+    }
+
+    // Failures: the provider says "EUR" for each.
+    const auto failure = [&]() -> QString {
+        try {
+            runTask(repository.fetchCompanyCurrency());
+        } catch (const StateError& error) {
+            return error.message();
+        } catch (const AccountError& error) {
+            return error.message();
+        }
+        return {};
+    };
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/companies"}, {"status", 503}, {"code", "XX000"},
+        {"message", "Service temporarily unavailable"}, {"times", -1}});
+    EXPECT_TRUE(failure().startsWith(u"Failed to fetch company currency: "_qs)) << failure().toStdString();
+    EXPECT_EQ(provided(), u"EUR"_qs);
+    seed.clearFaults();
+    seed.exec(u"update public.profiles set company_id = null where id = $1"_qs, Json::array({userId.toStdString()}));
+    EXPECT_EQ(failure(), u"User is not assigned to a company"_qs);
+    EXPECT_EQ(provided(), u"EUR"_qs);
+    runTask(client->auth().signOut());
+    EXPECT_EQ(failure(), u"User not authenticated"_qs);
+    EXPECT_EQ(provided(), u"EUR"_qs);
 }
 
 TEST_F(CompanyDataTest, MaintenanceSummariesOfTheFleet)
