@@ -12,6 +12,7 @@
 #include "core/data/FleetRepositories.h"
 #include "core/data/GpsFolders.h"
 #include "core/data/MaintenanceRepository.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/util/PreferenceKeys.h"
 
@@ -22,6 +23,19 @@ ProviderOverride overrideCustomersRepository()
     return customersRepositoryProvider.overrideWith(
         [](Ref& ref) { return std::make_unique<CustomersRepository>(ref.watch(backendClientProvider),
             ref.watch(fieldEncryptionProvider), ref.clock()); });
+}
+
+void bumpTripsRevision(ProviderContainer& ref)
+{
+    // Work orders live in the account's container; the application's holds no revision of them.
+    if (ref.scope() != ProviderScope::account)
+        throw ArgumentError(u"Invalid argument (ref): unsupported reference type"_qs);
+    bumpRevision(ref, tripsRevisionProvider);
+}
+
+void bumpTripsRevision(Ref& ref)
+{
+    bumpTripsRevision(ref.container());
 }
 
 AsyncValue<QList<Customer>> startCustomersList(Ref& ref)
@@ -86,7 +100,7 @@ const Provider<MaintenanceRepository> maintenanceRepositoryProvider{"maintenance
     ProviderScope::account, [](Ref& ref) {
     ProviderContainer& container = ref.container();
     return std::make_unique<MaintenanceRepository>(ref.watch(backendClientProvider), [&container] {
-        bumpRevision(container, tripsRevisionProvider);
+        bumpTripsRevision(container);
         bumpRevision(container, maintenanceRevisionProvider);
     });
 }};

@@ -33,6 +33,13 @@ inline void bumpRevision(ProviderContainer& container, const Provider<qint64>& r
     container.set(revision, container.read(revision) + 1);
 }
 
+// Adds one to tripsRevisionProvider, so that work-order lists and dashboards read again. `ref` is
+// what a screen holds (the signed-in account's container) or what a provider has (its Ref, or the
+// container it lives in); a reference outside the account fails with ArgumentError
+// "Invalid argument (ref): unsupported reference type" and counts nothing.
+void bumpTripsRevision(ProviderContainer& ref);
+void bumpTripsRevision(Ref& ref);
+
 // Counts changes of work orders made here (saves from the editor, routes published and orders
 // sent to the driver, refreshes of the active work orders' GPS, every invalidation of the
 // account's work orders): the providers of active work orders watch it to load again.

@@ -62,7 +62,7 @@ qint64 startFleetChanges(Ref& ref)
     auto feed = std::make_shared<FleetChangeFeed>(client.realtime(), ref.clock(), *company,
         FleetChangeCallbacks{[&container] {
                                  bumpRevision(container, maintenanceRevisionProvider);
-                                 bumpRevision(container, tripsRevisionProvider);
+                                 bumpTripsRevision(container);
                              },
             [self](qint64 count) mutable {
                 if (self.isCurrent())
@@ -223,7 +223,7 @@ const Provider<FleetOperationsRepository> fleetOperationsRepositoryProvider{"fle
         return std::make_unique<FleetOperationsRepository>(ref.watch(backendClientProvider), [&container] {
             bumpRevision(container, fleetOperationsRevisionProvider);
             bumpRevision(container, maintenanceRevisionProvider);
-            bumpRevision(container, tripsRevisionProvider);
+            bumpTripsRevision(container);
         });
     }};
 

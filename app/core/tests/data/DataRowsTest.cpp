@@ -1,5 +1,6 @@
 #include "core/data/AdvanceWorkspace.h"
 #include "core/data/CostCategoryLabels.h"
+#include "core/data/DataProviders.h"
 #include "core/data/CustomerRows.h"
 #include "core/data/DashboardFilters.h"
 #include "core/data/FleetRows.h"
@@ -191,6 +192,44 @@ TEST(DataRowsTest, CostCategoryLabels)
     EXPECT_EQ(invoiceCategoryLabel(Language::english, u"fuel"_qs), std::nullopt);
     EXPECT_EQ(localizeCostCategoryName(Language::bulgarian, u"fuel"_qs), u"fuel"_qs);
     EXPECT_EQ(localizeCostCategoryName(Language::bulgarian, u"Full Service"_qs), u"Пълно обслужване"_qs);
+}
+
+TEST(TripsRevisionTest, ScreensAndProvidersOfTheAccountBumpItAndNothingElseDoes)
+{
+    const Provider<qint64> accountSide{"accountSide", ProviderScope::account, [](Ref& ref) {
+        bumpTripsRevision(ref);
+        return qint64(0);
+    }};
+    const Provider<qint64> appSide{"appSide", [](Ref& ref) {
+        bumpTripsRevision(ref);
+        return qint64(0);
+    }};
+    ProviderContainer app;
+    ProviderContainer account(app, ProviderScope::account);
+    const struct {
+        const char* reference;
+        std::function<void()> bump;
+        bool accepted;
+    } cases[] = {
+        {"a screen's account container", [&] { bumpTripsRevision(account); }, true},
+        {"an account provider's Ref", [&] { account.read(accountSide); }, true},
+        {"the application's container", [&] { bumpTripsRevision(app); }, false},
+        {"an application provider's Ref", [&] { app.read(appSide); }, false},
+    };
+    for (const auto& c : cases) {
+        const qint64 before = account.read(tripsRevisionProvider);
+        if (!c.accepted) {
+            try {
+                c.bump();
+                ADD_FAILURE() << c.reference << " was accepted";
+            } catch (const ArgumentError& error) {
+                EXPECT_EQ(error.message(), u"Invalid argument (ref): unsupported reference type"_qs) << c.reference;
+            }
+        } else {
+            c.bump();
+        }
+        EXPECT_EQ(account.read(tripsRevisionProvider), before + (c.accepted ? 1 : 0)) << c.reference;
+    }
 }
 
 } // namespace
