@@ -2,6 +2,7 @@
 // active schedules of one vehicle.
 
 #include "core/data/FleetLiveLists.h"
+#include "core/data/ServiceDue.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/FleetMaintenanceAlertsCard.h"
