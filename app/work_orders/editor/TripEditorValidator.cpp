@@ -329,7 +329,7 @@ namespace {
 // The carrier driver the history stored, in the editor's picker when the picker still holds the
 // driver picked at the save (the same record), or, empty, when the stored one is the typed
 // driver of the editor's customer and linked to no worker.
-void applyStoredCarrierDriver(ProviderContainer& container, const std::optional<CustomerDriver>& selected,
+void onCarrierHistoryStored(ProviderContainer& container, const std::optional<CustomerDriver>& selected,
     const CustomerDriver& stored)
 {
     if (!container.exists(editorCustomerDriverProvider))
@@ -353,10 +353,10 @@ using CarrierHistorySync = std::function<QCoro::Task<std::optional<CustomerDrive
 
 // The carrier's history updated after the save; its failure warns (while the screen is there)
 // and is remembered for the action, which then leaves out its success message. The driver it
-// stored goes into the editor's picker (applyStoredCarrierDriver) while the screen is there.
+// stored goes into the editor's picker (onCarrierHistoryStored) while the screen is there.
 QCoro::Task<void> runCarrierHistorySync(CarrierHistorySync sync, Trip saved, std::optional<Trip> loaded,
     std::optional<CustomerDriver> selected, ProviderContainer* container, TripEditorValidatorContext context,
-    std::function<void()> onFailure, std::shared_ptr<detail::CacheFlight<bool>> completion)
+    std::function<void()> onCarrierHistoryFailed, std::shared_ptr<detail::CacheFlight<bool>> completion)
 {
     std::exception_ptr failure;
     std::optional<CustomerDriver> stored;
@@ -367,11 +367,11 @@ QCoro::Task<void> runCarrierHistorySync(CarrierHistorySync sync, Trip saved, std
         failure = std::current_exception();
     }
     if (failure) {
-        onFailure();
+        onCarrierHistoryFailed();
         if (context.mounted())
             context.showMessage(kCarrierHistoryNotUpdated.pick(context.language), false);
     } else if (stored && context.mounted()) {
-        applyStoredCarrierDriver(*container, selected, *stored);
+        onCarrierHistoryStored(*container, selected, *stored);
     }
     completion->finish();
 }
@@ -394,12 +394,12 @@ void TripEditorValidator::startCarrierHistorySync(const Trip& saved, const std::
     auto completion = std::make_shared<Completion>();
     m_flags->carrierHistorySync = completion;
     const std::shared_ptr<Flags> flags = m_flags;
-    const std::function<void()> onFailure = [flags] { flags->carrierHistoryWarningShown = true; };
+    const std::function<void()> onCarrierHistoryFailed = [flags] { flags->carrierHistoryWarningShown = true; };
     ProviderContainer* container = &m_container;
     startOwnedTask(m_container.lifetimeTicket(), QStringLiteral("syncForwarderCarrierAssets"),
         [sync = m_hooks.syncForwarderCarrierAssets, saved, loaded, selectedDriver, container, context = m_context,
-            onFailure, completion] {
-            return runCarrierHistorySync(sync, saved, loaded, selectedDriver, container, context, onFailure, completion);
+            onCarrierHistoryFailed, completion] {
+            return runCarrierHistorySync(sync, saved, loaded, selectedDriver, container, context, onCarrierHistoryFailed, completion);
         });
 }
 
