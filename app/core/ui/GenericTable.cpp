@@ -11,6 +11,7 @@
 #include "core/util/TableZoomGesture.h"
 
 #include <QAbstractTableModel>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDebug>
 #include <QGuiApplication>
@@ -34,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <stdexcept>
+#include <typeinfo>
 #include <utility>
 
 namespace quorvane {
@@ -278,6 +281,11 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     connect(m_clearFilters, &QPushButton::clicked, this, &GenericTable::clearColumnFilters);
     m_filterBar->hide();
     outer->addWidget(m_filterBar);
+    m_topHost = new QWidget;
+    m_topHost->setObjectName(m_options.tableId + u"Top"_qs);
+    (new QVBoxLayout(m_topHost))->setContentsMargins(0, 0, 0, 0);
+    m_topHost->hide();
+    outer->addWidget(m_topHost);
     auto* body = new QWidget;
     outer->addWidget(body, 1);
     auto* stack = new QStackedLayout(body);
@@ -301,6 +309,11 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_view->horizontalHeader()->setSortIndicatorShown(m_options.sortable);
     m_view->horizontalHeader()->setSectionsClickable(m_options.sortable || m_options.filterable);
     m_view->horizontalHeader()->viewport()->installEventFilter(this);
+    // The pointer entering a header cell may start the option preload.
+    m_view->horizontalHeader()->viewport()->setMouseTracking(true);
+    m_selectAll = new QCheckBox(m_view->horizontalHeader()->viewport());
+    m_selectAll->setObjectName(m_options.tableId + u"SelectAll"_qs);
+    connect(m_selectAll, &QCheckBox::clicked, this, [this] { toggleSelectAll(); });
     m_view->setColumnWidth(0, 36);
     m_empty = new QLabel;
     m_empty->setObjectName(m_options.tableId + QStringLiteral("Empty"));
@@ -327,9 +340,13 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     // A reset forgets the view's current row; the focused index stays while it is a shown row.
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
         setFocusedIndex(m_state.focusedIndex < m_model->rowCount() ? m_state.focusedIndex : -1);
+        updateSelectAll();
+        rebuildTop();
     });
+    connect(m_view->horizontalHeader(), &QHeaderView::geometriesChanged, this, &GenericTable::placeSelectAll);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::placeSelectAll);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::checkLoadMore);
-    connect(m_view, &QWidget::customContextMenuRequested, this, &GenericTable::showRowMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &GenericTable::showRowMenuAt);
     connect(m_view->horizontalHeader(), &QWidget::customContextMenuRequested, this, &GenericTable::showHeaderMenu);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section == 0)
@@ -338,13 +355,15 @@ GenericTable::GenericTable(Options options, QWidget* parent)
             openColumnMenu(m_options.columns[section - 1].id);
             return;
         }
-        if (!m_options.sortable)
-            return;
         const QString id = m_options.columns[section - 1].id;
+        if (!isColumnSortable(id))
+            return;
         const bool ascending = m_model->sortColumn() == id ? !m_model->ascending() : true;
         setSort(id, ascending);
     });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int width) {
+        if (section == 0)
+            placeSelectAll();
         if (m_applyingZoom || section != m_dragSection || section == 0)
             return;
         const QString id = m_options.columns[section - 1].id;
@@ -367,6 +386,8 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     applyZoom();
     retranslate();
     updateEmptyState();
+    updateSelectAll();
+    rebuildTop();
 }
 
 GenericTable::~GenericTable()
@@ -390,6 +411,67 @@ QSet<QString> GenericTable::selectedIds() const
 void GenericTable::setSelectedIds(const QSet<QString>& ids)
 {
     m_model->setSelected(ids);
+    updateSelectAll();
+}
+
+void GenericTable::toggleSelectAll()
+{
+    m_state.selectionAnchor.reset();
+    QSet<QString> shown;
+    bool anySelected = false;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString id = m_model->idAt(row);
+        if (id.isEmpty())
+            continue;
+        shown.insert(id);
+        anySelected = anySelected || m_model->selected().contains(id);
+    }
+    if (m_options.onToggleSelectAll) {
+        m_options.onToggleSelectAll(shown, !anySelected);
+        updateSelectAll();
+        return;
+    }
+    QSet<QString> next = m_model->selected();
+    if (anySelected)
+        next.subtract(shown);
+    else
+        next.unite(shown);
+    publishSelection(std::move(next));
+}
+
+void GenericTable::updateSelectAll()
+{
+    // Ticked while there are selectable shown rows and every one of them is selected.
+    bool all = false;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString id = m_model->idAt(row);
+        if (id.isEmpty())
+            continue;
+        all = m_model->selected().contains(id);
+        if (!all)
+            break;
+    }
+    m_selectAll->setChecked(all);
+    m_selectAll->setEnabled(m_model->rowCount() > 0);
+}
+
+void GenericTable::placeSelectAll()
+{
+    const QHeaderView* header = m_view->horizontalHeader();
+    const QSize box = m_selectAll->sizeHint();
+    const int x = header->sectionViewportPosition(0) + (header->sectionSize(0) - box.width()) / 2;
+    m_selectAll->setGeometry(x, (header->height() - box.height()) / 2, box.width(), box.height());
+}
+
+void GenericTable::rebuildTop()
+{
+    if (!m_options.topBuilder)
+        return;
+    delete m_top;
+    m_top = m_options.topBuilder(shownIds());
+    if (m_top)
+        m_topHost->layout()->addWidget(m_top);
+    m_topHost->setVisible(m_top != nullptr);
 }
 
 bool GenericTable::isColumnHidden(const QString& columnId) const
@@ -479,12 +561,17 @@ void GenericTable::selectAllVisible()
         if (const QString id = m_model->idAt(row); !id.isEmpty())
             ids.insert(id);
     }
+    if (m_options.onToggleSelectAll) {
+        m_options.onToggleSelectAll(ids, true);
+        return;
+    }
     publishSelection(std::move(ids));
 }
 
 void GenericTable::publishSelection(QSet<QString> ids)
 {
     m_model->setSelected(ids);
+    updateSelectAll();
     emit selectionChanged(ids);
 }
 
@@ -733,24 +820,77 @@ bool GenericTable::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::MouseButtonRelease) {
         m_dragSection = -1;
         endColumnResize();
+    } else if (event->type() == QEvent::MouseMove) {
+        const int section = header->logicalIndexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (section != m_hoveredSection) {
+            m_hoveredSection = section;
+            const QString id = section > 0 ? m_options.columns[section - 1].id : QString();
+            if (section > 0 && m_options.filterable && !m_options.dateRangeColumns.contains(id)
+                && !m_options.filterOptions.contains(id)) {
+                startOwnedTask(this, u"tableFilterPreload"_qs, [this] { return preloadFilterOptions(); });
+            }
+        }
+    } else if (event->type() == QEvent::Leave) {
+        m_hoveredSection = -1;
+    } else if (event->type() == QEvent::Resize) {
+        placeSelectAll();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void GenericTable::showRowMenu(const QPoint& position)
+void GenericTable::showRowMenuAt(const QPoint& position)
 {
     const QModelIndex index = m_view->indexAt(position);
-    if (!index.isValid())
-        return;
-    const QString id = m_model->idAt(index.row());
+    if (index.isValid())
+        showRowMenu(m_model->idAt(index.row()), m_view->viewport()->mapToGlobal(position));
+}
+
+QMenu* GenericTable::showRowMenu(const QString& rowId, const QPoint& globalPosition)
+{
     const AppStrings& strings = AppStrings::of(this);
     auto* menu = new QMenu(this);
     menu->setObjectName(m_options.tableId + QStringLiteral("RowMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(strings(kView), this, [this, id] { emit rowViewRequested(id); });
-    menu->addAction(strings(kEdit), this, [this, id] { emit rowEditRequested(id); });
-    menu->addAction(strings(kDelete), this, [this, id] { emit rowDeleteRequested(id); });
-    menu->popup(m_view->viewport()->mapToGlobal(position));
+    const auto run = [this, rowId](const QString& actionId) {
+        if (actionId == u"view")
+            emit rowViewRequested(rowId);
+        else if (actionId == u"edit")
+            emit rowEditRequested(rowId);
+        else if (actionId == u"delete")
+            emit rowDeleteRequested(rowId);
+        else if (m_options.onRowAction)
+            m_options.onRowAction(actionId, rowId);
+    };
+    const QList<GenericTableRowAction> actions = m_options.rowActions ? m_options.rowActions(rowId) : QList<GenericTableRowAction>();
+    for (const GenericTableRowAction& action : actions)
+        menu->addAction(strings(action.label), this, [run, id = action.id] { run(id); })->setObjectName(action.id);
+    if (!actions.isEmpty())
+        menu->addSeparator();
+    menu->addAction(strings(kView), this, [run] { run(u"view"_qs); })->setObjectName(u"view"_qs);
+    menu->addAction(strings(kEdit), this, [run] { run(u"edit"_qs); })->setObjectName(u"edit"_qs);
+    menu->addAction(strings(kDelete), this, [run] { run(u"delete"_qs); })->setObjectName(u"delete"_qs);
+    menu->popup(globalPosition);
+    return menu;
+}
+
+void dispatchWorkOrderRowAction(const QString& actionId, const QString& workOrderId, const WorkOrderRowActionHandlers& handlers)
+{
+    if (actionId == u"generate_selected_invoice") {
+        if (handlers.invoiceSelected)
+            handlers.invoiceSelected();
+        return;
+    }
+    const std::pair<const char16_t*, const std::function<void(const QString&)>*> byId[] = {
+        {u"generate_invoice", &handlers.invoice},
+        {u"open_pdf", &handlers.openPdf},
+        {u"generate_pdf", &handlers.generatePdf},
+        {u"email", &handlers.email},
+        {u"mark_complete", &handlers.markComplete},
+    };
+    for (const auto& [id, handler] : byId) {
+        if (actionId == QStringView(id) && *handler)
+            (*handler)(workOrderId);
+    }
 }
 
 void GenericTable::showHeaderMenu(const QPoint& position)
@@ -878,10 +1018,16 @@ ColumnFilterMenu* GenericTable::openColumnMenu(const QString& columnId)
     auto* layout = new QVBoxLayout(popup);
     layout->setContentsMargins(0, 0, 0, 0);
     ColumnFilterMenu::Options options;
-    options.model.options = m_model->columnValues(columnId);
+    if (m_options.filterOptions.contains(columnId)) {
+        options.model.options = m_options.filterOptions.value(columnId);
+    } else if (m_options.onPreloadFilterOptions) {
+        options.optionsLoader = [this, columnId] { return loadColumnOptions(columnId); };
+    } else {
+        options.model.options = m_model->columnValues(columnId);
+    }
     options.model.selectedValues = columnFilters().value(columnId);
     options.onApply = [this, columnId](QSet<QString> values) { setColumnFilter(columnId, values); };
-    options.showSort = m_options.sortable;
+    options.showSort = isColumnSortable(columnId);
     options.sortedByThisColumn = m_model->sortColumn() == columnId;
     options.sortAscending = m_model->ascending();
     options.onSort = [this, columnId](bool ascending) {
@@ -896,6 +1042,44 @@ ColumnFilterMenu* GenericTable::openColumnMenu(const QString& columnId)
     popup->move(header->mapToGlobal(below));
     popup->show();
     return menu;
+}
+
+bool GenericTable::isColumnSortable(const QString& columnId) const
+{
+    if (!m_options.sortable)
+        return false;
+    return !m_options.isColumnSortable || m_options.isColumnSortable(columnId).value_or(true);
+}
+
+void GenericTable::setFilterOptions(QHash<QString, QStringList> options)
+{
+    m_options.filterOptions = std::move(options);
+}
+
+QCoro::Task<QStringList> GenericTable::loadColumnOptions(QString columnId)
+{
+    QPointer<GenericTable> self(this);
+    auto preload = m_options.onPreloadFilterOptions();
+    co_await std::move(preload);
+    if (!self || !m_options.filterOptions.contains(columnId))
+        throw std::runtime_error(("Missing complete options for " + columnId).toStdString());
+    co_return m_options.filterOptions.value(columnId);
+}
+
+QCoro::Task<void> GenericTable::preloadFilterOptions()
+{
+    if (m_state.preloadDone || !m_options.onPreloadFilterOptions)
+        co_return;
+    QPointer<GenericTable> self(this);
+    m_state.preloadDone = true;
+    try {
+        auto preload = m_options.onPreloadFilterOptions();
+        co_await std::move(preload);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << u"Table filter preload failed: "_qs + QString::fromLatin1(typeid(error).name());
+        if (self)
+            m_state.preloadDone = false;
+    }
 }
 
 void GenericTable::setZoom(double zoom, bool store)

@@ -15,7 +15,9 @@
 #include <optional>
 
 class QKeyEvent;
+class QCheckBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTableView;
 
@@ -41,11 +43,19 @@ struct GenericTableState {
     bool settingsLoaded = false;
     // The column whose filter menu is open.
     std::optional<QString> openingFilterColumn;
+    // Set when a preload of the filter options starts; cleared again only when it fails.
+    bool preloadDone = false;
     // The table's settings under its table id.
     TableFilterPreference* filters = nullptr;
     TableSortPreference* sort = nullptr;
     HiddenColumnsPreference* hiddenColumns = nullptr;
     ColumnWidthsPreference* columnWidths = nullptr;
+};
+
+// An entry of a row's menu, above View, Edit and Delete.
+struct GenericTableRowAction {
+    QString id;
+    TextPair label;
 };
 
 struct GenericTableColumn {
@@ -105,6 +115,24 @@ public:
         // Every change of the column filters or the sort (a sort column that is empty: none), after
         // the stored settings were read; the same filters and sort again are not passed on.
         std::function<void(const QHash<QString, QSet<QString>>& filters, const QString& sortColumn, bool ascending)> onQueryChanged;
+        // Whether the column offers sorting in its menu and on a header click (none: it does).
+        std::function<std::optional<bool>(const QString& columnId)> isColumnSortable;
+        // The complete option lists of the column filter menus, by column id; a column without
+        // an entry offers the texts of the rows given.
+        QHash<QString, QStringList> filterOptions;
+        // Asks the owner to fill the option lists (setFilterOptions), once the pointer enters a
+        // header cell of a column without a list or its menu opens.
+        std::function<QCoro::Task<void>()> onPreloadFilterOptions;
+        // When given, the select-all box and Ctrl+A pass the shown rows' ids here (select: add
+        // them) instead of changing the selection themselves.
+        std::function<void(const QSet<QString>& ids, bool select)> onToggleSelectAll;
+        // Entries at the top of a row's menu; an entry other than "view", "edit" and "delete" is
+        // passed to onRowAction with the row's id.
+        std::function<QList<GenericTableRowAction>(const QString& rowId)> rowActions;
+        std::function<void(const QString& actionId, const QString& rowId)> onRowAction;
+        // A widget above the header, made anew for each change of the shown rows (their ids in
+        // the order shown); none: nothing there.
+        std::function<QWidget*(const QStringList& shownIds)> topBuilder;
         // The zoom bar; the zoom is kept under this preference key (none: no zoom).
         QString zoomKey;
         // At zoom 1.0; taller rows for cells drawn on more than one line.
@@ -143,6 +171,16 @@ public:
     // What the filter bar counts the shown rows against (none: the rows given).
     void setTotalCount(std::optional<int> total);
 
+    // The select-all box: with any shown row selected, clears the shown rows, else selects them.
+    void toggleSelectAll();
+    void setFilterOptions(QHash<QString, QStringList> options);
+    // Asks the owner for the option lists unless a request already started or succeeded.
+    QCoro::Task<void> preloadFilterOptions();
+    // Whether the column offers sorting.
+    bool isColumnSortable(const QString& columnId) const;
+    // The rows' menu, for tests.
+    QMenu* showRowMenu(const QString& rowId, const QPoint& globalPosition);
+
     // An empty set removes the column's filter.
     void setColumnFilter(const QString& columnId, const QSet<QString>& values);
     void clearColumnFilters();
@@ -180,7 +218,12 @@ private:
     void checkLoadMore();
     void notifyQuery();
     void retranslate();
-    void showRowMenu(const QPoint& position);
+    void showRowMenuAt(const QPoint& position);
+    void updateSelectAll();
+    // The preload run for a column's menu; fails when it leaves the column without a list.
+    QCoro::Task<QStringList> loadColumnOptions(QString columnId);
+    void placeSelectAll();
+    void rebuildTop();
     void showHeaderMenu(const QPoint& position);
     void storeZoom();
     void applySort();
@@ -211,11 +254,28 @@ private:
     // The modifiers of the last pointer event on the rows (Shift on a check box).
     Qt::KeyboardModifiers m_pointerModifiers;
     QWidget* m_loadingMore = nullptr;
+    QCheckBox* m_selectAll = nullptr;
+    QWidget* m_topHost = nullptr;
+    QWidget* m_top = nullptr;
+    int m_hoveredSection = -1;
     bool m_hasMore = false;
     bool m_isLoadingMore = false;
     std::optional<int> m_totalCount;
     double m_zoom = 1.0;
     bool m_applyingZoom = false;
 };
+
+// What the work-order table's row entries do: "generate_selected_invoice" invoices the owner's
+// selected work orders (not the row); "generate_invoice", "open_pdf", "generate_pdf", "email" and
+// "mark_complete" act on the row's work order. A missing handler or another id does nothing.
+struct WorkOrderRowActionHandlers {
+    std::function<void()> invoiceSelected;
+    std::function<void(const QString& workOrderId)> invoice;
+    std::function<void(const QString& workOrderId)> openPdf;
+    std::function<void(const QString& workOrderId)> generatePdf;
+    std::function<void(const QString& workOrderId)> email;
+    std::function<void(const QString& workOrderId)> markComplete;
+};
+void dispatchWorkOrderRowAction(const QString& actionId, const QString& workOrderId, const WorkOrderRowActionHandlers& handlers);
 
 } // namespace quorvane

@@ -8,6 +8,8 @@
 #include "UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QMenu>
 #include <QDir>
 #include <QKeySequence>
 #include <QScrollBar>
@@ -24,6 +26,8 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -520,6 +524,263 @@ TEST(GenericTableTest, StoredColumnsSurviveTheFirstLayoutAndAnotherLayoutsListLe
         for (const QString& column : {u"name"_qs, u"country"_qs})
             EXPECT_EQ(table.isColumnHidden(column), c.hidden.contains(column)) << (c.stored ? c.stored : "none") << " " << column.toStdString();
     }
+}
+
+// The header's box selects the shown rows, or clears them when any is selected, leaving rows the
+// filters hide as they were; it shows ticked while every shown row is selected. An owner that
+// keeps the selection itself is asked instead, by the box and by Ctrl+A.
+TEST(GenericTableTest, TheSelectAllBoxSelectsOrClearsTheShownRows)
+{
+    const struct {
+        const char* name;
+        bool ownerToggles;
+        QSet<QString> before;
+        QSet<QString> after;
+        std::optional<bool> askedToSelect;
+    } cases[] = {
+        {"none selected", false, {}, {u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs}, {}},
+        {"one shown selected", false, {u"2"_qs, u"5"_qs}, {u"5"_qs}, {}},
+        {"only a hidden one selected", false, {u"5"_qs}, {u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs}, {}},
+        {"all shown selected", false, {u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs}, {}, {}},
+        {"owner, none selected", true, {u"5"_qs}, {u"5"_qs}, true},
+        {"owner, one selected", true, {u"3"_qs}, {u"3"_qs}, false},
+    };
+    const QSet<QString> shown{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::MemoryPreferenceStore preferences;
+        GenericTable::Options config = options(preferences, false);
+        std::optional<std::pair<QSet<QString>, bool>> asked;
+        if (c.ownerToggles)
+            config.onToggleSelectAll = [&](const QSet<QString>& ids, bool select) { asked = std::pair{ids, select}; };
+        GenericTable table(std::move(config));
+        table.setRows(rowsOf(kCities));
+        table.setColumnFilter(u"country"_qs, {u"BG"_qs, u"AT"_qs});
+        table.resize(600, 400);
+        table.show();
+        table.setSelectedIds(c.before);
+        QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {}, checkBoxCenter(table.view(), 0));
+        auto* box = table.findChild<QCheckBox*>(u"city_tableSelectAll"_qs);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        table.setSelectedIds(c.before);
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(table.selectedIds(), c.after);
+        EXPECT_EQ(box->isChecked(), c.after.contains(shown));
+        EXPECT_FALSE(table.state().selectionAnchor) << "the box ends a Shift range";
+        if (c.askedToSelect) {
+            ASSERT_TRUE(asked);
+            EXPECT_EQ(asked->first, shown);
+            EXPECT_EQ(asked->second, *c.askedToSelect);
+            asked.reset();
+            QTest::keyClick(table.view(), Qt::Key_A, Qt::ControlModifier);
+            ASSERT_TRUE(asked) << "Ctrl+A asks the owner too";
+            EXPECT_EQ(asked->first, shown);
+            EXPECT_TRUE(asked->second);
+            EXPECT_EQ(table.selectedIds(), c.after);
+        }
+    }
+}
+
+// A row's menu holds the owner's entries, a divider, then View, Edit and Delete; an entry named
+// like one of those three does what it does, the others go to the owner with the row's id.
+TEST(GenericTableTest, ARowsMenuRunsTheOwnersEntriesAndItsOwnThree)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable::Options config = options(preferences, false);
+    QStringList ran;
+    config.rowActions = [](const QString& rowId) {
+        QList<GenericTableRowAction> actions{{u"open_pdf"_qs, {"Open PDF", "Отвори PDF"}}};
+        if (rowId == u"2")
+            actions.append({u"edit"_qs, {"Change", "Промени"}});
+        return actions;
+    };
+    config.onRowAction = [&](const QString& actionId, const QString& rowId) { ran.append(actionId + u'@' + rowId); };
+    GenericTable table(std::move(config));
+    table.setRows(rowsOf(kCities));
+    table.resize(600, 400);
+    table.show();
+    QObject::connect(&table, &GenericTable::rowViewRequested, [&](const QString& id) { ran.append(u"view signal@"_qs + id); });
+    QObject::connect(&table, &GenericTable::rowEditRequested, [&](const QString& id) { ran.append(u"edit signal@"_qs + id); });
+    QObject::connect(&table, &GenericTable::rowDeleteRequested, [&](const QString& id) { ran.append(u"delete signal@"_qs + id); });
+
+    const struct {
+        int row;
+        QStringList entries;
+        QString chosen;
+        QString result;
+    } cases[] = {
+        {0, {u"open_pdf"_qs, {}, u"view"_qs, u"edit"_qs, u"delete"_qs}, u"open_pdf"_qs, u"open_pdf@1"_qs},
+        {0, {u"open_pdf"_qs, {}, u"view"_qs, u"edit"_qs, u"delete"_qs}, u"delete"_qs, u"delete signal@1"_qs},
+        {1, {u"open_pdf"_qs, u"edit"_qs, {}, u"view"_qs, u"edit"_qs, u"delete"_qs}, u"edit"_qs, u"edit signal@2"_qs},
+    };
+    for (const auto& c : cases) {
+        emit table.view()->customContextMenuRequested(table.view()->visualRect(table.view()->model()->index(c.row, 1)).center());
+        auto* menu = table.findChild<QMenu*>(u"city_tableRowMenu"_qs);
+        ASSERT_NE(menu, nullptr);
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            entries.append(action->isSeparator() ? QString() : action->objectName());
+        EXPECT_EQ(entries, c.entries);
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == c.chosen) {
+                action->trigger();
+                break;
+            }
+        }
+        EXPECT_EQ(ran, QStringList{c.result}) << c.chosen.toStdString();
+        ran.clear();
+        delete menu;
+    }
+}
+
+// The work-order table's entries: the selection's invoice takes no id, the others the row's; an
+// unknown id does nothing.
+TEST(GenericTableTest, WorkOrderRowEntriesReachTheirHandlers)
+{
+    QStringList ran;
+    WorkOrderRowActionHandlers handlers;
+    handlers.invoiceSelected = [&] { ran.append(u"invoiceSelected"_qs); };
+    handlers.invoice = [&](const QString& id) { ran.append(u"invoice "_qs + id); };
+    handlers.openPdf = [&](const QString& id) { ran.append(u"openPdf "_qs + id); };
+    handlers.generatePdf = [&](const QString& id) { ran.append(u"generatePdf "_qs + id); };
+    handlers.email = [&](const QString& id) { ran.append(u"email "_qs + id); };
+    handlers.markComplete = [&](const QString& id) { ran.append(u"markComplete "_qs + id); };
+    const struct {
+        QString action;
+        QStringList ran;
+    } cases[] = {
+        {u"generate_selected_invoice"_qs, {u"invoiceSelected"_qs}},
+        {u"generate_invoice"_qs, {u"invoice wo-7"_qs}},
+        {u"open_pdf"_qs, {u"openPdf wo-7"_qs}},
+        {u"generate_pdf"_qs, {u"generatePdf wo-7"_qs}},
+        {u"email"_qs, {u"email wo-7"_qs}},
+        {u"mark_complete"_qs, {u"markComplete wo-7"_qs}},
+        {u"archive"_qs, {}},
+        {u"view"_qs, {}},
+    };
+    for (const auto& c : cases) {
+        dispatchWorkOrderRowAction(c.action, u"wo-7"_qs, handlers);
+        EXPECT_EQ(ran, c.ran) << c.action.toStdString();
+        ran.clear();
+    }
+    dispatchWorkOrderRowAction(u"email"_qs, u"wo-7"_qs, WorkOrderRowActionHandlers{});
+}
+
+// A column the owner marks unsortable neither sorts on a header click nor offers the sort in its
+// menu; the widget above the header is made anew from the rows shown.
+TEST(GenericTableTest, UnsortableColumnsAndTheWidgetAboveFollowTheOwner)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable::Options config = options(preferences, true);
+    config.filterable = false;
+    config.isColumnSortable = [](const QString& id) -> std::optional<bool> {
+        if (id == u"country")
+            return false;
+        return std::nullopt;
+    };
+    config.topBuilder = [](const QStringList& shownIds) {
+        auto* label = new QLabel(u"%1 shown"_qs.arg(shownIds.size()));
+        label->setObjectName(u"cityTotals"_qs);
+        return label;
+    };
+    GenericTable table(std::move(config));
+    table.setRows(rowsOf(kCities));
+    table.resize(600, 400);
+    table.show();
+    EXPECT_TRUE(table.isColumnSortable(u"name"_qs));
+    EXPECT_FALSE(table.isColumnSortable(u"country"_qs));
+    clickHeader(table, 2);
+    EXPECT_EQ(table.sort().column, u"name"_qs) << "the unsortable column does not take the sort";
+    clickHeader(table, 1);
+    EXPECT_EQ(table.sort().column, u"name"_qs);
+    EXPECT_FALSE(table.sort().ascending);
+
+    auto totals = [&] { return table.findChildren<QLabel*>(u"cityTotals"_qs); };
+    ASSERT_EQ(totals().size(), 1);
+    EXPECT_EQ(totals().first()->text(), u"5 shown"_qs);
+    EXPECT_LT(totals().first()->mapTo(&table, QPoint()).y(), table.view()->mapTo(&table, QPoint()).y()) << "above the header";
+    table.setColumnFilter(u"country"_qs, {u"AT"_qs});
+    QTest::qWait(0);
+    ASSERT_EQ(totals().size(), 1);
+    EXPECT_EQ(totals().first()->text(), u"2 shown"_qs);
+
+    testing::MemoryPreferenceStore menuPreferences;
+    GenericTable::Options filterable = options(menuPreferences, true);
+    filterable.isColumnSortable = [](const QString& id) { return std::optional<bool>(id != u"country"); };
+    GenericTable menus(std::move(filterable));
+    menus.setRows(rowsOf(kCities));
+    menus.show();
+    for (const auto& [column, offered] : {std::pair{u"name"_qs, true}, std::pair{u"country"_qs, false}}) {
+        ColumnFilterMenu* menu = menus.openColumnMenu(column);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->findChild<QWidget*>(u"sortAscending"_qs) != nullptr, offered) << column.toStdString();
+        menu->window()->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menus.state().openingFilterColumn; }));
+    }
+}
+
+// The pointer entering a header cell asks the owner for the complete option lists once a column
+// lacks one (not for date columns); a failed request is tried again on the next cell, a successful
+// one never. A menu opened without a list waits for the request and shows what it gave.
+TEST(GenericTableTest, FilterOptionsArePreloadedOnHoverAndForAMenu)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable::Options config = options(preferences, false);
+    config.columns.append({u"founded"_qs, {"Founded", "Основан"}});
+    config.dateRangeColumns = {u"founded"_qs};
+    int requests = 0;
+    bool fail = true;
+    GenericTable* owner = nullptr;
+    config.onPreloadFilterOptions = [&]() -> QCoro::Task<void> {
+        ++requests;
+        if (fail)
+            throw std::runtime_error("offline");
+        owner->setFilterOptions({{u"country"_qs, {u"AT"_qs, u"BG"_qs, u"CZ"_qs, u"DE"_qs}}});
+        co_return;
+    };
+    GenericTable table(std::move(config));
+    owner = &table;
+    table.setRows(rowsOf(kCities));
+    table.resize(700, 400);
+    table.show();
+    QHeaderView* header = table.view()->horizontalHeader();
+    const auto hover = [&](int section) {
+        const QPoint middle(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseMove(header->viewport(), middle);
+        QTest::qWait(0);
+    };
+    const struct {
+        int section;
+        bool fails;
+        int requests;
+        bool preloadDone;
+    } steps[] = {
+        {3, true, 0, false}, // a date column
+        {1, true, 1, false}, // fails: tried again later
+        {1, true, 1, false}, // the same cell again
+        {2, false, 2, true},
+        {1, false, 2, true}, // "name" still has no list, but a preload succeeded
+    };
+    for (const auto& step : steps) {
+        fail = step.fails;
+        hover(step.section);
+        EXPECT_EQ(requests, step.requests) << "section " << step.section;
+        EXPECT_EQ(table.state().preloadDone, step.preloadDone) << "section " << step.section;
+    }
+
+    // The menu's list comes from the owner's options; a column still without one is an error.
+    ColumnFilterMenu* menu = table.openColumnMenu(u"country"_qs);
+    ASSERT_NE(menu, nullptr);
+    auto* list = menu->findChild<QListWidget*>(u"columnFilterList"_qs);
+    EXPECT_EQ(list->count(), 4) << "DE comes from the owner, not from the rows";
+    menu->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.state().openingFilterColumn; }));
+    menu = table.openColumnMenu(u"name"_qs);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests == 3; })) << "the menu asks the owner itself";
+    QTest::qWait(0);
+    EXPECT_EQ(menu->findChild<QListWidget*>(u"columnFilterList"_qs)->count(), 0);
 }
 
 } // namespace
