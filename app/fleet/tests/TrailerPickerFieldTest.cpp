@@ -127,6 +127,17 @@ TEST_F(FleetScreensTest, TheTrailerFieldReportsFleetTrailersNoTrailerAndTypedPla
     EXPECT_TRUE(reports.isEmpty());
 }
 
+// The wide form's operator field fills its choices before it knows its language; its "no
+// operator" entry still speaks the form's language.
+TEST_F(FleetScreensTest, TheOperatorFieldsEmptyChoiceSpeaksTheFormsLanguage)
+{
+    for (Language language : {Language::english, Language::bulgarian}) {
+        const QString expected = language == Language::english ? u"Unassigned"_qs : u"Неназначени"_qs;
+        auto* wide = show(new TruckFormScreen(context(), VehicleFormOptions{}), false, language);
+        EXPECT_EQ(child<QComboBox>(wide, "vehicleOperatorField")->itemText(0), expected);
+    }
+}
+
 TEST_F(FleetScreensTest, BothVehicleFormsKeepTheTrailerTheFieldReports)
 {
     const QString first = runTask(trucks().createTruck(vehicle(u"PB 1000 AA"_qs, u"trailer"_qs))).id;

@@ -372,6 +372,9 @@ void TruckFormScreen::retranslate()
     m_yearLabel->setText(strings(fleetTexts::year));
     m_year->setItemText(0, strings(fleetTexts::yearHint));
     m_operatorLabel->setText(strings(fleetTexts::operatorName));
+    // The choices were filled before the form knew its language.
+    if (m_operator->count() > 0)
+        m_operator->setItemText(0, strings(fleetTexts::unassigned));
     m_trailerLabel->setText(strings(TrailerPickerField::label));
     m_save->setText(strings(m_truckId ? kSaveChanges : kAddButton));
     m_technical->setProfile(m_state.profileKey, m_state.isTrailer());
