@@ -57,20 +57,42 @@ if(QUORVANE_LINKER)
   endif()
 endif()
 
-# Unity batches: each library and test compiles its .cpp files four at a time in one translation
+# Unity batches: each library and test compiles its .cpp files several at a time in one translation
 # unit. A batch loads the precompiled header once and compiles the inline and template code its
 # files share (JSON, coroutines, Qt containers) once, which takes about 40 % off a cold build's
 # compile time. Files of one batch share their anonymous namespaces, so file-local names must not
 # repeat within a library (scripts/unity-clashes.py lists those that do). A batch also lends each
-# file the includes of the files before it: -DQUORVANE_UNITY=OFF builds every file on its own, the
-# check of include hygiene (README).
+# file the includes of the files before it: scripts/check-includes.py compiles every file that is
+# not first in its batch on its own, the check of include hygiene, and -DQUORVANE_UNITY=OFF builds
+# every file alone (README).
+#
+# A batch is also what one changed file recompiles, so batches are cut by cost as well as by count:
+# cmake/unity-costs.txt records the seconds each source takes to compile alone (written by
+# scripts/build-times.py --unity-costs from a -DQUORVANE_UNITY=OFF build), and a batch takes files
+# in order while its estimate stays within QUORVANE_UNITY_SECONDS. The estimate is the dearest
+# file's cost plus a quarter of the others': files of one target share most of what they compile,
+# which measured batches bear out (the others add 15 % of their own cost on average). A source the
+# table does not know counts as QUORVANE_UNITY_DEFAULT_SECONDS; one dearer than the bound alone is a
+# batch of its own (and a file to split: scripts/build-times.py --rebuilds lists them).
 #
 # The batches are written here rather than by CMake's UNITY_BUILD, which names each file by its
 # absolute path: the batch's text, and every __FILE__ in it, would then differ from one checkout
 # folder to the next, and a fresh clone would miss the compiler cache for every batch. These name
 # each file relative to the batch, which is the same in every checkout.
 option(QUORVANE_UNITY "Compile each target's sources in unity batches" ON)
-set(QUORVANE_UNITY_BATCH 4 CACHE STRING "Sources per unity batch")
+set(QUORVANE_UNITY_BATCH 8 CACHE STRING "Most sources in one unity batch")
+set(QUORVANE_UNITY_SECONDS 12 CACHE STRING "Most estimated compile seconds of one unity batch")
+set(QUORVANE_UNITY_DEFAULT_SECONDS 4 CACHE STRING "Compile seconds of a source that cmake/unity-costs.txt does not list")
+set(QUORVANE_UNITY_COSTS ${CMAKE_CURRENT_LIST_DIR}/unity-costs.txt)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUORVANE_UNITY_COSTS})
+file(STRINGS ${QUORVANE_UNITY_COSTS} quorvane_unity_cost_lines REGEX "^[0-9]+ ")
+foreach(line IN LISTS quorvane_unity_cost_lines)
+  if(line MATCHES "^([0-9]+) (.+)$")
+    set_property(GLOBAL PROPERTY QUORVANE_UNITY_COST:${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+unset(quorvane_unity_cost_lines)
+
 function(quorvane_use_unity target)
   if(QUORVANE_UNITY)
     # GCC takes the .cpp files a batch includes for headers and warns about every template of
@@ -80,6 +102,51 @@ function(quorvane_use_unity target)
     # (A deferred call reads its arguments when it runs: EVAL passes the name as it is now.)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL quorvane_write_unity_batches [[${target}]])")
   endif()
+endfunction()
+
+# `paths` grouped into batches, in order: `out` is a list with one entry a batch, its paths joined
+# by "|".
+function(quorvane_plan_unity_batches paths out)
+  set(plan)
+  set(batch)
+  set(count 0)
+  set(dearest 0)
+  set(total 0)
+  foreach(path IN LISTS paths)
+    file(RELATIVE_PATH key ${PROJECT_SOURCE_DIR} ${path})
+    get_property(cost GLOBAL PROPERTY QUORVANE_UNITY_COST:${key})
+    if(cost STREQUAL "")
+      set(cost ${QUORVANE_UNITY_DEFAULT_SECONDS})
+    endif()
+    if(count GREATER 0)
+      set(next_dearest ${dearest})
+      if(cost GREATER next_dearest)
+        set(next_dearest ${cost})
+      endif()
+      # Four times the estimate, to stay in whole numbers.
+      math(EXPR estimate "4 * ${next_dearest} + ${total} + ${cost} - ${next_dearest}")
+      math(EXPR bound "4 * ${QUORVANE_UNITY_SECONDS}")
+      if(count GREATER_EQUAL QUORVANE_UNITY_BATCH OR estimate GREATER bound)
+        list(JOIN batch "|" text)
+        list(APPEND plan "${text}")
+        set(batch)
+        set(count 0)
+        set(dearest 0)
+        set(total 0)
+      endif()
+    endif()
+    list(APPEND batch ${path})
+    math(EXPR count "${count} + 1")
+    math(EXPR total "${total} + ${cost}")
+    if(cost GREATER dearest)
+      set(dearest ${cost})
+    endif()
+  endforeach()
+  if(batch)
+    list(JOIN batch "|" text)
+    list(APPEND plan "${text}")
+  endif()
+  set(${out} "${plan}" PARENT_SCOPE)
 endfunction()
 
 function(quorvane_write_unity_batches target)
@@ -109,25 +176,22 @@ function(quorvane_write_unity_batches target)
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
   file(GLOB stale ${folder}/batch_*.cpp)
   set(batches)
-  list(LENGTH batched count)
+  quorvane_plan_unity_batches("${batched}" plan)
   set(index 0)
-  set(start 0)
-  while(start LESS count)
+  foreach(group IN LISTS plan)
+    string(REPLACE "|" ";" group "${group}")
     set(text "// Generated by the build: a unity batch of ${target}.\n")
-    math(EXPR stop "${start} + ${QUORVANE_UNITY_BATCH}")
-    while(start LESS stop AND start LESS count)
-      list(GET batched ${start} path)
+    foreach(path IN LISTS group)
       file(RELATIVE_PATH relative ${folder} ${path})
       string(APPEND text "#include \"${relative}\"\n")
-      math(EXPR start "${start} + 1")
-    endwhile()
+    endforeach()
     set(batch ${folder}/batch_${index}.cpp)
     # Rewritten only when it changes, so that a reconfigure rebuilds nothing.
     file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
     list(APPEND batches ${batch})
     list(REMOVE_ITEM stale ${batch})
     math(EXPR index "${index} + 1")
-  endwhile()
+  endforeach()
   if(stale)
     file(REMOVE ${stale})
   endif()

@@ -6,6 +6,18 @@
         target, the slowest compiles and links, and (from `ninja -t deps`) the project headers
         that the most translation units include.
 
+    scripts/build-times.py [BUILD_DIR] --rebuilds [--budget S] [--jobs N]
+        What touching one source costs after the last full build, estimated from its records: the
+        compile of the batch (or file) that holds it, then the archive of its library, then the
+        links of every executable that uses the library, run N at a time (8). Lists every compile
+        whose estimate is over the budget (15 s), slowest first. Run it after an idle full build
+        without the compiler cache (CCACHE_DISABLE=1), whose times are those of a rebuild.
+
+    scripts/build-times.py BUILD_DIR --unity-costs > cmake/unity-costs.txt
+        The seconds each source took to compile on its own, the table the unity batches are cut
+        by, from a build configured with -DQUORVANE_UNITY=OFF and built from clean without the
+        compiler cache (CCACHE_DISABLE=1) on an otherwise idle machine at -j8.
+
     scripts/build-times.py [BUILD_DIR] --phases REGEX [--jobs N]
         Compiles again, without writing anything, every translation unit whose source matches
         REGEX (from compile_commands.json) with g++'s -ftime-report, and adds up its phases:
@@ -137,6 +149,99 @@ def report_headers(build_dir, top):
         print(f"  {count:5d}  {header}")
 
 
+def link_edges(build_dir):
+    """Each executable's link step in build.ninja with the static libraries it reads."""
+    edges = {}
+    with open(os.path.join(build_dir, "build.ninja")) as text:
+        for line in text:
+            if not line.startswith("build ") or "_EXECUTABLE_LINKER__" not in line:
+                continue
+            head, _, inputs = line.partition(": ")
+            output = head[len("build "):]
+            edges[output] = {item for item in inputs.split() if item.endswith(".a")}
+    return edges
+
+
+def schedule(durations, jobs):
+    """Wall time of running the steps `jobs` at a time, longest first."""
+    slots = [0.0] * max(jobs, 1)
+    for duration in sorted(durations, reverse=True):
+        slots[slots.index(min(slots))] += duration
+    return max(slots)
+
+
+def report_rebuilds(build_dir, budget, jobs):
+    steps = {}
+    for start, end, outputs in read_log(build_dir):
+        for output in outputs:
+            steps[output] = (end - start) / 1000
+    links = link_edges(build_dir)
+    archives = {}
+    with open(os.path.join(build_dir, "build.ninja")) as text:
+        for line in text:
+            if line.startswith("build ") and "_STATIC_LIBRARY_LINKER__" in line:
+                head, _, inputs = line.partition(": ")
+                for item in inputs.split()[1:]:
+                    archives[item] = head[len("build "):]
+    estimates = []
+    for output, seconds in steps.items():
+        if kind_of([output]) != "compile" or "_autogen/" in output or "cmake/pch/" in output:
+            continue
+        archive = archives.get(output)
+        if archive:
+            users = [exe for exe, libraries in links.items() if archive in libraries]
+            tail = steps.get(archive, 0.0) + schedule([steps.get(exe, 0.0) for exe in users], jobs)
+        else:
+            users = [exe for exe in links if exe.rsplit("/", 1)[-1] + ".dir/" in output]
+            tail = schedule([steps.get(exe, 0.0) for exe in users], jobs)
+        estimates.append((seconds + tail, seconds, len(users), output))
+    estimates.sort(reverse=True)
+    over = [e for e in estimates if e[0] > budget]
+    print(f"{len(estimates)} compiles; {len(over)} over {budget:.0f} s when one of their sources is touched"
+          f" (compile + archive + links at -j{jobs}):")
+    for total, compile_seconds, users, output in over:
+        print(f"  {total:6.1f} s  compile {compile_seconds:5.1f} s, {users:2d} links  {output}")
+    if estimates and not over:
+        total, compile_seconds, users, output = estimates[0]
+        print(f"  slowest: {total:.1f} s (compile {compile_seconds:.1f} s, {users} links)  {output}")
+
+
+def report_unity_costs(build_dir):
+    source_dir = None
+    with open(os.path.join(build_dir, "CMakeCache.txt")) as text:
+        for line in text:
+            if line.startswith("QUORVANE_UNITY:") and line.strip().endswith(("=ON", "=1", "=TRUE")):
+                sys.exit(f"{build_dir} is a unity build: the table needs every file compiled alone "
+                         "(-DQUORVANE_UNITY=OFF)")
+            if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                source_dir = line.split("=", 1)[1].strip()
+    with open(os.path.join(build_dir, "compile_commands.json")) as text:
+        entries = json.load(text)
+    build_root = os.path.abspath(build_dir) + os.sep
+    sources = {}
+    for entry in entries:
+        if os.path.abspath(entry["file"]).startswith(build_root):
+            continue  # written by the build: moc, resources, precompiled headers
+        output = entry.get("output") or re.search(r" -o (\S+)", entry["command"]).group(1)
+        sources[output] = os.path.relpath(entry["file"], source_dir)
+    costs = {}
+    for start, end, outputs in read_log(build_dir):
+        for output in outputs:
+            source = sources.get(output)
+            if source and not source.startswith(("..", "cmake/pch/")):
+                costs[source] = max(1, int((end - start) / 1000 + 0.5))
+    missing = [s for s in sources.values() if s not in costs and not s.startswith(("..", "cmake/pch/"))]
+    if missing:
+        sys.exit(f"{len(missing)} sources have no record in the last build (first: {missing[0]}): "
+                 "build everything from clean first")
+    print("# Seconds each source takes to compile on its own (rounded), by which the unity batches are cut")
+    print("# (cmake/QuorvaneBuild.cmake). Written by scripts/build-times.py BUILD_DIR --unity-costs from an")
+    print("# idle -j8 build with -DQUORVANE_UNITY=OFF and CCACHE_DISABLE=1; write it anew after splitting or")
+    print("# merging sources, not for every edit (a new table regroups batches, which misses the cache once).")
+    for source in sorted(costs):
+        print(f"{costs[source]} {source}")
+
+
 PHASES = ["phase parsing", "template instantiation", "phase lang. deferred", "phase opt and generate",
           "phase setup", "TOTAL"]
 
@@ -196,9 +301,17 @@ def main():
     parser.add_argument("build_dir", nargs="?", default=os.environ.get("QUORVANE_BUILD_DIR", "build"))
     parser.add_argument("--top", type=int, default=15)
     parser.add_argument("--phases", metavar="REGEX")
-    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--jobs", type=int)
+    parser.add_argument("--rebuilds", action="store_true")
+    parser.add_argument("--unity-costs", action="store_true")
+    parser.add_argument("--budget", type=float, default=15.0)
     args = parser.parse_args()
-    if args.phases:
+    if args.unity_costs:
+        report_unity_costs(args.build_dir)
+    elif args.rebuilds:
+        report_rebuilds(args.build_dir, args.budget, args.jobs or 8)
+    elif args.phases:
+        args.jobs = args.jobs or 2
         report_phases(args.build_dir, args.phases, args.jobs, args.top)
     else:
         report_log(args.build_dir, args.top)
