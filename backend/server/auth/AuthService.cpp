@@ -266,8 +266,9 @@ OJson AuthService::sessionJson(CallerTransaction &tx, const QString &userId, con
     claims["sub"] = userId.toStdString();
     claims["email"] = user.value("email", std::string());
     claims["phone"] = user.value("phone", std::string());
-    claims["app_metadata"] = Json::parse(user["app_metadata"].dump());
-    claims["user_metadata"] = Json::parse(user["user_metadata"].dump());
+    // Converted from the ordered user object directly, without writing it out and parsing it again.
+    claims["app_metadata"] = Json(user["app_metadata"]);
+    claims["user_metadata"] = Json(user["user_metadata"]);
     claims["role"] = "authenticated";
     claims["aal"] = "aal1";
     claims["amr"] = Json::array({Json{{"method", method.toStdString()}, {"timestamp", iat}}});
@@ -828,8 +829,9 @@ HttpResponse AuthService::updateUser(RequestContext &ctx)
     if (const auto it = body.find("data"); it != body.end() && !it->is_null()) {
         if (!it->is_object())
             throw authError(400, "validation_failed", QStringLiteral("User metadata must be an object"));
-        // Keys are merged into the stored metadata; a null value removes its key.
-        Json merged = Json::parse(r.view(0, 2), nullptr, false);
+        // Keys are merged into the stored metadata; a null value removes its key. The stored text is
+        // read by the ordered parser, as every user object of the service is, and converted.
+        Json merged = Json(OJson::parse(r.view(0, 2), nullptr, false));
         if (!merged.is_object())
             merged = Json::object();
         for (const auto &[key, value] : it->items()) {
