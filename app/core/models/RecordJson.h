@@ -38,6 +38,14 @@
 //     static constexpr records::JsonRules jsonRules{.enumFailureAsArgument = true, ...};
 //
 // and `static void jsonAfterRead(R&)` mends values after a read.
+//
+// Build cost: a record's mapping is compiled in each file that reads or writes it, with the
+// mappings of the records nested in it. Nested records whose mappings make a file slow to compile
+// have them compiled once: their header (after what their forms need, outside any namespace) says
+//
+//     QUORVANE_RECORD_JSON_EXTERN(quorvane::TripActivity)
+//
+// and one .cpp file that includes it says QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TripActivity).
 
 #include "core/models/Record.h"
 
@@ -539,3 +547,11 @@ R fromJson(const nlohmann::ordered_json& j)
 }
 
 } // namespace quorvane::records
+
+// The JSON mapping of a record compiled once (see the header comment): QUORVANE_RECORD_JSON_EXTERN
+// in a header, QUORVANE_RECORD_JSON_INSTANTIATE in one .cpp file, both outside any namespace.
+#define QUORVANE_RECORD_JSON_INSTANCES_(prefix, Name) \
+    prefix template Name quorvane::records::fromJson<Name>(const nlohmann::ordered_json&); \
+    prefix template nlohmann::ordered_json quorvane::records::toJson<Name>(const Name&);
+#define QUORVANE_RECORD_JSON_EXTERN(Name) QUORVANE_RECORD_JSON_INSTANCES_(extern, Name)
+#define QUORVANE_RECORD_JSON_INSTANTIATE(Name) QUORVANE_RECORD_JSON_INSTANCES_(, Name)

@@ -5,7 +5,10 @@
 //
 // The mapping is the records' own (their declarations in WorkOrderRecords.h name the keys that
 // differ, the defaults, the rules and the field forms); this header adds the forms whose code
-// lives here and names the entry points.
+// lives here and names the entry points. The mappings of the nested records are compiled once,
+// beside their entry points: the stop's and its shaping points' in TripActivityJson.cpp, those of
+// the goods, the pricing and the two settings in TripGoodsAndSettingsJson.cpp; the work order's own
+// in TripJson.cpp.
 //
 // The keys mix spellings as the stored rows do ("dateTime", "isCompleted", "loadingMeters" beside
 // "company_name", "is_forwarder"). Reading is strict: a required key missing or null, or a value
@@ -19,6 +22,7 @@
 // written with "Z" when UTC.
 
 #include "core/encryption/EncryptedJsonForms.h"
+#include "core/models/RecordJson.h"
 #include "core/models/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
 
@@ -84,3 +88,10 @@ struct JsonForm<ShapingPointsForm, Dependent> {
 };
 
 } // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::RouteManipulationPoint)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TripActivity)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::Goods)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::PricingConfiguration)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TripArrivalGeofenceSettings)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::TripPredictiveEtaSettings)
