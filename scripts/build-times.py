@@ -16,7 +16,9 @@
     scripts/build-times.py BUILD_DIR --unity-costs > cmake/unity-costs.txt
         The seconds each source took to compile on its own, the table the unity batches are cut
         by, from a build configured with -DQUORVANE_UNITY=OFF and built from clean without the
-        compiler cache (CCACHE_DISABLE=1) on an otherwise idle machine at -j8.
+        compiler cache (CCACHE_DISABLE=1) on an otherwise idle machine at -j8. --scale F multiplies
+        every figure by F, to bring those of a busier machine to an idle one's (compare the files
+        that did not change with the table as it was).
 
     scripts/build-times.py [BUILD_DIR] --phases REGEX [--jobs N]
         Compiles again, without writing anything, every translation unit whose source matches
@@ -206,7 +208,7 @@ def report_rebuilds(build_dir, budget, jobs):
         print(f"  slowest: {total:.1f} s (compile {compile_seconds:.1f} s, {users} links)  {output}")
 
 
-def report_unity_costs(build_dir):
+def report_unity_costs(build_dir, scale):
     source_dir = None
     with open(os.path.join(build_dir, "CMakeCache.txt")) as text:
         for line in text:
@@ -229,7 +231,7 @@ def report_unity_costs(build_dir):
         for output in outputs:
             source = sources.get(output)
             if source and not source.startswith(("..", "cmake/pch/")):
-                costs[source] = max(1, int((end - start) / 1000 + 0.5))
+                costs[source] = max(1, int(scale * (end - start) / 1000 + 0.5))
     missing = [s for s in sources.values() if s not in costs and not s.startswith(("..", "cmake/pch/"))]
     if missing:
         sys.exit(f"{len(missing)} sources have no record in the last build (first: {missing[0]}): "
@@ -304,10 +306,11 @@ def main():
     parser.add_argument("--jobs", type=int)
     parser.add_argument("--rebuilds", action="store_true")
     parser.add_argument("--unity-costs", action="store_true")
+    parser.add_argument("--scale", type=float, default=1.0)
     parser.add_argument("--budget", type=float, default=15.0)
     args = parser.parse_args()
     if args.unity_costs:
-        report_unity_costs(args.build_dir)
+        report_unity_costs(args.build_dir, args.scale)
     elif args.rebuilds:
         report_rebuilds(args.build_dir, args.budget, args.jobs or 8)
     elif args.phases:
