@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendErrorClassification.h"
 #include "core/backend/BackendErrors.h"
+#include "core/models/GpsProviderRecords.h"
 
 namespace quorvane {
 

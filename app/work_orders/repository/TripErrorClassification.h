@@ -2,7 +2,6 @@
 
 // What the work-order reads and writes make of the backend's errors.
 
-#include "core/models/GpsProviderRecords.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
 
@@ -18,6 +17,7 @@
 namespace quorvane {
 
 class BackendException;
+struct GpsVehicle;
 
 // "PGRST204"/"42703" naming the actual-distance columns of trips.
 bool isMissingActualDistanceColumnError(const BackendException& error);

@@ -4,6 +4,7 @@
 #include "core/auth/EncryptionProviders.h"
 #include "core/data/DataProviders.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/GpsProviderRecords.h"
 #include "core/runtime/BackgroundTask.h"
 #include "partners/addresses/AddressProviders.h"
 #include "work_orders/editor/ForwarderDefault.h"

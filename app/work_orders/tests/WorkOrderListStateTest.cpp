@@ -166,6 +166,7 @@ TEST(TripTableStateTest, EachChangeKeepsWhatItShould)
 } // namespace quorvane
 
 #include "core/backend/BackendErrors.h"
+#include "core/models/GpsProviderRecords.h"
 #include "testing/ManualClock.h"
 #include "work_orders/repository/TripErrorClassification.h"
 
