@@ -1100,7 +1100,7 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumn
     // sort and page of one search.
     const Json columns = Json::array({"carrierPrice", "customer", "distance", "price", "progress", "route", "status",
         "supplier", "trailer", "tripNumber", "truck"});
-    const QString key = QString::fromStdString(Json::array({wanted.toJson(), columns}).dump());
+    const QString key = QString::fromUtf8(dumpJson(Json::array({wanted.toJson(), columns})));
     // Callers of one search part share one load; a load that ends after a reset answers them only.
     const TtlKeyedCache<QString, ColumnOptions>::Loader load = [this, wanted]() -> QCoro::Task<ColumnOptions> {
         // Every row of the search part: the list page's own read, cached and shared with it.
