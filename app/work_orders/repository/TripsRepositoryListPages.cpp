@@ -1,6 +1,7 @@
 // The work-order table's pages: the backend's list procedures where the query is theirs, the
 // cached base list filtered and sorted here where it is not, and `trips` itself on a backend
-// without the procedures.
+// without the procedures. The options of the table's column filters are worked out from the pages
+// of a search.
 
 #include "work_orders/repository/TripsRepository.h"
 
@@ -576,6 +577,24 @@ QCoro::Task<QList<QString>> TripsRepository::listMatchingTripIdsFromTable(WorkOr
             break;
     }
     co_return ids;
+}
+
+QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumnFilterOptions(WorkOrderListQuery query)
+{
+    const WorkOrderListQuery wanted = query.withoutTableAndPaging();
+    // The search part and the option columns (sorted): the same key for every table filter,
+    // sort and page of one search.
+    const Json columns = Json::array({"carrierPrice", "customer", "distance", "price", "progress", "route", "status",
+        "supplier", "trailer", "tripNumber", "truck"});
+    const QString key = QString::fromUtf8(dumpJson(Json::array({wanted.toJson(), columns})));
+    // Callers of one search part share one load; a load that ends after a reset answers them only.
+    const TtlKeyedCache<QString, ColumnOptions>::Loader load = [this, wanted]() -> QCoro::Task<ColumnOptions> {
+        // Every row of the search part: the list page's own read, cached and shared with it.
+        const WorkOrderListPage all = co_await fetchWorkOrderListPage(wanted);
+        co_return columnFilterOptions(all.rows);
+    };
+    auto options = m_columnValues.get(key, load);
+    co_return co_await std::move(options);
 }
 
 void TripsRepository::clearPageCaches()

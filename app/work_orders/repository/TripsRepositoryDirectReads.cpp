@@ -1,0 +1,214 @@
+// The reads that go to `trips` every time, past the repository's caches: the table's first page,
+// count and pages, the table search's reads on a backend without the list procedures, and the
+// active work orders by truck.
+
+#include "work_orders/repository/TripsRepository.h"
+
+#include "work_orders/repository/TripsRepositoryInternal.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/util/PlateNumbers.h"
+#include "work_orders/records/TripRows.h"
+#include "work_orders/repository/TripTableQueries.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+// Built beforehand: GCC 12 cannot keep an initializer list alive across co_await.
+const QList<RestValue> kActiveStatuses{u"active"_qs, u"in_progress"_qs};
+
+} // namespace
+
+QCoro::Task<FirstTripPage> TripsRepository::fetchFirstTripPage()
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    const Json rows = co_await m_client.from(u"trips"_qs)
+                          .select(u"*"_qs)
+                          .eq(u"company_id"_qs, companyId)
+                          .order(u"created_at"_qs, RestOrder::desc())
+                          .order(u"id"_qs, RestOrder::desc())
+                          .limit(kFirstPageSize + 1)
+                          .execute();
+    FirstTripPage page;
+    Json kept = rows;
+    if (kept.is_array() && qsizetype(kept.size()) > kFirstPageSize) {
+        page.hasMore = true;
+        kept.erase(kept.begin() + kFirstPageSize, kept.end());
+    }
+    page.trips = decryptAndParseTrips(m_encryption, kept);
+    if (page.hasMore && !page.trips.isEmpty()) {
+        page.cursorCreatedAt = page.trips.last().createdAt;
+        page.cursorId = page.trips.last().id;
+    }
+    co_return page;
+}
+
+QCoro::Task<qint64> TripsRepository::countTrips()
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    co_return co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"company_id"_qs, companyId).count().countRows();
+}
+
+// The columns the work-order list shows, for its table search.
+const QString kSearchColumns = u"id,trip_number,customer_id,customer_name,is_forwarder,supplier_id,supplier_name,"
+                               "supplier_order_number,contractor_name,truck_id,truck_plate_number,trailer_plate_number,"
+                               "driver_id,driver_name,activities,pricing_configuration,status,total_distance,"
+                               "total_duration,additional_comments,payment_term_days,client_payment_term_days,"
+                               "supplier_payment_term_days,client_price,supplier_price,forwarder_profit,pdf_url,tags,"
+                               "created_at,updated_at"_qs;
+constexpr qint64 kSearchPage = 500;
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByTripNumber(QString tripNumber)
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    RestQuery query = m_client.from(kTrips).select(kSearchColumns);
+    query.eq(u"company_id"_qs, companyId).eq(u"trip_number"_qs, tripNumber).order(u"created_at"_qs, RestOrder::desc().nullsLast());
+    const Json rows = co_await query.execute();
+    co_return decryptAndParseTrips(m_encryption, rows);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters,
+                                                              QStringList statuses)
+{
+    co_await ensureEncryptionReady();
+    QList<RestValue> admitted;
+    for (const QString& status : statuses)
+        admitted.append(status);
+    Json all = Json::array();
+    for (qint64 offset = 0;; offset += kSearchPage) {
+        RestQuery query = m_client.from(kTrips).select(kSearchColumns);
+        query.eq(u"company_id"_qs, companyId);
+        if (filters.dateFrom)
+            query.gte(u"created_at"_qs, *filters.dateFrom);
+        if (filters.dateTo)
+            query.lt(u"created_at"_qs, *filters.dateTo);
+        if (!admitted.isEmpty())
+            query.in(u"status"_qs, admitted);
+        if (filters.showOnlyCompleted)
+            query.eq(u"status"_qs, u"completed"_qs);
+        query.order(u"created_at"_qs, RestOrder::desc().nullsLast())
+            .order(u"id"_qs, RestOrder::desc().nullsLast())
+            .offset(offset)
+            .limit(kSearchPage);
+        const Json rows = co_await query.execute();
+        if (!rows.is_array())
+            break;
+        for (const Json& row : rows)
+            all.push_back(row);
+        if (qint64(rows.size()) < kSearchPage)
+            break;
+    }
+    co_return decryptAndParseTrips(m_encryption, all);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchActiveTripsWithTruck()
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    QList<Trip> all;
+    for (qint64 offset = 0;; offset += 500) {
+        const Json rows = co_await m_client.from(u"trips"_qs)
+                              .select(u"id,trip_number,truck_id,truck_plate_number,activities,status,created_at,updated_at"_qs)
+                              .eq(u"company_id"_qs, companyId)
+                              .in(u"status"_qs, kActiveStatuses)
+                              .notNull(u"truck_id"_qs)
+                              .order(u"id"_qs, RestOrder::desc().nullsLast())
+                              .offset(offset)
+                              .limit(500)
+                              .execute();
+        all.append(decryptAndParseTrips(m_encryption, rows));
+        if (!rows.is_array() || rows.size() < 500)
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripPageFromTable(qint64 offset, qint64 limit, QString column, bool ascending)
+{
+    TripTablePageRequest request;
+    request.offset = offset;
+    request.limit = limit;
+    request.column = column;
+    request.ascending = ascending;
+    co_return co_await fetchTripPage(request);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripPage(TripTablePageRequest request)
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    const bool keyset = request.after && isNonNullSortColumn(request.column);
+    // A page in the back half of a known total is read from the far end: the database skips the
+    // rows after it rather than every row before it.
+    const bool fromFarEnd = !keyset && request.total && request.limit > 0 && request.offset > *request.total / 2;
+    qint64 offset = request.offset;
+    qint64 limit = request.limit;
+    bool ascending = request.ascending;
+    if (fromFarEnd) {
+        const qint64 end = std::min(request.offset + request.limit, *request.total);
+        if (end <= request.offset)
+            co_return QList<Trip>();
+        offset = *request.total - end;
+        limit = end - request.offset;
+        ascending = !ascending;
+    }
+    const RestOrder order = tripTableOrder(request.column, ascending);
+    RestQuery query = m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId);
+    if (keyset) {
+        readAfterRow(query, request.column, request.after->first, request.after->second, ascending);
+        offset = 0;
+    }
+    query.order(request.column, order).order(u"id"_qs, order).offset(offset).limit(limit);
+    const Json rows = co_await query.execute();
+    QList<Trip> trips = decryptAndParseTrips(m_encryption, rows);
+    if (fromFarEnd)
+        std::reverse(trips.begin(), trips.end());
+    co_return trips;
+}
+
+std::optional<std::pair<QString, QString>> tripTablePageCursor(const Trip& last, const QString& column)
+{
+    if (column == u"created_at"_qs)
+        return std::pair(last.createdAt.toUtc().toIsoUtc(), last.id);
+    if (column == u"updated_at"_qs)
+        return std::pair(last.updatedAt.toUtc().toIsoUtc(), last.id);
+    if (column == u"trip_number"_qs)
+        return std::pair(last.tripNumber, last.id);
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<Trip>> TripsRepository::activeTripForPlates(QList<QString> plateCandidates)
+{
+    // The stored plate is an envelope: the plain plate key beside it is what can be compared.
+    QList<QString> keys;
+    for (const QString& candidate : plateCandidates) {
+        if (const auto key = normalizePlateKey(candidate); key && !keys.contains(*key))
+            keys.append(*key);
+    }
+    if (keys.isEmpty())
+        co_return std::nullopt;
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    for (const QString& key : keys) {
+        const Json rows = co_await m_client.from(u"trips"_qs)
+                              .select(u"*"_qs)
+                              .eq(u"company_id"_qs, companyId)
+                              .eq(u"truck_plate_dashboard_key"_qs, key)
+                              .in(u"status"_qs, kActiveStatuses)
+                              .order(u"created_at"_qs, RestOrder::desc())
+                              .limit(1)
+                              .execute();
+        const QList<Trip> trips = decryptAndParseTrips(m_encryption, rows);
+        if (!trips.isEmpty())
+            co_return trips.first();
+    }
+    co_return std::nullopt;
+}
+
+} // namespace quorvane

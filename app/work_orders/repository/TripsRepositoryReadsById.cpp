@@ -1,0 +1,118 @@
+// Work orders by id, in full or in the narrow finance form: each id kept in its cache for the
+// user and company it was read for, the missing ones read in chunks of 100 ids, four chunks at a
+// time.
+
+#include "work_orders/repository/TripsRepository.h"
+
+#include "core/backend/BackendClient.h"
+#include "work_orders/records/TripRows.h"
+#include "work_orders/repository/TripsByIds.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace quorvane {
+
+QCoro::Task<std::optional<Trip>> TripsRepository::fetchTrip(QString id, bool forceRefresh)
+{
+    std::optional<Trip> found;
+    if (id.isEmpty())
+        co_return found;
+    QList<Trip> trips;
+    QString companyId;
+    Json rows;
+    // Values awaited into variables of the function's own scope: GCC 12 loses a variable of a
+    // nested block that is initialised from co_await.
+    if (forceRefresh) {
+        co_await ensureEncryptionReady();
+        companyId = co_await currentCompanyId();
+        rows = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"company_id"_qs, companyId).eq(u"id"_qs, id).limit(1).execute();
+        trips = decryptAndParseTrips(m_encryption, rows);
+    } else {
+        QList<QString> one;
+        one.append(id);
+        trips = co_await fetchTripsByIds(one);
+    }
+    if (!trips.isEmpty())
+        found = trips.first();
+    co_return found;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
+{
+    const QList<QString> wanted = distinctTripIds(ids);
+    if (wanted.isEmpty())
+        co_return {};
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    const QString scope = scopeText(companyId);
+    if (scope != m_byIdScope) {
+        m_byId.invalidate();
+        m_byIdScope = scope;
+    }
+    const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
+        return loadTripsByIds(companyId, std::move(missing), false);
+    };
+    const QHash<QString, Trip> found = co_await m_byId.getMany(wanted, loader);
+    QList<Trip> out;
+    for (const QString& id : wanted) {
+        if (const auto it = found.constFind(id); it != found.constEnd())
+            out.append(*it);
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> ids)
+{
+    if (ids.isEmpty())
+        co_return {};
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    const QString scope = scopeText(companyId);
+    if (scope != m_financeScope) {
+        m_finance.invalidate();
+        m_financeScope = scope;
+    }
+    const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
+        return loadTripsByIds(companyId, std::move(missing), true);
+    };
+    const QList<QString> wanted = distinctTripIds(ids);
+    const QHash<QString, Trip> found = co_await m_finance.getMany(wanted, loader);
+    co_return orderTripsByIds(ids, found.values());
+}
+
+QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids, bool finance)
+{
+    const QList<Trip> trips = co_await fetchTripsByIdsUncached(std::move(ids), std::move(companyId), finance);
+    QHash<QString, Trip> out;
+    for (const Trip& trip : trips)
+        out.insert(trip.id, trip);
+    co_return out;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance)
+{
+    constexpr qsizetype kChunksAtOnce = 4;
+    const QList<QList<QString>> chunks = chunkTripIds(ids);
+    Json rows = Json::array();
+    for (qsizetype start = 0; start < chunks.size(); start += kChunksAtOnce) {
+        // Started together, taken in order: each query copies what it sends before it waits.
+        std::deque<QCoro::Task<Json>> inFlight;
+        for (qsizetype i = start; i < std::min(start + kChunksAtOnce, chunks.size()); ++i) {
+            const RestQuery query = selectTripsByIds(m_client, companyId, chunks.at(i), finance);
+            inFlight.push_back(query.execute());
+        }
+        while (!inFlight.empty()) {
+            QCoro::Task<Json> arriving = std::move(inFlight.front());
+            inFlight.pop_front();
+            Json page = co_await std::move(arriving);
+            if (page.is_array()) {
+                for (Json& row : page)
+                    rows.push_back(std::move(row));
+            }
+        }
+    }
+    co_return orderTripsByIds(ids, decryptAndParseTrips(m_encryption, rows));
+}
+
+} // namespace quorvane

@@ -1,0 +1,243 @@
+// The editor's saves: a work order created under a drawn or typed number or updated under the
+// revision check, through row writes that survive a lost answer and that, on a backend without the
+// predictive ETA column, write the row once more without it.
+
+#include "work_orders/repository/TripsRepository.h"
+
+#include "work_orders/repository/TripsRepositoryInternal.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrorClassification.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RevisionCheckedWrite.h"
+#include "core/encryption/EncryptedFieldSchema.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/runtime/Clock.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripRows.h"
+#include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripTableQueries.h"
+
+#include <QUuid>
+
+#include <functional>
+
+namespace quorvane {
+
+namespace {
+
+// A backend without the predictive ETA column: the row is written once more without its settings.
+QCoro::Task<Json> writeTripRowWithoutMissingEta(Json row, std::function<QCoro::Task<Json>(Json)> write)
+{
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<Json> first = write(row);
+        co_return co_await std::move(first);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const auto error = asBackendError(failure);
+    if (!error || !isMissingPredictiveEtaColumnError(*error, row))
+        std::rethrow_exception(failure);
+    row.erase("predictive_eta_settings");
+    QCoro::Task<Json> again = write(std::move(row));
+    co_return co_await std::move(again);
+}
+
+} // namespace
+
+QCoro::Task<QString> TripsRepository::resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate)
+{
+    std::optional<QString> plate = typedPlate;
+    if (truckId && !truckId->isEmpty()) {
+        const Json row = co_await m_client.from(u"trucks"_qs).select(u"plate_number"_qs).eq(u"id"_qs, *truckId).maybeSingle().execute();
+        if (row.is_object()) {
+            const auto it = row.find("plate_number");
+            plate = it != row.end() && it->is_string() ? std::optional(QString::fromStdString(it->get<std::string>())) : std::nullopt;
+        }
+    }
+    if (!plate)
+        throw std::runtime_error("Either truck ID or plate number is required");
+    co_return *plate;
+}
+
+QCoro::Task<Json> TripsRepository::encryptRow(Json row)
+{
+    const EncryptedFieldSchema& schema = tripEncryptedFieldSchema();
+    const EncryptedColumns columns = schema.topLevelFields();
+    const NestedEncryptedColumns nested = schema.nestedColumns();
+    const Json encrypted = co_await m_encryption.encryptRecordFields(std::move(row), columns, nested, &m_client);
+    co_return encrypted;
+}
+
+QCoro::Task<std::optional<Json>> TripsRepository::confirmTripRowExists(QString id)
+{
+    for (int attempt = 0;; ++attempt) {
+        std::exception_ptr failure;
+        Json row;
+        try {
+            row = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"id"_qs, id).maybeSingle().execute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::optional<Json> found;
+        if (!failure) {
+            if (row.is_object())
+                found = row;
+            co_return found;
+        }
+        if (attempt > 0 || !isRetryableBackendError(failure))
+            std::rethrow_exception(failure);
+        co_await m_clock.sleep(std::chrono::milliseconds(500));
+    }
+}
+
+QCoro::Task<Json> TripsRepository::insertRowOnce(Json row)
+{
+    const QString id = QString::fromStdString(row["id"].get<std::string>());
+    bool earlierMayHaveLanded = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::exception_ptr failure;
+        bool retryable = false;
+        try {
+            co_return co_await m_client.from(u"trips"_qs).insert(row).select(u"*"_qs).single().execute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        retryable = isRetryableBackendError(failure);
+        if (!retryable) {
+            // A clash after a lost answer may be our own row.
+            bool clash = false;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const BackendException& e) {
+                clash = e.code() == u"23505"_qs || e.code() == u"409"_qs;
+                // The id is chosen here at random: a clash on it is an earlier send of this very
+                // row that landed, also when the client chain repeated the request on its own.
+                if (clash && e.message().contains(u"trips_pkey"_qs))
+                    earlierMayHaveLanded = true;
+            } catch (...) {
+            }
+            if (!(clash && earlierMayHaveLanded))
+                std::rethrow_exception(failure);
+        }
+        earlierMayHaveLanded = true;
+        co_await m_clock.sleep(std::chrono::milliseconds(500 * (attempt + 1)));
+        if (const auto stored = co_await confirmTripRowExists(id)) {
+            if (rowMatchesWrite(*stored, row))
+                co_return *stored;
+            throw RevisionConflictError();
+        }
+        if (!retryable || attempt == 2)
+            std::rethrow_exception(failure);
+    }
+    throw RevisionConflictError(); // not reached
+}
+
+QCoro::Task<Json> TripsRepository::insertTripRow(Json row)
+{
+    if (!row.contains("id") || row["id"].is_null())
+        row["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const std::function<QCoro::Task<Json>(Json)> insert = [this](Json written) { return insertRowOnce(std::move(written)); };
+    co_return co_await writeTripRowWithoutMissingEta(std::move(row), insert);
+}
+
+QCoro::Task<Json> TripsRepository::updateTripRow(QString id, Json row, std::optional<Instant> expectedUpdatedAt)
+{
+    const std::function<QCoro::Task<Json>(Json)> update = [this, id, expectedUpdatedAt](Json written) {
+        return updateRowWithRevision(m_client, m_clock, id, kTrips, std::move(written), RowFilters(), expectedUpdatedAt);
+    };
+    co_return co_await writeTripRowWithoutMissingEta(std::move(row), update);
+}
+
+QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::optional<QString> number)
+{
+    co_await ensureEncryptionReady();
+    const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
+    const RouteTotals totals = sumRouteTotals(values.stops);
+    Json activities = Json::array();
+    for (const TripActivity& stop : tripActivitiesForSave(values.stops))
+        activities.push_back(tripActivityToJson(stop));
+    Json payload = buildTripRowPayload(values, activities, number, plate, totals);
+    const Json row = co_await encryptRow(std::move(payload));
+    const Json stored = co_await insertTripRow(row);
+    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
+    clearAllCaches();
+    upsertCachedTrip(trip);
+    m_afterSave(trip);
+    co_return trip;
+}
+
+QCoro::Task<Trip> TripsRepository::createTripWithUniqueNumber(TripSaveValues values)
+{
+    // The server draws the number under a lock, so drawn numbers never clash with each other; a
+    // number typed by someone at the same moment still can, and then the next one is drawn.
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        Trip trip;
+        try {
+            const std::optional<QString> drawnByServer;
+            trip = co_await createTrip(values, drawnByServer);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            co_return trip;
+        const auto error = asBackendError(failure);
+        if (!error || !isTripNumberConflict(*error))
+            std::rethrow_exception(failure);
+        if (attempt == 3)
+            throw std::runtime_error("Failed to generate unique work order number after 3 attempts. Please try again.");
+        co_await m_clock.sleep(std::chrono::milliseconds(50 * attempt));
+    }
+}
+
+QCoro::Task<Trip> TripsRepository::createTripWithNumber(TripSaveValues values, QString number)
+{
+    std::exception_ptr failure;
+    Trip trip;
+    try {
+        const std::optional<QString> typed = number;
+        trip = co_await createTrip(std::move(values), typed);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return trip;
+    if (const auto error = asBackendError(failure); error && isTripNumberConflict(*error))
+        throw DuplicateTripNumberError(number);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id, QString number,
+    std::optional<Instant> expectedUpdatedAt, bool writeSupplierContractorId, bool alwaysWriteCustomerId)
+{
+    std::exception_ptr failure;
+    Trip trip;
+    try {
+        co_await ensureEncryptionReady();
+        const QString plate = co_await resolveTruck(values.truckId, values.typedTruckPlate);
+        const RouteTotals totals = sumRouteTotals(values.stops);
+        Json activities = Json::array();
+        for (const TripActivity& stop : tripActivitiesForSave(values.stops))
+            activities.push_back(tripActivityToJson(stop));
+        Json payload = buildTripUpdatePayload(values, activities, number, plate, totals, m_clock.now(),
+            writeSupplierContractorId, alwaysWriteCustomerId);
+        const Json row = co_await encryptRow(std::move(payload));
+        const Json stored = co_await updateTripRow(id, row, expectedUpdatedAt);
+        trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (const auto error = asBackendError(failure); error && isTripNumberConflict(*error))
+            throw DuplicateTripNumberError(number);
+        std::rethrow_exception(failure);
+    }
+    clearAllCaches();
+    upsertCachedTrip(trip);
+    m_afterSave(trip);
+    co_return trip;
+}
+
+} // namespace quorvane

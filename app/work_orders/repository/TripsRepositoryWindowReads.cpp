@@ -1,0 +1,224 @@
+// The reads over windows of time, each kept in a window cache: the company's work orders created
+// before or changed since given instants (from the dashboard relation, in sixteen id ranges read
+// side by side), and the dispatch board's window.
+
+#include "work_orders/repository/TripsRepository.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/encryption/AccountScope.h"
+#include "core/runtime/AppErrors.h"
+#include "work_orders/records/TripRows.h"
+#include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripTableQueries.h"
+
+#include <deque>
+
+namespace quorvane {
+
+namespace {
+
+const QString kFullColumns = u"id,trip_number,customer_id,customer_name,truck_id,truck_plate_number,vehicle_identity_id,"
+                             "is_forwarder,activities,pricing_configuration,status,total_distance,total_duration,"
+                             "arrival_geofence_settings,actual_distance,actual_distance_captured_at,"
+                             "actual_distance_source,created_at,updated_at,estimated_completion,client_price,"
+                             "supplier_price,fuel_cost"_qs;
+const QString kBaseColumns = u"id,trip_number,customer_id,customer_name,truck_id,truck_plate_number,vehicle_identity_id,"
+                             "is_forwarder,activities,pricing_configuration,status,total_distance,total_duration,"
+                             "created_at,updated_at,estimated_completion,client_price,supplier_price,fuel_cost"_qs;
+
+const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_name,is_forwarder,truck_id,"
+                                 "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"
+                                 "activities,created_at,updated_at,estimated_completion"_qs;
+
+} // namespace
+
+RestQuery TripsRepository::buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const
+{
+    RestQuery query = m_client.from(m_dashboardRelation);
+    query.select(columns).eq(u"company_id"_qs, companyId);
+    if (window.to)
+        query.lt(u"created_at"_qs, *window.to);
+    if (window.from)
+        query.anyOf({RestCondition::gte(u"created_at"_qs, *window.from), RestCondition::gte(u"updated_at"_qs, *window.from),
+            RestCondition::gte(u"estimated_completion"_qs, *window.from)});
+    return query;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
+{
+    // The ids are cut into ranges by their first hex digit, read side by side: the backend reads
+    // and sends the next pages of some while the ones that arrived are decoded here. Any ids will
+    // do (each range is read to its end, however many it holds); random ones spread evenly.
+    std::deque<QCoro::Task<QList<Trip>>> inFlight;
+    int started = 0;
+    const auto startNext = [&] {
+        const std::optional<QString> from = started == 0 ? std::nullopt : std::optional(idRangeBound(started));
+        const std::optional<QString> to = started + 1 == kIdRanges ? std::nullopt : std::optional(idRangeBound(started + 1));
+        inFlight.push_back(readIdRange(companyId, columns, window, from, to));
+        ++started;
+    };
+    QList<Trip> all;
+    std::exception_ptr failure;
+    while (started < kIdRanges || !inFlight.empty()) {
+        while (started < kIdRanges && int(inFlight.size()) < kIdRangesInFlight && !failure)
+            startNext();
+        if (inFlight.empty())
+            break;
+        QCoro::Task<QList<Trip>> arriving = std::move(inFlight.front());
+        inFlight.pop_front();
+        try {
+            QList<Trip> range = co_await std::move(arriving);
+            if (!failure)
+                all.append(std::move(range));
+        } catch (...) {
+            // The ranges still being read end first: they belong to this repository.
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return all;
+}
+
+QString TripsRepository::idRangeBound(int range)
+{
+    return QString::number(range * 16 / kIdRanges, 16) + u"0000000-0000-0000-0000-000000000000"_qs;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::readIdRange(QString companyId, QString columns, DateWindow window,
+    std::optional<QString> from, std::optional<QString> to)
+{
+    const int pageSize = m_dashboardRelation == u"trips_dashboard"_qs ? 250 : 25;
+    const auto pageAfter = [&](const std::optional<QString>& after) {
+        RestQuery query = buildWorkOrderWindowQuery(companyId, columns, window);
+        if (after)
+            query.gt(u"id"_qs, *after);
+        else if (from)
+            query.gte(u"id"_qs, *from);
+        if (to)
+            query.lt(u"id"_qs, *to);
+        return query.order(u"id"_qs).limit(pageSize).execute();
+    };
+    QList<Trip> all;
+    std::optional<QString> after;
+    QCoro::Task<Json> pending = pageAfter(after);
+    for (;;) {
+        Json page = co_await std::move(pending);
+        if (!page.is_array() || page.empty())
+            break;
+        const QString last = QString::fromStdString(page.back().value("id", std::string()));
+        if (after && last == *after)
+            throw StateError(u"Dashboard pagination did not advance"_qs);
+        const qsizetype read = qsizetype(page.size());
+        // The next page is asked for before this one is decoded: the backend reads it meanwhile.
+        // Should decoding fail, that request ends on its own: it touches nothing here.
+        std::optional<QCoro::Task<Json>> next;
+        if (read >= pageSize) {
+            after = last;
+            next.emplace(pageAfter(after));
+        }
+        // Each page is decoded as it comes and its rows let go: the whole company's rows are
+        // never held as JSON beside the work orders made of them.
+        all.append(decryptAndParseTrips(m_encryption, std::move(page)));
+        if (!next)
+            break;
+        pending = std::move(*next);
+    }
+    co_return all;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::selectTripsWithColumnFallback(QString companyId, DateWindow window)
+{
+    for (;;) {
+        std::exception_ptr failure;
+        QList<Trip> trips;
+        try {
+            const QString columns = m_actualDistanceColumns ? kFullColumns : kBaseColumns;
+            trips = co_await readRowsByIdKeyset(companyId, columns, window);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            co_return trips;
+        const auto error = asBackendError(failure);
+        if (error && m_dashboardRelation == u"trips_dashboard"_qs && isMissingRelationError(*error, u"trips_dashboard"_qs)) {
+            m_dashboardRelation = u"trips"_qs;
+            continue;
+        }
+        if (error && m_actualDistanceColumns && isMissingActualDistanceColumnError(*error)) {
+            m_actualDistanceColumns = false;
+            continue;
+        }
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchTrips(bool forceRefresh, std::optional<Instant> createdBefore,
+    std::optional<Instant> changedSince)
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    if (forceRefresh)
+        clearWindowCaches();
+    const QString scope = scopeText(companyId);
+    if (scope != m_windowScope) {
+        m_windowCache.invalidate();
+        m_windowScope = scope;
+    }
+    // Named: GCC 12 destroys a non-trivial temporary of an awaited expression twice.
+    const WindowedListCache<Trip>::Loader loader = [this, companyId](DateWindow window) { return selectTripsWithColumnFallback(companyId, window); };
+    const DateWindow window{changedSince, createdBefore};
+    const QList<Trip> trips = co_await m_windowCache.get(window, loader);
+    co_return trips;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchDispatchWindow(QString companyId, Instant start, Instant end)
+{
+    if (!(start < end))
+        co_return {};
+    co_await ensureEncryptionReady();
+    const std::optional<QString> user = signedInUserId(m_client);
+    if (!user || companyId.isEmpty())
+        throw StateError(u"An authenticated company is required for dispatch"_qs);
+    const QString scope = *user + u':' + companyId;
+    if (scope != m_dispatchScope) {
+        m_dispatchCache.invalidate();
+        m_dispatchScope = scope;
+    }
+    const WindowedListCache<Trip>::Loader loader = [this, companyId](DateWindow window) {
+        return loadDispatchWindowRows(companyId, window);
+    };
+    const DateWindow window{start, end};
+    const QList<Trip> trips = co_await m_dispatchCache.get(window, loader);
+    co_return trips;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::loadDispatchWindowRows(QString companyId, DateWindow window)
+{
+    constexpr int kPage = 250;
+    const QString from = window.from->toDateTime().date().toString(Qt::ISODate);
+    const QString to = window.to->toDateTime().date().toString(Qt::ISODate);
+    Json rows = Json::array();
+    std::optional<QString> after;
+    for (;;) {
+        RestQuery query = m_client.from(u"trips_dispatch"_qs)
+                              .select(kDispatchColumns)
+                              .eq(u"company_id"_qs, companyId)
+                              .gte(u"dispatch_end_day"_qs, from)
+                              .lt(u"dispatch_start_day"_qs, to);
+        if (after)
+            query.gt(u"id"_qs, *after);
+        const Json page = co_await query.order(u"id"_qs).limit(kPage).execute();
+        if (!page.is_array())
+            break;
+        for (const Json& row : page)
+            rows.push_back(row);
+        if (page.size() < size_t(kPage))
+            break;
+        after = QString::fromStdString(page.back().value("id", std::string()));
+    }
+    co_return decryptAndParseTrips(m_encryption, rows);
+}
+
+} // namespace quorvane

@@ -1,0 +1,193 @@
+// The writes to a stored work order beside the editor's saves: its PDF address; its stops marked
+// done or not (the status following them) under the revision check; its deletion; and the
+// completion of the work orders an invoice covers, through the backend procedure or one by one,
+// with the release of their stops' arrival geofences.
+
+#include "work_orders/repository/TripsRepository.h"
+
+#include "work_orders/repository/TripsRepositoryInternal.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrorClassification.h"
+#include "core/backend/RevisionCheckedWrite.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripRows.h"
+#include "work_orders/repository/TripTableQueries.h"
+#include "work_orders/repository/TripsByIds.h"
+
+namespace quorvane {
+
+QCoro::Task<Trip> TripsRepository::updateTripPdfUrl(QString id, QString url)
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    Json row = Json::object();
+    row["pdf_url"] = url.toStdString();
+    const Json stored = co_await m_client.from(kTrips).update(row).eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"*"_qs).single().execute();
+    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
+    clearAllCaches();
+    upsertCachedTrip(trip);
+    co_return trip;
+}
+
+QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<int> stopIndex, bool completed)
+{
+    co_await ensureEncryptionReady();
+    // Another write to the work order between the read and the write (a driver's arrival, a
+    // colleague) is met by reading again: up to four attempts, 500 ms longer apart each time.
+    constexpr int kAttempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        Trip trip;
+        try {
+            const Json current = co_await m_client.from(u"trips"_qs).select(u"*"_qs).eq(u"id"_qs, id).single().execute();
+            Json activities = current.value("activities", Json::array());
+            if (!activities.is_array())
+                activities = Json::array();
+            if (stopIndex && (*stopIndex < 0 || *stopIndex >= qsizetype(activities.size()) || !activities[size_t(*stopIndex)].is_object()))
+                throw StateError(u"This activity no longer exists. Please reload the work order."_qs);
+            const Json stamp = completed ? Json(m_clock.now().toUtc().toIsoUtc().toStdString()) : Json();
+            int done = 0;
+            int stops = 0;
+            for (qsizetype i = 0; i < qsizetype(activities.size()); ++i) {
+                Json& stop = activities[size_t(i)];
+                if (!stop.is_object())
+                    continue;
+                ++stops;
+                if (!stopIndex || *stopIndex == i) {
+                    stop["isCompleted"] = completed;
+                    stop["completed_at"] = stamp;
+                }
+                if (stop.value("isCompleted", false))
+                    ++done;
+            }
+            Json row = {{"activities", activities}, {"status", tripStatusForCompletedStops(done, stops, stopIndex, completed).toStdString()}};
+            const Instant revision = Instant::parseIso(QString::fromStdString(current.value("updated_at", std::string())))
+                                         .value_or(Instant());
+            const RowFilters noFilters;
+            const Json stored = co_await updateRowWithRevision(m_client, m_clock, id, kTrips, row, noFilters, revision);
+            trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            invalidateAll();
+            co_return trip;
+        }
+        bool conflict = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const RevisionConflictError&) {
+            conflict = true;
+        } catch (...) {
+        }
+        if (!conflict && !isRetryableBackendError(failure))
+            std::rethrow_exception(failure);
+        if (attempt == kAttempts) {
+            if (conflict)
+                throw StateError(u"The activities changed. Please reload the work order."_qs);
+            std::rethrow_exception(failure);
+        }
+        co_await m_clock.sleep(std::chrono::milliseconds(500 * attempt));
+    }
+}
+
+QString tripStatusForCompletedStops(int completedStops, int stops, std::optional<int> stopIndex, bool completed)
+{
+    // Without a stop index every stop took the same flag.
+    if (!stopIndex)
+        return completed && stops > 0 ? u"completed"_qs : u"active"_qs;
+    if (stops > 0 && completedStops == stops)
+        return u"completed"_qs;
+    return completedStops > 0 ? u"in_progress"_qs : u"active"_qs;
+}
+
+QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
+{
+    const QString companyId = co_await currentCompanyId();
+    // Made apart from the wait: GCC 12 destroys a by-value argument of an awaited call twice.
+    QCoro::Task<void> release = m_beforeDelete(id);
+    co_await release;
+    const Json removed = co_await m_client.from(u"trips"_qs).remove().eq(u"id"_qs, id).eq(u"company_id"_qs, companyId).select(u"id"_qs).execute();
+    // A row the policies kept (or a trigger put back) must not look deleted.
+    const Json still = co_await m_client.from(u"trips"_qs).select(u"id"_qs).eq(u"id"_qs, id).maybeSingle().execute();
+    if (still.is_object())
+        throw StateError(u"Failed to delete trip: Record still exists"_qs);
+    clearAllCaches();
+    if (m_allTrips)
+        m_allTrips->removeIf([&](const Trip& t) { return t.id == id; });
+    co_return removed.is_array() && !removed.empty();
+}
+
+QCoro::Task<Trip> TripsRepository::completeWorkOrderWithoutProcedure(QString id)
+{
+    const Trip completed = co_await setStopCompletion(id, std::nullopt, true);
+    releaseStopGeofences(completed.activities, id);
+    co_return completed;
+}
+
+void TripsRepository::releaseStopGeofences(const QList<TripActivity>& stops, const QString& id)
+{
+    startOwnedTask(this, u"releaseStopGeofences"_qs, [release = m_releaseStopGeofences, id, stops] { return release(id, stops); });
+}
+
+void TripsRepository::releaseStopGeofencesForRows(const Json& rows)
+{
+    for (const Json& row : rows) {
+        if (!row.is_object() || !row.contains("id") || !row["id"].is_string())
+            continue;
+        QList<TripActivity> stops;
+        const Json activities = row.value("activities", Json::array());
+        if (activities.is_array()) {
+            for (const Json& stop : activities) {
+                if (stop.is_object())
+                    stops.append(tripActivityFromJson(stop));
+            }
+        }
+        releaseStopGeofences(stops, QString::fromStdString(row["id"].get<std::string>()));
+    }
+}
+
+QCoro::Task<void> TripsRepository::completeInvoicedWorkOrders(QList<QString> ids)
+{
+    const QList<QList<QString>> batches = chunkTripIds(ids);
+    if (batches.isEmpty())
+        co_return;
+    const QString companyId = co_await currentCompanyId();
+    for (const QList<QString>& batch : batches) {
+        Json tripIds = Json::array();
+        for (const QString& id : batch)
+            tripIds.push_back(id.toStdString());
+        Json answer;
+        std::exception_ptr failure;
+        try {
+            Json arguments = Json::object();
+            arguments["p_company_id"] = companyId.toStdString();
+            arguments["p_trip_ids"] = tripIds;
+            answer = co_await m_client.rpc(u"complete_invoice_work_orders"_qs, arguments).execute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            const auto error = asBackendError(failure);
+            const bool missing = error && (error->code() == u"PGRST202"_qs || error->code() == u"42883"_qs) &&
+                                 error->message().contains(u"complete_invoice_work_orders"_qs);
+            if (!missing)
+                std::rethrow_exception(failure);
+
+            for (const QString& id : batch)
+                co_await completeWorkOrderWithoutProcedure(id);
+            continue;
+        }
+        if (!answer.is_array())
+            throw FormatError(u"complete_invoice_work_orders did not answer with a list"_qs);
+        if (!answer.empty())
+            invalidateAll();
+        releaseStopGeofencesForRows(answer);
+    }
+}
+
+} // namespace quorvane
