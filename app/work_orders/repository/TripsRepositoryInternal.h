@@ -1,12 +1,39 @@
 #pragma once
 
-// What the TripsRepository*.cpp files share: the table they read and write by name.
+// What the TripsRepository*.cpp files share: the table they read and write by name, the rows a
+// list read asks for at a time, and the table rows made of a list answer.
 
+#include "core/runtime/Json.h"
+#include "work_orders/lists/TripTableRow.h"
+#include "work_orders/records/TripRows.h"
+
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace quorvane {
 
+class FieldEncryption;
+
 // Named once: GCC 12 destroys a temporary that an awaited call takes by value twice.
 inline const QString kTrips = u"trips"_qs;
+
+// The rows of one chunk of the list reads, through the list procedures or from `trips`.
+inline constexpr int kListChunk = 500;
+
+// The rows are taken apart as they are turned into table rows.
+inline QList<TripTableRow> rowsOf(const FieldEncryption& encryption, const std::optional<QString>& fallbackName, Json rows)
+{
+    QList<TripTableRow> out;
+    if (!rows.is_array())
+        return out;
+    out.reserve(qsizetype(rows.size()));
+    for (Json& row : rows) {
+        if (row.is_object())
+            out.append(TripTableRow::fromListRow(fallbackName, decryptTripRowNow(encryption, std::move(row))));
+    }
+    return out;
+}
 
 } // namespace quorvane

@@ -1,0 +1,254 @@
+// The reads through the work-order table's list procedures: one page, or every row in chunks, read
+// side by side where the procedure tells where its chunks end and one after the other after the
+// last row read where it does not; the answers become table rows straight from their bytes.
+
+#include "work_orders/repository/TripsRepository.h"
+
+#include "work_orders/repository/TripsRepositoryInternal.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/enums/EnumSupport.h"
+#include "core/runtime/AppErrors.h"
+#include "core/util/NumberText.h"
+#include "work_orders/lists/TripListAnswer.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripTableQueries.h"
+
+#include <deque>
+#include <tuple>
+
+namespace quorvane {
+
+namespace {
+
+// A chunk read after a row costs the same wherever it lies, so fewer, larger ones.
+constexpr int kKeysetChunk = 2000;
+// Chunks asked for at once when every row is read: the backend reads them side by side.
+constexpr qint64 kChunksInFlight = 4;
+// The procedure version that reads a chunk after a row rather than at an offset.
+const QString kKeysetListProcedure = u"get_work_order_list_page_v3"_qs;
+
+Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query, const QString& procedure,
+    const QString& afterSortKey = {}, const QString& afterId = {}, bool chunk = false)
+{
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_status_filter"] = "all";
+    args["p_driver_id"] = nullptr;
+    args["p_show_only_completed"] = query.search.showOnlyCompleted;
+    const auto day = [](const std::optional<Instant>& at) {
+        return at ? Json(recordIsoDateTime(*at).left(10).toStdString()) : Json();
+    };
+    args["p_created_from"] = day(query.search.dateFrom);
+    args["p_created_to"] = day(query.search.dateTo);
+    Json keys = Json::array();
+    for (const QString& key : query.truckPlateKeys().value_or(QStringList()))
+        keys.push_back(key.toStdString());
+    args["p_truck_plate_keys"] = keys;
+    args["p_truck_plate_query"] = nullptr;
+    for (const auto& [column, from, to] : {std::tuple{u"loadingDate"_qs, "p_loading_from", "p_loading_to"},
+             std::tuple{u"deliveryDate"_qs, "p_delivery_from", "p_delivery_to"}}) {
+        const QSet<QString>* values = query.table.filterOf(column);
+        const auto bounds = dateRangeFilterBounds(values ? *values : QSet<QString>());
+        const auto text = [](const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(); };
+        args[from] = bounds ? text(bounds->first) : Json();
+        args[to] = bounds ? text(bounds->second) : Json();
+    }
+    const std::optional<QString> sortColumn = query.backendSortColumn();
+    args["p_sort_column"] = sortColumn ? Json(sortColumn->toStdString()) : Json();
+    args["p_sort_ascending"] = query.backendSortAscending();
+    args["p_offset"] = query.pagination.offset;
+    args["p_limit"] = query.pagination.limit;
+    if (procedure != u"get_work_order_list_page"_qs)
+        args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
+    // The rows become table rows, which need nothing of the stops but what the procedure works
+    // out of them: the stops themselves stay on the server.
+    if (procedure == kKeysetListProcedure)
+        args["p_with_stops"] = false;
+    if (chunk) {
+        // The chunk after the last row read, without a count: the caller reads to the end.
+        args["p_with_total"] = false;
+        if (!afterId.isEmpty()) {
+            args["p_after_sort_key"] = afterSortKey.toStdString();
+            args["p_after_id"] = afterId.toStdString();
+        }
+    }
+    return args;
+}
+
+} // namespace
+
+QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
+    std::optional<ListChunkCursor> after)
+{
+    const QString companyId = co_await currentCompanyId();
+    const Json args = after ? listRpcArguments(companyId, query, procedure, after->sortKey, after->id, true)
+                            : listRpcArguments(companyId, query, procedure);
+    const Json answer = co_await m_client.rpc(procedure, args).execute();
+    if (answer.is_null())
+        co_return Json::array();
+    if (answer.is_object())
+        co_return Json::array({answer});
+    if (!answer.is_array())
+        throw FormatError(u"Unexpected RPC response type: "_qs + QString::fromLatin1(answer.type_name()));
+    co_return answer;
+}
+
+QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQuery query, QString procedure)
+{
+    if (query.pagination.limit > 0) {
+        Json rows = co_await callWorkOrderListRpc(query, procedure);
+        WorkOrderListPage page;
+        if (rows.is_array() && !rows.empty() && rows[0].is_object())
+            page.totalCount = parseLooseInt(rows[0].value("total_count", Json()));
+        page.rows = rowsOf(m_encryption, m_companyName, std::move(rows));
+        co_return page;
+    }
+    if (procedure == kKeysetListProcedure) {
+        const std::optional<WorkOrderListPage> read = co_await readAllListRowsInParallel(query, procedure);
+        if (read)
+            co_return *read;
+        co_return co_await readAllListRowsAfterCursor(query, procedure);
+    }
+    WorkOrderListPage all;
+    for (;;) {
+        WorkOrderListQuery chunk = query;
+        chunk.pagination = ListPagination{int(all.rows.size()), kListChunk};
+        const WorkOrderListPage page = co_await readListPageRpc(chunk, procedure);
+        if (page.rows.isEmpty()) {
+            if (all.rows.size() >= all.totalCount)
+                break;
+            throw StateError(u"Incomplete work-order list response"_qs);
+        }
+        all.totalCount = page.totalCount;
+        all.rows.append(page.rows);
+        if (all.rows.size() >= all.totalCount)
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsInParallel(WorkOrderListQuery query,
+    QString procedure)
+{
+    // First where the chunks end (the count beside them), then the chunks, a few at a time, each
+    // after the row that ends the one before it: an index range however deep it lies, read side by
+    // side by the backend while the answers become rows here in order. Each chunk asks for one row
+    // more than it keeps, which must be the next chunk's first: a row saved or deleted between two
+    // reads moves the rows after it, and that shows there (the caller then reads after a cursor,
+    // one chunk at a time, as it does on a backend that cannot tell where the chunks end).
+    const QString companyId = co_await currentCompanyId();
+    Json boundsArguments = listRpcArguments(companyId, query, procedure);
+    boundsArguments["p_chunk_size"] = kKeysetChunk;
+    QByteArray boundsBody;
+    std::exception_ptr failure;
+    try {
+        boundsBody = co_await sendListRpc(procedure, std::move(boundsArguments));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const auto error = asBackendError(failure);
+        if (error && isMissingProcedureError(*error, procedure))
+            co_return std::nullopt;
+        std::rethrow_exception(failure);
+    }
+    const Json bounds = parseJson(boundsBody);
+    if (!bounds.is_array())
+        co_return std::nullopt;
+    const qint64 total = bounds.empty() || !bounds[0].is_object() ? 0 : parseLooseInt(bounds[0].value("total_count", Json()));
+    const qint64 chunks = (total + kKeysetChunk - 1) / kKeysetChunk;
+    // Where chunk k ends: text of the row's column, empty when the answer does not say.
+    const auto boundOf = [&](qint64 k, const char* column) {
+        if (k >= qint64(bounds.size()) || !bounds[size_t(k)].is_object())
+            return QString();
+        const Json value = bounds[size_t(k)].value(column, Json());
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+    };
+    for (qint64 k = 0; k + 1 < chunks; ++k) {
+        if (boundOf(k, "id").isEmpty() || boundOf(k, "sort_key").isEmpty())
+            co_return std::nullopt;
+    }
+    std::deque<QCoro::Task<QByteArray>> inFlight;
+    qint64 sent = 0;
+    const auto sendNext = [&] {
+        WorkOrderListQuery chunk = query;
+        chunk.pagination = ListPagination{0, kKeysetChunk + 1};
+        QString afterKey;
+        QString afterId;
+        if (sent > 0) {
+            afterKey = boundOf(sent - 1, "sort_key");
+            afterId = boundOf(sent - 1, "id");
+        }
+        Json arguments = listRpcArguments(companyId, chunk, procedure, afterKey, afterId, true);
+        inFlight.push_back(sendListRpc(procedure, std::move(arguments)));
+        ++sent;
+    };
+    WorkOrderListPage all;
+    all.rows.reserve(total);
+    std::optional<QString> nextFirstId;
+    for (qint64 k = 0; k < chunks; ++k) {
+        while (sent < chunks && qint64(inFlight.size()) < kChunksInFlight)
+            sendNext();
+        QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
+        inFlight.pop_front();
+        QByteArray body = co_await std::move(arriving);
+        const TripListAnswer answer(std::move(body));
+        // Fewer rows in the last chunk are rows deleted after the count; the order around them
+        // is still checked at its first row.
+        const bool last = k + 1 == chunks;
+        if (!answer.continuesChunks(nextFirstId, kKeysetChunk, last ? std::optional(total - k * kKeysetChunk) : std::nullopt))
+            co_return std::nullopt;
+        nextFirstId = answer.text(kKeysetChunk, "id");
+        all.rows.append(answer.rows(m_encryption, m_companyName, kKeysetChunk));
+    }
+    all.totalCount = all.rows.size();
+    co_return all;
+}
+
+QCoro::Task<QByteArray> TripsRepository::sendListRpc(QString procedure, Json arguments)
+{
+    BackendRequest request = m_client.rpc(procedure, std::move(arguments)).buildRequest();
+    BackendResponse response = co_await m_client.sendWithSession(std::move(request));
+    if (response.statusCode < 200 || response.statusCode >= 300)
+        throw BackendException::fromResponse(response.statusCode, response.reasonPhrase, response.body);
+    co_return std::move(response.body);
+}
+
+QCoro::Task<WorkOrderListPage> TripsRepository::readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure)
+{
+    // Each chunk starts after the sort key and id of the last row read, so it is an index range
+    // however deep it lies, and none is counted: the list ends with the first short chunk, and
+    // its total is what was read (rows saved or deleted meanwhile are in it or not, never twice).
+    // The answers are read from their bytes, and the next chunk is asked for as soon as this one's
+    // last row is known: the backend reads it while this one becomes rows.
+    const QString companyId = co_await currentCompanyId();
+    WorkOrderListQuery chunk = query;
+    chunk.pagination = ListPagination{0, kKeysetChunk};
+    WorkOrderListPage all;
+    QCoro::Task<QByteArray> pending = sendListRpc(procedure, listRpcArguments(companyId, chunk, procedure, {}, {}, true));
+    for (;;) {
+        QByteArray body = co_await std::move(pending);
+        const TripListAnswer answer(std::move(body));
+        std::optional<QCoro::Task<QByteArray>> next;
+        if (answer.size() >= kKeysetChunk) {
+            const std::optional<QString> key = answer.text(answer.size() - 1, "sort_key");
+            const std::optional<QString> id = answer.text(answer.size() - 1, "id");
+            if (!key || !id)
+                throw FormatError(u"The work-order list answered without a row key"_qs);
+            Json arguments = listRpcArguments(companyId, chunk, procedure, *key, *id, true);
+            next.emplace(sendListRpc(procedure, std::move(arguments)));
+        }
+        // Should this fail, the next chunk's request ends on its own: it touches nothing here.
+        all.rows.append(answer.rows(m_encryption, m_companyName));
+        if (!next)
+            break;
+        pending = std::move(*next);
+    }
+    all.totalCount = all.rows.size();
+    co_return all;
+}
+
+} // namespace quorvane
