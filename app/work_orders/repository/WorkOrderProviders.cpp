@@ -1,3 +1,8 @@
+// The account's work-order repository with its realtime feed and refresh counter, the controller
+// that deletes and changes single work orders, work orders by id (one, or a table page's) and by
+// GPS vehicle, the dashboard snapshot feed and the settings of invoice lines and new work orders.
+// The lists' and the table's providers are in WorkOrderListProviders.cpp.
+
 #include "work_orders/repository/WorkOrderProviders.h"
 
 #include "core/auth/AuthProviders.h"
@@ -9,17 +14,13 @@
 #include "partners/addresses/AddressProviders.h"
 #include "work_orders/editor/ForwarderDefault.h"
 #include "work_orders/lists/InvoiceLinePreferences.h"
-#include "work_orders/lists/TripListController.h"
-#include "work_orders/lists/TripTableStateController.h"
-#include "work_orders/lists/TripsNotifier.h"
-#include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/lists/TripTableRow.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripGpsActualsCache.h"
 #include "work_orders/repository/TripsRepository.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
-#include "work_orders/views/WorkOrderSearch.h"
 
 namespace quorvane {
 
@@ -66,60 +67,6 @@ void refreshWorkOrderViews(ProviderContainer& container)
     bumpRevision(container, tripsRevisionProvider);
 }
 
-namespace {
-
-// Keeps the invalidation feed alive, and makes it again for a new repository.
-void followOtherClientsChanges(Ref& ref)
-{
-    ProviderContainer* container = &ref.container();
-    ref.listen(workOrderListInvalidationProvider, [container] { container->read(workOrderListInvalidationProvider); });
-}
-
-} // namespace
-
-std::unique_ptr<TripListController> makeTripListController(Ref& ref)
-{
-    auto controller = std::make_unique<TripListController>(ref.watch(tripsRepositoryProvider));
-    TripListController* list = controller.get();
-    followOtherClientsChanges(ref);
-    startOwnedTask(list, QStringLiteral("tripListLoad"), [list] { return list->refresh(); });
-    // Every later move of the refresh counter reloads the first page (not its first value).
-    ref.listen(tripsRefreshProvider, [list] {
-        startOwnedTask(list, QStringLiteral("tripListRefresh"), [list] { return list->refresh(); });
-    });
-    return controller;
-}
-
-std::unique_ptr<WorkOrderListQueryController> makeWorkOrderListQueryController(Ref& ref)
-{
-    auto controller = std::make_unique<WorkOrderListQueryController>(ref.watch(localPreferenceStoreProvider));
-    WorkOrderListQueryController* query = controller.get();
-    startOwnedTask(query, QStringLiteral("workOrderTableFiltersRestore"), [query] { return query->ensureRestored(); });
-    WorkOrderSearchNotifier* search = &ref.watch(workOrderSearchFiltersProvider);
-    query->applySearchFilters(search->filters());
-    const int listener = search->addListener([query, search] { query->applySearchFilters(search->filters()); });
-    // The search notifier outlives the controller that watches it.
-    QObject::connect(query, &QObject::destroyed, [search, listener] { search->removeListener(listener); });
-    return controller;
-}
-
-
-std::unique_ptr<TripsNotifier> makeTripsNotifier(Ref& ref)
-{
-    ProviderContainer* container = &ref.container();
-    auto notifier = std::make_unique<TripsNotifier>([container]() -> TripsRepository& { return container->read(tripsRepositoryProvider); });
-    TripsNotifier* list = notifier.get();
-    followOtherClientsChanges(ref);
-    // Right after the provider is made, not inside its making.
-    QMetaObject::invokeMethod(list, [list] {
-        startOwnedTask(list, QStringLiteral("tripsNotifierLoad"), [list] { return list->ensureLoaded(); });
-    }, Qt::QueuedConnection);
-    ref.listen(tripsRefreshProvider, [list] {
-        startOwnedTask(list, QStringLiteral("tripsNotifierReload"), [list] { return list->load(false); });
-    });
-    return notifier;
-}
-
 std::unique_ptr<InvoiceLinePreference> makeInvoiceLinePreference(Ref& ref, const char* baseKey, bool defaultValue, bool legacyKey)
 {
     auto preference = std::make_unique<InvoiceLinePreference>(ref.watch(localPreferenceStoreProvider), QString::fromLatin1(baseKey),
@@ -137,71 +84,6 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
         [container](const Trip& trip) { replaceChangedWorkOrder(*container, trip); });
 }
 
-void removeDeletedWorkOrder(ProviderContainer& container, const QString& id)
-{
-    // Lists nobody has opened are not made for this.
-    if (container.exists(tripListProvider)) {
-        TripListController* list = &container.read(tripListProvider);
-        list->removeWorkOrder(id);
-        // A reload the realtime echo of this deletion started may already have counted without it:
-        // the backend's count settles the total either way.
-        startOwnedTask(list, QStringLiteral("tripListCount"), [list] { return list->refreshTotalCount(); });
-    }
-    if (container.exists(tripsNotifierProvider))
-        container.read(tripsNotifierProvider).removeTrip(id);
-    if (container.exists(tripTableStateProvider))
-        container.read(tripTableStateProvider).removeTripIds({id});
-    if (container.exists(tripListSelectionProvider))
-        container.read(tripListSelectionProvider).clear();
-    invalidateWorkOrderListPages(container);
-    container.invalidate(workOrderByIdProvider(id));
-    container.invalidate(dashboardTripSnapshotProvider);
-    bumpRefreshCounter(container);
-    bumpRevision(container, tripsRevisionProvider);
-}
-
-void replaceChangedWorkOrder(ProviderContainer& container, const Trip& trip)
-{
-    if (container.exists(tripListProvider))
-        container.read(tripListProvider).replaceTrip(trip);
-    if (container.exists(tripsNotifierProvider))
-        container.read(tripsNotifierProvider).replaceCachedTrip(trip);
-    invalidateWorkOrderListPages(container);
-    container.invalidate(workOrderByIdProvider(trip.id));
-    bumpRefreshCounter(container);
-    bumpRevision(container, tripsRevisionProvider);
-}
-
-void invalidateWorkOrderListPages(ProviderContainer& container)
-{
-    const ProviderFamily<AsyncValue<WorkOrderListPage>, WorkOrderListQuery>& pages = workOrderListPageProvider;
-    const ProviderFamily<AsyncValue<WorkOrderPageRecords>, WorkOrderListQuery>& records = workOrderListPageTripsProvider;
-    const ProviderFamily<AsyncValue<QList<std::pair<QString, QStringList>>>, WorkOrderListQuery>& options =
-        workOrderColumnFilterOptionsProvider;
-    container.invalidate(pages);
-    container.invalidate(records);
-    container.invalidate(options);
-}
-
-} // namespace quorvane
-
-namespace quorvane {
-
-namespace {
-
-// The pages wait for the stored table filters; a table whose filters cannot be read opens
-// unfiltered.
-QCoro::Task<void> awaitTableFiltersRestored(ProviderContainer& container)
-{
-    try {
-        auto restore = readFuture(container, workOrderListRestoreProvider);
-        co_await std::move(restore);
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 const Provider<TripsRepository> tripsRepositoryProvider{"tripsRepository", ProviderScope::account, makeTripsRepository};
 
 const Provider<WorkOrderListInvalidation> workOrderListInvalidationProvider{"workOrderListInvalidation",
@@ -216,47 +98,7 @@ const Provider<qint64> tripsRefreshProvider{"tripsRefresh", ProviderScope::accou
     return qint64(0);
 }};
 
-const Provider<WorkOrderListQueryController> workOrderListQueryProvider{"workOrderListQuery", ProviderScope::account,
-    makeWorkOrderListQueryController};
-
-const FutureProvider<bool> workOrderListRestoreProvider{"workOrderListRestore", ProviderScope::account,
-    [](Ref ref) -> QCoro::Task<bool> {
-        WorkOrderListQueryController& query = ref.read(workOrderListQueryProvider);
-        co_await query.ensureRestored();
-        co_return true;
-    }};
-
-const Provider<TripTableStateController> tripTableStateProvider{"tripTableState", ProviderScope::account,
-    [](Ref&) { return std::make_unique<TripTableStateController>(); }};
-
-const Provider<TripListSelectionController> tripListSelectionProvider{"tripListSelection", ProviderScope::account,
-    [](Ref&) { return std::make_unique<TripListSelectionController>(); }};
-
 const Provider<TripController> tripControllerProvider{"tripController", ProviderScope::account, makeTripController};
-
-const Provider<TripListController> tripListProvider{"tripList", ProviderScope::account, makeTripListController};
-
-
-const Provider<TripsNotifier> tripsNotifierProvider{"tripsNotifier", ProviderScope::account, makeTripsNotifier};
-
-const FutureProviderFamily<WorkOrderListPage, WorkOrderListQuery> workOrderListPageProvider{"workOrderListPage",
-    ProviderScope::account, [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderListPage> {
-        ref.watch(tripsRefreshProvider);
-        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
-        auto restored = awaitTableFiltersRestored(ref.container());
-        co_await std::move(restored);
-        co_return co_await repository.fetchWorkOrderListPage(query);
-    }};
-
-const FutureProviderFamily<QList<std::pair<QString, QStringList>>, WorkOrderListQuery>
-    workOrderColumnFilterOptionsProvider{"workOrderColumnFilterOptions", ProviderScope::account,
-        [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<QList<std::pair<QString, QStringList>>> {
-            ref.watch(tripsRefreshProvider);
-            TripsRepository& repository = ref.watch(tripsRepositoryProvider);
-            auto restored = awaitTableFiltersRestored(ref.container());
-            co_await std::move(restored);
-            co_return co_await repository.fetchColumnFilterOptions(query.withoutTableAndPaging());
-        }};
 
 const FutureProviderFamily<WorkOrderPageRecords, WorkOrderListQuery> workOrderListPageTripsProvider{
     "workOrderListPageTrips", ProviderScope::account,
