@@ -70,10 +70,15 @@ endif()
 # cmake/unity-costs.txt records the seconds each source takes to compile alone (written by
 # scripts/build-times.py --unity-costs from a -DQUORVANE_UNITY=OFF build), and a batch takes files
 # in order while its estimate stays within QUORVANE_UNITY_SECONDS. The estimate is the dearest
-# file's cost plus a quarter of the others': files of one target share most of what they compile,
-# which measured batches bear out (the others add 15 % of their own cost on average). A source the
-# table does not know counts as QUORVANE_UNITY_DEFAULT_SECONDS; one dearer than the bound alone is a
-# batch of its own (and a file to split: scripts/build-times.py --rebuilds lists them).
+# file's cost plus a share of the others': files of one target share much of what they compile, so
+# the others add about a fifth of their own cost on average, but up to a half where they share
+# little (screens of one area, each with its own widgets and loads). A library's batch counts half
+# of the others (QUORVANE_UNITY_LIBRARY_SHARE), so that even those stay within the bound: a changed
+# library source also relinks every executable that uses the library, a few seconds more. A test's
+# batch counts a quarter (QUORVANE_UNITY_TEST_SHARE): it relinks one executable, and its larger
+# batches keep the cold build's compile time down. A source the table does not know counts as
+# QUORVANE_UNITY_DEFAULT_SECONDS; one dearer than the bound alone is a batch of its own (and a file
+# to split: scripts/build-times.py --rebuilds lists them).
 #
 # The batches are written here rather than by CMake's UNITY_BUILD, which names each file by its
 # absolute path: the batch's text, and every __FILE__ in it, would then differ from one checkout
@@ -83,6 +88,8 @@ option(QUORVANE_UNITY "Compile each target's sources in unity batches" ON)
 set(QUORVANE_UNITY_BATCH 8 CACHE STRING "Most sources in one unity batch")
 set(QUORVANE_UNITY_SECONDS 12 CACHE STRING "Most estimated compile seconds of one unity batch")
 set(QUORVANE_UNITY_DEFAULT_SECONDS 4 CACHE STRING "Compile seconds of a source that cmake/unity-costs.txt does not list")
+set(QUORVANE_UNITY_LIBRARY_SHARE 50 CACHE STRING "Percent of the other files' cost a library batch's estimate counts")
+set(QUORVANE_UNITY_TEST_SHARE 25 CACHE STRING "Percent of the other files' cost a test batch's estimate counts")
 set(QUORVANE_UNITY_COSTS ${CMAKE_CURRENT_LIST_DIR}/unity-costs.txt)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUORVANE_UNITY_COSTS})
 file(STRINGS ${QUORVANE_UNITY_COSTS} quorvane_unity_cost_lines REGEX "^[0-9]+ ")
@@ -93,20 +100,21 @@ foreach(line IN LISTS quorvane_unity_cost_lines)
 endforeach()
 unset(quorvane_unity_cost_lines)
 
-function(quorvane_use_unity target)
+# `share`: the percent of the other files' cost that a batch's estimate counts.
+function(quorvane_use_unity target share)
   if(QUORVANE_UNITY)
     # GCC takes the .cpp files a batch includes for headers and warns about every template of
     # theirs instantiated with a file-local type, which is harmless in a .cpp file.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     # The sources are complete only once the directory that declares the target is read.
     # (A deferred call reads its arguments when it runs: EVAL passes the name as it is now.)
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL quorvane_write_unity_batches [[${target}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL quorvane_write_unity_batches [[${target}]] ${share})")
   endif()
 endfunction()
 
 # `paths` grouped into batches, in order: `out` is a list with one entry a batch, its paths joined
-# by "|".
-function(quorvane_plan_unity_batches paths out)
+# by "|". `share` as for quorvane_use_unity.
+function(quorvane_plan_unity_batches paths share out)
   set(plan)
   set(batch)
   set(count 0)
@@ -124,9 +132,9 @@ function(quorvane_plan_unity_batches paths out)
       if(cost GREATER next_dearest)
         set(next_dearest ${cost})
       endif()
-      # Four times the estimate, to stay in whole numbers.
-      math(EXPR estimate "4 * ${next_dearest} + ${total} + ${cost} - ${next_dearest}")
-      math(EXPR bound "4 * ${QUORVANE_UNITY_SECONDS}")
+      # A hundred times the estimate, to stay in whole numbers.
+      math(EXPR estimate "100 * ${next_dearest} + ${share} * (${total} + ${cost} - ${next_dearest})")
+      math(EXPR bound "100 * ${QUORVANE_UNITY_SECONDS}")
       if(count GREATER_EQUAL QUORVANE_UNITY_BATCH OR estimate GREATER bound)
         list(JOIN batch "|" text)
         list(APPEND plan "${text}")
@@ -150,7 +158,7 @@ function(quorvane_plan_unity_batches paths out)
   set(${out} "${plan}" PARENT_SCOPE)
 endfunction()
 
-function(quorvane_write_unity_batches target)
+function(quorvane_write_unity_batches target share)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(batched)
@@ -177,7 +185,7 @@ function(quorvane_write_unity_batches target)
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
   file(GLOB stale ${folder}/batch_*.cpp)
   set(batches)
-  quorvane_plan_unity_batches("${batched}" plan)
+  quorvane_plan_unity_batches("${batched}" ${share} plan)
   set(index 0)
   foreach(group IN LISTS plan)
     string(REPLACE "|" ";" group "${group}")
@@ -326,7 +334,7 @@ function(quorvane_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
     quorvane_use_pch(${name})
-    quorvane_use_unity(${name})
+    quorvane_use_unity(${name} ${QUORVANE_UNITY_LIBRARY_SHARE})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
@@ -349,7 +357,7 @@ function(quorvane_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   quorvane_use_pch(${name})
-  quorvane_use_unity(${name})
+  quorvane_use_unity(${name} ${QUORVANE_UNITY_TEST_SHARE})
   set_property(GLOBAL APPEND PROPERTY QUORVANE_TESTS ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
