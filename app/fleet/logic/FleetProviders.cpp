@@ -1,37 +1,26 @@
+// The fleet screens' own state and the vehicle forms' catalogue: the account key, the filters,
+// search text and saved views, the makes, models and model years of the reference data, the
+// controller of vehicle changes, the section, selections, layout and view preferences. Those of the
+// vehicles' operations and rows are defined in FleetVehicleProviders.cpp, those of their maintenance
+// and documents in FleetMaintenanceAndDocumentProviders.cpp.
+
 #include "fleet/logic/FleetProviders.h"
 
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
-#include "core/auth/AuthProviders.h"
-#include "core/data/FleetLiveLists.h"
-#include "core/data/FleetRows.h"
-#include "core/backend/BackendClient.h"
-#include "core/data/MaintenanceRepository.h"
-#include "core/data/ServiceDue.h"
-#include "core/runtime/AppErrors.h"
+#include "core/data/DataProviders.h"
 #include "core/runtime/BackgroundTask.h"
-#include "documents/DocumentProviders.h"
-#include "fleet/logic/FleetChangeFeed.h"
 #include "fleet/logic/FleetFiltersController.h"
-#include "fleet/logic/FleetOperations.h"
-#include "fleet/logic/FleetOperationsRepository.h"
 #include "fleet/logic/FleetSavedViews.h"
-#include "fleet/logic/FleetVehicleRows.h"
 #include "fleet/logic/FleetViewPreferences.h"
 #include "fleet/logic/TruckActionsController.h"
-#include "fleet/logic/TruckDocuments.h"
-#include "fleet/logic/TruckViewModels.h"
 #include "fleet/logic/VehicleCatalogue.h"
+
+#include <QDate>
 
 namespace quorvane {
 
 namespace {
-
-QList<Truck> loadedVehicles(Ref& ref)
-{
-    const AsyncValue<QList<Truck>>& state = ref.watch(fleetTrucksStreamProvider);
-    const QList<Truck>* vehicles = state.valueOrNull();
-    return vehicles ? *vehicles : QList<Truck>();
-}
 
 // Empty, and empty again whenever what the list shows is chosen anew.
 QSet<QString> startFleetSelection(Ref& ref)
@@ -51,80 +40,12 @@ QSet<QString> startFleetSelection(Ref& ref)
 
 } // namespace
 
-qint64 startFleetChanges(Ref& ref)
-{
-    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
-    BackendClient& client = ref.watch(backendClientProvider);
-    if (!company || company->isEmpty())
-        return 0;
-    ProviderContainer& container = ref.container();
-    Ref self = ref;
-    auto feed = std::make_shared<FleetChangeFeed>(client.realtime(), ref.clock(), *company,
-        FleetChangeCallbacks{[&container] {
-                                 bumpRevision(container, maintenanceRevisionProvider);
-                                 bumpTripsRevision(container);
-                             },
-            [self](qint64 count) mutable {
-                if (self.isCurrent())
-                    self.setSelf(count);
-            }});
-    ref.onDispose([feed]() mutable { feed.reset(); });
-    return 0;
-}
-
-QCoro::Task<FleetOperationsSnapshot> loadFleetOperationsSnapshotOfFleet(Ref ref)
-{
-    ref.watch(fleetOperationsRevisionProvider);
-    ref.watch(fleetChangesProvider);
-    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
-    FleetOperationsRepository& repository = ref.watch(fleetOperationsRepositoryProvider);
-    const QList<Truck> vehicles = loadedVehicles(ref);
-    if (!company || company->isEmpty())
-        throw StateError(QStringLiteral("Company profile is not ready"));
-    QStringList ids;
-    for (const Truck& vehicle : vehicles) {
-        // Only the company's own vehicles are asked for.
-        if (vehicle.companyId.value_or(*company) == *company)
-            ids.append(vehicle.id);
-    }
-    auto task = repository.loadSnapshot(ids);
-    co_return co_await std::move(task);
-}
-
 QCoro::Task<QList<FleetSavedView>> loadFleetSavedViews(Ref ref)
 {
     const std::shared_ptr<FleetSavedViewsStore> store = ref.watch(fleetSavedViewsStoreProvider);
     if (!store)
         co_return QList<FleetSavedView>{};
     co_return co_await store->load();
-}
-
-QCoro::Task<QByteArray> loadTruckDocumentBytes(Ref ref, TruckDocument document)
-{
-    const QString user = ref.watch(accountUserIdProvider);
-    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
-    TruckDocumentStorage& storage = ref.watch(truckDocumentStorageProvider);
-    if (user.isEmpty() || !company || company->isEmpty() || (document.companyId && *document.companyId != *company))
-        throw StateError(QStringLiteral("Document company is not available"));
-    if (!hasFile(document))
-        throw StateError(QStringLiteral("No attachment"));
-    auto task = storage.download(*document.fileUrl);
-    QByteArray bytes = co_await std::move(task);
-    if (bytes.isEmpty())
-        throw StateError(QStringLiteral("Empty attachment"));
-    co_return bytes;
-}
-
-QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceRows(Ref ref)
-{
-    ref.watch(maintenanceRevisionProvider);
-    MaintenanceAlertService& service = ref.watch(maintenanceAlertServiceProvider);
-    QList<Truck> trucks;
-    for (const Truck& vehicle : loadedVehicles(ref)) {
-        if (isTruck(vehicle))
-            trucks.append(vehicle);
-    }
-    co_return co_await service.loadSummaries(trucks);
 }
 
 } // namespace quorvane
@@ -214,92 +135,7 @@ const Provider<FleetViewPreferences> fleetViewPreferencesProvider{"fleetViewPref
     return preferences;
 }};
 
-const Provider<qint64> fleetOperationsRevisionProvider{"fleetOperationsRevision", ProviderScope::account,
-    [](Ref&) { return qint64(0); }};
-
-const Provider<FleetOperationsRepository> fleetOperationsRepositoryProvider{"fleetOperationsRepository",
-    ProviderScope::account, [](Ref& ref) {
-        ProviderContainer& container = ref.container();
-        return std::make_unique<FleetOperationsRepository>(ref.watch(backendClientProvider), [&container] {
-            bumpRevision(container, fleetOperationsRevisionProvider);
-            bumpRevision(container, maintenanceRevisionProvider);
-            bumpTripsRevision(container);
-        });
-    }};
-
-const Provider<qint64> fleetChangesProvider{"fleetChanges", ProviderScope::account, startFleetChanges};
-
-const FutureProvider<FleetOperationsSnapshot> fleetOperationsSnapshotProvider{"fleetOperationsSnapshot",
-    ProviderScope::account, loadFleetOperationsSnapshotOfFleet};
-
 const Provider<TruckActionsController> truckActionsControllerProvider{"truckActionsController", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<TruckActionsController>(ref.watch(trucksRepositoryProvider)); }};
-
-const Provider<QList<FleetVehicleRow>> fleetVehicleRowsProvider{"fleetVehicleRows", ProviderScope::account,
-    [](Ref& ref) { return unlinkedFleetVehicleRows(loadedVehicles(ref)); }};
-
-const FutureProvider<QList<TruckDocument>> allTruckDocumentsProvider{"allTruckDocuments", ProviderScope::account,
-    [](Ref ref) {
-        ref.watch(truckDocumentsRevisionProvider);
-        return ref.watch(truckDocumentsRepositoryProvider).fetchAll();
-    }};
-
-const FutureProviderFamily<QByteArray, TruckDocument> truckDocumentBytesProvider{"truckDocumentBytes",
-    ProviderScope::account, [](Ref ref, const TruckDocument& document) { return loadTruckDocumentBytes(ref, document); }};
-
-const ProviderFamily<std::optional<QString>, QString> selectedTruckDocumentIdProvider{"selectedTruckDocumentId",
-    ProviderScope::account, [](Ref&, const QString&) { return std::optional<QString>(); }};
-
-const ProviderFamily<std::optional<FleetVehicleRow>, QString> fleetVehicleRowProvider{"fleetVehicleRow",
-    ProviderScope::account, [](Ref& ref, const QString& truckId) -> std::optional<FleetVehicleRow> {
-        for (const FleetVehicleRow& row : ref.watch(fleetVehicleRowsProvider)) {
-            if (row.truck.id == truckId)
-                return row;
-        }
-        return std::nullopt;
-    }};
-
-const Provider<AsyncValue<QHash<QString, TruckViewModel>>> fleetTruckViewModelsProvider{"fleetTruckViewModels",
-    ProviderScope::account, [](Ref& ref) {
-        using Models = AsyncValue<QHash<QString, TruckViewModel>>;
-        const QList<FleetVehicleRow>& rows = ref.watch(fleetVehicleRowsProvider);
-        const AsyncValue<QList<ServiceDueSummary>>& maintenance = ref.watch(fleetMaintenanceRowsProvider);
-        if (const QList<ServiceDueSummary>* summaries = maintenance.valueOrNull())
-            return Models::data(truckViewModelsByTruck(rows, *summaries));
-        if (maintenance.hasError())
-            return Models::failure(maintenance.error());
-        return Models::loading();
-    }};
-
-const FutureProvider<QList<ServiceDueSummary>> fleetMaintenanceRowsProvider{"fleetMaintenanceRows",
-    ProviderScope::account, loadFleetMaintenanceRows};
-
-const Provider<AsyncValue<QList<ServiceDueSummary>>> fleetMaintenanceOverviewProvider{"fleetMaintenanceOverview",
-    ProviderScope::account, [](Ref& ref) { return ref.watch(fleetMaintenanceRowsProvider); }};
-
-const FutureProviderFamily<QList<MaintenanceSchedule>, QString> truckMaintenanceSchedulesProvider{
-    "truckMaintenanceSchedules", ProviderScope::account, [](Ref ref, const QString& truckId) {
-        return ref.watch(maintenanceRepositoryProvider).loadActiveMaintenanceSchedules(truckId);
-    }};
-
-const Provider<qint64> truckDocumentsRevisionProvider{"truckDocumentsRevision", ProviderScope::account,
-    [](Ref&) { return qint64(0); }};
-
-const Provider<TruckDocumentsRepository> truckDocumentsRepositoryProvider{"truckDocumentsRepository",
-    ProviderScope::account, [](Ref& ref) {
-    const std::optional<QString> company = ref.watch(profileCompanyIdProvider);
-    return std::make_unique<TruckDocumentsRepository>(ref.watch(backendClientProvider), [company] { return company; });
-}};
-
-const Provider<TruckDocumentStorage> truckDocumentStorageProvider{"truckDocumentStorage", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<TruckDocumentStorage>(ref.watch(companyDocumentStorageProvider)); }};
-
-const Provider<TruckDocumentEditor> truckDocumentEditorProvider{"truckDocumentEditor", ProviderScope::account,
-    [](Ref& ref) {
-    ProviderContainer& container = ref.container();
-    return std::make_unique<TruckDocumentEditor>(ref.watch(truckDocumentsRepositoryProvider),
-        ref.watch(truckDocumentStorageProvider),
-        [&container](const QString&) { bumpRevision(container, truckDocumentsRevisionProvider); });
-}};
 
 } // namespace quorvane
