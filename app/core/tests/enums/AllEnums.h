@@ -14,9 +14,12 @@ struct EnumList {
     }
 };
 
-// Every domain enumeration; the generic tests run over this list, and a test checks that no
-// enumeration declared in core/enums is missing from it.
-using AllEnums = EnumList<
+// Every domain enumeration, in two lists whose facts the generic tests read in two files (reading
+// them all in one took that file too long to compile): the office side (start-up, accounts, home,
+// finance, tariffs, workers) and the transport side (work orders, routing, fleet, GPS, tachograph,
+// scans). The generic tests run over both, and a test checks that no enumeration declared in
+// core/enums is missing from them.
+using OfficeEnums = EnumList<
     // StartupEnums.h
     AppUpdatePhase, AppUpdateFailure, AppConnectionStatus, ConnectionProbeResult, ErpPushStatus,
     NotificationDestinationKind, ErrorSeverity, MobileNavDestination, UnsavedChangesDecision,
@@ -41,6 +44,12 @@ using AllEnums = EnumList<
     AustrotermOrigin, BaumitPlant, BaumitSourceField, BaumitQuoteStatus,
     BaumitTariffImportIssueType, BaumitTariffImportAction, BaumitTariffSaveFailure,
     BaumitReportWarningKind, BaumitWorkOrderPricingStatus,
+    // WorkerEnums.h
+    WorkerDocumentType, PayrollStatus, BonusType, KilometerSource, PayrollKilometerSource,
+    PayrollDistanceCoverage, AdvanceHistoryKind
+>;
+
+using TransportEnums = EnumList<
     // WorkOrderEnums.h
     TripStatusEnum, TripStatus, TripActivityType, ActivityType, TimeType, ActivityTimeType,
     ActivityAddressResolutionState, TripActivityTimeZoneSource, TripArrivalConfirmationSource,
@@ -71,14 +80,16 @@ using AllEnums = EnumList<
     ShareExpirationType, SharedTrackingPreset, SharedTrackingDocumentAudienceMode,
     SharedTrackingRecipientEmailSource, DashboardHeaderDensity, GpsMapHeaderMode,
     InspectorMoreAction,
-    // WorkerEnums.h
-    WorkerDocumentType, PayrollStatus, BonusType, KilometerSource, PayrollKilometerSource,
-    PayrollDistanceCoverage, AdvanceHistoryKind,
     // TachographEnums.h
     TachoActivityType, TachoAvailabilityStatus, TachoDataHealthStatus, TachoImportChange,
     TachoImportsLoadIssue, DrivingAllowanceMetricGroup,
     // ScanEnums.h
     CmrCropErrorCode
 >;
+
+template <typename... A, typename... B>
+EnumList<A..., B...> joinedEnumLists(EnumList<A...>, EnumList<B...>);
+
+using AllEnums = decltype(joinedEnumLists(OfficeEnums{}, TransportEnums{}));
 
 } // namespace quorvane::enum_tests

@@ -1,6 +1,6 @@
 // Properties every domain enumeration must have, checked over all of them.
 
-#include "AllEnums.h"
+#include "EnumFacts.h"
 
 #include "testing/TestSupport.h"
 
@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,64 +25,12 @@ std::string describe(const QSet<QString>& names)
     return sorted.join(u", ").toStdString();
 }
 
-// What the checks need of one enumeration, read through its templates once. The checks themselves
-// are plain functions over these facts: expanded for each of the many enumerations, GoogleTest's
-// assertions made this file the slowest of the build to compile.
-struct MemberFacts {
-    int index = 0;
-    QString name;
-    QString stored;
-    QString textForm;
-    QString englishLabel;
-    QString bulgarianLabel;
-    std::optional<int> fromStored; // index of the member that the stored value reads back as
-    std::optional<int> fromName;
-};
-
-struct EnumFacts {
-    QString typeName;
-    std::vector<MemberFacts> members;
-    // The member index that `text` reads as, and the index read with the last member as fallback.
-    std::optional<int> (*fromStored)(QStringView text) = nullptr;
-    int (*fromStoredOrLast)(QStringView text) = nullptr;
-};
-
-template <typename E>
-std::optional<int> indexFromStored(QStringView text)
-{
-    const std::optional<E> value = enumFromStored<E>(text);
-    return value ? std::optional<int>(int(enumIndex(*value))) : std::nullopt;
-}
-
-template <typename E>
-int indexFromStoredOrLast(QStringView text)
-{
-    return int(enumIndex(enumFromStoredOr<E>(text, enumValues<E>().back())));
-}
-
-template <typename E>
-EnumFacts factsOf()
-{
-    const std::string_view t = EnumSpec<E>::typeName;
-    EnumFacts facts{QString::fromUtf8(t.data(), qsizetype(t.size())), {}, &indexFromStored<E>,
-                    &indexFromStoredOrLast<E>};
-    for (const E value : enumValues<E>()) {
-        const std::optional<E> stored = enumFromStored<E>(storedValue(value));
-        const std::optional<E> named = enumFromName<E>(enumName(value));
-        facts.members.push_back(MemberFacts{
-            int(enumIndex(value)), enumName(value), storedValue(value), enumTextForm(value),
-            enumLabel(value, Language::english), enumLabel(value, Language::bulgarian),
-            stored ? std::optional<int>(int(enumIndex(*stored))) : std::nullopt,
-            named ? std::optional<int>(int(enumIndex(*named))) : std::nullopt});
-    }
-    return facts;
-}
-
 const std::vector<EnumFacts>& allEnums()
 {
     static const std::vector<EnumFacts> all = [] {
-        std::vector<EnumFacts> out;
-        AllEnums::forEach([&]<typename E>() { out.push_back(factsOf<E>()); });
+        std::vector<EnumFacts> out = factsOfEach<OfficeEnums>();
+        for (EnumFacts& facts : transportEnumFacts())
+            out.push_back(std::move(facts));
         return out;
     }();
     return all;
@@ -144,7 +93,8 @@ TEST(EveryEnum, UnknownStoredValueNamesNoMember)
     }
 }
 
-// A new enumeration that is not added to AllEnums would silently escape the checks above.
+// A new enumeration that is not added to a list of AllEnums.h would silently escape the checks
+// above.
 TEST(EveryEnum, ListCoversEveryDeclaredEnumeration)
 {
     QSet<QString> listed;
