@@ -1,49 +1,36 @@
 // The customer register against the real local backend: customers written and read through the
-// repository and the screens' notifier with their encrypted columns, contacts under their revision,
-// MOLs, labels, the carrier assets with their one default and their plate keys, the combinations
-// and the forwarder sync, the statistics view, and nothing of it reachable from another company.
+// repository and the screens' notifier with their encrypted columns, merged ones, contacts under
+// their revision, MOLs, the VAT lookup through VIES and the stored customers, and labels. A
+// carrier's assets are in CustomerCarrierDataTest.cpp, what the customers' work orders leave and
+// add up to in CustomerTripDataTest.cpp.
 
-#include "core/auth/AccountSession.h"
-#include "core/auth/AuthProviders.h"
-#include "core/backend/AuthClient.h"
-#include "core/backend/BackendErrors.h"
-#include "core/backend/BackendHttpChain.h"
-#include "core/backend/RevisionCheckedWrite.h"
 #include "core/data/CustomersRepository.h"
-#include "core/data/DataProviders.h"
-#include "core/encryption/CompanyKeyLoader.h"
-#include "core/encryption/EncryptedFieldSchema.h"
-#include "core/encryption/EncryptionService.h"
-#include "core/encryption/FieldEncryption.h"
-#include "core/runtime/AppErrors.h"
-#include "core/tests/auth/AccountTestBackend.h"
-#include "core/tests/encryption/TestEncryption.h"
-#include "core/backend/AppErrorReporter.h"
-#include "partners/customers/CarrierAssetSync.h"
-#include "partners/customers/CarrierAssetsRepository.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/TextPair.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
 #include "partners/customers/CustomerLabelsRepository.h"
-#include "partners/customers/CustomerProviders.h"
-#include "partners/customers/CustomerStats.h"
-#include "partners/customers/CustomerTrips.h"
+#include "partners/tests/CustomerDataFixture.h"
 #include "partners/vies/VatLookupService.h"
-#include "work_orders/records/TripRows.h"
 #include "partners/vies/ViesClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/ViesFake.h"
-#include "testing/ManualClock.h"
-#include "testing/MemoryPreferenceStore.h"
-#include "testing/RunTask.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 namespace quorvane {
 namespace {
 
+using testing::CustomerDataTest;
 using testing::runTask;
-
 
 // A screen that records what it was told.
 class FakeLookupEditor : public InvoiceVatLookupEditor {
@@ -75,63 +62,6 @@ public:
     QList<VatLookupResult> results;
     int progressShown = 0;
     int progressClosed = 0;
-};
-
-
-class CustomerDataTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        companyId = seed.createCompany(u"Register Transport"_qs);
-        userId = signIn(*client, companyId);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
-    }
-
-    QString signIn(BackendClient& c, const QString& company)
-    {
-        return seed.signInMember(c, company, u"register"_qs, u"Register"_qs);
-    }
-
-    Json insert(BackendClient& c, const QString& table, Json row)
-    {
-        return runTask(c.from(table).insert(std::move(row)).select(u"*"_qs).single().execute());
-    }
-    QString insertId(const QString& table, Json row)
-    {
-        return QString::fromStdString(insert(*client, table, std::move(row))["id"].get<std::string>());
-    }
-
-    Customer customer(const QString& name)
-    {
-        Customer c;
-        c.id = u"temp"_qs;
-        c.name = name;
-        c.email = u"office@example.bg"_qs;
-        c.vatNumber = u"BG123456789"_qs;
-        c.eik = u"123456789"_qs;
-        c.address = u"ул. Шипка 12, София"_qs;
-        c.iban = u"BG80BNBG96611020345678"_qs;
-        return c;
-    }
-
-    // A backend failure's text, or empty when the call succeeded.
-    template<typename Call>
-    std::string failure(Call&& call)
-    {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return {};
-    }
-
-    testing::AccountSeed seed;
-    testing::TestEncryption encryption;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
-    QString companyId;
-    QString userId;
 };
 
 TEST_F(CustomerDataTest, CustomersAreWrittenEncryptedAndReadBack)
@@ -255,261 +185,6 @@ TEST_F(CustomerDataTest, ContactsUnderTheirRevision)
     EXPECT_TRUE(runTask(repository.loadContractors(owner.id)).isEmpty());
 }
 
-TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
-{
-    const QString carrier = insertId(u"customers"_qs, {{"name", "Carrier"}});
-    // The company is filled from the caller.
-    const Json first = insert(*client, u"customer_trucks"_qs,
-        {{"customer_id", carrier.toStdString()}, {"plate_number", "CB 1234 AB"}, {"usage_count", 2},
-         {"last_used_at", "2026-01-01T00:00:00Z"}});
-    EXPECT_EQ(QString::fromStdString(first["company_id"].get<std::string>()), companyId);
-    const QString second = insertId(u"customer_trucks"_qs,
-        {{"customer_id", carrier.toStdString()}, {"plate_number", "PB 0001 XX"}, {"usage_count", 5},
-         {"last_used_at", "2025-01-01T00:00:00Z"}});
-    insertId(u"customer_trucks"_qs, {{"customer_id", carrier.toStdString()}, {"plate_number", "E 0002 XX"},
-        {"usage_count", 2}, {"last_used_at", "2026-06-01T00:00:00Z"}});
-
-    // The same plate in Cyrillic look-alikes, spaced otherwise, is the same truck.
-    EXPECT_NE(failure([&] {
-        insert(*client, u"customer_trucks"_qs, {{"customer_id", carrier.toStdString()}, {"plate_number", "св-1234 ав"}});
-    }), "");
-
-    CarrierAssetsRepository assets(*client, SystemClock::instance());
-    QStringList plates;
-    for (const CustomerTruck& t : runTask(assets.loadTrucks(carrier)))
-        plates << t.plateNumber;
-    EXPECT_EQ(plates, (QStringList{u"PB 0001 XX"_qs, u"E 0002 XX"_qs, u"CB 1234 AB"_qs}));
-    EXPECT_EQ(runTask(assets.loadDefaultTruck(carrier))->plateNumber, u"E 0002 XX"_qs);
-
-    runTask(assets.setDefaultTruck(carrier, second));
-    EXPECT_EQ(runTask(assets.loadDefaultTruck(carrier))->id, second);
-    const QString firstId = QString::fromStdString(first["id"].get<std::string>());
-    runTask(assets.setDefaultTruck(carrier, firstId));
-    EXPECT_EQ(runTask(assets.loadDefaultTruck(carrier))->id, firstId);
-    // A second flag, as a racing change would set it, is refused.
-    EXPECT_NE(failure([&] {
-        runTask(client->from(u"customer_trucks"_qs).update({{"is_default", true}}).eq(u"id"_qs, second).execute());
-    }), "");
-    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_trucks where is_default"_qs), u"1"_qs);
-
-    runTask(assets.deleteTruck(firstId));
-    EXPECT_EQ(runTask(assets.loadDefaultTruck(carrier))->plateNumber, u"E 0002 XX"_qs);
-    EXPECT_EQ(runTask(assets.loadCompanyTrucks()).size(), 2);
-
-    // Combinations: one row per truck and trailer plate pair.
-    const Json combo = {{"customer_id", carrier.toStdString()}, {"truck_plate_number", "CB 1234 AB"},
-                        {"trailer_plate_number", "CB 0001 EE"}};
-    insert(*client, u"customer_vehicles"_qs, combo);
-    EXPECT_NE(failure([&] { insert(*client, u"customer_vehicles"_qs, combo); }), "");
-    CustomersRepository repository(*client, encryption.fields);
-    ASSERT_EQ(runTask(repository.loadCustomerVehicles(carrier)).size(), 1);
-    EXPECT_EQ(runTask(repository.latestCustomerVehicle(carrier))->usageCount, 1);
-
-    // Another company reads nothing and cannot attach rows to this customer.
-    auto outsider = testing::newBackendClient();
-    signIn(*outsider, seed.createCompany(u"Outside Transport"_qs));
-    for (const char* table : {"customer_drivers", "customer_trailers", "customer_trucks", "customer_vehicles", "customer_stats"})
-        EXPECT_TRUE(runTask(outsider->from(QString::fromLatin1(table)).select(u"*"_qs).execute()).empty()) << table;
-    EXPECT_NE(failure([&] {
-        insert(*outsider, u"customer_drivers"_qs, {{"customer_id", carrier.toStdString()}, {"name", "Intruder"}});
-    }), "");
-    EXPECT_TRUE(runTask(outsider->from(u"customer_trucks"_qs).remove().eq(u"id"_qs, second).select(u"id"_qs).execute()).empty());
-}
-
-TEST_F(CustomerDataTest, RecordingsCountUsesOnOneRowPerPlateOrDriver)
-{
-    testing::ManualClock clock(Instant::parseIso(u"2026-12-01T10:00:00Z"_qs).value());
-    CarrierAssetsRepository assets(*client, clock);
-    const QString carrier = insertId(u"customers"_qs,
-        Json{{"company_id", companyId.toStdString()}, {"name", "Carrier"}, {"email", ""}});
-    const QString fleetTrailer = u"fleet-trailer-1"_qs;
-    const auto at = [](const char* iso) { return Instant::parseIso(QString::fromLatin1(iso)); };
-
-    CustomerTrailer first = runTask(assets.recordTrailerUse(carrier, u" CA1234AB "_qs, fleetTrailer));
-    EXPECT_EQ(first.usageCount, 1);
-    EXPECT_EQ(first.plateNumber, u"CA1234AB"_qs);
-    EXPECT_EQ(first.companyId, companyId);
-    // Cyrillic look-alikes and blanks count on the same row, which keeps its plate text; an older
-    // use keeps the row's details and time, but a given type replaces the stored one.
-    clock.advance(std::chrono::hours(1));
-    CustomerTrailer older = runTask(assets.recordTrailerUse(carrier, u"СА 1234 АВ"_qs, std::nullopt,
-        at("2026-11-01T10:00:00Z"), std::nullopt, u"Tank"_qs));
-    EXPECT_EQ(older.id, first.id);
-    EXPECT_EQ(older.usageCount, 2);
-    EXPECT_EQ(older.plateNumber, u"CA1234AB"_qs);
-    EXPECT_EQ(older.trailerId, fleetTrailer);
-    EXPECT_EQ(older.trailerType, u"Tank"_qs);
-    EXPECT_EQ(older.lastUsedAt, first.lastUsedAt);
-    // A newer outside use replaces the fleet link.
-    CustomerTrailer newer = runTask(assets.recordTrailerUse(carrier, u"ca1234ab"_qs, std::nullopt));
-    EXPECT_EQ(newer.usageCount, 3);
-    EXPECT_FALSE(newer.trailerId);
-    EXPECT_EQ(newer.trailerType, u"Tank"_qs);
-    EXPECT_GT(newer.lastUsedAt, first.lastUsedAt);
-
-    CustomerTruck truck = runTask(assets.recordTruckUse(carrier, u"CB5678EH"_qs, std::nullopt, std::nullopt,
-        std::nullopt, u"Volvo"_qs, std::nullopt));
-    truck = runTask(assets.recordTruckUse(carrier, u"CB 5678 EH"_qs, std::nullopt, std::nullopt, std::nullopt,
-        std::nullopt, u"FH16"_qs));
-    EXPECT_EQ(truck.usageCount, 2);
-    EXPECT_EQ(truck.make, u"Volvo"_qs);
-    EXPECT_EQ(truck.model, u"FH16"_qs);
-
-    // Drivers: by worker id even after a rename; without one by name (blanks and case aside) and phone.
-    CustomerDriver byWorker = runTask(assets.recordDriverUse(carrier, u"worker-1"_qs, u"Ivan Petrov"_qs, std::nullopt));
-    CustomerDriver renamed = runTask(assets.recordDriverUse(carrier, u"worker-1"_qs, u"Ivan P. Petrov"_qs, std::nullopt));
-    EXPECT_EQ(renamed.id, byWorker.id);
-    EXPECT_EQ(renamed.name, u"Ivan P. Petrov"_qs);
-    EXPECT_EQ(renamed.usageCount, 2);
-    CustomerDriver one = runTask(assets.recordDriverUse(carrier, std::nullopt, u"Driver  One"_qs, u" +359 1 "_qs));
-    CustomerDriver same = runTask(assets.recordDriverUse(carrier, std::nullopt, u"driver one"_qs, u"+359 1"_qs));
-    CustomerDriver other = runTask(assets.recordDriverUse(carrier, std::nullopt, u"driver one"_qs, u"+359 2"_qs));
-    EXPECT_EQ(same.id, one.id);
-    EXPECT_EQ(same.usageCount, 2);
-    EXPECT_NE(other.id, one.id);
-    EXPECT_EQ(failure([&] { runTask(assets.recordDriverUse(carrier, std::nullopt, u"  "_qs, std::nullopt)); }),
-        "A driver name is required");
-    CustomerDriver foreign = one;
-    foreign.customerId = u"another"_qs;
-    EXPECT_EQ(failure([&] { runTask(assets.recordDriverUse(carrier, std::nullopt, u"Driver One"_qs, u"+359 1"_qs, foreign)); }),
-        "The selected driver does not belong to this carrier");
-    // A selected driver whose row changed since the user saw it is a conflict.
-    seed.exec(u"update public.customer_drivers set name = 'Someone Else' where id = $1"_qs,
-        nlohmann::json::array({one.id.toStdString()}));
-    EXPECT_THROW(runTask(assets.recordDriverUse(carrier, std::nullopt, u"Driver One"_qs, u"+359 1"_qs, same)),
-        RevisionConflictError);
-    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_trailers where customer_id = $1"_qs,
-                  nlohmann::json::array({carrier.toStdString()})), u"1"_qs);
-}
-
-TEST_F(CustomerDataTest, CombinationsAndTheForwarderSync)
-{
-    CustomersRepository repository(*client, encryption.fields);
-    CarrierAssetsRepository assets(*client, SystemClock::instance());
-    const QString carrier = insertId(u"customers"_qs,
-        Json{{"company_id", companyId.toStdString()}, {"name", "Carrier"}, {"email", ""}});
-    const auto at = [](const char* iso) { return Instant::parseIso(QString::fromLatin1(iso)).value(); };
-    const auto use = [&](const char* truck, std::optional<QString> trailer, const char* when, std::optional<QString> driver) {
-        CustomersRepository::VehicleUse v;
-        v.customerId = carrier;
-        v.truckPlate = QString::fromUtf8(truck);
-        v.trailerPlate = std::move(trailer);
-        v.driverName = std::move(driver);
-        v.usedAt = at(when);
-        return runTask(repository.recordVehicleUse(v));
-    };
-
-    // Cyrillic look-alikes meet the same combination; another trailer or none is another row; an
-    // older use only counts.
-    const CustomerVehicle first = use("CA1234AB", u"EB 1111 XX"_qs, "2026-12-01T10:00:00Z", u"Ivan"_qs);
-    const CustomerVehicle again = use("СА 1234 АВ", u"ЕВ1111ХХ"_qs, "2026-12-02T10:00:00Z", u"Petar"_qs);
-    EXPECT_EQ(again.id, first.id);
-    EXPECT_EQ(again.usageCount, 2);
-    EXPECT_EQ(again.truckPlateNumber, u"CA1234AB"_qs);
-    EXPECT_EQ(again.driverName, u"Petar"_qs);
-    const CustomerVehicle older = use("CA1234AB", u"EB1111XX"_qs, "2026-11-01T10:00:00Z", u"Old"_qs);
-    EXPECT_EQ(older.usageCount, 3);
-    EXPECT_EQ(older.driverName, u"Petar"_qs);
-    EXPECT_EQ(older.lastUsedAt, at("2026-12-02T10:00:00Z"));
-    EXPECT_NE(use("CA1234AB", std::nullopt, "2026-12-03T10:00:00Z", std::nullopt).id, first.id);
-    EXPECT_EQ(use("CA1234AB", u" "_qs, "2026-12-04T10:00:00Z", std::nullopt).usageCount, 2) << "a blank trailer is none";
-    EXPECT_EQ(runTask(repository.loadCustomerVehicles(carrier)).size(), 2);
-    EXPECT_EQ(failure([&] { use(" ", std::nullopt, "2026-12-01T10:00:00Z", std::nullopt); }),
-              "A customer and truck plate are required to save carrier history");
-    EXPECT_EQ(runTask(repository.findVehicleByPlate(u"ca 1234 ab"_qs))->lastUsedAt, at("2026-12-04T10:00:00Z"));
-    EXPECT_FALSE(runTask(repository.findVehicleByPlate(u" "_qs)));
-
-    // The forwarder sync, through the account's providers.
-    AppErrorReporter reporter(SystemClock::instance());
-    ProviderContainer app(std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
-        appErrorReporterProvider.overrideWith([&](Ref&) { return std::shared_ptr<AppErrorReporter>(&reporter, [](auto*) {}); })});
-    ProviderContainer account(app, ProviderScope::account,
-        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
-    CarrierAssetSyncService& sync = account.read(carrierAssetSyncServiceProvider);
-    Trip trip;
-    trip.customerId = carrier;
-    trip.truckPlateNumber = u"PB 7777 AA"_qs;
-    trip.trailerPlateNumber = u"PB 8888 BB"_qs;
-    trip.updatedAt = at("2026-12-05T08:00:00Z");
-    const auto count = [&](const char* table) {
-        return seed.value(u"select count(*)::text from public."_qs + QString::fromLatin1(table) + u" where customer_id = $1"_qs,
-                          Json::array({carrier.toStdString()}));
-    };
-    EXPECT_FALSE(runTask(sync.syncForwarderCarrierAssets(trip))) << "not forwarded";
-    EXPECT_EQ(count("customer_trucks"), u"0"_qs);
-    trip.isForwarder = true;
-    Trip noPlate = trip;
-    noPlate.truckPlateNumber = u"  "_qs;
-    EXPECT_FALSE(runTask(sync.syncForwarderCarrierAssets(noPlate)));
-    EXPECT_EQ(count("customer_trucks"), u"0"_qs);
-    EXPECT_FALSE(runTask(sync.syncForwarderCarrierAssets(trip))) << "no driver name, no driver row";
-    EXPECT_EQ(count("customer_trucks"), u"1"_qs);
-    EXPECT_EQ(count("customer_trailers"), u"1"_qs);
-    EXPECT_EQ(count("customer_vehicles"), u"3"_qs);
-    EXPECT_EQ(count("customer_drivers"), u"0"_qs);
-
-    trip.driverName = u" Georgi "_qs;
-    trip.driverPhone = u"+359 88 1"_qs;
-    const std::optional<CustomerDriver> driver = runTask(sync.syncForwarderCarrierAssets(trip));
-    ASSERT_TRUE(driver);
-    EXPECT_EQ(driver->name, u"Georgi"_qs);
-
-    // A selected driver that is not what the work order names fails the driver recording only: the
-    // truck and combination still count, the failure is reported once as a warning and thrown.
-    CustomerDriver stranger = *driver;
-    stranger.driverId = u"worker-elsewhere"_qs;
-    const qsizetype reported = reporter.recentEvents().size();
-    EXPECT_EQ(failure([&] { runTask(sync.syncForwarderCarrierAssets(trip, std::nullopt, stranger)); }),
-              "The selected driver does not belong to this carrier");
-    EXPECT_EQ(seed.value(u"select usage_count::text from public.customer_trucks where customer_id = $1"_qs,
-                         Json::array({carrier.toStdString()})), u"3"_qs);
-    ASSERT_EQ(reporter.recentEvents().size(), reported + 1);
-    std::string events;
-    for (const Json& event : reporter.recentEvents())
-        events += event.dump();
-    EXPECT_NE(events.find("sync_forwarder_carrier_assets"), std::string::npos) << events;
-    EXPECT_NE(events.find("\"warning\""), std::string::npos) << events;
-}
-
-TEST_F(CustomerDataTest, TripHistoryAndUpcomingReadDecrypted)
-{
-    const QString customer = insertId(u"customers"_qs,
-        Json{{"company_id", companyId.toStdString()}, {"name", "Ordering Party"}, {"email", ""}});
-    // Rows as the editor stores them: names, plates and prices as envelopes.
-    const auto trip = [&](const char* number, const char* status, const char* created, Json activities) {
-        Json row{{"company_id", companyId.toStdString()}, {"customer_id", customer.toStdString()},
-                 {"trip_number", number}, {"status", status}, {"created_at", created},
-                 {"customer_name", "Ordering Party"}, {"truck_plate_number", "CB 1234 AB"}, {"client_price", 900.0},
-                 {"pricing_configuration", {{"calculatedTotal", 1250.5}, {"currency", "BGN"}}},
-                 {"activities", std::move(activities)}};
-        row = encryption.fields.encryptFieldsNow(std::move(row), tripEncryptedFieldSchema().topLevelFields());
-        insert(*client, u"trips"_qs, std::move(row));
-    };
-    const auto stop = [](const char* at, const char* address) {
-        return Json::array({{{"type", "loading"}, {"dateTime", at}, {"timeType", "fixed"}, {"address", address}}});
-    };
-    const Json future = stop("2099-01-01T08:00:00Z", "1000 Sofia, Bulgaria");
-    const Json past = stop("2020-01-01T08:00:00Z", "Ruse");
-    trip("H-1", "completed", "2026-12-01T10:00:00Z", past);
-    trip("H-2", "active", "2026-12-02T10:00:00Z", future);
-    trip("H-3", "draft", "2026-12-03T10:00:00Z", Json::array());
-    trip("H-4", "active", "2026-12-04T10:00:00Z", past);
-
-    CustomerTripsService service(*client, [this](const Json& rows) { return decryptAndParseTrips(encryption.fields, rows); });
-    const QList<Trip> history = runTask(service.loadHistory(customer));
-    ASSERT_EQ(history.size(), 4);
-    EXPECT_EQ(history[0].tripNumber, u"H-4"_qs);
-    EXPECT_EQ(history[0].truckPlateNumber, u"CB 1234 AB"_qs) << "decrypted, not the envelope";
-    EXPECT_EQ(history[0].customerName, u"Ordering Party"_qs);
-    EXPECT_EQ(history[0].clientPrice, 900.0);
-    EXPECT_EQ(tripAmountText(history[0]), u"1250.50 BGN"_qs) << "the work order's own currency";
-    // Open ones whose first stop lies ahead, or that have no stops, oldest first.
-    QStringList upcoming;
-    for (const Trip& t : runTask(service.loadUpcoming(customer, Instant::nowUtc())))
-        upcoming << t.tripNumber;
-    EXPECT_EQ(upcoming, (QStringList{u"H-2"_qs, u"H-3"_qs}));
-}
-
 TEST_F(CustomerDataTest, VatLookupFromViesAndStoredCustomers)
 {
     testing::FakeServerOptions options;
@@ -593,31 +268,6 @@ TEST_F(CustomerDataTest, VatLookupFromViesAndStoredCustomers)
         EXPECT_EQ(updated.address, editor.results[0].address);
         EXPECT_EQ(updated.iban, stored.iban);
     }
-}
-
-TEST_F(CustomerDataTest, StatisticsCountTheCustomersWorkOrders)
-{
-    const QString customerId = insertId(u"customers"_qs, {{"name", "Stats Customer"}});
-    const auto trip = [&](const char* status, Json pricing, double distance, const char* created) {
-        seed.exec(u"insert into public.trips (company_id, customer_id, status, pricing_configuration, total_distance, "
-                  "total_duration, created_at) values ($1, $2, $3, $4::jsonb, $5, 3600, $6)"_qs,
-            nlohmann::json::array({companyId.toStdString(), customerId.toStdString(), status,
-                                   pricing.dump(), distance, created}));
-    };
-    trip("completed", {{"calculatedTotal", 1000.5}}, 120000, "2026-01-05T10:00:00Z");
-    trip("active", {{"calculatedTotal", 500}}, 80000, "2026-03-05T10:00:00Z");
-    trip("in_progress", {{"calculatedTotal", "{\"v\":\"v1\",\"iv\":\"x\",\"ct\":\"y\"}"}}, 0, "2026-04-05T10:00:00Z");
-
-    const auto stats = runTask(loadCustomerStats(*client, customerId));
-    ASSERT_TRUE(stats);
-    EXPECT_EQ(stats->totalTrips, 3);
-    EXPECT_EQ(stats->completedTrips, 1);
-    EXPECT_EQ(stats->activeTrips, 2);
-    EXPECT_DOUBLE_EQ(stats->totalRevenue, 1500.5);
-    EXPECT_DOUBLE_EQ(stats->averageTripValue, 750.25);
-    EXPECT_DOUBLE_EQ(stats->totalDistanceKm, 200.0);
-    EXPECT_EQ(stats->firstTripDate, Instant::parseIso(u"2026-01-05T10:00:00Z"));
-    EXPECT_FALSE(runTask(loadCustomerStats(*client, insertId(u"customers"_qs, {{"name", "New"}}))));
 }
 
 TEST_F(CustomerDataTest, LabelsAreSynchronisedRemovalsFirst)
