@@ -2,7 +2,8 @@
 
 // The settings screen's test fixture: a company, its owner signed in against the real local
 // backend, the account's provider containers and the pictures of screens in both themes and
-// languages.
+// languages. Its members are defined in SettingsScreenFixture.cpp, compiled once for the files
+// that use it instead of in each of them.
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
@@ -23,7 +24,6 @@
 #include "settings/ui/AuditTrailView.h"
 #include "settings/ui/RoutingProviderSetting.h"
 #include "core/backend/BackendErrors.h"
-#include "settings/prefs/PreferenceProviders.h"
 #include "settings/ui/SettingsScreen.h"
 #include "settings/ui/VatSetupForm.h"
 #include "team/data/TeamProviders.h"
@@ -50,68 +50,18 @@ namespace quorvane::testing {
 
 class SettingsScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        testing::ensureFonts();
-        seed.clearFaults();
-        companyId = seed.createCompany(u"Balkan Freight"_qs);
-        userId = signIn(*client, u"owner"_qs, u"Olga Petrova"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
-    }
+    SettingsScreenTest();
+    ~SettingsScreenTest() override;
 
-    QString signIn(BackendClient& c, const QString& role, const QString& name)
-    {
-        const QString email = testing::uniqueEmail(u"screen"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, id, role);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, $2, $3)"_qs,
-            nlohmann::json::array({id.toStdString(), name.toStdString(), companyId.toStdString()}));
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
-    }
+    void SetUp() override;
 
-    void seedCompanyData()
-    {
-        seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, address, city, "
-                  "postal_code, mol_name, is_valid) values ($1, 'BG175074752', 'Balkan Freight', 'BG', '1 Vitosha Blvd', "
-                  "'Sofia', '1000', 'Maria Ivanova', true)"_qs,
-            Json::array({userId.toStdString()}));
-        BankAccount account;
-        account.bankName = u"First Investment Bank"_qs;
-        account.iban = u"BG80BNBG96611020345678"_qs;
-        account.swiftCode = u"FINVBGSF"_qs;
-        account.currency = u"EUR"_qs;
-        runTask(BankAccountRepository(*client, encryption.fields).createBankAccount(account));
-    }
+    QString signIn(BackendClient& c, const QString& role, const QString& name);
 
-    ProviderContainer& openAccount(BackendClient& c, const QString& user)
-    {
-        account.reset();
-        app.reset();
-        std::vector<ProviderOverride> list;
-        list.push_back(overrideBackendClient(c));
-        list.push_back(encryption.override());
-        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        list.push_back(appErrorReporterProvider.overrideWithValue(std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
-        for (const ProviderOverride& extra : appOverrides)
-            list.push_back(extra);
-        app = std::make_unique<ProviderContainer>(std::move(list), *containerClock);
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(user),
-                storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, user))});
-        return *account;
-    }
+    void seedCompanyData();
 
-    SettingsScreenContext context(ProviderContainer& container)
-    {
-        SettingsScreenContext c;
-        c.account = &container;
-        c.themeMode = &themeMode;
-        c.locale = &locale;
-        c.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
-        return c;
-    }
+    ProviderContainer& openAccount(BackendClient& c, const QString& user);
+
+    SettingsScreenContext context(ProviderContainer& container);
 
     struct Shot {
         SettingsSection section;
@@ -122,54 +72,18 @@ protected:
     void picture(ProviderContainer& container, const QList<Shot>& shots);
 
     // A screen on `section` filling `window`, shown.
-    SettingsScreen* showSection(ProviderContainer& container, SettingsSection section, QWidget& window)
-    {
-        auto* screen = new SettingsScreen(context(container), section, std::nullopt, std::nullopt, std::nullopt, &window);
-        screen->resize(window.size());
-        window.show();
-        return screen;
-    }
+    SettingsScreen* showSection(ProviderContainer& container, SettingsSection section, QWidget& window);
 
     // A member of the company with a company profile of their own, signed in on `memberClient`;
     // their account opened and loaded.
-    ProviderContainer& openMemberAccount()
-    {
-        memberClient = testing::newBackendClient();
-        const QString memberId = signIn(*memberClient, u"member"_qs, u"Mira"_qs);
-        seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, is_valid) values ($1, "
-                  "'BG175074752', 'Balkan Freight', 'BG', true)"_qs,
-            Json::array({memberId.toStdString()}));
-        ProviderContainer& container = openAccount(*memberClient, memberId);
-        waitForData(container);
-        return container;
-    }
+    ProviderContainer& openMemberAccount();
 
     // Pictures of the dialog `dialogName` in each theme and language: opened anew by a click on
     // `opener` (it sets its texts when opened) and closed again.
-    void dialogPictures(QWidget& window, const char* opener, const char* dialogName, const QString& name)
-    {
-        const auto dialog = [&] { return window.findChild<QDialog*>(QString::fromLatin1(dialogName)); };
-        testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
-            QCoreApplication::processEvents();
-            testing::click(window.findChild<QWidget*>(QString::fromLatin1(opener)));
-            ASSERT_TRUE(testing::eventually([&] { return dialog() && dialog()->isVisible(); })) << name.toStdString();
-            QTest::qWait(30);
-            EXPECT_TRUE(dialog()->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
-            dialog()->reject();
-            ASSERT_TRUE(testing::eventually([&] { return !dialog(); }));
-        });
-    }
+    void dialogPictures(QWidget& window, const char* opener, const char* dialogName, const QString& name);
 
     // Waits until the account's company profile and bank accounts have loaded.
-    void waitForData(ProviderContainer& container)
-    {
-        CompanyProfileController& profile = container.read(companyProfileControllerProvider);
-        BankAccountsController& banks = container.read(bankAccountsControllerProvider);
-        ASSERT_TRUE(testing::eventually([&] {
-            return !std::holds_alternative<CompanyProfileStateLoading>(profile.state()) && !banks.state().isLoading &&
-                container.read(currentCompanyMemberProvider).hasValue();
-        }));
-    }
+    void waitForData(ProviderContainer& container);
 
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
@@ -189,50 +103,5 @@ protected:
     QString companyId;
     QString userId;
 };
-
-inline void SettingsScreenTest::picture(ProviderContainer& container, const QList<Shot>& shots)
-{
-    for (bool dark : {false, true}) {
-        for (Language language : {Language::english, Language::bulgarian}) {
-            for (const Shot& shot : shots) {
-                auto window = std::make_unique<QWidget>();
-                const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
-                QApplication::setPalette(theme.qpalette());
-                applyTheme(theme, window.get());
-                window->setAutoFillBackground(true);
-                AppStrings::setScope(window.get(), language);
-                window->resize(shot.wide ? QSize(1200, 800) : QSize(420, 800));
-                auto* layout = new QVBoxLayout(window.get());
-                layout->setContentsMargins(0, 0, 0, 0);
-                auto* screen = new SettingsScreen(context(container), shot.section, std::nullopt, std::nullopt,
-                    std::nullopt, window.get());
-                layout->addWidget(screen);
-                window->show();
-                refreshFromScope(window.get());
-                if (shot.section == SettingsSection::audit) {
-                    // The section is under 1000 px wide beside the sidebar: the timeline alone.
-                    ASSERT_TRUE(testing::eventually([&] {
-                        return screen->findChild<QWidget*>(u"auditFooter"_qs) != nullptr ||
-                            screen->findChild<QWidget*>(u"auditEmptyState"_qs) != nullptr;
-                    }));
-                }
-                if (shot.section == SettingsSection::companyVerification) {
-                    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"noPendingClaims"_qs) != nullptr
-                                                              || screen->findChild<QWidget*>(u"claimCard"_qs) != nullptr; }));
-                }
-                if (shot.section == SettingsSection::team) {
-                    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"invitationsEmpty"_qs) != nullptr; }));
-                }
-                QTest::qWait(50);
-                const QString file = QStringLiteral("settings-%1-%2-%3-%4.png")
-                                         .arg(QString::fromLatin1(shot.name), shot.wide ? u"wide"_qs : u"compact"_qs,
-                                             dark ? u"dark"_qs : u"light"_qs,
-                                             language == Language::english ? u"en"_qs : u"bg"_qs);
-                EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
-            }
-        }
-    }
-}
-
 
 } // namespace quorvane::testing

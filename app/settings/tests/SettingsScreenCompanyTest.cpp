@@ -1,0 +1,285 @@
+// The settings screen's company and bank-account views against the real local backend, with
+// their live data: the owner's bank accounts edited, added and deleted through the dialog, the
+// company details dialog and the default currency, and the MOL and company e-mail that save
+// themselves once the typing stops.
+
+#include "core/ui/MessageHost.h"
+#include "settings/tests/SettingsScreenFixture.h"
+#include "settings/ui/CurrencyPicker.h"
+#include "testing/ManualClock.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <chrono>
+
+namespace quorvane {
+namespace {
+
+using testing::SettingsScreenTest;
+using testing::runTask;
+
+// The owner's bank accounts through the dialog: an edit keeps the account (codes keep A to Z and 0
+// to 9 only, an emptied code is absent, the card then says "Not provided"), an add needs a bank
+// name, a failed save says why, a delete asks first; pictures of the dialog in each theme and language.
+TEST_F(SettingsScreenTest, BankAccountsAreEditedAddedAndDeletedThroughTheDialog)
+{
+    seedCompanyData();
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 800));
+    auto* messages = new MessageHost(window.get());
+    SettingsScreen* screen = showSection(container, SettingsSection::billing, *window);
+    const auto dialog = [&] { return window->findChild<QDialog*>(u"bankAccountDialog"_qs); };
+    const auto message = [&] { return messages->currentText(); };
+    const auto stored = [&] { return runTask(BankAccountRepository(*client, encryption.fields).getBankAccounts()); };
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"editBankAccount"_qs) != nullptr; }));
+    EXPECT_EQ(testing::child<QLabel>(screen, "bankAccountSwift")->text(), u"FINVBGSF"_qs);
+
+    dialogPictures(*window, "editBankAccount", "bankAccountDialog", u"settings-bank-account-dialog"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"editBankAccount"_qs) != nullptr; }));
+
+    testing::click(screen->findChild<QWidget*>(u"editBankAccount"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(testing::child<QComboBox>(dialog(), "currencyField")->currentText(), u"EUR - Euro"_qs);
+    auto* swift = testing::child<QLineEdit>(dialog(), "swiftField");
+    swift->clear();
+    QTest::keyClicks(swift, u"unCR bgsf"_qs);
+    EXPECT_EQ(swift->text(), u"CR"_qs) << "lower-case letters and blanks are dropped";
+    swift->clear();
+    auto* currency = testing::child<QComboBox>(dialog(), "currencyField");
+    currency->setCurrentIndex(currency->findText(u"USD - US Dollar"_qs));
+    testing::click(testing::child(dialog(), "bankAccountSave"));
+    ASSERT_TRUE(testing::eventually([&] { return message() == u"Bank account updated successfully"_qs; })) << message().toStdString();
+    QList<BankAccount> accounts = stored();
+    ASSERT_EQ(accounts.size(), 1);
+    EXPECT_FALSE(accounts[0].swiftCode.has_value());
+    EXPECT_EQ(accounts[0].currency, u"USD"_qs);
+    EXPECT_EQ(accounts[0].iban, u"BG80BNBG96611020345678"_qs);
+    ASSERT_TRUE(testing::eventually([&] {
+        auto* code = screen->findChild<QLabel*>(u"bankAccountSwift"_qs);
+        return code && code->text() == u"Not provided"_qs;
+    }));
+
+    // Adding needs a bank name; without a currency none is stored.
+    testing::click(testing::child(screen, "addBankAccount"));
+    ASSERT_TRUE(testing::eventually([&] { return dialog() != nullptr; }));
+    testing::click(testing::child(dialog(), "bankAccountSave"));
+    EXPECT_TRUE(testing::child(dialog(), "bankNameError")->isVisible());
+    EXPECT_TRUE(dialog()->isVisible());
+    testing::child<QLineEdit>(dialog(), "bankNameField")->setText(u"Postbank"_qs);
+    testing::click(testing::child(dialog(), "bankAccountSave"));
+    ASSERT_TRUE(testing::eventually([&] { return message() == u"Bank account added successfully"_qs; })) << message().toStdString();
+    accounts = stored();
+    ASSERT_EQ(accounts.size(), 2);
+    const auto added = std::find_if(accounts.begin(), accounts.end(), [](const BankAccount& a) { return a.bankName == u"Postbank"_qs; });
+    ASSERT_NE(added, accounts.end());
+    EXPECT_FALSE(added->currency || added->iban || added->swiftCode);
+
+    // A refused save says why.
+    seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/bank_accounts"}, {"status", 500},
+        {"code", "XX000"}, {"message", "accounts down"}, {"times", 1}});
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChildren<QWidget*>(u"editBankAccount"_qs).size() == 2; }));
+    testing::click(screen->findChildren<QWidget*>(u"editBankAccount"_qs).first());
+    ASSERT_TRUE(testing::eventually([&] { return dialog() != nullptr; }));
+    testing::click(testing::child(dialog(), "bankAccountSave"));
+    ASSERT_TRUE(testing::eventually([&] { return message().startsWith(u"Error: "_qs) && message().endsWith(u"Failed to update bank account: accounts down"_qs); })) << message().toStdString();
+    seed.clearFaults();
+
+    // Deleting asks first.
+    ASSERT_TRUE(testing::eventually([&] { return testing::child(screen, "bankAccountsRetry") != nullptr; }));
+    testing::click(testing::child(screen, "bankAccountsRetry"));
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChildren<QWidget*>(u"deleteBankAccount"_qs).size() == 2; }));
+    testing::click(screen->findChildren<QWidget*>(u"deleteBankAccount"_qs).first());
+    ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"confirmSheetConfirm"_qs) != nullptr; }));
+    testing::click(window->findChild<QWidget*>(u"confirmSheetConfirm"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return message() == u"Bank account deleted successfully"_qs; })) << message().toStdString();
+    EXPECT_EQ(stored().size(), 1u);
+}
+
+// The owner edits the company details in their dialog (a name is required; the country list shows
+// the stored code), the default currency in its row and the company e-mail (a refused save says
+// so); a member sees none of these controls.
+TEST_F(SettingsScreenTest, CompanyDetailsDialogAndDefaultCurrency)
+{
+    seedCompanyData();
+    seed.exec(u"update public.profiles set default_currency = 'BGN' where id = $1"_qs, Json::array({userId.toStdString()}));
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    auto* messages = new MessageHost(window.get());
+    SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
+    const auto dialog = [&] { return window->findChild<QDialog*>(u"companyDetailsDialog"_qs); };
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"editCompanyDetails"_qs) != nullptr; }));
+
+    dialogPictures(*window, "editCompanyDetails", "companyDetailsDialog", u"settings-company-details-dialog"_qs);
+
+    testing::click(screen->findChild<QWidget*>(u"editCompanyDetails"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(testing::child<QComboBox>(dialog(), "companyCountryField")->currentText(), u"Bulgaria"_qs);
+    for (const char* field : {"companyNameField", "companyAddressField", "companyCityField", "companyPostalCodeField",
+             "companyPhoneField", "companyWebsiteField"})
+        EXPECT_EQ(testing::child<QLineEdit>(dialog(), field)->actions().size(), 1) << field << " has its icon";
+    EXPECT_TRUE(testing::child(dialog(), "companyCountryIcon")->isVisible());
+    testing::child<QLineEdit>(dialog(), "companyNameField")->setText(u"   "_qs);
+    testing::click(testing::child(dialog(), "companyDetailsSave"));
+    EXPECT_TRUE(testing::child(dialog(), "companyNameError")->isVisible());
+    testing::child<QLineEdit>(dialog(), "companyNameField")->setText(u"  Balkan Freight Ltd  "_qs);
+    testing::child<QLineEdit>(dialog(), "companyCityField")->setText(u"Plovdiv"_qs);
+    auto* country = testing::child<QComboBox>(dialog(), "companyCountryField");
+    country->setCurrentIndex(country->findData(u"RO"_qs));
+    emit country->activated(country->currentIndex());
+    testing::click(testing::child(dialog(), "companyDetailsSave"));
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText() == u"Company details updated successfully"_qs; }))
+        << messages->currentText().toStdString();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(seed.value(u"select company_name || '|' || city || '|' || country_code from public.company_profiles where id = $1"_qs,
+                  Json::array({userId.toStdString()})),
+        u"Balkan Freight Ltd|Plovdiv|RO"_qs);
+    EXPECT_EQ(seed.value(u"select name from public.companies where id = $1"_qs, Json::array({companyId.toStdString()})),
+        u"Balkan Freight Ltd"_qs);
+
+    // The default currency: a code the list does not hold shows EUR and stays stored as it is until a
+    // choice, which is stored at once.
+    CurrencyPicker* picker = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (picker = screen->findChild<CurrencyPicker*>(u"defaultCurrencyField"_qs)) != nullptr; }));
+    EXPECT_EQ(picker->currentText(), u"EUR - Euro"_qs);
+    EXPECT_EQ(seed.value(u"select default_currency from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})),
+        u"BGN"_qs);
+    EXPECT_TRUE(picker->isEnabled());
+    picker->setCurrentIndex(picker->findText(u"RON - Romanian Leu"_qs));
+    emit picker->activated(picker->currentIndex());
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText() == u"Default currency updated successfully"_qs; }))
+        << messages->currentText().toStdString();
+    EXPECT_EQ(seed.value(u"select default_currency from public.profiles where id = $1"_qs, Json::array({userId.toStdString()})),
+        u"RON"_qs);
+
+    // A member: no edit button, the currency shown but not changeable.
+    ProviderContainer& memberContainer = openMemberAccount();
+    auto memberWindow = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* memberScreen = showSection(memberContainer, SettingsSection::company, *memberWindow);
+    ASSERT_TRUE(testing::eventually([&] { return memberScreen->findChild<CurrencyPicker*>(u"defaultCurrencyField"_qs) != nullptr; }));
+    EXPECT_FALSE(memberScreen->findChild<CurrencyPicker*>(u"defaultCurrencyField"_qs)->isEnabled());
+    EXPECT_EQ(memberScreen->findChild<QWidget*>(u"editCompanyDetails"_qs), nullptr);
+    for (const char* name : {"companyMolField", "companyEmailField"}) {
+        auto* field = testing::child<QLineEdit>(memberScreen, name);
+        EXPECT_FALSE(field->isEnabled()) << name;
+        EXPECT_TRUE(field->placeholderText().isEmpty()) << name;
+    }
+    EXPECT_FALSE(testing::child(memberScreen, "companyMolFieldClear")->isEnabled());
+}
+
+// The MOL and the company e-mail save themselves 2 s after the last key, with the pending mark
+// meanwhile; typing back to the stored text saves nothing; text typed while a save runs follows it;
+// a refused save says so and keeps the text pending.
+TEST_F(SettingsScreenTest, CompanyMolAndEmailSaveTwoSecondsAfterTheTypingStops)
+{
+    using namespace std::chrono_literals;
+    seedCompanyData();
+    testing::ManualClock clock{Instant::nowUtc()};
+    containerClock = &clock;
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    auto* messages = new MessageHost(window.get(), clock);
+    const auto dismissMessages = [&] {
+        while (!messages->currentText().isEmpty())
+            messages->dismissCurrent();
+    };
+    SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
+    const auto shown = [&](const char* name) {
+        auto* widget = screen->findChild<QWidget*>(QString::fromLatin1(name));
+        return widget && widget->isVisible();
+    };
+    const auto stored = [&](const char* column) {
+        return seed.value(u"select coalesce(%1, '<none>') from public.company_profiles where id = $1"_qs.arg(QLatin1String(column)),
+            Json::array({userId.toStdString()}));
+    };
+    ASSERT_TRUE(testing::eventually([&] { return shown("companyMolField"); }));
+    auto* mol = testing::child<QLineEdit>(screen, "companyMolField");
+    EXPECT_EQ(mol->text(), u"Maria Ivanova"_qs);
+    EXPECT_EQ(mol->placeholderText(), u"Enter MOL name"_qs);
+    EXPECT_TRUE(shown("companyMolFieldClear"));
+    EXPECT_FALSE(shown("companyMolFieldPending"));
+    EXPECT_FALSE(shown("companyEmailFieldClear")) << "nothing to clear in an empty field";
+
+    // Typed and typed back within the pause: no save, no mark.
+    mol->setFocus();
+    mol->end(false);
+    QTest::keyClicks(mol, u"x"_qs);
+    EXPECT_TRUE(shown("companyMolFieldPending"));
+    EXPECT_FALSE(shown("companyMolFieldClear"));
+    clock.advance(1500ms);
+    QTest::keyClick(mol, Qt::Key_Backspace);
+    EXPECT_FALSE(shown("companyMolFieldPending"));
+    EXPECT_TRUE(shown("companyMolFieldClear"));
+    clock.advance(3s);
+    EXPECT_FALSE(shown("companyMolFieldSaving"));
+
+    // Each key restarts the pause; the save starts 2 s after the last one.
+    QTest::keyClicks(mol, u" Petrova"_qs);
+    clock.advance(1900ms);
+    QTest::keyClicks(mol, u"-Koleva"_qs);
+    clock.advance(1999ms);
+    EXPECT_FALSE(shown("companyMolFieldSaving"));
+    EXPECT_TRUE(shown("companyMolFieldPending"));
+    clock.advance(1ms);
+    EXPECT_TRUE(shown("companyMolFieldSaving"));
+    EXPECT_FALSE(shown("companyMolFieldPending"));
+    // Typed while that save runs: saved in turn once it ends and a new pause has passed.
+    QTest::keyClicks(mol, u" "_qs);
+    clock.advance(2s);
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText() == u"MOL saved"_qs; })) << messages->currentText().toStdString();
+    // A short confirmation: one second on the screen.
+    clock.advance(999ms);
+    EXPECT_EQ(messages->currentText(), u"MOL saved"_qs);
+    clock.advance(1ms);
+    EXPECT_TRUE(messages->currentText().isEmpty());
+    EXPECT_EQ(stored("mol_name"), u"Maria Ivanova Petrova-Koleva"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return shown("companyMolFieldPending") && !shown("companyMolFieldSaving"); }));
+    EXPECT_EQ(mol, screen->findChild<QLineEdit*>(u"companyMolField"_qs)) << "the field outlives the view's rebuild";
+    EXPECT_EQ(mol->text(), u"Maria Ivanova Petrova-Koleva "_qs);
+    clock.advance(2s);
+    ASSERT_TRUE(testing::eventually([&] { return stored("mol_name") == u"Maria Ivanova Petrova-Koleva "_qs; }))
+        << "kept as typed, blanks included";
+    ASSERT_TRUE(testing::eventually([&] { return shown("companyMolFieldClear"); }));
+    dismissMessages();
+
+    // The clear button empties the field and saves the empty name after the pause.
+    testing::click(testing::child(screen, "companyMolFieldClear"));
+    EXPECT_TRUE(mol->text().isEmpty());
+    EXPECT_TRUE(shown("companyMolFieldPending"));
+    clock.advance(2s);
+    ASSERT_TRUE(testing::eventually([&] { return stored("mol_name") == QString(); }));
+    ASSERT_TRUE(testing::eventually([&] { return !shown("companyMolFieldSaving") && !shown("companyMolFieldPending"); }));
+    dismissMessages();
+
+    // A refused e-mail: the message, the text and its mark stay, with no retry of its own; the next
+    // edit saves again.
+    seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/company_profiles"}, {"status", 500},
+        {"code", "XX000"}, {"message", "profiles down"}, {"times", 1}});
+    auto* email = testing::child<QLineEdit>(screen, "companyEmailField");
+    email->setFocus();
+    QTest::keyClicks(email, u"office@balkan-freight.example"_qs);
+    clock.advance(2s);
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText().startsWith(u"Error saving email: "_qs); }))
+        << messages->currentText().toStdString();
+    EXPECT_TRUE(messages->currentText().endsWith(u"profiles down"_qs)) << messages->currentText().toStdString();
+    // The failure's rebuild shows the kept field again on the next turns.
+    ASSERT_TRUE(testing::eventually([&] { return shown("companyEmailFieldPending") && !shown("companyEmailFieldSaving"); }));
+    EXPECT_EQ(email->text(), u"office@balkan-freight.example"_qs);
+    clock.advance(10s);
+    EXPECT_FALSE(shown("companyEmailFieldSaving"));
+    EXPECT_EQ(stored("email"), u"<none>"_qs);
+    QTest::keyClicks(email, u" "_qs);
+    QTest::keyClick(email, Qt::Key_Backspace);
+    clock.advance(2s);
+    ASSERT_TRUE(testing::eventually([&] { return stored("email") == u"office@balkan-freight.example"_qs; }));
+    ASSERT_TRUE(testing::eventually([&] { return !shown("companyEmailFieldPending") && shown("companyEmailFieldClear"); }));
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,162 @@
+// The members of the settings screen's test fixture (SettingsScreenFixture.h).
+
+#include "settings/tests/SettingsScreenFixture.h"
+
+namespace quorvane::testing {
+
+SettingsScreenTest::SettingsScreenTest() = default;
+
+SettingsScreenTest::~SettingsScreenTest() = default;
+
+void SettingsScreenTest::SetUp()
+{
+    testing::ensureFonts();
+    seed.clearFaults();
+    companyId = seed.createCompany(u"Balkan Freight"_qs);
+    userId = signIn(*client, u"owner"_qs, u"Olga Petrova"_qs);
+    CompanyKeyLoader loader(*client, encryption.service);
+    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+}
+
+QString SettingsScreenTest::signIn(BackendClient& c, const QString& role, const QString& name)
+{
+    const QString email = testing::uniqueEmail(u"screen"_qs);
+    const QString id = seed.createUser(email, kTestPassword);
+    seed.addMember(companyId, id, role);
+    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, $2, $3)"_qs,
+        nlohmann::json::array({id.toStdString(), name.toStdString(), companyId.toStdString()}));
+    runTask(c.auth().signInWithPassword(email, kTestPassword));
+    return id;
+}
+
+void SettingsScreenTest::seedCompanyData()
+{
+    seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, address, city, "
+              "postal_code, mol_name, is_valid) values ($1, 'BG175074752', 'Balkan Freight', 'BG', '1 Vitosha Blvd', "
+              "'Sofia', '1000', 'Maria Ivanova', true)"_qs,
+        Json::array({userId.toStdString()}));
+    BankAccount account;
+    account.bankName = u"First Investment Bank"_qs;
+    account.iban = u"BG80BNBG96611020345678"_qs;
+    account.swiftCode = u"FINVBGSF"_qs;
+    account.currency = u"EUR"_qs;
+    runTask(BankAccountRepository(*client, encryption.fields).createBankAccount(account));
+}
+
+ProviderContainer& SettingsScreenTest::openAccount(BackendClient& c, const QString& user)
+{
+    account.reset();
+    app.reset();
+    std::vector<ProviderOverride> list;
+    list.push_back(overrideBackendClient(c));
+    list.push_back(encryption.override());
+    list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+    list.push_back(appErrorReporterProvider.overrideWithValue(std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
+    for (const ProviderOverride& extra : appOverrides)
+        list.push_back(extra);
+    app = std::make_unique<ProviderContainer>(std::move(list), *containerClock);
+    account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(user),
+            storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, user))});
+    return *account;
+}
+
+SettingsScreenContext SettingsScreenTest::context(ProviderContainer& container)
+{
+    SettingsScreenContext c;
+    c.account = &container;
+    c.themeMode = &themeMode;
+    c.locale = &locale;
+    c.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
+    return c;
+}
+
+void SettingsScreenTest::picture(ProviderContainer& container, const QList<Shot>& shots)
+{
+    for (bool dark : {false, true}) {
+        for (Language language : {Language::english, Language::bulgarian}) {
+            for (const Shot& shot : shots) {
+                auto window = std::make_unique<QWidget>();
+                const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+                QApplication::setPalette(theme.qpalette());
+                applyTheme(theme, window.get());
+                window->setAutoFillBackground(true);
+                AppStrings::setScope(window.get(), language);
+                window->resize(shot.wide ? QSize(1200, 800) : QSize(420, 800));
+                auto* layout = new QVBoxLayout(window.get());
+                layout->setContentsMargins(0, 0, 0, 0);
+                auto* screen = new SettingsScreen(context(container), shot.section, std::nullopt, std::nullopt,
+                    std::nullopt, window.get());
+                layout->addWidget(screen);
+                window->show();
+                refreshFromScope(window.get());
+                if (shot.section == SettingsSection::audit) {
+                    // The section is under 1000 px wide beside the sidebar: the timeline alone.
+                    ASSERT_TRUE(testing::eventually([&] {
+                        return screen->findChild<QWidget*>(u"auditFooter"_qs) != nullptr ||
+                            screen->findChild<QWidget*>(u"auditEmptyState"_qs) != nullptr;
+                    }));
+                }
+                if (shot.section == SettingsSection::companyVerification) {
+                    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"noPendingClaims"_qs) != nullptr
+                                                              || screen->findChild<QWidget*>(u"claimCard"_qs) != nullptr; }));
+                }
+                if (shot.section == SettingsSection::team) {
+                    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"invitationsEmpty"_qs) != nullptr; }));
+                }
+                QTest::qWait(50);
+                const QString file = QStringLiteral("settings-%1-%2-%3-%4.png")
+                                         .arg(QString::fromLatin1(shot.name), shot.wide ? u"wide"_qs : u"compact"_qs,
+                                             dark ? u"dark"_qs : u"light"_qs,
+                                             language == Language::english ? u"en"_qs : u"bg"_qs);
+                EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(file))) << file.toStdString();
+            }
+        }
+    }
+}
+
+SettingsScreen* SettingsScreenTest::showSection(ProviderContainer& container, SettingsSection section, QWidget& window)
+{
+    auto* screen = new SettingsScreen(context(container), section, std::nullopt, std::nullopt, std::nullopt, &window);
+    screen->resize(window.size());
+    window.show();
+    return screen;
+}
+
+ProviderContainer& SettingsScreenTest::openMemberAccount()
+{
+    memberClient = testing::newBackendClient();
+    const QString memberId = signIn(*memberClient, u"member"_qs, u"Mira"_qs);
+    seed.exec(u"insert into public.company_profiles (id, vat_number, company_name, country_code, is_valid) values ($1, "
+              "'BG175074752', 'Balkan Freight', 'BG', true)"_qs,
+        Json::array({memberId.toStdString()}));
+    ProviderContainer& container = openAccount(*memberClient, memberId);
+    waitForData(container);
+    return container;
+}
+
+void SettingsScreenTest::dialogPictures(QWidget& window, const char* opener, const char* dialogName, const QString& name)
+{
+    const auto dialog = [&] { return window.findChild<QDialog*>(QString::fromLatin1(dialogName)); };
+    testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        testing::click(window.findChild<QWidget*>(QString::fromLatin1(opener)));
+        ASSERT_TRUE(testing::eventually([&] { return dialog() && dialog()->isVisible(); })) << name.toStdString();
+        QTest::qWait(30);
+        EXPECT_TRUE(dialog()->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
+        dialog()->reject();
+        ASSERT_TRUE(testing::eventually([&] { return !dialog(); }));
+    });
+}
+
+void SettingsScreenTest::waitForData(ProviderContainer& container)
+{
+    CompanyProfileController& profile = container.read(companyProfileControllerProvider);
+    BankAccountsController& banks = container.read(bankAccountsControllerProvider);
+    ASSERT_TRUE(testing::eventually([&] {
+        return !std::holds_alternative<CompanyProfileStateLoading>(profile.state()) && !banks.state().isLoading &&
+            container.read(currentCompanyMemberProvider).hasValue();
+    }));
+}
+
+} // namespace quorvane::testing

@@ -1,0 +1,280 @@
+// The settings screen's rows against the real local backend: the invoicing rows saved through the
+// save status with the company settings followed live, the attachment-dates row while the settings
+// cannot be read, the traffic-ban alert chips, the interface language, the number rows and the
+// reminders block, the operations rows and the support diagnostics. The company routing provider
+// and the personal profile are in SettingsScreenRoutingAndProfileTest.cpp.
+
+#include "core/enums/RoutingEnums.h"
+#include "core/runtime/Json.h"
+#include "core/ui/MessageHost.h"
+#include "settings/prefs/PreferenceProviders.h"
+#include "settings/tests/SettingsScreenFixture.h"
+
+namespace quorvane {
+namespace {
+
+using testing::SettingsScreenTest;
+using testing::runTask;
+
+TEST_F(SettingsScreenTest, InvoicingRowsSaveThroughTheStatusAndCompanySettingsFollowLive)
+{
+    // Realtime carries the session's token, as the signed-in application's keeper gives it.
+    RealtimeTokenKeeper keeper;
+    keeper.start(*client);
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    const QString scope = storageScopeKey(companyId, userId);
+    SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* screen = showSection(container, SettingsSection::invoicing, *window);
+
+    // A drop-down saves at once, shows the new value only after the store took it.
+    auto* method = testing::child<QComboBox>(screen, "invoicePaymentMethodChoice");
+    ASSERT_EQ(method->currentData().toString(), u"none"_qs);
+    method->activated(method->findData(u"cash"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saved; }));
+    EXPECT_EQ(preferences.values.value(u"invoice_payment_method."_qs + scope).toString(), u"cash"_qs);
+    EXPECT_EQ(method->currentData().toString(), u"cash"_qs);
+
+    // A refused write: the switch stays where it was and the header offers the retry.
+    auto* words = testing::child<QCheckBox>(screen, "invoiceAmountInWordsSwitch");
+    ASSERT_TRUE(words->isChecked());
+    preferences.failWrites = true;
+    testing::click(words);
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::error; }));
+    EXPECT_TRUE(words->isChecked());
+    EXPECT_EQ(status.state().message, u"Could not save invoice preference"_qs);
+    preferences.failWrites = false;
+    runTask(status.retry());
+    EXPECT_FALSE(words->isChecked());
+    EXPECT_EQ(preferences.values.value(u"invoice_show_amount_in_words."_qs + scope).toString(), u"false"_qs);
+
+    // The owner's attachment-dates switch writes the company setting; a change made elsewhere shows.
+    CompanySettingsFeed& feed = container.read(companySettingsFeedProvider);
+    ASSERT_TRUE(testing::eventually([&] { return feed.isFollowing(); }, 10000));
+    QCheckBox* dates = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        dates = screen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs);
+        return dates && dates->isEnabled();
+    }));
+    testing::click(dates);
+    ASSERT_TRUE(testing::eventually([&] {
+        return seed.value(u"select attachment_payment_terms_enabled::text from public.company_settings where company_id = $1"_qs,
+                   Json::array({companyId.toStdString()})) == u"true"_qs;
+    }));
+    ASSERT_TRUE(testing::eventually([&] {
+        dates = screen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs);
+        return dates && dates->isChecked();
+    }));
+    seed.exec(u"update public.company_settings set attachment_payment_terms_enabled = false, routing_provider = 'tomtom' "
+              "where company_id = $1"_qs,
+        Json::array({companyId.toStdString()}));
+    ASSERT_TRUE(testing::eventually([&] {
+        dates = screen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs);
+        return dates && !dates->isChecked();
+    }, 10000));
+    EXPECT_EQ(feed.values().routingProvider, RoutingProvider::tomtom);
+
+    // A member sees the switch disabled with the owner note.
+    auto memberClient = testing::newBackendClient();
+    const QString member = signIn(*memberClient, u"member"_qs, u"Mila"_qs);
+    ProviderContainer& memberAccount = openAccount(*memberClient, member);
+    waitForData(memberAccount);
+    auto memberWindow = testing::makeWindow(QSize(1100, 900));
+    auto* memberScreen = new SettingsScreen(context(memberAccount), SettingsSection::invoicing, std::nullopt,
+        std::nullopt, std::nullopt, memberWindow.get());
+    memberWindow->show();
+    ASSERT_TRUE(testing::eventually([&] { return memberScreen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs) != nullptr; }));
+    EXPECT_FALSE(memberScreen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs)->isEnabled());
+    EXPECT_TRUE(memberScreen->findChild<QLabel*>(u"attachmentDatesDescription"_qs)->text().endsWith(
+        u"\nOnly the company owner can change this setting."_qs));
+    // The account ends before the client it was built on, as in the application.
+    account.reset();
+    app.reset();
+}
+
+// A company whose settings row cannot be read shows the row's own load failure, never a switch;
+// its Retry reads again.
+TEST_F(SettingsScreenTest, AttachmentDatesRowShowsItsLoadFailureUntilTheSettingsCanBeRead)
+{
+    seed.exec(u"delete from public.company_settings where company_id = $1"_qs, Json::array({companyId.toStdString()}));
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    CompanySettingsFeed& feed = container.read(companySettingsFeedProvider);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* screen = showSection(container, SettingsSection::invoicing, *window);
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"attachmentDatesUnavailable"_qs) != nullptr; }));
+    EXPECT_EQ(feed.attachmentPaymentTermsFailure(), std::optional<QString>(u"Company settings are unavailable."_qs));
+    EXPECT_EQ(screen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs), nullptr);
+    EXPECT_EQ(screen->findChild<QLabel*>(u"attachmentDatesUnavailable"_qs)->text(),
+        u"Could not load payment-date settings. Retry before changing dates."_qs);
+    picture(container, {{SettingsSection::invoicing, "invoicing-payment-dates-unavailable", true}});
+
+    seed.exec(u"insert into public.company_settings (company_id, attachment_payment_terms_enabled) values ($1, true)"_qs,
+        Json::array({companyId.toStdString()}));
+    testing::click(testing::child(screen, "attachmentDatesRetry"));
+    QCheckBox* dates = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        dates = screen->findChild<QCheckBox*>(u"attachmentDatesSwitch"_qs);
+        return dates && dates->isChecked();
+    }));
+    EXPECT_FALSE(feed.attachmentPaymentTermsFailure());
+}
+
+// The general section's traffic-ban alert chips: a chip moves once the server and the device hold
+// the change; a change the server refuses leaves it and says so.
+TEST_F(SettingsScreenTest, TrafficBanAlertChipsSaveThroughTheServer)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    auto* messages = new MessageHost(window.get());
+    SettingsScreen* screen = showSection(container, SettingsSection::general, *window);
+    QPushButton* germany = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        germany = screen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs);
+        const TrafficBanAlertCountries& countries = container.read(trafficBanAlertCountriesProvider);
+        return germany && countries.isLoaded() && countries.storageKey() != u"traffic_ban_alert_country_codes"_qs;
+    }));
+    EXPECT_EQ(germany->text(), u"Germany alerts"_qs);
+    EXPECT_FALSE(germany->isChecked());
+    const auto serverSet = [&] {
+        return seed.value(u"select coalesce((select array_to_string(traffic_ban_countries, ',') from public.erp_push_preferences "
+                          "where user_id = $1), '<none>')"_qs,
+            Json::array({userId.toStdString()}));
+    };
+    testing::click(germany);
+    ASSERT_TRUE(testing::eventually([&] { return germany->isChecked(); }));
+    EXPECT_EQ(serverSet(), u"DE"_qs);
+    EXPECT_EQ(preferences.values.value(u"traffic_ban_alert_country_codes:"_qs + userId + u':' + companyId).toString(),
+        u"[\"DE\"]"_qs);
+
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/set_erp_push_countries"}, {"status", 500},
+        {"code", "XX000"}, {"message", "push down"}, {"times", 1}});
+    auto* austria = testing::child<QPushButton>(screen, "trafficBanAlert-AT");
+    testing::click(austria);
+    ASSERT_TRUE(testing::eventually([&] {
+        return messages->currentText() == u"Could not save notification preferences. Please try again."_qs;
+    })) << messages->currentText().toStdString();
+    EXPECT_FALSE(austria->isChecked());
+    EXPECT_EQ(serverSet(), u"DE"_qs);
+
+    // In Bulgarian the country follows the words.
+    auto bgWindow = testing::makeWindow(QSize(1100, 900));
+    AppStrings::setScope(bgWindow.get(), Language::bulgarian);
+    SettingsScreen* bgScreen = showSection(container, SettingsSection::general, *bgWindow);
+    ASSERT_TRUE(testing::eventually([&] { return bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs) != nullptr; }));
+    EXPECT_EQ(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs)->text(), u"Известия за Germany"_qs);
+    EXPECT_TRUE(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs)->isChecked());
+    picture(container, {{SettingsSection::general, "general-traffic-ban-alerts", true}, {SettingsSection::general, "general-traffic-ban-alerts", false}});
+    account.reset();
+    app.reset();
+}
+
+// The interface language is a drop-down of native names described with the English one; a choice
+// goes through the save status and stays shown as it was until the locale changed.
+TEST_F(SettingsScreenTest, InterfaceLanguageRowSavesTheLocale)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* screen = showSection(container, SettingsSection::general, *window);
+    auto* choice = testing::child<QComboBox>(screen, "interfaceLanguageChoice");
+    EXPECT_EQ(choice->currentText(), u"English"_qs);
+    EXPECT_EQ(choice->itemText(1), u"Български"_qs);
+    QLabel* description = nullptr;
+    for (QLabel* label : screen->findChildren<QLabel*>(u"settingsRowDescription"_qs))
+        if (label->text() == u"English (English)"_qs)
+            description = label;
+    EXPECT_NE(description, nullptr);
+    SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
+    choice->activated(1);
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saved; }));
+    EXPECT_EQ(locale.localeName(), u"bg"_qs);
+    EXPECT_EQ(preferences.values.value(u"app_locale"_qs).toString(), u"bg"_qs);
+}
+
+TEST_F(SettingsScreenTest, NumberRowsAndTheRemindersBlock)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    const QString scope = storageScopeKey(companyId, userId);
+    SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* screen = showSection(container, SettingsSection::invoicing, *window);
+
+    auto* rate = testing::child<QLineEdit>(screen, "defaultTaxRateField");
+    const auto typeAndEnter = [&](QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        if (!text.isEmpty())
+            QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    typeAndEnter(rate, u"20,5"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return preferences.values.value(u"invoice_default_tax_rate."_qs + scope).toString() == u"20.5"_qs; }));
+    typeAndEnter(rate, u"100.01"_qs);
+    EXPECT_EQ(testing::child<QLabel>(screen, "defaultTaxRateError")->text(), u"Please enter a valid number"_qs);
+    EXPECT_EQ(preferences.values.value(u"invoice_default_tax_rate."_qs + scope).toString(), u"20.5"_qs);
+    typeAndEnter(rate, QString());
+    ASSERT_TRUE(testing::eventually([&] { return preferences.values.value(u"invoice_default_tax_rate."_qs + scope).toString().isEmpty(); }));
+    // A refused write puts the stored value back.
+    typeAndEnter(rate, u"9.5"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saved; }));
+    preferences.failWrites = true;
+    typeAndEnter(rate, u"7"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::error; }));
+    EXPECT_EQ(rate->text(), u"9.5"_qs);
+    preferences.failWrites = false;
+
+    // The last used number shows only while numbering is consecutive.
+    auto* lastNumber = testing::child<QWidget>(screen, "lastUsedInvoiceNumber");
+    EXPECT_FALSE(lastNumber->isVisible());
+    runTask(container.read(invoiceNumberingModeControllerProvider).save(u"consecutive"_qs));
+    EXPECT_TRUE(lastNumber->isVisible());
+    typeAndEnter(testing::child<QLineEdit>(screen, "lastUsedInvoiceNumberField"), u"150"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return preferences.values.value(u"invoice_last_used_number."_qs + scope).toString() == u"150"_qs; }));
+
+    // Without the scheduler and a Gmail sender reminders cannot be switched on, and the block says why.
+    QCheckBox* reminders = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        reminders = screen->findChild<QCheckBox*>(u"remindersSwitch"_qs);
+        return reminders != nullptr;
+    }));
+    EXPECT_FALSE(reminders->isEnabled());
+    EXPECT_EQ(testing::child<QLabel>(screen, "remindersSenderNote")->text(), u"Connect Gmail before enabling reminders."_qs);
+    EXPECT_EQ(screen->findChild<QLineEdit*>(u"reminderDays"_qs), nullptr);
+}
+
+TEST_F(SettingsScreenTest, OperationsRowsAndSupportDiagnostics)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* screen = showSection(container, SettingsSection::operations, *window);
+    SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
+    auto* gps = testing::child<QComboBox>(screen, "gpsMapModeChoice");
+    gps->activated(gps->findData(u"satellite"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return gps->currentData().toString() == u"satellite"_qs; }));
+    EXPECT_EQ(preferences.values.value(u"gps_default_map_mode_"_qs + userId).toString(), u"satellite"_qs);
+    EXPECT_EQ(testing::child<QWidget>(screen, "gpsMapMode")->findChild<QLabel*>(u"settingsRowDescription"_qs)->text(),
+        u"Use Satellite when opening GPS maps"_qs);
+    auto* language = testing::child<QComboBox>(screen, "workOrderLanguageChoice");
+    language->activated(language->findData(u"bg"_qs));
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saved; }));
+    EXPECT_EQ(preferences.values.value(u"work_order_language"_qs).toString(), u"bg"_qs);
+
+    auto* general = new SettingsScreen(context(container), SettingsSection::general, std::nullopt, std::nullopt,
+        std::nullopt, window.get());
+    general->resize(window->size());
+    general->show();
+    QApplication::clipboard()->clear();
+    testing::click(testing::child(general, "copySupportDiagnostics"));
+    const Json copied = parseJson(QApplication::clipboard()->text().toUtf8());
+    EXPECT_EQ(copied["events"], Json::array());
+    EXPECT_TRUE(copied.contains("app") && copied.contains("release"));
+}
+
+} // namespace
+} // namespace quorvane
