@@ -1,9 +1,10 @@
 // The company data against the real local backend: workers and trucks decrypted, trailers left
-// out of the truck list, customers with labels, maintenance bundles, the dashboard filters that
-// keep their truck selection until the vehicles have loaded, the home dashboard's procedures,
-// GPS folders and driver advances; a user of another company sees none of it.
+// out of the truck list, customers with labels and in pages, the customer access scope, and the
+// account's containers: a load in flight ends with its account and a user of another company sees
+// nothing of the first. The home dashboard's data are in CompanyHomeDataTest.cpp, the fleet's as
+// the dashboards show it in CompanyDashboardDataTest.cpp and the driver advances in
+// CompanyAdvancesDataTest.cpp.
 
-#include "core/auth/AccountError.h"
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthController.h"
@@ -11,93 +12,31 @@
 #include "core/auth/CompanyController.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/AuthClient.h"
-#include "core/backend/BackendErrors.h"
-#include "core/backend/BackendHttpChain.h"
-#include "core/data/AdvanceWorkspace.h"
-#include "core/data/AdvancesGate.h"
 #include "core/data/CustomerAccessScope.h"
 #include "core/data/CustomersRepository.h"
+#include "core/data/DataProviders.h"
 #include "core/data/FleetRepositories.h"
-#include "core/data/GpsFolders.h"
-#include "core/data/HomeDashboardProviders.h"
-#include "core/data/ServiceDue.h"
 #include "core/data/Worker.h"
-#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
 #include "core/models/CustomerRecords.h"
 #include "core/runtime/AppErrors.h"
-#include "core/tests/auth/AccountTestBackend.h"
-#include "core/tests/encryption/TestEncryption.h"
-#include "core/util/PreferenceKeys.h"
-#include "testing/MemoryPreferenceStore.h"
+#include "core/tests/data/CompanyDataFixture.h"
 #include "testing/RunTask.h"
 
+#include <QPointer>
 #include <QUrlQuery>
+
+#include <functional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 namespace quorvane {
 namespace {
 
-using testing::kTestPassword;
+using testing::CompanyDataTest;
 using testing::runTask;
 using testing::waitUntil;
-
-class CompanyDataTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        seed.clearFaults();
-        companyId = seed.createCompany(u"Data Transport"_qs);
-        userId = signIn(*client, companyId, u"owner"_qs);
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
-    }
-    void TearDown() override { seed.clearFaults(); }
-
-    QString signIn(BackendClient& c, const QString& company, const QString& role)
-    {
-        const QString email = testing::uniqueEmail(u"data"_qs);
-        const QString id = seed.createUser(email, kTestPassword);
-        seed.addMember(company, id, role);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Data', $2)"_qs,
-            nlohmann::json::array({id.toStdString(), company.toStdString()}));
-        runTask(c.auth().signInWithPassword(email, kTestPassword));
-        return id;
-    }
-
-    Json insert(const QString& table, Json row, const EncryptedFieldSchema* schema = nullptr)
-    {
-        if (schema)
-            row = encryption.fields.encryptFieldsNow(std::move(row), schema->topLevelFields());
-        const Json written = runTask(client->from(table).insert(std::move(row)).select(u"*"_qs).single().execute());
-        return written;
-    }
-
-    // The application's container and the signed-in user's account in it, with the test's key.
-    ProviderContainer& openAccount()
-    {
-        std::vector<ProviderOverride> list;
-        list.push_back(overrideBackendClient(*client));
-        list.push_back(encryption.override());
-        list.push_back(overrideCustomersRepository());
-        list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        app = std::make_unique<ProviderContainer>(std::move(list));
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
-        return *account;
-    }
-
-    testing::AccountSeed seed;
-    testing::TestEncryption encryption;
-    std::shared_ptr<testing::CountingHttpClient> http =
-        std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr));
-    std::unique_ptr<BackendClient> client = testing::newBackendClient(http);
-    testing::MemoryPreferenceStore preferences;
-    QString companyId;
-    QString userId;
-    std::unique_ptr<ProviderContainer> app;
-    std::unique_ptr<ProviderContainer> account;
-};
 
 TEST_F(CompanyDataTest, WorkersAndTrucksReadDecryptedAndTrailersStayOut)
 {
@@ -180,208 +119,6 @@ TEST_F(CompanyDataTest, CustomersComeInPagesOfAThousandOfTheScopesCompany)
         EXPECT_EQ(pages[i].queryItemValue(u"offset"_qs), QString::number(i * 1000));
         EXPECT_EQ(pages[i].queryItemValue(u"limit"_qs), u"1000"_qs);
     }
-}
-
-TEST_F(CompanyDataTest, TheAdvancesGateOpensForNonDriversOfTheConfiguredCompany)
-{
-    auto driver = testing::newBackendClient();
-    const QString driverId = signIn(*driver, companyId, u"driver"_qs);
-    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
-    const struct {
-        BackendClient* reader;
-        QString readerId;
-        QString configured;
-        bool visible;
-    } cases[] = {
-        {client.get(), userId, companyId, true},
-        {client.get(), userId, otherCompany, false},
-        {client.get(), userId, QString(), false},
-        {driver.get(), driverId, companyId, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.configured.toStdString() + (c.reader == driver.get() ? " driver" : " owner"));
-        ProviderContainer application({overrideBackendClient(*c.reader), overrideCustomersRepository(),
-            localPreferenceStoreProvider.overrideWithValue(preferences.factory()),
-            advancesCompanyIdProvider.overrideWithValue(c.configured)});
-        // The scope is given, so that no sign-in handling of the account runs beside the gate.
-        ProviderContainer container(application, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(c.readerId),
-                storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, c.readerId))});
-        auto listener = container.listen(advancesMenuVisibleProvider);
-        EXPECT_FALSE(container.read(advancesMenuVisibleProvider)); // closed while the membership loads
-        ASSERT_TRUE(waitUntil([&] {
-            const auto& member = container.read(currentCompanyMemberProvider);
-            return member.hasValue() && member.value().has_value();
-        }));
-        EXPECT_EQ(container.read(currentCompanyMemberProvider).value()->companyId, companyId);
-        EXPECT_EQ(container.read(advancesMenuVisibleProvider), c.visible);
-    }
-}
-
-TEST_F(CompanyDataTest, DashboardFiltersKeepTheTruckSelectionUntilTheVehiclesLoad)
-{
-    const Json kept = insert(u"trucks"_qs, {{"plate_number", "CB 3000 KX"}, {"vehicle_type", "truck"}});
-    DashboardFilters stored = clearedDashboardFilters();
-    stored.truckIds = {QString::fromStdString(kept["id"].get<std::string>()), u"a-truck-that-was-deleted"_qs};
-    const QString key = u"dashboard_filters_"_qs + companyId;
-    preferences.values.insert(key, QString::fromUtf8(dumpJson(dashboardFiltersToJson(stored))));
-
-    // The first read of the vehicles fails: the list is empty but not loaded, so nothing is dropped.
-    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/trucks"}, {"code", "42501"}, {"times", 1}});
-    ProviderContainer& container = openAccount();
-    auto profile = container.listen(currentProfileProvider);
-    ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
-    auto filtersListener = container.listen(dashboardFiltersProvider);
-    DashboardFiltersNotifier* filters = &container.read(dashboardFiltersProvider);
-    EXPECT_EQ(filters->storageKey(), key);
-    ASSERT_TRUE(waitUntil([&] { return container.read(trucksNotifierProvider).isLoaded(); }));
-    runTask(filters->restored());
-    waitUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_FALSE(container.read(trucksNotifierProvider).hasLoadedList());
-    EXPECT_EQ(filters->state().truckIds, stored.truckIds);
-    EXPECT_EQ(preferences.writes, 0);
-
-    // Once the vehicles have loaded, the deleted truck goes and the pruned selection is stored.
-    container.invalidate(trucksNotifierProvider);
-    ASSERT_TRUE(waitUntil([&] { return container.read(trucksNotifierProvider).hasLoadedList(); }));
-    ASSERT_TRUE(waitUntil([&] { return filters->state().truckIds.size() == 1; }));
-    EXPECT_EQ(dashboardFiltersFromJson(parseJson(preferences.values.value(key).toString().toUtf8())).truckIds,
-        QSet<QString>{QString::fromStdString(kept["id"].get<std::string>())});
-}
-
-TEST_F(CompanyDataTest, HomeDashboardProceduresAndRecentRecords)
-{
-    ProviderContainer& container = openAccount();
-    auto profile = container.listen(currentProfileProvider);
-    ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
-    const HomeScope scope{.companyId = companyId, .userId = userId};
-
-    EXPECT_TRUE(runTask(readFuture(container, expiringDocumentsProvider)).isEmpty());
-    const HomeQueuePage page = runTask(readFuture(container,
-        homeQueuePageProvider(HomeQueueKey{.request = {.category = HomeQueueCategory::drafts, .limit = 5, .offset = 0}, .scope = scope})));
-    EXPECT_EQ(page.totalCount, 0);
-    insert(u"workers"_qs, {{"name", "Counted"}});
-    EXPECT_EQ(runTask(readFuture(container, homeTotalCountProvider(HomeTotalKey{.scope = scope, .total = HomeTotal::workers}))), 1);
-
-    // A recently opened record the backend no longer knows is dropped from the stored list.
-    auto recentListener = container.listen(recentRecordsProvider);
-    RecentRecordsNotifier& recent = container.read(recentRecordsProvider);
-    runTask(recent.settled());
-    rememberRecentRecord(container, HomeRecordType::invoice, u"00000000-0000-4000-8000-000000000001"_qs);
-    ASSERT_TRUE(waitUntil([&] { return recent.records() && recent.records()->size() == 1; }));
-    EXPECT_TRUE(runTask(readFuture(container, resolvedRecentRecordsProvider(scope))).isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return recent.records() && recent.records()->isEmpty(); }));
-
-    // Another company's scope is refused by the procedures.
-    EXPECT_THROW(runTask(HomeRecordsRepository(*client).fetchHomeQueuePage(seed.createCompany(u"Else"_qs),
-                     HomeQueueCategory::drafts, 0, 5)),
-        BackendException);
-}
-
-TEST_F(CompanyDataTest, TheCompanyCurrencyIsReadAndIsEuroWheneverItCannotBe)
-{
-    ProviderContainer& container = openAccount();
-    HomeRecordsRepository repository(*client);
-    const auto setCurrency = [&](const Json& value) {
-        seed.exec(u"update public.companies set currency = $2 where id = $1"_qs, Json::array({companyId.toStdString(), value}));
-    };
-    const auto provided = [&] {
-        container.invalidate(companyCurrencyProvider);
-        return runTask(readFuture(container, companyCurrencyProvider));
-    };
-    const struct {
-        Json stored;
-        const char* read;
-    } stored[] = {{nullptr, "EUR"}, {"", "EUR"}, {" bgn ", "BGN"}, {"USD", "USD"}};
-    for (const auto& c : stored) {
-        setCurrency(c.stored);
-        EXPECT_EQ(runTask(repository.fetchCompanyCurrency()), QString::fromLatin1(c.read)) << c.stored.dump();
-        EXPECT_EQ(provided(), QString::fromLatin1(c.read)) << c.stored.dump();
-    }
-
-    // Failures: the provider says "EUR" for each.
-    const auto failure = [&]() -> QString {
-        try {
-            runTask(repository.fetchCompanyCurrency());
-        } catch (const StateError& error) {
-            return error.message();
-        } catch (const AccountError& error) {
-            return error.message();
-        }
-        return {};
-    };
-    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/companies"}, {"status", 503}, {"code", "XX000"},
-        {"message", "Service temporarily unavailable"}, {"times", -1}});
-    EXPECT_TRUE(failure().startsWith(u"Failed to fetch company currency: "_qs)) << failure().toStdString();
-    EXPECT_EQ(provided(), u"EUR"_qs);
-    seed.clearFaults();
-    seed.exec(u"update public.profiles set company_id = null where id = $1"_qs, Json::array({userId.toStdString()}));
-    EXPECT_EQ(failure(), u"User is not assigned to a company"_qs);
-    EXPECT_EQ(provided(), u"EUR"_qs);
-    runTask(client->auth().signOut());
-    EXPECT_EQ(failure(), u"User not authenticated"_qs);
-    EXPECT_EQ(provided(), u"EUR"_qs);
-}
-
-TEST_F(CompanyDataTest, MaintenanceSummariesOfTheFleet)
-{
-    const Json truck = insert(u"trucks"_qs, {{"plate_number", "CB 4000 KX"}, {"vehicle_type", "truck"}, {"last_odometer", 100000}});
-    const Json schedule = insert(u"maintenance_schedules"_qs, {{"truck_id", truck["id"]}, {"maintenance_type", "oil_change"},
-        {"interval_km", 15000}, {"reminders_enabled", true}});
-    insert(u"maintenance_records"_qs, {{"truck_id", truck["id"]}, {"schedule_id", schedule["id"]},
-        {"maintenance_type", "oil_change"}, {"service_date", "2025-01-10T08:00:00Z"}, {"odometer_at_service", 85500},
-        {"parts_replaced", Json::array({{{"name", "Oil filter"}, {"quantity", 1}}})}});
-
-    ProviderContainer& container = openAccount();
-    auto listener = container.listen(fleetMaintenanceSummaryProvider(true));
-    ASSERT_TRUE(waitUntil([&] {
-        const auto& value = container.read(fleetMaintenanceSummaryProvider(true));
-        return value.hasValue() && !value.value().isEmpty();
-    }));
-    const ServiceDueSummary summary = container.read(fleetMaintenanceSummaryProvider(true)).value().front();
-    EXPECT_EQ(summary.truck.plateNumber, u"CB 4000 KX"_qs);
-    ASSERT_EQ(summary.items.size(), 1);
-    EXPECT_EQ(summary.items[0].dueKm, 100500);
-    EXPECT_EQ(summary.level, MaintenanceAlertLevel::due);
-}
-
-TEST_F(CompanyDataTest, GpsFoldersFollowTheStorageScope)
-{
-    const Json folder = insert(u"gps_folders"_qs, {{"name", "Bulgaria"}, {"sort_order", 1}});
-    insert(u"gps_folders"_qs, {{"name", "Empty"}, {"sort_order", 2}});
-    insert(u"truck_folder_assignments"_qs, {{"truck_id", "provider-7"}, {"folder_id", folder["id"]}});
-    ProviderContainer& container = openAccount();
-    auto profile = container.listen(currentProfileProvider);
-    ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
-    ASSERT_TRUE(waitUntil([&] { return container.read(signedInUserIdProvider) == userId; }));
-    EXPECT_EQ(container.read(storageScopeKeyProvider), storageScopeKey(companyId, userId));
-    const auto folders = runTask(readFuture(container, gpsFoldersProvider));
-    ASSERT_EQ(folders.size(), 2);
-    EXPECT_EQ(folders[0].vehicleKeys, QList<QString>{u"provider-7"_qs});
-    EXPECT_TRUE(folders[1].vehicleKeys.isEmpty());
-}
-
-TEST_F(CompanyDataTest, DriverAdvancesWithTheirEncryptedNotes)
-{
-    const Json worker = insert(u"workers"_qs, {{"name", "Advance Driver"}});
-    const QString note = encryption.service.encryptNow(u"For the Plovdiv trip"_qs);
-    seed.exec(u"update public.company_settings set driver_advances_enabled = true where company_id = $1"_qs,
-        nlohmann::json::array({companyId.toStdString()}));
-    seed.exec(u"insert into public.driver_advances (company_id, worker_id, issued_on, amount_cents, note) "
-              "values ($1, $2, '2025-03-07', 125000, $3)"_qs,
-        nlohmann::json::array({companyId.toStdString(), worker["id"], note.toStdString()}));
-    encryption.service.clear();
-
-    ProviderContainer& container = openAccount();
-    const AdvanceWorkspace workspace = runTask(readFuture(container, advanceWorkspaceProvider));
-    ASSERT_EQ(workspace.advances.size(), 1);
-    EXPECT_EQ(workspace.advances[0].note, u"For the Plovdiv trip"_qs);
-    EXPECT_EQ(workspace.advances[0].amountCents, 125000);
-    EXPECT_TRUE(workspace.today.isValid());
-
-    auto driver = testing::newBackendClient();
-    signIn(*driver, companyId, u"driver"_qs);
-    EXPECT_THROW(runTask(AdvancesRepository(*driver, encryption.fields).loadWorkspace()), BackendException);
 }
 
 TEST_F(CompanyDataTest, CustomerAccessScopeNoticesAccountAndKeyChanges)
