@@ -445,10 +445,10 @@ TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePla
                                "where company_id = $1 and plate_number like 'CB 7777%'"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     ASSERT_EQ(row.size(), 1u);
-    EXPECT_EQ(row[0]["plate_number"], "CB 7777 AA");
-    EXPECT_EQ(row[0]["total_permitted_weight_kg"], "40000");
-    EXPECT_EQ(row[0]["axle_count"], "five");
-    EXPECT_EQ(row[0]["vehicle_profile"], "EUR_TRUCK_40T");
+    EXPECT_EQ(row[0]["plate_number"].get<std::string>(), "CB 7777 AA");
+    EXPECT_EQ(row[0]["total_permitted_weight_kg"].get<std::string>(), "40000");
+    EXPECT_EQ(row[0]["axle_count"].get<std::string>(), "five");
+    EXPECT_EQ(row[0]["vehicle_profile"].get<std::string>(), "EUR_TRUCK_40T");
 }
 
 TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbacks)
@@ -529,13 +529,13 @@ TEST_F(FleetScreensTest, TheWideFormEditsAStoredTrailerWithTrailerPresetsAndKeep
                                "technically_permitted_weight_kg, vehicle_profile from public.trucks where id = $1"_qs,
         nlohmann::json::array({id.toStdString()}));
     ASSERT_EQ(row.size(), 1u);
-    EXPECT_EQ(row[0]["vehicle_type"], "trailer");
-    EXPECT_EQ(row[0]["year"], "1985");
-    EXPECT_EQ(row[0]["height_cm"], "150");
-    EXPECT_EQ(row[0]["height_above_front_axle_cm"], "0");
-    EXPECT_EQ(row[0]["axle_count"], "three");
-    EXPECT_EQ(row[0]["technically_permitted_weight_kg"], "27000");
-    EXPECT_EQ(row[0]["vehicle_profile"], "EUR_FLATBED");
+    EXPECT_EQ(row[0]["vehicle_type"].get<std::string>(), "trailer");
+    EXPECT_EQ(row[0]["year"].get<std::string>(), "1985");
+    EXPECT_EQ(row[0]["height_cm"].get<std::string>(), "150");
+    EXPECT_EQ(row[0]["height_above_front_axle_cm"].get<std::string>(), "0");
+    EXPECT_EQ(row[0]["axle_count"].get<std::string>(), "three");
+    EXPECT_EQ(row[0]["technically_permitted_weight_kg"].get<std::string>(), "27000");
+    EXPECT_EQ(row[0]["vehicle_profile"].get<std::string>(), "EUR_FLATBED");
 }
 
 // The stepper the page shows below 600 px, its current step's page and section.
@@ -615,12 +615,12 @@ TEST_F(FleetScreensTest, TheNarrowFormWalksThreeStepsAndSavesTheVehicle)
                                "from public.trucks where company_id = $1"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     ASSERT_EQ(row.size(), 1u);
-    EXPECT_EQ(row[0]["plate_number"], "CB 4242 KX");
-    EXPECT_EQ(row[0]["vehicle_type"], "truck");
-    EXPECT_EQ(row[0]["year"], "2019");
-    EXPECT_EQ(row[0]["total_permitted_weight_kg"], "40000");
-    EXPECT_EQ(row[0]["axle_count"], "five");
-    EXPECT_EQ(row[0]["vehicle_profile"], "EUR_TRUCK_40T");
+    EXPECT_EQ(row[0]["plate_number"].get<std::string>(), "CB 4242 KX");
+    EXPECT_EQ(row[0]["vehicle_type"].get<std::string>(), "truck");
+    EXPECT_EQ(row[0]["year"].get<std::string>(), "2019");
+    EXPECT_EQ(row[0]["total_permitted_weight_kg"].get<std::string>(), "40000");
+    EXPECT_EQ(row[0]["axle_count"].get<std::string>(), "five");
+    EXPECT_EQ(row[0]["vehicle_profile"].get<std::string>(), "EUR_TRUCK_40T");
     const std::optional<Truck> saved = runTask(trucks().fetchTruck(
         seed.value(u"select id from public.trucks where company_id = $1"_qs, nlohmann::json::array({companyId.toStdString()}))
             .value_or(QString())));
@@ -718,11 +718,11 @@ TEST_F(FleetScreensTest, TheNarrowFormEditsAStoredTrailerAndShowsSaveFailures)
     const auto row = seed.rows(u"select plate_number, vehicle_type, year, height_cm, vehicle_profile from public.trucks where id = $1"_qs,
         nlohmann::json::array({id.toStdString()}));
     ASSERT_EQ(row.size(), 1u);
-    EXPECT_EQ(row[0]["plate_number"], "PB 5001 AA");
-    EXPECT_EQ(row[0]["vehicle_type"], "trailer");
-    EXPECT_EQ(row[0]["year"], "2020") << "the stored year is kept";
-    EXPECT_EQ(row[0]["height_cm"], "12");
-    EXPECT_EQ(row[0]["vehicle_profile"], "custom");
+    EXPECT_EQ(row[0]["plate_number"].get<std::string>(), "PB 5001 AA");
+    EXPECT_EQ(row[0]["vehicle_type"].get<std::string>(), "trailer");
+    EXPECT_EQ(row[0]["year"].get<std::string>(), "2020") << "the stored year is kept";
+    EXPECT_EQ(row[0]["height_cm"].get<std::string>(), "12");
+    EXPECT_EQ(row[0]["vehicle_profile"].get<std::string>(), "custom");
 }
 
 TEST_F(FleetScreensTest, TheSectionAndLayoutAreStoredAndTheOlderViewModeIsTakenOnce)
@@ -987,11 +987,11 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
                                 "from public.truck_documents where truck_id = $1 order by title"_qs,
         nlohmann::json::array({truck.id.toStdString()}));
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0]["title"], "Insurance - photo");
-    EXPECT_EQ(rows[0]["file_type"], "jpg");
-    EXPECT_EQ(rows[0]["expiry"], "2027-05-01");
-    EXPECT_EQ(rows[0]["reminder_days_before"], "30") << "an empty reminder saves 30";
-    EXPECT_EQ(rows[1]["title"], "Insurance - policy");
+    EXPECT_EQ(rows[0]["title"].get<std::string>(), "Insurance - photo");
+    EXPECT_EQ(rows[0]["file_type"].get<std::string>(), "jpg");
+    EXPECT_EQ(rows[0]["expiry"].get<std::string>(), "2027-05-01");
+    EXPECT_EQ(rows[0]["reminder_days_before"].get<std::string>(), "30") << "an empty reminder saves 30";
+    EXPECT_EQ(rows[1]["title"].get<std::string>(), "Insurance - policy");
     const QString reference = QString::fromStdString(rows[1]["file_url"].get<std::string>());
     EXPECT_TRUE(reference.startsWith(u"storage://truck_documents/"_qs + companyId + u'/' + truck.id + u'_'));
     EXPECT_TRUE(reference.endsWith(u".pdf"_qs));

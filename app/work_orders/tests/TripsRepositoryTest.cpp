@@ -186,7 +186,7 @@ TEST_F(TripsRepositoryTest, SavedWorkOrderReadsBackFieldForFieldWithItsEnvelopes
         nlohmann::json::array({created.id.toStdString()}))[0];
     EXPECT_EQ(stored["customer_name"].get<std::string>().front(), '{');
     EXPECT_EQ(stored["supplier_price"].get<std::string>().front(), '{');
-    EXPECT_EQ(stored["truck_plate_dashboard_key"], "CB1234AB");
+    EXPECT_EQ(stored["truck_plate_dashboard_key"].get<std::string>(), "CB1234AB");
 
     // Reopened with a cold cache it has every field, and the record holds the plaintexts of its
     // encrypted contact and price fields: a save encrypts the row it writes.
@@ -196,9 +196,9 @@ TEST_F(TripsRepositoryTest, SavedWorkOrderReadsBackFieldForFieldWithItsEnvelopes
     ASSERT_TRUE(reopened);
     EXPECT_EQ(*reopened, created);
     const Json written = tripToJson(*reopened);
-    EXPECT_EQ(written["supplier_contractor_name"], Json(created.supplierContractorName));
-    EXPECT_EQ(written["supplier_price"], Json(1200.5));
-    EXPECT_NE(stored["supplier_contractor_name"], written["supplier_contractor_name"]);
+    EXPECT_EQ(written["supplier_contractor_name"].get<QString>(), created.supplierContractorName);
+    EXPECT_EQ(written["supplier_price"].get<double>(), 1200.5);
+    EXPECT_NE(stored["supplier_contractor_name"].get<std::string>(), written["supplier_contractor_name"].get<std::string>());
 
     // It is in the first page, the count, the window read, by id, and gone everywhere once deleted.
     EXPECT_EQ(runTask(other.countTrips()), 1);

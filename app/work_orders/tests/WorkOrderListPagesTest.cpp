@@ -341,7 +341,7 @@ TEST_F(WorkOrderListPagesTest, TablePagesThroughTheListProcedure)
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(initialWorkOrderListQuery())).totalCount, 0);
     EXPECT_EQ(runTask(other.fetchWorkOrderListPage(searched)).totalCount, 0);
     args = {{"p_company_id", companyId.toStdString()}};
-    EXPECT_EQ(runTask(otherClient->rpc(u"get_work_order_list_page_v3"_qs, args).execute()), Json::array());
+    EXPECT_EQ(runTask(otherClient->rpc(u"get_work_order_list_page_v3"_qs, args).execute()).dump(), "[]");
 }
 
 // What a work order's stops come to is kept beside it as it is written (inserted, its stops
