@@ -1,0 +1,311 @@
+// The work-order editor's save and load over the company's lists on the real local backend: a
+// save through the customers' services (typed parties and contacts become customers, the pickers
+// take what the save resolved), the save's follow-up steps in their order, contacts kept by a save
+// and matched on a load, and a loaded work order's vehicles and driver read back from the fleet.
+
+#include "core/data/CustomersRepository.h"
+#include "partners/customers/CustomerProviders.h"
+#include "work_orders/editor/LoadedWorkOrder.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/editor/TripEditorValidator.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/repository/WorkOrderListInvalidation.h"
+#include "work_orders/repository/WorkOrderProviders.h"
+#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+
+namespace quorvane {
+namespace {
+
+using testing::WorkOrderListPagesTest;
+using testing::runTask;
+using testing::valuesFor;
+using testing::waitUntil;
+
+// A save through the customers' services: a typed party becomes a customer once (announced) and
+// is found by its name the next time, its contact person is stored with it, and the pickers take
+// what the save resolved: the party while the resolving flag is up, the stored contact with its id,
+// whose customer's contact list is read again. The saved work order goes first in the loaded lists.
+TEST_F(WorkOrderListPagesTest, EditorSaveThroughTheCustomerServices)
+{
+    openAccount({overrideCustomersRepository()});
+    ProviderContainer& account = *this->account;
+    TripsNotifier& notifier = account.read(tripsNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4; }));
+    TripEditorState editor(account, std::nullopt);
+    QStringList picked;
+    const auto customerPicks = account.listen(editorCustomerProvider, [&] {
+        const auto c = account.read(editorCustomerProvider);
+        picked.append((c ? c->name : u"none"_qs) + (account.read(editorResolvingPartyProvider) ? u" (resolving)"_qs : QString()));
+    });
+    const auto supplierPicks = account.listen(editorSupplierProvider, [&] {
+        const auto c = account.read(editorSupplierProvider);
+        picked.append(u"supplier "_qs + (c ? c->name : u"none"_qs) + (account.read(editorResolvingPartyProvider) ? u" (resolving)"_qs : QString()));
+    });
+    QStringList messages;
+    TripEditorValidatorContext context{userId};
+    context.showMessage = [&](const QString& text, bool) { messages.append(text); };
+
+    account.set(editorCustomerNameProvider, std::optional<QString>(u"Pirin Trade"_qs));
+    account.set(editorContractorNameProvider, std::optional<QString>(u"Maria"_qs));
+    account.set(editorContractorPhoneProvider, std::optional<QString>(u"+359 888 1"_qs));
+    WorkOrderSaveRequest request;
+    request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
+    request.truckPlate = u"CB 5555 EE"_qs;
+    TripsRepository& repository = account.read(tripsRepositoryProvider);
+    TripEditorValidator validator(account, repository, context, {});
+    const Trip first = runTask(validator.saveWorkOrderFromEditor(editor.formValues(), request));
+    ASSERT_TRUE(first.customerId);
+    EXPECT_EQ(picked, QStringList{u"Pirin Trade (resolving)"_qs});
+    EXPECT_FALSE(account.read(editorResolvingPartyProvider));
+    EXPECT_EQ(account.read(editorCustomerProvider)->id, *first.customerId);
+    EXPECT_FALSE(account.read(editorCustomerNameProvider)) << "the typed name gives way to the customer";
+    EXPECT_EQ(messages, QStringList{u"New customer \"Pirin Trade\" created"_qs});
+    ASSERT_TRUE(first.contractorId) << "the contact person was stored";
+    ASSERT_TRUE(account.read(editorContractorProvider));
+    EXPECT_EQ(account.read(editorContractorProvider)->id, *first.contractorId);
+    EXPECT_EQ(account.read(editorContractorProvider)->contractorName, u"Maria"_qs);
+    EXPECT_EQ(account.read(editorContractorIdProvider), first.contractorId);
+
+    // A list of the customer's contacts already read is read again after the contact changed.
+    const auto contactList = account.listen(customerContractorsProvider(*first.customerId));
+    ASSERT_EQ(runTask(readFuture(account, customerContractorsProvider(*first.customerId))).value(0).phoneNumber, std::optional<QString>(u"+359 888 1"_qs));
+    // The picked customer dropped and typed again, with another phone; a forwarded order whose
+    // supplier is typed too.
+    picked.clear();
+    messages.clear();
+    account.set(editorCustomerProvider, std::optional<Customer>());
+    account.set(editorCustomerNameProvider, std::optional<QString>(u"  pirin trade "_qs));
+    account.set(editorContractorPhoneProvider, std::optional<QString>(u"+359 888 2"_qs));
+    account.set(editorIsForwarderProvider, true);
+    account.set(editorSupplierNameProvider, std::optional<QString>(u"Rila Cargo"_qs));
+    account.set(editorSupplierContractorNameProvider, std::optional<QString>(u"Ivo"_qs));
+    picked.clear();
+    const Trip second = runTask(validator.saveWorkOrderFromEditor(editor.formValues(), request));
+    EXPECT_EQ(notifier.trips().value(0).id, second.id);
+    EXPECT_EQ(notifier.trips().size(), 6);
+    EXPECT_EQ(picked, (QStringList{u"Pirin Trade (resolving)"_qs, u"supplier Rila Cargo (resolving)"_qs}));
+    EXPECT_EQ(messages, QStringList{u"New customer \"Rila Cargo\" created"_qs}) << "the carrier was found";
+    EXPECT_EQ(second.customerId, first.customerId);
+    EXPECT_EQ(second.customerName, u"Pirin Trade"_qs);
+    EXPECT_EQ(second.contractorId, first.contractorId) << "the same contact, updated";
+    ASSERT_TRUE(account.read(editorSupplierProvider));
+    EXPECT_EQ(second.supplierId, account.read(editorSupplierProvider)->id);
+    EXPECT_FALSE(account.read(editorSupplierNameProvider));
+    ASSERT_TRUE(account.read(editorSupplierContractorProvider));
+    EXPECT_EQ(account.read(editorSupplierContractorProvider)->contractorName, u"Ivo"_qs);
+    EXPECT_EQ(account.read(editorSupplierContractorSelectionIdProvider), second.supplierContractorId);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto contacts = account.read(customerContractorsProvider(*first.customerId));
+        return contacts.hasValue() && contacts.value().value(0).phoneNumber == std::optional<QString>(u"+359 888 2"_qs);
+    })) << "the contact list was read again";
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customer_contractors where customer_id = $1"_qs,
+                  nlohmann::json::array({first.customerId->toStdString()})),
+        u"1"_qs);
+}
+
+// After the write the validator stores the route settings, empties the route draft's cached
+// legs, starts the carrier's history, puts the work order in the lists, refreshes the views,
+// syncs the geofences and moves the change counter, in that order; the route settings and the
+// carrier's history only warn. A re-save with the list refresh left out refreshes the by-id
+// work order and leaves the views.
+TEST_F(WorkOrderListPagesTest, TheSavesFollowUpStepsInTheirOrder)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    const QString carrierId = *seed.value(u"insert into public.customers (company_id, name) values ($1, 'Carrier Kft') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const std::unique_ptr<ProviderSubscription> keepDraft = account.listen(routeDraftProvider);
+    RouteDraftController& draft = account.read(routeDraftProvider);
+    draft.resultCache().put(0, 1, Json::object());
+    TripListController& list = account.read(tripListProvider);
+    ASSERT_TRUE(waitUntil([&] { return list.state().items.size() == 4; }));
+
+    // Recorded from the route settings on: a realtime echo of the write itself may come earlier.
+    QStringList steps;
+    const auto step = [&](const QString& name) {
+        if (!steps.isEmpty() || name == u"route"_qs)
+            steps.append(name);
+    };
+    const auto views = account.listen(tripsRefreshProvider, [&] { step(u"views"_qs); });
+    const auto counter = account.listen(workOrderChangeCounterProvider, [&] { step(u"counter"_qs); });
+    // The echo may also come late, under load: the views and counter it has just moved are its own,
+    // not the save's.
+    QObject echoes;
+    QObject::connect(&account.read(workOrderListInvalidationProvider), &WorkOrderListInvalidation::invalidated, &echoes, [&] {
+        if (steps.size() >= 2 && steps.last() == u"counter"_qs && steps.at(steps.size() - 2) == u"views"_qs)
+            steps.resize(steps.size() - 2);
+    });
+    QStringList messages;
+    TripEditorValidatorContext context{userId};
+    context.showMessage = [&](const QString& text, bool) { messages.append(text); };
+    bool routeSettingsFail = true;
+    WorkOrderSaveHooks hooks;
+    hooks.saveRouteSettings = [&](const Trip&) -> QCoro::Task<void> {
+        step(u"route"_qs);
+        if (routeSettingsFail)
+            throw std::runtime_error("route settings store unavailable");
+        co_return;
+    };
+    hooks.syncForwarderCarrierAssets = [&](Trip, std::optional<Trip>,
+                                           std::optional<CustomerDriver>) -> QCoro::Task<std::optional<CustomerDriver>> {
+        step(draft.resultCache().size() == 0 ? u"carrier (legs cleared)"_qs : u"carrier"_qs);
+        throw std::runtime_error("carrier history unavailable");
+        co_return std::nullopt;
+    };
+    hooks.syncArrivalGeofences = [&](const Trip&) -> QCoro::Task<void> {
+        step(list.state().items.size() == 5 ? u"geofences (listed)"_qs : u"geofences"_qs);
+        co_return;
+    };
+
+    WorkOrderEditorForm form;
+    form.isForwarder = true;
+    form.customerId = carrierId;
+    form.driverName = u"Petar"_qs;
+    form.arrivalNotifications.enabled = true;
+    WorkOrderSaveRequest request;
+    request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
+    request.truckPlate = u"CB 9999 KK"_qs;
+    TripsRepository& repository = account.read(tripsRepositoryProvider);
+    TripEditorValidator validator(account, repository, context, hooks);
+    const Trip saved = runTask(validator.saveWorkOrderFromEditor(form, request));
+    EXPECT_EQ(steps, (QStringList{u"route"_qs, u"carrier (legs cleared)"_qs, u"views"_qs, u"geofences (listed)"_qs, u"counter"_qs}));
+    runTask(validator.carrierHistorySync());
+    EXPECT_TRUE(validator.routeSettingsSaveFailed());
+    EXPECT_TRUE(validator.carrierHistoryWarningShown());
+    EXPECT_EQ(messages, (QStringList{u"Work order saved, but route settings could not be saved. Try saving again before sending it to the driver app."_qs,
+                            u"The work order was saved, but the carrier's truck, trailer, and driver history could not be updated."_qs}));
+    ASSERT_TRUE(runTask(repository.fetchTrip(saved.id, true))) << "the work order is stored all the same";
+    EXPECT_EQ(runTask(readFuture(account, workOrderByIdProvider(saved.id)))->driverName, u"Petar"_qs);
+
+    // The same carrier, vehicles and driver, the list refresh left out.
+    steps.clear();
+    messages.clear();
+    routeSettingsFail = false;
+    form.driverName = u"Ivan"_qs;
+    WorkOrderSaveRequest edit = request;
+    edit.editedTripId = saved.id;
+    edit.loadedTrip = saved;
+    edit.loadedTrip->driverName = u"Ivan"_qs;
+    edit.tripNumber = saved.tripNumber;
+    edit.skipListRefresh = true;
+    TripEditorValidator again(account, repository, context, hooks);
+    runTask(again.saveWorkOrderFromEditor(form, edit));
+    EXPECT_EQ(steps, (QStringList{u"route"_qs, u"geofences (listed)"_qs, u"counter"_qs}));
+    EXPECT_FALSE(again.routeSettingsSaveFailed());
+    EXPECT_FALSE(again.carrierHistoryWarningShown());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(runTask(readFuture(account, workOrderByIdProvider(saved.id)))->driverName, u"Ivan"_qs) << "read again";
+}
+
+
+// The customers' contact persons as a save and a load meet them: a save that knows only the
+// picked contact's id keeps the stored name, phone and e-mail (in the contact and in the work
+// order), and a loaded supplier contact stored without an id is found by its stored values.
+TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
+{
+    openAccount({overrideCustomersRepository()});
+    ProviderContainer& account = *this->account;
+    CustomersRepository& customers = account.read(customersRepositoryProvider);
+    Customer fresh;
+    fresh.name = u"Rila Cargo"_qs;
+    const Customer rila = runTask(customers.createCustomer(fresh));
+    const CustomerContractor maria = runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Maria Ivanova"_qs, rila.id,
+        u"maria@rila.bg"_qs, u"+359 888 123 456"_qs));
+    runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Georgi Dimitrov"_qs, rila.id, u"georgi@rila.bg"_qs,
+        u"0888 999 000"_qs));
+
+    TripEditorState editor(account, std::nullopt);
+    account.set(editorCustomerProvider, std::optional<Customer>(rila));
+    account.set(editorContractorIdProvider, std::optional<QString>(maria.id));
+    WorkOrderSaveRequest request;
+    request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
+    request.truckPlate = u"CB 5555 EE"_qs;
+    TripEditorValidator validator(account, account.read(tripsRepositoryProvider), TripEditorValidatorContext{userId}, {});
+    const Trip saved = runTask(validator.saveWorkOrderFromEditor(editor.formValues(), request));
+    EXPECT_EQ(saved.contractorId, maria.id);
+    EXPECT_EQ(saved.contractorName, u"Maria Ivanova"_qs);
+    EXPECT_EQ(saved.contractorPhone, u"+359 888 123 456"_qs);
+    EXPECT_EQ(saved.contractorEmail, u"maria@rila.bg"_qs);
+    EXPECT_EQ(seed.value(u"select contractor_name || '|' || phone_number || '|' || email from public.customer_contractors "
+                         "where id = $1"_qs,
+                  nlohmann::json::array({maria.id.toStdString()})),
+        u"Maria Ivanova|+359 888 123 456|maria@rila.bg"_qs);
+
+    const LoadedRecordLookups lookups = customerRecordLookups(customers);
+    const auto load = [&](StoredSupplierContact stored) {
+        editor.resetForm();
+        runTask(resolveLoadedSupplier(editor, editor.beginLoad(), std::nullopt, rila.id, rila.name, std::move(stored), lookups));
+        const std::optional<CustomerContractor> picked = account.read(editorSupplierContractorProvider);
+        return std::pair(picked ? picked->contractorName : QString(), account.read(editorSupplierContactUnresolvedProvider));
+    };
+    EXPECT_EQ(load({std::nullopt, u" GEORGI dimitrov"_qs, std::nullopt}), std::pair(u"Georgi Dimitrov"_qs, false));
+    EXPECT_EQ(load({std::nullopt, std::nullopt, u"00359 888-123-456"_qs}), std::pair(u"Maria Ivanova"_qs, false));
+    EXPECT_EQ(load({u"nobody@rila.bg"_qs, u"Stoyan Kolev"_qs, std::nullopt}), std::pair(QString(), true));
+    EXPECT_EQ(account.read(editorSupplierProvider)->id, rila.id) << "the supplier itself was read";
+}
+
+// A saved work order's truck, trailer and driver come back from the fleet: a record is picked
+// while the stored plate still names it, a plate or a name without a record stays typed text, and
+// a read that ends after a newer load began writes nothing.
+TEST_F(WorkOrderListPagesTest, ALoadedWorkOrdersVehiclesAndDriverComeFromTheFleet)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    const auto insert = [&](const char* sql) {
+        return *seed.value(QString::fromUtf8(sql), nlohmann::json::array({companyId.toStdString()}));
+    };
+    const QString truck = insert("insert into public.trucks (company_id, plate_number) values ($1, 'CB 7000 KX') returning id::text");
+    const QString trailer = insert("insert into public.trucks (company_id, plate_number, vehicle_type) "
+                                   "values ($1, 'CB 7001 KX', 'trailer') returning id::text");
+    const QString driver = insert("insert into public.workers (company_id, name) values ($1, 'Petar Petrov') returning id::text");
+    const QString gone = u"00000000-0000-4000-8000-000000000000"_qs;
+
+    TripEditorState editor(account, std::nullopt);
+    editor.resetForm();
+    int load = editor.beginLoad();
+    runTask(editor.restoreTruckSelection(truck, u"cb-7000 kx"_qs, load));
+    runTask(editor.restoreTrailerSelection(trailer, std::nullopt, load));
+    runTask(editor.restoreDriverSelection(driver, u"P. Petrov"_qs, load));
+    EXPECT_EQ(account.read(editorTruckProvider).value_or(Truck()).id, truck);
+    EXPECT_EQ(account.read(editorTruckPlateProvider), u"cb-7000 kx"_qs) << "the stored plate, written otherwise";
+    EXPECT_EQ(account.read(editorTrailerProvider).value_or(Truck()).id, trailer);
+    EXPECT_EQ(account.read(editorTrailerPlateProvider), u"CB 7001 KX"_qs) << "none stored: the record's";
+    EXPECT_EQ(account.read(editorDriverProvider).value_or(Worker()).id, driver);
+    EXPECT_EQ(account.read(editorDriverNameProvider), u"Petar Petrov"_qs);
+
+    editor.resetForm();
+    load = editor.beginLoad();
+    runTask(editor.restoreTruckSelection(truck, u"PB 1234 XX"_qs, load));
+    runTask(editor.restoreTrailerSelection(gone, std::nullopt, load));
+    runTask(editor.restoreDriverSelection(gone, u"Ivan"_qs, load));
+    EXPECT_FALSE(account.read(editorTruckProvider)) << "the stored plate names another vehicle";
+    EXPECT_EQ(account.read(editorTruckPlateProvider), u"PB 1234 XX"_qs);
+    EXPECT_FALSE(account.read(editorTrailerProvider));
+    EXPECT_FALSE(account.read(editorTrailerPlateProvider));
+    EXPECT_FALSE(account.read(editorDriverProvider));
+    EXPECT_EQ(account.read(editorDriverNameProvider), u"Ivan"_qs);
+
+    editor.resetForm();
+    QCoro::Task<void> stale = editor.restoreTruckSelection(truck, std::nullopt, editor.beginLoad());
+    editor.beginLoad();
+    runTask(std::move(stale));
+    EXPECT_FALSE(account.read(editorTruckProvider));
+    EXPECT_FALSE(account.read(editorTruckPlateProvider));
+
+    // The load of a whole work order reads the fleet when no lookups are given.
+    Trip trip;
+    trip.truckId = truck;
+    trip.trailerId = trailer;
+    trip.driverId = driver;
+    trip.trailerPlateNumber = u"CB 7001 KX"_qs;
+    editor.resetForm();
+    runTask(applyLoadedPartiesAndTerms(editor, trip, editor.beginLoad(), LoadedRecordLookups{}));
+    EXPECT_EQ(account.read(editorTruckPlateProvider), u"CB 7000 KX"_qs);
+    EXPECT_EQ(account.read(editorTrailerProvider).value_or(Truck()).id, trailer);
+    EXPECT_EQ(account.read(editorDriverProvider).value_or(Worker()).name, u"Petar Petrov"_qs);
+}
+
+} // namespace
+} // namespace quorvane

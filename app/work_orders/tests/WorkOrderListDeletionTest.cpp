@@ -1,0 +1,103 @@
+// Deleting work orders from the lists in the account's container against the real local backend:
+// through the controller, which takes the work order out of every loaded list, and from the
+// confirmation, which closes the detail first and leaves the table's selection without it.
+
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripTableStateController.h"
+#include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/lists/WorkOrderDeletion.h"
+#include "work_orders/repository/TripController.h"
+#include "work_orders/repository/WorkOrderProviders.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+
+namespace quorvane {
+namespace {
+
+using testing::WorkOrderListPagesTest;
+using testing::runTask;
+using testing::waitUntil;
+
+// A work order deleted through the account's controller leaves the loaded lists at once; a refused
+// deletion leaves them as they were and says why.
+TEST_F(WorkOrderListPagesTest, TheControllerDeletesFromEveryList)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    TripsNotifier& notifier = account.read(tripsNotifierProvider);
+    TripListController& list = account.read(tripListProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        return notifier.trips().size() == 4 && !notifier.isRefreshing() && list.state().items.size() == 4 && list.state().totalCount == 4;
+    }));
+    const QString kept = notifier.trips().first().id;
+    const QString gone = notifier.trips().last().id;
+    TripController& controller = account.read(tripControllerProvider);
+
+    seed.fault({{"kind", "error"}, {"method", "DELETE"}, {"path", "/rest/v1/trips"}, {"status", 403}, {"code", "42501"},
+        {"message", "permission denied for table trips"}});
+    runTask(controller.deleteTrip(kept));
+    ASSERT_TRUE(std::holds_alternative<TripStateError>(controller.state()));
+    EXPECT_EQ(notifier.trips().size(), 4);
+    EXPECT_EQ(list.state().items.size(), 4);
+    EXPECT_EQ(list.state().totalCount, 4);
+
+    runTask(controller.deleteTrip(gone));
+    EXPECT_TRUE(std::holds_alternative<TripStateDeleted>(controller.state()));
+    EXPECT_EQ(notifier.trips().size(), 3);
+    EXPECT_EQ(list.state().items.size(), 3);
+    // The realtime echo of the deletion may have the list count again meanwhile.
+    EXPECT_TRUE(waitUntil([&] { return list.state().totalCount == 3; }));
+    for (const Trip& trip : notifier.trips())
+        EXPECT_NE(trip.id, gone);
+    EXPECT_EQ(runTask(readFuture(account, workOrderListPageProvider(query(TripSortOption::newestFirst)))).totalCount, 3);
+}
+
+// The Delete button of the confirmation closes it and the table's detail before the backend is
+// asked, also when the deletion is then refused; a deletion that goes through takes the work order
+// out of the table's selection and expanded rows and clears the bulk selection.
+TEST_F(WorkOrderListPagesTest, DeleteFromTheConfirmationClosesTheDetailFirstAndForgetsTheWorkOrder)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    TripsNotifier& notifier = account.read(tripsNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing(); }));
+    const QString kept = notifier.trips().first().id;
+    const QString gone = notifier.trips().last().id;
+    TripTableStateController& table = account.read(tripTableStateProvider);
+    TripListSelectionController& selection = account.read(tripListSelectionProvider);
+    TripController& controller = account.read(tripControllerProvider);
+    table.setSelectedTripIds({kept, gone});
+    table.setExpanded(kept, true);
+    table.setExpanded(gone, true);
+    table.openDetail(gone);
+    selection.selectIds({kept, gone});
+
+    QStringList steps;
+    QObject::connect(&table, &TripTableStateController::stateChanged, [&] { steps.append(u"table"_qs); });
+    QObject::connect(&controller, &TripController::stateChanged, [&] {
+        steps.append(std::holds_alternative<TripStateLoading>(controller.state()) ? u"loading"_qs : u"done"_qs);
+    });
+    seed.fault({{"kind", "error"}, {"method", "DELETE"}, {"path", "/rest/v1/trips"}, {"status", 403}, {"code", "42501"},
+        {"message", "permission denied for table trips"}});
+    runTask(deleteWorkOrderConfirmed([&] { steps.append(u"closed"_qs); }, account, gone));
+    EXPECT_EQ(steps, (QStringList{u"closed"_qs, u"table"_qs, u"loading"_qs, u"done"_qs}));
+    ASSERT_TRUE(std::holds_alternative<TripStateError>(controller.state()));
+    EXPECT_FALSE(table.state().isDetailPanelOpen);
+    EXPECT_FALSE(table.state().selectedTripIdForDetail);
+    EXPECT_EQ(table.state().selectedTripIds, (QSet<QString>{kept, gone}));
+    EXPECT_EQ(selection.state().ids.size(), 2);
+    EXPECT_EQ(notifier.trips().size(), 4);
+
+    seed.clearFaults();
+    table.openDetail(gone);
+    runTask(deleteWorkOrderConfirmed({}, account, gone));
+    ASSERT_TRUE(std::holds_alternative<TripStateDeleted>(controller.state()));
+    EXPECT_EQ(table.state().selectedTripIds, QSet<QString>{kept});
+    EXPECT_EQ(table.state().expandedRows.keys(), QList<QString>{kept});
+    EXPECT_FALSE(table.state().isDetailPanelOpen);
+    EXPECT_EQ(selection.state().mode, TripListSelectionMode::explicitIds);
+    EXPECT_TRUE(selection.state().ids.isEmpty());
+    EXPECT_EQ(notifier.trips().size(), 3);
+}
+
+} // namespace
+} // namespace quorvane

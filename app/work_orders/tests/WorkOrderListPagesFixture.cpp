@@ -1,0 +1,70 @@
+// The bodies of the work-order list tests' fixture (WorkOrderListPagesFixture.h), compiled once
+// here rather than in every test file that includes the fixture.
+
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+
+namespace quorvane::testing {
+
+TripSaveValues valuesFor(const char* customer, const char* loading, const char* plate)
+{
+    TripSaveValues v;
+    TripActivity load;
+    load.stopId = u"a"_qs;
+    load.type = TripActivityType::loading;
+    load.dateTime = Instant::fromLocalMicros(Instant::parseIso(QString::fromLatin1(loading))->microsSinceEpoch());
+    load.timeType = TimeType::fixed;
+    load.address = u"Sofia"_qs;
+    load.lat = 42.69;
+    load.lng = 23.32;
+    TripActivity unload = load;
+    unload.stopId = u"b"_qs;
+    unload.type = TripActivityType::unloading;
+    unload.address = u"Varna"_qs;
+    unload.lat = 43.21;
+    unload.lng = 27.91;
+    v.stops = {load, unload};
+    v.typedTruckPlate = QString::fromLatin1(plate);
+    v.customerName = QString::fromLatin1(customer);
+    return v;
+}
+
+WorkOrderListPagesTest::WorkOrderListPagesTest() = default;
+
+WorkOrderListPagesTest::~WorkOrderListPagesTest() = default;
+
+void WorkOrderListPagesTest::SetUp()
+{
+    companyId = seed.createCompany(u"Lists Transport"_qs);
+    userId = signIn(*client, companyId);
+    repository = std::make_unique<TripsRepository>(*client, encryption.fields, clock);
+    // Created one after the other, so that created time and number agree: W-1 is the oldest.
+    // Loading dates run the other way round.
+    runTask(repository->createTripWithNumber(valuesFor("Acme Logistics", "2026-12-20T08:00:00", "CB 1111 AA"), u"W-1"_qs));
+    runTask(repository->createTripWithNumber(valuesFor("Balkan Cargo", "2026-12-19T08:00:00", "CB 2222 BB"), u"W-2"_qs));
+    runTask(repository->createTripWithNumber(valuesFor("Acme Logistics", "2026-12-18T08:00:00", "CB 3333 CC"), u"W-3"_qs));
+    runTask(repository->createTripWithNumber(valuesFor("Danube Freight", "2026-12-17T08:00:00", "CB 1111 AA"), u"W-4"_qs));
+    seed.exec(u"update public.trips set status = 'completed' where company_id = $1 and trip_number = 'W-2'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    repository->invalidateAll();
+}
+
+void WorkOrderListPagesTest::TearDown()
+{
+    client->abortInFlight();
+    account.reset();
+    app.reset();
+    client->abortInFlight();
+}
+
+void WorkOrderListPagesTest::openAccount(std::vector<ProviderOverride> overrides)
+{
+    std::vector<ProviderOverride> list;
+    list.push_back(overrideBackendClient(*client));
+    list.push_back(encryption.override());
+    list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+    app = std::make_unique<ProviderContainer>(std::move(list));
+    overrides.push_back(accountUserIdProvider.overrideWithValue(userId));
+    account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(overrides));
+}
+
+} // namespace quorvane::testing
