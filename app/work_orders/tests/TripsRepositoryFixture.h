@@ -1,0 +1,64 @@
+#pragma once
+
+// The fixture of the work-order repository tests: a dispatcher of a fresh company signed in on the
+// real local backend, the repository over the client, an account container with the customers'
+// services for the typed parties of an editor's save, and a work order filled in every field.
+
+#include "core/data/CustomersRepository.h"
+#include "core/data/DataProviders.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "testing/RunTask.h"
+#include "work_orders/editor/TripEditorValidator.h"
+#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/tests/DispatcherSignIn.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace quorvane::testing {
+
+// A forwarded work order from Sofia to Varna with every field filled in.
+TripSaveValues filledValues();
+
+class TripsRepositoryTest : public ::testing::Test {
+protected:
+    // Defined in TripsRepositoryFixture.cpp, compiled once for the target.
+    TripsRepositoryTest();
+    ~TripsRepositoryTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    QString signIn(BackendClient& c, const QString& company)
+    {
+        return testing::signInDispatcher(seed, c, company, u"repo"_qs);
+    }
+
+    // A save of the editor through a validator of its own, over a container without lists or
+    // route draft.
+    Trip saveFromEditor(TripsRepository& through, WorkOrderEditorForm form, WorkOrderSaveRequest request,
+        Language language = Language::english, WorkOrderSaveHooks hooks = {});
+
+    QString monthPrefix() const
+    {
+        return QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Europe/Sofia")).toString(u"yyyyMM"_qs) + u'-';
+    }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    std::unique_ptr<TripsRepository> repository;
+    ProviderContainer app;
+    // The customers' services of the signed-in dispatcher, for the typed parties of a save.
+    ProviderContainer account{app, ProviderScope::account, {customersRepositoryProvider.overrideWith([this](Ref&) {
+        return std::make_unique<CustomersRepository>(*client, encryption.fields, SystemClock::instance());
+    })}};
+    QString companyId;
+    QString userId;
+};
+
+} // namespace quorvane::testing

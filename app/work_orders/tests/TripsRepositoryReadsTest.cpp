@@ -1,0 +1,199 @@
+// The work-order repository's reads against the real local backend: table pages by offset, cursor
+// and far end, stop completion with the list state and the dashboard feed, the invoice procedure
+// and the realtime feed of two companies, and the table search's reads by number, dates and
+// statuses.
+
+#include "core/runtime/AppErrors.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/repository/DashboardTripSnapshotFeed.h"
+#include "work_orders/tests/TripsRepositoryFixture.h"
+
+namespace quorvane {
+namespace {
+
+using testing::TripsRepositoryTest;
+using testing::filledValues;
+using testing::runTask;
+using testing::waitUntil;
+
+// Pages of the table read by offset, after a cursor, and from the far end of a known total give
+// the same work orders in the same order, by created time and by number; the first page agrees.
+TEST_F(TripsRepositoryTest, TablePagesByOffsetCursorAndFarEndAgree)
+{
+    const TripSaveValues values = filledValues();
+    for (int i = 0; i < 7; ++i)
+        runTask(repository->createTripWithNumber(values, u"P-"_qs + QString::number(i)));
+    // Two sharing a created time, so that ties are broken by id.
+    seed.exec(u"update public.trips set created_at = (select min(created_at) from public.trips where company_id = $1) "
+              "where company_id = $1 and trip_number in ('P-3', 'P-4')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const qint64 total = runTask(repository->countTrips());
+    ASSERT_EQ(total, 7);
+    const auto idsOf = [](const QList<Trip>& trips) {
+        QStringList ids;
+        for (const Trip& t : trips)
+            ids.append(t.id);
+        return ids;
+    };
+    for (const auto& [column, ascending] : {std::pair{u"created_at"_qs, false}, std::pair{u"trip_number"_qs, true},
+             std::pair{u"trip_number"_qs, false}}) {
+        SCOPED_TRACE(column.toStdString() + (ascending ? " asc" : " desc"));
+        const QStringList all = idsOf(runTask(repository->fetchTripPageFromTable(0, 0 + 7, column, ascending)));
+        ASSERT_EQ(all.size(), 7);
+        QStringList byCursor;
+        std::optional<std::pair<QString, QString>> after;
+        for (qint64 offset = 0; offset < total; offset += 3) {
+            TripTablePageRequest request{.offset = offset, .limit = 3, .column = column, .ascending = ascending, .after = after, .total = std::nullopt};
+            const QList<Trip> page = runTask(repository->fetchTripPage(request));
+            byCursor += idsOf(page);
+            if (!page.isEmpty())
+                after = tripTablePageCursor(page.last(), column);
+            TripTablePageRequest fromEnd{.offset = offset, .limit = 3, .column = column, .ascending = ascending, .after = std::nullopt, .total = total};
+            EXPECT_EQ(idsOf(runTask(repository->fetchTripPage(fromEnd))), all.mid(offset, 3)) << offset;
+        }
+        EXPECT_EQ(byCursor, all);
+    }
+    const FirstTripPage first = runTask(repository->fetchFirstTripPage());
+    EXPECT_EQ(idsOf(first.trips), idsOf(runTask(repository->fetchTripPageFromTable(0, 7, u"created_at"_qs, false))));
+}
+
+// One stop completed moves the work order to in progress, all of them complete it; a stop that
+// is not there is refused. The paged list and the dashboard feed follow the changes.
+TEST_F(TripsRepositoryTest, StopCompletionListStateAndDashboardFeed)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    const Trip one = runTask(repository->setStopCompletion(trip.id, 0, true));
+    EXPECT_EQ(one.status, u"in_progress"_qs);
+    EXPECT_TRUE(one.activities[0].isCompleted);
+    EXPECT_FALSE(one.activities[1].isCompleted);
+    EXPECT_TRUE(one.activities[0].completedAt);
+    EXPECT_EQ(runTask(repository->setStopCompletion(trip.id, 1, true)).status, u"completed"_qs);
+    EXPECT_EQ(runTask(repository->setStopCompletion(trip.id, std::nullopt, false)).status, u"active"_qs);
+    try {
+        runTask(repository->setStopCompletion(trip.id, 5, true));
+        ADD_FAILURE() << "completed a stop that is not there";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), u"This activity no longer exists. Please reload the work order."_qs);
+    }
+
+    TripListController list(*repository);
+    runTask(list.refresh());
+    EXPECT_EQ(list.state().items.size(), 1);
+    EXPECT_EQ(list.state().totalCount, 1);
+    EXPECT_FALSE(list.state().hasMore);
+    EXPECT_FALSE(list.state().isLoading);
+    list.removeWorkOrder(trip.id);
+    list.removeWorkOrder(trip.id);
+    EXPECT_TRUE(list.state().items.isEmpty());
+    EXPECT_EQ(list.state().totalCount, 0);
+
+    const auto options = runTask(repository->fetchColumnFilterOptions(initialWorkOrderListQuery()));
+    EXPECT_FALSE(options.isEmpty());
+
+    DashboardTripSnapshotFeed feed(*repository, SystemClock::instance());
+    QList<qsizetype> sizes;
+    int subscribed = 0;
+    QObject::connect(&feed, &DashboardTripSnapshotFeed::snapshot, [&](const QList<Trip>& trips) { sizes.append(trips.size()); });
+    QObject::connect(&feed, &DashboardTripSnapshotFeed::subscribed, [&] { ++subscribed; });
+    feed.open();
+    ASSERT_TRUE(waitUntil([&] { return !sizes.isEmpty() && subscribed == 1; }));
+    EXPECT_EQ(sizes.first(), 1);
+    runTask(repository->createTripWithUniqueNumber(filledValues()));
+    ASSERT_TRUE(waitUntil([&] { return sizes.last() == 2; }));
+}
+
+TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherReadsNorHears)
+{
+    auto otherClient = testing::newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
+    signIn(*otherClient, otherCompany);
+    TripsRepository other(*otherClient, encryption.fields, SystemClock::instance());
+    int ownEvents = 0;
+    int otherEvents = 0;
+    int ready = 0;
+    QObject::connect(repository.get(), &TripsRepository::workOrdersChanged, [&] { ++ownEvents; });
+    QObject::connect(&other, &TripsRepository::workOrdersChanged, [&] { ++otherEvents; });
+    QObject::connect(repository.get(), &TripsRepository::invalidationFeedReady, [&] { ++ready; });
+    QObject::connect(&other, &TripsRepository::invalidationFeedReady, [&] { ++ready; });
+    repository->openWorkOrderListInvalidationFeed();
+    other.openWorkOrderListInvalidationFeed();
+    ASSERT_TRUE(waitUntil([&] { return ready == 2; }));
+
+    QList<std::pair<QString, qsizetype>> released;
+    repository->setReleaseStopGeofences([&](QString id, QList<TripActivity> stops) -> QCoro::Task<void> {
+        released.append({id, stops.size()});
+        co_return;
+    });
+    const Trip created = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    ASSERT_TRUE(waitUntil([&] { return ownEvents >= 1; }));
+    runTask(repository->completeInvoicedWorkOrders({created.id}));
+    EXPECT_TRUE(isTripCompleted(*runTask(repository->fetchTrip(created.id, true))));
+    // The completed stops' geofences are released in the background.
+    ASSERT_TRUE(waitUntil([&] { return !released.isEmpty(); }));
+    EXPECT_EQ(released, (QList<std::pair<QString, qsizetype>>{{created.id, created.activities.size()}}));
+    EXPECT_GT(created.activities.size(), 0);
+
+    // A barrier: the other company's own write arrives after anything it could have heard of ours.
+    runTask(other.createTripWithUniqueNumber(filledValues()));
+    ASSERT_TRUE(waitUntil([&] { return otherEvents >= 1; }));
+    EXPECT_EQ(otherEvents, 1);
+    EXPECT_EQ(runTask(other.countTrips()), 1);
+    EXPECT_FALSE(runTask(other.fetchTrip(created.id, true)));
+    EXPECT_TRUE(runTask(other.fetchTripsByIds({created.id})).isEmpty());
+    // Another company naming our id completes nothing of ours.
+    runTask(other.completeInvoicedWorkOrders({created.id}));
+    EXPECT_EQ(seed.value(u"select last_modified_by::text from public.trips where id = $1"_qs,
+                  nlohmann::json::array({created.id.toStdString()})),
+        userId);
+}
+
+// The table search's two reads: by exact number, and by created-date bounds and statuses, read in
+// pages of 500 and decrypted.
+TEST_F(TripsRepositoryTest, TableSearchReadsByNumberAndByDatesAndStatuses)
+{
+    const TripSaveValues values = filledValues();
+    for (const char* number : {"S-1", "S-2", "S-3"})
+        runTask(repository->createTripWithNumber(values, QString::fromLatin1(number)));
+    const auto set = [&](const char* number, const char* status, const char* created) {
+        seed.exec(u"update public.trips set status = $2, created_at = $3 where company_id = $1 and trip_number = $4"_qs,
+                  nlohmann::json::array({companyId.toStdString(), status, created, number}));
+    };
+    set("S-1", "draft", "2026-11-30T23:59:59Z");
+    set("S-2", "completed", "2026-12-01T00:00:00Z");
+    set("S-3", "cancelled", "2026-12-05T10:00:00Z");
+
+    const QList<Trip> byNumber = runTask(repository->fetchTripsByTripNumber(u"S-2"_qs));
+    ASSERT_EQ(byNumber.size(), 1);
+    EXPECT_EQ(byNumber[0].customerName, u"Acme Logistics"_qs) << "decrypted";
+    EXPECT_TRUE(runTask(repository->fetchTripsByTripNumber(u"s-2"_qs)).isEmpty());
+
+    const auto numbers = [&](WorkOrderSearchFilters filters, QStringList statuses) {
+        QStringList out;
+        for (const Trip& trip : runTask(repository->fetchTripsForSearch(companyId, filters, statuses)))
+            out << trip.tripNumber;
+        return out;
+    };
+    const auto at = [](const char* iso) { return Instant::parseIso(QString::fromLatin1(iso)).value(); };
+    WorkOrderSearchFilters filters;
+    EXPECT_EQ(numbers(filters, {}), (QStringList{u"S-3"_qs, u"S-2"_qs, u"S-1"_qs}));
+    filters.dateTo = at("2026-12-01T00:00:00Z");
+    EXPECT_EQ(numbers(filters, {}), QStringList{u"S-1"_qs}) << "the upper bound is exclusive";
+    filters.dateTo.reset();
+    filters.dateFrom = at("2026-12-01T00:00:00Z");
+    EXPECT_EQ(numbers(filters, {}), (QStringList{u"S-3"_qs, u"S-2"_qs}));
+    filters.dateFrom.reset();
+    EXPECT_EQ(numbers(filters, {u"draft"_qs, u"active"_qs, u"in_progress"_qs}), QStringList{u"S-1"_qs});
+    filters.showOnlyCompleted = true;
+    EXPECT_EQ(numbers(filters, {}), QStringList{u"S-2"_qs});
+    EXPECT_TRUE(numbers(filters, {u"cancelled"_qs}).isEmpty()) << "the chip with the cancelled filter matches nothing";
+
+    // Exactly 500 matches: a second page comes back empty and all 500 are there.
+    seed.exec(u"insert into public.trips (company_id, trip_number, status, created_at) "
+              "select $1, 'G-' || g, 'completed', now() - g * interval '1 minute' from generate_series(1, 499) g"_qs,
+              nlohmann::json::array({companyId.toStdString()}));
+    EXPECT_EQ(runTask(repository->fetchTripsForSearch(companyId, filters)).size(), 500);
+}
+
+} // namespace
+} // namespace quorvane
