@@ -151,8 +151,9 @@ TEST_F(TripsRepositoryTest, TheCarrierDriverStoredAfterASaveIsPickedWhenItIsTheO
         EXPECT_EQ(handed ? std::optional(handed->id) : std::nullopt, c.picked ? std::optional(c.picked->id) : std::nullopt) << c.what;
         const std::optional<CustomerDriver> after = account.read(editorCustomerDriverProvider);
         EXPECT_EQ(after ? std::optional(after->id) : std::nullopt, c.expectedId) << c.what;
-        if (after && c.expectedId == c.stored.id)
+        if (after && c.expectedId == c.stored.id) {
             EXPECT_EQ(after->phone, c.stored.phone) << c.what;
+        }
     }
 }
 
