@@ -119,43 +119,11 @@ public:
 
 class FleetScreensTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
-        if (!build.isEmpty())
-            loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
-        companyId = seed.createCompany(u"Screens Transport"_qs);
-        const QString email = testing::uniqueEmail(u"fleet-ui"_qs);
-        userId = seed.createUser(email, kTestPassword);
-        seed.addMember(companyId, userId, u"owner"_qs);
-        seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Fleet', $2)"_qs,
-            nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
-        runTask(client->auth().signInWithPassword(email, kTestPassword));
-        CompanyKeyLoader loader(*client, encryption.service);
-        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
-        keeper.start(*client);
-
-        std::vector<ProviderOverride> list{overrideBackendClient(*client), encryption.override(), overrideCustomersRepository(),
-            localPreferenceStoreProvider.overrideWithValue(preferences.factory()),
-            attachmentChooserProvider.overrideWithValue(AttachmentChooser(
-                [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosenFiles; })),
-            fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); }),
-            vehicleReferenceDataUrlProvider.overrideWithValue(QUrl(referenceServer.baseUrl().toString() + u"/refdata"_qs))};
-        referenceData.addSampleCatalogue();
-        application = std::make_unique<ProviderContainer>(std::move(list));
-        session = std::make_unique<AccountSession>(*application);
-        session->followAuthentication(application->read(authControllerProvider));
-        ASSERT_TRUE(waitUntil([&] { return session->container() != nullptr; }));
-        ASSERT_TRUE(waitUntil([&] { return account().read(profileCompanyIdProvider) == companyId; }));
-        account().set(fleetSectionProvider, FleetSection::vehicles);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        session.reset();
-        application.reset();
-        QApplication::setPalette(buildLightTheme().qpalette());
-    }
+    // Defined in FleetScreensFixture.cpp, compiled once for the target.
+    FleetScreensTest();
+    ~FleetScreensTest() override;
+    void SetUp() override;
+    void TearDown() override;
 
     ProviderContainer& account() { return *session->container(); }
     TrucksRepository& trucks() { return account().read(trucksRepositoryProvider); }

@@ -1,0 +1,126 @@
+// A truck's documents on the offscreen platform against the real local backend, driven by object
+// name: added per file with their checks, listed, opened and deleted from the truck page, and read
+// through one cache for the company's own documents only. The page and the dialog are pictured in
+// both themes and both languages.
+
+#include "core/runtime/BackgroundTask.h"
+#include "fleet/logic/TruckDocuments.h"
+#include "fleet/tests/FleetScreensFixture.h"
+
+namespace quorvane {
+namespace fleettest {
+namespace {
+
+TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4242 AB"_qs)));
+    testing::TempDir dir;
+    const QString policy = dir.write(u"policy.pdf"_qs, "%PDF-1.4 policy");
+    const QString photo = dir.write(u"photo.JPG"_qs, "\xff\xd8\xff photo");
+    const QString empty = dir.write(u"empty.pdf"_qs, "");
+
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
+    ASSERT_TRUE(eventually([&] {
+        const auto* plate = page->findChild<QLabel*>(u"vehicleSummaryPlate"_qs);
+        return plate && plate->text() == u"CB 4242 AB"_qs;
+    }));
+
+    auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
+    child<QComboBox>(dialog, "documentKind")->setCurrentIndex(2);
+    EXPECT_TRUE(child(dialog, "documentCustomName")->isVisibleTo(dialog));
+    chosenFiles = {policy};
+    runTask(dialog->pickFiles());
+    runTask(dialog->save());
+    EXPECT_TRUE(child(dialog, "documentCustomNameError")->isVisibleTo(dialog));
+    EXPECT_TRUE(child(dialog, "documentTitleError")->isVisibleTo(dialog)) << "one file needs a title";
+    child<QComboBox>(dialog, "documentKind")->setCurrentIndex(0);
+    EXPECT_FALSE(child(dialog, "documentCustomName")->isVisibleTo(dialog));
+    chosenFiles = {policy, empty};
+    runTask(dialog->pickFiles());
+    child<QLineEdit>(dialog, "documentTitle")->setText(u"Insurance"_qs);
+    runTask(dialog->save());
+    EXPECT_TRUE(child<QLabel>(dialog, "documentError")->text().contains(u"empty.pdf"_qs)) << "an empty file is refused";
+    EXPECT_EQ(seed.value(u"select count(*) from public.truck_documents where truck_id = $1"_qs, nlohmann::json::array({truck.id.toStdString()})),
+        u"0"_qs);
+
+    chosenFiles = {policy, photo};
+    runTask(dialog->pickFiles());
+    EXPECT_FALSE(child(dialog, "documentReminder")->isVisibleTo(dialog)) << "no reminder without a date";
+    dialog->setExpiryDate(QDate(2027, 5, 1));
+    EXPECT_TRUE(child(dialog, "documentReminder")->isVisibleTo(dialog));
+    child<QLineEdit>(dialog, "documentReminder")->clear();
+    runTask(dialog->save());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    delete dialog;
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 2; }));
+    const auto rows = seed.rows(u"select title, file_url, file_type, expiration_date::text as expiry, reminder_days_before "
+                                "from public.truck_documents where truck_id = $1 order by title"_qs,
+        nlohmann::json::array({truck.id.toStdString()}));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["title"].get<std::string>(), "Insurance - photo");
+    EXPECT_EQ(rows[0]["file_type"].get<std::string>(), "jpg");
+    EXPECT_EQ(rows[0]["expiry"].get<std::string>(), "2027-05-01");
+    EXPECT_EQ(rows[0]["reminder_days_before"].get<std::string>(), "30") << "an empty reminder saves 30";
+    EXPECT_EQ(rows[1]["title"].get<std::string>(), "Insurance - policy");
+    const QString reference = QString::fromStdString(rows[1]["file_url"].get<std::string>());
+    EXPECT_TRUE(reference.startsWith(u"storage://truck_documents/"_qs + companyId + u'/' + truck.id + u'_'));
+    EXPECT_TRUE(reference.endsWith(u".pdf"_qs));
+    EXPECT_EQ(runTask(account().read(truckDocumentStorageProvider).download(reference)), QByteArray("%PDF-1.4 policy"));
+
+    // The editor remembers the document it created last. The preview and the download read the
+    // content through one cache, and only for the company's own documents.
+    EXPECT_EQ(runTask(readFuture(account(), allTruckDocumentsProvider)).size(), 2);
+    const std::optional<TruckDocument> last = account().read(truckDocumentEditorProvider).state().lastSaved;
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->title, u"Insurance - photo"_qs);
+    EXPECT_EQ(runTask(readFuture(account(), truckDocumentBytesProvider(*last))), QByteArray("\xff\xd8\xff photo"));
+    const auto bytesFailure = [&](const TruckDocument& document) {
+        try {
+            runTask(readFuture(account(), truckDocumentBytesProvider(document)));
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    TruckDocument foreign = *last;
+    foreign.companyId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_EQ(bytesFailure(foreign), u"Document company is not available"_qs);
+    TruckDocument bare = *last;
+    bare.fileUrl.reset();
+    EXPECT_EQ(bytesFailure(bare), u"No attachment"_qs);
+
+    const QString firstId = page->findChild<TruckDocumentsPanel*>()->shownIds().first();
+    runTask(page->findChild<TruckDocumentsTab*>()->openDocument(firstId));
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened[0].query().contains(u"token="_qs));
+
+    picture(u"truck-details"_qs, [&] { return new TruckDetailsScreen(context(), truck.id, u"documents"_qs); },
+        [](QWidget* p) { return documentRows(p) == 2; });
+    picture(u"truck-document-dialog"_qs, [&] {
+        auto* d = new TruckDocumentDialog(account(), truck.id, std::nullopt, u"Photos and documents"_qs);
+        d->setWindowFlags(Qt::Widget);
+        d->setExpiryDate(QDate(2027, 5, 1));
+        return d;
+    }, [](QWidget*) { return true; }, QSize(520, 640));
+
+    page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 2; }));
+    auto done = std::make_shared<bool>(false);
+    auto* documents = page->findChild<TruckDocumentsTab*>();
+    startOwnedTask(documents, u"delete"_qs, [documents, firstId, done]() -> QCoro::Task<void> {
+        co_await documents->deleteDocument(firstId);
+        *done = true;
+    });
+    ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));
+    QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return *done; }));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 1; }));
+    // The company's list follows the editor's changes as the truck's does.
+    const QList<TruckDocument> all = runTask(readFuture(account(), allTruckDocumentsProvider));
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_NE(all[0].id, firstId);
+}
+
+} // namespace
+} // namespace fleettest
+} // namespace quorvane

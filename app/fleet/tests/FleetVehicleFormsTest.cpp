@@ -1,0 +1,180 @@
+// The wide vehicle form on the offscreen platform against the real local backend, driven by object
+// name: a trimmed plate saved, a blank one and a duplicate refused, the catalogue's makes and models
+// with their fallbacks, a stored trailer edited with trailer presets; the assignment panel saving a
+// truck's trailer and driver together. The form and the panel are pictured in both themes and both
+// languages.
+
+#include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/ui/TechnicalSpecificationsSection.h"
+#include "fleet/ui/TruckFormScreen.h"
+
+namespace quorvane {
+namespace fleettest {
+namespace {
+
+TEST_F(FleetScreensTest, TheFormSavesATrimmedPlateAndRefusesBlankAndDuplicatePlates)
+{
+    runTask(trucks().createTruck(vehicle(u"CB 1000 KX"_qs)));
+    picture(u"vehicle-form"_qs, [&] { return new TruckFormScreen(context(), VehicleFormOptions{}); },
+        [](QWidget* page) { return page->findChild<QLineEdit*>(u"trailerPickerInput"_qs) != nullptr; });
+
+    auto* form = show(new TruckFormScreen(context(), VehicleFormOptions{}));
+    EXPECT_EQ(child<QPushButton>(form, "vehicleSaveButton")->text(), u"Add truck"_qs);
+    // The operator list follows the live workers: one added while the form is open is offered.
+    runTask(client->from(u"workers"_qs).insert(Json{{"name", "Maria Ilieva"}}).execute());
+    auto* operators = child<QComboBox>(form, "vehicleOperatorField");
+    EXPECT_TRUE(eventually([&] { return operators->findText(u"Maria Ilieva"_qs) >= 0; }));
+    QTest::keyClicks(child<QLineEdit>(form, "vehiclePlateField"), u"   "_qs);
+    runTask(form->save());
+    EXPECT_TRUE(child(form, "vehiclePlateError")->isVisible());
+
+    child<QLineEdit>(form, "vehiclePlateField")->setText(u"CB 1000 KX"_qs);
+    runTask(form->save());
+    EXPECT_TRUE(messages->currentText().contains(u"already exists in your fleet"_qs)) << messages->currentText().toStdString();
+    messages->dismissCurrent();
+
+    child<QLineEdit>(form, "vehiclePlateField")->setText(u"  CB 7777 AA  "_qs);
+    child<QLineEdit>(form, "vehicleMakeField")->setText(u"DAF"_qs);
+    auto* technical = form->findChild<TechnicalSpecificationsSection*>();
+    technical->setExpanded(true);
+    QTest::mouseClick(child<QWidget>(technical, "vehicleTypeCard_EUR_TRUCK_40T"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(form, "vehicleTotalWeightField")->text(), u"40000"_qs);
+    runTask(form->save());
+    const auto row = seed.rows(u"select plate_number, total_permitted_weight_kg, axle_count, vehicle_profile from public.trucks "
+                               "where company_id = $1 and plate_number like 'CB 7777%'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0]["plate_number"].get<std::string>(), "CB 7777 AA");
+    EXPECT_EQ(row[0]["total_permitted_weight_kg"].get<std::string>(), "40000");
+    EXPECT_EQ(row[0]["axle_count"].get<std::string>(), "five");
+    EXPECT_EQ(row[0]["vehicle_profile"].get<std::string>(), "EUR_TRUCK_40T");
+}
+
+TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbacks)
+{
+    auto* form = show(new TruckFormScreen(context(), VehicleFormOptions{}));
+    auto* category = child<QComboBox>(form, "vehicleCategoryField");
+    category->setCurrentIndex(category->findData(u"truck"_qs));
+    auto* make = child<QLineEdit>(form, "vehicleMakeField");
+    auto* completions = qobject_cast<QStringListModel*>(make->completer()->model());
+    ASSERT_TRUE(eventually([&] { return completions->rowCount() > 0; }));
+    EXPECT_EQ(completions->stringList(),
+        (QStringList{u"DAF"_qs, u"Iveco"_qs, u"MAN"_qs, u"Mercedes-Benz"_qs, u"Scania"_qs, u"Volvo"_qs}))
+        << "both truck classes, one entry per name, by name";
+
+    auto* models = child<QComboBox>(form, "vehicleModelChoice");
+    auto* model = child<QLineEdit>(form, "vehicleModelField");
+    const auto chooseMake = [&](const QString& text) {
+        make->setText(text);
+        emit make->editingFinished();
+    };
+    const auto offered = [&] {
+        QStringList names;
+        for (int i = 1; i < models->count(); ++i)
+            names.append(models->itemText(i));
+        return names;
+    };
+    chooseMake(u"daf"_qs);
+    ASSERT_TRUE(eventually([&] { return models->isVisible(); }));
+    EXPECT_EQ(offered(), (QStringList{u"CF"_qs, u"XF"_qs, u"XG"_qs, u"Other"_qs}));
+    models->setCurrentIndex(models->findText(u"XF"_qs));
+    emit models->activated(models->currentIndex());
+    EXPECT_EQ(model->text(), u"XF"_qs);
+    EXPECT_EQ(form->state().modelKey, u"XF"_qs) << "a model of the list is its own key";
+    EXPECT_EQ(form->state().modelName, u"XF"_qs);
+
+    // No models in the catalogue: the make's built-in list.
+    chooseMake(u"MERCEDES-BENZ"_qs);
+    ASSERT_TRUE(eventually([&] { return models->isVisible() && offered().contains(u"Actros"_qs); }));
+    EXPECT_EQ(offered(), (QStringList{u"Actros"_qs, u"Atego"_qs, u"Axor"_qs, u"Arocs"_qs, u"Econic"_qs, u"Other"_qs}));
+    // "Other" leaves the list for the user's own model.
+    models->setCurrentIndex(models->count() - 1);
+    emit models->activated(models->currentIndex());
+    EXPECT_TRUE(model->isVisible());
+    EXPECT_TRUE(model->text().isEmpty());
+    EXPECT_FALSE(form->state().modelKey || form->state().modelName);
+
+    // Neither catalogue nor built-in models: free text.
+    auto* other = show(new TruckFormScreen(context(), VehicleFormOptions{}));
+    auto* otherCategory = child<QComboBox>(other, "vehicleCategoryField");
+    otherCategory->setCurrentIndex(otherCategory->findData(u"truck"_qs));
+    auto* otherMake = child<QLineEdit>(other, "vehicleMakeField");
+    otherMake->setText(u"Tatra"_qs);
+    emit otherMake->editingFinished();
+    QTest::qWait(100);
+    EXPECT_TRUE(child<QLineEdit>(other, "vehicleModelField")->isVisible());
+    EXPECT_FALSE(child<QComboBox>(other, "vehicleModelChoice")->isVisible());
+}
+
+TEST_F(FleetScreensTest, TheWideFormEditsAStoredTrailerWithTrailerPresetsAndKeepsWhatItDoesNotOffer)
+{
+    VehicleValues stored = vehicle(u"PB 6000 AA"_qs, u"trailer"_qs);
+    stored.year = 1985; // older than any year the list offers
+    const QString id = runTask(trucks().createTruck(stored)).id;
+    auto* form = show(new TruckFormScreen(context(), editing(id)));
+    ASSERT_TRUE(eventually([&] { return form->state().loadedVehicle.has_value(); }));
+    EXPECT_EQ(child<QLabel>(form, "vehicleFormTitle")->text(), u"Edit truck"_qs);
+    EXPECT_EQ(child<QLineEdit>(form, "vehiclePlateField")->text(), u"PB 6000 AA"_qs);
+    EXPECT_EQ(child<QComboBox>(form, "vehicleCategoryField")->currentData().toString(), u"trailer"_qs);
+    EXPECT_EQ(child<QLineEdit>(form, "vehicleMakeField")->text(), u"Volvo"_qs);
+    EXPECT_FALSE(child<QComboBox>(form, "vehicleOperatorField")->isEnabled()) << "a trailer has no operator";
+    EXPECT_EQ(child<QPushButton>(form, "vehicleSaveButton")->text(), u"Save Changes"_qs);
+
+    auto* technical = form->findChild<TechnicalSpecificationsSection*>();
+    technical->setExpanded(true);
+    QTest::mouseClick(child<QWidget>(technical, "vehicleTypeCard_EUR_FLATBED"), Qt::LeftButton);
+    runTask(form->save());
+    const auto row = seed.rows(u"select vehicle_type, year, height_cm, height_above_front_axle_cm, axle_count, "
+                               "technically_permitted_weight_kg, vehicle_profile from public.trucks where id = $1"_qs,
+        nlohmann::json::array({id.toStdString()}));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0]["vehicle_type"].get<std::string>(), "trailer");
+    EXPECT_EQ(row[0]["year"].get<std::string>(), "1985");
+    EXPECT_EQ(row[0]["height_cm"].get<std::string>(), "150");
+    EXPECT_EQ(row[0]["height_above_front_axle_cm"].get<std::string>(), "0");
+    EXPECT_EQ(row[0]["axle_count"].get<std::string>(), "three");
+    EXPECT_EQ(row[0]["technically_permitted_weight_kg"].get<std::string>(), "27000");
+    EXPECT_EQ(row[0]["vehicle_profile"].get<std::string>(), "EUR_FLATBED");
+}
+
+TEST_F(FleetScreensTest, TheAssignmentPanelSavesTrailerAndDriverTogether)
+{
+    const Truck trailer = runTask(trucks().createTruck(vehicle(u"TR 1"_qs, u"trailer"_qs)));
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"T 1"_qs)));
+    const Json worker = runTask(client->from(u"workers"_qs).insert(Json{{"name", "Ivan Petrov"}}).select(u"id"_qs).single().execute());
+    const QString workerId = worker["id"].get<QString>();
+
+    auto ready = [](QWidget* page) {
+        auto* save = page->findChild<QAbstractButton*>(u"assignmentSave"_qs);
+        return save && save->isEnabled();
+    };
+    picture(u"truck-assignment-panel"_qs, [&] {
+        auto* panel = new TruckAssignmentPanel(account(), truck.id, truck.plateNumber);
+        panel->setWindowFlags(Qt::Widget);
+        return panel;
+    }, ready, QSize(480, 420));
+
+    auto* panel = new TruckAssignmentPanel(account(), truck.id, truck.plateNumber);
+    panel->setWindowFlags(Qt::Widget);
+    show(panel);
+    ASSERT_TRUE(eventually([&] { return ready(panel); }));
+    auto* trailers = child<QComboBox>(panel, "assignmentTrailer");
+    trailers->setCurrentIndex(trailers->findData(trailer.id));
+    emit trailers->activated(trailers->currentIndex());
+    auto* drivers = child<QComboBox>(panel, "assignmentDriver");
+    drivers->setCurrentIndex(drivers->findData(workerId));
+    emit drivers->activated(drivers->currentIndex());
+    runTask(panel->saveChanges());
+    EXPECT_EQ(panel->result(), QDialog::Accepted);
+    const std::optional<Truck> saved = runTask(trucks().fetchTruck(truck.id));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->trailerPlateNumber, u"TR 1"_qs);
+    EXPECT_EQ(saved->workerName, u"Ivan Petrov"_qs);
+    EXPECT_EQ(seed.value(u"select count(*) from public.worker_truck_assignments where truck_id = $1 and effective_until is null"_qs,
+                  nlohmann::json::array({truck.id.toStdString()})),
+        u"1"_qs);
+}
+
+} // namespace
+} // namespace fleettest
+} // namespace quorvane
