@@ -15,6 +15,13 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# GCC collects its garbage from a few hundred megabytes of heap on, which took a tenth of the
+# compile time of a large unity batch; from 2 GB on, it collects in almost none of them. The largest
+# batch then peaks at about a gigabyte.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=2097152)
+endif()
+
 # Line tables are enough for a backtrace with files and lines, and cost a fifth less compile time
 # and a third less disk than full debug information; a debugging session wants `full`.
 set(QUORVANE_DEBUG_INFO "lines" CACHE STRING "Debug information of RelWithDebInfo builds: lines (-g1) or full (-g)")
@@ -42,6 +49,21 @@ endif()
 if(CMAKE_CXX_COMPILER_LAUNCHER)
   # ccache needs this to cache translation units that use the precompiled header.
   add_compile_options(-fpch-preprocess)
+endif()
+
+# The project's libraries are shared: a changed library source then relinks that library alone,
+# where static ones relinked every executable that uses it (up to 77 test executables for a core
+# library). An executable relinks only when its own objects change (CMAKE_LINK_DEPENDS_NO_SHARED);
+# it finds the libraries at run time through its build-tree RPATH, in the one folder they are all
+# written to. Qt already compiles every object position-independent. OFF links everything
+# statically.
+option(QUORVANE_SHARED_LIBS "Build the project's libraries as shared libraries" ON)
+if(QUORVANE_SHARED_LIBS)
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+  set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  set(QUORVANE_LIBRARY_TYPE SHARED)
+else()
+  set(QUORVANE_LIBRARY_TYPE STATIC)
 endif()
 
 # LLVM's linker when it is there: the test executables and the host each link every library they
@@ -73,10 +95,10 @@ endif()
 # file's cost plus a share of the others': files of one target share much of what they compile, so
 # the others add about a fifth of their own cost on average, but up to a half where they share
 # little (screens of one area, each with its own widgets and loads). A library's batch counts half
-# of the others (QUORVANE_UNITY_LIBRARY_SHARE), so that even those stay within the bound: a changed
-# library source also relinks every executable that uses the library, a few seconds more. A test's
-# batch counts a quarter (QUORVANE_UNITY_TEST_SHARE): it relinks one executable, and its larger
-# batches keep the cold build's compile time down. A source the table does not know counts as
+# of the others (QUORVANE_UNITY_LIBRARY_SHARE), so that even those stay within the bound (and a
+# static build's change of a library source also relinks every executable that uses it). A test's
+# batch counts a quarter (QUORVANE_UNITY_TEST_SHARE): its files share more, and its larger batches
+# keep the cold build's compile time down. A source the table does not know counts as
 # QUORVANE_UNITY_DEFAULT_SECONDS; one dearer than the bound alone is a batch of its own (and a file
 # to split: scripts/build-times.py --rebuilds lists them).
 #
@@ -330,7 +352,10 @@ endfunction()
 function(quorvane_add_library name)
   cmake_parse_arguments(ARG "" "LAYER" "SOURCES;LIBS;PUBLIC_INCLUDE" ${ARGN})
   if(ARG_SOURCES)
-    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(${name} ${QUORVANE_LIBRARY_TYPE} ${ARG_SOURCES})
+    # No <name>_EXPORTS define: nothing reads it, and without it a shared and a static build
+    # compile every file alike and share the compiler cache.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
     quorvane_use_pch(${name})

@@ -8,10 +8,11 @@
 
     scripts/build-times.py [BUILD_DIR] --rebuilds [--budget S] [--jobs N]
         What touching one source costs after the last full build, estimated from its records: the
-        compile of the batch (or file) that holds it, then the archive of its library, then the
-        links of every executable that uses the library, run N at a time (8). Lists every compile
-        whose estimate is over the budget (15 s), slowest first. Run it after an idle full build
-        without the compiler cache (CCACHE_DISABLE=1), whose times are those of a rebuild.
+        compile of the batch (or file) that holds it, then the link of its shared library (or the
+        archive of a static one and the links of every executable that uses it, run N at a time,
+        8), or of its executable. Lists every compile whose estimate is over the budget (15 s),
+        slowest first. Run it after an idle full build without the compiler cache
+        (CCACHE_DISABLE=1), whose times are those of a rebuild.
 
     scripts/build-times.py BUILD_DIR --unity-costs > cmake/unity-costs.txt
         The seconds each source took to compile on its own, the table the unity batches are cut
@@ -178,21 +179,27 @@ def report_rebuilds(build_dir, budget, jobs):
         for output in outputs:
             steps[output] = (end - start) / 1000
     links = link_edges(build_dir)
-    archives = {}
+    # The library each object goes into. A static one is archived and relinks every executable that
+    # uses it; a shared one is linked again alone (its users do not relink, LINK_DEPENDS_NO_SHARED).
+    libraries = {}
     with open(os.path.join(build_dir, "build.ninja")) as text:
         for line in text:
-            if line.startswith("build ") and "_STATIC_LIBRARY_LINKER__" in line:
+            if line.startswith("build ") and ("_STATIC_LIBRARY_LINKER__" in line
+                                              or "_SHARED_LIBRARY_LINKER__" in line):
                 head, _, inputs = line.partition(": ")
                 for item in inputs.split()[1:]:
-                    archives[item] = head[len("build "):]
+                    libraries[item] = head[len("build "):]
     estimates = []
     for output, seconds in steps.items():
         if kind_of([output]) != "compile" or "_autogen/" in output or "cmake/pch/" in output:
             continue
-        archive = archives.get(output)
-        if archive:
-            users = [exe for exe, libraries in links.items() if archive in libraries]
-            tail = steps.get(archive, 0.0) + schedule([steps.get(exe, 0.0) for exe in users], jobs)
+        library = libraries.get(output)
+        if library and library.endswith(".a"):
+            users = [exe for exe, archives in links.items() if library in archives]
+            tail = steps.get(library, 0.0) + schedule([steps.get(exe, 0.0) for exe in users], jobs)
+        elif library:
+            users = [library]
+            tail = steps.get(library, 0.0)
         else:
             users = [exe for exe in links if exe.rsplit("/", 1)[-1] + ".dir/" in output]
             tail = schedule([steps.get(exe, 0.0) for exe in users], jobs)
