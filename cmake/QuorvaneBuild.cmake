@@ -17,7 +17,7 @@ add_compile_options(-Wall -Wextra)
 
 # GCC collects its garbage from a few hundred megabytes of heap on, which took a tenth of the
 # compile time of a large unity batch; from 2 GB on, it collects in almost none of them. The largest
-# batch then peaks at about a gigabyte.
+# batches then peak at about 0.8 GB instead of 0.6 GB.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=2097152)
 endif()
