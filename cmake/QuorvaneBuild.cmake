@@ -343,7 +343,46 @@ function(quorvane_finish_targets)
     # Linking the carrier gives the target the very defines and flags the header was built with.
     target_link_libraries(${target} PRIVATE ${pch})
     target_precompile_headers(${target} REUSE_FROM ${pch})
+    quorvane_skip_pch_for_empty_mocs(${target})
   endforeach()
+endfunction()
+
+# A target's moc output for its headers is compiled in one file,
+# <target>_autogen/mocs_compilation.cpp, which loads the precompiled header like every other file:
+# about 1.2 s, also for the empty file that moc writes when none of the target's headers declares a
+# Qt object or gadget, as in most tests. Such a target compiles that file without the header. moc
+# reads the headers listed among the sources and those beside a source of the same name; a source's
+# own Q_OBJECT goes to the <name>.moc it includes, not to this file. A header this missed would make
+# the file fail to compile, not build wrongly.
+function(quorvane_skip_pch_for_empty_mocs target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+    if(path MATCHES "\\.(h|hh|hpp|hxx)$")
+      set(headers ${path})
+    elseif(path MATCHES "^(.*)\\.(cpp|cc|cxx)$")
+      set(headers ${CMAKE_MATCH_1}.h ${CMAKE_MATCH_1}.hh ${CMAKE_MATCH_1}.hpp ${CMAKE_MATCH_1}.hxx
+        ${CMAKE_MATCH_1}_p.h)
+    else()
+      continue()
+    endif()
+    foreach(header IN LISTS headers)
+      if(EXISTS ${header})
+        file(STRINGS ${header} found REGEX "Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+        if(found)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # quorvane_add_library(name [LAYER logic|server] SOURCES ... LIBS ... [PUBLIC_INCLUDE ...])
