@@ -392,8 +392,8 @@ function(quorvane_add_library name)
   cmake_parse_arguments(ARG "" "LAYER" "SOURCES;LIBS;PUBLIC_INCLUDE" ${ARGN})
   if(ARG_SOURCES)
     add_library(${name} ${QUORVANE_LIBRARY_TYPE} ${ARG_SOURCES})
-    # No <name>_EXPORTS define: nothing reads it, and without it a shared and a static build
-    # compile every file alike and share the compiler cache.
+    # No <name>_EXPORTS define: nothing reads it, and without it a library's files compile with the
+    # very defines of the precompiled header they load.
     set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
