@@ -304,6 +304,22 @@ function(quorvane_qt_layer target out)
   set(${out} ${layer} PARENT_SCOPE)
 endfunction()
 
+# Every project library with its folder and the targets it links, directly or not, one a line
+# ("name<TAB>folder<TAB>linked;linked;..."), for scripts/check-architecture.py: the rules of which
+# layer may link which are checked there, beside the rules of which may include which.
+function(quorvane_write_link_closures)
+  get_property(libraries GLOBAL PROPERTY QUORVANE_LIBRARIES)
+  set(text "")
+  foreach(target IN LISTS libraries)
+    quorvane_link_closure(${target} closure)
+    get_target_property(folder ${target} SOURCE_DIR)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+    list(JOIN closure ";" joined)
+    string(APPEND text "${target}\t${folder}\t${joined}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/architecture/links.txt CONTENT "${text}" @ONLY)
+endfunction()
+
 # Called once, after every target exists: checks the layers, gives each test its main and each
 # first-party target its precompiled header.
 function(quorvane_finish_targets)
@@ -321,6 +337,8 @@ function(quorvane_finish_targets)
     message(FATAL_ERROR "Logic libraries must not link QtWidgets, nor the server QtGui:\n${text}\n"
       "Move the widget code into app/core/ui (or the area's screen code).")
   endif()
+
+  quorvane_write_link_closures()
 
   get_property(tests GLOBAL PROPERTY QUORVANE_TESTS)
   foreach(name IN LISTS tests)
@@ -407,6 +425,7 @@ function(quorvane_add_library name)
   if(ARG_LAYER)
     quorvane_set_layer(${name} ${ARG_LAYER})
   endif()
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_LIBRARIES ${name})
 endfunction()
 
 # quorvane_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [NO_LEAK_CHECK])

@@ -1,4 +1,4 @@
-#include "documents/AttachmentFiles.h"
+#include "documents/api/AttachmentFiles.h"
 
 #include "core/runtime/AppErrors.h"
 

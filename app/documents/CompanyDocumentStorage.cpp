@@ -1,4 +1,4 @@
-#include "documents/CompanyDocumentStorage.h"
+#include "documents/api/CompanyDocumentStorage.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"

@@ -1,4 +1,4 @@
-#include "documents/DocumentLocation.h"
+#include "documents/api/DocumentLocation.h"
 
 #include "core/runtime/AppErrors.h"
 

@@ -1,4 +1,4 @@
-#include "documents/DocumentProviders.h"
+#include "documents/api/DocumentProviders.h"
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"

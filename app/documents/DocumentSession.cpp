@@ -1,4 +1,4 @@
-#include "documents/DocumentSession.h"
+#include "documents/api/DocumentSession.h"
 
 namespace quorvane {
 

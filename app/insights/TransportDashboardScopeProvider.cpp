@@ -1,10 +1,11 @@
 #include "insights/TransportDashboardScopeProvider.h"
 
-#include "core/data/DataProviders.h"
-#include "core/data/FleetRepositories.h"
-#include "core/data/HomeDashboardProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/home/HomeDashboardProviders.h"
 #include "core/util/SofiaTime.h"
-#include "work_orders/repository/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrderProviders.h"
 
 #include <QTimeZone>
 

@@ -5,7 +5,7 @@
 
 #include "core/runtime/AsyncValue.h"
 #include "core/runtime/ProviderContainer.h"
-#include "partners/customers/TransportDashboardScope.h"
+#include "partners/api/TransportDashboardScope.h"
 
 namespace quorvane {
 

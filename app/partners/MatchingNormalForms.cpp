@@ -1,4 +1,4 @@
-#include "partners/MatchingNormalForms.h"
+#include "partners/api/MatchingNormalForms.h"
 
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"

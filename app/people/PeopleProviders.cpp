@@ -1,11 +1,13 @@
-#include "people/PeopleProviders.h"
+#include "people/api/PeopleProviders.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
-#include "core/data/FleetRepositories.h"
-#include "core/data/LiveListFeed.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/fleet/LiveListFeed.h"
 #include "core/runtime/TimeLimit.h"
 
+#include "domain/workers/WorkerProviders.h"
+#include "domain/workers/WorkersRepository.h"
 namespace quorvane {
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/ConnectionMonitor.h"
-#include "core/data/AdvancesGate.h"
+#include "domain/workers/AdvancesGate.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppRouter.h"

@@ -3,7 +3,7 @@
 // Who is signed in and which company they work for, read from the backend client's current
 // session at the moment of the call.
 
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 
 #include <QString>
 

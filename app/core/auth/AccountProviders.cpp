@@ -9,6 +9,7 @@
 #include "core/auth/ProfileController.h"
 #include "core/auth/ProfileRepository.h"
 #include "core/backend/BackendClient.h"
+#include "core/util/PreferenceKeys.h"
 
 namespace quorvane {
 
@@ -78,5 +79,9 @@ const FutureProvider<std::optional<QString>> verifiedAccountScopeKeyProvider{"ve
         const std::optional<UserProfile> profile = ref.watch(currentProfileProvider);
         co_return co_await loadVerifiedAccountScopeKey(client, userId, profile);
     }};
+
+const Provider<QString> storageScopeKeyProvider{"storageScopeKey", ProviderScope::account, [](Ref& ref) {
+    return storageScopeKey(ref.watch(profileCompanyIdProvider), ref.watch(accountUserIdProvider));
+}};
 
 } // namespace quorvane

@@ -61,4 +61,8 @@ extern const Provider<CompanyMembershipRepository> companyMembershipRepositoryPr
 // The verified account scope key of the signed-in user, or none.
 extern const FutureProvider<std::optional<QString>> verifiedAccountScopeKeyProvider;
 
+// "company_<company>.user_<user>" of the account's user and the profile's company; it changes
+// exactly when the company does (the user is the account's for its whole life).
+extern const Provider<QString> storageScopeKeyProvider;
+
 } // namespace quorvane

@@ -4,7 +4,7 @@
 // a whole (RecordJsonException) when a required field is missing, null or of the wrong type;
 // instants are written in UTC with a zone designator.
 
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 #include "core/runtime/Json.h"
 
 namespace quorvane {

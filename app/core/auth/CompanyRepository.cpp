@@ -5,7 +5,6 @@
 #include "core/auth/AccountRows.h"
 #include "core/backend/BackendClient.h"
 #include "core/encryption/AccountScope.h"
-#include "core/models/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 #include "core/runtime/Json.h"
 
 #include <QString>

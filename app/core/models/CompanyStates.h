@@ -3,7 +3,7 @@
 // The states of the signed-in user's company, profile and company profile loaders.
 
 #include "core/models/StateUnion.h"
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 
 #include <QString>
 

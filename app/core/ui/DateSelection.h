@@ -8,7 +8,7 @@
 // moc cannot expand the enumeration macros.
 #ifndef Q_MOC_RUN
 #include "core/enums/StartupEnums.h"
-#include "core/models/catalogue/FleetRecords.h"
+#include "core/models/DateTimeRange.h"
 #endif
 #include "core/runtime/Clock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/enums/StartupEnums.h"
-#include "core/models/catalogue/FleetRecords.h"
+#include "core/models/DateTimeRange.h"
 #include "core/runtime/Instant.h"
 
 #include <QDate>

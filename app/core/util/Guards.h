@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/enums/FleetEnums.h"
-
 #include <QString>
 #include <QStringView>
 #include <concepts>
@@ -21,14 +19,6 @@ template <typename Member>
 bool isOwnerOrAdmin(const Member& member)
 {
     return isOwnerOrAdmin(QStringView(member.role));
-}
-
-// Whether a vehicle record's kind is a trailer.
-template <typename Vehicle>
-    requires requires(const Vehicle& v) { { v.kind() } -> std::convertible_to<VehicleTypeEnum>; }
-bool isTrailer(const Vehicle& vehicle)
-{
-    return vehicle.kind() == VehicleTypeEnum::trailer;
 }
 
 // Android and iOS only; this product runs on the desktop.

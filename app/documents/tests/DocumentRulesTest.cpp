@@ -2,9 +2,9 @@
 // size limit.
 
 #include "core/runtime/AppErrors.h"
-#include "documents/AttachmentFiles.h"
-#include "documents/DocumentLocation.h"
-#include "documents/DocumentSession.h"
+#include "documents/api/AttachmentFiles.h"
+#include "documents/api/DocumentLocation.h"
+#include "documents/api/DocumentSession.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
 

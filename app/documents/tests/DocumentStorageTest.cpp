@@ -7,7 +7,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "documents/CompanyDocumentStorage.h"
+#include "documents/api/CompanyDocumentStorage.h"
 #include "testing/RunTask.h"
 
 #include <gtest/gtest.h>

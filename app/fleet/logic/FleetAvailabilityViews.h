@@ -4,7 +4,7 @@
 // operations snapshot: labels, the lines of a repair job, the counts and the items that need
 // attention. The operation commands themselves are not offered here.
 
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
 #include "fleet/logic/FleetOperations.h"
 

@@ -1,6 +1,6 @@
 #include "fleet/logic/FleetFilterOptions.h"
 
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetAvailabilityViews.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/enums/FleetEnums.h"
+#include "domain/catalogue/FleetEnums.h"
 #include "core/runtime/Json.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "fleet/logic/FleetListQuery.h"
 
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetRows.h"
 #include "core/util/PlateNumbers.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // The pure query behind both fleet screens: free-text search, the filters of FleetFilters, then
 // one of the sort orders. Nothing here touches the backend or a screen.
 
-#include "core/data/ServiceDue.h"
+#include "domain/fleet/ServiceDue.h"
 #include "fleet/logic/FleetFilters.h"
 #include "fleet/logic/FleetOperations.h"
 

@@ -3,7 +3,7 @@
 // What the fleet maintenance alerts card says about the fleet's service-due summaries: totals by
 // urgency and one entry per truck that has something coming up, due or overdue.
 
-#include "core/data/ServiceDue.h"
+#include "domain/fleet/ServiceDue.h"
 #include "core/runtime/TextPair.h"
 
 #include <QList>

@@ -8,7 +8,8 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
-#include "core/data/DataProviders.h"
+#include "core/runtime/LocalPreferences.h"
+#include "domain/fleet/FleetDataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetSavedViews.h"

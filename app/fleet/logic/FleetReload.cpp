@@ -1,7 +1,7 @@
 #include "fleet/logic/FleetReload.h"
 
-#include "core/data/FleetLiveLists.h"
-#include "core/data/ServiceDue.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/ServiceDue.h"
 #include "core/runtime/SignalWait.h"
 #include "fleet/logic/FleetProviders.h"
 

@@ -4,7 +4,7 @@
 // truck, the operations snapshot or the record being edited, so that a dialog only shows it and
 // the rules can be tested without a window.
 
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/Instant.h"
 #include "fleet/logic/FleetOperations.h"
 

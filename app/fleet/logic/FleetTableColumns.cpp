@@ -1,6 +1,6 @@
 #include "fleet/logic/FleetTableColumns.h"
 
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetRows.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/format/NumberFormat.h"
 #include "fleet/logic/FleetAvailabilityViews.h"

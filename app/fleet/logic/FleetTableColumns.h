@@ -3,7 +3,7 @@
 // The columns of the fleet table and what each cell of a vehicle says: the plain text (what
 // column filters compare) and the richer cell some columns draw instead.
 
-#include "core/data/ServiceDue.h"
+#include "domain/fleet/ServiceDue.h"
 #include "core/runtime/TextPair.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/FleetVehicleRows.h"

@@ -3,7 +3,7 @@
 // What a card of the fleet grid says about one vehicle: its facts, the GPS state, the
 // availability, the next full service and the maintenance block with the one warning it shows.
 
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "core/enums/FleetEnums.h"
+#include "domain/catalogue/FleetEnums.h"
 #include "core/runtime/PreferenceStore.h"
 #endif
 

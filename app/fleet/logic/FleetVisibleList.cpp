@@ -1,6 +1,6 @@
 #include "fleet/logic/FleetVisibleList.h"
 
-#include "core/data/FleetLiveLists.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"

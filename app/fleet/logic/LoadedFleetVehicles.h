@@ -3,7 +3,7 @@
 // The vehicles of the live list as the fleet providers read them, shared by
 // FleetVehicleProviders.cpp and FleetMaintenanceAndDocumentProviders.cpp.
 
-#include "core/data/FleetLiveLists.h"
+#include "domain/fleet/FleetLiveLists.h"
 
 namespace quorvane {
 

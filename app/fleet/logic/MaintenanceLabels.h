@@ -3,7 +3,7 @@
 // Small maintenance pieces the fleet's maintenance views share: the label of a maintenance type
 // and the parts total of a record.
 
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
 
 #include <optional>

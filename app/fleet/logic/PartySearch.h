@@ -3,7 +3,7 @@
 // Which customers the party search field of the work-order editor suggests for a text, and how
 // each suggestion reads.
 
-#include "core/models/CustomerRecords.h"
+#include "domain/catalogue/CustomerRecords.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "fleet/logic/TrailerPickerOptions.h"
 
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "core/util/PlateNumbers.h"
 
 #include <QSet>

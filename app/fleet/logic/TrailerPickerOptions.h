@@ -3,7 +3,7 @@
 // The entries of the trailer field of the vehicle forms: "No trailer" first, then the company's
 // trailers, and what the field makes of a typed text.
 
-#include "core/models/PickerOptions.h"
+#include "domain/catalogue/PickerOptions.h"
 #include "core/runtime/TextPair.h"
 
 #include <QList>

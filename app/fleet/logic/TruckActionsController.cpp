@@ -1,6 +1,6 @@
 #include "fleet/logic/TruckActionsController.h"
 
-#include "core/data/FleetRepositories.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "core/runtime/FailureText.h"
 
 #include <QPointer>

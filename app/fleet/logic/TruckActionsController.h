@@ -4,7 +4,7 @@
 // moves the state to loading and then to its outcome, which it also returns, and never throws.
 
 #ifndef Q_MOC_RUN
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 #endif
 
 #include <QObject>

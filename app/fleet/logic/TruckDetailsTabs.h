@@ -2,7 +2,7 @@
 
 // The section each truck's page shows, remembered per truck while the page's state lives.
 
-#include "core/enums/FleetEnums.h"
+#include "domain/catalogue/FleetEnums.h"
 #include "core/runtime/ProviderContainer.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
-#include "documents/AttachmentFiles.h"
+#include "documents/api/AttachmentFiles.h"
 
 #include <QUrl>
 #include <QUuid>

@@ -3,7 +3,7 @@
 // What the vehicle documents panel lists: the truck's documents by urgency of their expiry, the
 // counts of the status chips, the rows the chip and the search leave, and which one is previewed.
 
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
 
 #include <QDate>

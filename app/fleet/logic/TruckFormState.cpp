@@ -1,7 +1,7 @@
 #include "fleet/logic/TruckFormState.h"
 
-#include "core/data/DataProviders.h"
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRows.h"
 #include "core/runtime/ProviderContainer.h"
 #include "fleet/logic/VehicleCatalogue.h"
 

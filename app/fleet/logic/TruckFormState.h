@@ -5,7 +5,7 @@
 // fill from a stored vehicle and what a save hands over. The forms' widgets only show these values
 // and report changes.
 
-#include "core/data/FleetRepositories.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "core/runtime/AsyncGuard.h"
 #include "fleet/logic/VehiclePresets.h"
 

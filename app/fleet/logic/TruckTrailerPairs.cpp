@@ -1,6 +1,6 @@
 #include "fleet/logic/TruckTrailerPairs.h"
 
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetRows.h"
 
 #include <QSet>
 

@@ -4,7 +4,7 @@
 // and trailers are free. The views built on these only show and navigate; a pairing changes in
 // the vehicle form and the assignment panel.
 
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 
 #include <QList>
 #include <QString>

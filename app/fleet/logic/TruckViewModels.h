@@ -3,7 +3,7 @@
 // The display record of one vehicle on the fleet screens, and the one-line warning of each of its
 // maintenance items.
 
-#include "core/data/ServiceDue.h"
+#include "domain/fleet/ServiceDue.h"
 #include "fleet/logic/FleetVehicleRows.h"
 
 #include <QHash>

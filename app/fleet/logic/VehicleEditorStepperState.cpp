@@ -1,6 +1,6 @@
 #include "fleet/logic/VehicleEditorStepperState.h"
 
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetRows.h"
 
 namespace quorvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/enums/RoutingEnums.h"
+#include "domain/catalogue/RoutingEnums.h"
 #include "core/runtime/TextPair.h"
 
 #include <QList>

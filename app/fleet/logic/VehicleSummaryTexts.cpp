@@ -1,6 +1,6 @@
 #include "fleet/logic/VehicleSummaryTexts.h"
 
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetRows.h"
 #include "fleet/logic/TruckViewModels.h"
 
 #include <QLocale>

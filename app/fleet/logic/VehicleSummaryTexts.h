@@ -4,7 +4,7 @@
 // comes from, the facts with their dashes, the next full service with what is left or overdue,
 // and how many columns their tiles and pairs take at a width.
 
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 // All touches nothing until Apply, the exact values come from the company's vehicles through the
 // multi-value picker, and Apply narrows the list.
 
-#include "core/data/DataProviders.h"
+#include "core/auth/AccountProviders.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/MultiValueFilterField.h"
 #include "core/util/PreferenceKeys.h"

@@ -2,8 +2,8 @@
 // reaches the snapshot through the company's realtime channel, and a repair job also moves the
 // maintenance revision; the repository's refresh moves the operations, maintenance and trips revisions.
 
-#include "core/data/DataProviders.h"
-#include "core/data/FleetLiveLists.h"
+#include "domain/common/DomainRevisions.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/FleetOperationsRepository.h"
 #include "fleet/tests/FleetScreensFixture.h"

@@ -1,12 +1,13 @@
 // The fleet maintenance alerts card over the company's real service-due rows, and the cached
 // active schedules of one vehicle.
 
-#include "core/data/FleetLiveLists.h"
-#include "core/data/ServiceDue.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/ServiceDue.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/FleetMaintenanceAlertsCard.h"
 
+#include "domain/common/DomainRevisions.h"
 namespace quorvane {
 namespace fleettest {
 namespace {

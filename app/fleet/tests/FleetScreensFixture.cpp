@@ -3,6 +3,8 @@
 
 #include "fleet/tests/FleetScreensFixture.h"
 
+#include "core/runtime/LocalPreferences.h"
+#include "domain/customers/CustomerDataProviders.h"
 namespace quorvane {
 namespace fleettest {
 

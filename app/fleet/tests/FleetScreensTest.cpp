@@ -3,7 +3,7 @@
 // and the maintenance filter; the operations snapshot read in chunks; the saved views; the stored
 // section and layout. Each screen is pictured in both themes and both languages.
 
-#include "core/data/FleetLiveLists.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "core/runtime/BackgroundTask.h"
 #include "fleet/logic/FleetFilters.h"
 #include "fleet/logic/FleetFiltersController.h"

@@ -1,7 +1,7 @@
 // The repair history of a vehicle on the real backend: closed jobs only, newest first, thirty at a
 // time, read once the section opens and again after a fleet operation.
 
-#include "core/data/DataProviders.h"
+#include "domain/common/DomainRevisions.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/RepairHistoryPanel.h"
 

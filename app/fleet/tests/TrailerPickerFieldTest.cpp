@@ -5,7 +5,7 @@
 
 #include "fleet/tests/FleetScreensFixture.h"
 
-#include "core/data/FleetLiveLists.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "fleet/ui/TrailerPickerField.h"
 #include "fleet/ui/TruckFormScreen.h"

@@ -1,7 +1,7 @@
 // The trailer field's entries: "No trailer" first, the fleet's trailers without repeated plates,
 // what each text offers, the one-line label, and what a typed text reports.
 
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "fleet/logic/TrailerPickerOptions.h"
 
 #include <gtest/gtest.h>

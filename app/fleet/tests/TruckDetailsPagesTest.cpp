@@ -1,7 +1,7 @@
 // A truck's page over the company's real fleet: the wide page's summary, sections and section
 // memory, the narrow page below 600 px, and the pages for a missing truck.
 
-#include "core/data/FleetLiveLists.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/FleetSectionTabBar.h"

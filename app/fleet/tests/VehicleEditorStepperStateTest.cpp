@@ -3,7 +3,7 @@
 // stored vehicle fills it and what a save hands over), and the stored fleet section and layout
 // with the older integer preference.
 
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetViewPreferences.h"
 #include "fleet/logic/VehicleCatalogue.h"
 #include "fleet/logic/VehicleEditorStepperState.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/runtime/ProviderContainer.h"
-#include "documents/AttachmentFiles.h"
+#include "documents/api/AttachmentFiles.h"
 
 namespace quorvane {
 

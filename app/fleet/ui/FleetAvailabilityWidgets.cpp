@@ -1,7 +1,7 @@
 #include "fleet/ui/FleetAvailabilityWidgets.h"
 
-#include "core/data/FleetLiveLists.h"
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRows.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"

@@ -1,6 +1,6 @@
 #include "fleet/ui/FleetMaintenanceAlertsDialog.h"
 
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"

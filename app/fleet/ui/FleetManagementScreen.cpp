@@ -1,8 +1,8 @@
 #include "fleet/ui/FleetManagementScreen.h"
 
 #include "core/auth/AccountSession.h"
-#include "core/data/FleetLiveLists.h"
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRows.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"

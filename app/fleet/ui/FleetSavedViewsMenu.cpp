@@ -1,6 +1,6 @@
 #include "fleet/ui/FleetSavedViewsMenu.h"
 
-#include "core/enums/FleetEnums.h"
+#include "domain/catalogue/FleetEnums.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"

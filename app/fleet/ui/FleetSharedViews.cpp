@@ -1,6 +1,6 @@
 #include "fleet/ui/FleetSharedViews.h"
 
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetRows.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"

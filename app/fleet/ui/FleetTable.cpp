@@ -1,6 +1,7 @@
 #include "fleet/ui/FleetTable.h"
 
-#include "core/data/DataProviders.h"
+#include "core/auth/AccountProviders.h"
+#include "core/runtime/LocalPreferences.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/GenericTable.h"

@@ -5,7 +5,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetTableColumns.h"
-#include "people/logic/PrimaryAssignment.h"
+#include "people/api/PrimaryAssignment.h"
 #include "people/ui/PeopleIcons.h"
 
 #include <QAbstractItemView>

@@ -1,8 +1,8 @@
 #include "fleet/ui/MobileTruckDetailsPage.h"
 
 #include "core/auth/AccountSession.h"
-#include "core/data/FleetLiveLists.h"
-#include "core/data/ServiceDue.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/ServiceDue.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"

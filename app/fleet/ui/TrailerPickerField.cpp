@@ -1,6 +1,6 @@
 #include "fleet/ui/TrailerPickerField.h"
 
-#include "core/data/FleetLiveLists.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "core/models/PickerOptions.h"
+#include "domain/catalogue/PickerOptions.h"
 #include "core/runtime/TextPair.h"
 #endif
 

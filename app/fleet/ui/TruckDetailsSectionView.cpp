@@ -1,6 +1,6 @@
 #include "fleet/ui/TruckDetailsSectionView.h"
 
-#include "core/data/FleetLiveLists.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"

@@ -1,6 +1,6 @@
 #include "fleet/ui/TruckFactCards.h"
 
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetRows.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"

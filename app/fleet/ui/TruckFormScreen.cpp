@@ -1,7 +1,7 @@
 #include "fleet/ui/TruckFormScreen.h"
 
 #include "core/auth/AccountSession.h"
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetRows.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppRouter.h"
@@ -15,7 +15,7 @@
 #include "fleet/ui/TrailerPickerField.h"
 #include "fleet/ui/VehicleFormSupport.h"
 #include "fleet/ui/VehicleModelField.h"
-#include "people/PeopleProviders.h"
+#include "people/api/PeopleProviders.h"
 
 #include <QComboBox>
 #include <QCompleter>

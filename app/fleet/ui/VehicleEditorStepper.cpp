@@ -1,8 +1,8 @@
 #include "fleet/ui/VehicleEditorStepper.h"
 
 #include "core/auth/AccountSession.h"
-#include "core/data/FleetLiveLists.h"
-#include "core/data/FleetRows.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRows.h"
 #include "core/format/UpperCaseTextFormatter.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -22,7 +22,7 @@
 #include "fleet/ui/VehicleFormSupport.h"
 #include "fleet/ui/VehicleEditorSections.h"
 #include "fleet/ui/VehicleModelField.h"
-#include "people/PeopleProviders.h"
+#include "people/api/PeopleProviders.h"
 
 #include <QComboBox>
 #include <QCompleter>

@@ -1,7 +1,7 @@
 #include "fleet/ui/VehicleFormSupport.h"
 
-#include "core/data/FleetLiveLists.h"
-#include "core/data/FleetRepositories.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
@@ -9,7 +9,7 @@
 #include "fleet/logic/TruckActionsController.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/VehicleFormOptions.h"
-#include "people/PeopleProviders.h"
+#include "people/api/PeopleProviders.h"
 
 #include <QComboBox>
 

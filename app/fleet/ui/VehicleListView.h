@@ -2,7 +2,7 @@
 
 // moc cannot expand the record macros.
 #ifndef Q_MOC_RUN
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/catalogue/FleetRecords.h"
 #endif
 
 #include <QList>

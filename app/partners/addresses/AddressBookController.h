@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/AddressRecords.h"
+#include "domain/catalogue/AddressRecords.h"
 
 #include <QObject>
 

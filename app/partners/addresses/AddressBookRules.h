@@ -3,9 +3,9 @@
 // The pure rules of the address book screens and editor: filtering and sorting the book, the
 // preferred-loading-time texts, the stored time form, and the duplicate test.
 
-#include "core/enums/WorkOrderEnums.h"
-#include "core/models/AddressRecords.h"
-#include "core/models/catalogue/PlaceSearchRecords.h"
+#include "domain/catalogue/WorkOrderEnums.h"
+#include "domain/catalogue/AddressRecords.h"
+#include "domain/catalogue/PlaceSearchRecords.h"
 #include "core/runtime/TextPair.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "partners/addresses/AddressProviders.h"
+#include "partners/api/AddressProviders.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"

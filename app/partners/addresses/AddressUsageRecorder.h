@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <qcoro/qcorotask.h>
 

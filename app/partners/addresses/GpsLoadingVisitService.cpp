@@ -1,4 +1,4 @@
-#include "partners/addresses/GpsLoadingVisitService.h"
+#include "partners/api/GpsLoadingVisitService.h"
 
 #include "core/util/TextHelpers.h"
 

@@ -4,8 +4,8 @@
 // work orders: the time a truck spent inside a circle around a matching loading stop, averaged
 // over the visits of up to 8 hours.
 
-#include "core/models/GpsProviderRecords.h"
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/GpsProviderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "partners/addresses/SavedAddressStopTime.h"
+#include "partners/api/SavedAddressStopTime.h"
 
 #include "partners/addresses/AddressBookRules.h"
 

@@ -3,13 +3,13 @@
 // service that records a forwarded work order's ones. The other providers of CustomerProviders.h
 // are defined in CustomerProviders.cpp.
 
-#include "partners/customers/CustomerProviders.h"
+#include "partners/api/CustomerProviders.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/BackendClient.h"
-#include "core/data/CustomersRepository.h"
-#include "core/data/DataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "partners/customers/CarrierAssetSync.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/customers/KeyedCustomerLoad.h"

@@ -3,8 +3,8 @@
 // What a saved forwarded work order teaches the carrier customer's saved assets: its truck,
 // trailer, driver and their combination, recorded together after the save.
 
-#include "core/models/CustomerRecords.h"
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/CustomerRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <optional>
 

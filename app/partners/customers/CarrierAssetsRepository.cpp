@@ -3,7 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/encryption/AccountScope.h"
 #include "core/backend/RevisionCheckedWrite.h"
-#include "core/data/CustomersRepository.h"
+#include "domain/customers/CustomersRepository.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"

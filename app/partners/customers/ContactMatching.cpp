@@ -1,7 +1,7 @@
-#include "partners/customers/ContactMatching.h"
+#include "partners/api/ContactMatching.h"
 
 #include "core/util/TextHelpers.h"
-#include "partners/MatchingNormalForms.h"
+#include "partners/api/MatchingNormalForms.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "partners/customers/CustomerActionsNotifier.h"
 
-#include "core/data/CustomersRepository.h"
-#include "core/models/DomainErrors.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/FailureText.h"
 
 #include <QLoggingCategory>

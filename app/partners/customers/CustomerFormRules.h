@@ -3,7 +3,7 @@
 // The checks of the customer form and the search filter of the customer list; pure rules.
 
 #include "core/format/TextFieldValue.h"
-#include "core/models/CustomerRecords.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "core/runtime/TextPair.h"
 
 #include <QList>

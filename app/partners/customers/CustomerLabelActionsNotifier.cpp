@@ -1,7 +1,7 @@
 #include "partners/customers/CustomerLabelActionsNotifier.h"
 
 #include "core/backend/RealtimeClient.h"
-#include "core/models/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/FailureText.h"
 #include "partners/customers/CustomerLabelsRepository.h"
 

@@ -2,7 +2,7 @@
 
 // The record macros are beyond moc's parser; moc needs nothing of them.
 #ifndef Q_MOC_RUN
-#include "core/models/CustomerRecords.h"
+#include "domain/catalogue/CustomerRecords.h"
 #endif
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "partners/customers/CustomerLabelsRepository.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/data/CustomerRows.h"
+#include "domain/customers/CustomerRows.h"
 
 #include <QDebug>
 

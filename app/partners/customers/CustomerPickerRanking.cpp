@@ -1,7 +1,7 @@
 #include "partners/customers/CustomerPickerRanking.h"
 
 #include "partners/EntityMatcher.h"
-#include "partners/MatchingNormalForms.h"
+#include "partners/api/MatchingNormalForms.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // company name first, then of the plain name, then the e-mail; among equals the more complete
 // record, then the name.
 
-#include "core/models/CustomerRecords.h"
+#include "domain/catalogue/CustomerRecords.h"
 
 #include <QList>
 #include <QString>

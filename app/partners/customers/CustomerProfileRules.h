@@ -2,7 +2,7 @@
 
 // Pure rules of the customer profile views.
 
-#include "core/models/AddressRecords.h"
+#include "domain/catalogue/AddressRecords.h"
 
 #include <QList>
 #include <QString>

@@ -1,19 +1,19 @@
 // The customer register's providers but those of the carrier assets, which are defined in
 // CarrierAssetProviders.cpp.
 
-#include "partners/customers/CustomerProviders.h"
+#include "partners/api/CustomerProviders.h"
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
-#include "core/data/CustomerRows.h"
-#include "core/data/CustomersRepository.h"
-#include "core/data/DataProviders.h"
-#include "partners/addresses/AddressProviders.h"
+#include "domain/customers/CustomerRows.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "partners/api/AddressProviders.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
 #include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/customers/CustomerStats.h"
-#include "partners/customers/CustomerTrips.h"
+#include "partners/api/CustomerTrips.h"
 #include "partners/customers/KeyedCustomerLoad.h"
 
 namespace quorvane {

@@ -1,4 +1,4 @@
-#include "partners/customers/CustomerTrips.h"
+#include "partners/api/CustomerTrips.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/format/NumberFormat.h"

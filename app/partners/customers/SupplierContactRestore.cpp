@@ -1,7 +1,7 @@
-#include "partners/customers/SupplierContactRestore.h"
+#include "partners/api/SupplierContactRestore.h"
 
-#include "core/data/CustomersRepository.h"
-#include "partners/customers/ContactMatching.h"
+#include "domain/customers/CustomersRepository.h"
+#include "partners/api/ContactMatching.h"
 
 #include <QPointer>
 

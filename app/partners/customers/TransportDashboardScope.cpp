@@ -1,7 +1,7 @@
-#include "partners/customers/TransportDashboardScope.h"
+#include "partners/api/TransportDashboardScope.h"
 
-#include "core/data/DashboardFilters.h"
-#include "partners/MatchingNormalForms.h"
+#include "domain/home/DashboardFilters.h"
+#include "partners/api/MatchingNormalForms.h"
 
 namespace quorvane {
 

@@ -4,7 +4,7 @@
 // text, the parts of a typed address, their compared normal forms, the conflict test and the
 // street and site keywords.
 
-#include "core/models/catalogue/PlaceSearchRecords.h"
+#include "domain/catalogue/PlaceSearchRecords.h"
 
 #include <QRegularExpression>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "partners/places/ImportedStopValidation.h"
+#include "partners/api/ImportedStopValidation.h"
 
 #include "core/util/GeoMath.h"
 #include "core/util/TextHelpers.h"
-#include "partners/places/StopAddressValidator.h"
+#include "partners/api/StopAddressValidator.h"
 
 #include <algorithm>
 #include <vector>

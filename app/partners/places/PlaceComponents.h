@@ -3,7 +3,7 @@
 // Reading the address components of place-search answers, and working a postal code into a
 // formatted address.
 
-#include "core/models/catalogue/PlaceSearchRecords.h"
+#include "domain/catalogue/PlaceSearchRecords.h"
 
 #include <QList>
 #include <QString>

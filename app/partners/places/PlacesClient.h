@@ -4,7 +4,7 @@
 // typed text, the details of one place, forward geocoding, and the completion of a place's
 // missing postal code by reverse geocoding.
 
-#include "core/models/catalogue/PlaceSearchRecords.h"
+#include "domain/catalogue/PlaceSearchRecords.h"
 #include "core/runtime/Json.h"
 
 #include <QString>

@@ -7,7 +7,7 @@
 #include "partners/places/OfflinePlaceGeocoder.h"
 #include "partners/places/PlacesClient.h"
 #include "partners/places/PlacesSettings.h"
-#include "partners/places/StopAddressValidator.h"
+#include "partners/api/StopAddressValidator.h"
 
 #include <QString>
 #include <QUrl>

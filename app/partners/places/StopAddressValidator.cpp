@@ -1,4 +1,4 @@
-#include "partners/places/StopAddressValidator.h"
+#include "partners/api/StopAddressValidator.h"
 
 #include "core/util/TextHelpers.h"
 #include "partners/places/AddressText.h"

@@ -1,3 +1,3 @@
-#include "partners/places/StopResolution.h"
+#include "partners/api/StopResolution.h"
 
 QUORVANE_RECORD_INSTANTIATE(quorvane::PendingStopValidation)

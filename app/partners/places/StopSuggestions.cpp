@@ -1,6 +1,6 @@
-#include "partners/places/StopSuggestions.h"
+#include "partners/api/StopSuggestions.h"
 
-#include "core/data/CustomersRepository.h"
+#include "domain/customers/CustomersRepository.h"
 #include "core/util/TextHelpers.h"
 #include "partners/addresses/AddressRepository.h"
 #include "partners/places/PlaceComponents.h"

@@ -6,7 +6,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RestQuery.h"
-#include "core/data/CustomersRepository.h"
+#include "domain/customers/CustomersRepository.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "partners/addresses/AddressBookController.h"

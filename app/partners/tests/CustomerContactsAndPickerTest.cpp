@@ -1,12 +1,12 @@
 // Contact matching with its normal forms, restoring a work order's supplier contact over a fake
 // editor, and the customer picker's ranking.
 
-#include "partners/customers/ContactMatching.h"
+#include "partners/api/ContactMatching.h"
 #include "partners/customers/CustomerLabelColors.h"
 #include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/customers/CustomerPickerRanking.h"
-#include "partners/customers/SupplierContactRestore.h"
-#include "partners/customers/TransportDashboardScope.h"
+#include "partners/api/SupplierContactRestore.h"
+#include "partners/api/TransportDashboardScope.h"
 #include "testing/RunTask.h"
 
 #include <QObject>

@@ -5,12 +5,12 @@
 
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/data/CustomersRepository.h"
+#include "domain/customers/CustomersRepository.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/BackgroundTask.h"
-#include "core/data/FleetLiveLists.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "core/ui/MessageHost.h"
-#include "partners/customers/CustomerProviders.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/AddSavedAssetDialog.h"
 #include "partners/ui/CustomerFormDialog.h"
@@ -20,6 +20,7 @@
 #include "partners/ui/SavedAssetsSection.h"
 #include "partners/ui/TextController.h"
 
+#include "domain/customers/CustomerDataProviders.h"
 #include <QApplication>
 #include <QLabel>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
-#include "core/models/CustomerRecords.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "core/runtime/Json.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"

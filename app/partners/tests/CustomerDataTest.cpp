@@ -4,7 +4,7 @@
 // carrier's assets are in CustomerCarrierDataTest.cpp, what the customers' work orders leave and
 // add up to in CustomerTripDataTest.cpp.
 
-#include "core/data/CustomersRepository.h"
+#include "domain/customers/CustomersRepository.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/TextPair.h"
 #include "partners/customers/CustomerActionsNotifier.h"

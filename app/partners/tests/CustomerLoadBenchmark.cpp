@@ -5,7 +5,7 @@
 //   build/app/partners/tests/partners_customer_load_benchmark
 
 #include "core/backend/AuthClient.h"
-#include "core/data/CustomersRepository.h"
+#include "domain/customers/CustomersRepository.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"

@@ -5,7 +5,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/Instant.h"
 #include "partners/customers/CustomerStats.h"
-#include "partners/customers/CustomerTrips.h"
+#include "partners/api/CustomerTrips.h"
 #include "partners/tests/CustomerDataFixture.h"
 #include "work_orders/records/TripRows.h"
 

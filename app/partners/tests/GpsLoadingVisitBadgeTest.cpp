@@ -4,11 +4,12 @@
 
 #include "PartnersAccountTest.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "partners/addresses/AddressProviders.h"
+#include "partners/api/AddressProviders.h"
 #include "partners/tests/InMemoryGpsStores.h"
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/GpsLoadingVisitBadge.h"
 #include "core/ui/PickersAndTiles.h"
+#include "domain/ui/EntityPickers.h"
 #include "core/ui/SystemOpener.h"
 
 #include <QLabel>

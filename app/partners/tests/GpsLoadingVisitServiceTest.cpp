@@ -2,7 +2,7 @@
 // measured, stored tracks first, provider tracks for the rest (sign-in, link order, a failing
 // link, storing in batches), the 900 s cache; and its small pieces as tables.
 
-#include "partners/addresses/GpsLoadingVisitService.h"
+#include "partners/api/GpsLoadingVisitService.h"
 #include "partners/tests/InMemoryGpsStores.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"

@@ -3,9 +3,9 @@
 // including answers dropped for rows the user changed or for an older import.
 
 #include "core/backend/NetworkHttpClient.h"
-#include "partners/places/ImportedStopValidation.h"
+#include "partners/api/ImportedStopValidation.h"
 #include "partners/places/PlacesClient.h"
-#include "partners/places/StopAddressValidator.h"
+#include "partners/api/StopAddressValidator.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"

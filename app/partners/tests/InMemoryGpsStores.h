@@ -4,7 +4,7 @@
 // truck, accounts that are signed in or sign in on request, provider tracks per vehicle (or a
 // failure), and stored points per work order. Every call is counted.
 
-#include "partners/addresses/GpsLoadingVisitService.h"
+#include "partners/api/GpsLoadingVisitService.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 // A saved address filling a stop row, as tables: the preferred time read for tomorrow, the choice
 // between the row's time and the preference, and the place fields.
 
-#include "partners/addresses/SavedAddressStopTime.h"
+#include "partners/api/SavedAddressStopTime.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "core/backend/NetworkHttpClient.h"
 #include "partners/places/PlacesClient.h"
-#include "partners/places/StopAddressValidator.h"
+#include "partners/api/StopAddressValidator.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"

@@ -1,7 +1,7 @@
 // The address subsystem's steps of stop resolution as tables: the position comparison, the first
 // state of imported rows, the staleness test of late lookups, and the reading of time-zone answers.
 
-#include "partners/places/StopResolution.h"
+#include "partners/api/StopResolution.h"
 #include "partners/places/StopTimeZoneService.h"
 
 #include <gtest/gtest.h>

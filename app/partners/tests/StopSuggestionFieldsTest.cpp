@@ -5,7 +5,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
-#include "core/data/DataProviders.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "PartnersAccountTest.h"

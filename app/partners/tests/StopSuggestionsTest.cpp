@@ -2,7 +2,7 @@
 // the merge of place details and the log text of a failing source.
 
 #include "partners/places/PlacesClient.h"
-#include "partners/places/StopSuggestions.h"
+#include "partners/api/StopSuggestions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "partners/ui/AddSavedAssetDialog.h"
 
-#include "core/data/DataProviders.h"
-#include "core/data/FleetLiveLists.h"
-#include "core/data/Worker.h"
-#include "core/models/DomainErrors.h"
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/workers/WorkerProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/workers/Worker.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -15,7 +15,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/ui/LayoutClearing.h"
-#include "partners/customers/CustomerProviders.h"
+#include "partners/api/CustomerProviders.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

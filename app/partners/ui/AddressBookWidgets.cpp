@@ -8,7 +8,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/addresses/AddressBookRules.h"
-#include "partners/addresses/AddressProviders.h"
+#include "partners/api/AddressProviders.h"
 #include "partners/ui/CustomerUiParts.h"
 #include "partners/ui/GpsLoadingVisitBadge.h"
 

@@ -3,7 +3,7 @@
 // The pieces the address book pages are built from: the search field, the detail panel and its
 // placeholder, the compact card, and the delete confirmation.
 
-#include "core/models/AddressRecords.h"
+#include "domain/catalogue/AddressRecords.h"
 #include "core/runtime/AsyncValue.h"
 
 #include <QFrame>

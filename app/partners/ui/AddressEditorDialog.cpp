@@ -7,7 +7,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/addresses/AddressBookRules.h"
-#include "partners/addresses/AddressProviders.h"
+#include "partners/api/AddressProviders.h"
 #include "partners/places/PlacesProviders.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "core/enums/WorkOrderEnums.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 #endif
-#include "core/models/AddressRecords.h"
+#include "domain/catalogue/AddressRecords.h"
 
 #include <QDialog>
 #include <QTime>

@@ -1,7 +1,7 @@
 #include "partners/ui/ContractorContactPicker.h"
 
-#include "core/data/CustomersRepository.h"
-#include "core/data/DataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"

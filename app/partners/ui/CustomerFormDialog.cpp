@@ -1,6 +1,6 @@
 #include "partners/ui/CustomerFormDialog.h"
 
-#include "core/data/DataProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
@@ -13,7 +13,7 @@
 #include "partners/EntityMatcher.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
-#include "partners/customers/CustomerProviders.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/ui/CustomerFormFields.h"
 
 #include <memory>

@@ -12,7 +12,7 @@
 #include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/ui/LayoutClearing.h"
 #include "partners/customers/CustomerLabelColors.h"
-#include "partners/customers/CustomerProviders.h"
+#include "partners/api/CustomerProviders.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "partners/ui/CustomerListWidgets.h"
 
-#include "core/data/DataProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -13,7 +13,7 @@
 #include "core/util/TextHelpers.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerProfileRules.h"
-#include "partners/customers/CustomerProviders.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerUiParts.h"
 

@@ -5,7 +5,7 @@
 // customers page, the compact page's card, the delete confirmation and the e-mail and phone links.
 
 #ifndef Q_MOC_RUN
-#include "core/models/CustomerRecords.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "partners/ui/CustomerProfileWidgets.h"
 #endif
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "core/models/CustomerRecords.h"
+#include "domain/catalogue/CustomerRecords.h"
 #endif
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "partners/ui/CustomerProfileWidgets.h"
 
-#include "core/models/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -10,7 +10,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
-#include "partners/customers/CustomerProviders.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerTripsSection.h"

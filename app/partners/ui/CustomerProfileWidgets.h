@@ -5,8 +5,8 @@
 // profile shown in bottom sheets.
 
 #ifndef Q_MOC_RUN
-#include "core/models/AddressRecords.h"
-#include "core/models/CustomerRecords.h"
+#include "domain/catalogue/AddressRecords.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "partners/customers/CustomerProfileRules.h"
 #endif
 

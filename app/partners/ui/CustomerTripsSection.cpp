@@ -1,7 +1,7 @@
 #include "partners/ui/CustomerTripsSection.h"
 
 #include "core/format/NumberFormat.h"
-#include "core/models/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -10,9 +10,9 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
-#include "partners/customers/CustomerProviders.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/customers/CustomerStats.h"
-#include "partners/customers/CustomerTrips.h"
+#include "partners/api/CustomerTrips.h"
 #include "partners/ui/CustomerUiParts.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "partners/ui/CustomersScreen.h"
 
-#include "core/data/DataProviders.h"
-#include "core/models/DomainErrors.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
@@ -22,7 +22,7 @@
 #include "core/ui/WidePageScaffold.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerFormRules.h"
-#include "partners/customers/CustomerProviders.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerListWidgets.h"
 #include "partners/ui/CustomerUiParts.h"

@@ -4,7 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
-#include "partners/addresses/GpsLoadingVisitService.h"
+#include "partners/api/GpsLoadingVisitService.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

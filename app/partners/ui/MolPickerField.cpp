@@ -1,8 +1,8 @@
 #include "partners/ui/MolPickerField.h"
 
-#include "core/data/CustomerRows.h"
-#include "core/data/CustomersRepository.h"
-#include "core/data/DataProviders.h"
+#include "domain/customers/CustomerRows.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"

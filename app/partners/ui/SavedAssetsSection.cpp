@@ -9,7 +9,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/ui/LayoutClearing.h"
-#include "partners/customers/CustomerProviders.h"
+#include "partners/api/CustomerProviders.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

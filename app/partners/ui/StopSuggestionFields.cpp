@@ -1,12 +1,12 @@
 #include "partners/ui/StopSuggestionFields.h"
 
-#include "core/data/DataProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/ThemeAccess.h"
-#include "partners/addresses/AddressProviders.h"
+#include "partners/api/AddressProviders.h"
 #include "partners/places/AddressText.h"
 #include "partners/places/PlacesProviders.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "core/models/AddressRecords.h"
+#include "domain/catalogue/AddressRecords.h"
 #include "core/runtime/TextPair.h"
-#include "partners/places/StopSuggestions.h"
+#include "partners/api/StopSuggestions.h"
 #endif
 
 #include <QWidget>

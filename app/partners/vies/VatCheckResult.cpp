@@ -1,4 +1,4 @@
-#include "partners/vies/VatCheckResult.h"
+#include "partners/api/VatCheckResult.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "partners/vies/VatLookupService.h"
 
-#include "core/data/CustomersRepository.h"
-#include "core/models/DomainErrors.h"
-#include "partners/MatchingNormalForms.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "partners/api/MatchingNormalForms.h"
 #include "partners/vies/ViesClient.h"
 
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "partners/vies/VatValidationAudit.h"
 
-#include "core/data/VatValidationAuditWriter.h"
+#include "domain/customers/VatValidationAuditWriter.h"
 
 #include <QDebug>
 

@@ -3,7 +3,7 @@
 // Every VIES answer is kept in the company's audit trail as evidence of the check.
 
 #include "core/runtime/Json.h"
-#include "partners/vies/VatCheckResult.h"
+#include "partners/api/VatCheckResult.h"
 
 #include <QString>
 

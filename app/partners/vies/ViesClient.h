@@ -4,10 +4,10 @@
 // trust store of one root certificate, with a time-out per attempt, one retry when the service is
 // busy or slow, and every failure turned into a VatCheckException with a plain message.
 
-#include "core/models/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
-#include "partners/vies/VatCheckResult.h"
+#include "partners/api/VatCheckResult.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "partners/vies/ViesProviders.h"
+#include "partners/api/ViesProviders.h"
 
 #include "core/runtime/BackgroundTask.h"
 

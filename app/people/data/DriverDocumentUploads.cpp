@@ -2,7 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
-#include "documents/DocumentLocation.h"
+#include "documents/api/DocumentLocation.h"
 #include "people/data/RowFields.h"
 
 #include <QStringList>

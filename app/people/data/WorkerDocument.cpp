@@ -1,7 +1,7 @@
 #include "people/data/WorkerDocument.h"
 
 #include "core/runtime/AppErrors.h"
-#include "documents/AttachmentFiles.h"
+#include "documents/api/AttachmentFiles.h"
 #include "people/data/RowFields.h"
 
 namespace quorvane {

@@ -3,7 +3,7 @@
 // A worker's paper (licence, identity document, certificate, permit or a named other): one row of
 // `worker_documents`, its file in bucket "worker-documents".
 
-#include "core/enums/WorkerEnums.h"
+#include "domain/catalogue/WorkerEnums.h"
 #include "core/models/Record.h"
 #include "core/runtime/Json.h"
 

@@ -1,8 +1,8 @@
 #include "people/data/WorkerDocumentsRepository.h"
 
 #include "core/backend/BackendClient.h"
-#include "documents/AttachmentFiles.h"
-#include "documents/CompanyDocumentStorage.h"
+#include "documents/api/AttachmentFiles.h"
+#include "documents/api/CompanyDocumentStorage.h"
 
 #include <QUuid>
 

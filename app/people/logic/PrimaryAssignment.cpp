@@ -1,4 +1,4 @@
-#include "people/logic/PrimaryAssignment.h"
+#include "people/api/PrimaryAssignment.h"
 
 namespace quorvane {
 

@@ -1,7 +1,8 @@
 #include "people/logic/WorkerMutationController.h"
 
-#include "core/data/FleetRepositories.h"
-#include "core/models/DomainErrors.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/workers/WorkersRepository.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/FailureText.h"
 
 namespace quorvane {

@@ -4,7 +4,7 @@
 // shares: each operation publishes loading, then its outcome, which stays until the next one.
 
 #ifndef Q_MOC_RUN
-#include "core/data/Worker.h"
+#include "domain/workers/Worker.h"
 #endif
 
 #include <QObject>

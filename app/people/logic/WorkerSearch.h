@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/Worker.h"
+#include "domain/workers/Worker.h"
 
 #include <QList>
 

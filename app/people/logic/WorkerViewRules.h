@@ -4,7 +4,7 @@
 // add and edit forms' checks and input filters, the pay-rate texts, the narrow list's letter
 // groups and the documents card's order and counts.
 
-#include "core/data/Worker.h"
+#include "domain/workers/Worker.h"
 #include "core/runtime/TextPair.h"
 #include "people/data/WorkerDocument.h"
 

@@ -8,8 +8,8 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
-#include "documents/CompanyDocumentStorage.h"
-#include "documents/DocumentProviders.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
 #include "testing/RunTask.h"
 
 #include <QCoreApplication>

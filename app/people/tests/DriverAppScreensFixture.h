@@ -6,7 +6,7 @@
 // DriverAppScreensFixture.cpp, compiled once for the files that use it instead of in each of them.
 
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "documents/DocumentSession.h"
+#include "documents/api/DocumentSession.h"
 #include "people/tests/DriverAppSeed.h"
 #include "people/tests/PeopleBackendTest.h"
 #include "people/ui/PeopleUiContext.h"

@@ -6,7 +6,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
-#include "core/data/DataProviders.h"
+#include "core/runtime/LocalPreferences.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "testing/MemoryPreferenceStore.h"

@@ -5,16 +5,16 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
-#include "core/data/FleetRepositories.h"
-#include "people/PeopleProviders.h"
-#include "people/logic/PrimaryAssignment.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "people/api/PeopleProviders.h"
+#include "people/api/PrimaryAssignment.h"
 #include "people/ui/PrimaryAssignmentButton.h"
 #include "people/ui/PrimaryTruckAssignmentDialog.h"
 #include "people/ui/WorkerSelectionPlaceholder.h"
 #include "people/tests/PeopleBackendTest.h"
 
 #include "core/backend/AuthClient.h"
-#include "core/data/FleetLiveLists.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
@@ -24,6 +24,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
+#include "domain/workers/WorkersRepository.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>

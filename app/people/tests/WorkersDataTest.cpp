@@ -5,8 +5,8 @@
 // second company that sees and changes nothing.
 
 #include "core/backend/RealtimeClient.h"
-#include "core/data/FleetRepositories.h"
-#include "people/PeopleProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "people/api/PeopleProviders.h"
 #include "people/data/DriverAppAccess.h"
 #include "people/tests/PeopleBackendTest.h"
 
@@ -20,11 +20,12 @@
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "documents/CompanyDocumentStorage.h"
+#include "documents/api/CompanyDocumentStorage.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 
+#include "domain/workers/WorkersRepository.h"
 #include <gtest/gtest.h>
 
 namespace quorvane {

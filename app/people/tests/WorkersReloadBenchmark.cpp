@@ -14,7 +14,7 @@
 #include "core/backend/ConnectionProbe.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "core/data/FleetRepositories.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/runtime/Clock.h"
@@ -22,7 +22,7 @@
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
-#include "people/PeopleProviders.h"
+#include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerSearch.h"
 #include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
@@ -30,6 +30,8 @@
 #include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 
+#include "core/runtime/LocalPreferences.h"
+#include "domain/workers/WorkersRepository.h"
 #include <QCoreApplication>
 
 #include <cstdio>

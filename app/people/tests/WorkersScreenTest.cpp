@@ -6,8 +6,8 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
-#include "core/data/FleetRepositories.h"
-#include "people/PeopleProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "people/api/PeopleProviders.h"
 #include "people/ui/DriverAppAccountCard.h"
 #include "people/ui/PeopleHubScreen.h"
 #include "people/ui/WorkerDetailsViews.h"
@@ -30,11 +30,12 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
-#include "documents/CompanyDocumentStorage.h"
-#include "documents/DocumentProviders.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
+#include "domain/workers/WorkersRepository.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // of access. The server decides every request; the card shows its own state afterwards.
 
 #ifndef Q_MOC_RUN
-#include "core/data/Worker.h"
+#include "domain/workers/Worker.h"
 #include "people/ui/PeopleUiContext.h"
 #endif
 

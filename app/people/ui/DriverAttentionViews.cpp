@@ -12,8 +12,8 @@
 #include "people/DriverAppProviders.h"
 #include "people/ui/DriverAppWidgets.h"
 #include "people/ui/DriverReasonDialog.h"
-#include "work_orders/repository/TripsRepository.h"
-#include "work_orders/repository/WorkOrderProviders.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

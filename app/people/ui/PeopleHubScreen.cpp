@@ -1,7 +1,7 @@
 #include "people/ui/PeopleHubScreen.h"
 
-#include "core/data/DataProviders.h"
-#include "core/models/DomainErrors.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -9,7 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
-#include "people/PeopleProviders.h"
+#include "people/api/PeopleProviders.h"
 #include "people/ui/PeopleIcons.h"
 
 #include <QEvent>

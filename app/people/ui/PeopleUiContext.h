@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/AttachmentFiles.h"
+#include "documents/api/AttachmentFiles.h"
 
 #include <QString>
 

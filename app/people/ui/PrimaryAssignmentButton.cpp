@@ -3,7 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
-#include "people/logic/PrimaryAssignment.h"
+#include "people/api/PrimaryAssignment.h"
 #include "people/ui/PrimaryTruckAssignmentDialog.h"
 #include "people/ui/PeopleIcons.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "core/data/Worker.h"
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/workers/Worker.h"
+#include "domain/catalogue/FleetRecords.h"
 #endif
 
 #include <QToolButton>

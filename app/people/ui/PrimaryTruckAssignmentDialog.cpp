@@ -1,16 +1,17 @@
 #include "people/ui/PrimaryTruckAssignmentDialog.h"
 
-#include "core/data/FleetLiveLists.h"
-#include "core/data/FleetRepositories.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
-#include "people/PeopleProviders.h"
-#include "people/logic/PrimaryAssignment.h"
+#include "people/api/PeopleProviders.h"
+#include "people/api/PrimaryAssignment.h"
 
+#include "domain/fleet/FleetDataProviders.h"
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,8 +4,8 @@
 // of the narrower ones.
 
 #ifndef Q_MOC_RUN
-#include "core/data/Worker.h"
-#include "core/models/catalogue/FleetRecords.h"
+#include "domain/workers/Worker.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "people/ui/PeopleUiContext.h"
 #endif
 

@@ -9,7 +9,7 @@
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/NumberText.h"
-#include "people/PeopleProviders.h"
+#include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
 
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 // sees the outcome.
 
 #ifndef Q_MOC_RUN
-#include "core/data/Worker.h"
+#include "domain/workers/Worker.h"
 #endif
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "people/ui/WorkerDocumentsSection.h"
 
-#include "core/models/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
@@ -10,7 +10,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
-#include "people/PeopleProviders.h"
+#include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/WorkerViewPieces.h"
 #include "people/ui/PeopleIcons.h"

@@ -6,7 +6,7 @@
 // carries out its uploads and deletions.
 
 #ifndef Q_MOC_RUN
-#include "core/data/Worker.h"
+#include "domain/workers/Worker.h"
 #include "people/data/WorkerDocument.h"
 #include "people/ui/PeopleUiContext.h"
 #endif

@@ -5,7 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
-#include "people/PeopleProviders.h"
+#include "people/api/PeopleProviders.h"
 #include "people/ui/WorkerViewPieces.h"
 #include "people/ui/PeopleIcons.h"
 

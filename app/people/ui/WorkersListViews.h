@@ -4,7 +4,7 @@
 // middle one, the cards of the narrow one, and the search field they share.
 
 #ifndef Q_MOC_RUN
-#include "core/data/Worker.h"
+#include "domain/workers/Worker.h"
 #include "people/ui/PeopleUiContext.h"
 #endif
 

@@ -1,6 +1,6 @@
 #include "people/ui/WorkersScreen.h"
 
-#include "core/models/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
@@ -11,7 +11,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
-#include "people/PeopleProviders.h"
+#include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerSearch.h"
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/WorkerDetailsViews.h"

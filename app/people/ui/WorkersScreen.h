@@ -5,7 +5,7 @@
 // compact list; wider, the master pane beside the selected worker's details.
 
 #ifndef Q_MOC_RUN
-#include "core/data/Worker.h"
+#include "domain/workers/Worker.h"
 #include "people/ui/PeopleUiContext.h"
 #endif
 

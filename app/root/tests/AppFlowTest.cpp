@@ -5,7 +5,7 @@
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
-#include "core/data/DataProviders.h"
+#include "core/runtime/LocalPreferences.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/SignalWait.h"

@@ -3,7 +3,7 @@
 // The signed-in user's bank accounts (printed on the user's financial documents); IBAN and SWIFT
 // are stored encrypted with the company key.
 
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 #include "core/runtime/Json.h"
 
 #include <QList>

@@ -9,7 +9,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
-#include "documents/AttachmentFiles.h"
+#include "documents/api/AttachmentFiles.h"
 #include "settings/data/ProfileImageRepository.h"
 
 #include <QFile>

@@ -3,9 +3,9 @@
 // The signed-in user's company profile: the company details every document prints. One
 // `company_profiles` row per user (id = the user), its identifiers stored encrypted.
 
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 #include "core/runtime/Json.h"
-#include "partners/vies/VatCheckResult.h"
+#include "partners/api/VatCheckResult.h"
 
 #include <QString>
 

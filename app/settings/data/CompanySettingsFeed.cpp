@@ -3,7 +3,7 @@
 #include "core/auth/CompanyRepository.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
-#include "core/enums/RoutingEnums.h"
+#include "domain/catalogue/RoutingEnums.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 

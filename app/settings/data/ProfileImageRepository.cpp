@@ -7,7 +7,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/StorageClient.h"
 #include "core/runtime/Clock.h"
-#include "documents/AttachmentFiles.h"
+#include "documents/api/AttachmentFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // bucket, and the size and type rules every uploaded picture (these and the company logo) obeys.
 
 #include "core/auth/ProfileController.h"
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 
 #include <QString>
 

@@ -6,6 +6,7 @@
 #include "core/auth/ProfileRepository.h"
 #include "core/encryption/FieldEncryption.h"
 
+#include "core/auth/AccountProviders.h"
 namespace quorvane {
 
 const Provider<CompanyProfileRepository> companyProfileRepositoryProvider{"companyProfileRepository",

@@ -3,7 +3,7 @@
 // The account-scoped providers of the company profile and bank accounts. They are rebuilt (and
 // load again) when the signed-in user or company changes, and end with the account.
 
-#include "core/data/DataProviders.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "settings/data/BankAccountRepository.h"

@@ -7,6 +7,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/util/PreferenceKeys.h"
 
+#include "core/runtime/LocalPreferences.h"
 namespace quorvane {
 
 std::unique_ptr<LocalPreference> startLocalPreference(Ref& ref, const LocalPreferenceDefinition& definition, const QString& key)

@@ -5,7 +5,7 @@
 // the account each closes with.
 
 #include "core/format/CurrencyChoices.h"
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,6 +2,8 @@
 
 #include "settings/tests/SettingsScreenFixture.h"
 
+#include "core/runtime/LocalPreferences.h"
+#include "core/auth/AccountProviders.h"
 namespace quorvane::testing {
 
 SettingsScreenTest::SettingsScreenTest() = default;

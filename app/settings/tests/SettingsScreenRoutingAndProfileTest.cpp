@@ -3,7 +3,7 @@
 // refused by the server; the profile saves and warns before unsaved edits are left.
 
 #include "core/backend/BackendErrors.h"
-#include "core/enums/RoutingEnums.h"
+#include "domain/catalogue/RoutingEnums.h"
 #include "core/runtime/Json.h"
 #include "core/ui/MessageHost.h"
 #include "settings/tests/SettingsScreenFixture.h"

@@ -4,7 +4,7 @@
 // reminders block, the operations rows and the support diagnostics. The company routing provider
 // and the personal profile are in SettingsScreenRoutingAndProfileTest.cpp.
 
-#include "core/enums/RoutingEnums.h"
+#include "domain/catalogue/RoutingEnums.h"
 #include "core/runtime/Json.h"
 #include "core/ui/MessageHost.h"
 #include "settings/prefs/PreferenceProviders.h"

@@ -1,6 +1,6 @@
 #include "settings/ui/BankAccountViews.h"
 
-#include "core/data/CompanyMemberProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"

@@ -5,7 +5,7 @@
 // button; the loading, error and empty views. Only the company owner gets the controls (the server
 // refuses the others anyway). The wide panel is BankAccountsView (CompanyViews.h).
 
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "settings/ui/CompanyViews.h"
 
 #include "core/auth/AccountError.h"
-#include "core/data/CompanyMemberProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"

@@ -3,6 +3,7 @@
 #include "core/auth/EncryptionProviders.h"
 #include "core/encryption/FieldEncryption.h"
 
+#include "core/auth/AccountProviders.h"
 namespace quorvane {
 
 const Provider<GmailOAuthSettings> gmailOAuthSettingsProvider{"gmailOAuthSettings",

@@ -6,7 +6,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/NetworkHttpClient.h"
-#include "core/data/DataProviders.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "settings/gmail/GmailConnectionController.h"
 #include "settings/gmail/GmailOAuth.h"

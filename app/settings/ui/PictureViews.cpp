@@ -5,7 +5,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
-#include "core/data/CompanyMemberProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"

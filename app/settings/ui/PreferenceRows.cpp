@@ -1,6 +1,6 @@
 #include "settings/ui/PreferenceRows.h"
 
-#include "core/data/CompanyMemberProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"

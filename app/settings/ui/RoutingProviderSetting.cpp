@@ -2,8 +2,8 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/backend/BackendClient.h"
-#include "core/data/CompanyMemberProviders.h"
-#include "core/enums/RoutingEnums.h"
+#include "core/auth/CompanyMemberProviders.h"
+#include "domain/catalogue/RoutingEnums.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"

@@ -4,7 +4,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/ui/MessageHost.h"
-#include "core/data/CompanyMemberProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppStrings.h"
@@ -21,7 +21,7 @@
 #include "settings/ui/RoutingProviderSetting.h"
 #include "settings/ui/SettingsHub.h"
 #include "settings/ui/SettingsWidgets.h"
-#include "team/data/TeamProviders.h"
+#include "team/api/TeamProviders.h"
 #include "team/ui/CompanyVerificationView.h"
 #include "team/ui/TeamManagementView.h"
 

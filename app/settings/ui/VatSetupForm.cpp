@@ -10,7 +10,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
-#include "partners/vies/ViesProviders.h"
+#include "partners/api/ViesProviders.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/SettingsWidgets.h"
 

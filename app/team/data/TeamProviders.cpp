@@ -1,7 +1,8 @@
-#include "team/data/TeamProviders.h"
+#include "team/api/TeamProviders.h"
 
 #include "core/auth/AuthProviders.h"
 
+#include "core/auth/AccountProviders.h"
 namespace quorvane {
 
 const Provider<TeamRepository> teamRepositoryProvider{"teamRepository", ProviderScope::account,

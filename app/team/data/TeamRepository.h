@@ -6,7 +6,7 @@
 // remove or a role change arrives as a backend failure with the server's text.
 
 #include "core/models/InvitationResults.h"
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 

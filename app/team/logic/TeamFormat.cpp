@@ -1,6 +1,6 @@
 #include "team/logic/TeamFormat.h"
 
-#include "partners/vies/VatCheckResult.h"
+#include "partners/api/VatCheckResult.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // The text rules of onboarding and the team screens, and the mapping of rows and replies.
 
-#include "partners/vies/VatCheckResult.h"
+#include "partners/api/VatCheckResult.h"
 #include "team/data/CompanyVerificationService.h"
 #include "team/data/TeamRepository.h"
 #include "team/logic/TeamFormat.h"

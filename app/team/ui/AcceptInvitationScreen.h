@@ -6,7 +6,7 @@
 // address, pending, unexpired, no company yet); its refusal is shown with its own text.
 
 #include "core/models/InvitationResults.h"
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Instant.h"
 

@@ -10,7 +10,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
-#include "team/data/TeamProviders.h"
+#include "team/api/TeamProviders.h"
 #include "team/logic/TeamFormat.h"
 #include "team/ui/TeamDialogs.h"
 #include "team/ui/TeamWidgets.h"

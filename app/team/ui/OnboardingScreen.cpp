@@ -1,6 +1,6 @@
 #include "team/ui/OnboardingScreen.h"
 
-#include "core/models/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"

@@ -5,7 +5,7 @@
 // VAT number (checked against VIES, created pending verification, evidence to the audit trail).
 
 #include "core/runtime/AsyncGuard.h"
-#include "partners/vies/VatCheckResult.h"
+#include "partners/api/VatCheckResult.h"
 #include "team/logic/CompanyAccessGate.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/auth/AccountError.h"
 #include "core/auth/AuthProviders.h"
-#include "core/data/CompanyMemberProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
@@ -12,7 +12,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
-#include "team/data/TeamProviders.h"
+#include "team/api/TeamProviders.h"
 #include "team/logic/TeamFormat.h"
 #include "team/ui/TeamDialogs.h"
 #include "team/ui/TeamWidgets.h"

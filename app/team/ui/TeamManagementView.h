@@ -8,7 +8,7 @@
 // actions.
 
 #include "core/models/InvitationResults.h"
-#include "core/models/catalogue/CompanyRecords.h"
+#include "core/models/CompanyRecords.h"
 #include "core/runtime/AsyncGuard.h"
 
 #include <QList>

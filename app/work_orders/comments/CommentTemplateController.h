@@ -7,7 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
-#include "work_orders/editor/CommentTemplateRepository.h"
+#include "work_orders/comments/CommentTemplateRepository.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "work_orders/editor/DocumentSessionCheck.h"
 
-#include "documents/DocumentSession.h"
+#include "documents/api/DocumentSession.h"
 
 namespace quorvane {
 

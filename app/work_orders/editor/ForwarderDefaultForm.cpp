@@ -1,7 +1,7 @@
 // The forwarder default applied to the editor's form. Kept apart from the preference's notifier,
 // which the work-order providers create, so that those need nothing of the editor.
 
-#include "work_orders/editor/ForwarderDefault.h"
+#include "work_orders/editor/ForwarderDefaultForm.h"
 
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripDerivedValues.h"

@@ -4,7 +4,7 @@
 // first save, once: stored once (a retry after a failed link only links again), bound for good to
 // the first work order it was used for, and shared by saves that finish while an attempt runs.
 
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QByteArray>
 #include <QString>

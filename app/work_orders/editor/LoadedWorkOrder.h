@@ -5,8 +5,8 @@
 // lookups that later features supply), and its stops back into editor rows. A lookup that ends
 // after a newer load started writes nothing.
 
-#include "partners/customers/SupplierContactRestore.h"
-#include "work_orders/editor/ActivityFormRow.h"
+#include "partners/api/SupplierContactRestore.h"
+#include "work_orders/records/ActivityFormRow.h"
 #include "work_orders/editor/TripEditorForm.h"
 
 #include <QList>

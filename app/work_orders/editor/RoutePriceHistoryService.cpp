@@ -5,7 +5,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/enums/EnumSupport.h"
-#include "core/models/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/util/TextHelpers.h"
 #include "work_orders/records/TripDerivedValues.h"

@@ -5,7 +5,7 @@
 // backend without the role column is worked without roles, and carrier prices are then neither
 // read nor written.
 
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 #include "core/util/CacheFlight.h"

@@ -6,7 +6,7 @@
 // the files were attached. The dialogs and the document storage are other features'; they enter
 // through TripAttachmentHooks.
 
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
 
 #include <QDate>

@@ -5,7 +5,7 @@
 #include "core/util/PlateNumbers.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripDerivedValues.h"
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 
 namespace quorvane {

@@ -10,12 +10,12 @@
 // as nothing listens to them; a TripEditorState listens to all of them while it lives, so the
 // form lasts exactly as long as its editor.
 
-#include "core/data/Worker.h"
-#include "core/models/CustomerRecords.h"
-#include "core/models/catalogue/FleetRecords.h"
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/workers/Worker.h"
+#include "domain/catalogue/CustomerRecords.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/ProviderContainer.h"
-#include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/records/ActivityFormRow.h"
 #include "work_orders/editor/WorkOrderSave.h"
 
 #include <QList>

@@ -5,11 +5,11 @@
 // steps, and what the action reads right after it: whether the route settings could not be
 // stored, and whether the background update of the carrier's history failed and said so.
 
-#include "core/models/catalogue/FleetRecords.h"
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
 #include "core/util/CacheFlight.h"
-#include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/records/ActivityFormRow.h"
 #include "work_orders/editor/WorkOrderSave.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "work_orders/editor/WorkOrderSave.h"
 
 #include "core/backend/RevisionCheckedWrite.h"
-#include "core/models/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/util/PlateNumbers.h"

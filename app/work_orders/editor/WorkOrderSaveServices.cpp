@@ -1,11 +1,11 @@
 #include "work_orders/editor/WorkOrderSaveServices.h"
 
-#include "core/data/DataProviders.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/util/TextHelpers.h"
-#include "partners/MatchingNormalForms.h"
+#include "partners/api/MatchingNormalForms.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripsNotifier.h"
-#include "work_orders/repository/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrderProviders.h"
 
 namespace quorvane {
 

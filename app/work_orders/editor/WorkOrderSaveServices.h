@@ -3,7 +3,7 @@
 // What an editor save needs of the customers and the loaded lists: which customer a typed party
 // name means, and the saved work order put into the lists that are loaded.
 
-#include "core/models/CustomerRecords.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "work_orders/editor/WorkOrderSave.h"
 
 #include <QList>

@@ -5,9 +5,9 @@
 // form of an Other line's description, validation, the record it saves), the totals and texts of
 // the goods list, and the lines' assignment to stops.
 
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
-#include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/records/ActivityFormRow.h"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 // the user's e-mail account can send. The fleet match and the e-mail connection enter through
 // hooks; without them nothing is offered and nothing is connected.
 
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "work_orders/lists/TripListController.h"
 
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 
 // The record macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #endif
 
 #include <QList>

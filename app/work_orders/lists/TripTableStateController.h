@@ -7,8 +7,8 @@
 
 // The record and enum macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
-#include "core/models/catalogue/WorkOrderRecords.h"
-#include "work_orders/lists/WorkOrderListQuery.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/records/WorkOrderListQuery.h"
 #endif
 
 #include <QObject>

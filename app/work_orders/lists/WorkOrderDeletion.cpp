@@ -2,7 +2,7 @@
 
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/repository/TripController.h"
-#include "work_orders/repository/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrderProviders.h"
 
 namespace quorvane {
 

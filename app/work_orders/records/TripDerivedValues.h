@@ -6,8 +6,8 @@
 // A work order is forwarded when its own flag or its pricing block's flag is set. Money is in the
 // work order's currency (the pricing block's, "EUR" without one), except tripRevenueInCurrency.
 
-#include "core/enums/WorkOrderEnums.h"
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderEnums.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QList>
 #include <QString>

@@ -23,7 +23,7 @@
 
 #include "core/encryption/EncryptedJsonForms.h"
 #include "core/models/RecordJson.h"
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 // tripEncryptedFieldSchema, goods lines of older shapes brought into the current one, then the
 // strict reader of TripJson.
 
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "work_orders/repository/ActiveCustomers.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/data/CustomersRepository.h"
+#include "domain/customers/CustomersRepository.h"
 
 namespace quorvane {
 

@@ -3,8 +3,8 @@
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/encryption/FieldEncryption.h"
-#include "partners/customers/CustomerProviders.h"
-#include "partners/customers/CustomerTrips.h"
+#include "partners/api/CustomerProviders.h"
+#include "partners/api/CustomerTrips.h"
 #include "work_orders/records/TripRows.h"
 
 namespace quorvane {

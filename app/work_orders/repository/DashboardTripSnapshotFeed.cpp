@@ -2,7 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 namespace quorvane {
 

@@ -4,9 +4,9 @@
 // from the work-order repository (shared with its other readers, read at most once a minute).
 // The statistics sit below this library, so the application hands the list to them at start-up.
 
-#include "partners/addresses/GpsLoadingVisitService.h"
-#include "work_orders/repository/TripsRepository.h"
-#include "work_orders/repository/WorkOrderProviders.h"
+#include "partners/api/GpsLoadingVisitService.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
 
 namespace quorvane {
 

@@ -2,7 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 namespace quorvane {
 

@@ -2,7 +2,7 @@
 
 #include "core/backend/BackendErrorClassification.h"
 #include "core/backend/BackendErrors.h"
-#include "core/models/GpsProviderRecords.h"
+#include "domain/catalogue/GpsProviderRecords.h"
 
 namespace quorvane {
 

@@ -4,7 +4,7 @@
 // time, the answers put back in the order the ids were asked in.
 
 #include "core/backend/RestQuery.h"
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QList>
 #include <QString>

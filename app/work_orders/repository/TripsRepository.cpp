@@ -4,7 +4,7 @@
 // The other reads, the writes and the list pages are in the TripsRepository*.cpp files beside this
 // one.
 
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 

@@ -2,7 +2,7 @@
 // count and pages, the table search's reads on a backend without the list procedures, and the
 // active work orders by truck.
 
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 

@@ -5,11 +5,11 @@
 // (TripsRepositoryListPagesFromTrips.cpp). The options of the table's column filters are worked
 // out from the pages of a search.
 
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include "core/runtime/Clock.h"
 #include "core/util/TimedMap.h"
-#include "work_orders/lists/TripTableRow.h"
+#include "work_orders/records/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 

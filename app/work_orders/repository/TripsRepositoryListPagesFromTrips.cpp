@@ -3,13 +3,13 @@
 // read; with a search, invoice filter or column filter, the candidates filtered, sorted and paged
 // here.
 
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
-#include "work_orders/lists/TripTableRow.h"
+#include "work_orders/records/TripTableRow.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"

@@ -2,7 +2,7 @@
 // side by side where the procedure tells where its chunks end and one after the other after the
 // last row read where it does not; the answers become table rows straight from their bytes.
 
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
@@ -11,7 +11,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/NumberText.h"
-#include "work_orders/lists/TripListAnswer.h"
+#include "work_orders/records/TripListAnswer.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"

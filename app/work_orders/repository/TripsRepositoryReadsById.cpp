@@ -2,7 +2,7 @@
 // user and company it was read for, the missing ones read in chunks of 100 ids, four chunks at a
 // time.
 
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include "core/backend/BackendClient.h"
 #include "work_orders/records/TripRows.h"

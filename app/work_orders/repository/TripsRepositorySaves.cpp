@@ -2,7 +2,7 @@
 // revision check, through row writes that survive a lost answer and that, on a backend without the
 // predictive ETA column, write the row once more without it.
 
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 

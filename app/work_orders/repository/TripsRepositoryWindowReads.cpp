@@ -2,7 +2,7 @@
 // before or changed since given instants (from the dashboard relation, in sixteen id ranges read
 // side by side), and the dispatch board's window.
 
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/encryption/AccountScope.h"

@@ -3,7 +3,7 @@
 // completion of the work orders an invoice covers, through the backend procedure or one by one,
 // with the release of their stops' arrival geofences.
 
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include "work_orders/repository/TripsRepositoryInternal.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/GeoMath.h"
-#include "partners/addresses/SavedAddressStopTime.h"
-#include "partners/places/StopResolution.h"
+#include "partners/api/SavedAddressStopTime.h"
+#include "partners/api/StopResolution.h"
 #include "core/util/TextHelpers.h"
 
 #include <QDateTime>

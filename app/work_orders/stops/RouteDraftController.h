@@ -6,11 +6,11 @@
 // calculations can be dropped. The calculation, the time-zone look-up and the geocoding of typed
 // addresses are hooks that the routing features fill; by default they do nothing.
 
-#include "core/models/AddressRecords.h"
+#include "domain/catalogue/AddressRecords.h"
 #include "core/models/LatLng.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
-#include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/records/ActivityFormRow.h"
 #include "work_orders/stops/RouteDraftState.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "work_orders/stops/RouteDraftStopImport.h"
 
-#include "partners/places/StopAddressValidator.h"
+#include "partners/api/StopAddressValidator.h"
 #include "work_orders/stops/RouteDraftController.h"
 
 namespace quorvane {

@@ -6,7 +6,7 @@
 // no newer import replaced the rows. The editor screen takes part through ImportedStopScreen.
 
 #include "core/runtime/AsyncGuard.h"
-#include "partners/places/ImportedStopValidation.h"
+#include "partners/api/ImportedStopValidation.h"
 #include "work_orders/stops/RouteDraftState.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 #include "core/runtime/AppErrors.h"
 #include "testing/RunTask.h"
 #include "core/runtime/ProviderContainer.h"
-#include "documents/DocumentSession.h"
+#include "documents/api/DocumentSession.h"
 #include "work_orders/editor/DocumentSessionCheck.h"
 #include "work_orders/editor/ImportedDocumentAttacher.h"
 #include "work_orders/editor/TripAttachmentUploader.h"

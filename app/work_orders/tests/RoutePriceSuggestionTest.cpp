@@ -7,7 +7,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/NetworkHttpClient.h"
-#include "core/models/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "core/models/RecordJson.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "testing/ManualClock.h"

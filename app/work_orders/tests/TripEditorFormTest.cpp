@@ -4,9 +4,9 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "testing/RunTask.h"
-#include "work_orders/editor/ActivityFormRow.h"
+#include "work_orders/records/ActivityFormRow.h"
 #include "testing/ManualClock.h"
-#include "work_orders/editor/ForwarderDefault.h"
+#include "work_orders/editor/ForwarderDefaultForm.h"
 #include "work_orders/editor/LoadedWorkOrder.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/lists/RouteMapGate.h"

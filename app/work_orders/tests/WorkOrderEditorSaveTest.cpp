@@ -3,18 +3,20 @@
 // take what the save resolved), the save's follow-up steps in their order, contacts kept by a save
 // and matched on a load, and a loaded work order's vehicles and driver read back from the fleet.
 
-#include "core/data/CustomersRepository.h"
-#include "partners/customers/CustomerProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "partners/api/CustomerProviders.h"
 #include "work_orders/editor/LoadedWorkOrder.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
-#include "work_orders/repository/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
+#include "domain/common/DomainRevisions.h"
+#include "domain/customers/CustomerDataProviders.h"
 namespace quorvane {
 namespace {
 

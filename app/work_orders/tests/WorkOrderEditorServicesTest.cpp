@@ -4,7 +4,7 @@
 // a save numbered by the server that refuses to overwrite a colleague's.
 
 #include "core/backend/RevisionCheckedWrite.h"
-#include "core/models/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"

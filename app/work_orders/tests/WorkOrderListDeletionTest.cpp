@@ -7,7 +7,7 @@
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/lists/WorkOrderDeletion.h"
 #include "work_orders/repository/TripController.h"
-#include "work_orders/repository/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 namespace quorvane {

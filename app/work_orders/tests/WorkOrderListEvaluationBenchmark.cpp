@@ -4,7 +4,7 @@
 //   build/app/work_orders/tests/work_orders_list_evaluation_benchmark [rounds]
 
 #include "testing/BenchTiming.h"
-#include "work_orders/lists/TripTableRow.h"
+#include "work_orders/records/TripTableRow.h"
 #include "work_orders/records/TripJson.h"
 
 #include <QCoreApplication>

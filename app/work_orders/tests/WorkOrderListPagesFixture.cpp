@@ -3,6 +3,7 @@
 
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
+#include "core/runtime/LocalPreferences.h"
 namespace quorvane::testing {
 
 TripSaveValues valuesFor(const char* customer, const char* loading, const char* plate)

@@ -6,14 +6,14 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
-#include "core/data/DataProviders.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 #include "work_orders/tests/DispatcherSignIn.h"
 
 #include <gtest/gtest.h>

@@ -3,15 +3,16 @@
 // the dispatch windows, the active work order of a GPS vehicle and the invoice-line settings.
 
 #include "core/backend/BackendErrors.h"
-#include "core/models/GpsProviderRecords.h"
+#include "domain/catalogue/GpsProviderRecords.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/PreferenceKeys.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
-#include "work_orders/lists/InvoiceLinePreferences.h"
-#include "work_orders/repository/WorkOrderProviders.h"
+#include "work_orders/records/InvoiceLinePreferences.h"
+#include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
+#include "core/auth/AccountProviders.h"
 namespace quorvane {
 namespace {
 

@@ -6,7 +6,7 @@
 #include "work_orders/lists/LinkedWorkOrders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +166,7 @@ TEST(TripTableStateTest, EachChangeKeepsWhatItShould)
 } // namespace quorvane
 
 #include "core/backend/BackendErrors.h"
-#include "core/models/GpsProviderRecords.h"
+#include "domain/catalogue/GpsProviderRecords.h"
 #include "testing/ManualClock.h"
 #include "work_orders/repository/TripErrorClassification.h"
 

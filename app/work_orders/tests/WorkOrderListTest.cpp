@@ -1,9 +1,9 @@
 // The work-order table's query, rows and client-side evaluation.
 
-#include "work_orders/lists/TripListAnswer.h"
-#include "work_orders/lists/TripListRowBuild.h"
-#include "work_orders/lists/TripTableRow.h"
-#include "work_orders/lists/WorkOrderListQuery.h"
+#include "work_orders/records/TripListAnswer.h"
+#include "work_orders/records/TripListRowBuild.h"
+#include "work_orders/records/TripTableRow.h"
+#include "work_orders/records/WorkOrderListQuery.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
 #include "core/backend/BackendErrors.h"

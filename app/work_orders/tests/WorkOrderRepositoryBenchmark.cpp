@@ -21,8 +21,8 @@
 #include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
-#include "work_orders/lists/TripTableRow.h"
-#include "work_orders/repository/TripsRepository.h"
+#include "work_orders/records/TripTableRow.h"
+#include "work_orders/api/TripsRepository.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // customers, the route price history of own and forwarded orders and the default comment template.
 
 #include "core/backend/AuthClient.h"
-#include "core/models/DomainErrors.h"
-#include "work_orders/editor/CommentTemplateRepository.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "work_orders/comments/CommentTemplateRepository.h"
 #include "work_orders/editor/RoutePriceHistoryService.h"
 #include "work_orders/lists/LinkedWorkOrders.h"
 #include "work_orders/repository/ActiveCustomers.h"

@@ -6,7 +6,7 @@
 // are written through CommentTemplateController, whose failures keep the dialogs open with a message.
 
 #ifndef Q_MOC_RUN
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/comments/CommentTemplateForm.h"
 #endif
 

@@ -5,7 +5,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ThemeAccess.h"
-#include "documents/DocumentLocation.h"
+#include "documents/api/DocumentLocation.h"
 
 #include <QBuffer>
 #include <QEvent>

@@ -6,9 +6,9 @@
 // on; the entry's company name goes into the stop's company-name input.
 
 #ifndef Q_MOC_RUN
-#include "core/models/AddressRecords.h"
-#include "partners/places/StopSuggestions.h"
-#include "work_orders/editor/ActivityFormRow.h"
+#include "domain/catalogue/AddressRecords.h"
+#include "partners/api/StopSuggestions.h"
+#include "work_orders/records/ActivityFormRow.h"
 #endif
 
 #include <QWidget>

@@ -3,7 +3,7 @@
 // The choice of an appointment's time type: fixed, a window, date only or a deadline, each with
 // its example. Select gives the chosen type; Cancel gives nothing.
 
-#include "core/enums/WorkOrderEnums.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 // they write into the editor's two settings, and its texts. The GPS links and the Gmail
 // connection are supplied by their owners; until they exist the panel sees no link and no Gmail.
 
-#include "core/models/catalogue/WorkOrderRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "work_orders/views/DriverDocumentPreview.h"
 
 #include "core/runtime/AppErrors.h"
-#include "documents/DocumentLocation.h"
+#include "documents/api/DocumentLocation.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
-#include "work_orders/lists/WorkOrderListQuery.h"
+#include "work_orders/records/WorkOrderListQuery.h"
 
 #include <QMap>
 

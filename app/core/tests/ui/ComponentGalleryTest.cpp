@@ -11,6 +11,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/PickersAndTiles.h"
+#include "domain/ui/EntityPickers.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/RichTextField.h"
 #include "core/ui/ScreenState.h"

@@ -1,4 +1,4 @@
-#include "core/data/AdvancesGate.h"
+#include "domain/workers/AdvancesGate.h"
 #include "core/ui/NavigationModel.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PickersAndTiles.h"
+#include "domain/ui/EntityPickers.h"
 #include "core/ui/RichTextField.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/TableZoom.h"

@@ -52,11 +52,5 @@ TEST(Guards, UuidRolesAndPlatform)
     };
     EXPECT_TRUE(isOwnerOrAdmin(Member{QStringLiteral("owner")}));
     EXPECT_FALSE(isOwnerOrAdmin(Member{QStringLiteral("driver")}));
-    struct Vehicle {
-        VehicleTypeEnum type;
-        VehicleTypeEnum kind() const { return type; }
-    };
-    EXPECT_TRUE(isTrailer(Vehicle{VehicleTypeEnum::trailer}));
-    EXPECT_FALSE(isTrailer(Vehicle{VehicleTypeEnum::truck}));
     static_assert(!isMobilePlatform());
 }

@@ -1,0 +1,3 @@
+#include "core/models/DateTimeRange.h"
+
+QUORVANE_RECORD_INSTANTIATE(quorvane::DateTimeRange)

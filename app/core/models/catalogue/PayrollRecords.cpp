@@ -1,4 +1,0 @@
-#include "core/models/catalogue/PayrollRecords.h"
-
-QUORVANE_RECORD_INSTANTIATE(quorvane::PayrollPeriod)
-QUORVANE_RECORD_INSTANTIATE(quorvane::TripBonus)

@@ -1,0 +1,16 @@
+#include "domain/catalogue/FinanceRecords.h"
+
+QUORVANE_RECORD_INSTANTIATE(quorvane::InvoiceLineItem)
+QUORVANE_RECORD_INSTANTIATE(quorvane::Invoice)
+QUORVANE_RECORD_INSTANTIATE(quorvane::CreditNote)
+QUORVANE_RECORD_INSTANTIATE(quorvane::DebitNote)
+QUORVANE_RECORD_INSTANTIATE(quorvane::LineItemDraft)
+QUORVANE_RECORD_INSTANTIATE(quorvane::InvoicePreviewData)
+QUORVANE_RECORD_INSTANTIATE(quorvane::DebitNotePreviewData)
+QUORVANE_RECORD_INSTANTIATE(quorvane::InvoiceTemplate)
+QUORVANE_RECORD_INSTANTIATE(quorvane::InvoiceCustomAttachment)
+QUORVANE_RECORD_INSTANTIATE(quorvane::Expense)
+QUORVANE_RECORD_INSTANTIATE(quorvane::MonthlyFinancial)
+QUORVANE_RECORD_INSTANTIATE(quorvane::CustomerRevenue)
+QUORVANE_RECORD_INSTANTIATE(quorvane::UpcomingPayment)
+QUORVANE_RECORD_INSTANTIATE(quorvane::FinanceSummary)

@@ -1,0 +1,355 @@
+#pragma once
+
+// Invoices, credit and debit notes with their lines, the inputs of the live previews, invoice
+// templates and attachments, expenses and the finance dashboard's figures.
+//
+// Document dates are instants: a plain date from the backend reads as its midnight.
+// CreditNote and DebitNote differ where the backend rows do: a credit note may lack a due date
+// and a payment type. Readers default: Invoice.taxRate 20, currency "BGN"; notes taxRate 20,
+// currency "EUR", status received (credit) or draft (debit); InvoiceLineItem.quantityType none;
+// Expense.currency "EUR". Amounts are doubles throughout and are rounded only for display.
+
+#include "domain/catalogue/FinanceEnums.h"
+#include "core/models/Record.h"
+#include "core/runtime/Json.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <concepts>
+#include <optional>
+#include <tuple>
+
+namespace quorvane {
+
+struct InvoiceLineItem {
+    QUORVANE_RECORD(InvoiceLineItem,
+        (std::optional<QString>) id,
+        (qint64) position,
+        (std::optional<QString>) vehicle,
+        (std::optional<QString>) vehicleIdentityId,
+        (std::optional<QString>) itemType,
+        (QString) description,
+        (double) quantity,
+        (InvoiceQuantityType) quantityType,
+        (double) unitPrice,
+        (std::optional<double>) netAmountOverride,
+        (std::optional<double>) taxAmountOverride,
+        (std::optional<double>) taxRate,
+        (std::optional<Instant>) transactionDate,
+        (std::optional<QString>) sourceDocumentNumber,
+        (std::optional<QString>) sourceCountry,
+        (std::optional<QString>) notes,
+        (std::optional<QString>) tripId)
+};
+
+struct Invoice {
+    QUORVANE_RECORD(Invoice,
+        (std::optional<QString>) id,
+        (QString) invoiceNumber,
+        (Instant) issueDate,
+        (Instant) dueDate,
+        (std::optional<Instant>) paymentTermStartDate,
+        (QString) clientName,
+        (std::optional<QString>) clientMol,
+        (std::optional<QString>) clientEmail,
+        (std::optional<QString>) clientAddress,
+        (std::optional<QString>) clientVatNumber,
+        (std::optional<QString>) clientEik,
+        (std::optional<QString>) clientPhoneNumber,
+        (std::optional<QString>) iban,
+        (std::optional<QString>) fleet,
+        (std::optional<QString>) notes,
+        (QList<InvoiceLineItem>) items,
+        (InvoiceStatus) status,
+        (PaymentType) paymentType,
+        (std::optional<QString>) paymentTerms,
+        (std::optional<QString>) purchaseOrderNumber,
+        (double) taxRate,
+        (std::optional<double>) taxAmountOverride,
+        (std::optional<double>) totalAmountOverride,
+        (std::optional<double>) sourceTotalAmount,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt,
+        (std::optional<QString>) fileUrl,
+        (QString) currency,
+        (bool) isProforma,
+        (bool) isCopy,
+        (std::optional<QMap<QString, double>>) exchangeRates,
+        (std::optional<Instant>) exchangeRateDate,
+        (QList<QString>) tripIds,
+        (bool) excludeFromAnalytics)
+};
+
+struct CreditNote {
+    QUORVANE_RECORD(CreditNote,
+        (std::optional<QString>) id,
+        (QString) creditNoteNumber,
+        (Instant) issueDate,
+        (std::optional<Instant>) dueDate,
+        (QString) clientName,
+        (std::optional<QString>) clientMol,
+        (std::optional<QString>) clientEik,
+        (std::optional<QString>) clientEmail,
+        (std::optional<QString>) clientAddress,
+        (std::optional<QString>) clientVatNumber,
+        (std::optional<QString>) clientPhoneNumber,
+        (std::optional<QString>) originalInvoiceNumber,
+        (QString) reason,
+        (std::optional<QString>) notes,
+        (QList<InvoiceLineItem>) items,
+        (std::optional<PaymentType>) paymentType,
+        (std::optional<QString>) paymentTerms,
+        (std::optional<Instant>) paymentTermStartDate,
+        (double) taxRate,
+        (std::optional<double>) taxAmountOverride,
+        (std::optional<double>) totalAmountOverride,
+        (std::optional<double>) sourceTotalAmount,
+        (std::optional<QString>) iban,
+        (DocumentStatus) status,
+        (bool) isCopy,
+        (std::optional<Json>) exchangeRates,
+        (std::optional<Instant>) exchangeRateDate,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt,
+        (std::optional<QString>) fileUrl,
+        (QString) currency)
+};
+
+struct DebitNote {
+    QUORVANE_RECORD(DebitNote,
+        (std::optional<QString>) id,
+        (QString) debitNoteNumber,
+        (Instant) issueDate,
+        (Instant) dueDate,
+        (QString) clientName,
+        (std::optional<QString>) clientMol,
+        (std::optional<QString>) clientEik,
+        (std::optional<QString>) clientEmail,
+        (std::optional<QString>) clientAddress,
+        (std::optional<QString>) clientVatNumber,
+        (std::optional<QString>) clientPhoneNumber,
+        (std::optional<QString>) originalInvoiceNumber,
+        (QString) reason,
+        (std::optional<QString>) notes,
+        (QList<InvoiceLineItem>) items,
+        (PaymentType) paymentType,
+        (std::optional<QString>) paymentTerms,
+        (std::optional<Instant>) paymentTermStartDate,
+        (double) taxRate,
+        (std::optional<double>) taxAmountOverride,
+        (std::optional<double>) totalAmountOverride,
+        (std::optional<double>) sourceTotalAmount,
+        (std::optional<QString>) iban,
+        (DocumentStatus) status,
+        (bool) isCopy,
+        (std::optional<Json>) exchangeRates,
+        (std::optional<Instant>) exchangeRateDate,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt,
+        (std::optional<QString>) fileUrl,
+        (QString) currency)
+};
+
+// The editable form of an InvoiceLineItem in the invoice and note editors: the same fields in the
+// same order. quantity and unitPrice compare numerically only, so a draft holding NaN (a field
+// the user has not finished) never equals another one, not even itself.
+struct LineItemDraft {
+    QUORVANE_RECORD(LineItemDraft,
+        (std::optional<QString>) id,
+        (qint64) position,
+        (std::optional<QString>) vehicle,
+        (std::optional<QString>) vehicleIdentityId,
+        (std::optional<QString>) itemType,
+        (QString) description,
+        (double) quantity,
+        (InvoiceQuantityType) quantityType,
+        (double) unitPrice,
+        (std::optional<double>) netAmountOverride,
+        (std::optional<double>) taxAmountOverride,
+        (std::optional<double>) taxRate,
+        (std::optional<Instant>) transactionDate,
+        (std::optional<QString>) sourceDocumentNumber,
+        (std::optional<QString>) sourceCountry,
+        (std::optional<QString>) notes,
+        (std::optional<QString>) tripId)
+
+    // A template, so that the key's tuple type is worked out only where records are compared.
+    static auto equalityKey(const std::same_as<LineItemDraft> auto& d)
+    {
+        return std::tuple_cat(
+            std::tie(d.id, d.position, d.vehicle, d.vehicleIdentityId, d.itemType, d.description),
+            std::tuple(records::numericOnly(d.quantity)), std::tie(d.quantityType),
+            std::tuple(records::numericOnly(d.unitPrice)),
+            std::tie(d.netAmountOverride, d.taxAmountOverride, d.taxRate, d.transactionDate,
+                     d.sourceDocumentNumber, d.sourceCountry, d.notes, d.tripId));
+    }
+};
+
+struct InvoicePreviewData {
+    QUORVANE_RECORD(InvoicePreviewData,
+        (QString) invoiceNumber,
+        (Instant) issueDate,
+        (Instant) dueDate,
+        (QString) clientName,
+        (std::optional<QString>) clientMol,
+        (std::optional<QString>) clientEmail,
+        (std::optional<QString>) clientAddress,
+        (std::optional<QString>) clientVatNumber,
+        (std::optional<QString>) clientEik,
+        (std::optional<QString>) clientPhoneNumber,
+        (std::optional<QString>) iban,
+        (std::optional<QString>) notes,
+        (QList<LineItemDraft>) items,
+        (InvoiceStatus) status,
+        (PaymentType) paymentType,
+        (std::optional<QString>) paymentTerms,
+        (std::optional<QString>) purchaseOrderNumber,
+        (double) taxRate,
+        (std::optional<double>) taxAmountOverride,
+        (std::optional<double>) totalAmountOverride,
+        (std::optional<double>) sourceTotalAmount,
+        (QString) currency,
+        (bool) isProforma,
+        (bool) isCopy,
+        (bool) showAmountInWords,
+        (bool) showPaymentTerms,
+        (bool) showQuantityType)
+};
+
+struct DebitNotePreviewData {
+    QUORVANE_RECORD(DebitNotePreviewData,
+        (QString) debitNoteNumber,
+        (Instant) issueDate,
+        (Instant) dueDate,
+        (QString) clientName,
+        (std::optional<QString>) clientMol,
+        (std::optional<QString>) clientEik,
+        (std::optional<QString>) iban,
+        (std::optional<QString>) clientEmail,
+        (std::optional<QString>) clientAddress,
+        (std::optional<QString>) clientVatNumber,
+        (std::optional<QString>) clientPhoneNumber,
+        (std::optional<QString>) originalInvoiceNumber,
+        (std::optional<QString>) reason,
+        (std::optional<QString>) notes,
+        (QList<LineItemDraft>) items,
+        (PaymentType) paymentType,
+        (std::optional<QString>) paymentTerms,
+        (double) taxRate,
+        (std::optional<double>) taxAmountOverride,
+        (std::optional<double>) totalAmountOverride,
+        (std::optional<double>) sourceTotalAmount,
+        (QString) currency,
+        (bool) showAmountInWords,
+        (bool) showPaymentTerms)
+};
+
+struct InvoiceTemplate {
+    QUORVANE_RECORD(InvoiceTemplate,
+        (QString) id,
+        (QString) name,
+        (QString) content,
+        (bool) isFavorite,
+        (bool) isDefault,
+        (qint64) usageCount,
+        (QString) createdBy,
+        (Instant) createdAt,
+        (Instant) updatedAt)
+};
+
+struct InvoiceCustomAttachment {
+    QUORVANE_RECORD(InvoiceCustomAttachment,
+        (QString) id,
+        (QString) invoiceId,
+        (QString) fileUrl,
+        (QString) fileName,
+        (QString) fileType,
+        (qint64) fileSize,
+        (std::optional<QString>) label,
+        (Instant) uploadedAt,
+        (Instant) createdAt,
+        (Instant) updatedAt)
+};
+
+struct Expense {
+    QUORVANE_RECORD(Expense,
+        (std::optional<QString>) id,
+        (QString) companyId,
+        (std::optional<QString>) expenseCategoryId,
+        (QString) description,
+        (double) amount,
+        (QString) currency,
+        (Instant) expenseDate,
+        (std::optional<QString>) vendorName,
+        (std::optional<QString>) receiptUrl,
+        (std::optional<QString>) notes,
+        (std::optional<QString>) tripId,
+        (std::optional<QString>) truckId,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt)
+};
+
+struct MonthlyFinancial {
+    QUORVANE_RECORD(MonthlyFinancial,
+        (QString) month,
+        (double) revenue,
+        (double) expenses)
+};
+
+struct CustomerRevenue {
+    QUORVANE_RECORD(CustomerRevenue,
+        (QString) customerName,
+        (double) totalRevenue,
+        (qint64) invoiceCount)
+};
+
+struct UpcomingPayment {
+    QUORVANE_RECORD(UpcomingPayment,
+        (QString) invoiceId,
+        (QString) documentKey,
+        (std::optional<QString>) invoiceNumber,
+        (QString) customerName,
+        (double) amount,
+        (Instant) dueDate,
+        (qint64) daysUntilDue)
+};
+
+struct FinanceSummary {
+    QUORVANE_RECORD(FinanceSummary,
+        (double) totalRevenue,
+        (double) totalRevenueWithoutVat,
+        (double) totalRevenueVat,
+        (double) outstandingAmount,
+        (double) overdueAmount,
+        (double) totalExpenses,
+        (double) totalExpensesWithoutVat,
+        (double) totalExpensesVat,
+        (double) netProfit,
+        (double) projectedCashFlow,
+        (double) totalVat,
+        (QMap<QString, qint64>) invoiceStatusCounts,
+        (QList<MonthlyFinancial>) monthlyData,
+        (QList<CustomerRevenue>) topCustomers,
+        (QList<UpcomingPayment>) upcomingPayments,
+        (QMap<QString, double>) expensesByCategory)
+};
+
+} // namespace quorvane
+
+// Instantiated once, in FinanceRecords.cpp.
+QUORVANE_RECORD_EXTERN(quorvane::InvoiceLineItem)
+QUORVANE_RECORD_EXTERN(quorvane::Invoice)
+QUORVANE_RECORD_EXTERN(quorvane::CreditNote)
+QUORVANE_RECORD_EXTERN(quorvane::DebitNote)
+QUORVANE_RECORD_EXTERN(quorvane::LineItemDraft)
+QUORVANE_RECORD_EXTERN(quorvane::InvoicePreviewData)
+QUORVANE_RECORD_EXTERN(quorvane::DebitNotePreviewData)
+QUORVANE_RECORD_EXTERN(quorvane::InvoiceTemplate)
+QUORVANE_RECORD_EXTERN(quorvane::InvoiceCustomAttachment)
+QUORVANE_RECORD_EXTERN(quorvane::Expense)
+QUORVANE_RECORD_EXTERN(quorvane::MonthlyFinancial)
+QUORVANE_RECORD_EXTERN(quorvane::CustomerRevenue)
+QUORVANE_RECORD_EXTERN(quorvane::UpcomingPayment)
+QUORVANE_RECORD_EXTERN(quorvane::FinanceSummary)

@@ -1,0 +1,217 @@
+#pragma once
+
+// Trucks and trailers, their documents, maintenance and fixed costs, fuel prices, and the
+// dashboard's document and filter records.
+//
+// TruckDocument.expirationDate is a calendar day (the column is a date), so that its expiry does
+// not move with the zone or a daylight-saving change. The service dates and
+// ExpiringDocument.expirationDate are instants as the backend's ISO-8601 texts give them. Readers default: TruckDocument.reminderDaysBefore 30 and isActive true;
+// MaintenanceRecord.currency "EUR"; MaintenanceSchedule.isActive true; FuelPrice.currency "EUR"
+// and fuelType diesel; DashboardFilters.datePreset last30Days. Truck.vehicleType stays the stored
+// text ("truck", "trailer").
+
+#include "domain/catalogue/FleetEnums.h"
+#include "domain/catalogue/RoutingEnums.h"
+#include "core/enums/StartupEnums.h"
+#include "core/models/DateTimeRange.h"
+#include "core/models/Record.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct Truck {
+    QUORVANE_RECORD(Truck,
+        (QString) id,
+        (std::optional<QString>) vehicleIdentityId,
+        (QString) plateNumber,
+        (std::optional<QString>) make,
+        (std::optional<QString>) model,
+        (std::optional<qint64>) year,
+        (std::optional<QString>) vehicleType,
+        (std::optional<QString>) workerId,
+        (std::optional<QString>) workerName,
+        (std::optional<QString>) trailerId,
+        (std::optional<QString>) trailerPlateNumber,
+        (std::optional<QString>) companyId,
+        (std::optional<double>) mileage,
+        (std::optional<EmissionClass>) emissionClass,
+        (std::optional<AxleCount>) axleCount,
+        (std::optional<qint64>) heightCm,
+        (std::optional<qint64>) lengthCm,
+        (std::optional<qint64>) widthCm,
+        (std::optional<qint64>) heightAboveFrontAxleCm,
+        (std::optional<qint64>) maxAxleLoadKg,
+        (std::optional<qint64>) emptyWeightKg,
+        (std::optional<qint64>) totalPermittedWeightKg,
+        (std::optional<qint64>) technicallyPermittedWeightKg,
+        (std::optional<QString>) vehicleProfile,
+        (std::optional<double>) lastOdometer,
+        (std::optional<double>) nextServiceKm,
+        (std::optional<Instant>) lastServiceDate,
+        (Instant) createdAt,
+        (Instant) updatedAt)
+};
+
+struct TruckDocument {
+    QUORVANE_RECORD(TruckDocument,
+        (QString) id,
+        (QString) truckId,
+        (std::optional<QString>) companyId,
+        (TruckDocumentType) documentType,
+        (std::optional<QString>) customTypeName,
+        (QString) title,
+        (std::optional<QDate>) expirationDate,
+        (std::optional<QString>) notes,
+        (std::optional<QString>) fileUrl,
+        (std::optional<QString>) fileName,
+        (std::optional<QString>) fileType,
+        (std::optional<qint64>) fileSize,
+        (qint64) reminderDaysBefore,
+        (bool) isActive,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt)
+};
+
+struct MaintenanceWarning {
+    QUORVANE_RECORD(MaintenanceWarning,
+        (QString) title,
+        (MaintenanceStatus) status,
+        (QString) description)
+};
+
+// One row of the fleet list. The operator's field is operatorName because `operator` is a C++
+// keyword; the text form still labels it operator.
+struct TruckViewModel {
+    QUORVANE_RECORD(TruckViewModel,
+        (Truck) truck,
+        (QString) operatorName,
+        (double) mileage,
+        (bool) hasGpsMatch,
+        (bool) hasGpsLink,
+        (std::optional<Instant>) gpsSampleAt,
+        (bool) hasMileage,
+        (bool) hasMaintenanceData,
+        (std::optional<double>) nextFullServiceDueKm,
+        (std::optional<Instant>) nextFullServiceDueDate,
+        (QList<MaintenanceWarning>) warnings)
+
+    QString ownTextForm() const;
+};
+
+struct PartReplaced {
+    QUORVANE_RECORD(PartReplaced,
+        (QString) name,
+        (std::optional<QString>) partNumber,
+        (std::optional<double>) cost,
+        (std::optional<qint64>) quantity)
+};
+
+struct MaintenanceRecord {
+    QUORVANE_RECORD(MaintenanceRecord,
+        (QString) id,
+        (QString) truckId,
+        (std::optional<QString>) companyId,
+        (std::optional<QString>) scheduleId,
+        (std::optional<QString>) sourceInvoiceId,
+        (MaintenanceType) maintenanceType,
+        (std::optional<QString>) customTypeName,
+        (Instant) serviceDate,
+        (double) odometerAtService,
+        (std::optional<double>) cost,
+        (QString) currency,
+        (std::optional<QString>) serviceProvider,
+        (std::optional<QString>) notes,
+        (std::optional<double>) nextServiceDueKm,
+        (std::optional<Instant>) nextServiceDueDate,
+        (QList<PartReplaced>) partsReplaced,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt)
+};
+
+struct MaintenanceSchedule {
+    QUORVANE_RECORD(MaintenanceSchedule,
+        (QString) id,
+        (QString) truckId,
+        (std::optional<QString>) companyId,
+        (MaintenanceType) maintenanceType,
+        (std::optional<QString>) customTypeName,
+        (double) intervalKm,
+        (std::optional<qint64>) intervalDays,
+        (std::optional<double>) estimatedCost,
+        (std::optional<QString>) notes,
+        (bool) remindersEnabled,
+        (bool) isActive,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt)
+};
+
+struct TruckCost {
+    QUORVANE_RECORD(TruckCost,
+        (QString) id,
+        (QString) truckId,
+        (std::optional<QString>) companyId,
+        (TruckCostType) costType,
+        (double) annualCost,
+        (std::optional<double>) monthlyCost,
+        (Instant) effectiveFrom,
+        (std::optional<Instant>) effectiveTo,
+        (std::optional<QString>) notes,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt)
+};
+
+struct FuelPrice {
+    QUORVANE_RECORD(FuelPrice,
+        (QString) id,
+        (std::optional<QString>) companyId,
+        (QString) region,
+        (QString) countryCode,
+        (double) pricePerLiter,
+        (QString) currency,
+        (FuelPriceType) fuelType,
+        (Instant) effectiveDate,
+        (std::optional<QString>) source,
+        (std::optional<QString>) notes,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt)
+};
+
+struct ExpiringDocument {
+    QUORVANE_RECORD(ExpiringDocument,
+        (QString) id,
+        (QString) documentType,
+        (QString) title,
+        (Instant) expirationDate,
+        (qint64) daysUntilExpiration,
+        (QString) entityId,
+        (QString) entityName,
+        (QString) entityType)
+};
+
+struct DashboardFilters {
+    QUORVANE_RECORD(DashboardFilters,
+        (QSet<QString>) truckIds,
+        (QSet<QString>) customerIds,
+        (std::optional<DateTimeRange>) dateRange,
+        (DateRangePreset) datePreset)
+};
+
+} // namespace quorvane
+
+// Instantiated once, in FleetRecords.cpp.
+QUORVANE_RECORD_EXTERN(quorvane::Truck)
+QUORVANE_RECORD_EXTERN(quorvane::TruckDocument)
+QUORVANE_RECORD_EXTERN(quorvane::MaintenanceWarning)
+QUORVANE_RECORD_EXTERN(quorvane::TruckViewModel)
+QUORVANE_RECORD_EXTERN(quorvane::PartReplaced)
+QUORVANE_RECORD_EXTERN(quorvane::MaintenanceRecord)
+QUORVANE_RECORD_EXTERN(quorvane::MaintenanceSchedule)
+QUORVANE_RECORD_EXTERN(quorvane::TruckCost)
+QUORVANE_RECORD_EXTERN(quorvane::FuelPrice)
+QUORVANE_RECORD_EXTERN(quorvane::ExpiringDocument)
+QUORVANE_RECORD_EXTERN(quorvane::DashboardFilters)

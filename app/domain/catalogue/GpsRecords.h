@@ -1,0 +1,129 @@
+#pragma once
+
+// GPS provider accounts, vehicle folders, geofences and shared tracking links.
+//
+// Readers default: GpsAccount.isEnabled true; Geofence.isActive true; GeofenceAlertSettings
+// alertOnEnter, alertOnExit and pushNotification true; SharedTrackingSession shareDocuments and
+// isActive true, sharingPreset deliveryDetails, documentAudienceMode allShared.
+// SharedTrackingSession.gpsProvider is the provider's display label ("RangeGPS"), as stored.
+
+#include "domain/catalogue/GpsEnums.h"
+#include "core/models/Record.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct GpsAccount {
+    QUORVANE_RECORD(GpsAccount,
+        (QString) id,
+        (GpsProvider) provider,
+        (QString) username,
+        (QString) label,
+        (bool) isDefault,
+        (bool) isEnabled,
+        (std::optional<Instant>) lastLogin,
+        (std::optional<Instant>) createdAt)
+};
+
+struct GpsFolder {
+    QUORVANE_RECORD(GpsFolder,
+        (QString) id,
+        (QString) companyId,
+        (QString) name,
+        (std::optional<QString>) color,
+        (qint64) sortOrder,
+        (bool) isCollapsed,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt)
+};
+
+struct TruckFolderAssignment {
+    QUORVANE_RECORD(TruckFolderAssignment,
+        (QString) id,
+        (QString) truckId,
+        (std::optional<QString>) vehicleKey,
+        (QString) folderId,
+        (qint64) sortOrder,
+        (std::optional<Instant>) createdAt)
+};
+
+struct GeofenceAlertSettings {
+    QUORVANE_RECORD(GeofenceAlertSettings,
+        (bool) alertOnEnter,
+        (bool) alertOnExit,
+        (bool) pushNotification,
+        (bool) emailNotification,
+        (std::optional<QString>) emailSenderUserId,
+        (std::optional<QString>) webhookUrl,
+        (QList<QString>) notifyEmails)
+};
+
+struct Geofence {
+    QUORVANE_RECORD(Geofence,
+        (QString) id,
+        (QString) name,
+        (GeofenceType) type,
+        (QList<QMap<QString, double>>) coordinates,
+        (std::optional<double>) radius,
+        (std::optional<QString>) description,
+        (bool) isActive,
+        (QList<QString>) assignedTruckIds,
+        (QList<QString>) assignedDriverIds,
+        (std::optional<GeofenceAlertSettings>) alertSettings,
+        (std::optional<QString>) companyId,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt)
+};
+
+struct SharedTrackingSession {
+    QUORVANE_RECORD(SharedTrackingSession,
+        (QString) id,
+        (QString) companyId,
+        (QString) vehicleId,
+        (QString) vehicleName,
+        (std::optional<QString>) plateNumber,
+        (QString) gpsProvider,
+        (QString) gpsAccountId,
+        (std::optional<QString>) providerAccountId,
+        (std::optional<QString>) providerVehicleId,
+        (std::optional<QString>) truckId,
+        (std::optional<QString>) vehicleIdentityId,
+        (QString) shareToken,
+        (std::optional<QString>) recipientName,
+        (std::optional<QString>) recipientEmail,
+        (std::optional<SharedTrackingRecipientEmailSource>) recipientEmailSource,
+        (bool) shareDocuments,
+        (bool) notifyOnDocumentUpload,
+        (SharedTrackingPreset) sharingPreset,
+        (std::optional<QString>) audienceName,
+        (SharedTrackingDocumentAudienceMode) documentAudienceMode,
+        (bool) teamArrivalAlerts,
+        (bool) customerArrivalAlerts,
+        (bool) customerArrivalEmail,
+        (ShareExpirationType) expirationType,
+        (std::optional<Instant>) expiresAt,
+        (std::optional<QString>) tripId,
+        (Instant) createdAt,
+        (std::optional<Instant>) lastAccessedAt,
+        (bool) isActive,
+        (std::optional<QString>) createdBy,
+        (std::optional<Instant>) locationStoppedAt,
+        (std::optional<QString>) lastNotificationStatus,
+        (std::optional<QString>) lastNotificationError,
+        (std::optional<Instant>) lastNotificationAt)
+};
+
+} // namespace quorvane
+
+// Instantiated once, in GpsRecords.cpp.
+QUORVANE_RECORD_EXTERN(quorvane::GpsAccount)
+QUORVANE_RECORD_EXTERN(quorvane::GpsFolder)
+QUORVANE_RECORD_EXTERN(quorvane::TruckFolderAssignment)
+QUORVANE_RECORD_EXTERN(quorvane::GeofenceAlertSettings)
+QUORVANE_RECORD_EXTERN(quorvane::Geofence)
+QUORVANE_RECORD_EXTERN(quorvane::SharedTrackingSession)

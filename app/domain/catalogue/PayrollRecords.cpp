@@ -1,0 +1,4 @@
+#include "domain/catalogue/PayrollRecords.h"
+
+QUORVANE_RECORD_INSTANTIATE(quorvane::PayrollPeriod)
+QUORVANE_RECORD_INSTANTIATE(quorvane::TripBonus)

@@ -1,0 +1,13 @@
+#include "domain/catalogue/PlaceSearchRecords.h"
+
+QUORVANE_RECORD_INSTANTIATE(quorvane::GoogleStructuredFormatting)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GoogleMatchedSubstring)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GooglePlacePrediction)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GoogleAutocompleteResponse)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GoogleLatLng)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GoogleGeometry)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GoogleAddressComponent)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GooglePlaceDetails)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GooglePlaceDetailsResponse)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GoogleGeocodingResult)
+QUORVANE_RECORD_INSTANTIATE(quorvane::GoogleGeocodingResponse)

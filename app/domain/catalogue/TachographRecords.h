@@ -1,0 +1,83 @@
+#pragma once
+
+// One parsed tachograph download: the driver's identity, the days with their activity
+// intervals, and the vehicles used.
+//
+// Days and activity times are local instants: a day is the local midnight of the calendar day
+// the download names, and activity times add minutes of the day to it without any zone change.
+
+#include "domain/catalogue/TachographEnums.h"
+#include "core/models/Record.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct TachoActivity {
+    QUORVANE_RECORD(TachoActivity,
+        (TachoActivityType) type,
+        (Instant) startTime,
+        (Instant) endTime,
+        (qint64) durationMinutes,
+        (bool) isDriverSlot,
+        (bool) cardInserted,
+        (qint64) crewStatus)
+};
+
+struct TachoDailyRecord {
+    QUORVANE_RECORD(TachoDailyRecord,
+        (Instant) date,
+        (QList<TachoActivity>) activities,
+        (qint64) totalDrivingMinutes,
+        (qint64) totalRestMinutes,
+        (qint64) totalWorkMinutes,
+        (qint64) totalAvailabilityMinutes,
+        (std::optional<double>) distanceKm,
+        (std::optional<qint64>) startOdometer,
+        (std::optional<qint64>) endOdometer)
+};
+
+struct TachoVehicleUsage {
+    QUORVANE_RECORD(TachoVehicleUsage,
+        (QString) vehicleRegistration,
+        (std::optional<QString>) vehicleCountry,
+        (std::optional<Instant>) startTime,
+        (std::optional<Instant>) endTime,
+        (std::optional<qint64>) startOdometer,
+        (std::optional<qint64>) endOdometer,
+        (std::optional<QString>) vin)
+};
+
+struct TachoDriver {
+    QUORVANE_RECORD(TachoDriver,
+        (QString) cardNumber,
+        (std::optional<QString>) firstName,
+        (std::optional<QString>) lastName,
+        (std::optional<Instant>) birthDate,
+        (QString) countryCode,
+        (std::optional<QString>) issuingAuthority)
+};
+
+struct TachoFile {
+    QUORVANE_RECORD(TachoFile,
+        (QString) fileName,
+        (Instant) importedAt,
+        (TachoDriver) driver,
+        (QList<TachoDailyRecord>) dailyRecords,
+        (QList<TachoVehicleUsage>) vehicleUsages,
+        (std::optional<Instant>) cardValidFrom,
+        (std::optional<Instant>) cardValidTo,
+        (std::optional<Instant>) lastDownload)
+};
+
+} // namespace quorvane
+
+// Instantiated once, in TachographRecords.cpp.
+QUORVANE_RECORD_EXTERN(quorvane::TachoActivity)
+QUORVANE_RECORD_EXTERN(quorvane::TachoDailyRecord)
+QUORVANE_RECORD_EXTERN(quorvane::TachoVehicleUsage)
+QUORVANE_RECORD_EXTERN(quorvane::TachoDriver)
+QUORVANE_RECORD_EXTERN(quorvane::TachoFile)

@@ -1,0 +1,31 @@
+#pragma once
+
+// The backend rows of customers, their labels, contact persons and remembered managers.
+
+#include "domain/catalogue/CustomerRecords.h"
+#include "core/runtime/Json.h"
+
+namespace quorvane {
+
+// A responsible manager (MOL) remembered for a customer: one row of `customer_mols`.
+struct CustomerMol {
+    QUORVANE_RECORD(CustomerMol,
+        (QString) id,
+        (QString) customerId,
+        (QString) mol,
+        (std::optional<Instant>) lastUsedAt,
+        (std::optional<Instant>) createdAt,
+        (std::optional<Instant>) updatedAt)
+};
+
+// `email` is required (an empty text is allowed); `is_deleted` defaults to false; the labels come
+// from the embedded `customer_label_assignments` array (assignments without a label are skipped)
+// and are never written: a written customer has its fifteen columns only.
+Customer customerFromRow(const Json& row);
+Json customerToRow(const Customer& customer);
+
+CustomerLabel customerLabelFromRow(const Json& row);
+CustomerContractor customerContractorFromRow(const Json& row);
+CustomerMol customerMolFromRow(const Json& row);
+
+} // namespace quorvane

@@ -1,0 +1,205 @@
+// The customers themselves: the list, one customer, create, update and soft delete, and the access
+// scope they are read and written in. Their contact persons and MOLs are in
+// CustomersRepositoryContacts.cpp, the remembered truck-trailer-driver combinations and the saved
+// addresses in CustomersRepositoryVehicles.cpp.
+
+#include "domain/customers/CustomersRepository.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
+#include "domain/customers/CustomerAccessScope.h"
+#include "domain/customers/CustomerRows.h"
+#include "domain/customers/CustomersRepositoryInternal.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
+
+#include <QHash>
+
+namespace quorvane {
+
+namespace {
+const QString kCustomerSelect = QStringLiteral("*,customer_label_assignments(label_id,customer_labels(*))");
+
+// The eight columns that a create or update writes as the record holds them.
+Json editableColumns(const Customer& customer)
+{
+    Json row;
+    row["name"] = customer.name.toStdString();
+    row["email"] = customer.email.toStdString();
+    row["phone_number"] = Json(customer.phoneNumber);
+    row["vat_number"] = Json(customer.vatNumber);
+    row["eik"] = Json(customer.eik);
+    row["responsible_person"] = Json(customer.responsiblePerson);
+    row["address"] = Json(customer.address);
+    row["iban"] = Json(customer.iban);
+    return row;
+}
+
+} // namespace
+
+Customer CustomersRepository::decryptCustomer(Json row) const
+{
+    return customerFromRow(m_encryption.decryptRecordFieldsNow(std::move(row), customerEncryptedFieldSchema()));
+}
+
+QCoro::Task<CustomerAccessScope> CustomersRepository::customerAccessContext()
+{
+    const CustomerAccessScope keyScope = CustomerAccessScope::capture(m_client, m_encryption.service());
+    co_await ensureCustomerEncryptionReady(m_loader);
+    keyScope.verifyUnchanged(true);
+
+    CustomerAccessScope scope = CustomerAccessScope::capture(m_client, m_encryption.service());
+    if (!scope.companyId() && scope.userId()) {
+        scope.setCompanyId(co_await resolveCurrentCompanyId(m_client));
+        scope.verifyUnchanged();
+        if (!scope.companyId())
+            throw StateError(QStringLiteral("Customer access requires a company"));
+    }
+    co_return scope;
+}
+
+QCoro::Task<QList<Customer>> CustomersRepository::loadCustomers(bool includeMerged)
+{
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    if (!scope.companyId())
+        throw StateError(QStringLiteral("Customer access requires a company"));
+    const QString companyId = *scope.companyId();
+    QList<Customer> customers;
+    QHash<QString, qsizetype> positions;
+    std::optional<QString> lastId;
+    for (qint64 offset = 0;; offset += kCustomerPageSize) {
+        scope.verifyUnchanged();
+        RestQuery query = m_client.from(customers_repository_detail::kCustomers);
+        query.select(kCustomerSelect).eq(QStringLiteral("company_id"), companyId);
+        if (!includeMerged) {
+            query.eq(QStringLiteral("is_deleted"), false)
+                .order(QStringLiteral("name"), RestOrder::desc().nullsLast())
+                .order(QStringLiteral("id"), RestOrder::desc().nullsLast())
+                .range(offset, offset + kCustomerPageSize - 1);
+        } else {
+            query.anyOf({RestCondition::eq(QStringLiteral("is_deleted"), false),
+                         RestCondition::notNull(QStringLiteral("merged_into_customer_id"))});
+            if (lastId)
+                query.gt(QStringLiteral("id"), *lastId);
+            query.order(QStringLiteral("id"), RestOrder::asc().nullsLast()).limit(kCustomerPageSize);
+        }
+        auto pageTask = query.execute();
+        Json rows = co_await std::move(pageTask);
+        scope.verifyUnchanged();
+        if (!rows.is_array())
+            break;
+        const qint64 count = qint64(rows.size());
+        for (Json& row : rows) {
+            Customer customer = decryptCustomer(std::move(row));
+            lastId = customer.id;
+            if (const auto it = positions.constFind(customer.id); it != positions.cend()) {
+                customers[*it] = std::move(customer);
+            } else {
+                positions.insert(customer.id, customers.size());
+                customers.append(std::move(customer));
+            }
+        }
+        scope.verifyUnchanged();
+        if (count < kCustomerPageSize)
+            break;
+    }
+    co_return customers;
+}
+
+QCoro::Task<Customer> CustomersRepository::getCustomer(QString id)
+{
+    co_await ensureCustomerEncryptionReady(m_loader);
+    auto read = m_client.from(customers_repository_detail::kCustomers)
+                    .select(kCustomerSelect)
+                    .eq(QStringLiteral("id"), id)
+                    .eq(QStringLiteral("is_deleted"), false)
+                    .single()
+                    .execute();
+    Json row = co_await std::move(read);
+    co_return decryptCustomer(std::move(row));
+}
+
+QCoro::Task<std::optional<Customer>> CustomersRepository::findCustomerByVatNumber(QString vatNumber)
+{
+    co_await ensureCustomerEncryptionReady(m_loader);
+    auto read = m_client.from(customers_repository_detail::kCustomers)
+                    .select(kCustomerSelect)
+                    .eq(QStringLiteral("vat_number"), vatNumber)
+                    .eq(QStringLiteral("is_deleted"), false)
+                    .limit(1)
+                    .execute();
+    Json rows = co_await std::move(read);
+    if (!rows.is_array() || rows.empty())
+        co_return std::nullopt;
+    co_return decryptCustomer(std::move(rows[0]));
+}
+
+QCoro::Task<Customer> CustomersRepository::createCustomer(Customer customer)
+{
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    scope.ensureSameCompany(customer.companyId);
+    Json row = editableColumns(customer);
+    const std::string now = m_clock.now().toUtc().toIsoUtc().toStdString();
+    row["created_at"] = now;
+    row["updated_at"] = now;
+    row["is_deleted"] = false;
+    if (scope.companyId())
+        row["company_id"] = scope.companyId()->toStdString();
+    auto encrypt = m_encryption.encryptRecordFields(std::move(row),
+        customerEncryptedFieldSchema().topLevelFields(), {}, &m_client);
+    Json encrypted = co_await std::move(encrypt);
+    scope.verifyUnchanged();
+    auto insert = m_client.from(customers_repository_detail::kCustomers)
+                      .insert(std::move(encrypted))
+                      .select(kCustomerSelect)
+                      .single()
+                      .execute();
+    Json stored = co_await std::move(insert);
+    scope.verifyUnchanged();
+    Customer result = decryptCustomer(std::move(stored));
+    scope.verifyUnchanged();
+    co_return result;
+}
+
+QCoro::Task<Customer> CustomersRepository::updateCustomer(Customer customer)
+{
+    auto contextTask = customerAccessContext();
+    const CustomerAccessScope scope = co_await std::move(contextTask);
+    scope.ensureSameCompany(customer.companyId);
+    Json row = editableColumns(customer);
+    row["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
+    row["is_deleted"] = customer.isDeleted;
+    if (customer.currentMol)
+        row["current_mol"] = customer.currentMol->toStdString();
+    auto encrypt = m_encryption.encryptRecordFields(std::move(row),
+        customerEncryptedFieldSchema().topLevelFields(), {}, &m_client);
+    Json encrypted = co_await std::move(encrypt);
+    scope.verifyUnchanged();
+    RestQuery query = m_client.from(customers_repository_detail::kCustomers);
+    query.update(std::move(encrypted)).eq(QStringLiteral("id"), customer.id);
+    if (scope.companyId())
+        query.eq(QStringLiteral("company_id"), *scope.companyId());
+    query.select(kCustomerSelect).single();
+    auto write = query.execute();
+    Json stored = co_await std::move(write);
+    scope.verifyUnchanged();
+    Customer result = decryptCustomer(std::move(stored));
+    scope.verifyUnchanged();
+    co_return result;
+}
+
+QCoro::Task<void> CustomersRepository::deleteCustomer(QString id)
+{
+    auto write = m_client.from(customers_repository_detail::kCustomers)
+                     .update(Json{{"is_deleted", true},
+                                  {"updated_at", m_clock.now().toUtc().toIsoUtc().toStdString()}})
+                     .eq(QStringLiteral("id"), id)
+                     .execute();
+    co_await std::move(write);
+}
+
+} // namespace quorvane

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "domain/customers/CustomerAccessScope.h"
+#include "domain/customers/CustomerRows.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/FieldEncryption.h"
+#include "domain/catalogue/AddressRecords.h"
+#include "domain/catalogue/CustomerRecords.h"
+#include "core/runtime/Clock.h"
+
+#include <QList>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+
+// The company's customers: the list, one customer, create, update and soft delete, their contact
+// persons and MOL history, and the truck-trailer-driver combinations remembered per customer. Six
+// columns (iban, eik, address, phone_number, email, responsible_person) are encrypted with the
+// company key; every write runs in a CustomerAccessScope verified after each backend call.
+class CustomersRepository {
+public:
+    CustomersRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock = SystemClock::instance())
+        : m_client(client), m_clock(clock), m_encryption(encryption), m_loader(client, encryption.service())
+    {
+    }
+    BackendClient& client() const { return m_client; }
+
+    static constexpr qint64 kCustomerPageSize = 1000;
+
+    // The company's customers that are not deleted, with their labels, by name then id (both
+    // descending, nulls last), decrypted, read in pages of 1,000 until a page comes back short.
+    // With `includeMerged`, also the deleted ones that were merged into another customer, by id
+    // ascending, read by keyset. The account and the key are checked before and after every page
+    // (CustomerAccessScope); StateError "Encryption is not initialized for customer access"
+    // without a key, "Customer access requires a company" when the company is unknown.
+    QCoro::Task<QList<Customer>> loadCustomers(bool includeMerged = false);
+
+    // The key loaded, then a scope that knows the company (see loadCustomers for its failures).
+    QCoro::Task<CustomerAccessScope> customerAccessContext();
+
+    // One customer that is not deleted; the backend's error when there is none.
+    QCoro::Task<Customer> getCustomer(QString id);
+    // The first customer that is not deleted with exactly this VAT number (case-sensitive).
+    QCoro::Task<std::optional<Customer>> findCustomerByVatNumber(QString vatNumber);
+    // Writes the eight editable columns (and the scope's company); StateError "Customer belongs
+    // to another company" when the record names another company. Returns the stored customer.
+    QCoro::Task<Customer> createCustomer(Customer customer);
+    // The last writer wins; a null current MOL leaves the stored one.
+    QCoro::Task<Customer> updateCustomer(Customer customer);
+    // Soft delete: the row, its contacts and history stay.
+    QCoro::Task<void> deleteCustomer(QString id);
+
+    // --- contact persons and MOLs ------------------------------------------------------------
+    QCoro::Task<QList<CustomerContractor>> loadContractors(QString customerId);
+    // Creates a contact, or updates `contactId` under its current revision (RevisionConflictError
+    // when it changed meanwhile). The company is the given one, else the customer's, else the
+    // signed-in user's.
+    QCoro::Task<CustomerContractor> saveContractor(std::optional<QString> companyId, std::optional<QString> contactId,
+        QString name, QString customerId, std::optional<QString> email, std::optional<QString> phone);
+    QCoro::Task<void> deleteContractor(QString contactId);
+    QCoro::Task<QList<CustomerMol>> loadMols(QString customerId);
+    // Records that the MOL was used for the customer and makes it the customer's current MOL.
+    QCoro::Task<CustomerMol> saveCustomerMol(QString customerId, QString mol);
+
+    // --- remembered combinations ---------------------------------------------------------------
+    // The customer's truck-trailer-driver combinations, most used first, then latest use.
+    QCoro::Task<QList<CustomerVehicle>> loadCustomerVehicles(QString customerId);
+    // The combination used last; none without any.
+    QCoro::Task<std::optional<CustomerVehicle>> latestCustomerVehicle(QString customerId);
+
+    // One use of a truck, trailer and driver together for a carrier customer.
+    struct VehicleUse {
+        std::optional<QString> companyId;
+        QString customerId;
+        QString truckPlate;
+        std::optional<QString> truckId;
+        std::optional<QString> trailerPlate;
+        std::optional<QString> trailerId;
+        std::optional<QString> driverId;
+        std::optional<QString> driverName;
+        std::optional<QString> driverPhone;
+        std::optional<QString> truckVehicleIdentityId;
+        std::optional<QString> trailerVehicleIdentityId;
+        Instant usedAt;
+    };
+    // Counts the use on the customer's row for the same truck and trailer plate keys (no trailer
+    // matches only rows without one), or inserts one; the newer use decides the details, an older
+    // one only counts. The backend keeps one row per customer and plate keys, so a racing first
+    // use fails rather than leaving two rows. std::invalid_argument without customer or truck
+    // plate; StateError without a company.
+    QCoro::Task<CustomerVehicle> recordVehicleUse(VehicleUse use);
+    // The company's combination used last with this truck plate key; none for a blank plate or
+    // without a company.
+    QCoro::Task<std::optional<CustomerVehicle>> findVehicleByPlate(QString truckPlate);
+
+    // The places a customer's work orders stopped at (table `customer_saved_addresses`, kept by
+    // the backend): with a customer, those whose address contains `text` (most used first, at
+    // most 10), or all of them (most used, then most recently used) for an empty text; without a
+    // customer, the company's in the same way (at most 10, or 20 for an empty text). The text is
+    // matched literally and without regard to case.
+    QCoro::Task<QList<CustomerSavedAddress>> searchSavedAddresses(std::optional<QString> customerId, QString text,
+                                                                  std::optional<QString> companyId);
+
+private:
+    Customer decryptCustomer(Json row) const;
+
+    BackendClient& m_client;
+    Clock& m_clock;
+    FieldEncryption& m_encryption;
+    CompanyKeyLoader m_loader;
+};
+
+// The given company when not blank, else the customer's, else the signed-in user's; empty when
+// there is none.
+QCoro::Task<QString> resolveCustomerCompanyId(BackendClient& client, std::optional<QString> companyId,
+    QString customerId);
+
+} // namespace quorvane

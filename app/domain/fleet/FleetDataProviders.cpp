@@ -1,0 +1,35 @@
+#include "domain/fleet/FleetDataProviders.h"
+
+#include "core/auth/EncryptionProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/runtime/BackgroundTask.h"
+#include "domain/common/DomainRevisions.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/fleet/MaintenanceRepository.h"
+
+namespace quorvane {
+
+const Provider<TrucksRepository> trucksRepositoryProvider{"trucksRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<TrucksRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider)); }};
+
+const Provider<TrucksNotifier> trucksNotifierProvider{"trucksNotifier", ProviderScope::account, [](Ref& ref) {
+    auto notifier = std::make_unique<TrucksNotifier>(ref.watch(trucksRepositoryProvider));
+    TrucksNotifier* loading = notifier.get();
+    startOwnedTask(loading, QStringLiteral("trucksLoad"), [loading] { return loading->loadOnce(); });
+    return notifier;
+}};
+
+const Provider<MaintenanceRepository> maintenanceRepositoryProvider{"maintenanceRepository",
+    ProviderScope::account, [](Ref& ref) {
+    ProviderContainer& container = ref.container();
+    return std::make_unique<MaintenanceRepository>(ref.watch(backendClientProvider), [&container] {
+        bumpTripsRevision(container);
+        bumpRevision(container, maintenanceRevisionProvider);
+    });
+}};
+
+const Provider<MaintenanceAlertService> maintenanceAlertServiceProvider{"maintenanceAlertService",
+    ProviderScope::account, [](Ref& ref) { return std::make_unique<MaintenanceAlertService>(ref.watch(maintenanceRepositoryProvider), ref.clock()); }};
+
+} // namespace quorvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "domain/catalogue/GpsRecords.h"
+#include "core/runtime/Json.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+
+// A folder of the GPS screens with the vehicle keys placed in it, in placement order.
+struct GpsFolderWithVehicles {
+    QUORVANE_RECORD(GpsFolderWithVehicles,
+        (GpsFolder) folder,
+        (QList<QString>) vehicleKeys)
+};
+
+// `sort_order` missing or null reads as 0 (numbers truncated), `is_collapsed` as false.
+GpsFolder gpsFolderFromRow(const Json& row);
+TruckFolderAssignment truckFolderAssignmentFromRow(const Json& row);
+
+// Every folder in order with the keys of its assignments (the vehicle key, else the truck id);
+// assignments of unknown folders are ignored.
+QList<GpsFolderWithVehicles> groupFoldersWithVehicles(const QList<GpsFolder>& folders,
+    const QList<TruckFolderAssignment>& assignments);
+
+class GpsFoldersRepository {
+public:
+    explicit GpsFoldersRepository(BackendClient& client) : m_client(client) {}
+    // The company's folders and assignments, each by sort order, grouped.
+    QCoro::Task<QList<GpsFolderWithVehicles>> loadFoldersWithVehicles();
+
+private:
+    BackendClient& m_client;
+};
+
+} // namespace quorvane

@@ -1,0 +1,68 @@
+// The members of the company data tests' fixture (CompanyDataFixture.h).
+
+#include "domain/tests/data/CompanyDataFixture.h"
+
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/runtime/LocalPreferences.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "testing/RunTask.h"
+
+#include <utility>
+#include <vector>
+
+namespace quorvane::testing {
+
+CompanyDataTest::CompanyDataTest() = default;
+
+CompanyDataTest::~CompanyDataTest() = default;
+
+void CompanyDataTest::SetUp()
+{
+    seed.clearFaults();
+    companyId = seed.createCompany(u"Data Transport"_qs);
+    userId = signIn(*client, companyId, u"owner"_qs);
+    CompanyKeyLoader loader(*client, encryption.service);
+    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+}
+
+void CompanyDataTest::TearDown()
+{
+    seed.clearFaults();
+}
+
+QString CompanyDataTest::signIn(BackendClient& c, const QString& company, const QString& role)
+{
+    const QString email = testing::uniqueEmail(u"data"_qs);
+    const QString id = seed.createUser(email, kTestPassword);
+    seed.addMember(company, id, role);
+    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Data', $2)"_qs,
+        nlohmann::json::array({id.toStdString(), company.toStdString()}));
+    runTask(c.auth().signInWithPassword(email, kTestPassword));
+    return id;
+}
+
+Json CompanyDataTest::insert(const QString& table, Json row, const EncryptedFieldSchema* schema)
+{
+    if (schema)
+        row = encryption.fields.encryptFieldsNow(std::move(row), schema->topLevelFields());
+    const Json written = runTask(client->from(table).insert(std::move(row)).select(u"*"_qs).single().execute());
+    return written;
+}
+
+ProviderContainer& CompanyDataTest::openAccount()
+{
+    std::vector<ProviderOverride> list;
+    list.push_back(overrideBackendClient(*client));
+    list.push_back(encryption.override());
+    list.push_back(overrideCustomersRepository());
+    list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+    app = std::make_unique<ProviderContainer>(std::move(list));
+    account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+        std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
+    return *account;
+}
+
+} // namespace quorvane::testing

@@ -1,0 +1,100 @@
+// The home dashboard's data against the real local backend: its procedures (the expiring
+// documents, a queue page, a total) and the recent records with one the backend no longer knows,
+// another company's scope refused; and the company currency, read as stored or EUR whenever it
+// cannot be read.
+
+#include "core/auth/AccountError.h"
+#include "core/auth/AccountProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "domain/home/HomeRecords.h"
+#include "core/runtime/AppErrors.h"
+#include "domain/tests/data/CompanyDataFixture.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::CompanyDataTest;
+using testing::runTask;
+using testing::waitUntil;
+
+TEST_F(CompanyDataTest, HomeDashboardProceduresAndRecentRecords)
+{
+    ProviderContainer& container = openAccount();
+    auto profile = container.listen(currentProfileProvider);
+    ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
+    const HomeScope scope{.companyId = companyId, .userId = userId};
+
+    EXPECT_TRUE(runTask(readFuture(container, expiringDocumentsProvider)).isEmpty());
+    const HomeQueuePage page = runTask(readFuture(container,
+        homeQueuePageProvider(HomeQueueKey{.request = {.category = HomeQueueCategory::drafts, .limit = 5, .offset = 0}, .scope = scope})));
+    EXPECT_EQ(page.totalCount, 0);
+    insert(u"workers"_qs, {{"name", "Counted"}});
+    EXPECT_EQ(runTask(readFuture(container, homeTotalCountProvider(HomeTotalKey{.scope = scope, .total = HomeTotal::workers}))), 1);
+
+    // A recently opened record the backend no longer knows is dropped from the stored list.
+    auto recentListener = container.listen(recentRecordsProvider);
+    RecentRecordsNotifier& recent = container.read(recentRecordsProvider);
+    runTask(recent.settled());
+    rememberRecentRecord(container, HomeRecordType::invoice, u"00000000-0000-4000-8000-000000000001"_qs);
+    ASSERT_TRUE(waitUntil([&] { return recent.records() && recent.records()->size() == 1; }));
+    EXPECT_TRUE(runTask(readFuture(container, resolvedRecentRecordsProvider(scope))).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return recent.records() && recent.records()->isEmpty(); }));
+
+    // Another company's scope is refused by the procedures.
+    EXPECT_THROW(runTask(HomeRecordsRepository(*client).fetchHomeQueuePage(seed.createCompany(u"Else"_qs),
+                     HomeQueueCategory::drafts, 0, 5)),
+        BackendException);
+}
+
+TEST_F(CompanyDataTest, TheCompanyCurrencyIsReadAndIsEuroWheneverItCannotBe)
+{
+    ProviderContainer& container = openAccount();
+    HomeRecordsRepository repository(*client);
+    const auto setCurrency = [&](const Json& value) {
+        seed.exec(u"update public.companies set currency = $2 where id = $1"_qs, Json::array({companyId.toStdString(), value}));
+    };
+    const auto provided = [&] {
+        container.invalidate(companyCurrencyProvider);
+        return runTask(readFuture(container, companyCurrencyProvider));
+    };
+    const struct {
+        Json stored;
+        const char* read;
+    } stored[] = {{nullptr, "EUR"}, {"", "EUR"}, {" bgn ", "BGN"}, {"USD", "USD"}};
+    for (const auto& c : stored) {
+        setCurrency(c.stored);
+        EXPECT_EQ(runTask(repository.fetchCompanyCurrency()), QString::fromLatin1(c.read)) << c.stored.dump();
+        EXPECT_EQ(provided(), QString::fromLatin1(c.read)) << c.stored.dump();
+    }
+
+    // Failures: the provider says "EUR" for each.
+    const auto failure = [&]() -> QString {
+        try {
+            runTask(repository.fetchCompanyCurrency());
+        } catch (const StateError& error) {
+            return error.message();
+        } catch (const AccountError& error) {
+            return error.message();
+        }
+        return {};
+    };
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/companies"}, {"status", 503}, {"code", "XX000"},
+        {"message", "Service temporarily unavailable"}, {"times", -1}});
+    EXPECT_TRUE(failure().startsWith(u"Failed to fetch company currency: "_qs)) << failure().toStdString();
+    EXPECT_EQ(provided(), u"EUR"_qs);
+    seed.clearFaults();
+    seed.exec(u"update public.profiles set company_id = null where id = $1"_qs, Json::array({userId.toStdString()}));
+    EXPECT_EQ(failure(), u"User is not assigned to a company"_qs);
+    EXPECT_EQ(provided(), u"EUR"_qs);
+    runTask(client->auth().signOut());
+    EXPECT_EQ(failure(), u"User not authenticated"_qs);
+    EXPECT_EQ(provided(), u"EUR"_qs);
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,119 @@
+#include "domain/home/DashboardFilters.h"
+#include "domain/home/DashboardFiltersNotifier.h"
+#include "testing/GatedPreferenceStore.h"
+#include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using quorvane::testing::runTask;
+
+namespace {
+
+using GatedStore = quorvane::testing::GatedPreferenceStore;
+
+class DashboardFiltersNotifierTest : public ::testing::Test {
+protected:
+    std::unique_ptr<DashboardFiltersNotifier> holder(const QString& key = u"dashboard_filters_c1"_qs)
+    {
+        auto notifier = std::make_unique<DashboardFiltersNotifier>(key, store.factory(), clock);
+        runTask(notifier->restored());
+        return notifier;
+    }
+    void storeSelection(const QSet<QString>& trucks, const QSet<QString>& customers)
+    {
+        DashboardFilters filters = clearedDashboardFilters();
+        filters.truckIds = trucks;
+        filters.customerIds = customers;
+        store.values.insert(u"dashboard_filters_c1"_qs, QString::fromUtf8(dumpJson(dashboardFiltersToJson(filters))));
+    }
+
+    quorvane::testing::MemoryPreferenceStore store;
+    quorvane::testing::ManualClock clock;
+};
+
+TEST_F(DashboardFiltersNotifierTest, RestoresWithoutWritingBack)
+{
+    storeSelection({u"t1"_qs}, {});
+    auto filters = holder();
+    EXPECT_EQ(filters->state().truckIds, QSet<QString>{u"t1"_qs});
+    EXPECT_EQ(filters->state().datePreset, DateRangePreset::allTime);
+    EXPECT_EQ(store.writes, 0);
+}
+
+TEST_F(DashboardFiltersNotifierTest, UnknownCustomersAreDroppedAndWrittenOnce)
+{
+    storeSelection({}, {u"A"_qs, u"B"_qs});
+    auto filters = holder();
+    runTask(filters->dropUnknownCustomers({u"B"_qs, u"C"_qs}));
+    EXPECT_EQ(filters->state().customerIds, QSet<QString>{u"B"_qs});
+    EXPECT_EQ(store.writes, 1);
+    // The selection's customers plus others: nothing to drop, nothing written.
+    runTask(filters->dropUnknownCustomers({u"B"_qs, u"C"_qs, u"D"_qs}));
+    EXPECT_EQ(store.writes, 1);
+    EXPECT_EQ(dashboardFiltersFromJson(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toString().toUtf8())).customerIds,
+        QSet<QString>{u"B"_qs});
+    // An empty list removes every selected customer.
+    runTask(filters->dropUnknownCustomers({}));
+    EXPECT_TRUE(filters->state().customerIds.isEmpty());
+    EXPECT_EQ(store.writes, 2);
+}
+
+TEST_F(DashboardFiltersNotifierTest, NoSelectionMeansNoWrite)
+{
+    auto filters = holder();
+    runTask(filters->dropUnknownCustomers({u"X"_qs}));
+    runTask(filters->dropUnknownTrucks({u"X"_qs}));
+    EXPECT_EQ(store.writes, 0);
+}
+
+TEST_F(DashboardFiltersNotifierTest, CleanupWaitsForTheStoredFilters)
+{
+    storeSelection({u"t1"_qs, u"t2"_qs}, {});
+    // The store opens only after the cleanup was asked for: the cleanup applies to the loaded filters.
+    GatedStore gated(store);
+    DashboardFiltersNotifier filters(u"dashboard_filters_c1"_qs, gated.factory(), clock);
+    auto cleanup = filters.dropUnknownTrucks({u"t2"_qs});
+    EXPECT_TRUE(filters.state().truckIds.isEmpty());
+    gated.open();
+    runTask(std::move(cleanup));
+    EXPECT_EQ(filters.state().truckIds, QSet<QString>{u"t2"_qs});
+}
+
+TEST_F(DashboardFiltersNotifierTest, ADiscardedHolderWritesNothing)
+{
+    storeSelection({u"t1"_qs}, {u"A"_qs});
+    GatedStore gated(store);
+    {
+        DashboardFiltersNotifier filters(u"dashboard_filters_c1"_qs, gated.factory(), clock);
+        filters.dropUnknownCustomers({});
+        filters.dispose();
+    }
+    gated.open();
+    EXPECT_EQ(store.writes, 0);
+}
+
+TEST_F(DashboardFiltersNotifierTest, UnreadableTextKeepsDefaultsAndTheNextWriteReplacesIt)
+{
+    store.values.insert(u"dashboard_filters_c1"_qs, u"{not json"_qs);
+    auto filters = holder();
+    EXPECT_EQ(filters->state(), defaultDashboardFilters(clock));
+    filters->setTruckIds({u"t9"_qs});
+    EXPECT_EQ(dashboardFiltersFromJson(parseJson(store.values.value(u"dashboard_filters_c1"_qs).toString().toUtf8())).truckIds,
+        QSet<QString>{u"t9"_qs});
+    filters->clearAll();
+    EXPECT_EQ(filters->state(), clearedDashboardFilters());
+}
+
+TEST_F(DashboardFiltersNotifierTest, RefusedWritesKeepTheFiltersInMemory)
+{
+    store.failWrites = true;
+    auto filters = holder();
+    filters->setTruckIds({u"t1"_qs});
+    EXPECT_EQ(filters->state().truckIds, QSet<QString>{u"t1"_qs});
+    EXPECT_FALSE(store.values.contains(u"dashboard_filters_c1"_qs));
+}
+
+} // namespace

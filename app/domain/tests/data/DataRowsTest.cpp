@@ -1,0 +1,235 @@
+#include "domain/workers/AdvanceWorkspace.h"
+#include "domain/catalogue/CostCategoryLabels.h"
+#include "domain/common/DomainRevisions.h"
+#include "domain/customers/CustomerRows.h"
+#include "domain/home/DashboardFilters.h"
+#include "domain/fleet/FleetRows.h"
+#include "domain/gps/GpsFolders.h"
+#include "domain/workers/Worker.h"
+#include "core/models/RecordJson.h"
+#include "testing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+const Json kStamps{{"created_at", "2025-01-02T03:04:05Z"}, {"updated_at", "2025-01-02T03:04:05.5+02:00"}};
+
+Json with(Json base, const Json& more)
+{
+    for (auto it = more.begin(); it != more.end(); ++it)
+        base[it.key()] = it.value();
+    return base;
+}
+
+std::string invalidArgumentOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::invalid_argument& error) {
+        return error.what();
+    }
+    return "<no failure>";
+}
+
+TEST(DataRowsTest, WorkerDefaultsAndItsEighteenKeys)
+{
+    const Worker worker = workerFromRow(with(kStamps, {{"id", "w1"}, {"name", "Ivan"}, {"per_km_rate", 1}}));
+    EXPECT_TRUE(worker.isActive);
+    EXPECT_EQ(worker.perKmRate, 1.0);
+    const Json row = workerToRow(worker);
+    EXPECT_EQ(row.size(), 18u);
+    EXPECT_EQ(row.begin().key(), "id");
+    EXPECT_TRUE(row["email"].is_null());
+    EXPECT_TRUE(row["is_active"].get<bool>());
+    EXPECT_THROW(workerFromRow(with(kStamps, {{"id", "w1"}})), records::RecordJsonException);
+}
+
+TEST(DataRowsTest, TruckKindsNumbersAndEnumerations)
+{
+    const Json base = with(kStamps, {{"id", "t1"}, {"plate_number", "CB1234KX"}});
+    const struct {
+        Json type;
+        VehicleTypeEnum kind;
+    } kinds[] = {{"Trailer", VehicleTypeEnum::trailer}, {"trailer", VehicleTypeEnum::trailer}, {"", VehicleTypeEnum::truck},
+        {nullptr, VehicleTypeEnum::truck}, {"van", VehicleTypeEnum::truck}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(truckKind(truckFromRow(with(base, {{"vehicle_type", k.type}}))), k.kind);
+
+    const Truck truck = truckFromRow(with(base, {{"year", 2019.0}, {"height_cm", 399.7}, {"emission_class", "euro6"},
+        {"axle_count", "three"}}));
+    EXPECT_EQ(truck.year, 2019);
+    EXPECT_EQ(truck.heightCm, 399);
+    EXPECT_EQ(truck.emissionClass, EmissionClass::euro6);
+    EXPECT_EQ(truckToRow(truck).size(), 29u);
+    EXPECT_EQ(truckToRow(truck)["axle_count"], "three");
+
+    EXPECT_EQ(invalidArgumentOf([&] { truckFromRow(with(base, {{"emission_class", "euro7"}})); }),
+        "`euro7` is not one of the supported values: euro1, euro2, euro3, euro4, euro5, euro6");
+    EXPECT_EQ(invalidArgumentOf([&] { truckFromRow(with(base, {{"axle_count", "six"}})); }),
+        "`six` is not one of the supported values: two, three, four, five");
+}
+
+TEST(DataRowsTest, MaintenanceRowsDefaults)
+{
+    const Json base{{"id", "m1"}, {"truck_id", "t1"}, {"service_date", "2025-03-01T00:00:00Z"}, {"odometer_at_service", 1000}};
+    const MaintenanceRecord unknown = maintenanceRecordFromRow(with(base, {{"maintenance_type", "wash"},
+        {"parts_replaced", Json::array({{{"name", "Filter"}, {"partNumber", "F-1"}, {"quantity", 2.0}}})}}));
+    EXPECT_EQ(unknown.maintenanceType, MaintenanceType::custom);
+    EXPECT_EQ(unknown.currency, u"EUR"_qs);
+    ASSERT_EQ(unknown.partsReplaced.size(), 1);
+    EXPECT_EQ(unknown.partsReplaced[0].quantity, 2);
+    const Json row = maintenanceRecordToRow(unknown);
+    EXPECT_EQ(row.size(), 18u);
+    EXPECT_EQ(row["parts_replaced"][0]["partNumber"], "F-1");
+    EXPECT_EQ(row["maintenance_type"], "custom");
+    EXPECT_EQ(invalidArgumentOf([&] { maintenanceRecordFromRow(base); }),
+        "A value must be provided. Supported values: service, oil_change, tire_rotation, brake_inspection, "
+        "air_filter, fuel_filter, transmission_service, coolant_flush, full_service, custom");
+
+    const MaintenanceSchedule schedule = maintenanceScheduleFromRow(
+        {{"id", "s1"}, {"truck_id", "t1"}, {"maintenance_type", "oil_change"}, {"interval_km", 15000}});
+    EXPECT_FALSE(schedule.remindersEnabled);
+    EXPECT_TRUE(schedule.isActive);
+    EXPECT_EQ(maintenanceScheduleToRow(schedule).size(), 13u);
+}
+
+TEST(DataRowsTest, CustomerLabelsAreReadButNeverWritten)
+{
+    const Json row{{"id", "c1"}, {"name", "Acme"}, {"email", ""},
+        {"customer_label_assignments",
+            Json::array({{{"label_id", "l1"}, {"customer_labels", {{"id", "l1"}, {"name", "VIP"}, {"color", "#f00"}}}},
+                {{"label_id", "l2"}, {"customer_labels", nullptr}}})}};
+    const Customer customer = customerFromRow(row);
+    ASSERT_EQ(customer.labels.size(), 1);
+    EXPECT_EQ(customer.labels[0].name, u"VIP"_qs);
+    EXPECT_FALSE(customer.isDeleted);
+    const Json written = customerToRow(customer);
+    EXPECT_EQ(written.size(), 15u);
+    EXPECT_FALSE(written.contains("labels"));
+    EXPECT_TRUE(customerFromRow({{"id", "c2"}, {"name", "B"}, {"email", "b@x.bg"}}).labels.isEmpty());
+    EXPECT_THROW(customerFromRow({{"id", "c3"}, {"name", "C"}, {"email", nullptr}}), records::RecordJsonException);
+}
+
+TEST(DataRowsTest, GpsFoldersDefaultAndGroupTheirVehicles)
+{
+    const GpsFolder a = gpsFolderFromRow({{"id", "a"}, {"company_id", "c"}, {"name", "North"}});
+    EXPECT_EQ(a.sortOrder, 0);
+    EXPECT_FALSE(a.isCollapsed);
+    const GpsFolder b = gpsFolderFromRow({{"id", "b"}, {"company_id", "c"}, {"name", "South"}, {"sort_order", 2.0}});
+    const QList<TruckFolderAssignment> assignments{
+        truckFolderAssignmentFromRow({{"id", "1"}, {"truck_id", "t1"}, {"vehicle_key", "vk1"}, {"folder_id", "a"}}),
+        truckFolderAssignmentFromRow({{"id", "2"}, {"truck_id", "t2"}, {"folder_id", "a"}}),
+        truckFolderAssignmentFromRow({{"id", "3"}, {"truck_id", "t3"}, {"folder_id", "gone"}}),
+    };
+    const auto grouped = groupFoldersWithVehicles({a, b}, assignments);
+    ASSERT_EQ(grouped.size(), 2);
+    EXPECT_EQ(grouped[0].vehicleKeys, (QList<QString>{u"vk1"_qs, u"t2"_qs}));
+    EXPECT_TRUE(grouped[1].vehicleKeys.isEmpty());
+}
+
+TEST(DataRowsTest, AdvanceWorkspaceReadsWholeAndFails)
+{
+    const Json answer{{"advances", Json::array({{{"id", "a1"}, {"worker_id", "w1"}, {"issued_on", "2025-03-07"},
+                          {"amount_cents", 1250.0}, {"created_at", "2025-03-07T10:00:00Z"}, {"revision", 1},
+                          {"note", nullptr}}})},
+        {"installments", Json::array({{{"id", "i1"}, {"advance_id", "a1"}, {"salary_month", "2025-04-01"},
+                             {"amount_cents", 1250}, {"is_retired", false}}})},
+        {"deductions", nullptr}, {"today", "2025-03-08"}};
+    const AdvanceWorkspace workspace = advanceWorkspaceFromJson(answer);
+    EXPECT_EQ(workspace.advances[0].amountCents, 1250);
+    EXPECT_EQ(workspace.advances[0].issuedOn, QDate(2025, 3, 7));
+    EXPECT_TRUE(workspace.events.isEmpty());
+    EXPECT_TRUE(workspace.deductions.isEmpty());
+    EXPECT_EQ(workspace.today, QDate(2025, 3, 8));
+    Json broken = answer;
+    broken["installments"][0].erase("is_retired");
+    EXPECT_THROW(advanceWorkspaceFromJson(broken), records::RecordJsonException);
+
+    EXPECT_EQ(formatIsoDate(QDate(999, 3, 7)), u"0999-03-07"_qs);
+    EXPECT_EQ(advanceScheduleEntryToJson(ScheduleEntry{.salaryMonth = QDate(2025, 3, 1), .amountCents = 500}),
+        (Json{{"salary_month", "2025-03-01"}, {"amount_cents", 500}}));
+}
+
+TEST(DataRowsTest, DashboardFiltersJsonAndKeys)
+{
+    const DashboardFilters restored = dashboardFiltersFromJson({{"truckIds", Json::array({"t1"})}});
+    EXPECT_EQ(restored.datePreset, DateRangePreset::last30Days);
+    EXPECT_EQ(dashboardFiltersFromJson({{"datePreset", "someday"}}).datePreset, DateRangePreset::last30Days);
+    const DashboardFilters cleared = clearedDashboardFilters();
+    const Json written = dashboardFiltersToJson(cleared);
+    EXPECT_EQ(written["datePreset"], "allTime");
+    EXPECT_TRUE(written["dateRange"].is_null());
+    EXPECT_EQ(dashboardFiltersFromJson(dashboardFiltersToJson(restored)), restored);
+
+    quorvane::testing::ManualClock clock;
+    const DashboardFilters defaults = defaultDashboardFilters(clock);
+    ASSERT_TRUE(defaults.dateRange);
+    EXPECT_EQ(defaults.dateRange->end.microsSinceEpoch() - defaults.dateRange->start.microsSinceEpoch(),
+        30LL * 24 * 3600 * 1000000);
+
+    EXPECT_EQ(dashboardFiltersStorageKey(u"c1"_qs, u"u1"_qs), u"dashboard_filters_c1"_qs);
+    EXPECT_EQ(dashboardFiltersStorageKey(std::nullopt, u"u1"_qs), u"dashboard_filters_u1"_qs);
+    EXPECT_EQ(dashboardFiltersStorageKey(std::nullopt, std::nullopt), u"dashboard_filters_guest"_qs);
+
+    Truck a;
+    a.id = u"a"_qs;
+    Truck b;
+    b.id = u"b"_qs;
+    const QList<Truck> trucks{a, b};
+    EXPECT_EQ(filterByDashboardTrucks(trucks, DashboardFilters{}).constData(), trucks.constData());
+    DashboardFilters onlyB;
+    onlyB.truckIds = {u"b"_qs};
+    EXPECT_EQ(filterByDashboardTrucks(trucks, onlyB), QList<Truck>{b});
+}
+
+TEST(DataRowsTest, CostCategoryLabels)
+{
+    EXPECT_EQ(invoiceCategoryLabel(Language::bulgarian, u"Fuel"_qs), u"Гориво"_qs);
+    EXPECT_EQ(invoiceCategoryLabel(Language::bulgarian, u"Ad Blue"_qs), u"Ad Blue"_qs);
+    EXPECT_EQ(invoiceCategoryLabel(Language::english, u"fuel"_qs), std::nullopt);
+    EXPECT_EQ(localizeCostCategoryName(Language::bulgarian, u"fuel"_qs), u"fuel"_qs);
+    EXPECT_EQ(localizeCostCategoryName(Language::bulgarian, u"Full Service"_qs), u"Пълно обслужване"_qs);
+}
+
+TEST(TripsRevisionTest, ScreensAndProvidersOfTheAccountBumpItAndNothingElseDoes)
+{
+    const Provider<qint64> accountSide{"accountSide", ProviderScope::account, [](Ref& ref) {
+        bumpTripsRevision(ref);
+        return qint64(0);
+    }};
+    const Provider<qint64> appSide{"appSide", [](Ref& ref) {
+        bumpTripsRevision(ref);
+        return qint64(0);
+    }};
+    ProviderContainer app;
+    ProviderContainer account(app, ProviderScope::account);
+    const struct {
+        const char* reference;
+        std::function<void()> bump;
+        bool accepted;
+    } cases[] = {
+        {"a screen's account container", [&] { bumpTripsRevision(account); }, true},
+        {"an account provider's Ref", [&] { account.read(accountSide); }, true},
+        {"the application's container", [&] { bumpTripsRevision(app); }, false},
+        {"an application provider's Ref", [&] { app.read(appSide); }, false},
+    };
+    for (const auto& c : cases) {
+        const qint64 before = account.read(tripsRevisionProvider);
+        if (!c.accepted) {
+            try {
+                c.bump();
+                ADD_FAILURE() << c.reference << " was accepted";
+            } catch (const ArgumentError& error) {
+                EXPECT_EQ(error.message(), u"Invalid argument (ref): unsupported reference type"_qs) << c.reference;
+            }
+        } else {
+            c.bump();
+        }
+        EXPECT_EQ(account.read(tripsRevisionProvider), before + (c.accepted ? 1 : 0)) << c.reference;
+    }
+}
+
+} // namespace

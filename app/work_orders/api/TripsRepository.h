@@ -1,0 +1,314 @@
+#pragma once
+
+// The application's one access point to the company's work orders: reads through caches shared
+// by every screen, writes that draw numbers on the server and never overwrite a newer change, and
+// a realtime feed that empties the caches when any work order of the company changes.
+
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/Json.h"
+#include "core/backend/SharedFlight.h"
+#include "core/util/InsertionOrderedMap.h"
+#include "core/util/TtlKeyedCache.h"
+#include "core/util/TtlLookupCache.h"
+#include "core/util/WindowedListCache.h"
+// The record macros are more than moc's preprocessor reads.
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/records/TripTableRow.h"
+#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/repository/TripSavePayload.h"
+#endif
+
+#include <QHash>
+#include <QSet>
+#include <QList>
+#include <QStringList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class FieldEncryption;
+class Clock;
+class RealtimeChannel;
+class RestQuery;
+
+struct FirstTripPage {
+    bool hasMore = false;
+    std::optional<Instant> cursorCreatedAt;
+    std::optional<QString> cursorId;
+    QList<Trip> trips;
+};
+
+// One page of the work-order table: its rows in display order and the number of all work orders
+// that match the query.
+struct WorkOrderListPage {
+    QList<TripTableRow> rows;
+    qint64 totalCount = 0;
+};
+
+// One page of the table read straight from `trips`, ordered by `column` then id.
+struct TripTablePageRequest {
+    qint64 offset = 0;
+    qint64 limit = 50;
+    QString column = QStringLiteral("created_at");
+    bool ascending = false;
+    // The sort value and id of the row just before the page (see tripTablePageCursor): the page
+    // is read after it, whatever `offset` says. Used for created_at, updated_at and trip_number.
+    std::optional<std::pair<QString, QString>> after;
+    // The number of the company's work orders, when the caller knows it: a page in the back
+    // half is then read from the other end.
+    std::optional<qint64> total;
+};
+
+// The cursor after `last` for a page ordered by `column`; none where only offsets can page.
+std::optional<std::pair<QString, QString>> tripTablePageCursor(const Trip& last, const QString& column);
+
+// The status after a change of stop completion: "completed" when every stop is done (or all were
+// completed at once), "in_progress" when some are, "active" otherwise.
+QString tripStatusForCompletedStops(int completedStops, int stops, std::optional<int> stopIndex, bool completed);
+
+class TripsRepository : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFirstPageSize = 50;
+
+    TripsRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock, QObject* parent = nullptr);
+    ~TripsRepository() override;
+
+    BackendClient& client() const { return m_client; }
+
+    // The company's own name: the other party of its own work orders in table rows and search.
+    void setCompanyName(std::optional<QString> name) { m_companyName = std::move(name); }
+    const std::optional<QString>& companyName() const { return m_companyName; }
+
+    // StateError "Encryption is not initialized for trip access" when no company key can be held.
+    QCoro::Task<void> ensureEncryptionReady();
+    // The signed-in user's company, remembered for 60 s per user; StateError without one.
+    QCoro::Task<QString> currentCompanyId();
+
+    // --- reads ---
+    // The company's work orders, all of them or those created before / changed since the bounds,
+    // from the window cache when it covers the request.
+    QCoro::Task<QList<Trip>> fetchTrips(bool forceRefresh = false, std::optional<Instant> createdBefore = std::nullopt,
+        std::optional<Instant> changedSince = std::nullopt);
+    // Every work order of the company, all columns, newest created first (ties: larger id first);
+    // a list read at most 60 s ago is reused and concurrent callers share one read.
+    QCoro::Task<QList<Trip>> fetchAllTrips(bool forceRefresh = false);
+    QCoro::Task<std::optional<Trip>> fetchTrip(QString id, bool forceRefresh = false);
+    // In the order asked, those that exist; absent ones are remembered as such for 300 s.
+    QCoro::Task<QList<Trip>> fetchTripsByIds(QList<QString> ids);
+    // One page of the work-order table for the query, with the number of all matching work
+    // orders: through the backend's list procedures where they can answer it, from the cached
+    // base list filtered here where they cannot, from `trips` itself on a backend without them.
+    // Kept 300 s per query (at most 32), equal loads shared, transient failures tried again.
+    QCoro::Task<WorkOrderListPage> fetchWorkOrderListPage(WorkOrderListQuery query);
+    // The list page read straight from `trips` (no list procedure on the backend).
+    QCoro::Task<WorkOrderListPage> readListPageFromTrips(WorkOrderListQuery query);
+    // The ids of the company's work orders in the query's created-date bounds (completed only when
+    // asked), newest first; search, invoice and column filters are not applied here.
+    QCoro::Task<QList<QString>> listMatchingTripIdsFromTable(WorkOrderListQuery query);
+    // The narrow finance rows (numbers, plates, prices) of the ids, in their order; each id kept
+    // 300 s, found or not, for the user and company it was read for.
+    QCoro::Task<QList<Trip>> fetchFinanceTripsByIds(QList<QString> ids);
+    // The work orders whose dispatch days (first stop to last stop's end, or the expected
+    // completion) meet [start, end): empty unless end is after start; kept 60 s per window.
+    QCoro::Task<QList<Trip>> fetchDispatchWindow(QString companyId, Instant start, Instant end);
+    QCoro::Task<FirstTripPage> fetchFirstTripPage();
+    QCoro::Task<qint64> countTrips();
+    QCoro::Task<QList<Trip>> fetchActiveTripsWithTruck();
+    // One page of the table read straight from trips (the path used when the list procedures are
+    // not there): ordered by `column` then id, `limit` rows from `offset`.
+    QCoro::Task<QList<Trip>> fetchTripPageFromTable(qint64 offset, qint64 limit, QString column, bool ascending);
+    QCoro::Task<QList<Trip>> fetchTripPage(TripTablePageRequest request);
+    // The newest active work order of the company whose truck plate key is one of the candidates'
+    // keys, decrypted; none when there is none.
+    QCoro::Task<std::optional<Trip>> activeTripForPlates(QList<QString> plateCandidates);
+    // The table search's reads (on a backend without the list procedures), decrypted, newest
+    // created first. By number: the company's work orders with exactly this number.
+    QCoro::Task<QList<Trip>> fetchTripsByTripNumber(QString tripNumber);
+    // The company's work orders created in [dateFrom, dateTo) with one of `statuses` (any status
+    // when empty), completed ones only when the search asks; read in pages of 500.
+    QCoro::Task<QList<Trip>> fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters,
+                                                 QStringList statuses = {});
+
+    // --- writes ---
+    // A new work order numbered by the server (the month's next number).
+    QCoro::Task<Trip> createTripWithUniqueNumber(TripSaveValues values);
+    // A new work order under a typed number; DuplicateTripNumberError when it is taken.
+    QCoro::Task<Trip> createTripWithNumber(TripSaveValues values, QString number);
+    // Updates the work order under the revision check: with `expectedUpdatedAt` (the revision the
+    // editor loaded) a colleague's save since then fails with RevisionConflictError and nothing
+    // is written. DuplicateTripNumberError when the number is taken.
+    QCoro::Task<Trip> updateTrip(TripSaveValues values, QString id, QString number,
+        std::optional<Instant> expectedUpdatedAt, bool writeSupplierContractorId = false,
+        bool alwaysWriteCustomerId = false);
+    // Marks every stop (or the one at `stopIndex`) done or not, under the revision check, and the
+    // status with it (tripStatusForCompletedStops); read again and retried when another write
+    // came between. "This activity no longer exists…" for an index without a stop.
+    QCoro::Task<Trip> setStopCompletion(QString id, std::optional<int> stopIndex, bool completed);
+    // Releases what hangs on the work order (beforeDelete), deletes it and reads it back: "Failed
+    // to delete trip: Record still exists" when it is still there. False when there was none.
+    QCoro::Task<bool> deleteTrip(QString id);
+    // Completes the work orders an invoice covers, 100 at a time, through the backend procedure
+    // or, on a backend without it, one by one.
+    QCoro::Task<void> completeInvoicedWorkOrders(QList<QString> ids);
+
+    // The plate to store: the fleet truck's when a truck id is given, else the typed one;
+    // "Either truck ID or plate number is required" when neither gives a text.
+    QCoro::Task<QString> resolveTruck(std::optional<QString> truckId, std::optional<QString> typedPlate);
+    // Sets the work order's PDF address (the company's own work order only); the updated work
+    // order, also in the held list.
+    QCoro::Task<Trip> updateTripPdfUrl(QString id, QString url);
+    // Inserts with a client-chosen id, re-reading instead of inserting twice after a lost answer.
+    // On a backend without the predictive ETA column the row is written once more without it.
+    QCoro::Task<Json> insertTripRow(Json row);
+    // The revision-checked update of one row (updateRowWithRevision), with the same second try.
+    QCoro::Task<Json> updateTripRow(QString id, Json row, std::optional<Instant> expectedUpdatedAt);
+
+    // The option values of the table's column filters for the query's search part; kept 600 s,
+    // at most 16 queries.
+    QCoro::Task<QList<std::pair<QString, QStringList>>> fetchColumnFilterOptions(WorkOrderListQuery query);
+
+    // --- where other features enter ---
+    // After every stored create or update (the address book learns the stops); must not block.
+    void setAfterSave(std::function<void(const Trip&)> afterSave) { m_afterSave = std::move(afterSave); }
+    // Before a delete (the arrival geofences and their links are released); its failure stops it.
+    void setBeforeDelete(std::function<QCoro::Task<void>(QString id)> beforeDelete) { m_beforeDelete = std::move(beforeDelete); }
+
+    // After invoice completion (the geofence service enters here): releases the arrival geofences
+    // of a completed work order's stops. Runs in the background; its failure is only reported.
+    using ReleaseStopGeofences = std::function<QCoro::Task<void>(QString id, QList<TripActivity> stops)>;
+    void setReleaseStopGeofences(ReleaseStopGeofences release) { m_releaseStopGeofences = std::move(release); }
+
+    // --- caches ---
+    void clearAllCaches();
+    void clearColumnValuesCache();
+    void clearDispatchWindowCache();
+    // The work-order window cache (the all-trips list stays).
+    void clearWindowCaches();
+    // Forgets the all-trips list too, then clearAllCaches.
+    void invalidateAll();
+    // The list pages, the by-id results and their loads' generations.
+    void clearPageCaches();
+    // When the all-trips list is held: the trip in place of its namesake (or first), re-sorted.
+    void upsertCachedTrip(const Trip& trip);
+    void replaceCachedTrips(QList<Trip> trips);
+    void invalidateTrip(const QString& id);
+
+    // Listens for changes of the company's work orders; each one empties the caches and emits
+    // workOrdersChanged. Closed with the repository.
+    void openWorkOrderListInvalidationFeed();
+    // Whether the feed has been subscribed (its changes are heard from then on).
+    bool isInvalidationFeedReady() const { return m_feedReady; }
+
+signals:
+    void workOrdersChanged();
+    void invalidationFeedReady();
+
+private:
+    QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
+    QCoro::Task<QList<Trip>> selectTripsWithColumnFallback(QString companyId, DateWindow window);
+    QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids, bool finance);
+    // The work orders of the ids in their order, read in chunks of 100, four chunks at a time.
+    QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
+    QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
+    // The company's rows of the dashboard relation in the window (created before its upper bound;
+    // created, changed or due to complete from its lower bound on).
+    RestQuery buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const;
+    QCoro::Task<QList<Trip>> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
+    // The window's rows with ids from `from` (inclusive) below `to`, page by page in id order.
+    QCoro::Task<QList<Trip>> readIdRange(QString companyId, QString columns, DateWindow window, std::optional<QString> from,
+        std::optional<QString> to);
+    // The lowest id of range `range` of kIdRanges.
+    static QString idRangeBound(int range);
+    static constexpr int kIdRanges = 16;
+    static constexpr int kIdRangesInFlight = 4;
+    QCoro::Task<Json> insertRowOnce(Json row);
+    QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
+    QCoro::Task<Json> encryptRow(Json row);
+    QCoro::Task<Trip> completeWorkOrderWithoutProcedure(QString id);
+    void releaseStopGeofences(const QList<TripActivity>& stops, const QString& id);
+    // Each row of the completion procedure's answer: its id and its stops.
+    void releaseStopGeofencesForRows(const Json& rows);
+    QCoro::Task<QList<Trip>> readAllTripsKeyset(int generation);
+    QCoro::Task<WorkOrderListPage> loadWorkOrderListPage(WorkOrderListQuery query);
+    QCoro::Task<WorkOrderListPage> readListPageRpc(WorkOrderListQuery query, QString procedure);
+    // Where a chunk of an every-row read starts: after the row with this sort key and id (the
+    // first chunk has no id); no count is asked for.
+    struct ListChunkCursor {
+        QString sortKey;
+        QString id;
+    };
+    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
+        std::optional<ListChunkCursor> after = std::nullopt);
+    QCoro::Task<WorkOrderListPage> readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure);
+    // Every row at once: several chunks in flight, read at offsets; empty when the list changed
+    // during the read (then the keyset read above serves).
+    QCoro::Task<std::optional<WorkOrderListPage>> readAllListRowsInParallel(WorkOrderListQuery query, QString procedure);
+    // The body of a list procedure's answer, unparsed.
+    QCoro::Task<QByteArray> sendListRpc(QString procedure, Json arguments);
+    QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
+    QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
+    QString scopeText(const QString& companyId) const;
+
+    BackendClient& m_client;
+    Clock& m_clock;
+    FieldEncryption& m_encryption;
+    CompanyKeyLoader m_loader;
+    QString m_dashboardRelation = QStringLiteral("trips_dashboard");
+    bool m_actualDistanceColumns = true;
+    WindowedListCache<Trip> m_windowCache;
+    QString m_windowScope;
+    TtlLookupCache<QString, Trip> m_byId;
+    QString m_byIdScope;
+    TtlLookupCache<QString, Trip> m_finance;
+    QString m_financeScope;
+    WindowedListCache<Trip> m_dispatchCache;
+    QString m_dispatchScope;
+    std::optional<QString> m_companyId;
+    QString m_companyUser;
+    Instant m_companyFetchedAt;
+    QPointer<RealtimeChannel> m_feed;
+    bool m_feedReady = false;
+    using ColumnOptions = QList<std::pair<QString, QStringList>>;
+    TtlKeyedCache<QString, ColumnOptions> m_columnValues;
+    std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
+    ReleaseStopGeofences m_releaseStopGeofences = [](QString, QList<TripActivity>) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
+    std::optional<QString> m_companyName;
+
+    // The all-trips list and the read that fills it.
+    struct AllTripsFlight {
+        int generation = 0;
+        SharedFlight<QList<Trip>> run;
+    };
+    std::optional<QList<Trip>> m_allTrips;
+    Instant m_allTripsFetchedAt;
+    int m_allTripsGeneration = 0;
+    std::shared_ptr<AllTripsFlight> m_allTripsFlight;
+
+    // List pages by the query's JSON text.
+    struct PageEntry {
+        WorkOrderListPage page;
+        Instant fetchedAt;
+    };
+    struct PageFlight {
+        int generation = 0;
+        SharedFlight<WorkOrderListPage> run;
+    };
+    InsertionOrderedMap<QString, PageEntry> m_pages;
+    QHash<QString, std::shared_ptr<PageFlight>> m_pageFlights;
+    int m_pageGeneration = 0;
+    // List procedures the backend answered as missing: not asked again by this repository.
+    QSet<QString> m_missingListProcedures;
+};
+
+} // namespace quorvane

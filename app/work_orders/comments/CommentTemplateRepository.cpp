@@ -1,0 +1,171 @@
+#include "work_orders/comments/CommentTemplateRepository.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+QString requiredText(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_string())
+        throw records::RecordJsonException(std::string("CommentTemplate.") + key, "a text is required");
+    return QString::fromStdString(it->get<std::string>());
+}
+
+Instant requiredInstant(const Json& row, const char* key)
+{
+    const auto parsed = Instant::parseIso(requiredText(row, key));
+    if (!parsed)
+        throw FormatError(u"Invalid date format: "_qs + requiredText(row, key));
+    return *parsed;
+}
+
+bool isMissingCompanyColumn(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendException& e) {
+        return e.code() == u"42703"_qs || e.code() == u"PGRST204"_qs ||
+               e.message().contains(u"comment_templates.company_id"_qs) || e.message().contains(u"'company_id' column"_qs) ||
+               e.message().contains(u"column company_id does not exist"_qs);
+    } catch (...) {
+        return false;
+    }
+}
+
+RestQuery owned(RestQuery query, const QString& userId, const std::optional<QString>& companyId)
+{
+    if (companyId)
+        query.eq(u"company_id"_qs, *companyId);
+    else
+        query.eq(u"created_by"_qs, userId);
+    return query;
+}
+
+} // namespace
+
+CommentTemplate commentTemplateFromJson(const Json& row)
+{
+    CommentTemplate t;
+    t.id = requiredText(row, "id");
+    t.name = requiredText(row, "name");
+    t.content = requiredText(row, "content");
+    if (const auto it = row.find("category"); it != row.end() && it->is_string())
+        t.category = QString::fromStdString(it->get<std::string>());
+    t.isFavorite = row.value("is_favorite", Json(false)).is_boolean() && row.value("is_favorite", false);
+    t.isDefault = row.value("is_default", Json(false)).is_boolean() && row.value("is_default", false);
+    if (const auto it = row.find("usage_count"); it != row.end() && it->is_number())
+        t.usageCount = static_cast<qint64>(std::trunc(it->get<double>()));
+    t.createdBy = requiredText(row, "created_by");
+    t.createdAt = requiredInstant(row, "created_at");
+    t.updatedAt = requiredInstant(row, "updated_at");
+    return t;
+}
+
+QCoro::Task<QString> CommentTemplateRepository::resolveCompanyId(QString userId)
+{
+    const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, userId).maybeSingle().execute();
+    if (profile.is_object() && profile.value("company_id", Json()).is_string() && !profile["company_id"].get<std::string>().empty())
+        co_return QString::fromStdString(profile["company_id"].get<std::string>());
+    const Json member = co_await m_client.from(u"company_members"_qs).select(u"company_id"_qs).eq(u"user_id"_qs, userId).maybeSingle().execute();
+    if (member.is_object() && member.value("company_id", Json()).is_string() && !member["company_id"].get<std::string>().empty())
+        co_return QString::fromStdString(member["company_id"].get<std::string>());
+    throw StateError(u"User is not assigned to a company"_qs);
+}
+
+QCoro::Task<Json> CommentTemplateRepository::runCompanyScoped(ScopedQuery query)
+{
+    const QString userId = requireCurrentUserId(m_client);
+    const std::optional<QString> none;
+    if (m_companyColumnSupported == false) {
+        const Json result = co_await query(userId, none);
+        co_return result;
+    }
+    const std::optional<QString> companyId = co_await resolveCompanyId(userId);
+    std::exception_ptr failure;
+    Json result;
+    try {
+        result = co_await query(userId, companyId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        m_companyColumnSupported = true;
+        co_return result;
+    }
+    if (!isMissingCompanyColumn(failure))
+        std::rethrow_exception(failure);
+    m_companyColumnSupported = false;
+    const Json perAuthor = co_await query(userId, none);
+    co_return perAuthor;
+}
+
+QCoro::Task<std::optional<CommentTemplate>> CommentTemplateRepository::fetchDefaultCommentTemplate()
+{
+    const ScopedQuery query = [this](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+        RestQuery q = owned(m_client.from(u"comment_templates"_qs).select(u"*"_qs).eq(u"is_default"_qs, true), userId, companyId);
+        const Json row = co_await q.order(u"updated_at"_qs, RestOrder::desc()).limit(1).maybeSingle().execute();
+        co_return row;
+    };
+    const Json row = co_await runCompanyScoped(query);
+    std::optional<CommentTemplate> found;
+    if (row.is_object())
+        found = commentTemplateFromJson(row);
+    co_return found;
+}
+
+QCoro::Task<QList<CommentTemplate>> CommentTemplateRepository::fetchTemplates()
+{
+    const ScopedQuery query = [this](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+        RestQuery q = owned(m_client.from(u"comment_templates"_qs).select(u"*"_qs), userId, companyId);
+        const Json rows = co_await q.order(u"is_favorite"_qs, RestOrder::desc().nullsLast())
+                              .order(u"usage_count"_qs, RestOrder::desc().nullsLast())
+                              .order(u"created_at"_qs, RestOrder::desc().nullsLast())
+                              .execute();
+        co_return rows;
+    };
+    const Json rows = co_await runCompanyScoped(query);
+    QList<CommentTemplate> out;
+    for (const Json& row : rows)
+        out.append(commentTemplateFromJson(row));
+    co_return out;
+}
+
+QCoro::Task<void> CommentTemplateRepository::incrementUsage(QString templateId)
+{
+    std::exception_ptr failure;
+    try {
+        Json arguments = Json::object();
+        arguments["template_id"] = templateId.toStdString();
+        co_await m_client.rpc(u"increment_template_usage"_qs, arguments).execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    // A backend without the procedure: read and write the count, as well as that goes.
+    try {
+        const ScopedQuery bump = [this, templateId](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+            RestQuery read = owned(m_client.from(u"comment_templates"_qs).select(u"usage_count"_qs).eq(u"id"_qs, templateId), userId, companyId);
+            const Json row = co_await read.single().execute();
+            const qint64 count = row.value("usage_count", Json(0)).is_number() ? row["usage_count"].get<qint64>() : 0;
+            Json values = Json::object();
+            values["usage_count"] = count + 1;
+            RestQuery write = owned(m_client.from(u"comment_templates"_qs).update(values).eq(u"id"_qs, templateId), userId, companyId);
+            const Json written = co_await write.execute();
+            co_return written;
+        };
+        co_await runCompanyScoped(bump);
+    } catch (...) {
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,140 @@
+// The account's work-order repository with its realtime feed and refresh counter, the controller
+// that deletes and changes single work orders, work orders by id (one, or a table page's) and by
+// GPS vehicle, the dashboard snapshot feed and the settings of invoice lines and new work orders.
+// The lists' and the table's providers are in WorkOrderListProviders.cpp.
+
+#include "work_orders/api/WorkOrderProviders.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/auth/AccountProviders.h"
+#include "core/runtime/LocalPreferences.h"
+#include "domain/common/DomainRevisions.h"
+#include "core/encryption/FieldEncryption.h"
+#include "domain/catalogue/GpsProviderRecords.h"
+#include "core/runtime/BackgroundTask.h"
+#include "partners/api/AddressProviders.h"
+#include "work_orders/records/ForwarderDefault.h"
+#include "work_orders/records/InvoiceLinePreferences.h"
+#include "work_orders/records/TripTableRow.h"
+#include "work_orders/repository/DashboardTripSnapshotFeed.h"
+#include "work_orders/repository/TripController.h"
+#include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripGpsActualsCache.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/repository/WorkOrderListInvalidation.h"
+
+namespace quorvane {
+
+std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref)
+{
+    auto repository = std::make_unique<TripsRepository>(ref.watch(backendClientProvider),
+        ref.watch(fieldEncryptionProvider), ref.clock());
+    // The company's name arrives while the account starts: it is handed to the repository in
+    // place, with its caches emptied, rather than through a new repository, whose reads in flight
+    // would resume in the one it replaced.
+    ProviderContainer* container = &ref.container();
+    TripsRepository* named = repository.get();
+    named->setCompanyName(container->read(currentCompanyNameProvider));
+    ref.listen(currentCompanyNameProvider, [container, named] {
+        named->setCompanyName(container->read(currentCompanyNameProvider));
+        named->invalidateAll();
+        bumpRevision(*container, tripsRefreshProvider);
+    });
+    AddressUsageRecorder* recorder = &ref.watch(addressUsageRecorderProvider);
+    TripsRepository* owner = repository.get();
+    // The address book learns the stops without holding up the save; its failure is reported.
+    repository->setAfterSave([recorder, owner](const Trip& trip) {
+        startOwnedTask(owner, QStringLiteral("recordTripAddressUsage"),
+            [recorder, trip]() { return recorder->recordTripAddressUsage(trip); });
+    });
+    repository->openWorkOrderListInvalidationFeed();
+    return repository;
+}
+
+void invalidateAllTrips(ProviderContainer& container)
+{
+    container.read(tripsRepositoryProvider);
+    clearTripGpsActualsCache(container);
+    refreshWorkOrderViews(container);
+    bumpRefreshCounter(container);
+}
+
+void refreshWorkOrderViews(ProviderContainer& container)
+{
+    if (!container.exists(tripsRepositoryProvider))
+        return;
+    container.read(tripsRepositoryProvider).invalidateAll();
+    bumpRevision(container, tripsRefreshProvider);
+    bumpRevision(container, tripsRevisionProvider);
+}
+
+std::unique_ptr<InvoiceLinePreference> makeInvoiceLinePreference(Ref& ref, const char* baseKey, bool defaultValue, bool legacyKey)
+{
+    auto preference = std::make_unique<InvoiceLinePreference>(ref.watch(localPreferenceStoreProvider), QString::fromLatin1(baseKey),
+        ref.watch(storageScopeKeyProvider), defaultValue, legacyKey);
+    InvoiceLinePreference* loading = preference.get();
+    startOwnedTask(loading, QStringLiteral("invoiceLinePreferenceLoad"), [loading] { return loading->load(); });
+    return preference;
+}
+
+std::unique_ptr<TripController> makeTripController(Ref& ref)
+{
+    ProviderContainer* container = &ref.container();
+    return std::make_unique<TripController>(ref.watch(tripsRepositoryProvider),
+        [container](const QString& id) { removeDeletedWorkOrder(*container, id); },
+        [container](const Trip& trip) { replaceChangedWorkOrder(*container, trip); });
+}
+
+const Provider<TripsRepository> tripsRepositoryProvider{"tripsRepository", ProviderScope::account, makeTripsRepository};
+
+const Provider<WorkOrderListInvalidation> workOrderListInvalidationProvider{"workOrderListInvalidation",
+    ProviderScope::account, [](Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        return std::make_unique<WorkOrderListInvalidation>(ref.watch(tripsRepositoryProvider),
+            [container] { invalidateAllTrips(*container); });
+    }};
+
+const Provider<qint64> tripsRefreshProvider{"tripsRefresh", ProviderScope::account, [](Ref& ref) {
+    ref.watch(tripsRepositoryProvider);
+    return qint64(0);
+}};
+
+const Provider<TripController> tripControllerProvider{"tripController", ProviderScope::account, makeTripController};
+
+const FutureProviderFamily<std::optional<Trip>, QString> workOrderByIdProvider{"workOrderById",
+    ProviderScope::account, [](Ref ref, const QString& id) -> QCoro::Task<std::optional<Trip>> {
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        co_return co_await repository.fetchTrip(id);
+    }};
+
+const FutureProviderFamily<std::optional<Trip>, GpsVehicle> activeTripForGpsVehicleProvider{
+    "activeTripForGpsVehicle", ProviderScope::account, [](Ref ref, const GpsVehicle& vehicle) -> QCoro::Task<std::optional<Trip>> {
+        ref.watch(tripsRevisionProvider);
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        const QList<QString> candidates = plateCandidatesForGpsVehicle(vehicle);
+        co_return co_await repository.activeTripForPlates(candidates);
+    }};
+
+const Provider<InvoiceLinePreference> includeLoadCommentPreferenceProvider{"includeLoadCommentPreference",
+    ProviderScope::account, [](Ref& ref) { return makeInvoiceLinePreference(ref, kIncludeLoadCommentPreference, false, true); }};
+
+const Provider<InvoiceLinePreference> showWorkOrderNumberPreferenceProvider{"showWorkOrderNumberPreference",
+    ProviderScope::account, [](Ref& ref) { return makeInvoiceLinePreference(ref, kShowWorkOrderNumberPreference, true, false); }};
+
+const Provider<DashboardTripSnapshotFeed> dashboardTripSnapshotProvider{"dashboardTripSnapshot",
+    ProviderScope::account, [](Ref& ref) {
+        auto feed = std::make_unique<DashboardTripSnapshotFeed>(ref.watch(tripsRepositoryProvider), ref.clock());
+        feed->open();
+        return feed;
+    },
+    Retention::disposeImmediately()};
+
+const Provider<ForwarderDefaultNotifier> forwarderDefaultProvider{"forwarderDefault", [](Ref& ref) {
+    auto notifier = std::make_unique<ForwarderDefaultNotifier>(ref.watch(localPreferenceStoreProvider));
+    ForwarderDefaultNotifier* reading = notifier.get();
+    startOwnedTask(reading, QStringLiteral("forwarderDefaultLoad"), [reading]() -> QCoro::Task<void> { co_await reading->reload(); });
+    return notifier;
+}};
+
+} // namespace quorvane

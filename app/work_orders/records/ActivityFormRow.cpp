@@ -1,0 +1,315 @@
+#include "work_orders/records/ActivityFormRow.h"
+
+#include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
+#include "core/util/DateHelpers.h"
+
+namespace quorvane {
+
+using records::RecordJsonException;
+
+namespace {
+
+template <DomainEnum E>
+Json enumOrNull(const std::optional<E>& value)
+{
+    return value ? Json(storedValue(*value).toStdString()) : Json();
+}
+
+Json textOrNull(const std::optional<QString>& value)
+{
+    return value ? Json(value->toStdString()) : Json();
+}
+
+Json localTimeOrNull(const std::optional<Instant>& value)
+{
+    return value ? Json(formatLocalIsoDateTime(*value).toStdString()) : Json();
+}
+
+// The value under `key` when it is there and not null.
+const Json* present(const Json& entry, const char* key)
+{
+    const auto it = entry.find(key);
+    return it == entry.end() || it->is_null() ? nullptr : &*it;
+}
+
+[[noreturn]] void wrongType(const char* key, const Json& value, const char* expected)
+{
+    throw RecordJsonException(key, std::string("expected ") + expected + ", found " + value.type_name());
+}
+
+std::optional<QString> optText(const Json& entry, const char* key)
+{
+    const Json* value = present(entry, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        wrongType(key, *value, "a text");
+    return QString::fromStdString(value->get_ref<const std::string&>());
+}
+
+bool flag(const Json& entry, const char* key)
+{
+    const Json* value = present(entry, key);
+    if (!value)
+        return false;
+    if (!value->is_boolean())
+        wrongType(key, *value, "a truth value");
+    return value->get<bool>();
+}
+
+std::optional<double> optNumber(const Json& entry, const char* key)
+{
+    const Json* value = present(entry, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number())
+        wrongType(key, *value, "a number");
+    return value->get<double>();
+}
+
+std::optional<int> optInteger(const Json& entry, const char* key)
+{
+    const Json* value = present(entry, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number_integer())
+        wrongType(key, *value, "an integer");
+    return int(value->get<qint64>());
+}
+
+template <DomainEnum E>
+std::optional<E> optEnum(const Json& entry, const char* key)
+{
+    const std::optional<QString> text = optText(entry, key);
+    return text ? enumFromStored<E>(*text) : std::nullopt;
+}
+
+std::optional<Instant> optLocalTime(const Json& entry, const char* key)
+{
+    const std::optional<QString> text = optText(entry, key);
+    if (!text)
+        return std::nullopt;
+    const auto parsed = Instant::parseIso(*text);
+    if (!parsed)
+        return std::nullopt;
+    return Instant::fromLocalMicros(parsed->microsSinceEpoch());
+}
+
+} // namespace
+
+DriverDocumentRequirement defaultDocumentRequirement(std::optional<ActivityType> activity)
+{
+    if (activity == ActivityType::loading)
+        return DriverDocumentRequirement::cmr;
+    if (activity == ActivityType::unloading)
+        return DriverDocumentRequirement::pod;
+    return DriverDocumentRequirement::none;
+}
+
+ActivityFormRow normalizedActivityFormRow(ActivityFormRow row)
+{
+    if (row.addressResolutionState == ActivityAddressResolutionState::resolved && !(row.location && row.location->isValid())) {
+        row.addressResolutionState = ActivityAddressResolutionState::reviewRequired;
+        if (!row.addressResolutionIssue)
+            row.addressResolutionIssue = u"invalid-coordinates"_qs;
+    }
+    return row;
+}
+
+Json activityFormRowToJson(const ActivityFormRow& row)
+{
+    Json out = Json::object();
+    out["stop_id"] = row.stopId.toStdString();
+    out["type"] = enumOrNull(row.activity);
+    out["date_time"] = localTimeOrNull(row.dateTime);
+    out["time_type"] = enumOrNull(row.timeType);
+    out["slot_end_hour"] = row.slotEnd ? Json(row.slotEnd->hour()) : Json();
+    out["slot_end_minute"] = row.slotEnd ? Json(row.slotEnd->minute()) : Json();
+    out["address"] = row.address.toStdString();
+    out["place_id"] = textOrNull(row.placeId);
+    out["is_city_level_location"] = row.isCityLevelLocation;
+    out["reference"] = textOrNull(row.reference);
+    out["comment"] = textOrNull(row.comment);
+    out["company_name"] = textOrNull(row.companyName);
+    out["lat"] = row.location ? Json(row.location->latitude) : Json();
+    out["lng"] = row.location ? Json(row.location->longitude) : Json();
+    out["country_code"] = textOrNull(row.countryCode);
+    out["time_zone"] = textOrNull(row.timeZone);
+    out["assigned_goods_ids"] = records::valueToJson(row.assignedGoodsIds);
+    out["driver_document_requirement"] = storedValue(row.driverDocumentRequirement).toStdString();
+    out["is_completed"] = row.isCompleted;
+    out["completed_at"] = localTimeOrNull(row.completedAt);
+    out["time_zone_source"] = enumOrNull(row.timeZoneSource);
+    out["address_resolution_state"] = storedValue(row.addressResolutionState).toStdString();
+    out["address_resolution_issue"] = textOrNull(row.addressResolutionIssue);
+    return out;
+}
+
+QList<Json> serializeStopRows(const QList<ActivityFormRow>& rows)
+{
+    QList<Json> out;
+    out.reserve(rows.size());
+    for (const ActivityFormRow& row : rows)
+        out.append(activityFormRowToJson(row));
+    return out;
+}
+
+ActivityFormRow activityFormRowFromJson(const Json& entry, const std::function<QString()>& newStopId)
+{
+    if (!entry.is_object())
+        throw RecordJsonException({}, std::string("expected an object, found ") + entry.type_name());
+    ActivityFormRow row;
+    const std::optional<QString> stopId = optText(entry, "stop_id");
+    row.stopId = stopId ? *stopId : newStopId();
+    row.activity = optEnum<ActivityType>(entry, "type");
+    row.dateTime = optLocalTime(entry, "date_time");
+    row.timeType = optEnum<ActivityTimeType>(entry, "time_type");
+    const std::optional<int> hour = optInteger(entry, "slot_end_hour");
+    const std::optional<int> minute = optInteger(entry, "slot_end_minute");
+    if (hour && minute && QTime(*hour, *minute).isValid())
+        row.slotEnd = QTime(*hour, *minute);
+    row.address = optText(entry, "address").value_or(QString());
+    row.placeId = optText(entry, "place_id");
+    row.isCityLevelLocation = flag(entry, "is_city_level_location");
+    row.reference = optText(entry, "reference");
+    row.comment = optText(entry, "comment");
+    row.companyName = optText(entry, "company_name");
+    const std::optional<double> lat = optNumber(entry, "lat");
+    const std::optional<double> lng = optNumber(entry, "lng");
+    if (lat && lng)
+        row.location = LatLng{*lat, *lng};
+    row.countryCode = optText(entry, "country_code");
+    row.timeZone = optText(entry, "time_zone");
+    if (const Json* ids = present(entry, "assigned_goods_ids")) {
+        if (!ids->is_array())
+            wrongType("assigned_goods_ids", *ids, "a list");
+        QList<QString> goods;
+        for (const Json& id : *ids) {
+            if (!id.is_string())
+                wrongType("assigned_goods_ids", id, "a text");
+            goods.append(QString::fromStdString(id.get_ref<const std::string&>()));
+        }
+        row.assignedGoodsIds = goods;
+    }
+    row.driverDocumentRequirement = optEnum<DriverDocumentRequirement>(entry, "driver_document_requirement")
+                                        .value_or(defaultDocumentRequirement(row.activity));
+    row.isCompleted = flag(entry, "is_completed");
+    row.completedAt = optLocalTime(entry, "completed_at");
+    row.timeZoneSource = optEnum<TripActivityTimeZoneSource>(entry, "time_zone_source");
+    row.addressResolutionState = optEnum<ActivityAddressResolutionState>(entry, "address_resolution_state")
+                                     .value_or(ActivityAddressResolutionState::legacy);
+    row.addressResolutionIssue = optText(entry, "address_resolution_issue");
+    return normalizedActivityFormRow(std::move(row));
+}
+
+QList<ActivityFormRow> parseActivityFormRows(const QList<Json>& stored, const QList<ActivityFormRow>& rebuilt,
+    const std::function<QString()>& newStopId)
+{
+    // By stop id, in the order of the rebuilt rows; a later row of the same id takes the place.
+    QList<std::optional<ActivityFormRow>> remaining;
+    QHash<QString, qsizetype> index;
+    for (const ActivityFormRow& row : rebuilt) {
+        if (const auto it = index.constFind(row.stopId); it != index.constEnd()) {
+            remaining[*it].reset();
+        }
+        index.insert(row.stopId, remaining.size());
+        remaining.append(row);
+    }
+    QList<ActivityFormRow> out;
+    for (const Json& entry : stored) {
+        const Json* id = entry.is_object() ? present(entry, "stop_id") : nullptr;
+        if (id && id->is_string()) {
+            const QString stopId = QString::fromStdString(id->get_ref<const std::string&>());
+            if (const auto it = index.find(stopId); it != index.end()) {
+                out.append(*remaining[*it]);
+                remaining[*it].reset();
+                index.erase(it);
+                continue;
+            }
+        }
+        out.append(activityFormRowFromJson(entry, newStopId));
+    }
+    for (const auto& row : remaining) {
+        if (row)
+            out.append(*row);
+    }
+    return out;
+}
+
+TripActivity activityFormRowToTripActivity(const ActivityFormRow& row)
+{
+    if (!row.activity || !row.dateTime)
+        throw StateError(u"A stop needs a kind and a time"_qs);
+    TripActivity stop;
+    stop.stopId = row.stopId;
+    stop.type = *enumFromStored<TripActivityType>(storedValue(*row.activity));
+    stop.dateTime = *row.dateTime;
+    switch (row.timeType.value_or(ActivityTimeType::fixed)) {
+    case ActivityTimeType::none:
+        stop.timeType = TimeType::none;
+        break;
+    case ActivityTimeType::slot:
+        stop.timeType = TimeType::slot;
+        break;
+    case ActivityTimeType::deadline:
+        stop.timeType = TimeType::deadline;
+        break;
+    case ActivityTimeType::fixed:
+        stop.timeType = TimeType::fixed;
+        break;
+    }
+    if (row.timeType == ActivityTimeType::slot && row.slotEnd) {
+        constexpr qint64 kDay = 86'400'000'000LL;
+        const qint64 micros = row.dateTime->microsSinceEpoch();
+        const qint64 dayStart = micros - ((micros % kDay) + kDay) % kDay;
+        stop.slotEndTime = Instant::fromLocalMicros(dayStart + qint64(row.slotEnd->msecsSinceStartOfDay()) * 1000);
+    }
+    stop.address = row.address;
+    stop.reference = row.reference;
+    stop.comment = row.comment;
+    stop.companyName = row.companyName;
+    stop.isCityLevelLocation = row.isCityLevelLocation;
+    stop.routeAccessToNext = row.routeAccessToNext;
+    stop.routingProviderToNext = row.routingProviderToNext;
+    stop.tollSourceToNext = row.tollSourceToNext;
+    stop.tollErrorToNext = row.tollErrorToNext;
+    stop.tollCostToNext = row.tollCostToNext;
+    stop.tollsByCountry = row.tollsByCountry;
+    stop.routeManipulationPointsToNext = row.routeManipulationPointsToNext;
+    stop.trafficDelayToNext = row.trafficDelayToNext;
+    stop.routePointsToNext = row.routePointsToNext;
+    stop.routeViolationsToNext = row.routeViolationsToNext;
+    if (row.location) {
+        stop.lat = row.location->latitude;
+        stop.lng = row.location->longitude;
+    }
+    stop.countryCode = row.countryCode;
+    stop.timeZone = row.timeZone;
+    stop.timeZoneSource = row.timeZoneSource;
+    stop.isCompleted = row.isCompleted;
+    stop.completedAt = row.completedAt;
+    stop.assignedGoodsIds = row.assignedGoodsIds;
+    stop.driverDocumentRequirement = row.driverDocumentRequirement;
+    stop.distanceToNext = row.distanceToNext.value_or(0.0);
+    stop.timeToNext = row.timeToNext.value_or(0);
+    return stop;
+}
+
+bool activityNeedsAddressResolution(const ActivityFormRow& row)
+{
+    if (row.address.trimmed().isEmpty())
+        return false;
+    switch (row.addressResolutionState) {
+    case ActivityAddressResolutionState::unresolved:
+    case ActivityAddressResolutionState::resolving:
+    case ActivityAddressResolutionState::reviewRequired:
+        return true;
+    case ActivityAddressResolutionState::legacy:
+    case ActivityAddressResolutionState::resolved:
+        break;
+    }
+    return !(row.location && row.location->isValid());
+}
+
+} // namespace quorvane

@@ -1,0 +1,211 @@
+#include "work_orders/records/WorkOrderListQuery.h"
+
+#include "core/enums/EnumSupport.h"
+#include "core/util/PlateNumbers.h"
+#include "work_orders/records/TripJson.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+Json ListPagination::toJson() const
+{
+    Json out = Json::object();
+    out["offset"] = offset;
+    out["limit"] = limit;
+    return out;
+}
+
+const QSet<QString>* WorkOrderTableFilters::filterOf(const QString& column) const
+{
+    for (const auto& [id, values] : columnFilters) {
+        if (id == column)
+            return &values;
+    }
+    return nullptr;
+}
+
+Json WorkOrderTableFilters::toJson() const
+{
+    Json filters = Json::object();
+    for (const auto& [column, values] : columnFilters) {
+        QStringList sorted(values.begin(), values.end());
+        std::sort(sorted.begin(), sorted.end());
+        Json list = Json::array();
+        for (const QString& value : sorted)
+            list.push_back(value.toStdString());
+        filters[column.toStdString()] = std::move(list);
+    }
+    Json out = Json::object();
+    out["columnFilters"] = std::move(filters);
+    out["sortColumn"] = sortColumn.toStdString();
+    out["sortAscending"] = sortAscending;
+    return out;
+}
+
+Json WorkOrderSearchFilters::toJson() const
+{
+    Json out = Json::object();
+    out["searchQuery"] = searchQuery.trimmed().toStdString();
+    out["statusFilter"] = "all";
+    out["invoiceFilter"] = enumName(invoiceFilter).toStdString();
+    for (const char* alwaysEmpty : {"driverFilter", "truckFilter", "minRevenue", "maxRevenue", "minDistance", "maxDistance",
+             "minDuration", "maxDuration"})
+        out[alwaysEmpty] = nullptr;
+    out["dateFrom"] = dateFrom ? Json(recordIsoDateTime(*dateFrom).toStdString()) : Json();
+    out["dateTo"] = dateTo ? Json(recordIsoDateTime(*dateTo).toStdString()) : Json();
+    out["sortOption"] = enumName(sortOption).toStdString();
+    out["showOnlyCompleted"] = showOnlyCompleted;
+    return out;
+}
+
+Json WorkOrderListQuery::toJson() const
+{
+    Json out = Json::object();
+    out["search"] = search.toJson();
+    out["table"] = table.toJson();
+    out["pagination"] = pagination.toJson();
+    return out;
+}
+
+QString WorkOrderListQuery::jsonText() const
+{
+    return QString::fromUtf8(dumpJson(toJson()));
+}
+
+std::optional<QString> WorkOrderListQuery::backendSortColumn() const
+{
+    // Revenue is the pricing's (or the ordering party's) price, and client_price is an envelope of
+    // the carrier's price: no column of the table sorts by revenue, so those sorts stay on the
+    // client.
+    if (!table.sortColumn.isEmpty()) {
+        static const QMap<QString, QString> columns{{u"tripNumber"_qs, u"trip_number"_qs}, {u"status"_qs, u"status"_qs},
+            {u"truck"_qs, u"truck_plate"_qs}, {u"loadingDate"_qs, u"loading_date"_qs},
+            {u"deliveryDate"_qs, u"delivery_date"_qs}, {u"distance"_qs, u"total_distance"_qs}};
+        const auto it = columns.constFind(table.sortColumn);
+        return it == columns.constEnd() ? std::nullopt : std::optional(*it);
+    }
+    switch (search.sortOption) {
+    case TripSortOption::newestFirst:
+    case TripSortOption::oldestFirst: return u"created_at"_qs;
+    case TripSortOption::modifiedNewestFirst:
+    case TripSortOption::modifiedOldestFirst: return u"updated_at"_qs;
+    case TripSortOption::issueDateNewestFirst:
+    case TripSortOption::issueDateOldestFirst: return u"loading_date"_qs;
+    case TripSortOption::dueDateNewestFirst:
+    case TripSortOption::dueDateOldestFirst: return u"delivery_date"_qs;
+    case TripSortOption::longestDistance:
+    case TripSortOption::shortestDistance: return u"total_distance"_qs;
+    case TripSortOption::longestDuration:
+    case TripSortOption::shortestDuration: return u"total_duration"_qs;
+    case TripSortOption::tripNumberAsc:
+    case TripSortOption::tripNumberDesc: return u"trip_number"_qs;
+    case TripSortOption::highestRevenue:
+    case TripSortOption::lowestRevenue:
+    case TripSortOption::statusPriority: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool WorkOrderListQuery::backendSortAscending() const
+{
+    if (!table.sortColumn.isEmpty())
+        return table.sortAscending;
+    switch (search.sortOption) {
+    case TripSortOption::oldestFirst:
+    case TripSortOption::modifiedOldestFirst:
+    case TripSortOption::issueDateOldestFirst:
+    case TripSortOption::dueDateOldestFirst:
+    case TripSortOption::lowestRevenue:
+    case TripSortOption::shortestDistance:
+    case TripSortOption::shortestDuration:
+    case TripSortOption::tripNumberAsc: return true;
+    default: return false;
+    }
+}
+
+std::optional<QStringList> WorkOrderListQuery::truckPlateKeys() const
+{
+    const QSet<QString>* trucks = table.filterOf(u"truck"_qs);
+    if (!trucks)
+        return QStringList();
+    QStringList values(trucks->begin(), trucks->end());
+    std::sort(values.begin(), values.end()); // a set has no order of its own; keep the result stable
+    QStringList keys;
+    for (const QString& value : values) {
+        const auto key = normalizePlateKey(value);
+        if (!key)
+            return std::nullopt;
+        if (!keys.contains(*key))
+            keys.append(*key);
+    }
+    return keys;
+}
+
+bool WorkOrderListQuery::canUseServerPaging() const
+{
+    if (!search.searchQuery.trimmed().isEmpty() || !backendSortColumn() || !truckPlateKeys())
+        return false;
+    for (const auto& [column, values] : table.columnFilters) {
+        if (values.isEmpty())
+            return false;
+        if (column == u"truck"_qs)
+            continue; // its keys were checked above
+        if ((column == u"loadingDate"_qs || column == u"deliveryDate"_qs) && dateRangeFilterBounds(values))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+WorkOrderListQuery WorkOrderListQuery::withoutTableAndPaging() const
+{
+    WorkOrderListQuery out;
+    out.search = search;
+    out.pagination = ListPagination{0, 0};
+    return out;
+}
+
+WorkOrderListQuery initialWorkOrderListQuery()
+{
+    return WorkOrderListQuery{};
+}
+
+std::optional<std::pair<std::optional<QString>, std::optional<QString>>> dateRangeFilterBounds(const QSet<QString>& values)
+{
+    if (values.size() != 1 || !values.begin()->startsWith(u"range:"_qs))
+        return std::nullopt;
+    const QStringList parts = values.begin()->mid(6).split(u':');
+    if (parts.size() != 2 || (parts[0].isEmpty() && parts[1].isEmpty()))
+        return std::nullopt;
+    std::pair<std::optional<QString>, std::optional<QString>> bounds;
+    for (int i = 0; i < 2; ++i) {
+        if (parts[i].isEmpty())
+            continue;
+        const auto parsed = Instant::parseIso(parts[i]);
+        if (!parsed)
+            return std::nullopt;
+        (i == 0 ? bounds.first : bounds.second) = recordIsoDateTime(*parsed).left(10);
+    }
+    return bounds;
+}
+
+bool sameWorkOrderTableFilters(const WorkOrderTableFilters& a, const WorkOrderTableFilters& b)
+{
+    if (a.sortColumn != b.sortColumn || a.sortAscending != b.sortAscending ||
+        a.columnFilters.size() != b.columnFilters.size())
+        return false;
+    for (const auto& [column, values] : a.columnFilters) {
+        const QSet<QString>* other = b.filterOf(column);
+        if (!other || *other != values)
+            return false;
+    }
+    return true;
+}
+
+QString columnFilterOptionsKey(const WorkOrderListQuery& query)
+{
+    return query.withoutTableAndPaging().jsonText();
+}
+
+} // namespace quorvane

@@ -1,0 +1,89 @@
+#pragma once
+
+// What the work-order table shows: the search part (text, invoice filter, created-date range,
+// sort, completed only), the table part (column filters and a header sort) and the page. Its JSON
+// text is its identity: the list caches key their entries by it.
+
+#include "domain/catalogue/WorkOrderEnums.h"
+#include "core/runtime/Instant.h"
+#include "core/runtime/Json.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorvane {
+
+struct ListPagination {
+    int offset = 0;
+    // 0: every matching row (totals, filter options, client-side evaluation).
+    int limit = 50;
+    friend bool operator==(const ListPagination&, const ListPagination&) = default;
+    Json toJson() const;
+};
+
+struct WorkOrderTableFilters {
+    // Column id -> accepted cell texts, in the order the columns were filtered. The date columns
+    // may hold one "range:<from>:<to>" value instead (yyyy-MM-dd, either end empty).
+    QList<std::pair<QString, QSet<QString>>> columnFilters;
+    QString sortColumn;
+    bool sortAscending = true;
+
+    const QSet<QString>* filterOf(const QString& column) const;
+    Json toJson() const;
+};
+
+struct WorkOrderSearchFilters {
+    QString searchQuery;
+    TripInvoiceFilter invoiceFilter = TripInvoiceFilter::all;
+    std::optional<Instant> dateFrom;
+    std::optional<Instant> dateTo;
+    TripSortOption sortOption = TripSortOption::issueDateNewestFirst;
+    bool showOnlyCompleted = false;
+
+    Json toJson() const;
+};
+
+struct WorkOrderListQuery {
+    WorkOrderSearchFilters search;
+    WorkOrderTableFilters table;
+    ListPagination pagination;
+
+    Json toJson() const;
+    QString jsonText() const;
+
+    // The column the backend sorts by, or none when only the client can sort this way.
+    std::optional<QString> backendSortColumn() const;
+    bool backendSortAscending() const;
+    // The plate keys of the "truck" filter: empty without one, none when a value has no key.
+    std::optional<QStringList> truckPlateKeys() const;
+    // Whether the backend can filter, sort and page this query itself.
+    bool canUseServerPaging() const;
+    // The search part alone, every row: what the column filter options depend on.
+    WorkOrderListQuery withoutTableAndPaging() const;
+
+    // Two queries are one when their JSON texts are (the providers of a page are keyed by it).
+    friend bool operator==(const WorkOrderListQuery& a, const WorkOrderListQuery& b) { return a.jsonText() == b.jsonText(); }
+};
+
+inline size_t qHash(const WorkOrderListQuery& query, size_t seed = 0)
+{
+    return qHash(query.jsonText(), seed);
+}
+
+inline const QStringList kWorkOrderTableColumns{u"tripNumber"_qs, u"status"_qs, u"customer"_qs, u"supplier"_qs,
+    u"truck"_qs, u"trailer"_qs, u"route"_qs, u"loadingDate"_qs, u"deliveryDate"_qs, u"progress"_qs, u"distance"_qs,
+    u"price"_qs, u"carrierPrice"_qs};
+
+WorkOrderListQuery initialWorkOrderListQuery();
+// [from, to] of a single "range:" value (yyyy-MM-dd texts, none for an open end); none when the
+// set is not exactly one readable range.
+std::optional<std::pair<std::optional<QString>, std::optional<QString>>> dateRangeFilterBounds(const QSet<QString>& values);
+bool sameWorkOrderTableFilters(const WorkOrderTableFilters& a, const WorkOrderTableFilters& b);
+QString columnFilterOptionsKey(const WorkOrderListQuery& query);
+
+} // namespace quorvane
