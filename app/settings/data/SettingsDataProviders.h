@@ -14,7 +14,7 @@
 #include "settings/data/CompanyProfileControllers.h"
 #include "settings/data/CompanyProfileRepository.h"
 #include "settings/audit/AuditRepository.h"
-#include "settings/shell/SettingsSaveStatusNotifier.h"
+#include "settings/data/SettingsSaveStatusNotifier.h"
 #include "core/backend/BackendClient.h"
 
 namespace quorvane {

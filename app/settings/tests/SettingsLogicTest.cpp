@@ -7,7 +7,7 @@
 #include "settings/data/CompanySettingsFeed.h"
 #include "settings/shell/BankAccountRules.h"
 #include "settings/shell/PersonalProfileRules.h"
-#include "settings/shell/SettingsSaveStatusNotifier.h"
+#include "settings/data/SettingsSaveStatusNotifier.h"
 #include "settings/shell/SettingsSections.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"

@@ -3,7 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
-#include "settings/shell/SettingsSaveStatusNotifier.h"
+#include "settings/data/SettingsSaveStatusNotifier.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

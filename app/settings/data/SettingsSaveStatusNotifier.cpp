@@ -1,4 +1,4 @@
-#include "settings/shell/SettingsSaveStatusNotifier.h"
+#include "settings/data/SettingsSaveStatusNotifier.h"
 
 #include "core/auth/AccountError.h"
 #include "core/runtime/AsyncGuard.h"
