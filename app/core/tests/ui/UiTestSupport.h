@@ -56,6 +56,22 @@ bool eventuallyChild(const QObject* root, const char* name, Predicate predicate,
     }, timeoutMs);
 }
 
+// Processes events until some child of `root` named `name` satisfies `ready`; the last such one
+// (sheets and pages that closed or were rebuilt may linger until deleted), null after `timeoutMs`.
+template<typename T, typename Ready>
+T* eventuallyLastChild(const QObject* root, const char* name, Ready ready, int timeoutMs = 5000)
+{
+    T* found = nullptr;
+    eventually([&] {
+        found = nullptr;
+        for (T* candidate : root->findChildren<T*>(QString::fromLatin1(name)))
+            if (ready(candidate))
+                found = candidate;
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
+}
+
 // Where the pictures of the screens go: <build>/screenshots.
 inline QString screenshotDir()
 {
