@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QContextMenuEvent>
@@ -31,10 +32,8 @@ constexpr TextPair back{"Back", "Назад"};
 
 QLabel* elided(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = plainTextLabel(text, parent);
     label->setObjectName(name);
-    label->setText(text);
-    label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(1);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
@@ -112,7 +111,7 @@ NoticeBox::NoticeBox(char16_t icon, const QString& text, QWidget* parent) : QFra
     auto* glyph = new MaterialIconLabel(icon, 20, this);
     glyph->setColor(theme.scheme.primary);
     layout->addWidget(glyph, 0, Qt::AlignTop);
-    auto* label = new QLabel(text, this);
+    QLabel* label = plainTextLabel(text, this);
     label->setObjectName(QStringLiteral("noticeBoxText"));
     label->setWordWrap(true);
     layout->addWidget(label, 1);
@@ -143,7 +142,8 @@ QCoro::Task<std::optional<QVariant>> showOptionPickerDialog(QWidget* context, QS
         QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
         top->addWidget(close);
     }
-    auto* heading = new QLabel(title, dialog);
+    QLabel* heading = plainTextLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("optionPickerTitle"));
     heading->setFont(theme.font(TextStyleRole::titleLarge));
     top->addWidget(heading, 1);
     outer->addLayout(top);
@@ -165,9 +165,11 @@ QCoro::Task<std::optional<QVariant>> showOptionPickerDialog(QWidget* context, QS
         icon->setColor(theme.scheme.primary);
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
-        auto* optionTitle = new QLabel(option.title, card);
+        QLabel* optionTitle = plainTextLabel(option.title, card);
+        optionTitle->setObjectName(QStringLiteral("pickerOptionTitle"));
         optionTitle->setFont(theme.font(TextStyleRole::titleSmall));
-        auto* description = new QLabel(option.description, card);
+        QLabel* description = plainTextLabel(option.description, card);
+        description->setObjectName(QStringLiteral("pickerOptionDescription"));
         description->setWordWrap(true);
         texts->addWidget(optionTitle);
         texts->addWidget(description);
@@ -220,7 +222,7 @@ ListCard::ListCard(Content content, QWidget* parent) : QFrame(parent)
     title->setFont(themeOf(parent).font(TextStyleRole::titleSmall));
     texts->addWidget(title);
     texts->addWidget(elided(content.subtitle, QStringLiteral("listCardSubtitle"), this));
-    auto* detail = new QLabel(content.detail, this);
+    QLabel* detail = plainTextLabel(content.detail, this);
     detail->setObjectName(QStringLiteral("listCardDetail"));
     detail->setWordWrap(true);
     detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2);
@@ -286,7 +288,9 @@ QCoro::Task<> SwipeActions::completeSwipe(bool towardsStart)
         auto* title = new QLabel(strings(compactBlocksTexts::confirm), dialog);
         title->setFont(themeOf(this).font(TextStyleRole::titleLarge));
         layout->addWidget(title);
-        layout->addWidget(new QLabel(m_actions.confirmationMessage, dialog));
+        QLabel* message = plainTextLabel(m_actions.confirmationMessage, dialog);
+        message->setObjectName(QStringLiteral("swipeConfirmMessage"));
+        layout->addWidget(message);
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         auto* no = new QPushButton(strings(compactBlocksTexts::cancel), dialog);
@@ -361,10 +365,13 @@ StepPage::StepPage(const QString& title, const QString& subtitle, QWidget* conte
     connect(close, &QToolButton::clicked, this, &StepPage::closeRequested);
     top->addWidget(close);
     auto* titles = new QVBoxLayout;
-    auto* heading = new QLabel(title, this);
+    QLabel* heading = plainTextLabel(title, this);
+    heading->setObjectName(QStringLiteral("stepPageTitle"));
     heading->setFont(theme.font(TextStyleRole::titleLarge));
     titles->addWidget(heading);
-    titles->addWidget(new QLabel(subtitle, this));
+    QLabel* subheading = plainTextLabel(subtitle, this);
+    subheading->setObjectName(QStringLiteral("stepPageSubtitle"));
+    titles->addWidget(subheading);
     top->addLayout(titles, 1);
     layout->addLayout(top);
     auto* progress = new QProgressBar(this);
@@ -428,12 +435,15 @@ FormSection::FormSection(const QString& title, const QString& subtitle, QList<QW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (!title.isEmpty()) {
-        auto* heading = new QLabel(title, this);
+        QLabel* heading = plainTextLabel(title, this);
         heading->setObjectName(QStringLiteral("formSectionTitle"));
         heading->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
         layout->addWidget(heading);
-        if (!subtitle.isEmpty())
-            layout->addWidget(new QLabel(subtitle, this));
+        if (!subtitle.isEmpty()) {
+            QLabel* subheading = plainTextLabel(subtitle, this);
+            subheading->setObjectName(QStringLiteral("formSectionSubtitle"));
+            layout->addWidget(subheading);
+        }
     }
     for (QWidget* child : children)
         layout->addWidget(child);

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 
@@ -61,7 +62,8 @@ QDialog* makeDialog(QWidget* context, const QString& name, const QString& title)
 
 QLabel* titleLabel(QWidget* context, const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = plainTextLabel(text, parent);
+    label->setObjectName(QStringLiteral("dateDialogTitle"));
     label->setFont(themeOf(context).font(TextStyleRole::titleLarge));
     return label;
 }
@@ -181,10 +183,10 @@ DatePartBox::DatePartBox(const QString& value, const QString& label, QWidget* pa
     setCursor(Qt::PointingHandCursor);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
-    m_value = new QLabel(value, this);
+    m_value = plainTextLabel(value, this);
     m_value->setObjectName(QStringLiteral("datePartValue"));
     m_value->setFont(themeOf(parent).font(TextStyleRole::titleMedium));
-    auto* caption = new QLabel(label, this);
+    QLabel* caption = plainTextLabel(label, this);
     caption->setObjectName(QStringLiteral("datePartLabel"));
     layout->addWidget(m_value);
     layout->addWidget(caption);

@@ -1,5 +1,6 @@
 #include "core/ui/MessageHost.h"
 
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -27,7 +28,7 @@ MessageHost::MessageHost(QWidget* window, Clock& clock) : QFrame(window), m_cloc
     setProperty("snack", true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
-    m_label = new QLabel(this);
+    m_label = plainTextLabel(QString(), this);
     m_label->setObjectName(QStringLiteral("snackMessageText"));
     m_label->setWordWrap(true);
     layout->addWidget(m_label, 1);
@@ -62,7 +63,17 @@ MessageHost::~MessageHost()
 
 void MessageHost::showMessage(const QString& text, Tone tone, std::chrono::milliseconds duration, Extras extras)
 {
-    m_queue.push_back({text, tone, duration, std::move(extras)});
+    enqueue({text, Qt::PlainText, tone, duration, std::move(extras)});
+}
+
+void MessageHost::showMessage(const RichText& text, Tone tone, std::chrono::milliseconds duration, Extras extras)
+{
+    enqueue({text.html(), Qt::RichText, tone, duration, std::move(extras)});
+}
+
+void MessageHost::enqueue(Message message)
+{
+    m_queue.push_back(std::move(message));
     if (!m_showing)
         showNext();
 }
@@ -80,6 +91,7 @@ void MessageHost::showNext()
     m_queue.pop_front();
     m_showing = true;
     m_currentTone = message.tone;
+    m_label->setTextFormat(message.format);
     m_label->setText(message.text);
     m_currentAction = std::move(message.extras.action);
     m_action->setText(message.extras.actionText);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/format/RichText.h"
 #include "core/runtime/Clock.h"
 
 #include <QPointer>
@@ -46,12 +47,15 @@ public:
 
     using Extras = MessageExtras;
 
+    // The text is drawn as plain text; markup only as a RichText.
     void showMessage(const QString& text, Tone tone = Tone::floating,
+        std::chrono::milliseconds duration = displayTime, Extras extras = {});
+    void showMessage(const RichText& text, Tone tone = Tone::floating,
         std::chrono::milliseconds duration = displayTime, Extras extras = {});
     // Ends the message on screen at once; the next queued one follows.
     void dismissCurrent();
 
-    // The message on screen; empty when none.
+    // The message on screen (a rich one as its markup); empty when none.
     QString currentText() const;
     Tone currentTone() const { return m_currentTone; }
     int queuedCount() const { return static_cast<int>(m_queue.size()); }
@@ -68,10 +72,12 @@ protected:
 private:
     struct Message {
         QString text;
+        Qt::TextFormat format;
         Tone tone;
         std::chrono::milliseconds duration;
         Extras extras;
     };
+    void enqueue(Message message);
     void showNext();
     void hideCurrent();
     void place();

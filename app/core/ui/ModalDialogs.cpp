@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -122,13 +123,42 @@ QDialog* makeProgressDialog(QWidget* context, const QString& message, const QStr
     progress->setFixedWidth(48);
     layout->addWidget(progress, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
-    auto* label = new QLabel(message, dialog);
+    QLabel* label = plainTextLabel(message, dialog);
     label->setObjectName(objectName + QStringLiteral("Message"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     return dialog;
+}
+
+AppBottomSheet* openConfirmSheet(QWidget* context, const QString& title, QLabel* body, const QString& confirmLabel)
+{
+    const AppStrings& strings = AppStrings::of(context);
+    body->setObjectName(QStringLiteral("confirmSheetMessage"));
+    body->setWordWrap(true);
+    auto* cancel = variantButton(QStringLiteral("confirmSheetCancel"), strings(modalDialogsTexts::cancel), "outlined", nullptr);
+    auto* confirm = variantButton(QStringLiteral("confirmSheetConfirm"), confirmLabel, "filled", nullptr);
+    const AppTheme& theme = themeOf(context);
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
+                               .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
+    for (auto* b : {cancel, confirm})
+        b->setMinimumHeight(48);
+    AppBottomSheet::Options options;
+    options.title = title;
+    auto* sheet = new AppBottomSheet(context->window(), body, options, {cancel, confirm});
+    sheet->setObjectName(QStringLiteral("confirmSheet"));
+    QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->done(false); });
+    QObject::connect(confirm, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });
+    return sheet;
+}
+
+QCoro::Task<std::optional<bool>> awaitConfirmation(AppBottomSheet* sheet)
+{
+    const std::optional<QVariant> result = co_await awaitSheet(sheet);
+    if (!result)
+        co_return std::nullopt;
+    co_return result->toBool();
 }
 
 } // namespace
@@ -162,28 +192,17 @@ QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString tit
 {
     if (!context)
         co_return std::nullopt;
-    const AppStrings& strings = AppStrings::of(context);
-    auto* body = new QLabel(message);
-    body->setObjectName(QStringLiteral("confirmSheetMessage"));
-    body->setWordWrap(true);
-    auto* cancel = variantButton(QStringLiteral("confirmSheetCancel"), strings(modalDialogsTexts::cancel), "outlined", nullptr);
-    auto* confirm = variantButton(QStringLiteral("confirmSheetConfirm"), confirmLabel, "filled", nullptr);
-    const AppTheme& theme = themeOf(context);
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
-                               .arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
-    for (auto* b : {cancel, confirm})
-        b->setMinimumHeight(48);
-    AppBottomSheet::Options options;
-    options.title = title;
-    auto* sheet = new AppBottomSheet(context->window(), body, options, {cancel, confirm});
-    sheet->setObjectName(QStringLiteral("confirmSheet"));
-    QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->done(false); });
-    QObject::connect(confirm, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });
-    SheetFinished finished(sheet);
-    const std::optional<QVariant> result = co_await finished;
-    if (!result)
+    AppBottomSheet* sheet = openConfirmSheet(context, title, plainTextLabel(message), confirmLabel);
+    co_return co_await awaitConfirmation(sheet);
+}
+
+QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString title, RichText message,
+                                                   QString confirmLabel)
+{
+    if (!context)
         co_return std::nullopt;
-    co_return result->toBool();
+    AppBottomSheet* sheet = openConfirmSheet(context, title, richTextLabel(message), confirmLabel);
+    co_return co_await awaitConfirmation(sheet);
 }
 
 QCoro::Task<std::optional<UnsavedChangesDecision>> showUnsavedChangesDialog(QWidget* context)
@@ -297,7 +316,7 @@ AppBottomSheet::AppBottomSheet(QWidget* window, QWidget* content, Options option
     layout->setSpacing(8);
     if (!m_options.title.isEmpty() || m_options.showCloseButton) {
         auto* header = new QHBoxLayout;
-        auto* title = new QLabel(m_options.title, m_panel);
+        QLabel* title = plainTextLabel(m_options.title, m_panel);
         title->setObjectName(QStringLiteral("bottomSheetTitle"));
         title->setFont(theme.font(TextStyleRole::titleLarge));
         title->setWordWrap(true);

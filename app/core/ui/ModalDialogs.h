@@ -9,6 +9,8 @@
 #include "core/enums/StartupEnums.h"
 #endif
 
+#include "core/format/RichText.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -34,8 +36,11 @@ void addDialogFooter(QDialog* dialog, QBoxLayout* layout, const QString& cancelN
                      const QString& acceptName, const QString& acceptText);
 
 // Asks with a sheet of two buttons, "Cancel" (false) and the confirm label in the error colour
-// (true). Closing the sheet any other way gives none: callers go on only on true.
+// (true). Closing the sheet any other way gives none: callers go on only on true. The message is
+// drawn as plain text; markup only as a RichText.
 QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString title, QString message,
+                                                   QString confirmLabel);
+QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, QString title, RichText message,
                                                    QString confirmLabel);
 
 // "Unsaved Changes" with Keep Editing, Discard Changes and Save, in that order; a tap outside does
@@ -73,7 +78,7 @@ class AppBottomSheet : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString title;
+        QString title; // plain text
         bool scrollable = true;
         bool showCloseButton = true;
         double maxHeightFactor = 0.9;

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QDialog>
@@ -67,7 +68,8 @@ QCoro::Task<std::optional<QSet<QString>>> showMultiValuePicker(QWidget* context,
     back->setObjectName(QStringLiteral("multiValuePickerClose"));
     back->setAutoRaise(true);
     back->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
-    auto* heading = new QLabel(title, dialog);
+    QLabel* heading = plainTextLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("multiValuePickerTitle"));
     heading->setFont(theme.font(TextStyleRole::titleLarge));
     auto* apply = variantButton(QStringLiteral("multiValuePickerApply"), strings(multiValueFilterFieldTexts::apply), "text", dialog);
     bar->addWidget(back);
@@ -125,8 +127,9 @@ MultiValueFilterField::MultiValueFilterField(const QString& objectName, char16_t
     layout->addWidget(new MaterialIconLabel(icon, 22, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_title = new QLabel(m_label, this);
-    m_subtitle = new QLabel(this);
+    m_title = plainTextLabel(m_label, this);
+    m_title->setObjectName(objectName + QStringLiteral("Label"));
+    m_subtitle = plainTextLabel(QString(), this);
     m_subtitle->setObjectName(objectName + QStringLiteral("Values"));
     for (QLabel* text : {m_title, m_subtitle}) {
         text->setMinimumWidth(1);

@@ -5,6 +5,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NavigationState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QAbstractButton>
@@ -265,7 +266,7 @@ VersionTag::VersionTag(const NavigationState& state, bool expanded, QWidget* par
     column->setSpacing(0);
     m_product = new QLabel(QStringLiteral("Quorvane"), this);
     m_product->setObjectName(QStringLiteral("versionTagProduct"));
-    m_label = new QLabel(this);
+    m_label = plainTextLabel(QString(), this);
     m_label->setObjectName(QStringLiteral("versionTagLabel"));
     column->addWidget(m_product);
     column->addWidget(m_label);
@@ -378,7 +379,7 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     profileRow->setContentsMargins(16, 0, 4, 0);
     profileRow->setSpacing(8);
     m_profileRow = profileRow;
-    m_profileName = new QLabel(profile);
+    m_profileName = plainTextLabel(QString(), profile);
     m_profileName->setObjectName(QStringLiteral("sideNavProfileName"));
     m_profileName->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_profileName->setMinimumWidth(0);

@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QBuffer>
@@ -82,10 +83,10 @@ DocumentTile::DocumentTile(const QString& address, const QString& title, Documen
     icon->setPixmap(materialIconOf(glyph, color, 24).pixmap(24, 24));
     layout->addWidget(icon);
     auto* texts = new QVBoxLayout;
-    auto* heading = new QLabel(title, this);
+    QLabel* heading = plainTextLabel(title, this);
     heading->setObjectName(QStringLiteral("documentTileTitle"));
     heading->setFont(theme.font(TextStyleRole::titleSmall));
-    auto* name = new QLabel(shortDocumentName(fileName), this);
+    QLabel* name = plainTextLabel(shortDocumentName(fileName), this);
     name->setObjectName(QStringLiteral("documentTileName"));
     for (auto* l : {heading, name}) {
         l->setMinimumWidth(1);

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -43,7 +44,7 @@ QProgressBar* spinner(QWidget* parent)
 
 QLabel* centredLabel(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = plainTextLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/NumberText.h"
 
@@ -212,7 +213,7 @@ SuggestedAmountField::SuggestedAmountField(QLineEdit* override, double suggested
     row->addWidget(m_edit, 1);
     row->addWidget(m_reset);
     layout->addLayout(row);
-    m_error = new QLabel(this);
+    m_error = plainTextLabel(QString(), this);
     m_error->setObjectName(QStringLiteral("suggestedAmountError"));
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
     m_error->hide();

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppUpdateController.h"
 #include "core/shell/UpdateDialogModel.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/UpdateDialog.h"
 
@@ -56,7 +57,7 @@ UpdateBannerHost::UpdateBannerHost(AppUpdateController* controller, bool selfUpd
     row->setContentsMargins(16, 4, 16, 4);
     row->setSpacing(12);
     row->addStretch(1);
-    m_bannerText = new QLabel(m_banner);
+    m_bannerText = plainTextLabel(QString(), m_banner);
     m_bannerText->setObjectName(QStringLiteral("updateBannerText"));
     m_review = new QPushButton(m_banner);
     m_review->setObjectName(QStringLiteral("updateBannerReview"));

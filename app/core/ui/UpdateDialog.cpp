@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppUpdateController.h"
 #include "core/shell/UpdateDialogModel.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -18,7 +19,8 @@ namespace quorvane {
 namespace {
 QLabel* textLabel(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(parent);
+    // Titles and notes come from the release feed.
+    QLabel* label = plainTextLabel(QString(), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
     return label;

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QDialog>
@@ -157,10 +158,10 @@ SavedAddressRow::SavedAddressRow(const Address& address, bool selected, QWidget*
     badge->setPixmap(materialIconOf(materialIcon::locationOn, pin, 20).pixmap(20, 20));
     layout->addWidget(badge);
     auto* texts = new QVBoxLayout;
-    auto* name = new QLabel(address.companyName, this);
+    QLabel* name = plainTextLabel(address.companyName, this);
     name->setObjectName(QStringLiteral("savedAddressName"));
     name->setFont(theme.font(TextStyleRole::titleSmall));
-    auto* line = new QLabel(address.address, this);
+    QLabel* line = plainTextLabel(address.address, this);
     line->setObjectName(QStringLiteral("savedAddressLine"));
     for (auto* l : {name, line}) {
         l->setMinimumWidth(1);

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -104,8 +105,7 @@ void InsightCard::resizeEvent(QResizeEvent* event)
 ValuePill::ValuePill(const QString& label, const QString& value, bool compact, QWidget* parent) : QLabel(parent), m_compact(compact)
 {
     setObjectName(QStringLiteral("valuePill"));
-    setTextFormat(Qt::RichText);
-    setText(label.toHtmlEscaped() + QStringLiteral(": <b>") + value.toHtmlEscaped() + QStringLiteral("</b>"));
+    setLabelText(this, RichText::fromHtml(QStringLiteral("%1: <b>%2</b>")).arg(label).arg(value));
     setFixedHeight(m_compact ? 24 : 30);
     applyColors();
 }

@@ -2,6 +2,7 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetOperationsRepository.h"
 #include "fleet/logic/FleetProviders.h"
@@ -129,11 +130,11 @@ void RepairHistoryPanel::refresh()
     }
     const AppTheme& theme = themeOf(this);
     for (const FleetRepairJob& job : m_items) {
-        auto* row = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:%2'>%3</span>")
-                                   .arg(job.description.toHtmlEscaped(), cssColor(theme.scheme.onSurfaceVariant),
-                                       repairHistorySubtitle(job, language).toHtmlEscaped()));
+        QLabel* row = richTextLabel(RichText::fromHtml(QStringLiteral("<b>%1</b><br><span style='color:%2'>%3</span>"))
+                                        .arg(job.description)
+                                        .arg(cssColor(theme.scheme.onSurfaceVariant))
+                                        .arg(repairHistorySubtitle(job, language)));
         row->setObjectName(QStringLiteral("repairHistoryRow"));
-        row->setTextFormat(Qt::RichText);
         m_rows->addWidget(row);
     }
     m_progress->setVisible(m_loading);

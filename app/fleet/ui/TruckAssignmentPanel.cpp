@@ -10,6 +10,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/FleetTexts.h"
@@ -54,8 +55,9 @@ TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString t
     setWindowTitle(strings(kAssignmentTitle));
     setMinimumWidth(450);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:gray'>%2</span>")
-                                 .arg(strings(kAssignmentTitle).toHtmlEscaped(), m_plate.toHtmlEscaped()));
+    QLabel* title = richTextLabel(RichText::fromHtml(QStringLiteral("<b>%1</b><br><span style='color:gray'>%2</span>"))
+                                      .arg(strings(kAssignmentTitle))
+                                      .arg(m_plate));
     title->setObjectName(QStringLiteral("assignmentTitle"));
     layout->addWidget(title);
 
@@ -76,14 +78,15 @@ TruckAssignmentPanel::TruckAssignmentPanel(ProviderContainer& account, QString t
     auto* note = new QLabel(u"ⓘ "_qs + strings(kNote));
     note->setWordWrap(true);
     formLayout->addWidget(note);
-    formLayout->addWidget(new QLabel(u"<b>"_qs + strings(kAttachedTrailer) + u"</b>"_qs));
+    const RichText bold = RichText::fromHtml(QStringLiteral("<b>%1</b>"));
+    formLayout->addWidget(richTextLabel(bold.arg(strings(kAttachedTrailer))));
     m_trailer = new QComboBox;
     m_trailer->setObjectName(QStringLiteral("assignmentTrailer"));
     m_trailerState = new QLabel;
     m_trailerState->setObjectName(QStringLiteral("assignmentTrailerState"));
     formLayout->addWidget(m_trailer);
     formLayout->addWidget(m_trailerState);
-    formLayout->addWidget(new QLabel(u"<b>"_qs + strings(kAssignedDriver) + u"</b>"_qs));
+    formLayout->addWidget(richTextLabel(bold.arg(strings(kAssignedDriver))));
     m_driver = new QComboBox;
     m_driver->setObjectName(QStringLiteral("assignmentDriver"));
     m_driverState = new QLabel;
@@ -221,12 +224,13 @@ void TruckAssignmentPanel::updateState()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_states->setCurrentIndex(m_loading ? 0 : m_truck ? 2 : 1);
-    QStringList current;
+    const RichText line = RichText::fromHtml(QStringLiteral("<br>%1"));
+    RichText lines;
     if (m_truck && m_truck->trailerPlateNumber)
-        current.append(u"⛓ "_qs + strings(kTrailerLine) + m_truck->trailerPlateNumber->toHtmlEscaped());
+        lines = lines + line.arg(u"⛓ "_qs + strings(kTrailerLine) + *m_truck->trailerPlateNumber);
     if (m_truck && m_truck->workerName)
-        current.append(u"👤 "_qs + strings(kDriverLine) + m_truck->workerName->toHtmlEscaped());
-    m_current->setText(current.isEmpty() ? QString() : u"<hr><b>"_qs + strings(kCurrent) + u"</b><br>"_qs + current.join(u"<br>"));
+        lines = lines + line.arg(u"👤 "_qs + strings(kDriverLine) + *m_truck->workerName);
+    setLabelText(m_current, lines.isEmpty() ? RichText() : RichText::fromHtml(QStringLiteral("<hr><b>%1</b>")).arg(strings(kCurrent)) + lines);
     m_cancel->setEnabled(!m_saving);
     m_save->setEnabled(!m_saving && m_truck && m_workers && m_account.read(fleetTrailersStreamProvider).hasValue());
     m_save->setText(m_saving ? QStringLiteral("…") : strings(kSaveAssignment));

@@ -323,15 +323,7 @@ protected:
     // Sheets and pages that were closed or rebuilt may linger hidden until deleted: the shown one.
     static QPushButton* visibleButton(QWidget* window, const char* name)
     {
-        QPushButton* found = nullptr;
-        eventually([&] {
-            found = nullptr;
-            for (QPushButton* button : window->findChildren<QPushButton*>(QString::fromLatin1(name)))
-                if (button->isVisible())
-                    found = button;
-            return found != nullptr;
-        });
-        return found;
+        return testing::eventuallyLastChild<QPushButton>(window, name, [](QPushButton* button) { return button->isVisible(); });
     }
 
     // Links go through the desktop services to this handler, never to an application.

@@ -6,6 +6,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/api/AddressProviders.h"
@@ -62,8 +63,7 @@ constexpr TextPair cannotUndo{"This action cannot be undone.", "Това дей�
 
 QLabel* plainLabel(const QString& text, const char* name, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainTextLabel(text, parent);
     if (name)
         label->setObjectName(QString::fromLatin1(name));
     return label;

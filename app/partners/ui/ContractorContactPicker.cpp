@@ -9,6 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/ui/LayoutClearing.h"
 
@@ -41,13 +42,6 @@ constexpr TextPair deleteTitle{"Delete Contractor", "Изтриване на п�
 constexpr TextPair error{"Error: ", "Грешка: "};
 } // namespace contractorContactPickerTexts
 
-QLabel* plain(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QLineEdit* formField(const char* objectName, const QString& placeholder, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -66,7 +60,7 @@ ContractorContactPicker::ContractorContactPicker(ProviderContainer& account, QSt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     auto* header = new QHBoxLayout;
-    m_title = plain(strings(contractorContactPickerTexts::title), this);
+    m_title = plainTextLabel(strings(contractorContactPickerTexts::title), this);
     QFont font = m_title->font();
     font.setWeight(QFont::DemiBold);
     m_title->setFont(font);
@@ -226,7 +220,7 @@ QWidget* ContractorContactPicker::contactRow(const CustomerContractor& contact)
         cssColor(theme.scheme.outlineVariant)));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 6, 6, 6);
-    auto* avatar = plain(contact.contractorName.isEmpty() ? u"?"_qs : contact.contractorName.left(1).toUpper(), row);
+    auto* avatar = plainTextLabel(contact.contractorName.isEmpty() ? u"?"_qs : contact.contractorName.left(1).toUpper(), row);
     avatar->setObjectName(u"contractorAvatar"_qs);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(32, 32);
@@ -236,7 +230,7 @@ QWidget* ContractorContactPicker::contactRow(const CustomerContractor& contact)
     layout->addWidget(avatar);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* name = plain(contact.contractorName, row);
+    auto* name = plainTextLabel(contact.contractorName, row);
     name->setObjectName(u"contractorName"_qs);
     texts->addWidget(name);
     QStringList details;
@@ -245,7 +239,7 @@ QWidget* ContractorContactPicker::contactRow(const CustomerContractor& contact)
     if (contact.email && !contact.email->isEmpty())
         details << *contact.email;
     if (!details.isEmpty()) {
-        auto* line = plain(details.join(u" | "_qs), row);
+        auto* line = plainTextLabel(details.join(u" | "_qs), row);
         line->setObjectName(u"contractorDetails"_qs);
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->setToolTip(line->text());
@@ -333,7 +327,7 @@ void ContractorContactPicker::rebuild()
         for (const CustomerContractor& contact : m_contacts)
             m_body->addWidget(contactRow(contact));
     } else {
-        auto* empty = plain(strings(contractorContactPickerTexts::none), this);
+        auto* empty = plainTextLabel(strings(contractorContactPickerTexts::none), this);
         empty->setObjectName(u"contractorsEmpty"_qs);
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(48);

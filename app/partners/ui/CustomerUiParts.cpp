@@ -5,6 +5,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QFrame>
@@ -26,8 +27,7 @@ constexpr TextPair remove{"Delete", "Изтрий"};
 
 QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainTextLabel(text, parent);
     if (objectName)
         label->setObjectName(QString::fromLatin1(objectName));
     return label;

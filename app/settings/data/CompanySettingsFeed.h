@@ -21,7 +21,7 @@ class BackendClient;
 class CompanyMembershipRepository;
 class RealtimeChannel;
 // Declared opaquely: the full enumeration header carries macros moc cannot read
-// (core/enums/RoutingEnums.h).
+// (domain/catalogue/RoutingEnums.h).
 enum class RoutingProvider : int;
 
 struct CompanySettingsValues {

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/ui/StopNoteDialog.h"
 
@@ -78,7 +79,7 @@ void StopNoteRow::setNote(const QString& note, const QString& contextText)
     m_note = note;
     m_contextText = contextText;
     // The note is the user's own text: shown as typed, with its line breaks, never as markup.
-    m_text->setText(u"<div style=\"line-height: 140%; white-space: pre-wrap;\">%1</div>"_qs.arg(note.toHtmlEscaped()));
+    setLabelText(m_text, RichText::fromHtml(u"<div style=\"line-height: 140%; white-space: pre-wrap;\">%1</div>"_qs).arg(note));
 }
 
 void StopNoteRow::retranslate()

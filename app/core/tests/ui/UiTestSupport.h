@@ -4,10 +4,13 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/AppFonts.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QTextDocument>
 
 #include <QTest>
 #include <QWidget>
@@ -53,6 +56,22 @@ bool eventuallyChild(const QObject* root, const char* name, Predicate predicate,
     }, timeoutMs);
 }
 
+// Processes events until some child of `root` named `name` satisfies `ready`; the last such one
+// (sheets and pages that closed or were rebuilt may linger until deleted), null after `timeoutMs`.
+template<typename T, typename Ready>
+T* eventuallyLastChild(const QObject* root, const char* name, Ready ready, int timeoutMs = 5000)
+{
+    T* found = nullptr;
+    eventually([&] {
+        found = nullptr;
+        for (T* candidate : root->findChildren<T*>(QString::fromLatin1(name)))
+            if (ready(candidate))
+                found = candidate;
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
+}
+
 // Where the pictures of the screens go: <build>/screenshots.
 inline QString screenshotDir()
 {
@@ -68,6 +87,28 @@ inline void ensureFonts()
     const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
     if (!build.isEmpty())
         loadAppFonts(QDir(build).filePath(QStringLiteral("assets/fonts")));
+}
+
+// What `label` draws: its text as it is, or, when the label takes the text for markup (rich text,
+// or automatic text that looks like markup), the text that markup renders to.
+inline QString shownText(const QLabel* label)
+{
+    const Qt::TextFormat format = label->textFormat();
+    if (format != Qt::RichText && !(format == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+// Ends the sheets and dialogs left open in `window`, so that the coroutines awaiting them finish.
+inline void closeOpenSurfaces(QWidget* window)
+{
+    for (AppBottomSheet* sheet : window->findChildren<AppBottomSheet*>())
+        sheet->dismiss();
+    for (QDialog* dialog : window->findChildren<QDialog*>())
+        dialog->done(QDialog::Rejected);
+    QCoreApplication::processEvents();
 }
 
 inline void click(QWidget* widget)

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QAction>
@@ -155,7 +156,7 @@ LabeledField::LabeledField(QLineEdit* edit, QWidget* parent) : QWidget(parent), 
     m_label->setBuddy(edit);
     edit->setParent(this);
     edit->setMinimumHeight(44);
-    m_error = new QLabel(this);
+    m_error = plainTextLabel(QString(), this);
     m_error->setObjectName(edit->objectName() + QStringLiteral("Error"));
     m_error->setProperty("error", true);
     m_error->setWordWrap(true);
@@ -190,13 +191,13 @@ AuthStatusPanel::AuthStatusPanel(QWidget* parent) : QFrame(parent)
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(QString(), this);
     m_title->setObjectName(QStringLiteral("authStatusTitle"));
     m_title->setWordWrap(true);
-    m_message = new QLabel(this);
+    m_message = plainTextLabel(QString(), this);
     m_message->setObjectName(QStringLiteral("authStatusMessage"));
     m_message->setWordWrap(true);
-    m_hint = new QLabel(this);
+    m_hint = plainTextLabel(QString(), this);
     m_hint->setObjectName(QStringLiteral("authStatusHint"));
     m_hint->setWordWrap(true);
     m_layout->addWidget(m_title);

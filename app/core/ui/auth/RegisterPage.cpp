@@ -5,6 +5,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/RouteLocation.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/AuthScreenPorts.h"
 #include "core/ui/auth/AuthWidgets.h"
@@ -57,7 +58,7 @@ RegisterPage::RegisterPage(AuthScreenContext context, std::optional<QString> inv
     m_heading->setObjectName(QStringLiteral("registerHeading"));
     m_heading->setAlignment(Qt::AlignCenter);
     column->addWidget(m_heading);
-    m_inviteNote = new QLabel(this);
+    m_inviteNote = plainTextLabel(QString(), this);
     m_inviteNote->setObjectName(QStringLiteral("registerInviteNote"));
     m_inviteNote->setAlignment(Qt::AlignCenter);
     m_inviteNote->setWordWrap(true);
@@ -110,7 +111,7 @@ RegisterPage::RegisterPage(AuthScreenContext context, std::optional<QString> inv
     m_progress->setTextVisible(false);
     m_progress->setFixedSize(120, 4);
     column->addWidget(m_progress, 0, Qt::AlignHCenter);
-    m_error = new QLabel(this);
+    m_error = plainTextLabel(QString(), this);
     m_error->setObjectName(QStringLiteral("registerError"));
     m_error->setWordWrap(true);
     m_error->setContentsMargins(0, 0, 0, 12);

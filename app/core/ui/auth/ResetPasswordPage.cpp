@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/AuthScreenPorts.h"
 #include "core/ui/auth/AuthWidgets.h"
@@ -62,7 +63,7 @@ constexpr TextPair continueText{"Continue", "Продължи"};
 
 QLabel* label(QWidget* parent, const char* name, bool wrap = true)
 {
-    auto* l = new QLabel(parent);
+    QLabel* l = plainTextLabel(QString(), parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setWordWrap(wrap);
     return l;

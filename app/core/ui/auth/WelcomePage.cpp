@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationWidgets.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/AuthScreenPorts.h"
 #include "core/ui/auth/LoginPage.h"
@@ -36,7 +37,7 @@ WelcomePage::WelcomePage(AuthScreenContext context, QWidget* parent) : QWidget(p
     row->setSpacing(0);
     row->addWidget(new SideNavigation(context.router, context.navigation, m_wide));
     auto* centre = new QVBoxLayout;
-    m_greeting = new QLabel(m_wide);
+    m_greeting = plainTextLabel(QString(), m_wide);
     m_greeting->setObjectName(QStringLiteral("welcomeGreeting"));
     m_greeting->setAlignment(Qt::AlignCenter);
     m_hint = new QLabel(m_wide);

@@ -1,0 +1,261 @@
+// Every label, dialog, sheet and message of the UI kit that shows a caller's text draws it as
+// plain text: a name that looks like markup appears as typed. Markup is drawn only from a
+// RichText, and the data put into one still appears as typed.
+
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/MultiValueFilterField.h"
+#include "core/ui/NavigationState.h"
+#include "core/ui/NavigationWidgets.h"
+#include "core/ui/PickersAndTiles.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/WidePageScaffold.h"
+#include "core/ui/auth/AuthWidgets.h"
+
+#include "UiTestSupport.h"
+#include "testing/ManualClock.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <vector>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+
+// Texts that Qt's automatic format would take for markup, or whose entity it would decode.
+const QString kHostileTexts[] = {
+    QStringLiteral("<b>x</b>"),
+    QStringLiteral("<img src=x>"),
+    QStringLiteral("&amp;"),
+};
+
+struct HelperCase {
+    const char* helper;
+    // The labels that must show the text, by object name, anywhere in the window.
+    std::vector<const char*> labels;
+    std::function<void(QWidget* window, const QString& text)> show;
+};
+
+// Runs each case with each text in a window of its own, then `check`s what it shows there.
+void runEachWithEveryText(const std::vector<HelperCase>& cases,
+                          const std::function<void(const HelperCase&, QWidget* window, const QString& text)>& check)
+{
+    for (const HelperCase& c : cases) {
+        for (const QString& text : kHostileTexts) {
+            SCOPED_TRACE(std::string(c.helper) + " with " + text.toStdString());
+            auto window = makeWindow();
+            window->show();
+            c.show(window.get(), text);
+            check(c, window.get(), text);
+            closeOpenSurfaces(window.get());
+        }
+    }
+}
+
+QWidget* inLayout(QWidget* window, QWidget* widget)
+{
+    if (!window->layout())
+        new QVBoxLayout(window);
+    window->layout()->addWidget(widget);
+    return widget;
+}
+
+} // namespace
+
+TEST(PlainTextLabels, EveryHelperDrawsTheCallersTextAsTyped)
+{
+    ManualClock clock;
+    NavigationState navigation;
+    const std::vector<HelperCase> cases = {
+        {"plainTextLabel", {"label"}, [](QWidget* window, const QString& text) {
+             inLayout(window, plainTextLabel(text))->setObjectName(QStringLiteral("label"));
+         }},
+        {"setLabelText on a label that showed markup", {"label"}, [](QWidget* window, const QString& text) {
+             QLabel* label = richTextLabel(RichText::fromHtml(QStringLiteral("<i>before</i>")));
+             label->setObjectName(QStringLiteral("label"));
+             inLayout(window, label);
+             setLabelText(label, text);
+         }},
+        {"showConfirmDialog", {"confirmSheetMessage", "bottomSheetTitle"}, [](QWidget* window, const QString& text) {
+             auto ask = showConfirmDialog(window, text, text, QStringLiteral("Delete"));
+         }},
+        {"AppBottomSheet title", {"bottomSheetTitle"}, [](QWidget* window, const QString& text) {
+             AppBottomSheet::Options options;
+             options.title = text;
+             auto sheet = showAppBottomSheet(window, new QWidget, options);
+         }},
+        {"MessageHost::showMessage", {"snackMessageText"}, [&clock](QWidget* window, const QString& text) {
+             (new MessageHost(window, clock))->showMessage(text);
+         }},
+        {"showSnackMessage", {"snackMessageText"}, [&clock](QWidget* window, const QString& text) {
+             new MessageHost(window, clock);
+             showSnackMessage(window, text);
+         }},
+        {"showErrorSnackMessage", {"snackMessageText"}, [&clock](QWidget* window, const QString& text) {
+             new MessageHost(window, clock);
+             showErrorSnackMessage(window, text);
+         }},
+        {"showBlockingProgressDialog", {"blockingProgressDialogMessage"}, [](QWidget* window, const QString& text) {
+             showBlockingProgressDialog(window, text);
+         }},
+        {"showLoadingDialog", {"loadingDialogMessage"}, [](QWidget* window, const QString& text) {
+             showLoadingDialog(window, text);
+         }},
+        {"NoticeBox", {"noticeBoxText"}, [](QWidget* window, const QString& text) {
+             inLayout(window, new NoticeBox(u'i', text));
+         }},
+        {"showOptionPickerDialog", {"optionPickerTitle", "noticeBoxText", "pickerOptionTitle", "pickerOptionDescription"},
+         [](QWidget* window, const QString& text) {
+             auto pick = showOptionPickerDialog(window, text, text, u'i', QStringLiteral("Cancel"),
+                                                {PickerOption{1, text, text, u'i'}});
+         }},
+        {"ListCard", {"listCardTitle", "listCardSubtitle", "listCardDetail"}, [](QWidget* window, const QString& text) {
+             inLayout(window, new ListCard({text, text, text, Qt::blue}));
+         }},
+        {"SwipeActions confirmation", {"swipeConfirmMessage"}, [](QWidget* window, const QString& text) {
+             auto* swipe = new SwipeActions(new QWidget, {[] {}, {}, text});
+             inLayout(window, swipe);
+             auto done = swipe->completeSwipe(true);
+         }},
+        {"StepPage", {"stepPageTitle", "stepPageSubtitle"}, [](QWidget* window, const QString& text) {
+             inLayout(window, new StepPage(text, text, new QWidget, 1, 3, QStringLiteral("Back"), QStringLiteral("Next")));
+         }},
+        {"FormSection", {"formSectionTitle", "formSectionSubtitle"}, [](QWidget* window, const QString& text) {
+             inLayout(window, new FormSection(text, text, {}));
+         }},
+        {"SavedAddressRow", {"savedAddressName", "savedAddressLine"}, [](QWidget* window, const QString& text) {
+             Address address;
+             address.companyName = text;
+             address.address = text;
+             inLayout(window, new SavedAddressRow(address, false));
+         }},
+        {"BusyOverlay", {"busyOverlayTitle", "busyOverlaySubtitle"}, [](QWidget* window, const QString& text) {
+             (new BusyOverlay(QStringLiteral("Saving"), QStringLiteral("Wait"), window))->setTexts(text, text);
+         }},
+        {"showImportProgressDialog", {"importProgressTitle", "importProgressMessage", "importProgressDetail"},
+         [](QWidget* window, const QString& text) {
+             auto* notifier = new ImportProgressNotifier({text, text, text}, window);
+             showImportProgressDialog(window, *notifier);
+         }},
+        {"showSingleDateDialog", {"dateDialogTitle"}, [&clock](QWidget* window, const QString& text) {
+             auto day = showSingleDateDialog(window, QDate(2025, 3, 1), text, clock);
+         }},
+        {"showDatePartGridDialog", {"dateDialogTitle"}, [](QWidget* window, const QString& text) {
+             auto part = showDatePartGridDialog(window, text, {QStringLiteral("2025")}, 0, 4);
+         }},
+        {"DatePartBox", {"datePartValue", "datePartLabel"}, [](QWidget* window, const QString& text) {
+             inLayout(window, new DatePartBox(text, text));
+         }},
+        {"showMultiValuePicker", {"multiValuePickerTitle"}, [](QWidget* window, const QString& text) {
+             auto chosen = showMultiValuePicker(window, text, {text}, {});
+         }},
+        {"MultiValueFilterField", {"filterLabel", "filterValues"}, [](QWidget* window, const QString& text) {
+             inLayout(window, new MultiValueFilterField(QStringLiteral("filter"), u'i', text, {text}, {text}, {}));
+         }},
+        {"SuggestedAmountField error", {"suggestedAmountError"}, [](QWidget* window, const QString& text) {
+             auto* amount = new SuggestedAmountField(new QLineEdit(window), 10, text);
+             inLayout(window, amount);
+             amount->edit()->setText(QStringLiteral("ten"));
+             amount->validate();
+         }},
+        {"CompactPageScaffold title", {"compactPageTitle"}, [](QWidget* window, const QString& text) {
+             CompactPageScaffold::Options options;
+             options.body = new QWidget;
+             options.title = text;
+             inLayout(window, new CompactPageScaffold(options, nullptr, nullptr));
+         }},
+        {"WidePageScaffold title", {"widePageTitle"}, [](QWidget* window, const QString& text) {
+             inLayout(window, new WidePageScaffold({new QWidget, text, QStringLiteral("widePageTitle"), {}}, nullptr, nullptr));
+         }},
+        {"VersionTag", {"versionTagLabel"}, [&navigation](QWidget* window, const QString& text) {
+             navigation.setVersionLabel(text);
+             inLayout(window, new VersionTag(navigation, true));
+         }},
+        {"LabeledField error", {"authFieldError"}, [](QWidget* window, const QString& text) {
+             auto* edit = new QLineEdit;
+             edit->setObjectName(QStringLiteral("authField"));
+             auto* field = new LabeledField(edit);
+             inLayout(window, field);
+             field->setError(text);
+         }},
+        {"AuthStatusPanel", {"authStatusTitle", "authStatusMessage", "authStatusHint"}, [](QWidget* window, const QString& text) {
+             auto* panel = new AuthStatusPanel;
+             inLayout(window, panel);
+             panel->setContent(text, text, text, Qt::red);
+         }},
+    };
+
+    runEachWithEveryText(cases, [](const HelperCase& c, QWidget* window, const QString& text) {
+        for (const char* name : c.labels) {
+            SCOPED_TRACE(name);
+            QLabel* label = nullptr;
+            // Elided titles take their text once they have a width.
+            EXPECT_TRUE(eventually([&] {
+                label = window->findChild<QLabel*>(QString::fromLatin1(name));
+                return label && label->text() == text;
+            }, 2000));
+            if (!label)
+                continue;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            EXPECT_EQ(shownText(label), text);
+        }
+    });
+}
+
+TEST(PlainTextLabels, MarkupComesOnlyFromRichTextAndKeepsItsDataAsTyped)
+{
+    ManualClock clock;
+    const std::vector<HelperCase> cases = {
+        {"richTextLabel", {"label"}, [](QWidget* window, const QString& text) {
+             inLayout(window, richTextLabel(RichText::fromHtml(QStringLiteral("<b>%1</b>")).arg(text)))
+                 ->setObjectName(QStringLiteral("label"));
+         }},
+        {"setLabelText on a plain label", {"label"}, [](QWidget* window, const QString& text) {
+             QLabel* label = plainTextLabel(QStringLiteral("before"));
+             label->setObjectName(QStringLiteral("label"));
+             inLayout(window, label);
+             setLabelText(label, RichText::fromHtml(QStringLiteral("<b>%1</b>")).arg(text));
+         }},
+        {"showConfirmDialog", {"confirmSheetMessage"}, [](QWidget* window, const QString& text) {
+             auto ask = showConfirmDialog(window, QStringLiteral("Delete"), RichText::fromHtml(QStringLiteral("<b>%1</b>")).arg(text),
+                                          QStringLiteral("Delete"));
+         }},
+        {"MessageHost::showMessage", {"snackMessageText"}, [&clock](QWidget* window, const QString& text) {
+             (new MessageHost(window, clock))->showMessage(RichText::fromHtml(QStringLiteral("<b>%1</b>")).arg(text));
+         }},
+    };
+    runEachWithEveryText(cases, [](const HelperCase& c, QWidget* window, const QString& text) {
+        QLabel* label = window->findChild<QLabel*>(QString::fromLatin1(c.labels.front()));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::RichText);
+        EXPECT_EQ(shownText(label), text);
+        EXPECT_TRUE(label->text().startsWith(u"<b>")) << "the program's own markup stays markup";
+    });
+}
+
+TEST(PlainTextLabels, APlainMessageAfterARichOneIsPlainAgain)
+{
+    ManualClock clock;
+    auto window = makeWindow();
+    auto* host = new MessageHost(window.get(), clock);
+    window->show();
+    host->showMessage(RichText::fromHtml(QStringLiteral("<b>Saved</b>")));
+    host->showMessage(QStringLiteral("<b>x</b> deleted"));
+    auto* label = child<QLabel>(host, "snackMessageText");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::RichText);
+    host->dismissCurrent();
+    EXPECT_EQ(host->currentText(), QStringLiteral("<b>x</b> deleted"));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(shownText(label), QStringLiteral("<b>x</b> deleted"));
+}

@@ -1,0 +1,34 @@
+#include "core/ui/TextLabels.h"
+
+#include <QLabel>
+
+namespace quorvane {
+
+QLabel* plainTextLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    setLabelText(label, text);
+    return label;
+}
+
+QLabel* richTextLabel(const RichText& text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    setLabelText(label, text);
+    return label;
+}
+
+void setLabelText(QLabel* label, const QString& text)
+{
+    // The format first: a text set under Qt::AutoText would be laid out as markup for nothing.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+}
+
+void setLabelText(QLabel* label, const RichText& text)
+{
+    label->setTextFormat(Qt::RichText);
+    label->setText(text.html());
+}
+
+} // namespace quorvane

@@ -1,0 +1,25 @@
+#pragma once
+
+// Labels of the UI kit. Text from data (names, addresses, notes, messages of the backend) is
+// drawn as plain text: a QLabel left at Qt::AutoText would draw a name such as "<b>X</b>" or
+// "<img src=...>" as markup. Rich text comes only through a RichText, built on purpose.
+
+#include "core/format/RichText.h"
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace quorvane {
+
+// A label that draws `text` as it is (Qt::PlainText).
+QLabel* plainTextLabel(const QString& text, QWidget* parent = nullptr);
+// A label that draws `text` as rich text.
+QLabel* richTextLabel(const RichText& text, QWidget* parent = nullptr);
+
+// Shows `text` in `label` as it is, or as rich text, whatever format the label had.
+void setLabelText(QLabel* label, const QString& text);
+void setLabelText(QLabel* label, const RichText& text);
+
+} // namespace quorvane
