@@ -11,6 +11,7 @@
 #include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
 #include "core/ui/PickersAndTiles.h"
+#include "domain/ui/EntityPickers.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
