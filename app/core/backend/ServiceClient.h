@@ -8,14 +8,15 @@
 // at once, its reply in flight aborted, when its owner goes or the client is closed or destroyed.
 // Waits run on the given clock only.
 //
-//     ServiceClient vies(endpoint, clock, {.errors = viesErrors()});
+//     ServiceClient rates(endpoint, clock, options);        // options.errors: the service's own
 //     ServiceCall call;
 //     call.method = "POST";
-//     call.url = vies.endpoint().url(kPath);
-//     call.idempotent = true; // a check only reads
-//     VatCheckResult result = co_await vies.call(std::move(call), [](const BackendResponse& answer) {
-//         return parseViesResponse(answer);  // throws the typed error of an error answer
-//     }, this);
+//     call.url = rates.endpoint().url(QStringLiteral("/lookup"));
+//     call.idempotent = true;                                // a lookup only reads
+//     auto lookup = rates.call(std::move(call), [](const BackendResponse& answer) {
+//         return parseRates(answer);                         // throws the error an answer names
+//     }, this);                                              // ends when `this` goes
+//     const Rates result = co_await std::move(lookup);
 
 #include "core/backend/BackendHttp.h"
 #include "core/backend/ServiceEndpoint.h"
