@@ -6,14 +6,18 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/backend/ServiceClient.h"
+#include "core/backend/ThreadNetworkManager.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TaskOutcome.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
+#include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
 #include <QLocale>
+#include <QNetworkAccessManager>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -375,6 +379,41 @@ TEST(ServiceEndpoint, AddressesKeepTheBasePathPrefix)
     endpoint.baseUrl = QUrl(u"http://127.0.0.1:9/refdata"_qs);
     EXPECT_EQ(endpoint.url(u"/makes/A%2FB/models"_qs, QUrl::StrictMode).toEncoded(),
         QByteArray("http://127.0.0.1:9/refdata/makes/A%2FB/models"));
+}
+
+TEST(ThreadNetworkManager, OneManagerPerThreadAndTrustStore)
+{
+    const auto pem = [](const char* name) {
+        const QList<QSslCertificate> certificates =
+            QSslCertificate::fromPath(testing::sourceDir() + u"/testing/fakes/certs/"_qs + QString::fromLatin1(name));
+        EXPECT_EQ(certificates.size(), 1) << name;
+        return certificates;
+    };
+    const QList<QSslCertificate> testRoot = pem("test-ca.pem");
+    const QList<QSslCertificate> otherRoot = pem("localhost.pem");
+
+    QNetworkAccessManager* system = &threadNetworkManager(std::nullopt);
+    EXPECT_EQ(&threadNetworkManager(std::nullopt), system) << "one for every client of the thread";
+    QNetworkAccessManager* pinned = &threadNetworkManager(testRoot);
+    EXPECT_EQ(&threadNetworkManager(pem("test-ca.pem")), pinned);
+    EXPECT_NE(pinned, system) << "a pooled connection is never checked against other roots";
+    EXPECT_NE(&threadNetworkManager(otherRoot), pinned);
+    EXPECT_NE(&threadNetworkManager(QList<QSslCertificate>()), system) << "trusting nothing is not trusting the system";
+
+    // Another thread has managers of its own, which end with it.
+    QThread thread;
+    QNetworkAccessManager* other = nullptr;
+    QPointer<QNetworkAccessManager> alive;
+    QObject::connect(&thread, &QThread::started, [&] {
+        other = &threadNetworkManager(std::nullopt);
+        alive = other;
+        QThread::currentThread()->quit();
+    });
+    thread.start();
+    ASSERT_TRUE(thread.wait(5000));
+    EXPECT_NE(other, nullptr);
+    EXPECT_NE(other, system);
+    EXPECT_TRUE(alive.isNull()) << "released when its thread finished";
 }
 
 } // namespace
