@@ -15,6 +15,9 @@
 
 namespace quorvane {
 
+// The message of the aborted form of the HTTP client error.
+inline constexpr char kRequestAbortedMessage[] = "Request aborted by `abortTrigger`";
+
 // A one-shot cancel signal for a request in flight. Firing it twice is harmless.
 class AbortTrigger : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "core/backend/NetworkHttpClient.h"
 
 #include "core/backend/BackendErrors.h"
+#include "core/backend/ThreadNetworkManager.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,8 +14,6 @@
 namespace quorvane {
 
 namespace {
-
-constexpr char kAbortedMessage[] = "Request aborted by `abortTrigger`";
 
 // One exchange's reply and the connections this client made to it. They all go before the reply
 // is released, so that a reply which is aborted, or which signals again after it finished, never
@@ -84,10 +83,10 @@ bool isCertificateError(QSslError::SslError error)
 } // namespace
 
 NetworkHttpClient::NetworkHttpClient(NetworkHttpClientOptions options)
-    : m_options(std::move(options)), m_manager(std::make_unique<QNetworkAccessManager>())
+    : m_options(std::move(options))
 {
-    m_manager->setRedirectPolicy(m_options.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                           : QNetworkRequest::ManualRedirectPolicy);
+    if (!m_options.threadManager)
+        m_manager = std::make_unique<QNetworkAccessManager>();
 }
 
 NetworkHttpClient::~NetworkHttpClient() = default;
@@ -97,9 +96,12 @@ QCoro::Task<BackendResponse> NetworkHttpClient::send(BackendRequest request)
     const std::shared_ptr<AbortTrigger> trigger = request.abortTrigger;
     if (trigger && trigger->isFired())
         throw HttpClientException(
-            HttpClientException::Kind::Aborted, QString::fromLatin1(kAbortedMessage), request.url);
+            HttpClientException::Kind::Aborted, QString::fromLatin1(kRequestAbortedMessage), request.url);
 
     QNetworkRequest networkRequest(request.url);
+    // Per request, not per manager: a shared manager serves clients with either policy.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+        m_options.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setMaximumRedirectsAllowed(m_options.followRedirects ? 5 : 0);
     if (m_options.trustedRoots) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -113,15 +115,16 @@ QCoro::Task<BackendResponse> NetworkHttpClient::send(BackendRequest request)
     // The plain verbs go through their own calls: a custom verb makes Qt send a body (and its
     // length) even when there is none.
     const QByteArray method = request.method.toUpper();
+    QNetworkAccessManager& manager = m_manager ? *m_manager : threadNetworkManager(m_options.trustedRoots);
     QNetworkReply* rawReply = nullptr;
     if (method == "HEAD")
-        rawReply = m_manager->head(networkRequest);
+        rawReply = manager.head(networkRequest);
     else if (method == "GET" && request.body.isEmpty())
-        rawReply = m_manager->get(networkRequest);
+        rawReply = manager.get(networkRequest);
     else if (method == "DELETE" && request.body.isEmpty())
-        rawReply = m_manager->deleteResource(networkRequest);
+        rawReply = manager.deleteResource(networkRequest);
     else
-        rawReply = m_manager->sendCustomRequest(networkRequest, method, request.body);
+        rawReply = manager.sendCustomRequest(networkRequest, method, request.body);
     ExchangeReply reply(rawReply);
 
     bool certificateFailure = false;
@@ -140,7 +143,7 @@ QCoro::Task<BackendResponse> NetworkHttpClient::send(BackendRequest request)
 
     if (trigger && trigger->isFired())
         throw HttpClientException(
-            HttpClientException::Kind::Aborted, QString::fromLatin1(kAbortedMessage), request.url);
+            HttpClientException::Kind::Aborted, QString::fromLatin1(kRequestAbortedMessage), request.url);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

@@ -20,6 +20,10 @@ struct NetworkHttpClientOptions {
     std::optional<QList<QSslCertificate>> trustedRoots;
     // When false, a redirect comes back as the response it is and is never followed.
     bool followRedirects = true;
+    // When true, requests go through the sending thread's shared network manager for these roots
+    // (see ThreadNetworkManager.h) and may reuse the connections of other clients; when false, the
+    // client has a manager of its own, whose connections no other client reuses.
+    bool threadManager = false;
 };
 
 class NetworkHttpClient final : public BackendHttpClient {

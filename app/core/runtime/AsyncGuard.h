@@ -18,7 +18,9 @@
 //     }
 //
 // Code that is not a coroutine hands the task to deliver(), which calls back only while the
-// ticket holds. Everything runs on one thread (the event loop); tickets are not thread-safe.
+// ticket holds. Work that should stop the moment its owner goes (a network reply in flight) asks a
+// ticket to watch for its expiry. Everything runs on one thread (the event loop); tickets are not
+// thread-safe.
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -35,7 +38,11 @@
 namespace quorvane {
 
 class AsyncGuard {
+    struct State;
+
 public:
+    class Watch;
+
     // A snapshot of one or more guards (and watched QObjects); valid while all of them still are.
     // A default-constructed ticket is never valid. Cheap to copy.
     class Ticket {
@@ -46,9 +53,9 @@ public:
         {
             if (m_never)
                 return false;
-            for (const auto& [generation, value] : m_generations) {
-                const auto current = generation.lock();
-                if (!current || *current != value)
+            for (const auto& [state, value] : m_generations) {
+                const auto current = state.lock();
+                if (!current || current->generation != value)
                     return false;
             }
             for (const auto& object : m_objects) {
@@ -68,29 +75,86 @@ public:
             return a;
         }
 
+        // Calls `onExpiry` once, when this ticket expires: a guard of it is destroyed or advanced,
+        // or an object it watches is destroyed. Nothing is called after the watch is dropped, nor
+        // for a ticket that has already expired (check it first).
+        [[nodiscard]] Watch watch(std::function<void()> onExpiry) const;
+
     private:
         friend class AsyncGuard;
         bool m_never = true;
-        std::vector<std::pair<std::weak_ptr<const std::uint64_t>, std::uint64_t>> m_generations;
+        std::vector<std::pair<std::weak_ptr<State>, std::uint64_t>> m_generations;
         std::vector<QPointer<QObject>> m_objects;
+    };
+
+    // What Ticket::watch returns: the expiry callback stays registered while it lives. Move-only.
+    class Watch {
+    public:
+        Watch() = default;
+        Watch(Watch&&) noexcept = default;
+        Watch& operator=(Watch&& other) noexcept
+        {
+            if (this != &other) {
+                cancel();
+                m_callback = std::move(other.m_callback);
+                m_registrations = std::move(other.m_registrations);
+                m_connections = std::move(other.m_connections);
+            }
+            return *this;
+        }
+        ~Watch() { cancel(); }
+
+        void cancel()
+        {
+            if (m_callback)
+                *m_callback = nullptr;
+            for (const auto& [state, id] : m_registrations) {
+                if (const auto live = state.lock())
+                    std::erase_if(live->watchers, [id = id](const auto& watcher) { return watcher.first == id; });
+            }
+            for (const auto& connection : m_connections)
+                QObject::disconnect(connection);
+            m_callback.reset();
+            m_registrations.clear();
+            m_connections.clear();
+        }
+
+    private:
+        friend class Ticket;
+        // Shared by every registration, so that the first expiry calls it and the others find it empty.
+        std::shared_ptr<std::function<void()>> m_callback;
+        std::vector<std::pair<std::weak_ptr<State>, std::uint64_t>> m_registrations;
+        std::vector<QMetaObject::Connection> m_connections;
     };
 
     AsyncGuard() = default;
     AsyncGuard(const AsyncGuard&) = delete;
     AsyncGuard& operator=(const AsyncGuard&) = delete;
+    ~AsyncGuard()
+    {
+        // The tickets read as expired before their watchers hear of it.
+        auto watchers = std::move(m_state->watchers);
+        m_state.reset();
+        notify(std::move(watchers));
+    }
 
     // Valid until this guard is destroyed or advanced.
     Ticket ticket() const
     {
         Ticket ticket;
         ticket.m_never = false;
-        ticket.m_generations.emplace_back(m_generation, *m_generation);
+        ticket.m_generations.emplace_back(m_state, m_state->generation);
         return ticket;
     }
 
     // Expires every ticket taken so far; tickets taken afterwards are valid again.
-    void advance() { ++*m_generation; }
-    std::uint64_t generation() const { return *m_generation; }
+    void advance()
+    {
+        ++m_state->generation;
+        // Every watch registered so far belongs to a ticket that has just expired.
+        notify(std::exchange(m_state->watchers, {}));
+    }
+    std::uint64_t generation() const { return m_state->generation; }
 
     // Valid while `owner` is not destroyed, for QObjects that hold no guard of their own.
     static Ticket ticketFor(QObject* owner)
@@ -102,8 +166,42 @@ public:
     }
 
 private:
-    std::shared_ptr<std::uint64_t> m_generation = std::make_shared<std::uint64_t>(0);
+    using Watchers = std::vector<std::pair<std::uint64_t, std::function<void()>>>;
+    struct State {
+        std::uint64_t generation = 0;
+        std::uint64_t nextWatcher = 0;
+        Watchers watchers;
+    };
+
+    static void notify(Watchers watchers)
+    {
+        for (auto& [id, callback] : watchers)
+            callback();
+    }
+
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
+
+inline AsyncGuard::Watch AsyncGuard::Ticket::watch(std::function<void()> onExpiry) const
+{
+    Watch watch;
+    if (!isValid())
+        return watch;
+    watch.m_callback = std::make_shared<std::function<void()>>(std::move(onExpiry));
+    const auto fire = [callback = watch.m_callback] {
+        if (auto expired = std::exchange(*callback, nullptr))
+            expired();
+    };
+    for (const auto& [state, value] : m_generations) {
+        const auto live = state.lock();
+        const std::uint64_t id = live->nextWatcher++;
+        live->watchers.emplace_back(id, fire);
+        watch.m_registrations.emplace_back(live, id);
+    }
+    for (const auto& object : m_objects)
+        watch.m_connections.push_back(QObject::connect(object.data(), &QObject::destroyed, fire));
+    return watch;
+}
 
 // co_awaits `task` and yields its value while `ticket` still holds afterwards, and nothing once it
 // has expired (a failure that arrives after expiry is dropped as well; a failure while the ticket

@@ -1,5 +1,6 @@
 #include "core/shell/UpdateHttp.h"
 
+#include "core/backend/ThreadNetworkManager.h"
 #include "core/shell/ReleaseHost.h"
 
 #include <QNetworkAccessManager>
@@ -7,6 +8,8 @@
 #include <QNetworkRequest>
 
 #include <coroutine>
+#include <optional>
+#include <utility>
 
 namespace quorvane {
 
@@ -127,7 +130,7 @@ void dropReply(QNetworkReply* reply)
 
 } // namespace
 
-UpdateHttpClient::UpdateHttpClient() : m_manager(new QNetworkAccessManager) {}
+UpdateHttpClient::UpdateHttpClient() = default;
 
 UpdateHttpClient::~UpdateHttpClient()
 {
@@ -136,7 +139,7 @@ UpdateHttpClient::~UpdateHttpClient()
 
 QNetworkReply* UpdateHttpClient::get(const QUrl& url, const UpdateHeaders& headers)
 {
-    if (!m_manager)
+    if (m_closed)
         throw UpdateTransportError(QStringLiteral("The update client is closed."), true);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -145,22 +148,27 @@ QNetworkReply* UpdateHttpClient::get(const QUrl& url, const UpdateHeaders& heade
     request.setRawHeader("Accept-Encoding", "identity");
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
-    QNetworkReply* reply = m_manager->get(request);
+    // The system's roots: the release host is a public one.
+    QNetworkReply* reply = threadNetworkManager(std::nullopt).get(request);
     reply->setReadBufferSize(kReadBuffer);
+    m_replies.removeIf([](const QPointer<QNetworkReply>& kept) { return kept.isNull(); });
+    m_replies.append(reply);
     return reply;
 }
 
 void UpdateHttpClient::close()
 {
-    if (!m_manager)
+    if (m_closed)
         return;
-    for (QNetworkReply* reply : m_manager->findChildren<QNetworkReply*>()) {
+    m_closed = true;
+    for (const QPointer<QNetworkReply>& reply : std::exchange(m_replies, {})) {
+        if (!reply)
+            continue;
         if (!reply->isFinished())
             reply->abort();
+        // Replies may still be inside their own signals: let the event loop delete them.
+        reply->deleteLater();
     }
-    // Replies may still be inside their own signals: let the event loop delete them.
-    m_manager->deleteLater();
-    m_manager.clear();
 }
 
 UpdateResponse::UpdateResponse(QNetworkReply* reply, std::shared_ptr<UpdateCancelToken> abort, Clock& clock)

@@ -2,7 +2,9 @@
 
 // The self-update's own plain HTTP client: GET requests to the release host only, redirects
 // followed by hand, response heads and body chunks awaited with time limits on the Clock and an
-// abort signal that ends everything in flight.
+// abort signal that ends everything in flight. It streams (an installer is not held in memory),
+// so it reads replies itself instead of through the outside-service base, over the same shared
+// network manager of its thread.
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
@@ -19,7 +21,6 @@
 
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace quorvane {
@@ -52,7 +53,9 @@ public:
     void close();
 
 private:
-    QPointer<QNetworkAccessManager> m_manager;
+    // This client's replies on the shared manager: close() ends these and no other client's.
+    QList<QPointer<QNetworkReply>> m_replies;
+    bool m_closed = false;
 };
 
 // One response whose head has arrived; its body is read chunk by chunk.

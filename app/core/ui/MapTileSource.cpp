@@ -1,7 +1,6 @@
 #include "core/ui/MapTileSource.h"
 
 #include "core/backend/BackendHttp.h"
-#include "core/backend/NetworkHttpClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 
@@ -11,9 +10,26 @@
 
 namespace quorvane {
 
+namespace {
+
+ServiceEndpoint tileEndpoint(const MapTileSettings& settings)
+{
+    ServiceEndpoint endpoint;
+    endpoint.baseUrl = settings.host;
+    endpoint.userAgent = settings.userAgent;
+    // A stalled server must not hold a request slot for ever.
+    endpoint.deadline = MapTileSource::kRequestDeadline;
+    // A failed tile is asked for again only after kRetryAfter, when the map still shows it.
+    endpoint.retry = ServiceRetryPolicy::never();
+    return endpoint;
+}
+
+} // namespace
+
 MapTileSource::MapTileSource(std::shared_ptr<BackendHttpClient> http, Clock& clock, MapTileSettings settings,
                              int cacheCapacity, QObject* parent)
-    : QObject(parent), m_http(std::move(http)), m_clock(clock), m_settings(std::move(settings)), m_cache(cacheCapacity)
+    : QObject(parent), m_clock(clock), m_settings(std::move(settings)),
+      m_service(tileEndpoint(m_settings), clock, ServiceClientOptions{{}, std::move(http), nullptr}), m_cache(cacheCapacity)
 {
 }
 
@@ -31,14 +47,7 @@ QUrl MapTileSource::tileUrl(MapTileKey key) const
 {
     if (!isInRange(key))
         return {};
-    QUrl url = m_settings.host;
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/%1/%2/%3.png").arg(key.z).arg(key.x).arg(key.y));
-    url.setQuery(QString());
-    url.setFragment(QString());
-    return url;
+    return m_service.endpoint().url(QStringLiteral("/%1/%2/%3.png").arg(key.z).arg(key.x).arg(key.y));
 }
 
 void MapTileSource::request(MapTileKey key)
@@ -69,26 +78,23 @@ void MapTileSource::startNext()
 void MapTileSource::fetch(MapTileKey key)
 {
     m_running.insert(key);
-    BackendRequest request;
-    request.method = "GET";
-    request.url = tileUrl(key);
-    request.setHeader("User-Agent", m_settings.userAgent);
-    request.setHeader("Accept", "image/png");
-    request.abortTrigger = std::make_shared<AbortTrigger>();
-    startOwnedTask(this, QStringLiteral("mapTile"), [this, http = m_http, key, request = std::move(request)]() mutable -> QCoro::Task<> {
-        const auto ticket = AsyncGuard::ticketFor(this);
-        auto abort = request.abortTrigger;
-        // A stalled server must not hold a request slot for ever.
-        TimerHandle deadline = m_clock.startTimer(kRequestDeadline, [abort] { abort->fire(); });
+    ServiceCall call;
+    call.url = tileUrl(key);
+    call.setHeader("Accept", "image/png");
+    const AsyncGuard::Ticket ticket = m_guard.ticket();
+    startOwnedTask(ticket, QStringLiteral("mapTile"), [this, ticket, key, call = std::move(call)]() mutable -> QCoro::Task<> {
         QImage image;
         try {
-            const BackendResponse response = co_await http->send(std::move(request));
-            if (response.statusCode == 200)
-                image.loadFromData(response.body, "PNG");
+            auto exchange = m_service.call(std::move(call), [](const BackendResponse& response) {
+                QImage tile;
+                if (response.statusCode == 200)
+                    tile.loadFromData(response.body, "PNG");
+                return tile;
+            }, ticket);
+            image = co_await std::move(exchange);
         } catch (...) {
             // Offline or refused: the map shows what it has and asks again later.
         }
-        deadline.cancel();
         if (!ticket)
             co_return;
         m_running.remove(key);
@@ -105,8 +111,7 @@ void MapTileSource::fetch(MapTileKey key)
 
 std::unique_ptr<MapTileSource> makeMapTileSource(Ref& ref)
 {
-    return std::make_unique<MapTileSource>(std::make_shared<NetworkHttpClient>(), ref.clock(),
-                                           ref.watch(mapTileSettingsProvider));
+    return std::make_unique<MapTileSource>(nullptr, ref.clock(), ref.watch(mapTileSettingsProvider));
 }
 
 } // namespace quorvane

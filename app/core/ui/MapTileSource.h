@@ -1,9 +1,10 @@
 #pragma once
 
-// Raster map tiles ("{z}/{x}/{y}.png" under the tile server's address, a setting) fetched through
-// the application's HTTP chain and kept in an in-memory cache that every map of the application
-// shares.
+// Raster map tiles ("{z}/{x}/{y}.png" under the tile server's address, a setting) fetched as an
+// outside service and kept in an in-memory cache that every map of the application shares.
 
+#include "core/backend/ServiceClient.h"
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/ProviderContainer.h"
 
 #include <QByteArray>
@@ -56,6 +57,7 @@ public:
     // A tile that failed is not asked for again before this long.
     static constexpr std::chrono::seconds kRetryAfter{30};
 
+    // `http` carries the requests; none: the thread's shared network manager.
     MapTileSource(std::shared_ptr<BackendHttpClient> http, Clock& clock, MapTileSettings settings,
                   int cacheCapacity = 512, QObject* parent = nullptr);
     ~MapTileSource() override;
@@ -82,13 +84,16 @@ private:
     void startNext();
     void fetch(MapTileKey key);
 
-    std::shared_ptr<BackendHttpClient> m_http;
     Clock& m_clock;
     MapTileSettings m_settings;
+    ServiceClient m_service;
     QCache<MapTileKey, QImage> m_cache;
     QSet<MapTileKey> m_running;
     QList<MapTileKey> m_waiting;
     QHash<MapTileKey, qint64> m_failedAtMicros;
+    // Last, so that it ends first: the tiles in flight are aborted and find their source gone
+    // before anything of it is destroyed.
+    AsyncGuard m_guard;
 };
 
 // Overridden by the start-up from its settings (QUORVANE_TILE_HOST).

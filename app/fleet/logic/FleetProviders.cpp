@@ -88,7 +88,7 @@ const FutureProvider<QList<FleetSavedView>> fleetSavedViewsProvider{"fleetSavedV
 const Provider<QUrl> vehicleReferenceDataUrlProvider{"vehicleReferenceDataUrl", [](Ref&) { return QUrl(); }};
 
 const Provider<VehicleReferenceDataClient> vehicleReferenceDataClientProvider{"vehicleReferenceDataClient",
-    [](Ref& ref) { return std::make_unique<VehicleReferenceDataClient>(ref.watch(vehicleReferenceDataUrlProvider)); }};
+    [](Ref& ref) { return std::make_unique<VehicleReferenceDataClient>(ref.watch(vehicleReferenceDataUrlProvider), ref.clock()); }};
 
 const FutureProvider<QList<VehicleMakeOption>> truckMakesProvider{"truckMakes", [](Ref ref) {
     return ref.watch(vehicleReferenceDataClientProvider).truckMakes();

@@ -1,18 +1,14 @@
 #include "fleet/logic/VehicleCatalogue.h"
 
+#include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 
 #include <QHash>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 
-#include <qcoro/qcorosignal.h>
 #include <zlib.h>
 
 namespace quorvane {
@@ -56,6 +52,40 @@ QByteArray gunzip(const QByteArray& body)
 QString sortKey(const QString& name)
 {
     return name.toLower();
+}
+
+ServiceEndpoint referenceDataEndpoint(const QUrl& baseUrl, std::chrono::milliseconds timeout)
+{
+    ServiceEndpoint endpoint;
+    endpoint.baseUrl = baseUrl;
+    endpoint.deadline = timeout;
+    // The forms fall back on their built-in models when a list fails.
+    endpoint.retry = ServiceRetryPolicy::never();
+    return endpoint;
+}
+
+// Every failure is a StateError with the transport's own text, as the catalogue's callers show it.
+ServiceErrors referenceDataErrors()
+{
+    ServiceErrors errors;
+    // The words of Qt's own transfer time-out, which bounded these requests before.
+    errors.deadline = [](std::chrono::milliseconds) {
+        return std::make_exception_ptr(StateError(QStringLiteral("Operation canceled")));
+    };
+    errors.transport = [](std::exception_ptr cause) {
+        try {
+            std::rethrow_exception(cause);
+        } catch (const HttpClientException& e) {
+            return std::make_exception_ptr(StateError(e.kind() == HttpClientException::Kind::Aborted
+                    ? QStringLiteral("The request was cancelled") : e.message()));
+        } catch (const TlsException& e) {
+            return std::make_exception_ptr(StateError(e.message()));
+        } catch (const std::exception& e) {
+            return std::make_exception_ptr(StateError(QString::fromUtf8(e.what())));
+        }
+    };
+    errors.cancelled = [] { return std::make_exception_ptr(StateError(QStringLiteral("The request was cancelled"))); };
+    return errors;
 }
 
 } // namespace
@@ -171,35 +201,30 @@ QStringList builtInModels(const QString& makeKey)
     return models.value(makeKey);
 }
 
-VehicleReferenceDataClient::VehicleReferenceDataClient(QUrl baseUrl, std::chrono::milliseconds timeout, QObject* parent)
-    : QObject(parent), m_baseUrl(std::move(baseUrl)), m_timeout(timeout), m_network(new QNetworkAccessManager(this))
+VehicleReferenceDataClient::VehicleReferenceDataClient(QUrl baseUrl, Clock& clock, std::chrono::milliseconds timeout,
+    QObject* parent)
+    : QObject(parent),
+      m_service(referenceDataEndpoint(baseUrl, timeout), clock, ServiceClientOptions{referenceDataErrors(), nullptr, nullptr})
 {
 }
 
 QCoro::Task<QByteArray> VehicleReferenceDataClient::get(QString encodedPath, const char* what)
 {
-    QUrl url = m_baseUrl;
-    url.setPath(m_baseUrl.path(QUrl::FullyEncoded) + encodedPath, QUrl::StrictMode);
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/xml");
-    request.setRawHeader("Accept-Language", "en");
-    request.setRawHeader("Accept-Encoding", "gzip");
-    request.setTransferTimeout(int(m_timeout.count()));
-    QPointer<QNetworkReply> reply = m_network->get(request);
-    if (!reply->isFinished())
-        co_await qCoro(reply.data(), &QNetworkReply::finished);
-    if (!reply)
-        throw StateError(QStringLiteral("The request was cancelled"));
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0)
-        throw StateError(reply->errorString());
-    if (status != 200)
-        throw StateError(QStringLiteral("Failed to load %1: %2").arg(QString::fromLatin1(what)).arg(status));
-    QByteArray body = reply->readAll();
-    if (reply->rawHeader("Content-Encoding").trimmed().toLower() == "gzip")
-        body = gunzip(body);
-    co_return body;
+    ServiceCall call;
+    call.url = m_service.endpoint().url(encodedPath, QUrl::StrictMode);
+    call.setHeader("Accept", "application/xml");
+    call.setHeader("Accept-Language", "en");
+    // Asked for by name, so the body comes as sent and is unpacked here, within its size limit.
+    call.setHeader("Accept-Encoding", "gzip");
+    const QString name = QString::fromLatin1(what);
+    auto exchange = m_service.call(std::move(call), [name](const BackendResponse& response) {
+        if (response.statusCode != 200)
+            throw StateError(QStringLiteral("Failed to load %1: %2").arg(name).arg(response.statusCode));
+        if (response.header("Content-Encoding").trimmed().toLower() == "gzip")
+            return gunzip(response.body);
+        return response.body;
+    });
+    co_return co_await std::move(exchange);
 }
 
 QCoro::Task<QList<VehicleMakeOption>> VehicleReferenceDataClient::fetchMakes(QString vehicleClass)

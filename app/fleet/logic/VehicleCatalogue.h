@@ -4,6 +4,8 @@
 // vehicle class as XML `reference:item`s, merged across the truck classes, with built-in model
 // lists for the common truck makes when the service has none.
 
+#include "core/backend/ServiceClient.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -16,9 +18,9 @@
 
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
-
 namespace quorvane {
+
+class Clock;
 
 struct VehicleMakeOption {
     QString key;
@@ -61,11 +63,13 @@ QString makeAliasKey(const QString& make);
 // The built-in models of a make key; empty for other makes.
 QStringList builtInModels(const QString& makeKey);
 
-// The reference-data client. `baseUrl` is the service's address ending in "/refdata" (a setting).
+// The reference-data client. `baseUrl` is the service's address ending in "/refdata" (a setting);
+// `timeout` bounds each request on `clock`. A request still in flight when the client goes ends
+// with "The request was cancelled".
 class VehicleReferenceDataClient : public QObject {
     Q_OBJECT
 public:
-    VehicleReferenceDataClient(QUrl baseUrl, std::chrono::milliseconds timeout = std::chrono::seconds(15),
+    VehicleReferenceDataClient(QUrl baseUrl, Clock& clock, std::chrono::milliseconds timeout = std::chrono::seconds(15),
         QObject* parent = nullptr);
 
     // StateError "Error fetching makes: ..." on any failure (status, XML, time limit).
@@ -81,9 +85,7 @@ public:
 private:
     QCoro::Task<QByteArray> get(QString encodedPath, const char* what);
 
-    QUrl m_baseUrl;
-    std::chrono::milliseconds m_timeout;
-    QNetworkAccessManager* m_network;
+    ServiceClient m_service;
 };
 
 } // namespace quorvane

@@ -3,11 +3,14 @@
 // and a make key percent-encoded into the path.
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
 #include "fleet/logic/VehicleCatalogue.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/VehicleReferenceFake.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace quorvane {
 namespace {
@@ -42,7 +45,7 @@ TEST(VehicleCatalogueTest, TruckClassesMergeAndFailuresAreNamed)
     fake.setMakes(u"VanUpTo7500"_qs, {{u"VOLVO_VAN"_qs, u"VOLVO"_qs, {}}, {u"IVECO"_qs, u"Iveco"_qs, {}}});
     fake.setModels(u"TruckOver7500"_qs, u"MERCEDES BENZ/X"_qs, {{u"A"_qs, u"Actros"_qs, {}}, {u"B"_qs, u"atego"_qs, {}}});
     fake.setModels(u"VanUpTo7500"_qs, u"MERCEDES BENZ/X"_qs, {{u"S"_qs, u"Sprinter"_qs, {}}, {u"A2"_qs, u"ACTROS"_qs, {}}});
-    VehicleReferenceDataClient client(server.url(u"/refdata"_qs), std::chrono::milliseconds(2000));
+    VehicleReferenceDataClient client(server.url(u"/refdata"_qs), SystemClock::instance(), std::chrono::milliseconds(2000));
 
     const QList<VehicleMakeOption> makes = runTask(client.truckMakes());
     QStringList names;
@@ -70,9 +73,32 @@ TEST(VehicleCatalogueTest, TruckClassesMergeAndFailuresAreNamed)
     EXPECT_EQ(failure(client.truckMakes()), u"Error fetching makes: Failed to load makes: 503"_qs) << "both classes are required";
     fake.malformed(u"Car"_qs);
     EXPECT_TRUE(failure(client.fetchMakes(u"Car"_qs)).startsWith(u"Error fetching makes: Invalid XML"_qs));
-    VehicleReferenceDataClient hasty(server.url(u"/refdata"_qs), std::chrono::milliseconds(200));
+    VehicleReferenceDataClient hasty(server.url(u"/refdata"_qs), SystemClock::instance(), std::chrono::milliseconds(200));
     fake.slow(u"Trailer"_qs, std::chrono::milliseconds(2000));
     EXPECT_TRUE(failure(hasty.fetchMakes(u"Trailer"_qs)).startsWith(u"Error fetching makes: "_qs));
+}
+
+QCoro::Task<void> failureInto(QCoro::Task<QList<VehicleMakeOption>> task, std::optional<QString>* failure)
+{
+    try {
+        co_await std::move(task);
+    } catch (const AppError& error) {
+        *failure = error.message();
+    }
+}
+
+TEST(VehicleCatalogueTest, AClientThatGoesEndsItsRequestsAsCancelled)
+{
+    testing::FakeHttpServer server;
+    testing::VehicleReferenceFake fake(server);
+    fake.slow(u"Trailer"_qs, std::chrono::seconds(60));
+    auto client = std::make_unique<VehicleReferenceDataClient>(server.url(u"/refdata"_qs), SystemClock::instance());
+    std::optional<QString> failure;
+    auto fetch = failureInto(client->fetchMakes(u"Trailer"_qs), &failure);
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_FALSE(failure);
+    client.reset();
+    EXPECT_EQ(failure, u"Error fetching makes: The request was cancelled"_qs) << "at once, not after the answer";
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttp.h"
 #include "core/models/RecordJson.h"
-#include "core/runtime/Clock.h"
 #include "core/util/GeoMath.h"
 #include "partners/places/PlaceComponents.h"
 
@@ -34,6 +33,51 @@ R parseRecord(const Json& body)
     return records::fromJson<R>(body);
 }
 
+QString redactedKey(QString text, const QString& key)
+{
+    if (!key.isEmpty()) {
+        text.replace(key, QStringLiteral("***"));
+        text.replace(QString::fromLatin1(QUrl::toPercentEncoding(key)), QStringLiteral("***"));
+    }
+    return text;
+}
+
+ServiceEndpoint placesEndpoint(const QUrl& host)
+{
+    ServiceEndpoint endpoint;
+    endpoint.baseUrl = host;
+    endpoint.deadline = PlacesClient::kRequestDeadline;
+    // The editors ask again as the user types: a failed search is not repeated behind their back.
+    endpoint.retry = ServiceRetryPolicy::never();
+    return endpoint;
+}
+
+// No answer is "Network error", with what went wrong and never the key.
+ServiceErrors placesErrors(const QString& key)
+{
+    ServiceErrors errors;
+    errors.deadline = [](std::chrono::milliseconds deadline) {
+        return std::make_exception_ptr(GooglePlacesException(
+            QStringLiteral("Network error"), QStringLiteral("no answer within %1 s").arg(deadline.count() / 1000)));
+    };
+    errors.transport = [key](std::exception_ptr cause) {
+        QString details;
+        try {
+            std::rethrow_exception(cause);
+        } catch (const HttpClientException& e) {
+            details = e.message();
+        } catch (const std::exception& e) {
+            details = QString::fromUtf8(e.what());
+        }
+        return std::make_exception_ptr(GooglePlacesException(QStringLiteral("Network error"), redactedKey(details, key)));
+    };
+    errors.cancelled = [] {
+        return std::make_exception_ptr(
+            GooglePlacesException(QStringLiteral("Network error"), QStringLiteral("the request was cancelled")));
+    };
+    return errors;
+}
+
 } // namespace
 
 GooglePlacesException::GooglePlacesException(QString message, QString details)
@@ -62,7 +106,8 @@ QString placeSearchLanguage(const QString& text)
 }
 
 PlacesClient::PlacesClient(std::shared_ptr<BackendHttpClient> http, Clock& clock, QUrl host, QString key)
-    : m_http(std::move(http)), m_clock(clock), m_host(std::move(host)), m_key(std::move(key))
+    : m_host(std::move(host)), m_key(std::move(key)),
+      m_service(placesEndpoint(m_host), clock, ServiceClientOptions{placesErrors(m_key), std::move(http), nullptr})
 {
 }
 
@@ -79,60 +124,51 @@ QUrl PlacesClient::endpoint(const QString& path, QList<std::pair<QString, QStrin
 
 QString PlacesClient::redact(QString text) const
 {
-    if (!m_key.isEmpty()) {
-        text.replace(m_key, QStringLiteral("***"));
-        text.replace(QString::fromLatin1(QUrl::toPercentEncoding(m_key)), QStringLiteral("***"));
-    }
-    return text;
+    return redactedKey(std::move(text), m_key);
 }
 
 QCoro::Task<PlacesClient::Reply> PlacesClient::get(QUrl url, std::chrono::milliseconds deadline)
 {
-    BackendRequest request;
-    request.method = "GET";
+    ServiceCall request;
     request.url = std::move(url);
-    auto trigger = std::make_shared<AbortTrigger>();
-    request.abortTrigger = trigger;
-    TimerHandle timer = m_clock.startTimer(deadline, [trigger] { trigger->fire(); });
-    BackendResponse response = co_await m_http->send(std::move(request));
-    co_return Reply{response.statusCode, std::move(response.body)};
+    request.deadline = deadline;
+    auto exchange = m_service.call(std::move(request), [](const BackendResponse& response) {
+        return Reply{response.statusCode, response.body};
+    });
+    co_return co_await std::move(exchange);
 }
 
 QCoro::Task<Json> PlacesClient::call(QUrl url, QString failedPrefix, QString apiErrorPrefix, QStringList acceptedStatuses)
 {
-    std::optional<GooglePlacesException> failure;
-    Json body;
-    try {
-        const Reply reply = co_await get(std::move(url), kRequestDeadline);
-        if (reply.status != 200)
-            throw GooglePlacesException(failedPrefix + QString::number(reply.status),
-                                        redact(QString::fromUtf8(reply.body)));
-        body = parseJson(reply.body);
-        if (!body.is_object())
-            throw std::runtime_error("the answer is not a JSON object");
-        const auto status = body.find("status");
-        const QString statusText = status != body.end() && status->is_string()
-            ? QString::fromStdString(status->get<std::string>()) : QString();
-        if (!acceptedStatuses.contains(statusText)) {
-            const auto message = body.find("error_message");
-            throw GooglePlacesException(apiErrorPrefix + statusText,
-                                        message != body.end() && message->is_string()
-                                            ? redact(QString::fromStdString(message->get<std::string>()))
-                                            : QStringLiteral("Unknown error"));
+    ServiceCall request;
+    request.url = std::move(url);
+    const auto read = [this, failedPrefix, apiErrorPrefix, acceptedStatuses](const BackendResponse& reply) {
+        try {
+            if (reply.statusCode != 200)
+                throw GooglePlacesException(failedPrefix + QString::number(reply.statusCode),
+                                            redact(QString::fromUtf8(reply.body)));
+            Json body = parseJson(reply.body);
+            if (!body.is_object())
+                throw std::runtime_error("the answer is not a JSON object");
+            const auto status = body.find("status");
+            const QString statusText = status != body.end() && status->is_string()
+                ? QString::fromStdString(status->get<std::string>()) : QString();
+            if (!acceptedStatuses.contains(statusText)) {
+                const auto message = body.find("error_message");
+                throw GooglePlacesException(apiErrorPrefix + statusText,
+                                            message != body.end() && message->is_string()
+                                                ? redact(QString::fromStdString(message->get<std::string>()))
+                                                : QStringLiteral("Unknown error"));
+            }
+            return body;
+        } catch (const GooglePlacesException&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw GooglePlacesException(QStringLiteral("Network error"), redact(QString::fromUtf8(e.what())));
         }
-    } catch (const GooglePlacesException& e) {
-        failure = e;
-    } catch (const HttpClientException& e) {
-        failure = GooglePlacesException(QStringLiteral("Network error"),
-                                        e.kind() == HttpClientException::Kind::Aborted
-                                            ? QStringLiteral("no answer within %1 s").arg(kRequestDeadline.count() / 1000)
-                                            : redact(e.message()));
-    } catch (const std::exception& e) {
-        failure = GooglePlacesException(QStringLiteral("Network error"), redact(QString::fromUtf8(e.what())));
-    }
-    if (failure)
-        throw *failure;
-    co_return body;
+    };
+    auto exchange = m_service.call(std::move(request), read);
+    co_return co_await std::move(exchange);
 }
 
 QCoro::Task<QList<GooglePlacePrediction>> PlacesClient::autocomplete(QString input, QString language, int limit,

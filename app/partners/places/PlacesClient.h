@@ -4,6 +4,7 @@
 // typed text, the details of one place, forward geocoding, and the completion of a place's
 // missing postal code by reverse geocoding.
 
+#include "core/backend/ServiceClient.h"
 #include "domain/catalogue/PlaceSearchRecords.h"
 #include "core/runtime/Json.h"
 
@@ -56,7 +57,8 @@ public:
     static constexpr std::chrono::milliseconds kPostalCodeDeadline{5000};
 
     // `host` is the web-service host (scheme, host and port; a setting), `key` the service key
-    // (a setting; never logged, never put into an error).
+    // (a setting; never logged, never put into an error). `http` carries the requests; none: the
+    // thread's shared network manager.
     PlacesClient(std::shared_ptr<BackendHttpClient> http, Clock& clock, QUrl host, QString key);
 
     // At most `limit` predictions in the service's order; no request for an empty input.
@@ -85,10 +87,10 @@ private:
     QCoro::Task<Json> call(QUrl url, QString failedPrefix, QString apiErrorPrefix, QStringList acceptedStatuses);
     QString redact(QString text) const;
 
-    std::shared_ptr<BackendHttpClient> m_http;
-    Clock& m_clock;
     QUrl m_host;
     QString m_key;
+    // Last, so that it ends first: the calls it ends in flight still find the key to redact.
+    ServiceClient m_service;
 };
 
 } // namespace quorvane

@@ -19,6 +19,7 @@
 #include "partners/ui/SavedAssetsSection.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 
+#include "domain/customers/CustomerDataProviders.h"
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>

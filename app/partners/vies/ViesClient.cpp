@@ -1,16 +1,13 @@
 #include "partners/vies/ViesClient.h"
 
 #include "core/backend/BackendErrors.h"
-#include "core/backend/NetworkHttpClient.h"
+#include "core/backend/ServiceClient.h"
 #include "core/backend/SharedFlight.h"
 
 #include <QHash>
-#include <QSslCertificate>
 
 #include <algorithm>
-#include <coroutine>
 #include <functional>
-#include <vector>
 
 namespace quorvane {
 
@@ -106,6 +103,49 @@ std::optional<QString> nonEmpty(const QString& text)
 VatCheckException closedException()
 {
     return VatCheckException(kClosed);
+}
+
+ServiceEndpoint viesEndpoint(const ViesSettings& settings)
+{
+    ServiceEndpoint endpoint;
+    endpoint.baseUrl = settings.host;
+    // The one root, and no other: an empty or unreadable one trusts nothing.
+    endpoint.trustedRootsPem = settings.trustRootPem;
+    endpoint.deadline = settings.timeout;
+    // Two attempts, the second after the retry delay as it is set.
+    endpoint.retry.attempts = 2;
+    endpoint.retry.firstDelay = settings.retryDelay;
+    endpoint.retry.maxDelay = settings.retryDelay;
+    endpoint.retry.jitter = 0;
+    // A redirect is the service's maintenance page: an answer to read, not to follow.
+    endpoint.followRedirects = false;
+    return endpoint;
+}
+
+// Every failure is a VatCheckException with a plain message; the service's own answers say
+// whether asking again may help.
+ServiceErrors viesErrors()
+{
+    ServiceErrors errors;
+    errors.deadline = [](std::chrono::milliseconds deadline) {
+        return std::make_exception_ptr(VatCheckException(kTimedOut,
+            std::make_exception_ptr(TimeoutException(QStringLiteral("VIES request timed out"), deadline)), true, true));
+    };
+    // A check cut off in flight by close() reads as the failed connection it is.
+    errors.transport = [](std::exception_ptr cause) {
+        return std::make_exception_ptr(VatCheckException(kConnectFailed, std::move(cause)));
+    };
+    errors.cancelled = [] { return std::make_exception_ptr(closedException()); };
+    errors.retryable = [](const ServiceFailure& failure) {
+        try {
+            std::rethrow_exception(failure.error);
+        } catch (const VatCheckException& e) {
+            return e.isRetryable();
+        } catch (...) {
+            return false;
+        }
+    };
+    return errors;
 }
 
 } // namespace
@@ -214,129 +254,47 @@ VatCheckResult parseViesResponse(int status, const QByteArray& contentType, cons
 // Everything a check in flight uses. The checks' coroutines share it, so that the client object
 // may go while they unwind after close().
 struct ViesClient::Core {
-    struct RetryWait;
-
     ViesSettings settings;
     Clock& clock;
     ResultCallback onResult;
-    NetworkHttpClient http;
+    ServiceClient service;
     bool closed = false;
     QHash<QByteArray, std::shared_ptr<SharedFlight<VatCheckResult>>> flights;
-    std::vector<std::shared_ptr<AbortTrigger>> triggers;
-    std::vector<RetryWait*> sleepers;
 
     Core(ViesSettings s, Clock& c, ResultCallback callback)
         : settings(std::move(s)), clock(c), onResult(std::move(callback)),
-          http(NetworkHttpClientOptions{QSslCertificate::fromData(settings.trustRootPem, QSsl::Pem), false})
+          service(viesEndpoint(settings), clock, ServiceClientOptions{viesErrors(), nullptr, nullptr})
     {
     }
 
-    // The wait before a retry; close() ends it at once.
-    struct RetryWait {
-        std::shared_ptr<Core> core;
-        Clock::Duration delay;
-        std::coroutine_handle<> handle;
-        TimerHandle timer;
-
-        bool await_ready() const noexcept { return core->closed; }
-        void await_suspend(std::coroutine_handle<> waiting)
-        {
-            handle = waiting;
-            core->sleepers.push_back(this);
-            timer = core->clock.startTimer(delay, [this] { wake(); });
-        }
-        void await_resume() const noexcept {}
-        void wake()
-        {
-            std::erase(core->sleepers, this);
-            timer.cancel();
-            if (auto waiting = std::exchange(handle, {}))
-                waiting.resume();
-        }
-    };
-
-    static QCoro::Task<VatCheckResult> postCheck(std::shared_ptr<Core> core, Json body);
     static QCoro::Task<VatCheckResult> runCheck(std::shared_ptr<Core> core, Json body);
     static QCoro::Task<VatCheckResult> check(std::shared_ptr<Core> core, Json body);
 };
 
-QCoro::Task<VatCheckResult> ViesClient::Core::postCheck(std::shared_ptr<Core> core, Json body)
-{
-    auto trigger = std::make_shared<AbortTrigger>();
-    core->triggers.push_back(trigger);
-    auto timedOut = std::make_shared<bool>(false);
-    TimerHandle timer = core->clock.startTimer(core->settings.timeout, [trigger, timedOut] {
-        *timedOut = true;
-        trigger->fire();
-    });
-
-    BackendRequest request;
-    request.method = "POST";
-    QUrl url = core->settings.host;
-    url.setPath(url.path().chopped(url.path().endsWith(u'/') ? 1 : 0) + QLatin1String(kViesCheckPath));
-    request.url = url;
-    request.setHeader("Content-Type", "application/json");
-    request.setHeader("Accept", "application/json");
-    request.body = dumpJson(body);
-    request.abortTrigger = trigger;
-
-    std::exception_ptr failure;
-    BackendResponse response;
-    try {
-        // Named tasks: GCC 12 mishandles temporaries inside co_await expressions.
-        auto exchange = core->http.send(std::move(request));
-        response = co_await std::move(exchange);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    timer.cancel();
-    trigger->fire();
-    std::erase(core->triggers, trigger);
-
-    if (failure) {
-        if (*timedOut) {
-            throw VatCheckException(kTimedOut,
-                std::make_exception_ptr(TimeoutException(QStringLiteral("VIES request timed out"),
-                                                         core->settings.timeout)),
-                true, true);
-        }
-        throw VatCheckException(kConnectFailed, failure);
-    }
-    co_return parseViesResponse(response.statusCode, response.header("Content-Type"), response.body, body,
-                                core->clock.now().toUtc());
-}
-
 QCoro::Task<VatCheckResult> ViesClient::Core::runCheck(std::shared_ptr<Core> core, Json body)
 {
-    constexpr int kAttempts = 2;
-    for (int attempt = 1; attempt <= kAttempts && !core->closed; ++attempt) {
-        std::exception_ptr failure;
-        bool retry = false;
-        std::optional<VatCheckResult> result;
-        try {
-            auto attemptTask = postCheck(core, body);
-            result = co_await std::move(attemptTask);
-        } catch (const VatCheckException& e) {
-            failure = std::current_exception();
-            retry = e.isRetryable() && attempt < kAttempts;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (result) {
-            if (core->closed)
-                throw closedException();
-            if (core->onResult)
-                core->onResult(*result);
-            if (!result->valid)
-                throw VatCheckException(kNotValid);
-            co_return std::move(*result);
-        }
-        if (!retry || core->closed)
-            std::rethrow_exception(failure);
-        RetryWait wait{core, core->settings.retryDelay * attempt, {}, {}};
-        co_await std::move(wait);
-    }
-    throw closedException();
+    ServiceCall call;
+    call.method = "POST";
+    call.url = core->service.endpoint().url(QString::fromLatin1(kViesCheckPath));
+    call.setHeader("Content-Type", "application/json");
+    call.setHeader("Accept", "application/json");
+    call.body = dumpJson(body);
+    // A check only reads: asking again changes nothing at the service.
+    call.idempotent = true;
+    Clock* clock = &core->clock;
+    // Named tasks: GCC 12 mishandles temporaries inside co_await expressions.
+    auto exchange = core->service.call(std::move(call), [clock, body](const BackendResponse& answer) {
+        return parseViesResponse(answer.statusCode, answer.header("Content-Type"), answer.body, body,
+                                 clock->now().toUtc());
+    });
+    VatCheckResult result = co_await std::move(exchange);
+    if (core->closed)
+        throw closedException();
+    if (core->onResult)
+        core->onResult(result);
+    if (!result.valid)
+        throw VatCheckException(kNotValid);
+    co_return result;
 }
 
 QCoro::Task<VatCheckResult> ViesClient::Core::check(std::shared_ptr<Core> core, Json body)
@@ -391,11 +349,7 @@ void ViesClient::close()
     m_core->closed = true;
     m_core->onResult = nullptr;
     emit closed();
-    const auto triggers = m_core->triggers;
-    for (const auto& trigger : triggers)
-        trigger->fire();
-    while (!m_core->sleepers.empty())
-        m_core->sleepers.front()->wake();
+    m_core->service.close();
 }
 
 bool ViesClient::isClosed() const

@@ -139,6 +139,17 @@ QUrl googleEndpoint(const QUrl& host, const QString& path)
     return url;
 }
 
+ServiceEndpoint googleServiceEndpoint(const QUrl& host)
+{
+    ServiceEndpoint endpoint;
+    endpoint.baseUrl = host;
+    // Google answers in well under a second: a connect must not stay busy on one that never does.
+    endpoint.deadline = std::chrono::seconds(30);
+    // A code is exchanged once, a token revoked once; the user retries a failed connect.
+    endpoint.retry = ServiceRetryPolicy::never();
+    return endpoint;
+}
+
 QList<int> desktopCallbackPortCandidates(const QString& redirectPort, const QString& redirectPorts)
 {
     QStringList entries{redirectPort.trimmed()};
@@ -260,8 +271,8 @@ int probeDesktopOAuthCallbackPort(const QList<int>& candidates, const std::funct
 
 DesktopSignInFlow::DesktopSignInFlow(GmailOAuthSettings settings, QStringList scopes, int port,
     std::shared_ptr<BackendHttpClient> http, BrowserOpener openBrowser, Clock& clock)
-    : m_settings(std::move(settings)), m_scopes(std::move(scopes)), m_port(port), m_http(std::move(http)),
-      m_openBrowser(std::move(openBrowser)), m_clock(clock)
+    : m_settings(std::move(settings)), m_scopes(std::move(scopes)), m_port(port), m_openBrowser(std::move(openBrowser)),
+      m_clock(clock), m_tokens(googleServiceEndpoint(m_settings.oauthHost), clock, ServiceClientOptions{{}, std::move(http), nullptr})
 {
 }
 
@@ -327,7 +338,7 @@ QCoro::Task<std::optional<DesktopSignInTokens>> DesktopSignInFlow::signIn()
     if (answer.hasQueryItem(QStringLiteral("error")))
         throw GmailSignInError(QStringLiteral("Authorization failed: ") + answer.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded));
 
-    BackendRequest request;
+    ServiceCall request;
     request.method = "POST";
     request.url = googleEndpoint(m_settings.oauthHost, QStringLiteral("/token"));
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
@@ -336,25 +347,27 @@ QCoro::Task<std::optional<DesktopSignInTokens>> DesktopSignInFlow::signIn()
         {QStringLiteral("code"), answer.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded)},
         {QStringLiteral("redirect_uri"), redirectUri}, {QStringLiteral("client_id"), m_settings.clientId},
         {QStringLiteral("client_secret"), m_settings.clientSecret}, {QStringLiteral("code_verifier"), QString::fromLatin1(verifier)}});
-    auto exchange = m_http->send(std::move(request));
-    const BackendResponse response = co_await std::move(exchange);
-    Json body;
-    try {
-        body = parseJson(response.body);
-    } catch (...) {
-        body = Json::object();
-    }
-    if (response.statusCode != 200 || !body.is_object() || !body.value("access_token", Json()).is_string()) {
-        const QString error = body.is_object() && body.value("error", Json()).is_string()
-            ? QString::fromStdString(body["error"].get<std::string>())
-            : QString::fromUtf8(response.body.left(200));
-        throw GmailSignInError(QStringLiteral("Token exchange failed (%1): %2").arg(response.statusCode).arg(error));
-    }
-    const auto text = [&](const char* key) {
-        const Json value = body.value(key, Json());
-        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-    };
-    co_return DesktopSignInTokens{text("access_token"), text("refresh_token"), text("scope"), text("token_type"), text("id_token")};
+    auto exchange = m_tokens.call(std::move(request), [](const BackendResponse& response) {
+        Json body;
+        try {
+            body = parseJson(response.body);
+        } catch (...) {
+            body = Json::object();
+        }
+        if (response.statusCode != 200 || !body.is_object() || !body.value("access_token", Json()).is_string()) {
+            const QString error = body.is_object() && body.value("error", Json()).is_string()
+                ? QString::fromStdString(body["error"].get<std::string>())
+                : QString::fromUtf8(response.body.left(200));
+            throw GmailSignInError(QStringLiteral("Token exchange failed (%1): %2").arg(response.statusCode).arg(error));
+        }
+        const auto text = [&](const char* key) {
+            const Json value = body.value(key, Json());
+            return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+        };
+        return DesktopSignInTokens{text("access_token"), text("refresh_token"), text("scope"), text("token_type"), text("id_token")};
+    });
+    std::optional<DesktopSignInTokens> tokens = co_await std::move(exchange);
+    co_return tokens;
 }
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 // choice of the local callback port, the authorization-code flow with a loopback redirect (state
 // and PKCE checked), and the readable texts of its failures.
 
+#include "core/backend/ServiceClient.h"
 #include "core/runtime/Clock.h"
 
 #include <QList>
@@ -47,6 +48,10 @@ struct GmailOAuthSettings {
 
 // `host` joined with an endpoint path, keeping the host's own path prefix.
 QUrl googleEndpoint(const QUrl& host, const QString& path);
+
+// Google's token, revocation or user-info host as an outside service: each call sent once, ended
+// by a deadline.
+ServiceEndpoint googleServiceEndpoint(const QUrl& host);
 
 // The configured port, then the listed ports, then 8080, 8000, 8765, 8888 and 3000; blanks
 // trimmed, entries that are no whole number from 1 to 65535 and repeats skipped.
@@ -121,6 +126,7 @@ using BrowserOpener = std::function<void(const QUrl&)>;
 // code is exchanged with the PKCE verifier.
 class DesktopSignInFlow {
 public:
+    // `http` carries the code exchange; none: the thread's shared network manager.
     DesktopSignInFlow(GmailOAuthSettings settings, QStringList scopes, int port, std::shared_ptr<BackendHttpClient> http,
         BrowserOpener openBrowser, Clock& clock);
 
@@ -135,10 +141,10 @@ private:
     GmailOAuthSettings m_settings;
     QStringList m_scopes;
     int m_port;
-    std::shared_ptr<BackendHttpClient> m_http;
     BrowserOpener m_openBrowser;
     Clock& m_clock;
     bool m_signedOut = true;
+    ServiceClient m_tokens;
 };
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttp.h"
+#include "core/backend/ServiceClient.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
@@ -47,7 +48,9 @@ QStringList gmailScopes()
 GmailService::GmailService(BackendClient& client, FieldEncryption& encryption, GmailOAuthSettings settings,
     std::shared_ptr<BackendHttpClient> http, BrowserOpener openBrowser, Clock& clock, std::function<void(const QString&)> log)
     : m_client(client), m_encryption(encryption), m_settings(std::move(settings)), m_http(std::move(http)),
-      m_openBrowser(std::move(openBrowser)), m_clock(clock), m_log(std::move(log))
+      m_openBrowser(std::move(openBrowser)), m_clock(clock), m_log(std::move(log)),
+      m_oauth(googleServiceEndpoint(m_settings.oauthHost), clock, ServiceClientOptions{{}, m_http, nullptr}),
+      m_api(googleServiceEndpoint(m_settings.apiHost), clock, ServiceClientOptions{{}, m_http, nullptr})
 {
 }
 
@@ -199,27 +202,27 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::authorizeDesktop(std::
 
 QCoro::Task<QString> GmailService::fetchAccountEmail(QString accessToken)
 {
-    BackendRequest request;
-    request.method = "GET";
+    ServiceCall request;
     request.url = googleEndpoint(m_settings.apiHost, QStringLiteral("/oauth2/v2/userinfo"));
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    auto send = m_http->send(std::move(request));
-    const BackendResponse response = co_await std::move(send);
-    if (response.statusCode != 200)
-        throw AccountError(QStringLiteral("Failed to get user info: %1").arg(response.statusCode));
-    const Json body = parseJson(response.body);
-    co_return jsonText(body, "email");
+    auto send = m_api.call(std::move(request), [](const BackendResponse& response) {
+        if (response.statusCode != 200)
+            throw AccountError(QStringLiteral("Failed to get user info: %1").arg(response.statusCode));
+        return jsonText(parseJson(response.body), "email");
+    });
+    const QString email = co_await std::move(send);
+    co_return email;
 }
 
 QCoro::Task<void> GmailService::revokeToken(QString token)
 {
-    BackendRequest request;
+    ServiceCall request;
     request.method = "POST";
     request.url = googleEndpoint(m_settings.oauthHost, QStringLiteral("/revoke"));
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
     request.body = "token=" + QUrl::toPercentEncoding(token);
     try {
-        auto send = m_http->send(std::move(request));
+        auto send = m_oauth.send(std::move(request));
         co_await std::move(send);
     } catch (...) {
         // A token that cannot be revoked now expires on its own; disconnecting goes on.

@@ -36,7 +36,8 @@ QStringList gmailScopes();
 
 class GmailService {
 public:
-    // `log` takes the port probe's lines; none: they are dropped.
+    // `http` carries the calls to Google; none: the thread's shared network manager. `log` takes
+    // the port probe's lines; none: they are dropped.
     GmailService(BackendClient& client, FieldEncryption& encryption, GmailOAuthSettings settings,
         std::shared_ptr<BackendHttpClient> http, BrowserOpener openBrowser, Clock& clock,
         std::function<void(const QString&)> log = {});
@@ -85,6 +86,9 @@ private:
     std::unique_ptr<DesktopSignInFlow> m_signInFlow;
     std::optional<int> m_callbackPort;
     bool m_authInProgress = false;
+    // Revocation, and the account's user info.
+    ServiceClient m_oauth;
+    ServiceClient m_api;
 };
 
 } // namespace quorvane

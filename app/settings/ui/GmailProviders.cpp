@@ -16,7 +16,7 @@ const Provider<GmailService> gmailServiceProvider{"gmailService", ProviderScope:
     ref.watch(storageScopeKeyProvider);
     BackendClient& client = ref.watch(backendClientProvider);
     return std::make_unique<GmailService>(client, ref.watch(fieldEncryptionProvider), ref.watch(gmailOAuthSettingsProvider),
-        std::make_shared<NetworkHttpClient>(), ref.watch(gmailBrowserOpenerProvider), client.clock());
+        nullptr, ref.watch(gmailBrowserOpenerProvider), client.clock());
 }};
 
 const Provider<GmailConnectionController> gmailConnectionControllerProvider{"gmailConnectionController",

@@ -5,7 +5,6 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
-#include "core/backend/NetworkHttpClient.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "settings/gmail/GmailConnectionController.h"

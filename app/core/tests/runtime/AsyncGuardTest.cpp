@@ -89,6 +89,75 @@ TEST(AsyncGuard, TicketsCombineAndWatchQObjects)
     EXPECT_FALSE(third);
 }
 
+TEST(AsyncGuard, AWatchHearsOfTheFirstExpiryOnceAndOnlyWhileItLives)
+{
+    enum class End { advance, destroyGuard, destroyObject, destroyOtherGuard, dropWatch };
+    const struct {
+        const char* name;
+        End end;
+        int calls;
+    } cases[] = {
+        {"the guard advanced", End::advance, 1},
+        {"the guard destroyed", End::destroyGuard, 1},
+        {"the watched object destroyed", End::destroyObject, 1},
+        {"a second guard of the ticket destroyed", End::destroyOtherGuard, 1},
+        {"the watch dropped first", End::dropWatch, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto guard = std::make_unique<AsyncGuard>();
+        auto other = std::make_unique<AsyncGuard>();
+        auto object = std::make_unique<QObject>();
+        int calls = 0;
+        bool expiredWhenCalled = false;
+        const auto ticket = guard->ticket() & other->ticket() & AsyncGuard::ticketFor(object.get());
+        auto watch = ticket.watch([&] {
+            ++calls;
+            expiredWhenCalled = !ticket;
+        });
+        switch (c.end) {
+        case End::advance:
+            guard->advance();
+            break;
+        case End::destroyGuard:
+            guard.reset();
+            break;
+        case End::destroyObject:
+            object.reset();
+            break;
+        case End::destroyOtherGuard:
+            other.reset();
+            break;
+        case End::dropWatch:
+            watch = {};
+            guard->advance();
+            break;
+        }
+        EXPECT_EQ(calls, c.calls);
+        if (calls) {
+            EXPECT_TRUE(expiredWhenCalled) << "the ticket reads as expired by then";
+        }
+        // Whatever else ends afterwards calls nothing more.
+        guard.reset();
+        other.reset();
+        object.reset();
+        EXPECT_EQ(calls, c.calls);
+    }
+
+    // A ticket that has already expired, and one that never was valid, call nothing; a watch may
+    // outlive its guard, and tickets taken after an advance are watched afresh.
+    AsyncGuard guard;
+    const auto old = guard.ticket();
+    guard.advance();
+    int calls = 0;
+    auto stale = old.watch([&] { ++calls; });
+    auto never = AsyncGuard::Ticket().watch([&] { ++calls; });
+    auto fresh = guard.ticket().watch([&] { ++calls; });
+    guard.advance();
+    guard.advance();
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(AsyncGuard, GuardedYieldsValuesAndFailuresOnlyWhileValid)
 {
     ManualClock clock;

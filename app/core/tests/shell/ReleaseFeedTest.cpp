@@ -1,9 +1,13 @@
 #include "UpdateTestSupport.h"
 
 #include "core/shell/ReleaseVersion.h"
+#include "core/shell/UpdateHttp.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+
+#include <QNetworkReply>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -294,4 +298,23 @@ TEST(ReleaseFeedClient, GivesUpAfterFiveSeconds)
     f.clock.advance(1ms);
     EXPECT_TRUE(task.isReady());
     EXPECT_FALSE(runTask(std::move(task), 2s));
+}
+
+TEST(UpdateHttpClient, ClosingOneClientEndsItsOwnRequestsOnly)
+{
+    FakeHttpServer server;
+    server.on("GET", "/installer.exe", HttpAnswer::bytes("MZ").after(60s));
+    UpdateHttpClient first;
+    UpdateHttpClient second;
+    const QPointer<QNetworkReply> mine = first.get(server.url("/installer.exe"), {});
+    const QPointer<QNetworkReply> theirs = second.get(server.url("/installer.exe"), {});
+    ASSERT_TRUE(server.waitForRequests(2));
+    first.close();
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->isFinished());
+    EXPECT_EQ(mine->error(), QNetworkReply::OperationCanceledError);
+    EXPECT_FALSE(theirs->isFinished()) << "the other client shares the network manager, not its fate";
+    EXPECT_THROW(first.get(server.url("/installer.exe"), {}), UpdateTransportError);
+    second.close();
+    EXPECT_TRUE(theirs->isFinished());
 }

@@ -202,6 +202,23 @@ TEST(MapTileSource, AStalledTileEndsAtItsDeadlineAndFreesItsSlot)
     EXPECT_EQ(source->runningCount(), 0);
 }
 
+TEST(MapTileSource, ASourceThatGoesEndsItsTilesInFlight)
+{
+    TileServer f;
+    f.tiles.setScenario(TileFake::Scenario::stalled);
+    f.tiles.setStallDelay(std::chrono::seconds(60));
+    auto source = f.source();
+    source->request(MapTileKey{0, 0, 0});
+    source->request(MapTileKey{1, 0, 0});
+    ASSERT_TRUE(f.server.waitForRequests(2));
+    EXPECT_EQ(f.clock.pendingTimers(), 2) << "each tile runs against its deadline";
+    source.reset();
+    EXPECT_EQ(f.clock.pendingTimers(), 0) << "the requests ended with their source, not at their deadline";
+    f.clock.advance(MapTileSource::kRequestDeadline);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.server.requests().size(), 2);
+}
+
 TEST(MapTileSource, RunsAFewAtOnceNewestFirstAndKeepsTheCacheBounded)
 {
     TileServer f;
