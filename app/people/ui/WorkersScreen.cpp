@@ -279,7 +279,7 @@ void WorkersScreen::build()
     emptyLayout->addWidget(centred(strings(workersScreenTexts::noWorkers), empty, "workersEmptyTitle"));
     emptyLayout->addWidget(centred(strings(workersScreenTexts::firstWorker), empty));
     auto* emptyAdd = variantButton(QStringLiteral("workersEmptyAdd"), strings(workersScreenTexts::addWorker), "filled", empty);
-    emptyAdd->setIcon(materialIconOf(narrow ? peopleIcon::personAdd : materialIcon::add, theme.scheme.onPrimary, 18));
+    emptyAdd->setIcon(materialIconOf(narrow ? materialIcon::personAdd : materialIcon::add, theme.scheme.onPrimary, 18));
     connect(emptyAdd, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
     emptyLayout->addWidget(emptyAdd, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
@@ -339,7 +339,7 @@ void WorkersScreen::build()
 
     if (narrow) {
         auto* fab = variantButton(QStringLiteral("workersAddFab"), strings(workersScreenTexts::addWorker), "filled", m_root);
-        fab->setIcon(materialIconOf(peopleIcon::personAdd, theme.scheme.onPrimary, 18));
+        fab->setIcon(materialIconOf(materialIcon::personAdd, theme.scheme.onPrimary, 18));
         connect(fab, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
         auto* fabRow = new QHBoxLayout;
         fabRow->setContentsMargins(12, 8, 16, 16);
