@@ -6,7 +6,7 @@
 #include "EditorTestHost.h"
 
 #include "core/ui/SuggestionOverlay.h"
-#include "partners/ui/StopSuggestionFields.h"
+#include "work_orders/ui/StopSuggestionFields.h"
 #include "work_orders/ui/ActivityCard.h"
 #include "work_orders/ui/ReorderableStopList.h"
 #include "work_orders/ui/StopCardParts.h"

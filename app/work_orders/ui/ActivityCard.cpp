@@ -8,10 +8,10 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/util/GeoMath.h"
 #include "partners/ui/GpsLoadingVisitBadge.h"
-#include "partners/ui/StopSuggestionFields.h"
 #include "work_orders/stops/StopsSectionContent.h"
 #include "work_orders/ui/StopCardParts.h"
 #include "work_orders/ui/StopNoteRow.h"
+#include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "partners/ui/StopSuggestionFields.h"
+#include "work_orders/ui/StopSuggestionFields.h"
 
 #include "core/data/DataProviders.h"
 #include "core/runtime/ProviderContainer.h"
