@@ -106,7 +106,7 @@ WorkersLayout workersLayoutFor(int width)
     return WorkersLayout::wide;
 }
 
-WorkersScreen::WorkersScreen(PeopleUiContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context))
+WorkersScreen::WorkersScreen(PageContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("workersScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -512,7 +512,7 @@ QCoro::Task<bool> WorkersScreen::remove(Worker worker)
 
 void WorkersScreen::openSheet(const Worker& worker)
 {
-    PeopleUiContext context = m_context;
+    PageContext context = m_context;
     startOwnedTask(this, QStringLiteral("workerSheet"), [this, context, worker]() -> QCoro::Task<void> {
         co_await openWorkerDetailsSheet(this, context, worker);
     });
