@@ -7,35 +7,26 @@
 #include "domain/workers/AdvancesGate.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
+#include "core/shell/AppModules.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouterRefreshNotifier.h"
+#include "core/shell/ShellExtensions.h"
 #include "core/shell/ShellProviders.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/ConnectionBanner.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
+#include "core/ui/SystemAttachmentChooser.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/UpdateBannerHost.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
-#include "partners/ui/AddressBookScreen.h"
-#include "partners/ui/CustomersScreen.h"
-#include "people/ui/PeopleHubScreen.h"
-#include "people/ui/WorkersScreen.h"
-#include "fleet/ui/AttachmentChooserProvider.h"
 #include "root/AppServices.h"
 #include "root/Appearance.h"
 #include "root/AuthBridge.h"
 #include "root/Bootstrap.h"
-#include "fleet/ui/FleetScreens.h"
-#include "fleet/ui/TruckAssignmentPanel.h"
-#include "root/CoreScreens.h"
 #include "root/NotFoundPage.h"
-#include "settings/ui/PictureViews.h"
-#include "settings/ui/SettingsPages.h"
-#include "team/data/MembershipWatch.h"
-#include "team/ui/TeamPages.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -78,97 +69,18 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     layout->addWidget(m_updateHost);
     m_banner = new ConnectionBanner(services.connectionMonitor(), services.clock(), m_pageArea);
 
-    registerCoreScreens(m_pages,
-                        AuthScreenContext{*m_result->router, *m_result->auth, *m_result->themeMode, *m_result->locale,
-                                          *m_result->recovery, services.navigation(), services.clock()});
     m_opener = std::make_unique<DesktopSystemOpener>();
-    // The address book reads the signed-in account's container when the page is built.
-    m_pages.registerPage(QStringLiteral("/people/addresses"), [this](const RouterState& state) -> QWidget* {
-        ProviderContainer* signedIn = m_result->account->container();
-        if (!signedIn)
-            return new NotFoundPage(*m_result->router, state.location.toString());
-        return new AddressBookScreen({signedIn, m_opener.get(), m_result->router.get(), &m_services.navigation()});
-    });
-    // The customers page, with the fleet's connections panel for the company's own trucks.
-    m_pages.registerPage(QStringLiteral("/people/customers"), [this](const RouterState& state) -> QWidget* {
-        ProviderContainer* signedIn = m_result->account->container();
-        if (!signedIn)
-            return new NotFoundPage(*m_result->router, state.location.toString());
-        CustomersScreenServices services;
-        services.account = signedIn;
-        services.opener = m_opener.get();
-        services.router = m_result->router.get();
-        services.navigation = &m_services.navigation();
-        services.openTruckAssignment = [signedIn](QWidget* context, const CustomerTruck& truck) {
-            if (!truck.truckId)
-                return;
-            startOwnedTask(context, QStringLiteral("truckConnections"), [signedIn, context, truck] {
-                return TruckAssignmentPanel::open(*signedIn, *truck.truckId, truck.plateNumber, context);
-            });
-        };
-        return new CustomersScreen(std::move(services));
-    });
-    // The people hub and the workers screen, with the system's link opener and file chooser.
-    const auto peopleContext = [this](ProviderContainer* signedIn) {
-        PeopleUiContext context;
-        context.account = signedIn;
-        context.router = m_result->router.get();
-        context.opener = m_opener.get();
-        context.chooser = signedIn->read(attachmentChooserProvider);
-        QPointer<AppRouter> router(m_result->router.get());
-        context.push = [router](const QString& location) {
-            if (router)
-                router->push(location);
-        };
-        return context;
-    };
-    m_pages.registerPage(QStringLiteral("/people"), [this, peopleContext](const RouterState& state) -> QWidget* {
-        ProviderContainer* signedIn = m_result->account->container();
-        if (!signedIn)
-            return new NotFoundPage(*m_result->router, state.location.toString());
-        return new PeopleHubScreen(peopleContext(signedIn));
-    });
-    m_pages.registerPage(QStringLiteral("/people/workers"), [this, peopleContext](const RouterState& state) -> QWidget* {
-        ProviderContainer* signedIn = m_result->account->container();
-        if (!signedIn)
-            return new NotFoundPage(*m_result->router, state.location.toString());
-        return new WorkersScreen(peopleContext(signedIn));
-    });
+    m_chooser = systemAttachmentChooser();
+    // Every area's pages; a page that asks for it sits inside the signed-in navigation while a
+    // session is open.
+    m_result->modules->installPages(m_pages, [this] { return pageContext(); },
+        [this](QWidget* page, AppModules::PageFrame frame) -> QWidget* {
+            if (frame == AppModules::PageFrame::navigation && m_result->auth->hasSession())
+                return new NavigationShell(*m_result->router, m_services.navigation(), page);
+            return page;
+        });
     ProviderContainer* container = m_result->container.get();
     AccountSession* account = m_result->account.get();
-    registerTeamPages(m_pages, [this, container, account] {
-        TeamPagesContext context;
-        context.account = account->container();
-        context.app = container;
-        QPointer<AppRouter> router(m_result->router.get());
-        context.navigate = [router](const QString& location) {
-            if (router)
-                router->go(location);
-        };
-        AuthBridge* auth = m_result->auth.get();
-        context.signOut = [this, auth] { startOwnedTask(this, QStringLiteral("onboardingSignOut"), [auth] { return auth->signOut(); }); };
-        context.showMessage = [](const QString& text) { showAppSnackBar(text); };
-        return context;
-    });
-    registerSettingsPages(m_pages, [this, account] {
-        SettingsScreenContext context;
-        context.account = account->container();
-        context.themeMode = m_result->themeMode;
-        context.locale = m_result->locale;
-        QPointer<AppRouter> router(m_result->router.get());
-        context.navigate = [router](const QString& location, bool push) {
-            if (!router)
-                return;
-            if (push)
-                router->push(location);
-            else
-                router->go(location);
-        };
-        AuthBridge* auth = m_result->auth.get();
-        context.signOut = [this, auth] { startOwnedTask(this, QStringLiteral("settingsSignOut"), [auth] { return auth->signOut(); }); };
-        return context;
-    });
-    registerFleetScreens(m_pages, FleetScreenContext{account, m_result->router.get()});
     // The account session replaces the account's container when the signed-in user changes (the
     // key and the caches end with it); a reset for the same user (a recovery) starts that user's
     // account afresh as well.
@@ -280,15 +192,44 @@ void AppRoot::showResolution(const RouteResolution& resolution)
     showOnTop(next);
 }
 
+PageContext AppRoot::pageContext()
+{
+    PageContext context;
+    context.account = m_result->account->container();
+    context.opener = m_opener.get();
+    context.router = m_result->router.get();
+    context.navigation = &m_services.navigation();
+    context.chooser = m_chooser;
+    context.app = m_result->container.get();
+    context.session = m_result->account.get();
+    context.auth = m_result->auth.get();
+    context.recovery = m_result->recovery.get();
+    context.themeMode = m_result->themeMode;
+    context.locale = m_result->locale;
+    context.clock = &m_services.clock();
+    QPointer<AppRouter> router(m_result->router.get());
+    context.navigate = [router](const QString& location, bool push) {
+        if (!router)
+            return;
+        if (push)
+            router->push(location);
+        else
+            router->go(location);
+    };
+    AuthBridge* auth = m_result->auth.get();
+    context.signOut = [this, auth] { startOwnedTask(this, QStringLiteral("pageSignOut"), [auth] { return auth->signOut(); }); };
+    context.showMessage = [](const QString& text) { showAppSnackBar(text); };
+    return context;
+}
+
 QWidget* AppRoot::buildPage(const RouteResolution& resolution)
 {
     const PageRegistry::Builder* builder = resolution.isError() ? nullptr : m_pages.builderFor(*resolution.route);
     if (builder) {
-        QWidget* built = (*builder)(resolution.state);
-        // The settings screen sits inside the signed-in navigation, as the area screens do.
-        if (resolution.state.location.toString().startsWith(QLatin1String("/settings")) && m_result->auth->hasSession())
-            built = new NavigationShell(*m_result->router, m_services.navigation(), built);
-        return built;
+        // A page that cannot be built now (an account page without an account) names the location.
+        if (QWidget* built = (*builder)(resolution.state))
+            return built;
+        return new NotFoundPage(*m_result->router, resolution.state.location.toString());
     }
     // A route whose area has no screen yet has no router error: it names the location.
     QWidget* page = new NotFoundPage(*m_result->router, resolution.error.value_or(resolution.state.location.toString()));
@@ -353,16 +294,14 @@ void AppRoot::followAccount()
 {
     m_profileSubscription.reset();
     m_advancesSubscription.reset();
-    m_membershipWatch.reset();
+    m_accountFeeds.clear();
     if (ProviderContainer* account = m_result->account->container()) {
-        QPointer<AppRouter> router(m_result->router.get());
-        m_membershipWatch = followOwnMembership(*account, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        m_accountFeeds = m_result->modules->startAccountFeeds(*account);
         // The header's avatar reads this account; it is replaced as soon as the account changes.
-        m_services.navigation().setAvatarView(
-            [account](int size, QWidget* parent) -> QWidget* { return newProfileAvatar(*account, size, parent); });
+        NavigationState::AvatarView avatar;
+        if (auto profileAvatar = account->read(shellExtensionsProvider).profileAvatar)
+            avatar = [profileAvatar, account](int size, QWidget* parent) { return profileAvatar(*account, size, parent); };
+        m_services.navigation().setAvatarView(std::move(avatar));
         try {
             m_profileSubscription = account->listen(currentProfileProvider, [this] { updateNavigationAccount(); });
         } catch (const std::exception& error) {
@@ -391,6 +330,7 @@ void AppRoot::resetAccountState()
     ++m_accountResets;
     for (const auto& hook : m_resetHooks)
         hook();
+    m_result->modules->runAccountResetHooks();
 }
 
 void AppRoot::onLifecycleChange(AppResumeTracker::Lifecycle state)

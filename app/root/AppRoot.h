@@ -4,6 +4,7 @@
 #ifndef Q_MOC_RUN
 #include "core/enums/StartupEnums.h"
 #endif
+#include "core/shell/PageContext.h"
 #include "core/shell/PageRegistry.h"
 #include "root/AppResumeTracker.h"
 
@@ -22,7 +23,6 @@ class ConnectionBanner;
 class MessageHost;
 class UpdateBannerHost;
 class ProviderSubscription;
-class MembershipWatch;
 class SystemOpener;
 struct BootstrapResult;
 struct ConnectionSnapshot;
@@ -62,6 +62,8 @@ signals:
 
 private:
     void showResolution(const RouteResolution& resolution);
+    // What the page of one navigation is built with.
+    PageContext pageContext();
     QWidget* buildPage(const RouteResolution& resolution);
     void showOnTop(QWidget* page);
     void onAuthChanged();
@@ -74,8 +76,10 @@ private:
     AppServices& m_services;
     std::unique_ptr<BootstrapResult> m_result;
     PageRegistry m_pages;
-    // What the screens hand to the operating system (maps, links, documents).
+    // What the screens hand to the operating system (maps, links, documents), and where they
+    // choose files.
     std::unique_ptr<SystemOpener> m_opener;
+    AttachmentChooser m_chooser;
     QWidget* m_pageArea;
     // The router's pages, bottom first; the covered ones are kept alive, hidden.
     struct StackedPage {
@@ -94,8 +98,8 @@ private:
     std::vector<std::function<void()>> m_resetHooks;
     std::unique_ptr<ProviderSubscription> m_profileSubscription;
     std::unique_ptr<ProviderSubscription> m_advancesSubscription;
-    // Sends a member removed from the company back to onboarding.
-    std::unique_ptr<MembershipWatch> m_membershipWatch;
+    // The modules' feeds of the open account (a removed member goes back to onboarding).
+    std::vector<std::unique_ptr<QObject>> m_accountFeeds;
     int m_accountResets = 0;
     int m_reconnectRefreshes = 0;
     AppConnectionStatus m_lastConnectionStatus = AppConnectionStatus::connected;

@@ -9,11 +9,15 @@
 #include "core/backend/KeychainSecureKeyValueStore.h"
 #include "core/backend/OwnedAuthStorage.h"
 #include "core/backend/SettingsPreferenceKeyValueStore.h"
+#include "domain/workers/AdvancesGate.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/shell/ReleaseVersion.h"
 #include "core/shell/ReleaseHost.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
+#include "fleet/logic/FleetProviders.h"
+#include "partners/places/PlacesProviders.h"
+#include "partners/api/ViesProviders.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -50,6 +54,17 @@ StartupSettings StartupSettings::fromEnvironment()
     if (const int ms = qEnvironmentVariableIntValue("QUORVANE_VIES_RETRY_DELAY_MS", &ok); ok && ms >= 0)
         settings.vies.retryDelay = std::chrono::milliseconds(ms);
     return settings;
+}
+
+std::vector<ProviderOverride> StartupSettings::providerOverrides() const
+{
+    return {
+        advancesCompanyIdProvider.overrideWithValue(advancesCompanyId),
+        viesSettingsProvider.overrideWithValue(vies),
+        placesSettingsProvider.overrideWithValue(places),
+        mapTileSettingsProvider.overrideWithValue(tiles),
+        vehicleReferenceDataUrlProvider.overrideWithValue(vehicleReferenceDataUrl),
+    };
 }
 
 AppServices::AppServices(StartupSettings settings, std::unique_ptr<PreferenceStore> preferences, Clock& clock,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/runtime/Clock.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/ui/MapTileSource.h"
 #include "partners/places/PlacesSettings.h"
 #include "partners/vies/ViesClient.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -47,6 +49,10 @@ struct StartupSettings {
     // The vehicle reference-data service (make and model catalogue), ending in "/refdata"; empty:
     // the vehicle forms offer their built-in models and free text.
     QUrl vehicleReferenceDataUrl;
+
+    // What hands these settings to the providers that read them: the advances gate, the VIES
+    // client, the place search, the maps' tile source and the vehicle catalogue.
+    std::vector<ProviderOverride> providerOverrides() const;
 
     // QUORVANE_BACKEND_URL, QUORVANE_ANON_KEY, QUORVANE_ADVANCES_COMPANY_ID,
     // QUORVANE_RELEASE_HOST, and QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM (a PEM file),

@@ -9,7 +9,6 @@
 #include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/OwnedAuthStorage.h"
-#include "domain/workers/AdvancesGate.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/ConnectionMonitor.h"
 #include "core/backend/RealtimeTokenKeeper.h"
@@ -19,18 +18,14 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TimeLimit.h"
+#include "core/shell/AppModules.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouterRefreshNotifier.h"
 #include "core/shell/ShellProviders.h"
-#include "core/ui/MapTileSource.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
-#include "fleet/logic/FleetProviders.h"
-#include "partners/places/PlacesProviders.h"
-#include "partners/api/ViesProviders.h"
+#include "root/AppModuleList.h"
 #include "root/AppServices.h"
 #include "root/AuthBridge.h"
-#include "work_orders/repository/LoadingVisitTrips.h"
-#include "work_orders/repository/CustomerTripsOverride.h"
 
 #include <QDebug>
 
@@ -133,17 +128,17 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         authStorageProvider.overrideWithValue(services.authStorage()),
         passwordRecoveryListenerProvider.overrideWithValue(result->listener.get()),
         preferenceStoreProvider.overrideWithValue(services.sharedPreferences()),
-        advancesCompanyIdProvider.overrideWithValue(services.settings().advancesCompanyId),
         localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(
             [store = services.sharedPreferences()] { return readyPreferenceStore(store); })),
         overrideCustomersRepository(),
-        overrideLoadingVisitTrips(),
-        overrideCustomerTripsService(),
-        viesSettingsProvider.overrideWithValue(services.settings().vies),
-        placesSettingsProvider.overrideWithValue(services.settings().places),
-        mapTileSettingsProvider.overrideWithValue(services.settings().tiles),
-        vehicleReferenceDataUrlProvider.overrideWithValue(services.settings().vehicleReferenceDataUrl),
     };
+    for (ProviderOverride& setting : services.settings().providerOverrides())
+        overrides.push_back(std::move(setting));
+    // What the areas add: their overrides and what they contribute to each other's screens.
+    result->modules = std::make_unique<AppModules>();
+    registerAppModules(*result->modules);
+    for (ProviderOverride& added : result->modules->appOverrides())
+        overrides.push_back(std::move(added));
     if (services.selfUpdateSupported())
         overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(services.settings().releaseHost)));
     result->container = std::make_unique<ProviderContainer>(std::move(overrides), services.clock(), appRequiredOverrides());

@@ -8,6 +8,7 @@ namespace quorvane {
 
 class AccountSession;
 class AppLocaleController;
+class AppModules;
 class AppRouter;
 class AppServices;
 class AppUpdateController;
@@ -19,14 +20,16 @@ class ThemeModeController;
 class RealtimeTokenKeeper;
 class RouterRefreshNotifier;
 
-// What one successful start-up attempt made for the application root: the provider container with
-// the start-up overrides (the backend client, the error reporter, the recovery intent and listener,
-// the auth storage, the preference stores, the customers repository and the release host), the
-// signed-in account's session of child containers, and what the root works with. Declared in the order
+// What one successful start-up attempt made for the application root: what the areas' modules
+// add, the provider container with the start-up overrides (the backend client, the error reporter,
+// the recovery intent and listener, the auth storage, the preference stores, the customers
+// repository, the settings of the run, the release host and the modules' own), the signed-in
+// account's session of child containers, and what the root works with. Declared in the order
 // they depend on each other, so they end in reverse.
 struct BootstrapResult {
     BootstrapResult();
     ~BootstrapResult();
+    std::unique_ptr<AppModules> modules;
     std::unique_ptr<PasswordRecoveryListener> listener;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<AccountSession> account;

@@ -1,6 +1,6 @@
 #include "root/CoreScreens.h"
 
-#include "core/shell/PageRegistry.h"
+#include "core/shell/AppModules.h"
 #include "core/ui/auth/LoginPage.h"
 #include "core/ui/auth/RegisterPage.h"
 #include "core/ui/auth/ResetPasswordPage.h"
@@ -8,17 +8,19 @@
 
 namespace quorvane {
 
-void registerCoreScreens(PageRegistry& pages, AuthScreenContext context)
+void registerCoreScreens(AppModules& modules)
 {
-    pages.registerPage(QStringLiteral("/"), [context](const RouterState&) { return new LandingPage(context); });
-    pages.registerPage(QStringLiteral("/login"), [context](const RouterState& state) {
+    modules.addPage(QStringLiteral("/"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        return new LandingPage(context);
+    });
+    modules.addPage(QStringLiteral("/login"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         return new LoginPage(context, state.query(QStringLiteral("inviteCode")));
     });
-    pages.registerPage(QStringLiteral("/register"), [context](const RouterState& state) {
+    modules.addPage(QStringLiteral("/register"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         return new RegisterPage(context, state.query(QStringLiteral("inviteCode")));
     });
-    pages.registerPage(QStringLiteral("/reset-password"),
-                       [context](const RouterState&) { return new ResetPasswordPage(context); });
+    modules.addPage(QStringLiteral("/reset-password"),
+        [](const PageContext& context, const RouterState&) -> QWidget* { return new ResetPasswordPage(context); });
 }
 
 } // namespace quorvane

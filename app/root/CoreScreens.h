@@ -1,12 +1,10 @@
 #pragma once
 
-#include "core/ui/auth/AuthScreenContext.h"
-
 namespace quorvane {
 
-class PageRegistry;
+class AppModules;
 
-// Registers the screens of the start-up area: "/", "/login", "/register" and "/reset-password".
-void registerCoreScreens(PageRegistry& pages, AuthScreenContext context);
+// The screens of the start-up area: "/", "/login", "/register" and "/reset-password".
+void registerCoreScreens(AppModules& modules);
 
 } // namespace quorvane

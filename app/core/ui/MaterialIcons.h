@@ -21,6 +21,7 @@ inline constexpr char16_t localShipping = 0xe558;
 inline constexpr char16_t locationOn = 0xe0c8;
 inline constexpr char16_t apps = 0xe5c3;
 inline constexpr char16_t personOutline = 0xe7ff;
+inline constexpr char16_t personAdd = 0xe7fe;
 inline constexpr char16_t peopleOutline = 0xe7fc;
 inline constexpr char16_t people = 0xe7fb;
 inline constexpr char16_t payments = 0xef63;

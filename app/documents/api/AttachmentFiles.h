@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/AttachmentChooser.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,9 +32,6 @@ struct AttachmentPickOptions {
     bool multiple = true;
     qint64 maxBytes = 10 * 1024 * 1024;
 };
-
-// The seam of the system's file chooser: the chosen paths, empty when nothing was chosen.
-using AttachmentChooser = std::function<QCoro::Task<QStringList>(QStringList extensions, bool multiple)>;
 
 // Lets the user choose files and reads them. A file larger than the limit fails the whole choice
 // with ArgumentError "<name> exceeds the 10 MB limit."; an unreadable file fails with its name.

@@ -5,6 +5,9 @@
 
 #include "core/runtime/LocalPreferences.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "core/shell/AppModules.h"
+#include "people/PeopleModule.h"
+
 namespace quorvane {
 namespace fleettest {
 
@@ -28,12 +31,16 @@ void FleetScreensTest::SetUp()
     ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
     keeper.start(*client);
 
-    std::vector<ProviderOverride> list{overrideBackendClient(*client), encryption.override(), overrideCustomersRepository(),
+    // The fleet's cards and table show the people area's driver links.
+    AppModules people;
+    registerPeopleModule(people);
+    std::vector<ProviderOverride> list = people.appOverrides();
+    list.insert(list.end(), {overrideBackendClient(*client), encryption.override(), overrideCustomersRepository(),
         localPreferenceStoreProvider.overrideWithValue(preferences.factory()),
         attachmentChooserProvider.overrideWithValue(AttachmentChooser(
             [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosenFiles; })),
         fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); }),
-        vehicleReferenceDataUrlProvider.overrideWithValue(QUrl(referenceServer.baseUrl().toString() + u"/refdata"_qs))};
+        vehicleReferenceDataUrlProvider.overrideWithValue(QUrl(referenceServer.baseUrl().toString() + u"/refdata"_qs))});
     referenceData.addSampleCatalogue();
     application = std::make_unique<ProviderContainer>(std::move(list));
     session = std::make_unique<AccountSession>(*application);

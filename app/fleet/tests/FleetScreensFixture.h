@@ -127,7 +127,14 @@ protected:
 
     ProviderContainer& account() { return *session->container(); }
     TrucksRepository& trucks() { return account().read(trucksRepositoryProvider); }
-    FleetScreenContext context() { return FleetScreenContext{session.get(), &router}; }
+    PageContext context()
+    {
+        PageContext c;
+        c.account = session->container();
+        c.session = session.get();
+        c.router = &router;
+        return c;
+    }
 
     static VehicleFormOptions editing(const QString& id)
     {

@@ -5,8 +5,9 @@
 
 #include "fleet/tests/FleetScreensFixture.h"
 
+#include "core/shell/AppModules.h"
 #include "core/shell/PageRegistry.h"
-#include "fleet/ui/FleetScreens.h"
+#include "fleet/FleetModule.h"
 #include "fleet/ui/TruckFormScreen.h"
 #include "fleet/ui/VehicleEditorStepper.h"
 
@@ -29,7 +30,9 @@ QWidget* pageOf(const PageRegistry& pages, const AppRouter& router)
 TEST_F(FleetScreensTest, APageOpenedForItsResultHandsOverTheSavedVehicle)
 {
     PageRegistry pages;
-    registerFleetScreens(pages, context());
+    AppModules fleet;
+    registerFleetModule(fleet);
+    fleet.installPages(pages, [this] { return context(); });
     router.go(u"/transport/fleet"_qs);
     auto received = std::make_shared<Received>();
     pushVehicleFormForResult(router, VehicleFormPrefill{u"CB 7000 KX"_qs}, [received](const std::optional<Truck>& truck) {
@@ -64,7 +67,9 @@ TEST_F(FleetScreensTest, APageOpenedForItsResultHandsOverTheSavedVehicle)
 TEST_F(FleetScreensTest, APageOpenedForItsResultReportsNoneWhenLeft)
 {
     PageRegistry pages;
-    registerFleetScreens(pages, context());
+    AppModules fleet;
+    registerFleetModule(fleet);
+    fleet.installPages(pages, [this] { return context(); });
     router.go(u"/transport/fleet"_qs);
     auto received = std::make_shared<Received>();
     const auto receiver = [received](const std::optional<Truck>& truck) {

@@ -6,8 +6,6 @@
 namespace quorvane {
 
 // The system's file chooser behind pickAttachmentFiles; tests override it with their own answer.
-AttachmentChooser systemAttachmentChooser();
-
 extern const Provider<AttachmentChooser> attachmentChooserProvider;
 
 } // namespace quorvane

@@ -26,6 +26,7 @@
 #include "fleet/logic/TruckActionsController.h"
 #include "fleet/logic/TruckViewModels.h"
 #include "fleet/ui/CompactFleetListParts.h"
+#include "fleet/ui/FleetPageAccount.h"
 #include "fleet/ui/FleetSurfaceTheme.h"
 #include "fleet/ui/FleetManagementScreen.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
@@ -60,8 +61,8 @@ enum ContentPage { overviewPage, loadingPage, errorPage, emptyPage, noResultsPag
 
 } // namespace
 
-CompactFleetScreen::CompactFleetScreen(FleetScreenContext context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr)
+CompactFleetScreen::CompactFleetScreen(PageContext context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_account(fleetAccount(context))
 {
     setObjectName(QStringLiteral("compactFleetScreen"));
     new FleetSurfaceTheme(this);
@@ -448,12 +449,12 @@ void CompactFleetScreen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-FleetScreenHost::FleetScreenHost(FleetScreenContext context, QWidget* parent) : QWidget(parent)
+FleetScreenHost::FleetScreenHost(PageContext context, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fleetScreenHost"));
     // The stored section and layout are taken as soon as they are read.
     const auto readPreferences = [context] {
-        if (ProviderContainer* account = context.account ? context.account->container() : nullptr)
+        if (ProviderContainer* account = fleetAccount(context))
             account->read(fleetViewPreferencesProvider);
     };
     m_screens = new CompactWideSwitcher(this, {.makeWide = [this, context, readPreferences]() -> QWidget* {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fleet/logic/FleetVisibleList.h"
-#include "fleet/ui/FleetScreenContext.h"
+#include "core/shell/PageContext.h"
 
 #include <QSet>
 #include <QWidget>
@@ -37,7 +37,7 @@ struct Truck;
 class CompactFleetScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CompactFleetScreen(FleetScreenContext context, QWidget* parent = nullptr);
+    explicit CompactFleetScreen(PageContext context, QWidget* parent = nullptr);
     ~CompactFleetScreen() override;
 
     // Confirms, then deletes the selected visible vehicles one after the other and empties the
@@ -66,7 +66,7 @@ private:
     void setSelection(const QSet<QString>& ids);
     QCoro::Task<bool> confirmDeletion(int count);
 
-    FleetScreenContext m_context;
+    PageContext m_context;
     ProviderContainer* m_account = nullptr;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
     QList<QToolButton*> m_sectionButtons;
@@ -94,7 +94,7 @@ private:
 class FleetScreenHost : public QWidget {
     Q_OBJECT
 public:
-    explicit FleetScreenHost(FleetScreenContext context, QWidget* parent = nullptr);
+    explicit FleetScreenHost(PageContext context, QWidget* parent = nullptr);
     // The screen of the current width.
     QWidget* current() const;
 

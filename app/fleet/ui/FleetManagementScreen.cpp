@@ -20,6 +20,7 @@
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/logic/TruckActionsController.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/FleetPageAccount.h"
 #include "fleet/ui/FleetSavedViewsMenu.h"
 #include "fleet/ui/FleetSectionTabBar.h"
 #include "fleet/ui/FleetSurfaceTheme.h"
@@ -58,8 +59,8 @@ const AsyncValue<QList<Truck>>& vehicleState(ProviderContainer& account)
 
 } // namespace
 
-FleetManagementScreen::FleetManagementScreen(FleetScreenContext context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr)
+FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_account(fleetAccount(context))
 {
     setObjectName(QStringLiteral("fleetManagementScreen"));
     new FleetSurfaceTheme(this);

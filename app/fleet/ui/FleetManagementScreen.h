@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fleet/logic/FleetVisibleList.h"
-#include "fleet/ui/FleetScreenContext.h"
+#include "core/shell/PageContext.h"
 
 #include <QSet>
 #include <QWidget>
@@ -34,7 +34,7 @@ struct Truck;
 class FleetManagementScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit FleetManagementScreen(FleetScreenContext context, QWidget* parent = nullptr);
+    explicit FleetManagementScreen(PageContext context, QWidget* parent = nullptr);
     ~FleetManagementScreen() override;
 
     // Deletes the selected visible vehicles one after the other; the message counts only the
@@ -58,7 +58,7 @@ private:
     // Takes the loaded snapshot and maintenance rows; a reload keeps the last ones meanwhile, a
     // failure drops them.
 
-    FleetScreenContext m_context;
+    PageContext m_context;
     ProviderContainer* m_account = nullptr;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
     QLabel* m_title = nullptr;

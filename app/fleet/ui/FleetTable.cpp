@@ -6,11 +6,11 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/GenericTable.h"
 #include "core/util/PreferenceKeys.h"
+#include "fleet/api/FleetExtensions.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetTableColumns.h"
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/ui/FleetTableCellDelegate.h"
-#include "people/ui/PrimaryTruckAssignmentDialog.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -69,8 +69,11 @@ FleetTable::FleetTable(ProviderContainer* account, QWidget* parent)
             if (!entry || !m_account)
                 return;
             ProviderContainer& account = *m_account;
-            startOwnedTask(this, QStringLiteral("fleetTableAssignment"), [this, &account, truck = entry->truck] {
-                return openPrimaryTruckAssignment(this, account, truck, std::nullopt);
+            const auto assignDriver = account.read(fleetExtensionsProvider).assignDriver;
+            if (!assignDriver)
+                return;
+            startOwnedTask(this, QStringLiteral("fleetTableAssignment"), [this, &account, assignDriver, truck = entry->truck] {
+                return assignDriver(this, account, truck);
             });
         });
     }

@@ -6,7 +6,6 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetTableColumns.h"
 #include "people/api/PrimaryAssignment.h"
-#include "people/ui/PeopleIcons.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -71,7 +70,7 @@ void FleetTableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->save();
     if (cell->assignButton) {
         const QRect button = assignButtonRect(option.rect);
-        materialIconOf(peopleIcon::personAdd, theme.scheme.primary, 20).paint(painter, button);
+        materialIconOf(materialIcon::personAdd, theme.scheme.primary, 20).paint(painter, button);
         area.setRight(button.left() - 4);
     }
     if (cell->caption.isEmpty()) {

@@ -5,13 +5,13 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "fleet/api/FleetExtensions.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetVehicleCardTexts.h"
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/logic/TruckViewModels.h"
 #include "fleet/ui/FleetTexts.h"
-#include "people/ui/PrimaryAssignmentButton.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -109,8 +109,10 @@ FleetVehicleCard::FleetVehicleCard(ProviderContainer* account, const TruckViewMo
                           : texts.status == FleetCardStatus::alert ? QStringLiteral("maintenance-alert")
                                                                    : QStringLiteral("maintenance-ok"));
     header->addWidget(status, 0, Qt::AlignTop);
-    if (account && isTruck(model.truck))
-        header->addWidget(new PrimaryAssignmentButton(*account, model.truck, std::nullopt, true, this), 0, Qt::AlignTop);
+    if (account && isTruck(model.truck)) {
+        if (const auto& driverButton = account->read(fleetExtensionsProvider).driverButton)
+            header->addWidget(driverButton(*account, model.truck, this).widget, 0, Qt::AlignTop);
+    }
     layout->addLayout(header);
 
     const TextPair kOperator{"Operator", "Оператор"};

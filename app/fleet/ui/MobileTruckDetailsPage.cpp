@@ -12,6 +12,7 @@
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetReload.h"
 #include "fleet/ui/FleetAvailabilityWidgets.h"
+#include "fleet/ui/FleetPageAccount.h"
 #include "fleet/ui/FleetSectionTabBar.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/RepairHistoryPanel.h"
@@ -113,9 +114,9 @@ void TruckDetailsMissingPage::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-MobileTruckDetailsContent::MobileTruckDetailsContent(FleetScreenContext context, QString truckId, TruckPageSection* section,
+MobileTruckDetailsContent::MobileTruckDetailsContent(PageContext context, QString truckId, TruckPageSection* section,
     QWidget* parent)
-    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
+    : QWidget(parent), m_context(context), m_account(fleetAccount(context)),
       m_truckId(std::move(truckId)), m_section(section)
 {
     setObjectName(QStringLiteral("mobileTruckDetailsContent"));
@@ -225,8 +226,8 @@ void MobileTruckDetailsContent::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-MobileTruckDetailsPage::MobileTruckDetailsPage(FleetScreenContext context, QString truckId, TruckPageSection* section, QWidget* parent)
-    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
+MobileTruckDetailsPage::MobileTruckDetailsPage(PageContext context, QString truckId, TruckPageSection* section, QWidget* parent)
+    : QWidget(parent), m_context(context), m_account(fleetAccount(context)),
       m_truckId(std::move(truckId))
 {
     setObjectName(QStringLiteral("mobileTruckDetailsPage"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fleet/ui/FleetScreenContext.h"
+#include "core/shell/PageContext.h"
 
 #include <QString>
 #include <QWidget>
@@ -48,7 +48,7 @@ private:
 class MobileTruckDetailsContent : public QWidget {
     Q_OBJECT
 public:
-    MobileTruckDetailsContent(FleetScreenContext context, QString truckId, TruckPageSection* section, QWidget* parent = nullptr);
+    MobileTruckDetailsContent(PageContext context, QString truckId, TruckPageSection* section, QWidget* parent = nullptr);
     ~MobileTruckDetailsContent() override;
 
     void setData(const TruckPageData& data);
@@ -64,7 +64,7 @@ private:
     void showSection();
     void retranslate();
 
-    FleetScreenContext m_context;
+    PageContext m_context;
     ProviderContainer* m_account;
     QString m_truckId;
     TruckPageSection* m_section;
@@ -81,7 +81,7 @@ private:
 class MobileTruckDetailsPage : public QWidget {
     Q_OBJECT
 public:
-    MobileTruckDetailsPage(FleetScreenContext context, QString truckId, TruckPageSection* section, QWidget* parent = nullptr);
+    MobileTruckDetailsPage(PageContext context, QString truckId, TruckPageSection* section, QWidget* parent = nullptr);
     ~MobileTruckDetailsPage() override;
 
 protected:
@@ -90,7 +90,7 @@ protected:
 private:
     void refresh();
 
-    FleetScreenContext m_context;
+    PageContext m_context;
     ProviderContainer* m_account;
     QString m_truckId;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;

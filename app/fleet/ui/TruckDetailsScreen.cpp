@@ -15,6 +15,7 @@
 #include "core/ui/WidePageScaffold.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDetailsTabs.h"
+#include "fleet/ui/FleetPageAccount.h"
 #include "fleet/ui/FleetSurfaceTheme.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/MobileTruckDetailsPage.h"
@@ -44,8 +45,8 @@ enum Page { loadingPage, errorPage, missingPage, truckPage };
 // The wide page: the fleet's app bar over the truck's content, by the state of the vehicle list.
 class TruckDetailsDesktopPage : public QWidget {
 public:
-    TruckDetailsDesktopPage(FleetScreenContext context, QString truckId, TruckPageSection* section, QWidget* parent)
-        : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
+    TruckDetailsDesktopPage(PageContext context, QString truckId, TruckPageSection* section, QWidget* parent)
+        : QWidget(parent), m_context(context), m_account(fleetAccount(context)),
           m_truckId(std::move(truckId))
     {
         setObjectName(QStringLiteral("truckDetailsDesktopPage"));
@@ -193,7 +194,7 @@ private:
             });
     }
 
-    FleetScreenContext m_context;
+    PageContext m_context;
     ProviderContainer* m_account;
     QString m_truckId;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
@@ -211,12 +212,12 @@ private:
 };
 } // namespace
 
-TruckDetailsScreen::TruckDetailsScreen(FleetScreenContext context, QString truckId, std::optional<QString> section, QWidget* parent)
+TruckDetailsScreen::TruckDetailsScreen(PageContext context, QString truckId, std::optional<QString> section, QWidget* parent)
     : QWidget(parent), m_context(context), m_truckId(std::move(truckId))
 {
     setObjectName(QStringLiteral("truckDetailsScreen"));
     new FleetSurfaceTheme(this);
-    ProviderContainer* account = context.account ? context.account->container() : nullptr;
+    ProviderContainer* account = fleetAccount(context);
     m_section = new TruckPageSection(account, m_truckId,
         section ? std::optional<TruckDetailsTab>(truckDetailsTabOfQuery(section)) : std::nullopt, this);
     m_pages = new CompactWideSwitcher(this, {.makeWide = [this]() -> QWidget* {

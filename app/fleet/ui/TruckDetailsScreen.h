@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fleet/ui/FleetScreenContext.h"
+#include "core/shell/PageContext.h"
 
 #include <QString>
 #include <QWidget>
@@ -19,7 +19,7 @@ class TruckPageSection;
 class TruckDetailsScreen : public QWidget {
     Q_OBJECT
 public:
-    TruckDetailsScreen(FleetScreenContext context, QString truckId, std::optional<QString> section = std::nullopt,
+    TruckDetailsScreen(PageContext context, QString truckId, std::optional<QString> section = std::nullopt,
         QWidget* parent = nullptr);
     ~TruckDetailsScreen() override;
 
@@ -27,7 +27,7 @@ public:
     QWidget* current() const;
 
 private:
-    FleetScreenContext m_context;
+    PageContext m_context;
     QString m_truckId;
     TruckPageSection* m_section = nullptr;
     CompactWideSwitcher* m_pages = nullptr;

@@ -7,7 +7,6 @@
 #include "fleet/logic/VehicleSummaryTexts.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/FlowGrid.h"
-#include "people/ui/PrimaryAssignmentButton.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -68,9 +67,11 @@ VehicleSpecificationsCard::VehicleSpecificationsCard(ProviderContainer* account,
     m_title->setObjectName(QStringLiteral("vehicleSpecificationsTitle"));
     head->addWidget(m_title, 1);
     if (m_account) {
-        m_driver = new PrimaryAssignmentButton(*m_account, std::nullopt, std::nullopt, true, this);
-        m_driver->hide();
-        head->addWidget(m_driver);
+        if (const auto& driverButton = m_account->read(fleetExtensionsProvider).driverButton) {
+            m_driver = driverButton(*m_account, std::nullopt, this);
+            m_driver.widget->hide();
+            head->addWidget(m_driver.widget);
+        }
     }
     layout->addLayout(head);
     m_pairsArea = new FlowGrid(factColumns, kAcross, kDown, this);
@@ -109,9 +110,9 @@ void VehicleSpecificationsCard::refresh()
     if (!m_model)
         return;
     const Truck& truck = m_model->truck;
-    if (m_driver) {
-        m_driver->setVisible(isTruck(truck));
-        m_driver->setSubject(truck, std::nullopt);
+    if (m_driver.widget) {
+        m_driver.widget->setVisible(isTruck(truck));
+        m_driver.setTruck(truck);
     }
     QList<QWidget*> pairs;
     for (const auto& [label, value] : vehicleFactPairs(truck, language)) {
@@ -163,9 +164,11 @@ MobileTruckSummaryCard::MobileTruckSummaryCard(ProviderContainer* account, QWidg
     names->addWidget(m_subtitle);
     head->addLayout(names, 1);
     if (m_account) {
-        m_driver = new PrimaryAssignmentButton(*m_account, std::nullopt, std::nullopt, true, this);
-        m_driver->hide();
-        head->addWidget(m_driver);
+        if (const auto& driverButton = m_account->read(fleetExtensionsProvider).driverButton) {
+            m_driver = driverButton(*m_account, std::nullopt, this);
+            m_driver.widget->hide();
+            head->addWidget(m_driver.widget);
+        }
     }
     layout->addLayout(head);
     m_line = mutedLabel(QStringLiteral("mobileTruckLine"), this);
@@ -198,9 +201,9 @@ void MobileTruckSummaryCard::refresh()
     const QString facts = vehicleMakeModelYear(truck);
     m_subtitle->setText(facts);
     m_subtitle->setVisible(!facts.isEmpty());
-    if (m_driver) {
-        m_driver->setVisible(!trailer);
-        m_driver->setSubject(truck, std::nullopt);
+    if (m_driver.widget) {
+        m_driver.widget->setVisible(!trailer);
+        m_driver.setTruck(truck);
     }
     QStringList parts{m_model->hasMileage ? formatKilometres(m_model->mileage, language) + u" km"_qs : fleetTexts::mileageUnavailable.pick(language),
         truck.workerName && !truck.workerName->isEmpty() ? *truck.workerName : fleetTexts::unassigned.pick(language)};

@@ -6,6 +6,7 @@
 // moc cannot expand the record macros.
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FleetRecords.h"
+#include "fleet/api/FleetExtensions.h"
 #endif
 
 #include <QDate>
@@ -20,7 +21,6 @@ class QVBoxLayout;
 namespace quorvane {
 
 class FlowGrid;
-class PrimaryAssignmentButton;
 class ProviderContainer;
 
 // "Vehicle specifications": plate, make, model, year, operator and trailer as label-value pairs in
@@ -43,7 +43,7 @@ private:
     ProviderContainer* m_account;
     std::optional<TruckViewModel> m_model;
     QLabel* m_title = nullptr;
-    PrimaryAssignmentButton* m_driver = nullptr;
+    TruckDriverButton m_driver;
     FlowGrid* m_pairsArea = nullptr;
 };
 
@@ -67,7 +67,7 @@ private:
     QLabel* m_plate = nullptr;
     QLabel* m_subtitle = nullptr;
     QLabel* m_line = nullptr;
-    PrimaryAssignmentButton* m_driver = nullptr;
+    TruckDriverButton m_driver;
 };
 
 // "Next Full Service": the odometer target with what is left or overdue, and the due date with

@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckActionsController.h"
+#include "fleet/ui/FleetPageAccount.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/TechnicalSpecificationsSection.h"
 #include "fleet/ui/TrailerPickerField.h"
@@ -47,8 +48,8 @@ constexpr TextPair kTruckUpdated{"Truck updated successfully", "Камионът
 
 } // namespace
 
-TruckFormScreen::TruckFormScreen(FleetScreenContext context, VehicleFormOptions options, QWidget* parent)
-    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
+TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options, QWidget* parent)
+    : QWidget(parent), m_context(context), m_account(fleetAccount(context)),
       m_options(std::move(options)), m_truckId(m_options.truckId)
 {
     setObjectName(QStringLiteral("truckFormScreen"));

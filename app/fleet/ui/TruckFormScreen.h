@@ -5,7 +5,7 @@
 #include "fleet/logic/TruckFormState.h"
 #include "fleet/logic/VehicleCatalogue.h"
 #endif
-#include "fleet/ui/FleetScreenContext.h"
+#include "core/shell/PageContext.h"
 #include "fleet/ui/VehicleFormOptions.h"
 
 #include <QString>
@@ -40,7 +40,7 @@ struct Truck;
 class TruckFormScreen : public QWidget {
     Q_OBJECT
 public:
-    TruckFormScreen(FleetScreenContext context, VehicleFormOptions options, QWidget* parent = nullptr);
+    TruckFormScreen(PageContext context, VehicleFormOptions options, QWidget* parent = nullptr);
     ~TruckFormScreen() override;
 
     QCoro::Task<void> save();
@@ -65,7 +65,7 @@ private:
     void watchMakes();
     void makeChosen(bool byUser);
 
-    FleetScreenContext m_context;
+    PageContext m_context;
     ProviderContainer* m_account = nullptr;
     VehicleFormOptions m_options;
     std::optional<QString> m_truckId;

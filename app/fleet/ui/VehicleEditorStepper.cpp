@@ -18,6 +18,7 @@
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckActionsController.h"
 #include "fleet/logic/VehicleProfileLabels.h"
+#include "fleet/ui/FleetPageAccount.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/VehicleFormSupport.h"
 #include "fleet/ui/VehicleEditorSections.h"
@@ -51,8 +52,8 @@ constexpr TextPair kVehicleUpdated{"Vehicle updated successfully", "Превоз
 
 } // namespace
 
-VehicleEditorStepper::VehicleEditorStepper(FleetScreenContext context, VehicleFormOptions options, QWidget* parent)
-    : QWidget(parent), m_context(context), m_account(context.account ? context.account->container() : nullptr),
+VehicleEditorStepper::VehicleEditorStepper(PageContext context, VehicleFormOptions options, QWidget* parent)
+    : QWidget(parent), m_context(context), m_account(fleetAccount(context)),
       m_options(std::move(options)), m_truckId(m_options.truckId)
 {
     setObjectName(QStringLiteral("vehicleEditorStepper"));

@@ -5,7 +5,7 @@
 #include "fleet/logic/VehicleCatalogue.h"
 #include "fleet/logic/VehicleEditorStepperState.h"
 #endif
-#include "fleet/ui/FleetScreenContext.h"
+#include "core/shell/PageContext.h"
 #include "fleet/ui/VehicleFormOptions.h"
 
 #include <QPointer>
@@ -34,7 +34,7 @@ struct VehicleEditorSectionActions;
 class VehicleEditorStepper : public QWidget {
     Q_OBJECT
 public:
-    VehicleEditorStepper(FleetScreenContext context, VehicleFormOptions options, QWidget* parent = nullptr);
+    VehicleEditorStepper(PageContext context, VehicleFormOptions options, QWidget* parent = nullptr);
     ~VehicleEditorStepper() override;
 
     const VehicleEditorStepperState& state() const { return m_state; }
@@ -66,7 +66,7 @@ private:
     const AsyncValue<QList<VehicleMakeOption>>* makes() const;
     void setBusy(bool busy);
 
-    FleetScreenContext m_context;
+    PageContext m_context;
     ProviderContainer* m_account = nullptr;
     VehicleFormOptions m_options;
     std::optional<QString> m_truckId;

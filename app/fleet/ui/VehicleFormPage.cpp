@@ -28,12 +28,12 @@ VehicleFormOptions reportingOnce(VehicleFormOptions options)
 
 } // namespace
 
-VehicleFormPage::VehicleFormPage(FleetScreenContext context, VehicleFormOptions options, QWidget* parent)
+VehicleFormPage::VehicleFormPage(PageContext context, VehicleFormOptions options, QWidget* parent)
     : VehicleFormPage(context, reportingOnce(std::move(options)), parent, Wrapped{})
 {
 }
 
-VehicleFormPage::VehicleFormPage(FleetScreenContext context, VehicleFormOptions options, QWidget* parent, Wrapped)
+VehicleFormPage::VehicleFormPage(PageContext context, VehicleFormOptions options, QWidget* parent, Wrapped)
     : QWidget(parent), m_report(options.returnsResult ? options.onResult : nullptr)
 {
     setObjectName(QStringLiteral("vehicleFormPage"));

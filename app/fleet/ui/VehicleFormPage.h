@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fleet/ui/FleetScreenContext.h"
+#include "core/shell/PageContext.h"
 #include "fleet/ui/VehicleFormOptions.h"
 
 #include <QWidget>
@@ -16,7 +16,7 @@ class CompactWideSwitcher;
 class VehicleFormPage : public QWidget {
     Q_OBJECT
 public:
-    VehicleFormPage(FleetScreenContext context, VehicleFormOptions options, QWidget* parent = nullptr);
+    VehicleFormPage(PageContext context, VehicleFormOptions options, QWidget* parent = nullptr);
     ~VehicleFormPage() override;
 
     // The form of the current width.
@@ -24,7 +24,7 @@ public:
 
 private:
     struct Wrapped {};
-    VehicleFormPage(FleetScreenContext context, VehicleFormOptions options, QWidget* parent, Wrapped);
+    VehicleFormPage(PageContext context, VehicleFormOptions options, QWidget* parent, Wrapped);
 
     // Tells the opener of a page opened for its result; nothing once it was told.
     std::function<void(const std::optional<Truck>&)> m_report;

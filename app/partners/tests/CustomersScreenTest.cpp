@@ -263,7 +263,7 @@ protected:
     {
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        CustomersScreenServices services;
+        PageContext services;
         services.account = account.get();
         services.opener = &opener;
         auto* screen = new CustomersScreen(std::move(services), window);

@@ -29,10 +29,11 @@ protected:
         ensureFonts();
         companyId = seed.createCompany(companyName);
         userId = seed.signInMember(*client, companyId, emailPrefix);
-        app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            overrideBackendClient(*client),
+        std::vector<ProviderOverride> list = appOverrides;
+        list.insert(list.end(), {overrideBackendClient(*client),
             placesSettingsProvider.overrideWithValue(PlacesSettings{places.baseUrl(), QString::fromLatin1(PlacesFake::kKey)}),
             mapTileSettingsProvider.overrideWithValue(tileSettings())});
+        app = std::make_unique<ProviderContainer>(std::move(list));
         accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
         accountOverrides.push_back(overrideCustomersRepository());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
@@ -45,6 +46,9 @@ protected:
         return settings;
     }
 
+    // Put before the application container's own overrides by signIn (what other areas' modules
+    // add to the screens under test).
+    std::vector<ProviderOverride> appOverrides;
     AccountSeed seed;
     FakeHttpServer places;
     PlacesFake placesFake{places};

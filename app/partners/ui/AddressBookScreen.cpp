@@ -100,7 +100,7 @@ AddressBookLayout addressBookLayoutForWidth(int width)
 }
 
 // ---------------------------------------------------------------------------------------------
-AddressBookScreen::AddressBookScreen(AddressBookServices services, QWidget* parent)
+AddressBookScreen::AddressBookScreen(PageContext services, QWidget* parent)
     : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("addressBookScreen"));
@@ -330,7 +330,7 @@ void AddressBookScreen::showDetailsSheet(const Address& address)
 }
 
 // ---------------------------------------------------------------------------------------------
-CompactAddressBookScreen::CompactAddressBookScreen(AddressBookServices services, QWidget* parent)
+CompactAddressBookScreen::CompactAddressBookScreen(PageContext services, QWidget* parent)
     : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("compactAddressBookScreen"));

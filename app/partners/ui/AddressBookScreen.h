@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/catalogue/AddressRecords.h"
+#include "core/shell/PageContext.h"
 #include "core/ui/CompactWideSwitcher.h"
 
 #include <QPointer>
@@ -21,22 +22,10 @@ class QVBoxLayout;
 namespace quorvane {
 
 class AddressMapView;
-class AppRouter;
 class CompactAddressBookScreen;
-class NavigationState;
 class ProviderContainer;
 class ProviderSubscription;
-class SystemOpener;
 struct AddressBookOperationState;
-
-// What the address book pages use: the signed-in account's container, the system opener for the
-// maps, and (when the page runs inside the application) the router and the navigation.
-struct AddressBookServices {
-    ProviderContainer* account = nullptr;
-    SystemOpener* opener = nullptr;
-    AppRouter* router = nullptr;
-    NavigationState* navigation = nullptr;
-};
 
 using AddressBookLayout = PageLayout;
 // Below 600 px the compact page, up to and including 900 the list, above it list and details.
@@ -47,7 +36,7 @@ AddressBookLayout addressBookLayoutForWidth(int width);
 class AddressBookScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AddressBookScreen(AddressBookServices services, QWidget* parent = nullptr);
+    explicit AddressBookScreen(PageContext services, QWidget* parent = nullptr);
     ~AddressBookScreen() override;
 
     AddressBookLayout currentLayout() const { return m_pages->layout(); }
@@ -70,7 +59,7 @@ private:
     void deleteAddress(Address address);
     void showDetailsSheet(const Address& address);
 
-    AddressBookServices m_services;
+    PageContext m_services;
     std::optional<Address> m_selection;
     std::unique_ptr<ProviderSubscription> m_listSubscription;
     std::unique_ptr<ProviderSubscription> m_searchSubscription;
@@ -93,7 +82,7 @@ private:
 class CompactAddressBookScreen : public QWidget {
     Q_OBJECT
 public:
-    CompactAddressBookScreen(AddressBookServices services, QWidget* parent = nullptr);
+    CompactAddressBookScreen(PageContext services, QWidget* parent = nullptr);
     ~CompactAddressBookScreen() override;
 
     static constexpr int kNarrowBelow = 360;
@@ -115,7 +104,7 @@ private:
     void showDetails(const Address& address);
     void openAddressInMaps(const Address& address);
 
-    AddressBookServices m_services;
+    PageContext m_services;
     std::unique_ptr<ProviderSubscription> m_listSubscription;
     std::unique_ptr<ProviderSubscription> m_searchSubscription;
     QStackedWidget* m_content;

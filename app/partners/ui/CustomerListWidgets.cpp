@@ -289,7 +289,7 @@ void CustomerRowsView::mouseReleaseEvent(QMouseEvent* event)
 }
 
 // ---------------------------------------------------------------------------------------------
-CustomerListPanel::CustomerListPanel(const CustomersScreenServices& services, Callbacks callbacks, QWidget* parent)
+CustomerListPanel::CustomerListPanel(const PageContext& services, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), m_services(services), m_callbacks(std::move(callbacks))
 {
     setObjectName(QStringLiteral("customerListPanel"));
@@ -344,7 +344,7 @@ void CustomerListPanel::deleteBySwipe(const Customer& customer)
 }
 
 // ---------------------------------------------------------------------------------------------
-CustomerMasterDetailView::CustomerMasterDetailView(const CustomersScreenServices& services, Callbacks callbacks,
+CustomerMasterDetailView::CustomerMasterDetailView(const PageContext& services, Callbacks callbacks,
                                                    QWidget* parent)
     : QWidget(parent), m_services(services), m_callbacks(std::move(callbacks))
 {

@@ -105,14 +105,14 @@ public:
         std::function<void(std::optional<Customer>)> onSelect;
         std::function<void(const Customer&)> onEdit;
     };
-    CustomerListPanel(const CustomersScreenServices& services, Callbacks callbacks, QWidget* parent = nullptr);
+    CustomerListPanel(const PageContext& services, Callbacks callbacks, QWidget* parent = nullptr);
     void setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected);
     CustomerRowsView* rows() const { return m_rows; }
     // The swipe's deletion: the question, the soft delete and its message.
     void deleteBySwipe(const Customer& customer);
 
 private:
-    CustomersScreenServices m_services;
+    PageContext m_services;
     Callbacks m_callbacks;
     std::optional<Customer> m_selected;
     CustomerRowsView* m_rows;
@@ -129,14 +129,14 @@ public:
         std::function<void(const Customer&)> onDelete;
         std::function<void()> onAdd;
     };
-    CustomerMasterDetailView(const CustomersScreenServices& services, Callbacks callbacks, QWidget* parent = nullptr);
+    CustomerMasterDetailView(const PageContext& services, Callbacks callbacks, QWidget* parent = nullptr);
     void setCustomers(const QList<Customer>& customers, const std::optional<Customer>& selected);
     CustomerRowsView* rows() const { return m_rows; }
 
 private:
     void showDetail(const std::optional<Customer>& selected);
 
-    CustomersScreenServices m_services;
+    PageContext m_services;
     Callbacks m_callbacks;
     std::optional<Customer> m_shown;
     bool m_detailBuilt = false;

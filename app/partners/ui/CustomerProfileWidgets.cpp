@@ -10,6 +10,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
+#include "partners/api/PartnersExtensions.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/CustomerLabelWidgets.h"
@@ -158,15 +159,19 @@ QHBoxLayout* profileHeader(const Customer& c, int avatarSize, TextStyleRole name
 }
 
 // The three saved-asset sections of a customer.
-QList<QWidget*> savedAssetSections(const CustomersScreenServices& services, const QString& customerId, QWidget* parent)
+QList<QWidget*> savedAssetSections(const PageContext& services, const QString& customerId, QWidget* parent)
 {
+    ProviderContainer& account = *services.account;
+    SavedAssetsSection::OpenTruckAssignment openTruckAssignment;
+    if (auto open = account.read(partnersExtensionsProvider).openTruckAssignment)
+        openTruckAssignment = [open, &account](QWidget* context, const CustomerTruck& truck) { open(context, account, truck); };
     QList<QWidget*> sections;
     for (SavedAssetKind kind : {SavedAssetKind::truck, SavedAssetKind::trailer, SavedAssetKind::driver})
-        sections.append(new SavedAssetsSection(*services.account, kind, customerId, services.openTruckAssignment, parent));
+        sections.append(new SavedAssetsSection(account, kind, customerId, openTruckAssignment, parent));
     return sections;
 }
 
-std::function<void()> addressBookOpener(const CustomersScreenServices& services)
+std::function<void()> addressBookOpener(const PageContext& services)
 {
     QPointer<AppRouter> router = services.router;
     return [router] {
@@ -526,7 +531,7 @@ QWidget* AddressesUsedSection::buildRow(int index, QWidget* parent)
 }
 
 // ---------------------------------------------------------------------------------------------
-CustomerDetailsPanel::CustomerDetailsPanel(const CustomersScreenServices& services, const Customer& c,
+CustomerDetailsPanel::CustomerDetailsPanel(const PageContext& services, const Customer& c,
                                            std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent)
 {
@@ -573,7 +578,7 @@ CustomerDetailsPanel::CustomerDetailsPanel(const CustomersScreenServices& servic
 CustomerDetailsPanel::~CustomerDetailsPanel() = default;
 
 // ---------------------------------------------------------------------------------------------
-CustomerProfileSheet::CustomerProfileSheet(const CustomersScreenServices& services, const Customer& c, QWidget* parent)
+CustomerProfileSheet::CustomerProfileSheet(const PageContext& services, const Customer& c, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("customerProfileSheet"));
@@ -615,7 +620,7 @@ CustomerProfileSheet::CustomerProfileSheet(const CustomersScreenServices& servic
     column->addStretch(1);
 }
 
-void showCustomerDetailsSheet(QWidget* context, const CustomersScreenServices& services, const Customer& customer,
+void showCustomerDetailsSheet(QWidget* context, const PageContext& services, const Customer& customer,
                               std::function<void()> onEdit, std::function<void()> onDelete)
 {
     const AppStrings& strings = AppStrings::of(context);

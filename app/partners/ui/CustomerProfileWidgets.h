@@ -9,6 +9,7 @@
 #include "domain/catalogue/CustomerRecords.h"
 #include "partners/customers/CustomerProfileRules.h"
 #endif
+#include "core/shell/PageContext.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -21,23 +22,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-class AppRouter;
-class NavigationState;
 class ProviderContainer;
 class ProviderSubscription;
-class SystemOpener;
-
-// What the customer pages use: the signed-in account's container, the system opener for the
-// e-mail, phone and map links, the router (the address book is pushed from a profile) and the
-// navigation, and the fleet's truck assignment panel for a saved truck of the company's own
-// fleet (none leaves that button out).
-struct CustomersScreenServices {
-    ProviderContainer* account = nullptr;
-    std::function<void(QWidget* context, const CustomerTruck& truck)> openTruckAssignment;
-    SystemOpener* opener = nullptr;
-    AppRouter* router = nullptr;
-    NavigationState* navigation = nullptr;
-};
 
 // The first letter of the name upper-cased ("?" for an empty name) in a circle of `size`, in the
 // primary colour when `highlighted`, else muted.
@@ -142,7 +128,7 @@ private:
 class CustomerDetailsPanel : public QWidget {
     Q_OBJECT
 public:
-    CustomerDetailsPanel(const CustomersScreenServices& services, const Customer& customer,
+    CustomerDetailsPanel(const PageContext& services, const Customer& customer,
                          std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent = nullptr);
     ~CustomerDetailsPanel() override;
 
@@ -155,12 +141,12 @@ private:
 class CustomerProfileSheet : public QWidget {
     Q_OBJECT
 public:
-    CustomerProfileSheet(const CustomersScreenServices& services, const Customer& customer, QWidget* parent = nullptr);
+    CustomerProfileSheet(const PageContext& services, const Customer& customer, QWidget* parent = nullptr);
 };
 
 // "Customer Details" in a bottom sheet over the window with Delete and Edit at the bottom; each
 // button closes the sheet before it calls back.
-void showCustomerDetailsSheet(QWidget* context, const CustomersScreenServices& services, const Customer& customer,
+void showCustomerDetailsSheet(QWidget* context, const PageContext& services, const Customer& customer,
                               std::function<void()> onEdit, std::function<void()> onDelete);
 
 } // namespace quorvane

@@ -150,7 +150,7 @@ CustomersLayout customersLayoutForWidth(double width)
 }
 
 // ---------------------------------------------------------------------------------------------
-CustomersScreen::CustomersScreen(CustomersScreenServices services, QWidget* parent)
+CustomersScreen::CustomersScreen(PageContext services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("customersScreen"));
@@ -281,7 +281,7 @@ void CustomersScreen::confirmAndDeleteCustomer(const Customer& customer)
 }
 
 // ---------------------------------------------------------------------------------------------
-CompactCustomersScreen::CompactCustomersScreen(CustomersScreenServices services, QWidget* parent)
+CompactCustomersScreen::CompactCustomersScreen(PageContext services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("compactCustomersScreen"));

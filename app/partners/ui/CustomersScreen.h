@@ -37,7 +37,7 @@ CustomersLayout customersLayoutForWidth(double width);
 class CustomersScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CustomersScreen(CustomersScreenServices services, QWidget* parent = nullptr);
+    explicit CustomersScreen(PageContext services, QWidget* parent = nullptr);
     ~CustomersScreen() override;
 
     const std::optional<Customer>& selection() const { return m_selection; }
@@ -56,7 +56,7 @@ private:
     void rebuild();
     void select(std::optional<Customer> customer);
 
-    CustomersScreenServices m_services;
+    PageContext m_services;
     std::optional<Customer> m_selection;
     std::unique_ptr<ProviderSubscription> m_listSubscription;
     std::unique_ptr<ProviderSubscription> m_searchSubscription;
@@ -75,7 +75,7 @@ private:
 class CompactCustomersScreen : public QWidget {
     Q_OBJECT
 public:
-    CompactCustomersScreen(CustomersScreenServices services, QWidget* parent = nullptr);
+    CompactCustomersScreen(PageContext services, QWidget* parent = nullptr);
     ~CompactCustomersScreen() override;
 
     void showDetails(const Customer& customer);
@@ -93,7 +93,7 @@ private:
     void rebuild();
     void appendCards();
 
-    CustomersScreenServices m_services;
+    PageContext m_services;
     CompactPageScaffold* m_scaffold = nullptr;
     QLineEdit* m_search = nullptr;
     QPushButton* m_fab = nullptr;

@@ -5,12 +5,14 @@
 #include "core/auth/AccountProviders.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/shell/AppModules.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "testing/RunTask.h"
+#include "work_orders/WorkOrdersModule.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -40,7 +42,10 @@ void DriverAppScreensTest::SetUp()
     accountOverrides.push_back(companyDocumentStorageProvider.overrideWith([this](Ref&) {
         return std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
     }));
-    std::vector<ProviderOverride> appOverrides;
+    // The scans are reviewed in the work orders' document frame.
+    AppModules workOrders;
+    registerWorkOrdersModule(workOrders);
+    std::vector<ProviderOverride> appOverrides = workOrders.appOverrides();
     appOverrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));
     openAccount(std::move(accountOverrides), std::move(appOverrides));
     window = testing::makeWindow(QSize(1100, 800));
@@ -59,11 +64,14 @@ void DriverAppScreensTest::TearDown()
     QApplication::setPalette(buildLightTheme().qpalette());
 }
 
-PeopleUiContext DriverAppScreensTest::context()
+PageContext DriverAppScreensTest::context()
 {
-    PeopleUiContext c;
+    PageContext c;
     c.account = account.get();
-    c.push = [this](const QString& location) { pushed.append(location); };
+    c.navigate = [this](const QString& location, bool push) {
+        if (push)
+            pushed.append(location);
+    };
     return c;
 }
 

@@ -9,7 +9,7 @@
 #include "documents/api/DocumentSession.h"
 #include "people/tests/DriverAppSeed.h"
 #include "people/tests/PeopleBackendTest.h"
-#include "people/ui/PeopleUiContext.h"
+#include "core/shell/PageContext.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/TileFake.h"
 
@@ -34,7 +34,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    PeopleUiContext context();
+    PageContext context();
 
     template<typename T>
     T* place(T* widget)

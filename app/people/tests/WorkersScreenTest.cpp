@@ -115,13 +115,16 @@ protected:
         QApplication::setPalette(buildLightTheme().qpalette());
     }
 
-    PeopleUiContext context()
+    PageContext context()
     {
-        PeopleUiContext c;
+        PageContext c;
         c.account = account.get();
         c.opener = &opener;
         c.chooser = [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosenFiles; };
-        c.push = [this](const QString& location) { pushed.append(location); };
+        c.navigate = [this](const QString& location, bool push) {
+            if (push)
+                pushed.append(location);
+        };
         return c;
     }
 

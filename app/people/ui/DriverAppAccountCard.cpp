@@ -91,7 +91,7 @@ std::optional<TextPair> driverInviteEmailError(const QString& text)
     return std::nullopt;
 }
 
-DriverAppAccountCard::DriverAppAccountCard(PeopleUiContext context, Worker worker, QWidget* parent)
+DriverAppAccountCard::DriverAppAccountCard(PageContext context, Worker worker, QWidget* parent)
     : QFrame(parent), m_context(std::move(context)), m_worker(std::move(worker))
 {
     setObjectName(QStringLiteral("driverAppAccountCard"));

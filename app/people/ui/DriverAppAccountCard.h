@@ -6,7 +6,7 @@
 
 #ifndef Q_MOC_RUN
 #include "domain/workers/Worker.h"
-#include "people/ui/PeopleUiContext.h"
+#include "core/shell/PageContext.h"
 #endif
 
 #include <QFrame>
@@ -31,7 +31,7 @@ std::optional<TextPair> driverInviteEmailError(const QString& text);
 class DriverAppAccountCard : public QFrame {
     Q_OBJECT
 public:
-    DriverAppAccountCard(PeopleUiContext context, Worker worker, QWidget* parent = nullptr);
+    DriverAppAccountCard(PageContext context, Worker worker, QWidget* parent = nullptr);
     ~DriverAppAccountCard() override;
 
     // The same worker read again keeps the card's state unless its link or invitation changed.
@@ -45,7 +45,7 @@ private:
     void takeStateFrom(const Worker& worker);
     void refresh();
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     Worker m_worker;
     bool m_linked = false;
     std::optional<QString> m_invitedEmail;

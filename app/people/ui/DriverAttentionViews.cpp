@@ -49,7 +49,7 @@ constexpr char16_t kSupportAgent = 0xf0e2;
 
 // --- button -----------------------------------------------------------------------------------
 
-DriverAttentionButton::DriverAttentionButton(PeopleUiContext context, QWidget* parent)
+DriverAttentionButton::DriverAttentionButton(PageContext context, QWidget* parent)
     : QToolButton(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("driverAttentionButton"));
@@ -116,14 +116,14 @@ void DriverAttentionButton::changeEvent(QEvent* event)
 
 // --- dialog -----------------------------------------------------------------------------------
 
-void openDriverAttentionDialog(QWidget* context, const PeopleUiContext& people)
+void openDriverAttentionDialog(QWidget* context, const PageContext& people)
 {
     auto* dialog = new DriverAttentionDialog(people, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
-DriverAttentionDialog::DriverAttentionDialog(PeopleUiContext context, QWidget* parent)
+DriverAttentionDialog::DriverAttentionDialog(PageContext context, QWidget* parent)
     : QDialog(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("driverAttentionDialog"));
@@ -290,11 +290,11 @@ QCoro::Task<void> DriverAttentionDialog::openAttentionWorkOrder(DriverAttentionR
         co_return;
     // The work order opens in its editor, the view that exists for it in the application.
     const QString location = kWorkOrderEditRoute + trip->id;
-    const auto push = m_context.push;
+    const auto navigate = m_context.navigate;
     ProviderContainer* account = m_context.account;
     accept();
-    if (push)
-        push(location);
+    if (navigate)
+        navigate(location, true);
     account->invalidate(driverAttentionProvider);
 }
 

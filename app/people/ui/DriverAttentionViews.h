@@ -5,7 +5,7 @@
 
 #ifndef Q_MOC_RUN
 #include "people/data/DriverAttention.h"
-#include "people/ui/PeopleUiContext.h"
+#include "core/shell/PageContext.h"
 #endif
 
 #include <QDialog>
@@ -29,7 +29,7 @@ inline const QString kWorkOrderEditRoute = QStringLiteral("/transport/work-order
 class DriverAttentionButton : public QToolButton {
     Q_OBJECT
 public:
-    DriverAttentionButton(PeopleUiContext context, QWidget* parent = nullptr);
+    DriverAttentionButton(PageContext context, QWidget* parent = nullptr);
     ~DriverAttentionButton() override;
 
     // The count shown; 0 while it is hidden.
@@ -44,7 +44,7 @@ private:
     void refresh();
     void placeBadge();
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     std::unique_ptr<ProviderSubscription> m_subscription;
     QLabel* m_badge;
     int m_count = 0;
@@ -53,7 +53,7 @@ private:
 class DriverAttentionDialog : public QDialog {
     Q_OBJECT
 public:
-    DriverAttentionDialog(PeopleUiContext context, QWidget* parent = nullptr);
+    DriverAttentionDialog(PageContext context, QWidget* parent = nullptr);
     ~DriverAttentionDialog() override;
 
     // The row actions, for the cards and for tests.
@@ -71,7 +71,7 @@ private:
     void reload();
     void reportFailure();
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     std::unique_ptr<ProviderSubscription> m_subscription;
     std::unique_ptr<ProviderSubscription> m_companySubscription;
     std::optional<QList<DriverAttentionRow>> m_shown;
@@ -80,6 +80,6 @@ private:
 };
 
 // Opens the dialog over `context`'s window; the list reloads after it closes.
-void openDriverAttentionDialog(QWidget* context, const PeopleUiContext& people);
+void openDriverAttentionDialog(QWidget* context, const PageContext& people);
 
 } // namespace quorvane

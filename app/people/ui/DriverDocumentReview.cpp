@@ -13,10 +13,11 @@
 #include "documents/api/DocumentLocation.h"
 #include "documents/api/DocumentProviders.h"
 #include "people/DriverAppProviders.h"
+#include "people/api/PeopleExtensions.h"
 #include "people/ui/DriverAppWidgets.h"
-#include "work_orders/ui/DriverDocumentPreviewDialog.h"
 
 #include <QDebug>
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,7 +54,7 @@ constexpr int kMaxNoteLength = 1000;
 
 // --- section ----------------------------------------------------------------------------------
 
-DriverDocumentsReviewSection::DriverDocumentsReviewSection(PeopleUiContext context, QString tripId, QWidget* parent)
+DriverDocumentsReviewSection::DriverDocumentsReviewSection(PageContext context, QString tripId, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_tripId(std::move(tripId))
 {
     setObjectName(QStringLiteral("driverDocumentsReviewSection"));
@@ -163,12 +164,12 @@ void DriverDocumentsReviewSection::changeEvent(QEvent* event)
 // --- review panel -----------------------------------------------------------------------------
 
 DriverDocumentReviewPanel::DriverDocumentReviewPanel(DriverDocumentUpload upload, DriverDocumentsRepository& repository,
-    DriverDocumentPreviewDialog* dialog)
-    : QFrame(dialog), m_upload(std::move(upload)), m_repository(repository), m_dialog(dialog)
+    DriverDocumentFrame* frame)
+    : QFrame(frame->dialog()), m_upload(std::move(upload)), m_repository(repository), m_frame(frame)
 {
     setObjectName(QStringLiteral("driverDocumentReviewPanel"));
-    const AppStrings& strings = AppStrings::of(dialog);
-    const AppTheme& theme = themeOf(dialog);
+    const AppStrings& strings = AppStrings::of(frame->dialog());
+    const AppTheme& theme = themeOf(frame->dialog());
     auto* layout = new QVBoxLayout(this);
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("driverDocumentReviewError"));
@@ -226,7 +227,7 @@ void DriverDocumentReviewPanel::setPageCount(int pages)
 
 void DriverDocumentReviewPanel::refresh()
 {
-    const AppStrings& strings = AppStrings::of(m_dialog);
+    const AppStrings& strings = AppStrings::of(m_frame->dialog());
     m_noteLabel->setText(strings(driverDocumentReviewTexts::noteLabel));
     m_note->setPlaceholderText(strings(driverDocumentReviewTexts::noteHint));
     m_errorLabel->setText(m_error ? strings(*m_error) : QString());
@@ -238,7 +239,7 @@ void DriverDocumentReviewPanel::refresh()
     m_submit->setText(m_submitting ? QStringLiteral("…") : strings(m_rejecting ? driverDocumentReviewTexts::requestNewScan : driverDocumentReviewTexts::approve));
     const bool ready = m_rejecting ? !m_note->toPlainText().trimmed().isEmpty() : m_pages > 0;
     m_submit->setEnabled(!m_submitting && ready);
-    m_dialog->setBusy(m_submitting);
+    m_frame->setBusy(m_submitting);
 }
 
 QCoro::Task<void> DriverDocumentReviewPanel::submit(bool approve)
@@ -267,7 +268,7 @@ QCoro::Task<void> DriverDocumentReviewPanel::submit(bool approve)
     m_submitting = false;
     if (done) {
         refresh();
-        m_dialog->done(1);
+        m_frame->dialog()->done(1);
         co_return;
     }
     m_error = kDriverDocumentUpdateFailed;
@@ -283,7 +284,7 @@ void DriverDocumentReviewPanel::changeEvent(QEvent* event)
 
 // --- opening ----------------------------------------------------------------------------------
 
-QCoro::Task<void> openDriverDocumentReview(QWidget* context, PeopleUiContext people, QString tripId,
+QCoro::Task<void> openDriverDocumentReview(QWidget* context, PageContext people, QString tripId,
     DriverDocumentUpload upload)
 {
     if (!context)
@@ -299,24 +300,28 @@ QCoro::Task<void> openDriverDocumentReview(QWidget* context, PeopleUiContext peo
         co_return co_await storage->downloadDocument(location.toReference());
     };
     hooks.failureText = driverDocumentReviewTexts::previewFailed;
-    auto* dialog = new DriverDocumentPreviewDialog(DriverDocument{upload.fileName, upload.bucket, upload.objectPath},
-        companyId, std::move(hooks), context->window());
+    const auto& makeFrame = account.read(peopleExtensionsProvider).driverDocumentFrame;
+    if (!makeFrame)
+        co_return;
+    DriverDocumentFrame* frame = makeFrame(DriverDocument{upload.fileName, upload.bucket, upload.objectPath}, companyId,
+        std::move(hooks), context->window());
+    QDialog* dialog = frame->dialog();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (const auto notice = recoveryNotice(upload)) {
         auto* label = new QLabel(AppStrings::of(context)(*notice), dialog);
         label->setObjectName(QStringLiteral("driverDocumentReviewNotice"));
         label->setWordWrap(true);
-        dialog->addAbovePages(label);
+        frame->addAbovePages(label);
     }
-    auto* panel = new DriverDocumentReviewPanel(upload, account.read(driverDocumentsRepositoryProvider), dialog);
-    dialog->addFooter(panel);
+    auto* panel = new DriverDocumentReviewPanel(upload, account.read(driverDocumentsRepositoryProvider), frame);
+    frame->addFooter(panel);
     QPointer<DriverDocumentReviewPanel> panelGuard(panel);
-    dialog->setLoadFinished([panelGuard](int pages) {
+    frame->setLoadFinished([panelGuard](int pages) {
         if (panelGuard)
             panelGuard->setPageCount(pages);
     });
-    dialog->fitTo(context->window()->size());
-    startOwnedTask(dialog, QStringLiteral("driverDocumentPages"), [dialog] { return dialog->load(); });
+    frame->fitTo(context->window()->size());
+    startOwnedTask(dialog, QStringLiteral("driverDocumentPages"), [frame] { return frame->load(); });
     const int result = co_await openAndAwait(dialog);
     if (result != 1 || !guard)
         co_return;

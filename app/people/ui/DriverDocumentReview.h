@@ -6,7 +6,7 @@
 
 #ifndef Q_MOC_RUN
 #include "people/data/DriverDocumentUploads.h"
-#include "people/ui/PeopleUiContext.h"
+#include "core/shell/PageContext.h"
 #endif
 
 #include <QFrame>
@@ -23,13 +23,13 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-class DriverDocumentPreviewDialog;
+class DriverDocumentFrame;
 class ProviderSubscription;
 
 class DriverDocumentsReviewSection : public QWidget {
     Q_OBJECT
 public:
-    DriverDocumentsReviewSection(PeopleUiContext context, QString tripId, QWidget* parent = nullptr);
+    DriverDocumentsReviewSection(PageContext context, QString tripId, QWidget* parent = nullptr);
     ~DriverDocumentsReviewSection() override;
 
 protected:
@@ -39,7 +39,7 @@ private:
     void rebuild();
     QWidget* row(const DriverDocumentUpload& upload, QWidget* parent);
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     QString m_tripId;
     std::unique_ptr<ProviderSubscription> m_subscription;
     QVBoxLayout* m_layout;
@@ -51,7 +51,7 @@ class DriverDocumentReviewPanel : public QFrame {
     Q_OBJECT
 public:
     DriverDocumentReviewPanel(DriverDocumentUpload upload, DriverDocumentsRepository& repository,
-        DriverDocumentPreviewDialog* dialog);
+        DriverDocumentFrame* frame);
     ~DriverDocumentReviewPanel() override;
 
     void setPageCount(int pages);
@@ -68,7 +68,7 @@ private:
 
     DriverDocumentUpload m_upload;
     DriverDocumentsRepository& m_repository;
-    DriverDocumentPreviewDialog* m_dialog;
+    DriverDocumentFrame* m_frame;
     int m_pages = 0;
     bool m_rejecting = false;
     bool m_submitting = false;
@@ -83,7 +83,7 @@ private:
 
 // Opens the review of `upload` as a modal dialog (a tap outside does not close it); after a
 // successful review the section's list and the work orders reload.
-QCoro::Task<void> openDriverDocumentReview(QWidget* context, PeopleUiContext people, QString tripId,
+QCoro::Task<void> openDriverDocumentReview(QWidget* context, PageContext people, QString tripId,
     DriverDocumentUpload upload);
 
 } // namespace quorvane

@@ -60,7 +60,7 @@ QLocale localeOf(Language language)
 
 // --- button -----------------------------------------------------------------------------------
 
-DriverLocationsButton::DriverLocationsButton(PeopleUiContext context, QWidget* parent)
+DriverLocationsButton::DriverLocationsButton(PageContext context, QWidget* parent)
     : QToolButton(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("driverLocationsButton"));
@@ -85,7 +85,7 @@ void DriverLocationsButton::changeEvent(QEvent* event)
 
 // --- view -------------------------------------------------------------------------------------
 
-DriverLocationsView::DriverLocationsView(PeopleUiContext context, QWidget* parent)
+DriverLocationsView::DriverLocationsView(PageContext context, QWidget* parent)
     : QWidget(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("driverLocationsView"));
@@ -227,14 +227,14 @@ void DriverLocationsView::changeEvent(QEvent* event)
 
 // --- dialog -----------------------------------------------------------------------------------
 
-void openDriverLocationsDialog(QWidget* context, const PeopleUiContext& people)
+void openDriverLocationsDialog(QWidget* context, const PageContext& people)
 {
     auto* dialog = new DriverLocationsDialog(people, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
-DriverLocationsDialog::DriverLocationsDialog(PeopleUiContext context, QWidget* parent)
+DriverLocationsDialog::DriverLocationsDialog(PageContext context, QWidget* parent)
     : QDialog(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("driverLocationsDialog"));

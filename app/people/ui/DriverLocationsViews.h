@@ -5,7 +5,7 @@
 
 #ifndef Q_MOC_RUN
 #include "people/data/DriverLiveLocations.h"
-#include "people/ui/PeopleUiContext.h"
+#include "core/shell/PageContext.h"
 #endif
 
 #include <QDialog>
@@ -28,21 +28,21 @@ inline constexpr double kDriverLocationSelectedZoom = 13;
 class DriverLocationsButton : public QToolButton {
     Q_OBJECT
 public:
-    DriverLocationsButton(PeopleUiContext context, QWidget* parent = nullptr);
+    DriverLocationsButton(PageContext context, QWidget* parent = nullptr);
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
-    PeopleUiContext m_context;
+    PageContext m_context;
 };
 
 // The map and the cards of one list; the selection and the camera are kept while it lives.
 class DriverLocationsView : public QWidget {
     Q_OBJECT
 public:
-    DriverLocationsView(PeopleUiContext context, QWidget* parent = nullptr);
+    DriverLocationsView(PageContext context, QWidget* parent = nullptr);
 
     // Rebuilds the cards and markers for `rows`; "now" is read once per call.
     void setRows(QList<DriverLiveLocation> rows);
@@ -56,7 +56,7 @@ protected:
 private:
     void rebuild();
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     QList<DriverLiveLocation> m_rows;
     QString m_selected;
     bool m_cameraPlaced = false;
@@ -69,7 +69,7 @@ private:
 class DriverLocationsDialog : public QDialog {
     Q_OBJECT
 public:
-    DriverLocationsDialog(PeopleUiContext context, QWidget* parent = nullptr);
+    DriverLocationsDialog(PageContext context, QWidget* parent = nullptr);
     ~DriverLocationsDialog() override;
 
     DriverLocationsView* view() const { return m_view; }
@@ -81,7 +81,7 @@ private:
     void build();
     void showState();
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     std::unique_ptr<ProviderSubscription> m_subscription;
     QWidget* m_spinner = nullptr;
     QWidget* m_retry = nullptr;
@@ -90,6 +90,6 @@ private:
     bool m_buildPending = false;
 };
 
-void openDriverLocationsDialog(QWidget* context, const PeopleUiContext& people);
+void openDriverLocationsDialog(QWidget* context, const PageContext& people);
 
 } // namespace quorvane

@@ -107,7 +107,7 @@ int peopleHubTileColumns(int width)
     return width < 400 ? 1 : 2;
 }
 
-PeopleHubScreen::PeopleHubScreen(PeopleUiContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context))
+PeopleHubScreen::PeopleHubScreen(PageContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("peopleHubScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -251,7 +251,7 @@ void PeopleHubScreen::build()
     sub->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
     layout->addWidget(sub);
 
-    const auto push = m_context.push;
+    const auto navigate = m_context.navigate;
     const QColor accents[] = {theme.scheme.primary, theme.scheme.tertiary, theme.palette.info, theme.palette.success};
     auto* grid = new QGridLayout;
     grid->setSpacing(12);
@@ -259,7 +259,7 @@ void PeopleHubScreen::build()
     for (const HubCard& entry : kCards) {
         const QColor accent = accents[index];
         const QString route = QString::fromLatin1(entry.route);
-        auto* card = new TappableCard([push, route] { if (push) push(route); }, body);
+        auto* card = new TappableCard([navigate, route] { if (navigate) navigate(route, true); }, body);
         card->setObjectName(QString::fromLatin1(entry.objectName));
         card->setProperty("route", route);
         card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")

@@ -5,7 +5,7 @@
 // pull-to-refresh; up to 900 px the cards stacked; wider, side by side.
 
 #ifndef Q_MOC_RUN
-#include "people/ui/PeopleUiContext.h"
+#include "core/shell/PageContext.h"
 #endif
 
 #include <QWidget>
@@ -25,7 +25,7 @@ int peopleHubTileColumns(int width);
 class PeopleHubScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PeopleHubScreen(PeopleUiContext context, QWidget* parent = nullptr);
+    explicit PeopleHubScreen(PageContext context, QWidget* parent = nullptr);
     ~PeopleHubScreen() override;
     PeopleHubLayout currentLayout() const { return m_layout; }
 
@@ -38,7 +38,7 @@ private:
     void build();
     QWidget* statisticsBlock(bool customers, bool compact, QWidget* parent);
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     PeopleHubLayout m_layout = PeopleHubLayout::row;
     int m_columns = 2;
     bool m_buildPending = false;

@@ -11,7 +11,6 @@ inline constexpr char16_t work = 0xe8f9;
 inline constexpr char16_t badge = 0xea67;
 inline constexpr char16_t cancel = 0xe5c9;
 inline constexpr char16_t arrowForward = 0xe5c8;
-inline constexpr char16_t personAdd = 0xe7fe;
 inline constexpr char16_t engineering = 0xea3d;
 
 } // namespace quorvane::peopleIcon

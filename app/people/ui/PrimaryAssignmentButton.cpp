@@ -5,7 +5,6 @@
 #include "core/ui/ThemeAccess.h"
 #include "people/api/PrimaryAssignment.h"
 #include "people/ui/PrimaryTruckAssignmentDialog.h"
-#include "people/ui/PeopleIcons.h"
 
 namespace quorvane {
 
@@ -38,7 +37,7 @@ void PrimaryAssignmentButton::setSubject(std::optional<Truck> truck, std::option
 void PrimaryAssignmentButton::refresh()
 {
     const QString label = AppStrings::of(parentWidget())(primaryAssignmentLabel(m_truck, m_worker));
-    const char16_t glyph = !m_truck ? materialIcon::localShipping : (m_compact ? peopleIcon::personAdd : kPerson);
+    const char16_t glyph = !m_truck ? materialIcon::localShipping : (m_compact ? materialIcon::personAdd : kPerson);
     setIcon(materialIconOf(glyph, themeOf(parentWidget()).scheme.primary, 20));
     setText(label);
     setToolTip(m_compact ? label : QString());

@@ -86,7 +86,7 @@ QDialog* formDialog(QWidget* context, const char* name, const QString& title, QV
 
 } // namespace
 
-WorkOrderDriverPanel::WorkOrderDriverPanel(PeopleUiContext context, QString tripId, QWidget* parent)
+WorkOrderDriverPanel::WorkOrderDriverPanel(PageContext context, QString tripId, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_tripId(std::move(tripId))
 {
     setObjectName(QStringLiteral("workOrderDriverPanel"));

@@ -6,7 +6,7 @@
 
 #ifndef Q_MOC_RUN
 #include "people/data/WorkOrderDriverStatus.h"
-#include "people/ui/PeopleUiContext.h"
+#include "core/shell/PageContext.h"
 #endif
 
 #include <QWidget>
@@ -24,7 +24,7 @@ class ProviderSubscription;
 class WorkOrderDriverPanel : public QWidget {
     Q_OBJECT
 public:
-    WorkOrderDriverPanel(PeopleUiContext context, QString tripId, QWidget* parent = nullptr);
+    WorkOrderDriverPanel(PageContext context, QString tripId, QWidget* parent = nullptr);
     ~WorkOrderDriverPanel() override;
 
     QCoro::Task<void> unlockDriverStop(DriverAssignmentStatus assignment, DriverStopConfirmation stop);
@@ -42,7 +42,7 @@ private:
     // Runs a driver-status action: the status reloads after it, a failure is reported.
     QCoro::Task<void> applyThenRefresh(QCoro::Task<void> call);
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     QString m_tripId;
     std::unique_ptr<ProviderSubscription> m_subscription;
     QVBoxLayout* m_layout;

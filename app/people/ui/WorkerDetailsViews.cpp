@@ -154,7 +154,7 @@ private:
 
 } // namespace
 
-WorkerDetailsPanel::WorkerDetailsPanel(PeopleUiContext context, Worker worker, std::function<void()> onEdit,
+WorkerDetailsPanel::WorkerDetailsPanel(PageContext context, Worker worker, std::function<void()> onEdit,
     std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_worker(std::move(worker))
 {
@@ -290,15 +290,15 @@ void WorkerDetailsPanel::showTruck(const std::optional<Truck>& truck)
         row->hide();
         row->deleteLater();
     }
-    const auto push = m_context.push;
+    const auto navigate = m_context.navigate;
     const QString location = QStringLiteral("/transport/fleet/trucks/") + truck->id;
-    m_truckLayout->addWidget(new TruckLinkRow(*truck, [push, location] {
-        if (push)
-            push(location);
+    m_truckLayout->addWidget(new TruckLinkRow(*truck, [navigate, location] {
+        if (navigate)
+            navigate(location, true);
     }, m_truckSlot));
 }
 
-WorkerDetailsSheet::WorkerDetailsSheet(PeopleUiContext context, Worker worker, QWidget* parent)
+WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_opening(std::move(worker))
 {
     setObjectName(QStringLiteral("workerDetailsSheet"));
@@ -424,7 +424,7 @@ void WorkerDetailsSheet::followList()
 namespace {
 
 // The sheet's body and its action bar; built outside the coroutine that shows them.
-std::pair<QWidget*, QList<QWidget*>> sheetParts(QWidget* context, const PeopleUiContext& people, const Worker& worker)
+std::pair<QWidget*, QList<QWidget*>> sheetParts(QWidget* context, const PageContext& people, const Worker& worker)
 {
     const AppStrings& strings = AppStrings::of(context);
     const AppTheme& theme = themeOf(context);
@@ -446,7 +446,7 @@ std::pair<QWidget*, QList<QWidget*>> sheetParts(QWidget* context, const PeopleUi
 
 } // namespace
 
-QCoro::Task<void> openWorkerDetailsSheet(QWidget* context, PeopleUiContext people, Worker worker)
+QCoro::Task<void> openWorkerDetailsSheet(QWidget* context, PageContext people, Worker worker)
 {
     QPointer<QWidget> guard(context);
     auto [content, actions] = sheetParts(context, people, worker);

@@ -6,7 +6,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/workers/Worker.h"
 #include "domain/catalogue/FleetRecords.h"
-#include "people/ui/PeopleUiContext.h"
+#include "core/shell/PageContext.h"
 #endif
 
 #include <QWidget>
@@ -27,7 +27,7 @@ class ProviderSubscription;
 class WorkerDetailsPanel : public QWidget {
     Q_OBJECT
 public:
-    WorkerDetailsPanel(PeopleUiContext context, Worker worker, std::function<void()> onEdit,
+    WorkerDetailsPanel(PageContext context, Worker worker, std::function<void()> onEdit,
         std::function<void()> onDelete, QWidget* parent = nullptr);
     ~WorkerDetailsPanel() override;
     const Worker& worker() const { return m_worker; }
@@ -36,7 +36,7 @@ private:
     void startTruckLookup();
     void showTruck(const std::optional<Truck>& truck);
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     Worker m_worker;
     QWidget* m_truckSlot = nullptr;
     QVBoxLayout* m_truckLayout = nullptr;
@@ -47,7 +47,7 @@ private:
 class WorkerDetailsSheet : public QWidget {
     Q_OBJECT
 public:
-    WorkerDetailsSheet(PeopleUiContext context, Worker worker, QWidget* parent = nullptr);
+    WorkerDetailsSheet(PageContext context, Worker worker, QWidget* parent = nullptr);
     ~WorkerDetailsSheet() override;
     // The opening copy, or the same worker from the live list once it has one.
     Worker currentWorker() const;
@@ -55,7 +55,7 @@ public:
 private:
     void followList();
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     Worker m_opening;
     PrimaryAssignmentButton* m_assignment;
     DetailInfoRow* m_truckRow;
@@ -64,6 +64,6 @@ private:
 
 // Shows the sheet over the window of `context` and, when it ended with Edit or Delete, runs that
 // for the opening copy of the worker.
-QCoro::Task<void> openWorkerDetailsSheet(QWidget* context, PeopleUiContext people, Worker worker);
+QCoro::Task<void> openWorkerDetailsSheet(QWidget* context, PageContext people, Worker worker);
 
 } // namespace quorvane

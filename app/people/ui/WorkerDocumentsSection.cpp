@@ -424,7 +424,7 @@ QCoro::Task<void> WorkerDocumentsSection::askToDelete(WorkerDocument document)
     m_actions.remove(document.id);
 }
 
-WorkerDocumentsLoader::WorkerDocumentsLoader(PeopleUiContext context, Worker worker, QWidget* parent)
+WorkerDocumentsLoader::WorkerDocumentsLoader(PageContext context, Worker worker, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_worker(std::move(worker))
 {
     setObjectName(QStringLiteral("workerDocumentsLoader"));

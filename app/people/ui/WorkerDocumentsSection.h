@@ -8,7 +8,8 @@
 #ifndef Q_MOC_RUN
 #include "domain/workers/Worker.h"
 #include "people/data/WorkerDocument.h"
-#include "people/ui/PeopleUiContext.h"
+#include "core/shell/PageContext.h"
+#include "documents/api/AttachmentFiles.h"
 #endif
 
 #include <QDate>
@@ -86,7 +87,7 @@ private:
 class WorkerDocumentsLoader : public QWidget {
     Q_OBJECT
 public:
-    WorkerDocumentsLoader(PeopleUiContext context, Worker worker, QWidget* parent = nullptr);
+    WorkerDocumentsLoader(PageContext context, Worker worker, QWidget* parent = nullptr);
     ~WorkerDocumentsLoader() override;
     WorkerDocumentsSection* section() const { return m_section; }
 
@@ -96,7 +97,7 @@ private:
     void remove(const QString& documentId);
     QList<WorkerDocument> shownDocuments() const;
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     Worker m_worker;
     std::unique_ptr<ProviderSubscription> m_subscription;
     QVBoxLayout* m_layout;

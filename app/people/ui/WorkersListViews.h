@@ -5,7 +5,7 @@
 
 #ifndef Q_MOC_RUN
 #include "domain/workers/Worker.h"
-#include "people/ui/PeopleUiContext.h"
+#include "core/shell/PageContext.h"
 #endif
 
 #include <QFrame>

@@ -106,7 +106,7 @@ WorkersLayout workersLayoutFor(int width)
     return WorkersLayout::wide;
 }
 
-WorkersScreen::WorkersScreen(PeopleUiContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context))
+WorkersScreen::WorkersScreen(PageContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("workersScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -279,7 +279,7 @@ void WorkersScreen::build()
     emptyLayout->addWidget(centred(strings(workersScreenTexts::noWorkers), empty, "workersEmptyTitle"));
     emptyLayout->addWidget(centred(strings(workersScreenTexts::firstWorker), empty));
     auto* emptyAdd = variantButton(QStringLiteral("workersEmptyAdd"), strings(workersScreenTexts::addWorker), "filled", empty);
-    emptyAdd->setIcon(materialIconOf(narrow ? peopleIcon::personAdd : materialIcon::add, theme.scheme.onPrimary, 18));
+    emptyAdd->setIcon(materialIconOf(narrow ? materialIcon::personAdd : materialIcon::add, theme.scheme.onPrimary, 18));
     connect(emptyAdd, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
     emptyLayout->addWidget(emptyAdd, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
@@ -339,7 +339,7 @@ void WorkersScreen::build()
 
     if (narrow) {
         auto* fab = variantButton(QStringLiteral("workersAddFab"), strings(workersScreenTexts::addWorker), "filled", m_root);
-        fab->setIcon(materialIconOf(peopleIcon::personAdd, theme.scheme.onPrimary, 18));
+        fab->setIcon(materialIconOf(materialIcon::personAdd, theme.scheme.onPrimary, 18));
         connect(fab, &QPushButton::clicked, this, [this] { openAddWorkerDialog(this, *m_context.account); });
         auto* fabRow = new QHBoxLayout;
         fabRow->setContentsMargins(12, 8, 16, 16);
@@ -512,7 +512,7 @@ QCoro::Task<bool> WorkersScreen::remove(Worker worker)
 
 void WorkersScreen::openSheet(const Worker& worker)
 {
-    PeopleUiContext context = m_context;
+    PageContext context = m_context;
     startOwnedTask(this, QStringLiteral("workerSheet"), [this, context, worker]() -> QCoro::Task<void> {
         co_await openWorkerDetailsSheet(this, context, worker);
     });

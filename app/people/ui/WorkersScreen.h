@@ -6,7 +6,7 @@
 
 #ifndef Q_MOC_RUN
 #include "domain/workers/Worker.h"
-#include "people/ui/PeopleUiContext.h"
+#include "core/shell/PageContext.h"
 #endif
 
 #include <QWidget>
@@ -34,7 +34,7 @@ WorkersLayout workersLayoutFor(int width);
 class WorkersScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit WorkersScreen(PeopleUiContext context, QWidget* parent = nullptr);
+    explicit WorkersScreen(PageContext context, QWidget* parent = nullptr);
     ~WorkersScreen() override;
 
     WorkersLayout currentLayout() const { return m_layout; }
@@ -58,7 +58,7 @@ private:
     void edit(const Worker& worker);
     void openSheet(const Worker& worker);
 
-    PeopleUiContext m_context;
+    PageContext m_context;
     WorkersLayout m_layout = WorkersLayout::wide;
     std::optional<QString> m_selectedId;
     std::optional<Worker> m_shownDetail;

@@ -52,6 +52,9 @@ const Provider<InvoiceReminderRepository> invoiceReminderRepositoryProvider{"inv
         return std::make_unique<InvoiceReminderRepository>(ref.watch(backendClientProvider));
     }};
 
+const Provider<std::shared_ptr<InvoiceReminderRepository>> invoiceReminderSavesProvider{"invoiceReminderSaves",
+    [](Ref& ref) { return std::make_shared<InvoiceReminderRepository>(ref.watch(backendClientProvider)); }};
+
 const FutureProvider<InvoiceReminderSettings> invoiceReminderSettingsProvider{"invoiceReminderSettings",
     ProviderScope::account, [](Ref ref) -> QCoro::Task<InvoiceReminderSettings> {
         co_return co_await ref.watch(invoiceReminderRepositoryProvider).fetchSettings();

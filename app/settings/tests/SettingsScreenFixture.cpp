@@ -4,6 +4,9 @@
 
 #include "core/runtime/LocalPreferences.h"
 #include "core/auth/AccountProviders.h"
+#include "core/shell/AppModules.h"
+#include "team/TeamModule.h"
+
 namespace quorvane::testing {
 
 SettingsScreenTest::SettingsScreenTest() = default;
@@ -49,7 +52,10 @@ ProviderContainer& SettingsScreenTest::openAccount(BackendClient& c, const QStri
 {
     account.reset();
     app.reset();
-    std::vector<ProviderOverride> list;
+    // The team and claim review sections are the team area's.
+    AppModules team;
+    registerTeamModule(team);
+    std::vector<ProviderOverride> list = team.appOverrides();
     list.push_back(overrideBackendClient(c));
     list.push_back(encryption.override());
     list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
@@ -63,9 +69,9 @@ ProviderContainer& SettingsScreenTest::openAccount(BackendClient& c, const QStri
     return *account;
 }
 
-SettingsScreenContext SettingsScreenTest::context(ProviderContainer& container)
+PageContext SettingsScreenTest::context(ProviderContainer& container)
 {
-    SettingsScreenContext c;
+    PageContext c;
     c.account = &container;
     c.themeMode = &themeMode;
     c.locale = &locale;

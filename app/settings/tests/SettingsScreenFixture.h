@@ -61,7 +61,7 @@ protected:
 
     ProviderContainer& openAccount(BackendClient& c, const QString& user);
 
-    SettingsScreenContext context(ProviderContainer& container);
+    PageContext context(ProviderContainer& container);
 
     struct Shot {
         SettingsSection section;

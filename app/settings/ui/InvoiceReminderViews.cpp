@@ -1,6 +1,5 @@
 #include "settings/ui/InvoiceReminderViews.h"
 
-#include "core/auth/AuthProviders.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
@@ -395,9 +394,9 @@ void OverdueInvoiceRemindersBlock::save(const InvoiceReminderSettings& from, std
     const bool newEnabled = enabled.value_or(from.enabled);
     const int days = overdueDays.value_or(from.overdueDays);
     const bool attachments = includeAttachments.value_or(from.includeAttachments);
-    // Its own repository on the application's client: a retry from the status chip may come after
-    // this block (and the account's repository) is gone; the server checks the company again.
-    auto repo = std::make_shared<InvoiceReminderRepository>(m_account.read(backendClientProvider));
+    // Kept by the save and its retries: a retry from the status chip may come after this block
+    // (and the account's repository) is gone.
+    std::shared_ptr<InvoiceReminderRepository> repo = m_account.read(invoiceReminderSavesProvider);
     SettingsSaveStatusNotifier* status = &m_account.read(settingsSaveStatusNotifierProvider);
     const auto ticket = m_guard.ticket();
     const QString failed = AppStrings::of(this)({"Could not save reminder settings. Refresh and check the scheduler and Gmail connection.",

@@ -12,6 +12,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "settings/api/SettingsExtensions.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/AuditTrailView.h"
 #include "settings/ui/BankAccountViews.h"
@@ -22,8 +23,6 @@
 #include "settings/ui/SettingsHub.h"
 #include "settings/ui/SettingsWidgets.h"
 #include "team/api/TeamProviders.h"
-#include "team/ui/CompanyVerificationView.h"
-#include "team/ui/TeamManagementView.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -76,7 +75,7 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent)
 }
 
 // The summary line of a hub card, from the account's loaded data.
-QString summaryOf(SettingsSection section, ProviderContainer* account, const SettingsScreenContext& context,
+QString summaryOf(SettingsSection section, ProviderContainer* account, const PageContext& context,
     Language language)
 {
     switch (section) {
@@ -96,7 +95,7 @@ QString summaryOf(SettingsSection section, ProviderContainer* account, const Set
 
 } // namespace
 
-SettingsScreen::SettingsScreen(SettingsScreenContext context, SettingsSection section, std::optional<QString> anchor,
+SettingsScreen::SettingsScreen(PageContext context, SettingsSection section, std::optional<QString> anchor,
     std::optional<QString> entityType, std::optional<QString> entityId, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_asked(section), m_anchor(std::move(anchor)),
       m_entityType(std::move(entityType)), m_entityId(std::move(entityId))
@@ -364,15 +363,13 @@ QWidget* SettingsScreen::buildSectionBody(bool compact)
             return scrolling(new PersonalSectionView(*m_context.account, [this](bool unsaved) { m_hasUnsavedChanges = unsaved; }, this), this);
         break;
     case SettingsSection::team:
-        if (m_context.account) {
-            if (compact)
-                return new TeamManagementCompactView(*m_context.account, TeamManagementCompactView::defaultPrompts(), this);
-            return new TeamManagementView(*m_context.account, TeamManagementView::defaultPrompts(), this);
-        }
-        break;
     case SettingsSection::companyVerification:
-        if (m_context.account)
-            return new CompanyVerificationView(*m_context.account, CompanyVerificationView::defaultPrompts(), this);
+        // Drawn by the team area.
+        if (m_context.account) {
+            const auto& sections = m_context.account->read(settingsExtensionsProvider).sections;
+            if (const auto body = sections.find(m_current); body != sections.end() && body->second)
+                return body->second(*m_context.account, compact, this);
+        }
         break;
     case SettingsSection::general:
         return scrolling(buildGeneralSection(), this);

@@ -4,6 +4,7 @@
 // signed-in user, wide with a sidebar or compact with one page per section, the hub, the search
 // over sections and rows, and sign-out.
 
+#include "core/shell/PageContext.h"
 #include "settings/shell/SettingsSections.h"
 
 #include <QPointer>
@@ -18,26 +19,13 @@
 
 namespace quorvane {
 
-class AppLocaleController;
-class ProviderContainer;
 class ProviderSubscription;
-class ThemeModeController;
-
-struct SettingsScreenContext {
-    // The signed-in account's container; none shows the sections without account data.
-    ProviderContainer* account = nullptr;
-    ThemeModeController* themeMode = nullptr;
-    AppLocaleController* locale = nullptr;
-    // Goes to a location; `push` keeps the current page under it (Back returns).
-    std::function<void(const QString& location, bool push)> navigate;
-    std::function<void()> signOut;
-};
 
 class SettingsScreen : public QWidget {
 public:
     static constexpr int kWideBreakpoint = 600;
 
-    SettingsScreen(SettingsScreenContext context, SettingsSection section, std::optional<QString> anchor = std::nullopt,
+    SettingsScreen(PageContext context, SettingsSection section, std::optional<QString> anchor = std::nullopt,
         std::optional<QString> entityType = std::nullopt, std::optional<QString> entityId = std::nullopt,
         QWidget* parent = nullptr);
     ~SettingsScreen() override;
@@ -72,7 +60,7 @@ private:
     QWidget* buildGeneralSection();
     QWidget* buildPlaceholderSection();
 
-    SettingsScreenContext m_context;
+    PageContext m_context;
     SettingsSection m_asked;
     SettingsSection m_current = SettingsSection::overview;
     std::optional<QString> m_anchor;

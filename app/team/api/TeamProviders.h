@@ -5,12 +5,16 @@
 // the claim review's service and list.
 
 #include "core/auth/AccountContext.h"
+#include "core/auth/CompanyRepository.h"
 #include "core/backend/BackendClient.h"
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/FutureProvider.h"
 #include "team/data/CompanyVerificationService.h"
+#include "partners/vies/VatValidationAudit.h"
 #include "team/data/TeamRepository.h"
+
+#include <memory>
 
 namespace quorvane {
 
@@ -26,5 +30,13 @@ extern const Provider<CompanyVerificationService> companyVerificationServiceProv
 extern const FutureProvider<bool> isPlatformAdminProvider;
 
 extern const FutureProvider<QList<CompanyVerificationClaim>> pendingCompanyClaimsProvider;
+
+// The same procedures over the application's backend client, for the onboarding and invitation
+// pages: they act for the signed-in session while its account's container may not be open yet
+// (right after a sign-in). None of them keeps account data.
+extern const Provider<TeamRepository> sessionTeamRepositoryProvider;
+extern const Provider<CompanyMembershipRepository> sessionMembershipRepositoryProvider;
+// Where the onboarding records VAT evidence before the account's own writer exists.
+extern const Provider<std::shared_ptr<VatValidationAuditSink>> sessionVatValidationAuditSinkProvider;
 
 } // namespace quorvane

@@ -41,4 +41,15 @@ const FutureProvider<QList<CompanyVerificationClaim>> pendingCompanyClaimsProvid
         co_return co_await ref.watch(companyVerificationServiceProvider).listPendingClaims();
     }};
 
+const Provider<TeamRepository> sessionTeamRepositoryProvider{"sessionTeamRepository",
+    [](Ref& ref) { return std::make_unique<TeamRepository>(ref.watch(backendClientProvider)); }};
+
+const Provider<CompanyMembershipRepository> sessionMembershipRepositoryProvider{"sessionMembershipRepository",
+    [](Ref& ref) { return std::make_unique<CompanyMembershipRepository>(ref.watch(backendClientProvider)); }};
+
+const Provider<std::shared_ptr<VatValidationAuditSink>> sessionVatValidationAuditSinkProvider{
+    "sessionVatValidationAuditSink", [](Ref& ref) {
+        return std::shared_ptr<VatValidationAuditSink>(std::make_shared<BackendVatValidationAudit>(ref.watch(backendClientProvider)));
+    }};
+
 } // namespace quorvane

@@ -11,74 +11,81 @@
 #include "core/backend/BackendClient.h"
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"
-#include "core/shell/PageRegistry.h"
-#include "core/shell/RouteTable.h"
+#include "core/shell/AppModules.h"
 #include "partners/api/ViesProviders.h"
-#include "team/data/MembershipWatch.h"
 #include "team/api/TeamProviders.h"
 #include "team/ui/AcceptInvitationScreen.h"
 #include "team/ui/OnboardingScreen.h"
-
 
 namespace quorvane {
 
 namespace {
 
+// The signed-in account's container when a port runs; none before it opens.
+ProviderContainer* openAccount(AccountSession* session)
+{
+    return session ? session->container() : nullptr;
+}
+
 // The page may be built before the signed-in account's container is open (the redirect after a
 // sign-in runs first), so every port looks the account up when it runs; what needs only the
-// session goes through the application's backend client.
-OnboardingPorts onboardingPorts(std::function<TeamPagesContext()> context, const TeamPagesContext& now)
+// session goes through the application's container.
+OnboardingPorts onboardingPorts(const PageContext& context)
 {
-    ProviderContainer& app = *now.app;
+    ProviderContainer& app = *context.app;
+    AccountSession* session = context.session;
     BackendClient& client = app.read(backendClientProvider);
-    auto team = std::make_shared<TeamRepository>(client);
+    TeamRepository& team = app.read(sessionTeamRepositoryProvider);
     OnboardingPorts ports;
     ports.hasCompanyMembership = [&app] { return app.read(accountRepositoryProvider).hasCompanyMembership(); };
-    ports.refreshAccount = [context]() -> QCoro::Task<void> {
-        ProviderContainer* account = context().account;
+    ports.refreshAccount = [session]() -> QCoro::Task<void> {
+        ProviderContainer* account = openAccount(session);
         if (!account)
             co_return;
         account->invalidate(currentCompanyMemberProvider);
         ProfileController& profile = account->read(profileControllerProvider);
         co_await profile.refresh();
     };
-    ports.checkVat = [context](QString country, QString number) -> QCoro::Task<VatCheckResult> {
-        ProviderContainer* account = context().account;
+    ports.checkVat = [session](QString country, QString number) -> QCoro::Task<VatCheckResult> {
+        ProviderContainer* account = openAccount(session);
         if (!account)
             throw AccountError(QStringLiteral("User not authenticated"));
         ViesClient& vies = account->read(viesClientProvider);
         co_return co_await vies.checkVatNumberVies(country, number);
     };
-    ports.createCompanyFromVat = [team](QString address, QString name, QString vat) {
-        return team->createCompanyFromVat(address, name, vat);
+    ports.createCompanyFromVat = [&team](QString address, QString name, QString vat) {
+        return team.createCompanyFromVat(address, name, vat);
     };
-    ports.recordVatEvidence = [context, &client](VatCheckResult result, QString companyId) {
-        ProviderContainer* account = context().account;
-        std::shared_ptr<VatValidationAuditSink> writer = account
-            ? account->read(vatValidationAuditSinkProvider)
-            : std::make_shared<BackendVatValidationAudit>(client);
+    ports.recordVatEvidence = [session, &app, &client](VatCheckResult result, QString companyId) {
+        ProviderContainer* account = openAccount(session);
+        std::shared_ptr<VatValidationAuditSink> writer = account ? account->read(vatValidationAuditSinkProvider)
+                                                                 : app.read(sessionVatValidationAuditSinkProvider);
         startOwnedTask(AsyncGuard::ticketFor(&client), QStringLiteral("vatEvidence"),
             [writer, result, companyId] { return recordVatValidationEvent(writer, result, companyId); });
     };
-    ports.navigate = now.navigate;
-    ports.signOut = now.signOut;
+    ports.navigate = [navigate = context.navigate](const QString& location) {
+        if (navigate)
+            navigate(location, false);
+    };
+    ports.signOut = context.signOut;
     return ports;
 }
 
 // As above, the account is looked up when a port runs; "signed in" is the backend client's own
 // session.
-AcceptInvitationPorts invitationPorts(std::function<TeamPagesContext()> context, const TeamPagesContext& now)
+AcceptInvitationPorts invitationPorts(const PageContext& context)
 {
+    ProviderContainer& app = *context.app;
+    AccountSession* session = context.session;
     AcceptInvitationPorts ports;
-    BackendClient& client = now.app->read(backendClientProvider);
+    BackendClient& client = app.read(backendClientProvider);
     ports.signedIn = [&client] { return client.auth().currentUser().has_value(); };
-    // The repositories live as long as the screen's ports, so their running calls keep them.
-    auto memberships = std::make_shared<CompanyMembershipRepository>(client);
-    auto team = std::make_shared<TeamRepository>(client);
-    ports.findInvitation = [memberships](QString code) { return memberships->findPendingInvitationByCode(code); };
-    ports.acceptInvitation = [team](QString code) { return team->acceptInvitation(code); };
-    ports.afterJoin = [context] {
-        ProviderContainer* account = context().account;
+    CompanyMembershipRepository& memberships = app.read(sessionMembershipRepositoryProvider);
+    TeamRepository& team = app.read(sessionTeamRepositoryProvider);
+    ports.findInvitation = [&memberships](QString code) { return memberships.findPendingInvitationByCode(code); };
+    ports.acceptInvitation = [&team](QString code) { return team.acceptInvitation(code); };
+    ports.afterJoin = [session] {
+        ProviderContainer* account = openAccount(session);
         if (!account)
             return;
         account->invalidate(currentCompanyMemberProvider);
@@ -87,37 +94,25 @@ AcceptInvitationPorts invitationPorts(std::function<TeamPagesContext()> context,
         ProfileController& profile = account->read(profileControllerProvider);
         startOwnedTask(&profile, QStringLiteral("profileRefresh"), [&profile] { return profile.refresh(); });
     };
-    ports.showMessage = now.showMessage;
-    ports.navigate = now.navigate;
+    ports.showMessage = context.showMessage;
+    ports.navigate = [navigate = context.navigate](const QString& location) {
+        if (navigate)
+            navigate(location, false);
+    };
     ports.now = [&client] { return client.clock().now(); };
     return ports;
 }
 
 } // namespace
 
-void registerTeamPages(PageRegistry& pages, std::function<TeamPagesContext()> context)
+void registerTeamPages(AppModules& modules)
 {
-    pages.registerPage(QStringLiteral("/onboarding"), [context](const RouterState& state) -> QWidget* {
-        return new OnboardingScreen(onboardingPorts(context, context()), state.query(QStringLiteral("inviteCode")));
+    modules.addPage(QStringLiteral("/onboarding"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        return new OnboardingScreen(onboardingPorts(context), state.query(QStringLiteral("inviteCode")));
     });
-    pages.registerPage(QStringLiteral("/accept-invitation"), [context](const RouterState& state) -> QWidget* {
-        return new AcceptInvitationScreen(invitationPorts(context, context()), state.query(QStringLiteral("code")));
+    modules.addPage(QStringLiteral("/accept-invitation"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        return new AcceptInvitationScreen(invitationPorts(context), state.query(QStringLiteral("code")));
     });
-}
-
-std::unique_ptr<MembershipWatch> followOwnMembership(ProviderContainer& account, std::function<void(const QString&)> navigate)
-{
-    BackendClient& client = account.read(backendClientProvider);
-    const std::optional<QString> userId = account.read(accountUserIdProvider);
-    if (!userId)
-        return nullptr;
-    auto watch = std::make_unique<MembershipWatch>(client.realtime(), *userId);
-    QObject::connect(watch.get(), &MembershipWatch::membershipChanged, watch.get(), [&account, navigate](bool present) {
-        account.invalidate(currentCompanyMemberProvider);
-        if (!present && navigate)
-            navigate(QStringLiteral("/onboarding"));
-    });
-    return watch;
 }
 
 } // namespace quorvane

@@ -4,7 +4,9 @@
 //   build/app/work_orders/tests/work_orders_stops_section_benchmark
 
 #include "core/auth/AccountSession.h"
+#include "core/shell/AppModules.h"
 #include "HundredStops.h"
+#include "partners/PartnersModule.h"
 #include "testing/ManualClock.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/ui/ReorderableStopList.h"
@@ -24,10 +26,18 @@ using namespace quorvane;
 
 namespace {
 
+// The stop cards show the partners area's loading-time chips, as in the application.
+std::vector<ProviderOverride> partnersContributions()
+{
+    AppModules partners;
+    registerPartnersModule(partners);
+    return partners.appOverrides();
+}
+
 // The page: the section (or the plain list) in a scroll area of a 900 x 800 window.
 struct Page {
     quorvane::testing::ManualClock clock;
-    ProviderContainer app{{}, clock};
+    ProviderContainer app{partnersContributions(), clock};
     ProviderContainer account{app, ProviderScope::account, {accountUserIdProvider.overrideWithValue(u"bench"_qs)}};
     std::unique_ptr<ProviderSubscription> keep = account.listen(routeDraftProvider);
     RouteDraftController& draft = account.read(routeDraftProvider);

@@ -5,8 +5,10 @@
 
 #include "EditorTestHost.h"
 
+#include "core/shell/AppModules.h"
 #include "core/ui/SuggestionOverlay.h"
-#include "partners/ui/StopSuggestionFields.h"
+#include "partners/PartnersModule.h"
+#include "work_orders/ui/StopSuggestionFields.h"
 #include "work_orders/ui/ActivityCard.h"
 #include "work_orders/ui/ReorderableStopList.h"
 #include "work_orders/ui/StopCardParts.h"
@@ -29,7 +31,14 @@ using testing::eventually;
 
 class TripStopsSectionTest : public testing::PartnersAccountTest {
 protected:
-    void SetUp() override { signIn(u"Stops Section"_qs, u"stops-section"_qs); }
+    void SetUp() override
+    {
+        // The loading stops' typical loading time is the partners area's chip.
+        AppModules partners;
+        registerPartnersModule(partners);
+        appOverrides = partners.appOverrides();
+        signIn(u"Stops Section"_qs, u"stops-section"_qs);
+    }
 
     QString addEntry(const char* company, const char* address, std::optional<double> lat)
     {

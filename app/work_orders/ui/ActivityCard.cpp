@@ -7,11 +7,11 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/GeoMath.h"
-#include "partners/ui/GpsLoadingVisitBadge.h"
-#include "partners/ui/StopSuggestionFields.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/stops/StopsSectionContent.h"
 #include "work_orders/ui/StopCardParts.h"
 #include "work_orders/ui/StopNoteRow.h"
+#include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -147,12 +147,12 @@ void ActivityCard::showLoadingHint(const ActivityFormRow& row)
     m_loadingHintPlace = place;
     delete m_loadingHint;
     m_loadingHint = nullptr;
-    if (place) {
-        m_loadingHint = new GpsLoadingVisitBadge(m_account, row.address, row.location->latitude,
-            row.location->longitude, true, m_loadingHintSlot);
+    const auto& badge = m_account.read(workOrdersExtensionsProvider).loadingVisitBadge;
+    if (place && badge) {
+        m_loadingHint = badge(m_account, row.address, row.location->latitude, row.location->longitude, m_loadingHintSlot);
         static_cast<QHBoxLayout*>(m_loadingHintSlot->layout())->insertWidget(0, m_loadingHint);
     }
-    m_loadingHintSlot->setVisible(place.has_value());
+    m_loadingHintSlot->setVisible(m_loadingHint != nullptr);
 }
 
 void ActivityCard::setGoodsPanel(QWidget* panel)

@@ -4,6 +4,7 @@
 // downloaded from the validated location and rendered off the event loop (110 dpi, at most 20
 // pages), the close button is refused while a decision is being saved.
 
+#include "people/api/PeopleExtensions.h"
 #include "work_orders/views/DriverDocumentPreview.h"
 
 #include <QDialog>
@@ -24,15 +25,17 @@ namespace quorvane {
 // beyond `maxPages`, "The document could not be read." when it is not a PDF.
 QCoro::Task<QList<QImage>> renderScanPages(QByteArray pdf, int dpi = kScanPageDpi, int maxPages = kMaxScanPages);
 
-class DriverDocumentPreviewDialog : public QDialog {
+// The people area reviews drivers' scans in this frame (PeopleExtensions::driverDocumentFrame).
+class DriverDocumentPreviewDialog : public QDialog, public DriverDocumentFrame {
 public:
     DriverDocumentPreviewDialog(DriverDocument document, QString companyId, DriverDocumentHooks hooks,
         QWidget* parent = nullptr);
     ~DriverDocumentPreviewDialog() override;
 
+    QDialog* dialog() override { return this; }
     // Loads and shows the pages; the review content calls it again for a retry.
-    QCoro::Task<void> load();
-    void setBusy(bool busy);
+    QCoro::Task<void> load() override;
+    void setBusy(bool busy) override;
     static constexpr int kMaxPageWidth = 720;
     static constexpr double kMaxZoom = 4;
     static constexpr double kZoomStep = 0.5;
@@ -40,14 +43,14 @@ public:
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
     // Content of the review around the pages: above them (a notice) and below them, after a line.
-    void addAbovePages(QWidget* widget);
-    void addFooter(QWidget* widget);
+    void addAbovePages(QWidget* widget) override;
+    void addFooter(QWidget* widget) override;
     // Called after each load with the pages shown (0 after a failure).
-    void setLoadFinished(std::function<void(int pageCount)> callback) { m_loadFinished = std::move(callback); }
+    void setLoadFinished(std::function<void(int pageCount)> callback) override { m_loadFinished = std::move(callback); }
     bool busy() const { return m_busy; }
     int pageCount() const { return m_pageCount; }
     // Sizes the dialog for its window.
-    void fitTo(const QSize& window);
+    void fitTo(const QSize& window) override;
 
     // Escape and the window's close are refused while busy.
     void reject() override;

@@ -5,7 +5,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/NavigationState.h"
-#include "core/ui/auth/AuthScreenContext.h"
+#include "core/shell/PageContext.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "testing/ManualClock.h"
 
@@ -135,7 +135,18 @@ struct AuthScreensFixture {
     AppRouter router{RouteTable::app(), routerAuth};
     NavigationState navigation;
     ManualClock clock;
-    AuthScreenContext context() { return {router, auth, themeMode, locale, recovery, navigation, clock}; }
+    PageContext context()
+    {
+        PageContext c;
+        c.router = &router;
+        c.navigation = &navigation;
+        c.auth = &auth;
+        c.recovery = &recovery;
+        c.themeMode = &themeMode;
+        c.locale = &locale;
+        c.clock = &clock;
+        return c;
+    }
 };
 
 } // namespace quorvane::testing

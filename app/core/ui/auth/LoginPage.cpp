@@ -116,7 +116,7 @@ QString registrationLocation(const std::optional<QString>& inviteCode)
     return location.toString();
 }
 
-LoginPage::LoginPage(AuthScreenContext context, std::optional<QString> inviteCode, QWidget* parent)
+LoginPage::LoginPage(PageContext context, std::optional<QString> inviteCode, QWidget* parent)
     : QWidget(parent), m_context(context), m_inviteCode(std::move(inviteCode))
 {
     setObjectName(QStringLiteral("loginPage"));
@@ -178,17 +178,17 @@ LoginPage::LoginPage(AuthScreenContext context, std::optional<QString> inviteCod
     connect(m_signIn, &QPushButton::clicked, this, &LoginPage::submit);
     connect(m_tryAgain, &QPushButton::clicked, this, &LoginPage::submit);
     connect(m_forgot, &QPushButton::clicked, this,
-            [this] { m_context.router.go(QStringLiteral("/reset-password")); });
+            [this] { m_context.router->go(QStringLiteral("/reset-password")); });
     connect(m_register, &QPushButton::clicked, this,
-            [this] { m_context.router.go(registrationLocation(m_inviteCode)); });
-    connect(&m_context.auth, &AuthPort::authViewChanged, this, [this] {
-        const AuthView view = m_context.auth.authView();
+            [this] { m_context.router->go(registrationLocation(m_inviteCode)); });
+    connect(m_context.auth, &AuthPort::authViewChanged, this, [this] {
+        const AuthView view = m_context.auth->authView();
         refreshState();
         if (view.is(AuthView::Kind::authenticated))
-            m_context.router.go(locationAfterSignIn(m_inviteCode));
+            m_context.router->go(locationAfterSignIn(m_inviteCode));
     });
-    connect(&m_context.locale, &AppLocaleController::localeChanged, this, &LoginPage::retranslate);
-    connect(&m_context.themeMode, &ThemeModeController::modeChanged, this, &LoginPage::retranslate);
+    connect(m_context.locale, &AppLocaleController::localeChanged, this, &LoginPage::retranslate);
+    connect(m_context.themeMode, &ThemeModeController::modeChanged, this, &LoginPage::retranslate);
     retranslate();
 }
 
@@ -212,7 +212,7 @@ void LoginPage::retranslate()
     m_languageMenu->setIcon(materialIconOf(materialIcon::language, iconColor, 24));
     QMenu* languages = m_languageMenu->menu();
     languages->clear();
-    const QString current = m_context.locale.localeName();
+    const QString current = m_context.locale->localeName();
     for (const auto& [code, label, name] : {std::tuple{"en", loginPageTexts::english, "languageEnglish"},
                                             std::tuple{"bg", loginPageTexts::bulgarian, "languageBulgarian"}}) {
         const QString codeText = QString::fromLatin1(code);
@@ -222,7 +222,7 @@ void LoginPage::retranslate()
         connect(action, &QAction::triggered, this, [this, codeText] { chooseLocale(codeText); });
     }
 
-    const ThemeMode mode = m_context.themeMode.mode();
+    const ThemeMode mode = m_context.themeMode->mode();
     const char16_t modeIcon = mode == ThemeMode::system ? materialIcon::brightnessAuto
         : mode == ThemeMode::light                      ? materialIcon::lightMode
                                                         : materialIcon::darkMode;
@@ -250,19 +250,19 @@ void LoginPage::chooseLocale(const QString& code)
 {
     if (!isEnabled() || !m_languageMenu->isEnabled())
         return;
-    runReportingFailures([&] { m_context.locale.setLocale(code); });
+    runReportingFailures([&] { m_context.locale->setLocale(code); });
 }
 
 void LoginPage::chooseTheme(int mode)
 {
     if (!m_themeMenu->isEnabled())
         return;
-    runReportingFailures([&] { m_context.themeMode.setThemeMode(static_cast<ThemeMode>(mode)); });
+    runReportingFailures([&] { m_context.themeMode->setThemeMode(static_cast<ThemeMode>(mode)); });
 }
 
 void LoginPage::refreshState()
 {
-    const AuthView view = m_context.auth.authView();
+    const AuthView view = m_context.auth->authView();
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const bool loading = view.is(AuthView::Kind::loading);
@@ -300,13 +300,13 @@ bool LoginPage::validate()
 
 void LoginPage::submit()
 {
-    if (m_context.auth.authView().is(AuthView::Kind::loading) || !validate())
+    if (m_context.auth->authView().is(AuthView::Kind::loading) || !validate())
         return;
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     m_attempted = true;
     startOwnedTask(this, QStringLiteral("signIn"),
-        [auth = &m_context.auth, email = m_email->text().trimmed(), password = m_password->text()] {
+        [auth = m_context.auth, email = m_email->text().trimmed(), password = m_password->text()] {
             return auth->signIn(email, password);
         });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/auth/AuthScreenContext.h"
+#include "core/shell/PageContext.h"
 
 #include <QString>
 #include <QWidget>
@@ -30,7 +30,7 @@ QString registrationLocation(const std::optional<QString>& inviteCode);
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
-    LoginPage(AuthScreenContext context, std::optional<QString> inviteCode, QWidget* parent = nullptr);
+    LoginPage(PageContext context, std::optional<QString> inviteCode, QWidget* parent = nullptr);
 
     // Validates, then signs in with the trimmed address and the password as typed.
     void submit();
@@ -45,7 +45,7 @@ private:
     void chooseLocale(const QString& code);
     void chooseTheme(int mode);
 
-    AuthScreenContext m_context;
+    PageContext m_context;
     std::optional<QString> m_inviteCode;
     int m_lastKind = -1;
     // Set by this page's own submit: the shared sign-in state may still carry the outcome of an

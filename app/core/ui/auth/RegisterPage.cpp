@@ -43,7 +43,7 @@ QString loginLocation(const std::optional<QString>& inviteCode)
     return location.toString();
 }
 
-RegisterPage::RegisterPage(AuthScreenContext context, std::optional<QString> inviteCode, QWidget* parent)
+RegisterPage::RegisterPage(PageContext context, std::optional<QString> inviteCode, QWidget* parent)
     : QWidget(parent), m_context(context), m_inviteCode(std::move(inviteCode))
 {
     setObjectName(QStringLiteral("registerPage"));
@@ -140,13 +140,13 @@ RegisterPage::RegisterPage(AuthScreenContext context, std::optional<QString> inv
     connect(m_password, &QLineEdit::textChanged, this, &RegisterPage::refreshState);
     connect(m_confirm, &QLineEdit::textChanged, this, &RegisterPage::refreshState);
     connect(m_create, &QPushButton::clicked, this, &RegisterPage::submit);
-    const auto toLogin = [this] { m_context.router.go(loginLocation(m_inviteCode)); };
+    const auto toLogin = [this] { m_context.router->go(loginLocation(m_inviteCode)); };
     connect(m_goToLogin, &QPushButton::clicked, this, toLogin);
     connect(m_loginLink, &QPushButton::clicked, this, toLogin);
-    connect(&m_context.auth, &AuthPort::authViewChanged, this, [this] {
+    connect(m_context.auth, &AuthPort::authViewChanged, this, [this] {
         refreshState();
-        if (m_context.auth.authView().is(AuthView::Kind::authenticated))
-            m_context.router.go(locationAfterSignIn(m_inviteCode));
+        if (m_context.auth->authView().is(AuthView::Kind::authenticated))
+            m_context.router->go(locationAfterSignIn(m_inviteCode));
     });
     retranslate();
 }
@@ -184,7 +184,7 @@ void RegisterPage::retranslate()
 
 void RegisterPage::refreshState()
 {
-    const AuthView view = m_context.auth.authView();
+    const AuthView view = m_context.auth->authView();
     const bool loading = view.is(AuthView::Kind::loading);
     const bool confirmation = m_attempted && view.is(AuthView::Kind::confirmationNeeded);
     const bool error = m_attempted && view.is(AuthView::Kind::error);
@@ -207,7 +207,7 @@ void RegisterPage::submit()
         return;
     m_attempted = true;
     startOwnedTask(this, QStringLiteral("signUp"),
-        [auth = &m_context.auth, email = m_email->text(), first = m_firstName->text(), last = m_lastName->text(),
+        [auth = m_context.auth, email = m_email->text(), first = m_firstName->text(), last = m_lastName->text(),
             password = m_password->text()] { return auth->signUp(email, first, last, password); });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/runtime/TextPair.h"
-#include "core/ui/auth/AuthScreenContext.h"
+#include "core/shell/PageContext.h"
 
 #include <QString>
 #include <QWidget>
@@ -24,7 +24,7 @@ QString loginLocation(const std::optional<QString>& inviteCode);
 class RegisterPage : public QWidget {
     Q_OBJECT
 public:
-    RegisterPage(AuthScreenContext context, std::optional<QString> inviteCode, QWidget* parent = nullptr);
+    RegisterPage(PageContext context, std::optional<QString> inviteCode, QWidget* parent = nullptr);
 
     // Signs up when password and confirmation are equal; nothing is trimmed.
     void submit();
@@ -36,7 +36,7 @@ private:
     void retranslate();
     void refreshState();
 
-    AuthScreenContext m_context;
+    PageContext m_context;
     std::optional<QString> m_inviteCode;
     // Set by this page's own submit: an outcome left in the shared sign-in state by the sign-in
     // page is not this page's to show.

@@ -122,7 +122,7 @@ void showView(QStackedWidget* views, QWidget* shown)
 
 } // namespace
 
-ResetPasswordPage::ResetPasswordPage(AuthScreenContext context, QWidget* parent)
+ResetPasswordPage::ResetPasswordPage(PageContext context, QWidget* parent)
     : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("resetPasswordPage"));
@@ -193,7 +193,7 @@ ResetPasswordPage::ResetPasswordPage(AuthScreenContext context, QWidget* parent)
     connect(m_newPassword, &QLineEdit::returnPressed, m_confirm, qOverload<>(&QWidget::setFocus));
     connect(m_confirm, &QLineEdit::returnPressed, this, &ResetPasswordPage::submitNewPassword);
     connect(m_update, &QPushButton::clicked, this, &ResetPasswordPage::submitNewPassword);
-    const auto toLogin = [this] { m_context.router.go(QStringLiteral("/login")); };
+    const auto toLogin = [this] { m_context.router->go(QStringLiteral("/login")); };
     connect(m_requestBack, &QPushButton::clicked, this, toLogin);
     connect(m_sentBack, &QPushButton::clicked, this, toLogin);
     connect(m_newBack, &QPushButton::clicked, this, &ResetPasswordPage::cancelRecovery);
@@ -205,14 +205,14 @@ ResetPasswordPage::ResetPasswordPage(AuthScreenContext context, QWidget* parent)
         // A signed-in user (a stale success seen again) goes on to the application, not to a
         // sign-in page the router would turn away.
         case View::success:
-            m_context.router.go(m_context.auth.authView().is(AuthView::Kind::authenticated) ? QStringLiteral("/dashboard")
+            m_context.router->go(m_context.auth->authView().is(AuthView::Kind::authenticated) ? QStringLiteral("/dashboard")
                                                                                              : QStringLiteral("/login"));
             break;
         default: break;
         }
     });
-    connect(&m_context.recovery, &PasswordRecoveryController::stateChanged, this, &ResetPasswordPage::refresh);
-    connect(&m_context.recovery.intent(), &RecoveryIntentPort::changed, this, &ResetPasswordPage::refresh);
+    connect(m_context.recovery, &PasswordRecoveryController::stateChanged, this, &ResetPasswordPage::refresh);
+    connect(&m_context.recovery->intent(), &RecoveryIntentPort::changed, this, &ResetPasswordPage::refresh);
     retranslate();
 }
 
@@ -255,12 +255,12 @@ void ResetPasswordPage::retranslate()
 void ResetPasswordPage::refresh()
 {
     const AppStrings& strings = AppStrings::of(this);
-    const PasswordRecoveryState& state = m_context.recovery.state();
+    const PasswordRecoveryState& state = m_context.recovery->state();
     const bool busy = state.isBusy();
     // A link handed over after an earlier reset succeeded starts a new recovery: the intent is no
     // longer idle, and the stale success must not hide it. A link the backend refused (invalid,
     // expired or already used) is said so at once instead of asking for a password first.
-    const AuthRecoveryIntentStatus intent = m_context.recovery.intent().status();
+    const AuthRecoveryIntentStatus intent = m_context.recovery->intent().status();
     if (state.status == PasswordRecoveryStatus::cleanupRequired)
         m_view = View::cleanup;
     else if (intent == AuthRecoveryIntentStatus::failed)
@@ -345,7 +345,7 @@ void ResetPasswordPage::requestLink()
 {
     QPointer<ResetPasswordPage> self(this);
     startOwnedTask(this, QStringLiteral("passwordResetRequest"),
-        [self, controller = &m_context.recovery, email = m_email->text()]() -> QCoro::Task<void> {
+        [self, controller = m_context.recovery, email = m_email->text()]() -> QCoro::Task<void> {
         co_await controller->requestReset(email);
         if (self && controller->state().status == PasswordRecoveryStatus::sent)
             self->startResendCountdown();
@@ -362,7 +362,7 @@ void ResetPasswordPage::startResendCountdown()
 void ResetPasswordPage::scheduleTick()
 {
     // The handle is a member: the timer ends with the page.
-    m_timer = m_context.clock.startTimer(std::chrono::seconds(1), [this] { tick(); });
+    m_timer = m_context.clock->startTimer(std::chrono::seconds(1), [this] { tick(); });
 }
 
 void ResetPasswordPage::tick()
@@ -399,7 +399,7 @@ void ResetPasswordPage::submitNewPassword()
         return;
     const QString password = m_newPassword->text();
     const QString confirmation = m_confirm->text();
-    startOwnedTask(this, QStringLiteral("passwordUpdate"), [controller = &m_context.recovery, confirmation, password] {
+    startOwnedTask(this, QStringLiteral("passwordUpdate"), [controller = m_context.recovery, confirmation, password] {
         return controller->updatePassword(confirmation, password);
     });
 }
@@ -408,7 +408,7 @@ void ResetPasswordPage::cancelRecovery()
 {
     QPointer<ResetPasswordPage> self(this);
     startOwnedTask(this, QStringLiteral("passwordResetCancel"),
-        [self, controller = &m_context.recovery, router = &m_context.router]() -> QCoro::Task<void> {
+        [self, controller = m_context.recovery, router = m_context.router]() -> QCoro::Task<void> {
         co_await controller->cancel();
         if (self && controller->state().status == PasswordRecoveryStatus::cancelled)
             router->go(QStringLiteral("/login"));
@@ -418,7 +418,7 @@ void ResetPasswordPage::cancelRecovery()
 void ResetPasswordPage::retryFinish()
 {
     startOwnedTask(this, QStringLiteral("passwordResetFinish"),
-        [controller = &m_context.recovery] { return controller->retryFinish(); });
+        [controller = m_context.recovery] { return controller->retryFinish(); });
 }
 
 void ResetPasswordPage::changeEvent(QEvent* event)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/runtime/Clock.h"
-#include "core/ui/auth/AuthScreenContext.h"
+#include "core/shell/PageContext.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +25,7 @@ class ResetPasswordPage : public QWidget {
 public:
     enum class View { request, linkSent, newPassword, invalidLink, cleanup, success };
 
-    explicit ResetPasswordPage(AuthScreenContext context, QWidget* parent = nullptr);
+    explicit ResetPasswordPage(PageContext context, QWidget* parent = nullptr);
 
     View currentView() const { return m_view; }
     int resendCountdown() const { return m_countdown; }
@@ -50,7 +50,7 @@ private:
     void tick();
     void scheduleTick();
 
-    AuthScreenContext m_context;
+    PageContext m_context;
     View m_view = View::request;
     int m_countdown = 0;
     // Which forms were checked, so that their messages follow a change of language.

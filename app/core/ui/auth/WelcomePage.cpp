@@ -27,7 +27,7 @@ constexpr TextPair hint{"Select an option from the sidebar", "Изберете �
 } // namespace welcomePageTexts
 } // namespace
 
-WelcomePage::WelcomePage(AuthScreenContext context, QWidget* parent) : QWidget(parent), m_context(context)
+WelcomePage::WelcomePage(PageContext context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("welcomePage"));
     m_stack = new QStackedLayout(this);
@@ -35,7 +35,7 @@ WelcomePage::WelcomePage(AuthScreenContext context, QWidget* parent) : QWidget(p
     auto* row = new QHBoxLayout(m_wide);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new SideNavigation(context.router, context.navigation, m_wide));
+    row->addWidget(new SideNavigation(*context.router, *context.navigation, m_wide));
     auto* centre = new QVBoxLayout;
     m_greeting = plainTextLabel(QString(), m_wide);
     m_greeting->setObjectName(QStringLiteral("welcomeGreeting"));
@@ -59,7 +59,7 @@ WelcomePage::WelcomePage(AuthScreenContext context, QWidget* parent) : QWidget(p
     compactLayout->addWidget(progress, 0, Qt::AlignCenter);
     m_stack->addWidget(m_wide);
     m_stack->addWidget(m_compact);
-    connect(&context.auth, &AuthPort::authViewChanged, this, &WelcomePage::retranslate);
+    connect(context.auth, &AuthPort::authViewChanged, this, &WelcomePage::retranslate);
     retranslate();
 }
 
@@ -67,7 +67,7 @@ void WelcomePage::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    const AuthView view = m_context.auth.authView();
+    const AuthView view = m_context.auth->authView();
     m_greeting->setFont(theme.font(TextStyleRole::headlineSmall));
     m_greeting->setVisible(view.is(AuthView::Kind::authenticated));
     const QString name = view.firstName.value_or(strings(welcomePageTexts::user));
@@ -84,7 +84,7 @@ void WelcomePage::resizeEvent(QResizeEvent* event)
     m_stack->setCurrentWidget(compact ? m_compact : m_wide);
     if (compact && !m_leaving) {
         m_leaving = true;
-        QTimer::singleShot(0, this, [this] { m_context.router.go(QStringLiteral("/dashboard")); });
+        QTimer::singleShot(0, this, [this] { m_context.router->go(QStringLiteral("/dashboard")); });
     }
 }
 
@@ -95,18 +95,18 @@ void WelcomePage::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-LandingPage::LandingPage(AuthScreenContext context, QWidget* parent) : QWidget(parent), m_context(context)
+LandingPage::LandingPage(PageContext context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("landingPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&context.auth, &AuthPort::authViewChanged, this, &LandingPage::rebuild);
+    connect(context.auth, &AuthPort::authViewChanged, this, &LandingPage::rebuild);
     rebuild();
 }
 
 void LandingPage::rebuild()
 {
-    const bool welcome = m_context.auth.authView().is(AuthView::Kind::authenticated);
+    const bool welcome = m_context.auth->authView().is(AuthView::Kind::authenticated);
     if (m_current && welcome == m_showsWelcome)
         return;
     m_showsWelcome = welcome;

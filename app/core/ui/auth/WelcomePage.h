@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/auth/AuthScreenContext.h"
+#include "core/shell/PageContext.h"
 
 #include <QWidget>
 
@@ -14,7 +14,7 @@ namespace quorvane {
 class WelcomePage : public QWidget {
     Q_OBJECT
 public:
-    explicit WelcomePage(AuthScreenContext context, QWidget* parent = nullptr);
+    explicit WelcomePage(PageContext context, QWidget* parent = nullptr);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -23,7 +23,7 @@ protected:
 private:
     void retranslate();
 
-    AuthScreenContext m_context;
+    PageContext m_context;
     QStackedLayout* m_stack;
     QWidget* m_wide;
     QWidget* m_compact;
@@ -36,12 +36,12 @@ private:
 class LandingPage : public QWidget {
     Q_OBJECT
 public:
-    explicit LandingPage(AuthScreenContext context, QWidget* parent = nullptr);
+    explicit LandingPage(PageContext context, QWidget* parent = nullptr);
 
 private:
     void rebuild();
 
-    AuthScreenContext m_context;
+    PageContext m_context;
     QWidget* m_current = nullptr;
     bool m_showsWelcome = false;
 };

@@ -1,4 +1,4 @@
-#include "partners/ui/StopSuggestionFields.h"
+#include "work_orders/ui/StopSuggestionFields.h"
 
 #include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/ProviderContainer.h"

@@ -1,0 +1,85 @@
+#include "core/shell/AppModules.h"
+
+#include "core/shell/PageRegistry.h"
+
+#include <QObject>
+
+#include <algorithm>
+
+namespace quorvane {
+
+AppModules::AppModules() = default;
+AppModules::~AppModules() = default;
+
+void AppModules::addPage(const QString& routePath, PageBuilder build, PageFrame frame)
+{
+    m_pages.push_back(Page{routePath, std::move(build), frame});
+}
+
+const AppModules::Page* AppModules::page(const QString& routePath) const
+{
+    const auto it = std::find_if(m_pages.begin(), m_pages.end(), [&](const Page& p) { return p.routePath == routePath; });
+    return it == m_pages.end() ? nullptr : &*it;
+}
+
+void AppModules::installPages(PageRegistry& registry, std::function<PageContext()> context,
+                              std::function<QWidget*(QWidget* page, PageFrame frame)> frame) const
+{
+    for (const Page& page : m_pages) {
+        registry.registerPage(page.routePath, [build = page.build, placement = page.frame, context, frame](const RouterState& state) {
+            QWidget* built = build(context(), state);
+            return built && frame ? frame(built, placement) : built;
+        });
+    }
+}
+
+void AppModules::overrideApp(ProviderOverride override)
+{
+    m_overrides.push_back(std::move(override));
+}
+
+AppModules::ExtensionPoint& AppModules::extensionPoint(const detail::ProviderNode* point, const ExtensionPoint& blank)
+{
+    const auto it = std::find_if(m_extensions.begin(), m_extensions.end(),
+                                 [point](const ExtensionPoint& e) { return e.point == point; });
+    if (it != m_extensions.end())
+        return *it;
+    m_extensions.push_back(blank);
+    return m_extensions.back();
+}
+
+std::vector<ProviderOverride> AppModules::appOverrides() const
+{
+    std::vector<ProviderOverride> overrides = m_overrides;
+    for (const ExtensionPoint& extension : m_extensions)
+        overrides.push_back(extension.makeOverride(extension.point, extension.contributions));
+    return overrides;
+}
+
+void AppModules::addAccountFeed(AccountFeed feed)
+{
+    m_feeds.push_back(std::move(feed));
+}
+
+std::vector<std::unique_ptr<QObject>> AppModules::startAccountFeeds(ProviderContainer& account) const
+{
+    std::vector<std::unique_ptr<QObject>> started;
+    for (const AccountFeed& feed : m_feeds) {
+        if (std::unique_ptr<QObject> running = feed(account))
+            started.push_back(std::move(running));
+    }
+    return started;
+}
+
+void AppModules::addAccountResetHook(std::function<void()> hook)
+{
+    m_resetHooks.push_back(std::move(hook));
+}
+
+void AppModules::runAccountResetHooks() const
+{
+    for (const auto& hook : m_resetHooks)
+        hook();
+}
+
+} // namespace quorvane

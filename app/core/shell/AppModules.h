@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/PageContext.h"
+#include "core/shell/RouteTable.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+namespace quorvane {
+
+class PageRegistry;
+
+// What the areas add to the application. Each area has one register function,
+//
+//     void register<Area>Module(AppModules& modules);   // app/<area>/<Area>Module.h
+//
+// and the root calls every one of them once at start-up, before the application's container is
+// built: the pages of the area's routes, its overrides of the application's providers, what it
+// contributes to the extension points of other areas, the feeds that follow each signed-in
+// account and the hooks of an account reset. Nothing here draws: pages are built by the shell
+// when the router goes to their route.
+class AppModules {
+public:
+    // Makes the page of one navigation; the shell owns the widget. None when the page cannot be
+    // built now (an account's page while nobody is signed in): the shell names the location.
+    using PageBuilder = std::function<QWidget*(const PageContext& context, const RouterState& state)>;
+    // How the shell places a page: as the page draws itself, or inside the signed-in navigation
+    // (side navigation and header) while a session is open.
+    enum class PageFrame { own, navigation };
+    struct Page {
+        QString routePath;
+        PageBuilder build;
+        PageFrame frame = PageFrame::own;
+    };
+    // Runs for every account that opens and lives until that account ends (a realtime follower);
+    // it may give none.
+    using AccountFeed = std::function<std::unique_ptr<QObject>(ProviderContainer& account)>;
+
+    AppModules();
+    ~AppModules();
+    AppModules(const AppModules&) = delete;
+    AppModules& operator=(const AppModules&) = delete;
+
+    // --- pages ---------------------------------------------------------------------------------
+    // `routePath` is a pattern of the route table; the registry refuses any other at install.
+    void addPage(const QString& routePath, PageBuilder build, PageFrame frame = PageFrame::own);
+    const std::vector<Page>& pages() const { return m_pages; }
+    // The page registered for `routePath`, none when no module has one.
+    const Page* page(const QString& routePath) const;
+    // Registers every page with `registry`: each navigation builds its page with the context
+    // `context` gives at that moment, then hands a built page to `frame` when one is given.
+    void installPages(PageRegistry& registry, std::function<PageContext()> context,
+                      std::function<QWidget*(QWidget* page, PageFrame frame)> frame = {}) const;
+
+    // --- providers -----------------------------------------------------------------------------
+    void overrideApp(ProviderOverride override);
+    // Adds to another area's extension point: `contribute` fills its part of the point's value,
+    // which starts as the point's own default. Every module's contributions to one point apply,
+    // in the order they were added.
+    template<typename T>
+    void extend(const Provider<T>& point, std::type_identity_t<std::function<void(T&)>> contribute);
+    // The overrides of the application's container: the modules' own, then one per extension
+    // point that was extended.
+    std::vector<ProviderOverride> appOverrides() const;
+
+    // --- accounts ------------------------------------------------------------------------------
+    void addAccountFeed(AccountFeed feed);
+    // Starts every feed for a newly opened account; the caller holds them until the account ends.
+    std::vector<std::unique_ptr<QObject>> startAccountFeeds(ProviderContainer& account) const;
+    // Runs when the signed-in user changes (and on a recovery), before the router redirects
+    // again: for what an area keeps of an account outside the account's container.
+    void addAccountResetHook(std::function<void()> hook);
+    void runAccountResetHooks() const;
+
+private:
+    struct ExtensionPoint {
+        const detail::ProviderNode* point;
+        // The contributions, as a std::vector<std::function<void(T&)>> of the point's T.
+        std::shared_ptr<void> contributions;
+        ProviderOverride (*makeOverride)(const detail::ProviderNode* point, const std::shared_ptr<void>& contributions);
+    };
+    ExtensionPoint& extensionPoint(const detail::ProviderNode* point, const ExtensionPoint& blank);
+
+    std::vector<Page> m_pages;
+    std::vector<ProviderOverride> m_overrides;
+    std::vector<ExtensionPoint> m_extensions;
+    std::vector<AccountFeed> m_feeds;
+    std::vector<std::function<void()>> m_resetHooks;
+};
+
+template<typename T>
+void AppModules::extend(const Provider<T>& point, std::type_identity_t<std::function<void(T&)>> contribute)
+{
+    using Contributions = std::vector<std::function<void(T&)>>;
+    const ExtensionPoint blank{&point, std::make_shared<Contributions>(),
+        [](const detail::ProviderNode* node, const std::shared_ptr<void>& list) {
+            const auto& provider = *static_cast<const Provider<T>*>(node);
+            // A copy: what is added after the container was built does not reach it.
+            Contributions contributions = *static_cast<const Contributions*>(list.get());
+            return provider.overrideWith([&provider, contributions](Ref& ref) {
+                T value = *static_cast<const T*>(provider.create(ref, nullptr).get());
+                for (const auto& contribute : contributions)
+                    contribute(value);
+                return value;
+            });
+        }};
+    static_cast<Contributions*>(extensionPoint(&point, blank).contributions.get())->push_back(std::move(contribute));
+}
+
+} // namespace quorvane

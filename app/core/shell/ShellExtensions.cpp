@@ -1,0 +1,7 @@
+#include "core/shell/ShellExtensions.h"
+
+namespace quorvane {
+
+const Provider<ShellExtensions> shellExtensionsProvider{"shellExtensions", [](Ref&) { return ShellExtensions{}; }};
+
+} // namespace quorvane

@@ -1,0 +1,169 @@
+// What modules add to the application: extension points that several modules fill over the
+// point's own default, pages installed on the route table with the context of each navigation,
+// and the feeds and reset hooks of the accounts.
+#include "core/runtime/AppErrors.h"
+#include "core/shell/AppModules.h"
+#include "core/shell/PageRegistry.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+// An extension point as an area declares it: a widget-free value of factories, with a default.
+struct Slots {
+    QString base;
+    std::function<QString()> first;
+    std::function<QString()> second;
+    QStringList order;
+};
+const Provider<Slots> slotsProvider{"testExtensionSlots", [](Ref&) {
+    Slots declared;
+    declared.base = QStringLiteral("declared");
+    return declared;
+}};
+const Provider<Slots> untouchedProvider{"testUntouchedSlots", [](Ref&) { return Slots{}; }};
+const Provider<QString> accountValueProvider{"testAccountValue", ProviderScope::account,
+    [](Ref& ref) { return ref.watch(slotsProvider).first ? ref.watch(slotsProvider).first() : QString(); }};
+
+const RouterState& someState()
+{
+    static const RouterState state;
+    return state;
+}
+
+} // namespace
+
+TEST(AppModules, ExtensionPointsGatherEveryModulesContributionOverTheirDefault)
+{
+    AppModules modules;
+    // Two areas fill one point; the third point is never extended.
+    modules.extend(slotsProvider, [](Slots& s) {
+        s.first = [] { return QStringLiteral("from people"); };
+        s.order << QStringLiteral("people");
+    });
+    modules.extend(slotsProvider, [](Slots& s) {
+        s.second = [] { return QStringLiteral("from team"); };
+        s.order << QStringLiteral("team");
+    });
+    const std::vector<ProviderOverride> overrides = modules.appOverrides();
+    ASSERT_EQ(overrides.size(), 1u) << "one override per extended point, not per contribution";
+
+    ProviderContainer app(overrides);
+    const Slots& filled = app.read(slotsProvider);
+    EXPECT_EQ(filled.base, QStringLiteral("declared"));
+    ASSERT_TRUE(filled.first && filled.second);
+    EXPECT_EQ(filled.first(), QStringLiteral("from people"));
+    EXPECT_EQ(filled.second(), QStringLiteral("from team"));
+    EXPECT_EQ(filled.order, (QStringList{QStringLiteral("people"), QStringLiteral("team")}));
+    EXPECT_FALSE(app.read(untouchedProvider).first) << "an unfilled point keeps its empty default";
+
+    // The account's providers see the filled point through the application's container.
+    ProviderContainer account(app, ProviderScope::account);
+    EXPECT_EQ(account.read(accountValueProvider), QStringLiteral("from people"));
+
+    // What is added once the container exists does not reach it.
+    modules.extend(slotsProvider, [](Slots& s) { s.order << QStringLiteral("late"); });
+    EXPECT_EQ(app.read(slotsProvider).order.size(), 2);
+
+    // A fixture that lists its own value after the modules' replaces theirs.
+    std::vector<ProviderOverride> fixture = modules.appOverrides();
+    Slots own;
+    own.base = QStringLiteral("fixture");
+    fixture.push_back(slotsProvider.overrideWithValue(own));
+    ProviderContainer replaced(fixture);
+    EXPECT_EQ(replaced.read(slotsProvider).base, QStringLiteral("fixture"));
+    EXPECT_FALSE(replaced.read(slotsProvider).first);
+}
+
+TEST(AppModules, PagesAreBuiltWithTheContextOfEachNavigationAndFramedAsAsked)
+{
+    AppModules modules;
+    QList<std::pair<QString, ProviderContainer*>> built;
+    // These tests draw nothing: a page is a token the registry and the frame only hand on.
+    int token = 0;
+    QWidget* const page = reinterpret_cast<QWidget*>(&token);
+    modules.addPage(QStringLiteral("/login"), [&](const PageContext& context, const RouterState&) -> QWidget* {
+        built.append({QStringLiteral("/login"), context.account});
+        return context.account ? page : nullptr;
+    });
+    modules.addPage(QStringLiteral("/settings"), [&](const PageContext& context, const RouterState&) -> QWidget* {
+        built.append({QStringLiteral("/settings"), context.account});
+        return page;
+    }, AppModules::PageFrame::navigation);
+    ASSERT_NE(modules.page(QStringLiteral("/settings")), nullptr);
+    EXPECT_EQ(modules.page(QStringLiteral("/people")), nullptr);
+
+    ProviderContainer app;
+    ProviderContainer first(app, ProviderScope::account);
+    ProviderContainer second(app, ProviderScope::account);
+    ProviderContainer* current = nullptr;
+    int contexts = 0;
+    QList<AppModules::PageFrame> frames;
+    PageRegistry registry;
+    modules.installPages(registry, [&] {
+        ++contexts;
+        PageContext context;
+        context.account = current;
+        return context;
+    }, [&](QWidget* framed, AppModules::PageFrame frame) {
+        frames.append(frame);
+        return framed;
+    });
+    EXPECT_EQ(contexts, 0) << "no context is made before a page is built";
+
+    const auto build = [&](const char* path) -> QWidget* {
+        const PageRegistry::Builder* builder = registry.builderFor(*RouteTable::app().byPath(QString::fromLatin1(path)));
+        EXPECT_NE(builder, nullptr) << path;
+        return builder ? (*builder)(someState()) : nullptr;
+    };
+    // A page that cannot be built without an account gives none, and none is not framed.
+    EXPECT_EQ(build("/login"), nullptr);
+    EXPECT_TRUE(frames.isEmpty());
+    current = &first;
+    EXPECT_EQ(build("/settings"), page);
+    current = &second;
+    EXPECT_EQ(build("/settings"), page);
+    EXPECT_EQ(build("/login"), page);
+    EXPECT_EQ(built, (QList<std::pair<QString, ProviderContainer*>>{{QStringLiteral("/login"), nullptr},
+        {QStringLiteral("/settings"), &first}, {QStringLiteral("/settings"), &second}, {QStringLiteral("/login"), &second}}));
+    EXPECT_EQ(contexts, 4);
+    EXPECT_EQ(frames, (QList<AppModules::PageFrame>{AppModules::PageFrame::navigation, AppModules::PageFrame::navigation,
+        AppModules::PageFrame::own}));
+
+    // A module's page must name a route of the table.
+    AppModules stray;
+    stray.addPage(QStringLiteral("/nowhere"), [](const PageContext&, const RouterState&) -> QWidget* { return nullptr; });
+    PageRegistry strict;
+    EXPECT_THROW(stray.installPages(strict, [] { return PageContext{}; }), ArgumentError);
+}
+
+TEST(AppModules, EachAccountStartsItsFeedsAndResetHooksRunInOrder)
+{
+    AppModules modules;
+    QStringList seen;
+    modules.addAccountFeed([&](ProviderContainer& account) -> std::unique_ptr<QObject> {
+        seen << QStringLiteral("feed for ") + QString::number(account.scope() == ProviderScope::account);
+        auto feed = std::make_unique<QObject>();
+        QObject::connect(feed.get(), &QObject::destroyed, [&seen] { seen << QStringLiteral("feed ended"); });
+        return feed;
+    });
+    // A feed with nothing to follow for this account gives none.
+    modules.addAccountFeed([](ProviderContainer&) -> std::unique_ptr<QObject> { return nullptr; });
+    modules.addAccountResetHook([&] { seen << QStringLiteral("reset 1"); });
+    modules.addAccountResetHook([&] { seen << QStringLiteral("reset 2"); });
+
+    ProviderContainer app;
+    ProviderContainer account(app, ProviderScope::account);
+    {
+        std::vector<std::unique_ptr<QObject>> running = modules.startAccountFeeds(account);
+        EXPECT_EQ(running.size(), 1u);
+        EXPECT_EQ(seen, QStringList{QStringLiteral("feed for 1")});
+    }
+    EXPECT_EQ(seen.last(), QStringLiteral("feed ended"));
+    modules.runAccountResetHooks();
+    EXPECT_EQ(seen.mid(2), (QStringList{QStringLiteral("reset 1"), QStringLiteral("reset 2")}));
+}

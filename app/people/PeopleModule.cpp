@@ -1,0 +1,39 @@
+#include "people/PeopleModule.h"
+
+#include "core/shell/AppModules.h"
+#include "fleet/api/FleetExtensions.h"
+#include "people/ui/PeopleHubScreen.h"
+#include "people/ui/PrimaryAssignmentButton.h"
+#include "people/ui/PrimaryTruckAssignmentDialog.h"
+#include "people/ui/WorkersScreen.h"
+
+#include <QPointer>
+
+namespace quorvane {
+
+void registerPeopleModule(AppModules& modules)
+{
+    // Both pages read the signed-in account's container when they are built; without one the
+    // shell shows its not-found page.
+    modules.addPage(QStringLiteral("/people"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        return context.account ? new PeopleHubScreen(context) : nullptr;
+    });
+    modules.addPage(QStringLiteral("/people/workers"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        return context.account ? new WorkersScreen(context) : nullptr;
+    });
+    modules.extend(fleetExtensionsProvider, [](FleetExtensions& extensions) {
+        extensions.driverButton = [](ProviderContainer& account, std::optional<Truck> truck, QWidget* parent) {
+            auto* button = new PrimaryAssignmentButton(account, std::move(truck), std::nullopt, true, parent);
+            QPointer<PrimaryAssignmentButton> guard(button);
+            return TruckDriverButton{button, [guard](const std::optional<Truck>& next) {
+                if (guard)
+                    guard->setSubject(next, std::nullopt);
+            }};
+        };
+        extensions.assignDriver = [](QWidget* context, ProviderContainer& account, Truck truck) {
+            return openPrimaryTruckAssignment(context, account, std::move(truck), std::nullopt);
+        };
+    });
+}
+
+} // namespace quorvane

@@ -1,0 +1,7 @@
+#include "people/api/PeopleExtensions.h"
+
+namespace quorvane {
+
+const Provider<PeopleExtensions> peopleExtensionsProvider{"peopleExtensions", [](Ref&) { return PeopleExtensions{}; }};
+
+} // namespace quorvane

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the people screens show of other areas: each owning area's module fills its part
+// (AppModules::extend); a part left empty leaves that piece out.
+
+#include "core/runtime/ProviderContainer.h"
+#include "work_orders/views/DriverDocumentPreview.h"
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+class QDialog;
+class QSize;
+class QWidget;
+
+namespace quorvane {
+
+// The frame a driver's scan is reviewed in: a dialog that shows the document's pages, with room
+// for the review's notice above them and its decision below them; its close is refused while
+// the review is busy.
+class DriverDocumentFrame {
+public:
+    virtual ~DriverDocumentFrame() = default;
+    virtual QDialog* dialog() = 0;
+    // Loads and shows the pages.
+    virtual QCoro::Task<void> load() = 0;
+    virtual void setBusy(bool busy) = 0;
+    virtual void addAbovePages(QWidget* widget) = 0;
+    virtual void addFooter(QWidget* widget) = 0;
+    // Called after each load with the pages shown (0 after a failure).
+    virtual void setLoadFinished(std::function<void(int pageCount)> callback) = 0;
+    virtual void fitTo(const QSize& window) = 0;
+};
+
+struct PeopleExtensions {
+    // Makes the frame for `document` of `companyId`, its bytes read through `hooks`; empty: the
+    // driver documents cannot be opened for review.
+    std::function<DriverDocumentFrame*(DriverDocument document, QString companyId, DriverDocumentHooks hooks,
+        QWidget* parent)>
+        driverDocumentFrame;
+};
+
+extern const Provider<PeopleExtensions> peopleExtensionsProvider;
+
+} // namespace quorvane

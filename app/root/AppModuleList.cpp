@@ -1,0 +1,24 @@
+#include "root/AppModuleList.h"
+
+#include "fleet/FleetModule.h"
+#include "partners/PartnersModule.h"
+#include "people/PeopleModule.h"
+#include "root/CoreScreens.h"
+#include "settings/SettingsModule.h"
+#include "team/TeamModule.h"
+#include "work_orders/WorkOrdersModule.h"
+
+namespace quorvane {
+
+void registerAppModules(AppModules& modules)
+{
+    registerCoreScreens(modules);
+    registerPartnersModule(modules);
+    registerPeopleModule(modules);
+    registerTeamModule(modules);
+    registerSettingsModule(modules);
+    registerFleetModule(modules);
+    registerWorkOrdersModule(modules);
+}
+
+} // namespace quorvane

@@ -1,0 +1,34 @@
+#include "settings/SettingsModule.h"
+
+#include "core/shell/AppModules.h"
+#include "core/shell/ShellExtensions.h"
+#include "settings/ui/PictureViews.h"
+#include "settings/ui/SettingsScreen.h"
+
+namespace quorvane {
+
+void registerSettingsModule(AppModules& modules)
+{
+    for (SettingsSection section : {SettingsSection::overview, SettingsSection::personal, SettingsSection::company,
+             SettingsSection::billing, SettingsSection::team, SettingsSection::general, SettingsSection::invoicing,
+             SettingsSection::operations, SettingsSection::audit, SettingsSection::companyVerification}) {
+        // The settings screen sits inside the signed-in navigation, as the area screens do.
+        modules.addPage(settingsLocation(section), [section](const PageContext& context, const RouterState& state) -> QWidget* {
+            std::optional<QString> entityType;
+            std::optional<QString> entityId;
+            // The audit trail alone is opened on one record.
+            if (section == SettingsSection::audit) {
+                entityType = state.query(QStringLiteral("entityType"));
+                entityId = state.query(QStringLiteral("entityId"));
+            }
+            return new SettingsScreen(context, section, state.query(QStringLiteral("anchor")), entityType, entityId);
+        }, AppModules::PageFrame::navigation);
+    }
+    modules.extend(shellExtensionsProvider, [](ShellExtensions& extensions) {
+        extensions.profileAvatar = [](ProviderContainer& account, int size, QWidget* parent) -> QWidget* {
+            return newProfileAvatar(account, size, parent);
+        };
+    });
+}
+
+} // namespace quorvane

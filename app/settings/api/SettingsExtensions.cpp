@@ -1,0 +1,8 @@
+#include "settings/api/SettingsExtensions.h"
+
+namespace quorvane {
+
+const Provider<SettingsExtensions> settingsExtensionsProvider{"settingsExtensions",
+    [](Ref&) { return SettingsExtensions{}; }};
+
+} // namespace quorvane

@@ -1,0 +1,55 @@
+#include "team/TeamModule.h"
+
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/auth/CompanyMemberProviders.h"
+#include "core/shell/AppModules.h"
+#include "core/shell/ShellProviders.h"
+#include "settings/api/SettingsExtensions.h"
+#include "team/data/MembershipWatch.h"
+#include "team/ui/CompanyVerificationView.h"
+#include "team/ui/TeamManagementView.h"
+#include "team/ui/TeamPages.h"
+
+namespace quorvane {
+
+namespace {
+
+// Follows the account's own membership row: a deletion (the member was removed) reloads the
+// membership and goes to "/onboarding"; an insertion reloads the membership.
+std::unique_ptr<QObject> followOwnMembership(ProviderContainer& account)
+{
+    BackendClient& client = account.read(backendClientProvider);
+    const std::optional<QString> userId = account.read(accountUserIdProvider);
+    if (!userId)
+        return nullptr;
+    auto watch = std::make_unique<MembershipWatch>(client.realtime(), *userId);
+    QObject::connect(watch.get(), &MembershipWatch::membershipChanged, watch.get(), [&account](bool present) {
+        account.invalidate(currentCompanyMemberProvider);
+        if (!present)
+            account.read(appMessengerProvider).goTo(QStringLiteral("/onboarding"));
+    });
+    return watch;
+}
+
+} // namespace
+
+void registerTeamModule(AppModules& modules)
+{
+    registerTeamPages(modules);
+    modules.addAccountFeed(followOwnMembership);
+    modules.extend(settingsExtensionsProvider, [](SettingsExtensions& extensions) {
+        extensions.sections[SettingsSection::team] = [](ProviderContainer& account, bool compact, QWidget* parent) -> QWidget* {
+            if (compact)
+                return new TeamManagementCompactView(account, TeamManagementCompactView::defaultPrompts(), parent);
+            return new TeamManagementView(account, TeamManagementView::defaultPrompts(), parent);
+        };
+        extensions.sections[SettingsSection::companyVerification] = [](ProviderContainer& account, bool,
+                                                                         QWidget* parent) -> QWidget* {
+            return new CompanyVerificationView(account, CompanyVerificationView::defaultPrompts(), parent);
+        };
+    });
+}
+
+} // namespace quorvane

@@ -1,0 +1,24 @@
+#include "work_orders/WorkOrdersModule.h"
+
+#include "core/shell/AppModules.h"
+#include "people/api/PeopleExtensions.h"
+#include "work_orders/repository/CustomerTripsOverride.h"
+#include "work_orders/repository/LoadingVisitTrips.h"
+#include "work_orders/ui/DriverDocumentPreviewDialog.h"
+
+namespace quorvane {
+
+void registerWorkOrdersModule(AppModules& modules)
+{
+    // The partners' libraries sit below this area's, so the work orders reach them from here.
+    modules.overrideApp(overrideLoadingVisitTrips());
+    modules.overrideApp(overrideCustomerTripsService());
+    modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
+        extensions.driverDocumentFrame = [](DriverDocument document, QString companyId, DriverDocumentHooks hooks,
+                                             QWidget* parent) -> DriverDocumentFrame* {
+            return new DriverDocumentPreviewDialog(std::move(document), std::move(companyId), std::move(hooks), parent);
+        };
+    });
+}
+
+} // namespace quorvane

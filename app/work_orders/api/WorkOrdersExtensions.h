@@ -1,0 +1,25 @@
+#pragma once
+
+// What the work-order screens show of other areas: each owning area's module fills its part
+// (AppModules::extend); a part left empty leaves that piece out.
+
+#include "core/runtime/ProviderContainer.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace quorvane {
+
+struct WorkOrdersExtensions {
+    // The typical loading time at a placed loading stop, told while the GPS history is checked
+    // and when it has no completed visits yet; empty: the stop cards show no loading hint.
+    std::function<QWidget*(ProviderContainer& account, const QString& address, double lat, double lng, QWidget* parent)>
+        loadingVisitBadge;
+};
+
+extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;
+
+} // namespace quorvane
