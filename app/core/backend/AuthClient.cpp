@@ -3,6 +3,7 @@
 #include "core/backend/AuthStorage.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/runtime/BackgroundTask.h"
 
 #include <QCryptographicHash>
 #include <QUrlQuery>
@@ -439,7 +440,8 @@ void AuthClient::scheduleAutoRefresh()
     const qint64 dueMillis =
         (*m_session->expiresAt - kExpiryMargin.count()) * 1000 - nowMillis;
     m_refreshTimer = m_backend.clock().startTimer(
-        std::chrono::milliseconds(std::max<qint64>(dueMillis, 0)), [this] { autoRefresh(); });
+        std::chrono::milliseconds(std::max<qint64>(dueMillis, 0)),
+        [this] { startOwnedTask(this, QStringLiteral("sessionAutoRefresh"), [this] { return autoRefresh(); }); });
 }
 
 QCoro::Task<void> AuthClient::autoRefresh()
@@ -449,7 +451,9 @@ QCoro::Task<void> AuthClient::autoRefresh()
         co_return;
     const RefreshOutcome outcome = co_await refreshOrDrop();
     if (ticket && outcome == RefreshOutcome::failed && m_session)
-        m_refreshTimer = m_backend.clock().startTimer(kRefreshRetryPause, [this] { autoRefresh(); });
+        m_refreshTimer = m_backend.clock().startTimer(kRefreshRetryPause, [this] {
+            startOwnedTask(this, QStringLiteral("sessionAutoRefresh"), [this] { return autoRefresh(); });
+        });
 }
 
 } // namespace quorvane

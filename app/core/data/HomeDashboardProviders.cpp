@@ -8,6 +8,7 @@
 #include "core/data/ServiceDue.h"
 #include "core/models/CustomerRecords.h"
 #include "core/models/catalogue/CompanyRecords.h"
+#include "core/runtime/BackgroundTask.h"
 
 namespace quorvane {
 
@@ -28,7 +29,8 @@ std::unique_ptr<DashboardFiltersNotifier> makeDashboardFilters(Ref& ref)
             QSet<QString> ids;
             for (const Truck& truck : trucks.trucks())
                 ids.insert(truck.id);
-            filters->dropUnknownTrucks(std::move(ids));
+            startOwnedTask(filters, QStringLiteral("dashboardFiltersPrune"),
+                [filters, ids = std::move(ids)]() mutable { return filters->dropUnknownTrucks(std::move(ids)); });
         };
         QObject::disconnect(*truckConnection);
         *truckConnection = QObject::connect(&trucks, &TrucksNotifier::stateChanged, filters, check);
@@ -44,7 +46,8 @@ std::unique_ptr<DashboardFiltersNotifier> makeDashboardFilters(Ref& ref)
             QSet<QString> ids;
             for (const Customer& customer : *list)
                 ids.insert(customer.id);
-            filters->dropUnknownCustomers(std::move(ids));
+            startOwnedTask(filters, QStringLiteral("dashboardFiltersPrune"),
+                [filters, ids = std::move(ids)]() mutable { return filters->dropUnknownCustomers(std::move(ids)); });
         }
     };
     ref.listen(customersListProvider, onCustomers);
