@@ -290,8 +290,8 @@ TEST_F(AddressBookScreenTest, EditorPlaceSearchSuggestsChoosesAndDropsStaleAnswe
     placesFake.setStallDelay(std::chrono::milliseconds(400));
     placesFake.queue({testing::PlacesFake::Scenario::stalled});
     const int before = editor->searchesFinished();
-    editor->searchPlaces(u"Sofia"_qs);
-    editor->searchPlaces(u"Berlin"_qs);
+    auto overtaken = editor->searchPlaces(u"Sofia"_qs);
+    auto newer = editor->searchPlaces(u"Berlin"_qs);
     ASSERT_TRUE(eventually([&] { return editor->searchesFinished() == before + 2; }));
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), u"Lagerstrasse 5, Berlin, Germany"_qs);
