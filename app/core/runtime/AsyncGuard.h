@@ -20,6 +20,8 @@
 // Code that is not a coroutine hands the task to deliver(), which calls back only while the
 // ticket holds. Everything runs on one thread (the event loop); tickets are not thread-safe.
 
+#include "core/runtime/DetachedTask.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -169,7 +171,8 @@ template<typename T, typename OnValue>
 void deliver(QCoro::Task<T> task, AsyncGuard::Ticket ticket, OnValue onValue,
              std::function<void(std::exception_ptr)> onError)
 {
-    detail::deliverWhileValid(std::move(task), std::move(ticket), std::move(onValue), std::move(onError));
+    detail::detachSelfContained(
+        detail::deliverWhileValid(std::move(task), std::move(ticket), std::move(onValue), std::move(onError)));
 }
 
 } // namespace quorvane
