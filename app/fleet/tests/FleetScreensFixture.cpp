@@ -3,6 +3,8 @@
 
 #include "fleet/tests/FleetScreensFixture.h"
 
+#include "testing/TestSupport.h"
+
 namespace quorvane {
 namespace fleettest {
 
@@ -33,7 +35,7 @@ void FleetScreensTest::SetUp()
         fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); }),
         vehicleReferenceDataUrlProvider.overrideWithValue(QUrl(referenceServer.baseUrl().toString() + u"/refdata"_qs))};
     referenceData.addSampleCatalogue();
-    application = std::make_unique<ProviderContainer>(std::move(list));
+    application = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
     session = std::make_unique<AccountSession>(*application);
     session->followAuthentication(application->read(authControllerProvider));
     ASSERT_TRUE(waitUntil([&] { return session->container() != nullptr; }));

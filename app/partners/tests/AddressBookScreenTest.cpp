@@ -16,6 +16,7 @@
 #include "partners/addresses/AddressProviders.h"
 #include "partners/places/PlacesProviders.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/TestSupport.h"
 #include "testing/fakes/PlacesFake.h"
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/AddressEditorDialog.h"
@@ -80,7 +81,7 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         auto* screen = new AddressBookScreen({account.get(), &opener, nullptr, nullptr}, window);
         layout->addWidget(screen);
-        host = new MessageHost(window);
+        host = new MessageHost(window, testing::systemClock());
         window->setAutoFillBackground(true);
         window->show();
         // The page reloads its list after its first frame; let that start before anything waits.

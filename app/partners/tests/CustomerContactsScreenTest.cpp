@@ -19,6 +19,7 @@
 #include "partners/ui/MolPickerField.h"
 #include "partners/ui/SavedAssetsSection.h"
 #include "partners/ui/TextController.h"
+#include "testing/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -102,7 +103,7 @@ protected:
         auto* page = new Page(window);
         outer->addWidget(page);
         new QVBoxLayout(page);
-        new MessageHost(window);
+        new MessageHost(window, testing::systemClock());
         return page;
     }
 

@@ -11,6 +11,7 @@
 #include "documents/CompanyDocumentStorage.h"
 #include "documents/DocumentProviders.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -46,7 +47,7 @@ void DriverAppScreensTest::SetUp()
     window = testing::makeWindow(QSize(1100, 800));
     auto* layout = new QVBoxLayout(window.get());
     layout->setAlignment(Qt::AlignTop);
-    new MessageHost(window.get());
+    new MessageHost(window.get(), testing::systemClock());
     window->setAutoFillBackground(true);
 }
 
