@@ -20,4 +20,9 @@ Instant utc(const char* iso)
     return *Instant::parseIso(QString::fromUtf8(iso));
 }
 
+Clock& systemClock()
+{
+    return SystemClock::instance();
+}
+
 } // namespace quorvane::testing

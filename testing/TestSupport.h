@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/runtime/Clock.h"
 #include "core/runtime/Instant.h"
 
 #include <QString>
@@ -12,5 +13,9 @@ QString sourceDir();
 
 // The instant an ISO-8601 text names; the text is the test's own and must be valid.
 Instant utc(const char* iso);
+
+// The process's system clock, for tests whose other side keeps real time (the local backend's
+// tokens and row times, Qt's own timers). A test of rules drives a ManualClock instead.
+Clock& systemClock();
 
 } // namespace quorvane::testing

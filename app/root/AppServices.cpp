@@ -116,15 +116,12 @@ QCoro::Task<void> AppServices::ensureBackendClient()
     if (m_backendInitialised)
         co_return;
     if (!m_client) {
-        BackendChainOptions chain;
-        chain.clock = &m_clock;
         BackendClientOptions options;
         options.sessionStorage = m_authStorage ? &m_authStorage->sessionStore() : nullptr;
         options.pkceStorage = m_authStorage ? &m_authStorage->pkceStore() : nullptr;
-        options.clock = &m_clock;
         options.autoRefreshToken = true;
         m_client = std::make_unique<BackendClient>(BackendConfig{m_settings.backendUrl, m_settings.anonKey},
-                                                   buildBackendHttpClient(m_monitor.get(), chain), options);
+                                                   buildBackendHttpClient(m_monitor.get(), m_clock), m_clock, options);
         ++m_clientCreations;
     }
     co_await m_client->auth().initialize();

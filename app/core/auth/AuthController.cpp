@@ -7,6 +7,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/encryption/EncryptionService.h"
+#include "core/runtime/BackgroundTask.h"
 
 #include <QTimer>
 
@@ -107,7 +108,7 @@ void AuthController::queueTransition(Transition transition)
 {
     m_transitions.push_back(std::move(transition));
     if (!m_draining)
-        drainTransitions();
+        startOwnedTask(this, QStringLiteral("authTransitions"), [this] { return drainTransitions(); });
 }
 
 QCoro::Task<void> AuthController::drainTransitions()

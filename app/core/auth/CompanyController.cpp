@@ -3,6 +3,7 @@
 #include "core/auth/AccountError.h"
 #include "core/auth/CompanyRepository.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 
 #include <QPointer>
@@ -12,7 +13,7 @@ namespace quorvane {
 CompanyController::CompanyController(CompanyRepository& repository, QObject* parent)
     : QObject(parent), m_repository(repository)
 {
-    load();
+    startOwnedTask(this, QStringLiteral("companyLoad"), [this] { return load(); });
 }
 
 std::optional<Company> CompanyController::company() const

@@ -3,6 +3,7 @@
 #include "core/auth/AuthRecoveryIntent.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
+#include "core/runtime/BackgroundTask.h"
 
 #include <QUrl>
 
@@ -49,7 +50,7 @@ void PasswordRecoveryListener::handleLink(const QString& link)
         return;
     m_pending.append(link);
     if (!m_draining)
-        drain();
+        startOwnedTask(this, QStringLiteral("passwordRecoveryLinks"), [this] { return drain(); });
 }
 
 QCoro::Task<void> PasswordRecoveryListener::drain()

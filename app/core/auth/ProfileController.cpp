@@ -4,6 +4,7 @@
 #include "core/auth/ProfileRepository.h"
 #include "core/backend/BackendErrors.h"
 #include "core/models/RecordJson.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 
 #include <QPointer>
@@ -71,7 +72,7 @@ void FlightAwaiter::await_suspend(std::coroutine_handle<> waiting)
 ProfileController::ProfileController(ProfileRepository& repository, QObject* parent)
     : QObject(parent), m_repository(repository)
 {
-    reload();
+    startOwnedTask(this, QStringLiteral("profileLoad"), [this] { return reload(); });
 }
 
 ProfileController::~ProfileController() = default;
@@ -102,7 +103,7 @@ void ProfileController::onAuthenticationChanged(const AuthenticationState& previ
         ++m_generation;
         forgetReload();
         m_loaded = false;
-        reload();
+        startOwnedTask(this, QStringLiteral("profileLoad"), [this] { return reload(); });
     } else if (std::holds_alternative<AuthenticationStateUnauthenticated>(next)) {
         ++m_generation;
         forgetReload();

@@ -37,6 +37,13 @@ QString normalisedSeverity(const QString& severity)
     return known.contains(severity) ? severity : QStringLiteral("error");
 }
 
+// The owned-task operation of a report started without waiting.
+const QString& backgroundReportOperation()
+{
+    static const QString operation = QStringLiteral("errorReport");
+    return operation;
+}
+
 QtMessageHandler previousMessageHandler = nullptr;
 std::terminate_handler previousTerminateHandler = nullptr;
 BackgroundErrorSink previousBackgroundSink;
@@ -51,7 +58,7 @@ void reportFromHook(std::exception_ptr error, const char* operation)
         || QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     reportingFromHook = true;
-    hookedReporter->report(std::move(error), QStringLiteral("framework"), QString::fromLatin1(operation),
+    hookedReporter->reportInBackground(std::move(error), QStringLiteral("framework"), QString::fromLatin1(operation),
         QStringLiteral("fatal"));
     reportingFromHook = false;
 }
@@ -188,6 +195,13 @@ QCoro::Task<std::optional<QString>> AppErrorReporter::report(
     co_return id;
 }
 
+void AppErrorReporter::reportInBackground(std::exception_ptr error, QString feature, QString operation, QString severity)
+{
+    startOwnedTask(m_lifetime.ticket(), backgroundReportOperation(),
+        [this, error = std::move(error), feature = std::move(feature), operation = std::move(operation),
+            severity = std::move(severity)] { return report(error, feature, operation, severity); });
+}
+
 QCoro::Task<void> AppErrorReporter::deliver(Json event, QString eventId)
 {
     // The account may have changed since the event was recorded: then it is not sent at all.
@@ -277,7 +291,13 @@ QCoro::Task<void> configureDiagnostics(
         previousMessageHandler = qInstallMessageHandler(messageHook);
         previousTerminateHandler = std::set_terminate(terminateHook);
         previousBackgroundSink = setBackgroundErrorSink([&reporter](std::exception_ptr error, const QString& operation) {
-            reporter.report(std::move(error), QStringLiteral("background"), operation, QStringLiteral("error"));
+            // A report that failed is logged, not reported: its report could fail the same way,
+            // and each failure would start the next.
+            if (operation == backgroundReportOperation()) {
+                qWarning().noquote() << operation << "failed:" << failureText(error, u"unknown failure");
+                return;
+            }
+            reporter.reportInBackground(std::move(error), QStringLiteral("background"), operation, QStringLiteral("error"));
         });
     }
 }

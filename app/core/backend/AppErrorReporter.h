@@ -6,6 +6,7 @@
 // only sanitised feature and operation identifiers, a category derived from the error's type, a
 // severity and the time.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
 
@@ -44,6 +45,9 @@ public:
     // within 60 s. Never fails because of the delivery.
     QCoro::Task<std::optional<QString>> report(std::exception_ptr error, QString feature,
         QString operation, QString severity = QStringLiteral("error"));
+    // `report` without waiting, for hooks that cannot wait: tied to this reporter, and its own
+    // failure goes to the owned tasks' sink as the operation "errorReport".
+    void reportInBackground(std::exception_ptr error, QString feature, QString operation, QString severity);
 
     // {"app", "release", "events" (newest first)}, indented by two blanks, for the settings hub.
     QString exportJson();
@@ -79,6 +83,7 @@ private:
     QHash<QString, Instant> m_lastRecorded;
     bool m_hooksInstalled = false;
     int m_deliveriesInFlight = 0;
+    AsyncGuard m_lifetime;
 };
 
 // `report` with the severity's name.

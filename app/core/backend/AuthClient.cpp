@@ -3,6 +3,8 @@
 #include "core/backend/AuthStorage.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
 
 #include <QCryptographicHash>
 #include <QUrlQuery>
@@ -165,6 +167,8 @@ QCoro::Task<void> AuthClient::dropSession()
 QCoro::Task<AuthSignUpResult> AuthClient::signUp(QString email, QString password, Json data)
 {
     const auto ticket = m_guard.ticket();
+    // The clock outlives the client: the answer gets its time even when the client went meanwhile.
+    Clock& clock = m_backend.clock();
     const QString challenge = co_await startPkce(QString());
     Json body = Json::object();
     body["email"] = email;
@@ -176,7 +180,7 @@ QCoro::Task<AuthSignUpResult> AuthClient::signUp(QString email, QString password
     AuthSignUpResult result;
     if (answer.contains("access_token")) {
         // Without a ticket the client is gone: the answer is handed back, nothing else touched.
-        AuthSession session = sessionFromAnswer(answer, ticket ? m_backend.clock().now() : Instant::nowUtc());
+        AuthSession session = sessionFromAnswer(answer, clock.now());
         result.user = session.user;
         result.session = session;
         if (ticket)
@@ -190,13 +194,14 @@ QCoro::Task<AuthSignUpResult> AuthClient::signUp(QString email, QString password
 QCoro::Task<AuthSession> AuthClient::signInWithPassword(QString email, QString password)
 {
     const auto ticket = m_guard.ticket();
+    Clock& clock = m_backend.clock();
     Json body = Json::object();
     body["email"] = email;
     body["password"] = password;
     const Json answer = co_await call("POST", "/token", "grant_type=password", std::move(body));
     if (!ticket)
-        co_return sessionFromAnswer(answer, Instant::nowUtc());
-    AuthSession session = co_await adoptSession(sessionFromAnswer(answer, m_backend.clock().now()),
+        co_return sessionFromAnswer(answer, clock.now());
+    AuthSession session = co_await adoptSession(sessionFromAnswer(answer, clock.now()),
         AuthChangeEvent::signedIn);
     co_return session;
 }
@@ -209,6 +214,7 @@ QCoro::Task<AuthSession> AuthClient::refreshSession()
 QCoro::Task<AuthSession> AuthClient::runRefresh()
 {
     const auto ticket = m_guard.ticket();
+    Clock& clock = m_backend.clock();
     if (!m_session)
         throw AuthException(QStringLiteral("Auth session missing!"), std::nullopt,
             QStringLiteral("session_missing"));
@@ -216,8 +222,8 @@ QCoro::Task<AuthSession> AuthClient::runRefresh()
     body["refresh_token"] = m_session->refreshToken;
     const Json answer = co_await call("POST", "/token", "grant_type=refresh_token", std::move(body));
     if (!ticket)
-        co_return sessionFromAnswer(answer, Instant::nowUtc());
-    AuthSession session = co_await adoptSession(sessionFromAnswer(answer, m_backend.clock().now()),
+        co_return sessionFromAnswer(answer, clock.now());
+    AuthSession session = co_await adoptSession(sessionFromAnswer(answer, clock.now()),
         AuthChangeEvent::tokenRefreshed);
     co_return session;
 }
@@ -296,6 +302,7 @@ QCoro::Task<QString> AuthClient::startPkce(const QString& suffix)
 QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString authCode)
 {
     const auto ticket = m_guard.ticket();
+    Clock& clock = m_backend.clock();
     const QString key = QString::fromLatin1(kPkceVerifierKey);
     std::optional<QString> stored = m_memoryVerifier;
     if (m_pkceStorage)
@@ -311,8 +318,8 @@ QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString authCode)
     body["code_verifier"] = verifier;
     const Json answer = co_await call("POST", "/token", "grant_type=pkce", std::move(body));
     if (!ticket)
-        co_return sessionFromAnswer(answer, Instant::nowUtc());
-    AuthSession session = sessionFromAnswer(answer, m_backend.clock().now());
+        co_return sessionFromAnswer(answer, clock.now());
+    AuthSession session = sessionFromAnswer(answer, clock.now());
     // A code works once: so does its verifier.
     if (m_pkceStorage)
         co_await m_pkceStorage->remove(key);
@@ -439,7 +446,8 @@ void AuthClient::scheduleAutoRefresh()
     const qint64 dueMillis =
         (*m_session->expiresAt - kExpiryMargin.count()) * 1000 - nowMillis;
     m_refreshTimer = m_backend.clock().startTimer(
-        std::chrono::milliseconds(std::max<qint64>(dueMillis, 0)), [this] { autoRefresh(); });
+        std::chrono::milliseconds(std::max<qint64>(dueMillis, 0)),
+        [this] { startOwnedTask(this, QStringLiteral("sessionAutoRefresh"), [this] { return autoRefresh(); }); });
 }
 
 QCoro::Task<void> AuthClient::autoRefresh()
@@ -449,7 +457,9 @@ QCoro::Task<void> AuthClient::autoRefresh()
         co_return;
     const RefreshOutcome outcome = co_await refreshOrDrop();
     if (ticket && outcome == RefreshOutcome::failed && m_session)
-        m_refreshTimer = m_backend.clock().startTimer(kRefreshRetryPause, [this] { autoRefresh(); });
+        m_refreshTimer = m_backend.clock().startTimer(kRefreshRetryPause, [this] {
+            startOwnedTask(this, QStringLiteral("sessionAutoRefresh"), [this] { return autoRefresh(); });
+        });
 }
 
 } // namespace quorvane

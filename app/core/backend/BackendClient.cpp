@@ -8,12 +8,12 @@
 
 namespace quorvane {
 
-BackendClient::BackendClient(BackendConfig config, std::shared_ptr<BackendHttpClient> http,
+BackendClient::BackendClient(BackendConfig config, std::shared_ptr<BackendHttpClient> http, Clock& clock,
     BackendClientOptions options, QObject* parent)
     : QObject(parent)
     , m_config(std::move(config))
     , m_http(std::move(http))
-    , m_clock(options.clock ? options.clock : &SystemClock::instance())
+    , m_clock(&clock)
     , m_auth(new AuthClient(*this, options.sessionStorage, options.pkceStorage,
           options.autoRefreshToken, this))
     , m_storage(std::make_unique<StorageClient>(*this))

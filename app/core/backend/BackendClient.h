@@ -34,16 +34,16 @@ struct BackendClientOptions {
     // Where the session and the PKCE verifier live; none: in memory only.
     AuthSessionStorage* sessionStorage = nullptr;
     AuthPkceStorage* pkceStorage = nullptr;
-    // Session expiry and refresh timers, realtime heartbeats and back-off; none: the system clock.
-    Clock* clock = nullptr;
     bool autoRefreshToken = true;
 };
 
 class BackendClient : public QObject {
     Q_OBJECT
 public:
-    // `http` is the outermost layer of the client chain.
-    BackendClient(BackendConfig config, std::shared_ptr<BackendHttpClient> http,
+    // `http` is the outermost layer of the client chain. `clock` runs the session's expiry and
+    // refresh timers, the realtime heartbeats and back-off, and gives the sessions their times; it
+    // outlives the client and the calls it started.
+    BackendClient(BackendConfig config, std::shared_ptr<BackendHttpClient> http, Clock& clock,
         BackendClientOptions options = {}, QObject* parent = nullptr);
     ~BackendClient() override;
 

@@ -210,9 +210,8 @@ QCoro::Task<BackendResponse> BackendDeadlineClient::send(BackendRequest request)
 }
 
 std::shared_ptr<BackendHttpClient> buildBackendHttpClient(
-    ConnectionReporter* reporter, BackendChainOptions options)
+    ConnectionReporter* reporter, Clock& clock, BackendChainOptions options)
 {
-    Clock& clock = options.clock ? *options.clock : SystemClock::instance();
     auto base = options.baseClient ? options.baseClient : std::make_shared<NetworkHttpClient>();
     auto deadline = std::make_shared<BackendDeadlineClient>(
         std::move(base), options.readDeadline, options.refreshDeadline, clock);

@@ -102,13 +102,13 @@ struct BackendChainOptions {
     std::chrono::milliseconds refreshDeadline{5000};
     QList<std::chrono::milliseconds> retryDelays{std::chrono::milliseconds(500),
         std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)};
-    Clock* clock = nullptr; // deadlines and retry pauses; none: the system clock
     std::shared_ptr<BackendHttpClient> baseClient; // none: a new NetworkHttpClient
 };
 
-// Builds the chain over a new base client and returns its outermost layer. The application
-// builds it once per process with its connection monitor as reporter.
+// Builds the chain over a new base client and returns its outermost layer; its deadlines and retry
+// pauses run on `clock`. The application builds it once per process with its connection monitor
+// as reporter.
 std::shared_ptr<BackendHttpClient> buildBackendHttpClient(
-    ConnectionReporter* reporter, BackendChainOptions options = {});
+    ConnectionReporter* reporter, Clock& clock, BackendChainOptions options = {});
 
 } // namespace quorvane

@@ -1,5 +1,7 @@
 #include "core/backend/ConnectionMonitor.h"
 
+#include "core/runtime/BackgroundTask.h"
+
 namespace quorvane {
 
 namespace {
@@ -77,7 +79,7 @@ void ConnectionMonitor::scheduleRetry(Instant now, AppConnectionStatus status)
     publish({status, now, now.addSecs(delay.count()), m_consecutiveFailures});
     m_retryTimer = m_clock.startTimer(delay, [this] {
         if (!m_disposed)
-            checkNow(false);
+            startOwnedTask(this, QStringLiteral("connectionRetry"), [this] { return checkNow(false); });
     });
 }
 
@@ -116,7 +118,7 @@ void ConnectionMonitor::recordTransportFailure()
         return;
     if (isDown() && m_retryTimer.isPending())
         return;
-    checkNow(false);
+    startOwnedTask(this, QStringLiteral("connectionCheck"), [this] { return checkNow(false); });
 }
 
 void ConnectionMonitor::dispose()

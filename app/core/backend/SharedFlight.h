@@ -4,6 +4,7 @@
 // starts it, later callers wait for the same result (or failure). When it ends the slot is free
 // and the next caller starts a new run. Single-threaded, on the event loop.
 
+#include "core/runtime/DetachedTask.h"
 #include "core/runtime/TaskOutcome.h"
 
 #include <coroutine>
@@ -47,7 +48,8 @@ public:
             state = std::make_shared<State>();
             m_state = state;
             // May finish (and free the slot) before it returns.
-            settle(start(), state, [slot = m_slot](State& ended) { finish(ended, slot); });
+            detail::detachSelfContained(
+                settle(start(), state, [slot = m_slot](State& ended) { finish(ended, slot); }));
         }
         return wait(std::move(state));
     }

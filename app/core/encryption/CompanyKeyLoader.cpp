@@ -5,6 +5,7 @@
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/RowValues.h"
+#include "core/runtime/BackgroundTask.h"
 
 #include <QPointer>
 
@@ -143,7 +144,10 @@ QCoro::Task<bool> ensureCompanyKeyLoaded(CompanyKeyLoader& loader)
         flight->userId = userId;
         flight->epoch = epoch;
         service.keyLoadInFlight() = flight;
-        runFlight(flight, std::make_shared<CompanyKeyLoader>(client, service), *session);
+        startOwnedTask(&client, QStringLiteral("companyKeyLoad"),
+            [flight, loader = std::make_shared<CompanyKeyLoader>(client, service), session = *session] {
+                return runFlight(flight, loader, session);
+            });
     }
     co_return co_await waitFor(std::move(flight));
 }

@@ -22,6 +22,8 @@
 // ticket to watch for its expiry. Everything runs on one thread (the event loop); tickets are not
 // thread-safe.
 
+#include "core/runtime/DetachedTask.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -267,7 +269,8 @@ template<typename T, typename OnValue>
 void deliver(QCoro::Task<T> task, AsyncGuard::Ticket ticket, OnValue onValue,
              std::function<void(std::exception_ptr)> onError)
 {
-    detail::deliverWhileValid(std::move(task), std::move(ticket), std::move(onValue), std::move(onError));
+    detail::detachSelfContained(
+        detail::deliverWhileValid(std::move(task), std::move(ticket), std::move(onValue), std::move(onError)));
 }
 
 } // namespace quorvane

@@ -15,6 +15,7 @@
 // touches the owner (see AsyncGuard.h).
 
 #include "core/runtime/AsyncGuard.h"
+#include "core/runtime/DetachedTask.h"
 
 #include <QObject>
 #include <QString>
@@ -60,7 +61,7 @@ void startOwnedTask(AsyncGuard::Ticket owner, QString operation, Make make)
 {
     if (!owner)
         return;
-    detail::runOwnedTask(std::move(owner), std::move(operation), std::move(make));
+    detail::detachSelfContained(detail::runOwnedTask(std::move(owner), std::move(operation), std::move(make)));
 }
 
 template<typename Make>

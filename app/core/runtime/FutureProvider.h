@@ -15,6 +15,7 @@
 //     Company company = co_await readFuture(container, companyProvider);   // waits for the load
 
 #include "core/runtime/AsyncValue.h"
+#include "core/runtime/DetachedTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/SignalWait.h"
 
@@ -42,7 +43,7 @@ template<typename T, typename Load, typename... Args>
 AsyncValue<T> startLoad(Ref& ref, const Load& load, const Args&... args)
 {
     // When the task ends synchronously, setSelf during the create replaces the loading state.
-    publishWhenDone<T>(ref, load(Ref(ref), args...));
+    detachSelfContained(publishWhenDone<T>(ref, load(Ref(ref), args...)));
     return AsyncValue<T>::loading();
 }
 

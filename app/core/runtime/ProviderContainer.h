@@ -483,10 +483,10 @@ using RequiredOverrides = std::vector<const detail::ProviderNode*>;
 
 class ProviderContainer {
 public:
-    // The application's container. Fails with MissingOverrideError when a provider of `required`
-    // is not among the overrides.
-    explicit ProviderContainer(std::vector<ProviderOverride> overrides = {}, Clock& clock = SystemClock::instance(),
-                               const RequiredOverrides& required = {});
+    // The application's container; `clock` is the one its providers read and its timers run on
+    // (the composition root's system clock, a test's own clock), and its children share it.
+    // Fails with MissingOverrideError when a provider of `required` is not among the overrides.
+    ProviderContainer(std::vector<ProviderOverride> overrides, Clock& clock, const RequiredOverrides& required = {});
     // A child of `parent` that holds the instances of `scope`; the providers of the parent's
     // scopes are served by the parent. `overrides` may name only providers of `scope`. The parent
     // must outlive it.

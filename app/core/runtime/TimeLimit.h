@@ -4,6 +4,7 @@
 // it runs on in the background and its late result is dropped.
 
 #include "core/runtime/Clock.h"
+#include "core/runtime/DetachedTask.h"
 #include "core/runtime/TaskOutcome.h"
 
 #include <coroutine>
@@ -40,10 +41,10 @@ struct TimeLimitAwaiter {
 inline QCoro::Task<bool> waitWithin(QCoro::Task<void> task, Clock& clock, std::chrono::milliseconds limit)
 {
     auto state = std::make_shared<detail::TimeLimitState>();
-    settle(std::move(task), state, [](detail::TimeLimitState& ended) {
+    detail::detachSelfContained(settle(std::move(task), state, [](detail::TimeLimitState& ended) {
         if (!ended.timedOut)
             ended.wake();
-    });
+    }));
     if (!state->done) {
         TimerHandle timer = clock.startTimer(limit, [state] {
             if (state->done)

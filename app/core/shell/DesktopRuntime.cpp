@@ -1,6 +1,7 @@
 #include "core/shell/DesktopRuntime.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/MethodChannel.h"
 #include "core/runtime/TimeLimit.h"
 
@@ -34,12 +35,23 @@ QCoro::Task<ChannelValue> callWithin(BinaryMessenger& messenger, QString channel
     co_return *answer;
 }
 
-void sendUnawaited(BinaryMessenger& messenger, const QString& channel, const QString& method, ChannelValue arguments)
+QCoro::Task<void> ignoreAnswer(QCoro::Task<ChannelValue> call)
+{
+    try {
+        co_await std::move(call);
+    } catch (const std::exception&) {
+        // Nobody waits for the answer, nor for a host that has none.
+    }
+}
+
+void sendUnawaited(const AsyncGuard::Ticket& owner, BinaryMessenger& messenger, const QString& channel,
+                   const QString& method, ChannelValue arguments)
 {
     MethodChannel methodChannel(channel, messenger);
     auto call = methodChannel.invokeMethod(method, std::move(arguments));
-    // Dropped on purpose: the request runs to its end on its own and nobody waits for it.
-    call.then([](const ChannelValue&) {}, [](const std::exception&) {});
+    // The request runs to its end on its own.
+    startOwnedTask(owner, QStringLiteral("windowSetup"),
+                   [call = std::move(call)]() mutable { return ignoreAnswer(std::move(call)); });
 }
 
 // A channel failure by kind: the name the diagnostics use, and the reason for a person reading
@@ -116,9 +128,10 @@ QCoro::Task<void> DesktopRuntime::registerRecoveryListener()
 void DesktopRuntime::requestWindowSetup()
 {
     const QString channel = QString::fromLatin1(windowChannel);
-    sendUnawaited(m_messenger, channel, QStringLiteral("setWindowTitle"), QStringLiteral("Quorvane"));
-    sendUnawaited(m_messenger, channel, QStringLiteral("setWindowMinimumSize"), ChannelValue::List{1024.0, 768.0});
-    sendUnawaited(m_messenger, channel, QStringLiteral("setWindowMaximumSize"), ChannelValue::List{-1.0, -1.0});
+    const auto owner = m_lifetime.ticket();
+    sendUnawaited(owner, m_messenger, channel, QStringLiteral("setWindowTitle"), QStringLiteral("Quorvane"));
+    sendUnawaited(owner, m_messenger, channel, QStringLiteral("setWindowMinimumSize"), ChannelValue::List{1024.0, 768.0});
+    sendUnawaited(owner, m_messenger, channel, QStringLiteral("setWindowMaximumSize"), ChannelValue::List{-1.0, -1.0});
 }
 
 QCoro::Task<void> DesktopRuntime::setUpDesktopNotifications()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Clock.h"
 
 #include <QString>
@@ -52,6 +53,7 @@ private:
     Clock& m_clock;
     bool m_notificationsSetUp = false;
     bool m_notificationsAnswer = false;
+    AsyncGuard m_lifetime;
 };
 
 // The kind of a channel failure as the debug log names it.

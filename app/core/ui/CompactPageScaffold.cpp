@@ -1,5 +1,6 @@
 #include "core/ui/CompactPageScaffold.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
@@ -123,7 +124,7 @@ bool CompactPageScaffold::triggerRefresh()
         return false;
     m_refreshing = true;
     m_refreshIndicator->show();
-    runRefresh();
+    startOwnedTask(this, QStringLiteral("pageRefresh"), [this] { return runRefresh(); });
     return true;
 }
 

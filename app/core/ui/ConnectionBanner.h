@@ -20,8 +20,7 @@ class MaterialIconLabel;
 class ConnectionBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit ConnectionBanner(ConnectionMonitor* monitor, Clock& clock = SystemClock::instance(),
-                              QWidget* parent = nullptr);
+    ConnectionBanner(ConnectionMonitor* monitor, Clock& clock, QWidget* parent = nullptr);
 
     void setMonitor(ConnectionMonitor* monitor);
     const ConnectionBannerContent& content() const { return m_content; }

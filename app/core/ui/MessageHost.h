@@ -42,7 +42,7 @@ public:
     };
 
     // A card at the bottom centre of `window`, hidden while no message is shown.
-    explicit MessageHost(QWidget* window, Clock& clock = SystemClock::instance());
+    MessageHost(QWidget* window, Clock& clock);
     ~MessageHost() override;
 
     using Extras = MessageExtras;

@@ -27,7 +27,7 @@ public:
 
     // `controller` null or `selfUpdateSupported` false: the page alone, no checks.
     UpdateBannerHost(AppUpdateController* controller, bool selfUpdateSupported, QWidget* page,
-                     Clock& clock = SystemClock::instance(), QWidget* parent = nullptr);
+                     Clock& clock, QWidget* parent = nullptr);
     ~UpdateBannerHost() override;
 
     bool isStartupCheckRunning() const { return m_startupCheckRunning; }

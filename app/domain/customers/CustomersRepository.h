@@ -24,7 +24,7 @@ class BackendClient;
 // company key; every write runs in a CustomerAccessScope verified after each backend call.
 class CustomersRepository {
 public:
-    CustomersRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock = SystemClock::instance())
+    CustomersRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock)
         : m_client(client), m_clock(clock), m_encryption(encryption), m_loader(client, encryption.service())
     {
     }

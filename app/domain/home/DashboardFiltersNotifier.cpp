@@ -1,6 +1,7 @@
 #include "domain/home/DashboardFiltersNotifier.h"
 
 #include "domain/home/DashboardFilters.h"
+#include "core/runtime/BackgroundTask.h"
 
 #include <QPointer>
 
@@ -22,7 +23,7 @@ DashboardFiltersNotifier::DashboardFiltersNotifier(QString storageKey, Preferenc
     : QObject(parent), m_key(std::move(storageKey)), m_storeFactory(std::move(storeFactory)),
       m_state(defaultDashboardFilters(clock))
 {
-    restore();
+    startOwnedTask(this, QStringLiteral("dashboardFiltersRestore"), [this] { return restore(); });
 }
 
 DashboardFiltersNotifier::~DashboardFiltersNotifier()
@@ -86,7 +87,7 @@ QCoro::Task<void> DashboardFiltersNotifier::dropUnknown(QSet<QString> knownIds, 
     DashboardFilters next = m_state;
     next.*member = std::move(kept);
     setState(std::move(next));
-    persist();
+    startOwnedTask(this, QStringLiteral("dashboardFiltersSave"), [this] { return persist(); });
 }
 
 QCoro::Task<void> DashboardFiltersNotifier::dropUnknownTrucks(QSet<QString> knownIds)
@@ -123,13 +124,13 @@ void DashboardFiltersNotifier::setTruckIds(QSet<QString> truckIds)
     DashboardFilters next = m_state;
     next.truckIds = std::move(truckIds);
     setState(std::move(next));
-    persist();
+    startOwnedTask(this, QStringLiteral("dashboardFiltersSave"), [this] { return persist(); });
 }
 
 void DashboardFiltersNotifier::clearAll()
 {
     setState(clearedDashboardFilters());
-    persist();
+    startOwnedTask(this, QStringLiteral("dashboardFiltersSave"), [this] { return persist(); });
 }
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "domain/fleet/ServiceDue.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "core/models/CompanyRecords.h"
+#include "core/runtime/BackgroundTask.h"
 
 #include "core/runtime/LocalPreferences.h"
 #include "domain/common/DomainRevisions.h"
@@ -32,7 +33,8 @@ std::unique_ptr<DashboardFiltersNotifier> makeDashboardFilters(Ref& ref)
             QSet<QString> ids;
             for (const Truck& truck : trucks.trucks())
                 ids.insert(truck.id);
-            filters->dropUnknownTrucks(std::move(ids));
+            startOwnedTask(filters, QStringLiteral("dashboardFiltersPrune"),
+                [filters, ids = std::move(ids)]() mutable { return filters->dropUnknownTrucks(std::move(ids)); });
         };
         QObject::disconnect(*truckConnection);
         *truckConnection = QObject::connect(&trucks, &TrucksNotifier::stateChanged, filters, check);
@@ -48,7 +50,8 @@ std::unique_ptr<DashboardFiltersNotifier> makeDashboardFilters(Ref& ref)
             QSet<QString> ids;
             for (const Customer& customer : *list)
                 ids.insert(customer.id);
-            filters->dropUnknownCustomers(std::move(ids));
+            startOwnedTask(filters, QStringLiteral("dashboardFiltersPrune"),
+                [filters, ids = std::move(ids)]() mutable { return filters->dropUnknownCustomers(std::move(ids)); });
         }
     };
     ref.listen(customersListProvider, onCustomers);

@@ -1,6 +1,7 @@
 #include "domain/home/RecentRecordsNotifier.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
 
 #include <QPointer>
@@ -57,7 +58,7 @@ RecentRecordsNotifier::RecentRecordsNotifier(std::optional<RecentRecordsStoreFac
     QObject* parent)
     : QObject(parent), m_factory(std::move(storeFactory)), m_clock(clock)
 {
-    load();
+    startOwnedTask(this, QStringLiteral("recentRecordsLoad"), [this] { return load(); });
 }
 
 RecentRecordsNotifier::~RecentRecordsNotifier()
@@ -96,14 +97,14 @@ QCoro::Task<void> RecentRecordsNotifier::load()
     }
     emit stateChanged();
     m_busy = false;
-    run();
+    startOwnedTask(this, QStringLiteral("recentRecordsChanges"), [this] { return run(); });
 }
 
 void RecentRecordsNotifier::enqueue(Change change)
 {
     m_changes.push_back(std::move(change));
     if (!m_busy)
-        run();
+        startOwnedTask(this, QStringLiteral("recentRecordsChanges"), [this] { return run(); });
 }
 
 QCoro::Task<void> RecentRecordsNotifier::run()

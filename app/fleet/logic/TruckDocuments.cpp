@@ -4,6 +4,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "documents/api/AttachmentFiles.h"
+#include "core/runtime/Clock.h"
 
 #include <QUrl>
 #include <QUuid>
@@ -175,7 +176,7 @@ QCoro::Task<TruckDocument> TruckDocumentsRepository::insert(QString truckId, Tru
     row["is_active"] = true;
     if (file)
         addFile(row, *file);
-    const QString now = Instant::nowUtc().toIsoUtc();
+    const QString now = m_client.clock().now().toIsoUtc();
     row["created_at"] = now.toStdString();
     row["updated_at"] = now.toStdString();
     const Json written = co_await m_client.from(QStringLiteral("truck_documents")).insert(std::move(row)).select(QStringLiteral("*")).single().execute();
@@ -188,7 +189,7 @@ QCoro::Task<TruckDocument> TruckDocumentsRepository::update(QString id, TruckDoc
     Json row = documentRow(values);
     if (file)
         addFile(row, *file);
-    row["updated_at"] = Instant::nowUtc().toIsoUtc().toStdString();
+    row["updated_at"] = m_client.clock().now().toIsoUtc().toStdString();
     const Json written = co_await m_client.from(QStringLiteral("truck_documents"))
                              .update(std::move(row))
                              .eq(QStringLiteral("company_id"), company)
@@ -204,7 +205,7 @@ QCoro::Task<void> TruckDocumentsRepository::deactivate(QString id)
     const QString company = companyOrThrow();
     Json row = Json::object();
     row["is_active"] = false;
-    row["updated_at"] = Instant::nowUtc().toIsoUtc().toStdString();
+    row["updated_at"] = m_client.clock().now().toIsoUtc().toStdString();
     co_await m_client.from(QStringLiteral("truck_documents"))
         .update(std::move(row))
         .eq(QStringLiteral("company_id"), company)

@@ -13,6 +13,7 @@
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/FleetMaintenanceAlertsDialog.h"
 #include "fleet/ui/FleetVehicleGrid.h"
+#include "testing/TestSupport.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -85,7 +86,7 @@ TEST_F(FleetScreensTest, TheGridMakesCardsOnlyForTheRowsInView)
         many.append(truck);
     }
     auto* grid = show(new FleetVehicleGrid(nullptr, nullptr), false, Language::english, QSize(860, 700));
-    grid->setVehicles(many, FleetListInputs{});
+    grid->setVehicles(many, FleetListInputs{}, testing::systemClock());
     ASSERT_TRUE(eventually([&] { return grid->cardCount() > 0; }));
     EXPECT_EQ(grid->vehicleCount(), 500);
     EXPECT_LE(grid->cardCount(), 15) << "three columns, the rows in view and one more";

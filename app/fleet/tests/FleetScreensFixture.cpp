@@ -7,6 +7,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "core/shell/AppModules.h"
 #include "people/PeopleModule.h"
+#include "testing/TestSupport.h"
 
 namespace quorvane {
 namespace fleettest {
@@ -42,7 +43,7 @@ void FleetScreensTest::SetUp()
         fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); }),
         vehicleReferenceDataUrlProvider.overrideWithValue(QUrl(referenceServer.baseUrl().toString() + u"/refdata"_qs))});
     referenceData.addSampleCatalogue();
-    application = std::make_unique<ProviderContainer>(std::move(list));
+    application = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
     session = std::make_unique<AccountSession>(*application);
     session->followAuthentication(application->read(authControllerProvider));
     ASSERT_TRUE(waitUntil([&] { return session->container() != nullptr; }));

@@ -41,6 +41,7 @@
 #include "fleet/ui/TruckDocumentsPanel.h"
 #include "fleet/ui/VehicleFormPage.h"
 #include "testing/MemoryPreferenceStore.h"
+#include "testing/TestSupport.h"
 #include "testing/fakes/VehicleReferenceFake.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -167,7 +168,7 @@ protected:
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(page);
-        messages = new MessageHost(window.get());
+        messages = new MessageHost(window.get(), testing::systemClock());
         window->show();
         refreshFromScope(window.get());
         return page;
@@ -194,7 +195,7 @@ protected:
     testing::FakeHttpServer referenceServer;
     testing::VehicleReferenceFake referenceData{referenceServer};
     // Every request the screens send, counted by path with its address.
-    std::shared_ptr<testing::CountingHttpClient> requests = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr));
+    std::shared_ptr<testing::CountingHttpClient> requests = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
     std::unique_ptr<BackendClient> client = testing::newBackendClient(requests);
     RealtimeTokenKeeper keeper;
     testing::MemoryPreferenceStore preferences;

@@ -4,6 +4,8 @@
 
 #include "fleet/logic/FleetTableColumns.h"
 
+#include "testing/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -95,7 +97,7 @@ TEST(FleetTableColumnsTest, TheMaintenanceSummaryTakesTheMostUrgentItem)
 
 TEST(FleetTableColumnsTest, TextValuesOfAVehicle)
 {
-    const Instant now = Instant::nowUtc();
+    const Instant now = quorvane::testing::systemClock().now();
     Truck bare = truck();
     bare.mileage = 123456.7;
     FleetOperationsSnapshot snapshot;

@@ -6,6 +6,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "testing/ManualClock.h"
 
 namespace quorvane {
 namespace fleettest {
@@ -119,6 +120,39 @@ TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
     const QList<TruckDocument> all = runTask(readFuture(account(), allTruckDocumentsProvider));
     ASSERT_EQ(all.size(), 1);
     EXPECT_NE(all[0].id, firstId);
+}
+
+// A document is written at the time of the backend client's clock, which a test sets, and not at
+// the wall clock's: created and updated when added, updated again by each change and the removal.
+TEST_F(FleetScreensTest, ADocumentIsWrittenAtTheTimeOfItsClientsClock)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 7070 KX"_qs)));
+    testing::ManualClock clock(testing::utc("2026-03-01T09:30:00Z"));
+    BackendClient timed(client->config(), buildBackendHttpClient(nullptr, testing::systemClock()), clock);
+    seed.signInMember(timed, companyId, u"documents-clock"_qs);
+    TruckDocumentsRepository repository(timed, [this] { return std::optional<QString>(companyId); });
+    const auto seconds = [&](const TruckDocument& document) {
+        const auto row = seed.rows(u"select extract(epoch from created_at)::bigint as created, "
+                                   "extract(epoch from updated_at)::bigint as updated "
+                                   "from public.truck_documents where id = $1"_qs,
+            nlohmann::json::array({document.id.toStdString()}));
+        // Text, as every value the seed reads.
+        return std::pair(std::stoll(row.at(0)["created"].get<std::string>()), std::stoll(row.at(0)["updated"].get<std::string>()));
+    };
+    const long long added = clock.now().toUtc().microsSinceEpoch() / 1000000;
+    TruckDocumentValues values;
+    values.title = u"Permit"_qs;
+    const TruckDocument document = runTask(repository.insert(truck.id, values, std::nullopt));
+    EXPECT_EQ(seconds(document), std::pair(added, added));
+
+    clock.advance(std::chrono::minutes(10));
+    values.title = u"Permit 2026"_qs;
+    runTask(repository.update(document.id, values, std::nullopt));
+    EXPECT_EQ(seconds(document), std::pair(added, added + 600));
+
+    clock.advance(std::chrono::minutes(5));
+    runTask(repository.deactivate(document.id));
+    EXPECT_EQ(seconds(document), std::pair(added, added + 900));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "fleet/logic/FleetVehicleCardTexts.h"
 
+#include "testing/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -34,7 +36,7 @@ TruckViewModel cardModel(QList<MaintenanceWarning> warnings, bool hasMileage = t
 
 TEST(FleetVehicleCardTextsTest, TheStatusAndTheMaintenanceBlockFollowTheWarnings)
 {
-    const Instant now = Instant::nowUtc();
+    const Instant now = quorvane::testing::systemClock().now();
     const FleetVehicleCardTexts mixed = fleetVehicleCardTexts(
         cardModel({warning("Oil Change", MaintenanceStatus::normal, "Due in 1500 km"),
             warning("Full Service", MaintenanceStatus::alert, "Overdue by 320 km · 5 days overdue"),

@@ -271,13 +271,13 @@ void FleetManagementScreen::refresh()
         m_retry->hide();
         m_listStates->setCurrentIndex(0);
     } else if (m_account->read(fleetVehicleLayoutProvider) == FleetVehicleLayout::grid) {
-        m_grid->setVehicles(visible, m_listInputs);
+        m_grid->setVehicles(visible, m_listInputs, m_account->clock());
         m_listStates->setCurrentIndex(2);
     } else {
         m_listStates->setCurrentIndex(1);
     }
 
-    m_table->setVehicles(visible, m_listInputs);
+    m_table->setVehicles(visible, m_listInputs, m_account->clock());
     const QSet<QString> chosen = selection();
     m_table->setSelectedIds(chosen);
 

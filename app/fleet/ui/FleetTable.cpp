@@ -3,6 +3,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/Clock.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/GenericTable.h"
 #include "core/util/PreferenceKeys.h"
@@ -45,7 +46,7 @@ FleetTable::FleetTable(ProviderContainer* account, QWidget* parent)
     options.rowFilter = [this](int row, const QHash<QString, QSet<QString>>& filters) {
         const FleetTableEntry& entry = (*m_entries)[row];
         const Language language = AppStrings::of(this).language();
-        const Instant now = Instant::nowUtc();
+        const Instant now = m_clock->now();
         return fleetTableColumnFilterMatch(
             filters, [&](const QString& column) { return fleetTableText(entry, column, language, now); });
     };
@@ -96,8 +97,9 @@ const FleetTableEntry* FleetTable::entryOf(const QString& id) const
     return index >= 0 ? &(*m_entries)[index] : nullptr;
 }
 
-void FleetTable::setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs)
+void FleetTable::setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs, const Clock& clock)
 {
+    m_clock = &clock;
     const QList<FleetVehicleRow> rows = m_account ? m_account->read(fleetVehicleRowsProvider) : QList<FleetVehicleRow>();
     auto entries = std::make_shared<const QList<FleetTableEntry>>(
         buildFleetTableEntries(visible, rows, inputs.maintenanceRows.get(), inputs.snapshot.get()));
@@ -116,9 +118,9 @@ void FleetTable::showRows()
     GenericTableRows rows;
     rows.count = int(entries->size());
     rows.id = [entries](int row) { return (*entries)[row].truck.id; };
-    rows.text = [entries, language](int row, const QString& column) {
+    rows.text = [entries, language, clock = m_clock](int row, const QString& column) {
         // Now is read as the text is asked for; the table does not refresh as time passes.
-        return fleetTableText((*entries)[row], column, language, Instant::nowUtc());
+        return fleetTableText((*entries)[row], column, language, clock->now());
     };
     m_table->setRows(std::move(rows));
 }

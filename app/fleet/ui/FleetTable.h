@@ -10,6 +10,7 @@
 
 namespace quorvane {
 
+class Clock;
 class GenericTable;
 class ProviderContainer;
 struct FleetListInputs;
@@ -25,8 +26,9 @@ public:
     explicit FleetTable(ProviderContainer* account, QWidget* parent = nullptr);
     ~FleetTable() override;
 
-    // The rows, in this order, with the vehicle rows, maintenance rows and states known now.
-    void setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs);
+    // The rows, in this order, with the vehicle rows, maintenance rows and states known now. The
+    // cells read "now" from `clock` as their text is asked for; it outlives the table.
+    void setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs, const Clock& clock);
     void setSelectedIds(const QSet<QString>& ids);
     GenericTable* table() const { return m_table; }
     QCoro::Task<void> loadSettings();
@@ -45,6 +47,8 @@ private:
     const FleetTableEntry* entryOf(const QString& id) const;
 
     ProviderContainer* m_account = nullptr;
+    // Given with the rows: there are none before the first setVehicles.
+    const Clock* m_clock = nullptr;
     GenericTable* m_table = nullptr;
     std::shared_ptr<const QList<FleetTableEntry>> m_entries;
     QHash<QString, int> m_indexById;

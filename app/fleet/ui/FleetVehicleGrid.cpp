@@ -1,6 +1,7 @@
 #include "fleet/ui/FleetVehicleGrid.h"
 
 #include "domain/fleet/FleetRows.h"
+#include "core/runtime/Clock.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -79,14 +80,14 @@ QWidget* infoRow(char16_t icon, const QColor& iconColor, const QString& label, Q
 } // namespace
 
 FleetVehicleCard::FleetVehicleCard(ProviderContainer* account, const TruckViewModel& model, FleetAvailability availability,
-    QWidget* parent)
+    Instant now, QWidget* parent)
     : QFrame(parent), m_truckId(model.truck.id)
 {
     setObjectName(QStringLiteral("fleetVehicleCard_") + model.truck.plateNumber);
     setCursor(Qt::PointingHandCursor);
     const AppTheme& theme = themeOf(parent);
     const AppStrings& strings = AppStrings::of(parent);
-    const FleetVehicleCardTexts texts = fleetVehicleCardTexts(model, availability, Instant::nowUtc(), strings.language());
+    const FleetVehicleCardTexts texts = fleetVehicleCardTexts(model, availability, now, strings.language());
     setStyleSheet(QStringLiteral("quorvane--FleetVehicleCard { border: 1px solid %1; border-radius: 12px; background: %2; }")
                       .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
     const QColor muted = theme.scheme.onSurfaceVariant;
@@ -194,8 +195,9 @@ FleetVehicleGrid::FleetVehicleGrid(ProviderContainer* account, AppRouter* router
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FleetVehicleGrid::populate);
 }
 
-void FleetVehicleGrid::setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs)
+void FleetVehicleGrid::setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs, const Clock& clock)
 {
+    m_clock = &clock;
     const FleetListContext context = inputs.context();
     const QList<TruckViewModel> models = fleetViewModelsOf(m_account, visible, inputs);
     QList<std::pair<TruckViewModel, FleetAvailability>> shown;
@@ -224,7 +226,7 @@ void FleetVehicleGrid::rebuild()
 FleetVehicleCard* FleetVehicleGrid::makeCard(int index)
 {
     const auto& [model, availability] = m_shown[index];
-    auto* card = new FleetVehicleCard(m_account, model, availability, m_canvas);
+    auto* card = new FleetVehicleCard(m_account, model, availability, m_clock->now(), m_canvas);
     connect(card, &FleetVehicleCard::opened, this, [this](const QString& id) {
         if (m_router)
             m_router->push(QStringLiteral("/transport/fleet/trucks/") + id);

@@ -2,6 +2,7 @@
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/FleetRecords.h"
+#include "core/runtime/Instant.h"
 #endif
 
 #include <QFrame>
@@ -17,6 +18,7 @@ class QPushButton;
 namespace quorvane {
 
 class AppRouter;
+class Clock;
 class ProviderContainer;
 class ProviderSubscription;
 struct FleetListInputs;
@@ -27,7 +29,9 @@ struct FleetListInputs;
 class FleetVehicleCard : public QFrame {
     Q_OBJECT
 public:
-    FleetVehicleCard(ProviderContainer* account, const TruckViewModel& model, FleetAvailability availability, QWidget* parent = nullptr);
+    // The texts are those of `now`.
+    FleetVehicleCard(ProviderContainer* account, const TruckViewModel& model, FleetAvailability availability, Instant now,
+        QWidget* parent = nullptr);
 
 signals:
     void opened(const QString& truckId);
@@ -47,8 +51,9 @@ class FleetVehicleGrid : public QScrollArea {
 public:
     FleetVehicleGrid(ProviderContainer* account, AppRouter* router, QWidget* parent = nullptr);
 
-    // Builds the cards anew only when what they show changed.
-    void setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs);
+    // Builds the cards anew only when what they show changed. Each card shows the texts of the
+    // moment it is made, by `clock`, which outlives the grid.
+    void setVehicles(const QList<Truck>& visible, const FleetListInputs& inputs, const Clock& clock);
     // The cards that exist now (the rows near the view).
     int cardCount() const { return int(m_cards.size()); }
     int vehicleCount() const { return int(m_shown.size()); }
@@ -65,6 +70,8 @@ private:
     FleetVehicleCard* makeCard(int index);
 
     ProviderContainer* m_account;
+    // Given with the vehicles: there are no cards before the first setVehicles.
+    const Clock* m_clock = nullptr;
     AppRouter* m_router;
     QWidget* m_canvas;
     QList<std::pair<TruckViewModel, FleetAvailability>> m_shown;

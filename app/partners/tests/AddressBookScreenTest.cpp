@@ -17,6 +17,7 @@
 #include "partners/api/AddressProviders.h"
 #include "partners/places/PlacesProviders.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/TestSupport.h"
 #include "testing/fakes/PlacesFake.h"
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/AddressEditorDialog.h"
@@ -81,7 +82,7 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         auto* screen = new AddressBookScreen({account.get(), &opener, nullptr, nullptr}, window);
         layout->addWidget(screen);
-        host = new MessageHost(window);
+        host = new MessageHost(window, testing::systemClock());
         window->setAutoFillBackground(true);
         window->show();
         // The page reloads its list after its first frame; let that start before anything waits.
@@ -291,8 +292,8 @@ TEST_F(AddressBookScreenTest, EditorPlaceSearchSuggestsChoosesAndDropsStaleAnswe
     placesFake.setStallDelay(std::chrono::milliseconds(400));
     placesFake.queue({testing::PlacesFake::Scenario::stalled});
     const int before = editor->searchesFinished();
-    editor->searchPlaces(u"Sofia"_qs);
-    editor->searchPlaces(u"Berlin"_qs);
+    auto overtaken = editor->searchPlaces(u"Sofia"_qs);
+    auto newer = editor->searchPlaces(u"Berlin"_qs);
     ASSERT_TRUE(eventually([&] { return editor->searchesFinished() == before + 2; }));
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), u"Lagerstrasse 5, Berlin, Germany"_qs);

@@ -15,6 +15,7 @@
 #include "partners/places/StopTimeZoneService.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QUuid>
 
@@ -313,14 +314,14 @@ TEST_F(AddressRepositoryTest, CustomerSavedAddressesFollowTheWorkOrdersAndAreRea
     EXPECT_TRUE(saved(*b.client).empty());
 
     // The suggestions' reads: per customer with a literal text, or the company's.
-    CustomersRepository customers(*a.client, encryption.fields);
+    CustomersRepository customers(*a.client, encryption.fields, testing::systemClock());
     const QList<CustomerSavedAddress> iskar = runTask(customers.searchSavedAddresses(customerA, u"ISKAR"_qs, std::nullopt));
     ASSERT_EQ(iskar.size(), 1);
     EXPECT_EQ(iskar[0].usageCount, 2);
     EXPECT_TRUE(runTask(customers.searchSavedAddresses(customerA, u"%"_qs, std::nullopt)).isEmpty());
     EXPECT_EQ(runTask(customers.searchSavedAddresses(customerA, QString(), std::nullopt)).size(), 2);
     EXPECT_EQ(runTask(customers.searchSavedAddresses(std::nullopt, QString(), a.companyId)).size(), 2);
-    CustomersRepository ofB(*b.client, encryption.fields);
+    CustomersRepository ofB(*b.client, encryption.fields, testing::systemClock());
     EXPECT_TRUE(runTask(ofB.searchSavedAddresses(customerA, QString(), std::nullopt)).isEmpty());
 
     // The work order moves to another customer: its places leave the first customer.

@@ -17,6 +17,7 @@
 #include "partners/api/CustomerProviders.h"
 #include "partners/tests/CustomerDataFixture.h"
 #include "testing/ManualClock.h"
+#include "testing/TestSupport.h"
 
 #include <QStringList>
 
@@ -53,7 +54,7 @@ TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
         insert(*client, u"customer_trucks"_qs, {{"customer_id", carrier.toStdString()}, {"plate_number", "св-1234 ав"}});
     }), "");
 
-    CarrierAssetsRepository assets(*client, SystemClock::instance());
+    CarrierAssetsRepository assets(*client, testing::systemClock());
     QStringList plates;
     for (const CustomerTruck& t : runTask(assets.loadTrucks(carrier)))
         plates << t.plateNumber;
@@ -80,7 +81,7 @@ TEST_F(CustomerDataTest, CarrierAssetsKeepOneDefaultAndOnePlate)
                         {"trailer_plate_number", "CB 0001 EE"}};
     insert(*client, u"customer_vehicles"_qs, combo);
     EXPECT_NE(failure([&] { insert(*client, u"customer_vehicles"_qs, combo); }), "");
-    CustomersRepository repository(*client, encryption.fields);
+    CustomersRepository repository(*client, encryption.fields, testing::systemClock());
     ASSERT_EQ(runTask(repository.loadCustomerVehicles(carrier)).size(), 1);
     EXPECT_EQ(runTask(repository.latestCustomerVehicle(carrier))->usageCount, 1);
 
@@ -163,8 +164,8 @@ TEST_F(CustomerDataTest, RecordingsCountUsesOnOneRowPerPlateOrDriver)
 
 TEST_F(CustomerDataTest, CombinationsAndTheForwarderSync)
 {
-    CustomersRepository repository(*client, encryption.fields);
-    CarrierAssetsRepository assets(*client, SystemClock::instance());
+    CustomersRepository repository(*client, encryption.fields, testing::systemClock());
+    CarrierAssetsRepository assets(*client, testing::systemClock());
     const QString carrier = insertId(u"customers"_qs,
         Json{{"company_id", companyId.toStdString()}, {"name", "Carrier"}, {"email", ""}});
     const auto at = [](const char* iso) { return Instant::parseIso(QString::fromLatin1(iso)).value(); };
@@ -199,9 +200,9 @@ TEST_F(CustomerDataTest, CombinationsAndTheForwarderSync)
     EXPECT_FALSE(runTask(repository.findVehicleByPlate(u" "_qs)));
 
     // The forwarder sync, through the account's providers.
-    AppErrorReporter reporter(SystemClock::instance());
+    AppErrorReporter reporter(testing::systemClock());
     ProviderContainer app(std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
-        appErrorReporterProvider.overrideWith([&](Ref&) { return std::shared_ptr<AppErrorReporter>(&reporter, [](auto*) {}); })});
+        appErrorReporterProvider.overrideWith([&](Ref&) { return std::shared_ptr<AppErrorReporter>(&reporter, [](auto*) {}); })}, testing::systemClock());
     ProviderContainer account(app, ProviderScope::account,
         std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
     CarrierAssetSyncService& sync = account.read(carrierAssetSyncServiceProvider);

@@ -19,6 +19,7 @@
 #include "partners/ui/MolPickerField.h"
 #include "partners/ui/SavedAssetsSection.h"
 #include "partners/ui/TextController.h"
+#include "testing/TestSupport.h"
 
 #include "domain/customers/CustomerDataProviders.h"
 #include <QApplication>
@@ -103,7 +104,7 @@ protected:
         auto* page = new Page(window);
         outer->addWidget(page);
         new QVBoxLayout(page);
-        new MessageHost(window);
+        new MessageHost(window, testing::systemClock());
         return page;
     }
 

@@ -14,6 +14,7 @@
 #include "partners/vies/VatLookupService.h"
 #include "partners/vies/ViesClient.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/TestSupport.h"
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/ViesFake.h"
 
@@ -66,7 +67,7 @@ public:
 
 TEST_F(CustomerDataTest, CustomersAreWrittenEncryptedAndReadBack)
 {
-    CustomersRepository repository(*client, encryption.fields);
+    CustomersRepository repository(*client, encryption.fields, testing::systemClock());
     Customer created = runTask(repository.createCustomer(customer(u"Acme"_qs)));
     EXPECT_NE(created.id, u"temp"_qs);
     EXPECT_EQ(created.companyId, companyId);
@@ -109,7 +110,7 @@ TEST_F(CustomerDataTest, CustomersAreWrittenEncryptedAndReadBack)
 
 TEST_F(CustomerDataTest, ActionsNotifierStates)
 {
-    CustomersRepository repository(*client, encryption.fields);
+    CustomersRepository repository(*client, encryption.fields, testing::systemClock());
     CustomerActionsNotifier actions(repository);
     QList<CustomerActionState::Kind> seen;
     QObject::connect(&actions, &CustomerActionsNotifier::stateChanged, [&](const CustomerActionState& state) { seen << state.kind; });
@@ -145,7 +146,7 @@ TEST_F(CustomerDataTest, ActionsNotifierStates)
 
 TEST_F(CustomerDataTest, MergedCustomersOnlyWithIncludeMerged)
 {
-    CustomersRepository repository(*client, encryption.fields);
+    CustomersRepository repository(*client, encryption.fields, testing::systemClock());
     const Customer target = runTask(repository.createCustomer(customer(u"Target"_qs)));
     const Customer merged = runTask(repository.createCustomer(customer(u"Merged"_qs)));
     const Customer deleted = runTask(repository.createCustomer(customer(u"Deleted"_qs)));
@@ -167,7 +168,7 @@ TEST_F(CustomerDataTest, MergedCustomersOnlyWithIncludeMerged)
 
 TEST_F(CustomerDataTest, ContactsUnderTheirRevision)
 {
-    CustomersRepository repository(*client, encryption.fields);
+    CustomersRepository repository(*client, encryption.fields, testing::systemClock());
     const Customer owner = runTask(repository.createCustomer(customer(u"Owner"_qs)));
     const CustomerContractor contact = runTask(repository.saveContractor(std::nullopt, std::nullopt,
         u"Maria"_qs, owner.id, u"maria@example.bg"_qs, u"+359 88 123"_qs));
@@ -196,9 +197,9 @@ TEST_F(CustomerDataTest, VatLookupFromViesAndStoredCustomers)
     settings.trustRootPem = testing::fakeCaPem();
     // No wall-clock wait: a retry runs on the next turn of the loop.
     settings.retryDelay = std::chrono::milliseconds(0);
-    ViesClient vies(settings, SystemClock::instance());
+    ViesClient vies(settings, testing::systemClock());
     VatLookupService service(vies);
-    CustomersRepository customers(*client, encryption.fields);
+    CustomersRepository customers(*client, encryption.fields, testing::systemClock());
 
     EXPECT_EQ(vatLookupAddress(u"Main St 1"_qs, std::nullopt, u"SOFIA"_qs, u"BG"_qs), u"Main St 1, SOFIA, BG"_qs);
     EXPECT_EQ(vatLookupAddress(std::nullopt, u" "_qs, std::nullopt, u"BG"_qs), QString());
@@ -272,7 +273,7 @@ TEST_F(CustomerDataTest, VatLookupFromViesAndStoredCustomers)
 
 TEST_F(CustomerDataTest, LabelsAreSynchronisedRemovalsFirst)
 {
-    CustomerLabelsRepository labels(*client, SystemClock::instance());
+    CustomerLabelsRepository labels(*client, testing::systemClock());
     CustomerLabel a;
     a.name = u"A"_qs;
     a.color = labelColorText(0xFF12AB0Cu);
@@ -286,7 +287,7 @@ TEST_F(CustomerDataTest, LabelsAreSynchronisedRemovalsFirst)
     using State = CustomerLabelActionsNotifier::State;
     runTask(syncCustomerLabels(actions, owner, {}, {labelA}));
     runTask(syncCustomerLabels(actions, owner, {labelA}, {labelB}));
-    CustomersRepository repository(*client, encryption.fields);
+    CustomersRepository repository(*client, encryption.fields, testing::systemClock());
     const Customer read = runTask(repository.getCustomer(owner));
     ASSERT_EQ(read.labels.size(), 1);
     EXPECT_EQ(read.labels[0].id, labelB.id);

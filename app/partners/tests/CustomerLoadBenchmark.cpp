@@ -13,6 +13,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QCoreApplication>
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     const double seeding = ms([&] { seedCustomers(encryption, *client, companyId); });
     std::printf("seeded %d customers (6 encrypted columns each) in %.0f ms\n", kCustomers, seeding);
 
-    CustomersRepository repository(*client, encryption);
+    CustomersRepository repository(*client, encryption, testing::systemClock());
     std::vector<double> bare, cold, warm;
     qsizetype loaded = 0, read = 0;
     for (int round = 0; round < kRounds; ++round) {

@@ -7,6 +7,7 @@
 #include "partners/customers/CustomerStats.h"
 #include "partners/api/CustomerTrips.h"
 #include "partners/tests/CustomerDataFixture.h"
+#include "testing/TestSupport.h"
 #include "work_orders/records/TripRows.h"
 
 #include <QStringList>
@@ -55,7 +56,7 @@ TEST_F(CustomerDataTest, TripHistoryAndUpcomingReadDecrypted)
     EXPECT_EQ(tripAmountText(history[0]), u"1250.50 BGN"_qs) << "the work order's own currency";
     // Open ones whose first stop lies ahead, or that have no stops, oldest first.
     QStringList upcoming;
-    for (const Trip& t : runTask(service.loadUpcoming(customer, Instant::nowUtc())))
+    for (const Trip& t : runTask(service.loadUpcoming(customer, testing::systemClock().now())))
         upcoming << t.tripNumber;
     EXPECT_EQ(upcoming, (QStringList{u"H-2"_qs, u"H-3"_qs}));
 }

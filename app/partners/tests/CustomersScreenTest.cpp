@@ -19,6 +19,7 @@
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerListWidgets.h"
 #include "partners/ui/CustomersScreen.h"
+#include "testing/TestSupport.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 #include "core/ui/SystemOpener.h"
 #include "testing/RunTask.h"
@@ -244,7 +245,7 @@ protected:
         userId = seed.signInMember(*client, companyId, u"customers"_qs);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*client), overrideCustomersRepository(),
-                                          overrideCustomerTripsService()});
+                                          overrideCustomerTripsService()}, testing::systemClock());
         account = std::make_unique<ProviderContainer>(
             *app, ProviderScope::account, std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
         subscription = account->listen(customersListProvider);
@@ -268,7 +269,7 @@ protected:
         services.opener = &opener;
         auto* screen = new CustomersScreen(std::move(services), window);
         layout->addWidget(screen);
-        new MessageHost(window);
+        new MessageHost(window, testing::systemClock());
         window->setAutoFillBackground(true);
         window->show();
         return screen;

@@ -14,6 +14,7 @@
 #include "partners/places/PlacesProviders.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "testing/fakes/PlacesFake.h"
 #include "testing/fakes/TileFake.h"
 
@@ -33,7 +34,7 @@ protected:
         list.insert(list.end(), {overrideBackendClient(*client),
             placesSettingsProvider.overrideWithValue(PlacesSettings{places.baseUrl(), QString::fromLatin1(PlacesFake::kKey)}),
             mapTileSettingsProvider.overrideWithValue(tileSettings())});
-        app = std::make_unique<ProviderContainer>(std::move(list));
+        app = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
         accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
         accountOverrides.push_back(overrideCustomersRepository());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));

@@ -1,4 +1,5 @@
 #include "partners/vies/ViesClient.h"
+#include "core/runtime/DetachedTask.h"
 #include "partners/vies/VatValidationAudit.h"
 
 #include "testing/FakeHttpServer.h"
@@ -59,7 +60,7 @@ template<typename T>
 std::shared_ptr<TaskOutcome<T>> start(QCoro::Task<T> task)
 {
     auto state = std::make_shared<TaskOutcome<T>>();
-    settle(std::move(task), state);
+    quorvane::detail::detachSelfContained(settle(std::move(task), state));
     return state;
 }
 

@@ -1,5 +1,6 @@
 #include "partners/ui/AddressEditorDialog.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
@@ -101,14 +102,20 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(300);
-    connect(m_searchTimer, &QTimer::timeout, this, [this] { searchPlaces(m_address->text()); });
+    connect(m_searchTimer, &QTimer::timeout, this, [this] {
+        startOwnedTask(this, QStringLiteral("placeSearch"), [this, text = m_address->text()] { return searchPlaces(text); });
+    });
     m_suggestions = new QListWidget(this);
     m_suggestions->setObjectName(QStringLiteral("addressSuggestions"));
     m_suggestions->setWordWrap(true);
     m_suggestions->setMouseTracking(true);
     m_suggestions->hide();
     connect(m_suggestions, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { selectSuggestion(m_suggestions->row(item)); });
+            [this](QListWidgetItem* item) {
+                startOwnedTask(this, QStringLiteral("placeSelection"), [this, row = m_suggestions->row(item)] {
+                    return selectSuggestion(row);
+                });
+            });
     // A typed change leaves a chosen place behind (only one with a known position: a place id
     // without a position stays with the new text) and searches again once typing pauses.
     connect(m_address, &QLineEdit::textEdited, this, [this] {
@@ -175,7 +182,9 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     footer->addWidget(m_save);
     layout->addLayout(footer);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("addressSave"), [this] { return save(); });
+    });
 
     if (m_editing) {
         m_company->setText(m_editing->companyName);

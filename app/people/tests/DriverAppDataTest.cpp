@@ -17,6 +17,7 @@
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ TEST_F(DriverAppDataTest, PhoneLocations)
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].workerName, u"Ivan Driverov"_qs);
     EXPECT_TRUE(list[0].hasPosition());
-    EXPECT_TRUE(list[0].isFresh(Instant::nowUtc()));
+    EXPECT_TRUE(list[0].isFresh(testing::systemClock().now()));
     EXPECT_EQ(list[0].accuracyMeters, 8.4);
     EXPECT_FALSE(list[1].enabled);
     EXPECT_FALSE(list[1].hasPosition());
@@ -275,7 +276,7 @@ TEST_F(DriverAppDataTest, PhoneLocations)
 
 TEST_F(DriverAppDataTest, ListsReloadOnTheirOwnWhileWatched)
 {
-    testing::ManualClock manual(Instant::nowUtc());
+    testing::ManualClock manual(testing::systemClock().now());
     clock = &manual;
     ProviderContainer& container = openAccount();
     auto attention = container.listen(driverAttentionProvider);

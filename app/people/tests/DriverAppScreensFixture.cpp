@@ -13,6 +13,7 @@
 #include "documents/api/DocumentProviders.h"
 #include "testing/RunTask.h"
 #include "work_orders/WorkOrdersModule.h"
+#include "testing/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -51,7 +52,7 @@ void DriverAppScreensTest::SetUp()
     window = testing::makeWindow(QSize(1100, 800));
     auto* layout = new QVBoxLayout(window.get());
     layout->setAlignment(Qt::AlignTop);
-    new MessageHost(window.get());
+    new MessageHost(window.get(), testing::systemClock());
     window->setAutoFillBackground(true);
 }
 

@@ -11,6 +11,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
         list.push_back(overrideBackendClient(*client));
         list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        app = std::make_unique<ProviderContainer>(std::move(list), clock ? *clock : SystemClock::instance());
+        app = std::make_unique<ProviderContainer>(std::move(list), clock ? *clock : quorvane::testing::systemClock());
         accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
         return *account;

@@ -28,6 +28,7 @@
 #include "testing/BenchTiming.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
 #include "core/runtime/LocalPreferences.h"
@@ -61,8 +62,8 @@ int main(int argc, char** argv)
     StandinHooks hooks(*backend);
     hooks.relaxAuth();
     ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey()),
-                                  SystemClock::instance()),
-        SystemClock::instance());
+                                  testing::systemClock()),
+        testing::systemClock());
     const QString email = StandinHooks::uniqueEmail(u"workersbench"_qs);
     const QString userId = QString::fromStdString(hooks.createUser(email, kPassword)["id"].get<std::string>());
     const QString companyId = QString::fromStdString(
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
         nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
     BackendConfig config{QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey())};
     testing::TestEncryption encryption;
-    BackendClient client(config, buildBackendHttpClient(&monitor));
+    BackendClient client(config, buildBackendHttpClient(&monitor, testing::systemClock()), testing::systemClock());
     testing::runTask(client.auth().signInWithPassword(email, kPassword));
     CompanyKeyLoader loader(client, encryption.service);
     if (!testing::runTask(ensureCompanyKeyLoaded(loader))) {
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
     list.push_back(overrideBackendClient(client));
     list.push_back(encryption.override());
     list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-    ProviderContainer appContainer(std::move(list));
+    ProviderContainer appContainer(std::move(list), testing::systemClock());
     ProviderContainer account(appContainer, ProviderScope::account,
         std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
     auto subscription = account.listen(workersStreamProvider);

@@ -34,6 +34,7 @@
 #include "documents/api/DocumentProviders.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include "domain/workers/WorkersRepository.h"
 #include <QApplication>
@@ -136,7 +137,7 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         auto* screen = new Screen(context(), window.get());
         layout->addWidget(screen);
-        new MessageHost(window.get());
+        new MessageHost(window.get(), testing::systemClock());
         window->setAutoFillBackground(true);
         window->show();
         return screen;

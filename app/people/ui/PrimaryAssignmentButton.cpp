@@ -1,5 +1,6 @@
 #include "people/ui/PrimaryAssignmentButton.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
@@ -22,7 +23,8 @@ PrimaryAssignmentButton::PrimaryAssignmentButton(ProviderContainer& account, std
     setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
     connect(this, &QToolButton::clicked, this, [this] {
-        openPrimaryTruckAssignment(this, m_account, m_truck, m_worker);
+        startOwnedTask(this, QStringLiteral("primaryTruckAssignment"),
+            [this] { return openPrimaryTruckAssignment(this, m_account, m_truck, m_worker); });
     });
     refresh();
 }

@@ -2,6 +2,7 @@
 
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRepositories.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
@@ -133,7 +134,9 @@ PrimaryTruckAssignmentDialog::PrimaryTruckAssignmentDialog(ProviderContainer& ac
     m_save = new QPushButton(strings(primaryTruckAssignmentDialogTexts::save), this);
     m_save->setObjectName(QStringLiteral("assignmentSave"));
     m_save->setProperty("variant", "filled");
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("primaryTruckAssignmentSave"), [this] { return save(); });
+    });
     footer->addWidget(m_cancel);
     footer->addWidget(m_save);
     layout->addLayout(footer);

@@ -32,6 +32,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
+#include "testing/TestSupport.h"
 
 #include <QAction>
 #include <QDir>
@@ -94,7 +95,7 @@ struct App {
         settings.backendUrl = url;
         settings.anonKey = anonKey;
         services = std::make_unique<AppServices>(settings, std::make_unique<quorvane::testing::MemoryPreferenceStore>(),
-                                                 SystemClock::instance(), std::move(hooks));
+                                                 quorvane::testing::systemClock(), std::move(hooks));
         window = std::make_unique<MainWindow>(*services);
         window->show();
         window->gate()->start();
@@ -207,14 +208,14 @@ TEST(AppEntry, TheRunningReleaseIsKnownAndTheZonesAreLoaded)
 
     // The diagnostics look the release up from what the entry point set.
     BackendClient client(BackendConfig{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon")},
-                         buildBackendHttpClient(nullptr));
-    AppErrorReporter reporter(SystemClock::instance());
+                         buildBackendHttpClient(nullptr, quorvane::testing::systemClock()), quorvane::testing::systemClock());
+    AppErrorReporter reporter(quorvane::testing::systemClock());
     quorvane::testing::runTask(configureDiagnostics(reporter, client));
     EXPECT_EQ(reporter.release(), version + u'+' + build);
 
     // So does the version label of the navigation.
     AppServices services(StartupSettings{}, std::make_unique<quorvane::testing::MemoryPreferenceStore>(),
-                         SystemClock::instance());
+                         quorvane::testing::systemClock());
     EXPECT_EQ(services.navigation().versionLabel(), QStringLiteral("v") + version + u'+' + build);
 }
 

@@ -17,6 +17,7 @@
 #include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,7 +56,7 @@ Account signIn(StandinHooks& hooks, const BackendHarness& backend, ConnectionMon
     hooks.sql(u"insert into public.company_members (company_id, user_id, role) values ($1, $2, 'owner')"_qs,
         nlohmann::json::array({a.companyId.toStdString(), a.userId.toStdString()}));
     BackendConfig config{QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey())};
-    a.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor));
+    a.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor, testing::systemClock()), testing::systemClock());
     testing::runTask(a.client->auth().signInWithPassword(email, kPassword));
     return a;
 }
@@ -125,8 +126,8 @@ int main(int argc, char** argv)
     StandinHooks hooks(*backend);
     hooks.relaxAuth();
     ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey()),
-                                  SystemClock::instance()),
-        SystemClock::instance());
+                                  testing::systemClock()),
+        testing::systemClock());
     Account other = signIn(hooks, *backend, monitor, u"Other Transport"_qs);
     Account a = signIn(hooks, *backend, monitor, u"Bench Transport"_qs);
     {
@@ -139,7 +140,7 @@ int main(int argc, char** argv)
     AuditRepository repository(*a.client);
     const int rounds = 7;
     AuditTimelineQuery query;
-    query.until = Instant::nowUtc().addSecs(60);
+    query.until = testing::systemClock().now().addSecs(60);
     query.search = u"cargo"_qs;
 
     AuditTimelinePage first;

@@ -7,6 +7,7 @@
 #include "settings/audit/AuditTrailViewState.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ protected:
     testing::AccountSeed seed;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     AuditRepository repository{*client};
-    testing::ManualClock clock{Instant::nowUtc()};
+    testing::ManualClock clock{testing::systemClock().now()};
     QString companyId;
     QString userId;
     QString key;

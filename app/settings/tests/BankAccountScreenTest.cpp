@@ -6,6 +6,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/BankAccountViews.h"
+#include "testing/TestSupport.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -31,7 +32,7 @@ protected:
     SettingsScreen* openBilling(ProviderContainer& container, QSize size)
     {
         window = testing::makeWindow(size);
-        messages = new MessageHost(window.get());
+        messages = new MessageHost(window.get(), testing::systemClock());
         return showSection(container, SettingsSection::billing, *window);
     }
 
@@ -149,7 +150,7 @@ TEST_F(BankAccountScreenTest, Pictures)
                 QApplication::setPalette(theme.qpalette());
                 applyTheme(theme, window.get());
                 window->setAutoFillBackground(true);
-                messages = new MessageHost(window.get());
+                messages = new MessageHost(window.get(), testing::systemClock());
                 SettingsScreen* screen = showSection(container, SettingsSection::billing, *window);
                 ASSERT_TRUE(testing::eventually([&] {
                     return cardWithPrefix(screen, u"bankAccountDetailCard-"_qs) || cardWithPrefix(screen, u"bankAccountCard-"_qs);

@@ -7,6 +7,7 @@
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/GmailConnectionCard.h"
 #include "settings/ui/GmailProviders.h"
+#include "testing/TestSupport.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 
 namespace quorvane {
@@ -30,7 +31,7 @@ protected:
         ProviderContainer& container = openAccount(*client, userId);
         waitForData(container);
         window = testing::makeWindow(size);
-        messages = new MessageHost(window.get());
+        messages = new MessageHost(window.get(), testing::systemClock());
         return showSection(container, SettingsSection::personal, *window);
     }
 

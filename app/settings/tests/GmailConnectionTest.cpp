@@ -18,6 +18,7 @@
 #include "settings/tests/GmailBrowserFollower.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ protected:
 
 TEST_F(GmailConnectionTest, ConnectStoresEncryptedTokensAndReplacingTheAccountRevokesTheOldOnes)
 {
-    auto gmail = service(*client, SystemClock::instance());
+    auto gmail = service(*client, testing::systemClock());
     const std::optional<GmailConnection> connection = runTask(gmail->connect());
     ASSERT_TRUE(connection.has_value());
     EXPECT_EQ(connection->email, u"dispatch.sofia@gmail.com"_qs);
@@ -156,7 +157,7 @@ TEST_F(GmailConnectionTest, ConnectStoresEncryptedTokensAndReplacingTheAccountRe
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->accessToken, connection->accessToken);
     EXPECT_EQ(loaded->refreshToken, connection->refreshToken);
-    EXPECT_NEAR(double(loaded->expiresAt.microsSinceEpoch() - Instant::nowUtc().microsSinceEpoch()) / 1e6, 3600, 120);
+    EXPECT_NEAR(double(loaded->expiresAt.microsSinceEpoch() - testing::systemClock().now().microsSinceEpoch()) / 1e6, 3600, 120);
 
     // The same account again revokes nothing; another account revokes the earlier one's tokens.
     runTask(gmail->connect());
@@ -179,7 +180,7 @@ TEST_F(GmailConnectionTest, ConnectStoresEncryptedTokensAndReplacingTheAccountRe
 
 TEST_F(GmailConnectionTest, AForgedStateADenialAndAnAbandonedSignInStoreNothing)
 {
-    auto gmail = service(*client, SystemClock::instance());
+    auto gmail = service(*client, testing::systemClock());
     google.queueConsent({GoogleOAuthFake::Consent::wrongState});
     EXPECT_TRUE(connectFailure(*gmail).contains(u"OAuth state mismatch"_qs));
     google.queueConsent({GoogleOAuthFake::Consent::deny});
@@ -204,13 +205,13 @@ TEST_F(GmailConnectionTest, AForgedStateADenialAndAnAbandonedSignInStoreNothing)
 
     // Without the OAuth client's settings nothing is attempted.
     settings.clientSecret.clear();
-    auto unconfigured = service(*client, SystemClock::instance());
+    auto unconfigured = service(*client, testing::systemClock());
     EXPECT_TRUE(connectFailure(*unconfigured).startsWith(u"Gmail desktop OAuth is not configured in this build. Missing: GMAIL_DESKTOP_CLIENT_SECRET"_qs));
 }
 
 TEST_F(GmailConnectionTest, RevocationAndDisconnectFailures)
 {
-    auto gmail = service(*client, SystemClock::instance());
+    auto gmail = service(*client, testing::systemClock());
     // An ID token (three parts) is no refresh token to revoke.
     GmailConnection stored;
     stored.accessToken = u"ya29.plain"_qs;
@@ -249,7 +250,7 @@ TEST_F(GmailConnectionTest, RevocationAndDisconnectFailures)
 
 TEST_F(GmailConnectionTest, OnlyTheUserStoresAndReadsTheirOwnConnection)
 {
-    auto gmail = service(*client, SystemClock::instance());
+    auto gmail = service(*client, testing::systemClock());
     runTask(gmail->connect());
     const auto store = [&](BackendClient& c, const QString& user, const QString& company) -> QString {
         Json connection = {{"email", "x@gmail.com"}, {"access_token", "cipher"}, {"refresh_token", ""},
@@ -311,7 +312,7 @@ TEST_F(GmailConnectionTest, TheAuditTrailRecordsConnectionsWithoutTheirTokens)
             QString::fromStdString(row["refresh_token"].get<std::string>())};
     };
 
-    auto gmail = service(*client, SystemClock::instance());
+    auto gmail = service(*client, testing::systemClock());
     runTask(gmail->connect());
     Json trail = events();
     ASSERT_EQ(trail.size(), 1u) << trail.dump();

@@ -13,6 +13,7 @@
 #include "settings/ui/PictureViews.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "testing/TempDir.h"
+#include "testing/TestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -106,7 +107,7 @@ protected:
         ProviderContainer& container = openAccount(*client, userId);
         waitForData(container);
         window = testing::makeWindow(QSize(1100, 900));
-        messages = new MessageHost(window.get());
+        messages = new MessageHost(window.get(), testing::systemClock());
         return showSection(container, section, *window);
     }
 
@@ -256,7 +257,7 @@ TEST_F(PictureViewsTest, NavigationAvatarFollowsTheProfilePicture)
         return shell;
     };
     window = testing::makeWindow(QSize(1200, 900));
-    messages = new MessageHost(window.get());
+    messages = new MessageHost(window.get(), testing::systemClock());
     NavigationShell* shell = newShell(*window);
     auto* navAvatar = testing::child<PictureFrame>(shell, "sideNavAvatar");
     EXPECT_EQ(navAvatar->size(), QSize(32, 32));

@@ -11,6 +11,7 @@
 #include "settings/shell/SettingsSections.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QCoreApplication>
 
@@ -185,7 +186,7 @@ TEST(SettingsLogicTest, BankAccountDialogRules)
     stored.bankName = u"First Investment Bank"_qs;
     stored.swiftCode = u"FINVBGSF"_qs;
     stored.currency = u"BGN"_qs;
-    stored.createdAt = Instant::nowUtc();
+    stored.createdAt = testing::systemClock().now();
     const BankAccount edited = bankAccountFromDialog(stored, {u"Fibank"_qs, QString(), u"BG80BNBG96611020345678"_qs, u"USD - US Dollar"_qs});
     EXPECT_EQ(edited.id, u"acc-1"_qs);
     EXPECT_EQ(edited.createdAt, stored.createdAt);

@@ -7,6 +7,7 @@
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/CurrencyPicker.h"
 #include "testing/ManualClock.h"
+#include "testing/TestSupport.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -31,7 +32,7 @@ TEST_F(SettingsScreenTest, BankAccountsAreEditedAddedAndDeletedThroughTheDialog)
     ProviderContainer& container = openAccount(*client, userId);
     waitForData(container);
     auto window = testing::makeWindow(QSize(1100, 800));
-    auto* messages = new MessageHost(window.get());
+    auto* messages = new MessageHost(window.get(), testing::systemClock());
     SettingsScreen* screen = showSection(container, SettingsSection::billing, *window);
     const auto dialog = [&] { return window->findChild<QDialog*>(u"bankAccountDialog"_qs); };
     const auto message = [&] { return messages->currentText(); };
@@ -110,7 +111,7 @@ TEST_F(SettingsScreenTest, CompanyDetailsDialogAndDefaultCurrency)
     ProviderContainer& container = openAccount(*client, userId);
     waitForData(container);
     auto window = testing::makeWindow(QSize(1100, 900));
-    auto* messages = new MessageHost(window.get());
+    auto* messages = new MessageHost(window.get(), testing::systemClock());
     SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
     const auto dialog = [&] { return window->findChild<QDialog*>(u"companyDetailsDialog"_qs); };
     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"editCompanyDetails"_qs) != nullptr; }));
@@ -179,7 +180,7 @@ TEST_F(SettingsScreenTest, CompanyMolAndEmailSaveTwoSecondsAfterTheTypingStops)
 {
     using namespace std::chrono_literals;
     seedCompanyData();
-    testing::ManualClock clock{Instant::nowUtc()};
+    testing::ManualClock clock{testing::systemClock().now()};
     containerClock = &clock;
     ProviderContainer& container = openAccount(*client, userId);
     waitForData(container);

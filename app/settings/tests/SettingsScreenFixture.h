@@ -30,6 +30,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,7 +91,7 @@ protected:
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     std::unique_ptr<BackendClient> memberClient;
     testing::MemoryPreferenceStore preferences;
-    AppErrorReporter reporter{SystemClock::instance()};
+    AppErrorReporter reporter{testing::systemClock()};
     ThemeModeController themeMode{preferences};
     AppLocaleController locale{preferences};
     std::unique_ptr<ProviderContainer> app;
@@ -99,7 +100,7 @@ protected:
     // Added to the application container's overrides by openAccount.
     std::vector<ProviderOverride> appOverrides;
     // The clock of the containers openAccount builds; a test that moves time sets a ManualClock.
-    Clock* containerClock = &SystemClock::instance();
+    Clock* containerClock = &testing::systemClock();
     QString companyId;
     QString userId;
 };

@@ -9,6 +9,7 @@
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/RoutingProviderSetting.h"
 #include "settings/ui/SettingsScreen.h"
+#include "testing/TestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -88,7 +89,7 @@ TEST_F(SettingsScreenTest, RoutingProviderOwnerSavesOthersAreRefused)
     ProviderContainer& memberAccount = openAccount(*memberClient, member);
     waitForData(memberAccount);
     auto memberWindow = testing::makeWindow(QSize(600, 400));
-    auto* messages = new MessageHost(memberWindow.get());
+    auto* messages = new MessageHost(memberWindow.get(), testing::systemClock());
     auto* memberRow = new RoutingProviderSetting(memberAccount, memberWindow.get());
     memberRow->resize(600, 300);
     memberWindow->show();

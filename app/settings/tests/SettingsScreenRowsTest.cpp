@@ -9,6 +9,7 @@
 #include "core/ui/MessageHost.h"
 #include "settings/prefs/PreferenceProviders.h"
 #include "settings/tests/SettingsScreenFixture.h"
+#include "testing/TestSupport.h"
 
 namespace quorvane {
 namespace {
@@ -128,7 +129,7 @@ TEST_F(SettingsScreenTest, TrafficBanAlertChipsSaveThroughTheServer)
     ProviderContainer& container = openAccount(*client, userId);
     waitForData(container);
     auto window = testing::makeWindow(QSize(1100, 900));
-    auto* messages = new MessageHost(window.get());
+    auto* messages = new MessageHost(window.get(), testing::systemClock());
     SettingsScreen* screen = showSection(container, SettingsSection::general, *window);
     QPushButton* germany = nullptr;
     ASSERT_TRUE(testing::eventually([&] {

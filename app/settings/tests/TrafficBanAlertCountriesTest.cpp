@@ -9,6 +9,7 @@
 #include "settings/prefs/TrafficBanAlertCountries.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
     std::unique_ptr<TrafficBanAlertCountries> make()
     {
         return std::make_unique<TrafficBanAlertCountries>(preferences.factory(), account(*client, userId, companyId),
-            SystemClock::instance());
+            testing::systemClock());
     }
 
     // The server's set as text ("AT,DE"), or "<none>" without a record.
@@ -134,7 +135,7 @@ TEST_F(TrafficBanAlertCountriesTest, AServerRecordWinsAndTheOlderPlainListIsUsed
     auto other = testing::newBackendClient();
     const QString otherId = signIn(*other, companyId, u"admin"_qs);
     preferences.values.insert(QString::fromLatin1(kTrafficBanAlertCountriesKey), u"[\"hu\",\"SK\"]"_qs);
-    TrafficBanAlertCountries theirs(preferences.factory(), account(*other, otherId, companyId), SystemClock::instance());
+    TrafficBanAlertCountries theirs(preferences.factory(), account(*other, otherId, companyId), testing::systemClock());
     runTask(theirs.reload());
     EXPECT_EQ(theirs.codes(), QStringList({u"HU"_qs, u"SK"_qs}));
     EXPECT_EQ(seed.value(u"select array_to_string(traffic_ban_countries, ',') from public.erp_push_preferences where user_id = $1"_qs,
@@ -185,7 +186,7 @@ TEST_F(TrafficBanAlertCountriesTest, TheProceduresRefuseAnotherUserSessionOrComp
 
 TEST_F(TrafficBanAlertCountriesTest, WithoutAnAccountTheSetLivesOnTheDeviceUnderThePlainKey)
 {
-    TrafficBanAlertCountries countries(preferences.factory(), std::nullopt, SystemClock::instance());
+    TrafficBanAlertCountries countries(preferences.factory(), std::nullopt, testing::systemClock());
     EXPECT_EQ(countries.storageKey(), u"traffic_ban_alert_country_codes"_qs);
     runTask(countries.setCountryEnabled(u"ro"_qs, true));
     EXPECT_EQ(countries.codes(), QStringList({u"RO"_qs}));

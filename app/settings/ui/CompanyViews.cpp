@@ -318,7 +318,9 @@ void CompanySectionView::rebuild()
         message->setObjectName(QStringLiteral("companyProfileError"));
         column->addWidget(message);
         auto* retry = variantButton(QStringLiteral("companyProfileRetry"), strings({"Try Again", "Опитайте отново"}), "outlined", m_body);
-        connect(retry, &QPushButton::clicked, this, [&controller] { controller.load(); });
+        connect(retry, &QPushButton::clicked, this, [&controller] {
+            startOwnedTask(&controller, QStringLiteral("companyProfileLoad"), [&controller] { return controller.load(); });
+        });
         column->addWidget(retry, 0, Qt::AlignLeft);
     } else if (std::holds_alternative<CompanyProfileStateEmpty>(state)) {
         QFrame* card = settingsCard(m_body, QStringLiteral("companySetupCard"));
@@ -354,7 +356,9 @@ void CompanySectionView::rebuild()
             headerLayout->addWidget(vat, 0, Qt::AlignHCenter);
         }
         auto* refresh = variantButton(QStringLiteral("companyRefresh"), strings({"Refresh", "Обнови"}), "outlined", header);
-        connect(refresh, &QPushButton::clicked, this, [&controller] { controller.load(); });
+        connect(refresh, &QPushButton::clicked, this, [&controller] {
+            startOwnedTask(&controller, QStringLiteral("companyProfileLoad"), [&controller] { return controller.load(); });
+        });
         headerLayout->addWidget(refresh, 0, Qt::AlignHCenter);
         column->addWidget(header);
 

@@ -1,5 +1,6 @@
 #include "settings/ui/SettingsWidgets.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
@@ -83,7 +84,9 @@ SettingsSaveStatusChip::SettingsSaveStatusChip(SettingsSaveStatusNotifier& notif
     retry->setObjectName(QStringLiteral("settingsSaveRetry"));
     retry->setProperty("variant", "text");
     layout->addWidget(retry);
-    connect(retry, &QPushButton::clicked, this, [this] { m_notifier.retry(); });
+    connect(retry, &QPushButton::clicked, this, [this] {
+        startOwnedTask(&m_notifier, QStringLiteral("settingsSaveRetry"), [this] { return m_notifier.retry(); });
+    });
     connect(&notifier, &SettingsSaveStatusNotifier::stateChanged, this, [this] { refresh(); });
     refresh();
 }

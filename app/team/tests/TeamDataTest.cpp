@@ -15,6 +15,7 @@
 #include "team/data/TeamRepository.h"
 #include "team/logic/CompanyAccessGate.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ protected:
 
 TEST_F(TeamDataTest, MembersEarliestFirstWithProfilesFromOneRequest)
 {
-    auto counting = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr));
+    auto counting = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
     QString ownerId, ownerEmail, id, email;
     auto owner = signIn(&ownerId, &ownerEmail, companyId, u"owner"_qs, "Olga", counting);
     signIn(&id, &email, companyId, u"member"_qs, "Mila");
@@ -105,7 +106,7 @@ TEST_F(TeamDataTest, PendingInvitationsNewestFirstAfterTheCutOffWithInviterNames
         Json::array({revokedCode.toStdString()}));
     runTask(repository.revokeInvitation(revokedId));
 
-    const Instant cutOff = Instant::nowUtc();
+    const Instant cutOff = testing::systemClock().now();
     const QList<CompanyInvitation> pending = runTask(repository.fetchPendingInvitations(companyId, cutOff));
     ASSERT_EQ(pending.size(), 2);
     EXPECT_EQ(pending[0].invitedEmail, u"second@example.com"_qs);

@@ -34,6 +34,7 @@
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/ViesFake.h"
 
@@ -357,7 +358,7 @@ protected:
         std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(*a.client));
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        a.app = std::make_unique<ProviderContainer>(std::move(list));
+        a.app = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
         const QString company = seed.value(u"select company_id::text from public.company_members where user_id = $1"_qs,
                                           Json::array({a.id.toStdString()}))
                                     .value_or(QString());
@@ -459,7 +460,7 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
     joinPorts.afterJoin = [] {};
     joinPorts.showMessage = [&](QString text) { messages << text; };
     joinPorts.navigate = [&](QString location) { colleagueNavigations << location; };
-    joinPorts.now = [] { return Instant::nowUtc(); };
+    joinPorts.now = [] { return testing::systemClock().now(); };
     for (const Variant& v : kVariants) {
         auto window = themedWindow(v, QSize(520, 760));
         auto* screen = new AcceptInvitationScreen(joinPorts, sentCode.toLower(), window.get());

@@ -7,6 +7,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +134,7 @@ TEST_F(CommentTemplateStoreTest, WithoutACompanyColumnTemplatesBelongToTheirAuth
 TEST_F(CommentTemplateStoreTest, ActionsReportFailuresAndRaiseTheRevisionOnlyOnSuccess)
 {
     ProviderContainer app({backendClientProvider.overrideWith(
-        [this](Ref&) { return std::shared_ptr<BackendClient>(client.get(), [](BackendClient*) {}); })});
+        [this](Ref&) { return std::shared_ptr<BackendClient>(client.get(), [](BackendClient*) {}); })}, testing::systemClock());
     ProviderContainer account(app, ProviderScope::account);
     CommentTemplateController& actions = account.read(commentTemplateControllerProvider);
 
@@ -160,7 +161,7 @@ TEST_F(CommentTemplateStoreTest, ActionsReportFailuresAndRaiseTheRevisionOnlyOnS
 TEST_F(CommentTemplateStoreTest, TheDefaultFollowsChangesAndUsesAreCountedQuietly)
 {
     ProviderContainer app({backendClientProvider.overrideWith(
-        [this](Ref&) { return std::shared_ptr<BackendClient>(client.get(), [](BackendClient*) {}); })});
+        [this](Ref&) { return std::shared_ptr<BackendClient>(client.get(), [](BackendClient*) {}); })}, testing::systemClock());
     ProviderContainer account(app, ProviderScope::account);
     CommentTemplateController& controller = account.read(commentTemplateControllerProvider);
 

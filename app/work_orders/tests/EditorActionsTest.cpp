@@ -5,6 +5,7 @@
 #include "testing/RunTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "documents/api/DocumentSession.h"
+#include "testing/TestSupport.h"
 #include "work_orders/editor/DocumentSessionCheck.h"
 #include "work_orders/editor/ImportedDocumentAttacher.h"
 #include "work_orders/editor/TripAttachmentUploader.h"
@@ -266,7 +267,7 @@ TEST(EditorActionsTest, ImportedDocumentIsStoredOnceAndLinkedToOneWorkOrder)
 // Attaching files says what it did and answers whether the files were attached; it never fails.
 TEST(EditorActionsTest, AttachingFilesToASavedWorkOrder)
 {
-    ProviderContainer app;
+    ProviderContainer app{{}, testing::systemClock()};
     ProviderContainer account{app, ProviderScope::account};
     QStringList shown;
     QStringList uploaded;

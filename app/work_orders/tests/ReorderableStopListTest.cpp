@@ -2,6 +2,7 @@
 // name on the offscreen platform, with pictures in both themes and languages.
 
 #include "core/tests/ui/UiTestSupport.h"
+#include "testing/TestSupport.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/stops/StopReorder.h"
 #include "work_orders/ui/ReorderableStopList.h"
@@ -127,7 +128,7 @@ TEST(ReorderableStopListTest, DraggingReportsTheFinalIndex)
 TEST(ReorderableStopListTest, MovesReachTheRouteDraftAndScreenshots)
 {
     testing::ensureFonts();
-    SystemClock& clock = SystemClock::instance();
+    Clock& clock = testing::systemClock();
     RouteDraftController draft(clock);
     draft.restoreFromSavedStops(rows(4), false, {}, {});
     Fixture f(4);

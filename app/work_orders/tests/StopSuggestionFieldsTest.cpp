@@ -228,7 +228,7 @@ TEST_F(StopSuggestionFieldsTest, CompanyNameDropsAnswersAfterChoiceOrFocusLoss)
 
     // Choosing while a search runs: its answer is dropped and the list stays closed.
     int finished = field->searchesFinished();
-    field->loadSuggestions(field->input()->text());
+    auto search = field->loadSuggestions(field->input()->text());
     field->chooseSuggestion(first);
     ASSERT_TRUE(eventually([&] { return field->searchesFinished() > finished; }));
     EXPECT_FALSE(field->isOverlayShown());

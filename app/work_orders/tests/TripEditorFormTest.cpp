@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "testing/RunTask.h"
 #include "work_orders/records/ActivityFormRow.h"
+#include "testing/TestSupport.h"
 #include "testing/ManualClock.h"
 #include "work_orders/editor/ForwarderDefaultForm.h"
 #include "work_orders/editor/LoadedWorkOrder.h"
@@ -126,7 +127,7 @@ TEST(ActivityFormRowTest, AddressReadinessAndTheRouteMapGate)
 
 class TripEditorFormTest : public ::testing::Test {
 protected:
-    ProviderContainer app;
+    ProviderContainer app{{}, testing::systemClock()};
     ProviderContainer account{app, ProviderScope::account};
     QList<ActivityFormRow> rows{formRow("s1", ActivityType::loading), formRow("s2", ActivityType::unloading, "Varna")};
     QList<Trip> replaced;

@@ -3,6 +3,8 @@
 
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
+#include "testing/TestSupport.h"
+
 namespace quorvane::testing {
 
 namespace {
@@ -89,7 +91,7 @@ void TripsRepositoryTest::SetUp()
     seed.clearFaults();
     companyId = seed.createCompany(u"Repository Transport"_qs);
     userId = signIn(*client, companyId);
-    repository = std::make_unique<TripsRepository>(*client, encryption.fields, SystemClock::instance());
+    repository = std::make_unique<TripsRepository>(*client, encryption.fields, quorvane::testing::systemClock());
 }
 
 void TripsRepositoryTest::TearDown()

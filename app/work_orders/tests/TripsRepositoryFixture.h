@@ -11,6 +11,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/tests/DispatcherSignIn.h"
@@ -52,10 +53,10 @@ protected:
     testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     std::unique_ptr<TripsRepository> repository;
-    ProviderContainer app;
+    ProviderContainer app{{}, testing::systemClock()};
     // The customers' services of the signed-in dispatcher, for the typed parties of a save.
     ProviderContainer account{app, ProviderScope::account, {customersRepositoryProvider.overrideWith([this](Ref&) {
-        return std::make_unique<CustomersRepository>(*client, encryption.fields, SystemClock::instance());
+        return std::make_unique<CustomersRepository>(*client, encryption.fields, testing::systemClock());
     })}};
     QString companyId;
     QString userId;

@@ -4,6 +4,7 @@
 // statuses.
 
 #include "core/runtime/AppErrors.h"
+#include "testing/TestSupport.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
@@ -91,7 +92,7 @@ TEST_F(TripsRepositoryTest, StopCompletionListStateAndDashboardFeed)
     const auto options = runTask(repository->fetchColumnFilterOptions(initialWorkOrderListQuery()));
     EXPECT_FALSE(options.isEmpty());
 
-    DashboardTripSnapshotFeed feed(*repository, SystemClock::instance());
+    DashboardTripSnapshotFeed feed(*repository, testing::systemClock());
     QList<qsizetype> sizes;
     int subscribed = 0;
     QObject::connect(&feed, &DashboardTripSnapshotFeed::snapshot, [&](const QList<Trip>& trips) { sizes.append(trips.size()); });
@@ -108,7 +109,7 @@ TEST_F(TripsRepositoryTest, InvoiceProcedureCompletesAndAnotherCompanyNeitherRea
     auto otherClient = testing::newBackendClient();
     const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
     signIn(*otherClient, otherCompany);
-    TripsRepository other(*otherClient, encryption.fields, SystemClock::instance());
+    TripsRepository other(*otherClient, encryption.fields, testing::systemClock());
     int ownEvents = 0;
     int otherEvents = 0;
     int ready = 0;

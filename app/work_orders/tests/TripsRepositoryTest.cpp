@@ -6,6 +6,7 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RevisionCheckedWrite.h"
+#include "testing/TestSupport.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/repository/TripErrorClassification.h"
@@ -43,7 +44,7 @@ TEST_F(TripsRepositoryTest, SavedWorkOrderReadsBackFieldForFieldWithItsEnvelopes
     // Reopened with a cold cache it has every field, and the record holds the plaintexts of its
     // encrypted contact and price fields: a save encrypts the row it writes.
     encryption.service.cache().clear();
-    TripsRepository other(*client, encryption.fields, SystemClock::instance());
+    TripsRepository other(*client, encryption.fields, testing::systemClock());
     const std::optional<Trip> reopened = runTask(other.fetchTrip(created.id, true));
     ASSERT_TRUE(reopened);
     EXPECT_EQ(*reopened, created);
@@ -81,7 +82,7 @@ TEST_F(TripsRepositoryTest, OfTwoEditorsOfOneWorkOrderTheSecondGetsARevisionConf
     const Trip loaded = runTask(repository->createTripWithUniqueNumber(filledValues()));
     auto colleagueClient = testing::newBackendClient();
     const QString colleague = signIn(*colleagueClient, companyId);
-    TripsRepository colleagueRepository(*colleagueClient, encryption.fields, SystemClock::instance());
+    TripsRepository colleagueRepository(*colleagueClient, encryption.fields, testing::systemClock());
 
     TripSaveValues first = filledValues();
     first.driverName = u"Georgi"_qs;
@@ -123,7 +124,7 @@ TEST_F(TripsRepositoryTest, HiddenColumnsMissingRelationAndMissingProcedureFallB
     seed.hooks().service().post("/_standin/schema/hide", {{"relation", "trips_dashboard"}});
     seed.hooks().service().post("/_standin/schema/hide", {{"column", "trips.actual_distance"}});
     seed.hooks().service().post("/_standin/schema/hide", {{"function", "complete_invoice_work_orders"}});
-    TripsRepository fresh(*client, encryption.fields, SystemClock::instance());
+    TripsRepository fresh(*client, encryption.fields, testing::systemClock());
     const QList<Trip> trips = runTask(fresh.fetchTrips());
     ASSERT_EQ(trips.size(), 1);
     EXPECT_FALSE(trips[0].actualDistance);

@@ -3,6 +3,7 @@
 // driver actions' refusals, and the Save action after its warnings.
 
 #include "work_orders/editor/TripEditorActions.h"
+#include "testing/TestSupport.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
@@ -53,7 +54,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndDriverActionsOfTheEditor)
         instructed = t;
         co_return std::nullopt;
     };
-    const auto context = [&] { return TripEditorActionContext{editor, *repository, SystemClock::instance(), userId, Language::english, hooks}; };
+    const auto context = [&] { return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, hooks}; };
 
     runTask(TripEditorActions(context()).save());
     ASSERT_TRUE(editor.keptTrip);
@@ -152,7 +153,7 @@ TEST_F(WorkOrderListPagesTest, TheSaveActionAfterItsWarnings)
         throw std::runtime_error("carrier history unavailable");
         co_return std::nullopt;
     };
-    const auto context = [&] { return TripEditorActionContext{editor, *repository, SystemClock::instance(), userId, Language::english, hooks}; };
+    const auto context = [&] { return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, hooks}; };
 
     runTask(TripEditorActions(context()).save());
     ASSERT_TRUE(editor.keptTrip) << "saved all the same";

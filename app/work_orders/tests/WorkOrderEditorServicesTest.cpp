@@ -5,6 +5,7 @@
 
 #include "core/backend/RevisionCheckedWrite.h"
 #include "domain/catalogue/DomainErrors.h"
+#include "testing/TestSupport.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
@@ -198,7 +199,7 @@ TEST_F(TripsRepositoryTest, EditorSaveDrawsTheNumberAndRefusesToOverwriteACollea
     // Two editors hold the same work order; the colleague saves first.
     auto colleagueClient = testing::newBackendClient();
     signIn(*colleagueClient, companyId);
-    TripsRepository colleague(*colleagueClient, encryption.fields, SystemClock::instance());
+    TripsRepository colleague(*colleagueClient, encryption.fields, testing::systemClock());
     WorkOrderSaveRequest edit = request;
     edit.editedTripId = saved.id;
     edit.loadedTrip = saved;

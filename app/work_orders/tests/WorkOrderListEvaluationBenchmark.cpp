@@ -5,6 +5,7 @@
 
 #include "testing/BenchTiming.h"
 #include "work_orders/records/TripTableRow.h"
+#include "testing/TestSupport.h"
 #include "work_orders/records/TripJson.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ QList<TripTableRow> syntheticRows(int count)
         u"Pirin Trade"_qs, u"Black Sea Shipping"_qs};
     const QStringList plates{u"CB 1234 AB"_qs, u"CA 7777 KX"_qs, u"PB 4321 TT"_qs, u"B 1010 HH"_qs, u"E 5555 MM"_qs};
     const QStringList statuses{u"active"_qs, u"in_progress"_qs, u"completed"_qs, u"cancelled"_qs, u"draft"_qs};
-    const Instant now = Instant::nowUtc();
+    const Instant now = quorvane::testing::systemClock().now();
     QList<TripTableRow> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {

@@ -4,6 +4,7 @@
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include "core/runtime/LocalPreferences.h"
+#include "testing/TestSupport.h"
 namespace quorvane::testing {
 
 TripSaveValues valuesFor(const char* customer, const char* loading, const char* plate)
@@ -63,7 +64,7 @@ void WorkOrderListPagesTest::openAccount(std::vector<ProviderOverride> overrides
     list.push_back(overrideBackendClient(*client));
     list.push_back(encryption.override());
     list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-    app = std::make_unique<ProviderContainer>(std::move(list));
+    app = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
     overrides.push_back(accountUserIdProvider.overrideWithValue(userId));
     account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(overrides));
 }

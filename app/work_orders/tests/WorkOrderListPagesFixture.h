@@ -14,6 +14,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "work_orders/api/TripsRepository.h"
+#include "testing/TestSupport.h"
 #include "work_orders/tests/DispatcherSignIn.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ protected:
 
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
-    testing::ManualClock clock{Instant::nowUtc()};
+    testing::ManualClock clock{testing::systemClock().now()};
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     std::unique_ptr<TripsRepository> repository;
     testing::MemoryPreferenceStore preferences;

@@ -2,6 +2,7 @@
 // and selection, and the linked work orders of an invoice, resolved completely or not at all.
 
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/lists/LinkedWorkOrders.h"
 #include "work_orders/lists/TripListController.h"
@@ -45,7 +46,7 @@ TEST(TripListStateTest, CopiesClearTheErrorAndTheCursorWhenAsked)
     TripListState state;
     state.error = u"offline"_qs;
     state.cursorId = u"t1"_qs;
-    state.cursorCreatedAt = Instant::nowUtc();
+    state.cursorCreatedAt = testing::systemClock().now();
     const TripListState loading = state.copyWith({.isLoading = true});
     EXPECT_TRUE(loading.isLoading);
     EXPECT_FALSE(loading.error);

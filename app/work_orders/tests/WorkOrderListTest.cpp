@@ -4,6 +4,7 @@
 #include "work_orders/records/TripListRowBuild.h"
 #include "work_orders/records/TripTableRow.h"
 #include "work_orders/records/WorkOrderListQuery.h"
+#include "testing/TestSupport.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
 #include "core/backend/BackendErrors.h"
@@ -153,7 +154,7 @@ TEST(WorkOrderEvaluationTest, SearchFiltersAndOrder)
     EXPECT_FALSE(looksLikeWorkOrderNumber(u"123"_qs));
     EXPECT_FALSE(looksLikeWorkOrderNumber(u"1234-"_qs));
     EXPECT_FALSE(looksLikeWorkOrderNumber(u"12--34"_qs));
-    EXPECT_TRUE(rangeValueAccepts(u"range:nonsense:"_qs, Instant::nowUtc()));
+    EXPECT_TRUE(rangeValueAccepts(u"range:nonsense:"_qs, quorvane::testing::systemClock().now()));
 
     const Json invoices = Json::array({{{"company_id", "c"}, {"payment_type", "debit"}, {"status", "Canceled "}, {"trip_ids", {"x"}}},
         {{"company_id", "c"}, {"payment_type", "credit"}, {"trip_ids", {"y"}}},

@@ -23,6 +23,7 @@
 #include "testing/RunTask.h"
 #include "work_orders/records/TripTableRow.h"
 #include "work_orders/api/TripsRepository.h"
+#include "testing/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -87,7 +88,7 @@ Account signIn(StandinHooks& hooks, const BackendHarness& backend, ConnectionMon
     hooks.sql(u"insert into public.profiles (id, name, company_id) values ($1, 'Bench', $2)"_qs,
         nlohmann::json::array({a.userId.toStdString(), a.companyId.toStdString()}));
     BackendConfig config{QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey())};
-    a.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor));
+    a.client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor, testing::systemClock()), testing::systemClock());
     testing::runTask(a.client->auth().signInWithPassword(email, kPassword));
     CompanyKeyLoader loader(*a.client, service);
     if (!testing::runTask(ensureCompanyKeyLoaded(loader)))
@@ -273,8 +274,8 @@ int main(int argc, char** argv)
     StandinHooks hooks(*backend);
     hooks.relaxAuth();
     ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey()),
-                                  SystemClock::instance()),
-        SystemClock::instance());
+                                  testing::systemClock()),
+        testing::systemClock());
     // One key holder, as in the application: the account signed in last holds it.
     EncryptionService service;
     FieldEncryption encryption(service);
@@ -310,9 +311,9 @@ int main(int argc, char** argv)
         if (!wanted(title))
             return;
         std::vector<double> times;
-        TripsRepository shared(*a.client, encryption, SystemClock::instance());
+        TripsRepository shared(*a.client, encryption, testing::systemClock());
         for (int r = 0; r < rounds; ++r) {
-            TripsRepository own(*a.client, encryption, SystemClock::instance());
+            TripsRepository own(*a.client, encryption, testing::systemClock());
             times.push_back(ms([&] { work(fresh ? own : shared); }));
         }
         std::printf("%-58s median %7.1f ms  best %7.1f ms\n", title, median(times), *std::min_element(times.begin(), times.end()));
@@ -347,7 +348,7 @@ int main(int argc, char** argv)
         timedRepo(title, [&](TripsRepository& r) { testing::runTask(r.fetchTripPageFromTable(0, 50, QString::fromLatin1(column), ascending)); });
     }
     // The last offset as the list reads it, knowing the total from the count: from the far end.
-    const qint64 total = testing::runTask(TripsRepository(*a.client, encryption, SystemClock::instance()).countTrips());
+    const qint64 total = testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).countTrips());
     for (const auto& [title, column, ascending] : {std::tuple{"page of 50, last offset, by created time", "created_at", false},
              std::tuple{"page of 50, last offset, by number", "trip_number", true}}) {
         timedRepo(title, [&](TripsRepository& r) {
@@ -359,7 +360,7 @@ int main(int argc, char** argv)
     for (const auto& [title, column, ascending] : {std::tuple{"page of 50 after a cursor at 99,900, by created time", "created_at", false},
              std::tuple{"page of 50 after a cursor at 99,900, by number", "trip_number", true}}) {
         TripTablePageRequest before{.offset = 99850, .limit = 50, .column = QString::fromLatin1(column), .ascending = ascending, .after = std::nullopt, .total = total};
-        const QList<Trip> previous = testing::runTask(TripsRepository(*a.client, encryption, SystemClock::instance()).fetchTripPage(before));
+        const QList<Trip> previous = testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).fetchTripPage(before));
         timedRepo(title, [&](TripsRepository& r) {
             TripTablePageRequest request{.offset = 99900, .limit = 50, .column = QString::fromLatin1(column), .ascending = ascending,
                 .after = tripTablePageCursor(previous.last(), QString::fromLatin1(column)), .total = std::nullopt};
@@ -375,7 +376,7 @@ int main(int argc, char** argv)
             ids.append(result.text(row, 0));
     }
     timedRepo("500 work orders by id", [&](TripsRepository& r) { testing::runTask(r.fetchTripsByIds(ids)); });
-    const Instant monthAgo = Instant::nowUtc().addSecs(-30 * 86400);
+    const Instant monthAgo = testing::systemClock().now().addSecs(-30 * 86400);
     timedRepo("30-day window", [&](TripsRepository& r) { testing::runTask(r.fetchTrips(false, std::nullopt, monthAgo)); });
     long rssBefore = rssKb();
     QList<Trip> all;
@@ -416,12 +417,12 @@ int main(int argc, char** argv)
     byChangePage.search.sortOption = TripSortOption::modifiedNewestFirst;
     timedRepo("table page, by last change", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(byChangePage)); });
     WorkOrderListQuery loadingRange = initialWorkOrderListQuery();
-    loadingRange.table.columnFilters.append({u"loadingDate"_qs, {u"range:"_qs + Instant::nowUtc().addSecs(-90 * 86400).toDateTime().toString(u"yyyy-MM-dd"_qs) + u":"_qs}});
+    loadingRange.table.columnFilters.append({u"loadingDate"_qs, {u"range:"_qs + testing::systemClock().now().addSecs(-90 * 86400).toDateTime().toString(u"yyyy-MM-dd"_qs) + u":"_qs}});
     timedRepo("table page, loading days of the last 90 days",
         [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(loadingRange)); });
     QList<TripTableRow> rows;
     if (all.isEmpty() && wanted("evaluateWorkOrderRows"))
-        all = testing::runTask(TripsRepository(*a.client, encryption, SystemClock::instance()).fetchTrips(), kLongRead);
+        all = testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).fetchTrips(), kLongRead);
     for (const Trip& t : all)
         rows.append(TripTableRow::fromTrip(std::nullopt, t));
     std::vector<double> evaluations;
@@ -440,11 +441,11 @@ int main(int argc, char** argv)
     std::printf("%-58s median %7.1f ms\n", "evaluateWorkOrderRows over 100,000 rows (search)", median(evaluations));
     }
 
-    TripsRepository writer(*a.client, encryption, SystemClock::instance());
+    TripsRepository writer(*a.client, encryption, testing::systemClock());
     TripSaveValues values;
     TripActivity load;
     load.type = TripActivityType::loading;
-    load.dateTime = Instant::fromLocalMicros(Instant::nowUtc().microsSinceEpoch());
+    load.dateTime = Instant::fromLocalMicros(testing::systemClock().now().microsSinceEpoch());
     load.timeType = TimeType::fixed;
     load.address = u"Sofia"_qs;
     load.lat = 42.69;

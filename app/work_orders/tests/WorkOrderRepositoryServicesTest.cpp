@@ -5,6 +5,7 @@
 #include "core/backend/AuthClient.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "work_orders/comments/CommentTemplateRepository.h"
+#include "testing/TestSupport.h"
 #include "work_orders/editor/RoutePriceHistoryService.h"
 #include "work_orders/lists/LinkedWorkOrders.h"
 #include "work_orders/repository/ActiveCustomers.h"
@@ -113,7 +114,7 @@ TEST_F(TripsRepositoryTest, ActiveCustomersAreCountedForTheCompany)
         seed.exec(u"insert into public.customers (company_id, name, is_deleted) values ($1, $2, $3)"_qs,
             nlohmann::json::array({company.toStdString(), name, deleted}));
     }
-    CustomersRepository customers(*client, encryption.fields);
+    CustomersRepository customers(*client, encryption.fields, testing::systemClock());
     EXPECT_EQ(runTask(countActiveCustomers(customers)), 2);
 }
 
@@ -126,7 +127,7 @@ TEST_F(TripsRepositoryTest, RoutePricesAreRecordedOncePerRouteAndSuggestedForASi
     own.pricingConfiguration->isForwarder = false;
     own.pricingConfiguration->calculatedTotal = 950;
     const Trip saved = runTask(repository->createTripWithUniqueNumber(own));
-    RoutePriceHistoryService service(*client, SystemClock::instance());
+    RoutePriceHistoryService service(*client, testing::systemClock());
     runTask(recordRoutePriceHistoryAfterSave(service, saved));
     runTask(recordRoutePriceHistoryAfterSave(service, saved));
     EXPECT_EQ(seed.value(u"select count(*)::text from public.route_price_history where company_id = $1"_qs,
@@ -148,7 +149,7 @@ TEST_F(TripsRepositoryTest, ForwardedRoutePricesRecordEachSideAboveZeroAndNeedAS
     };
     const QString carrier = party("Carrier Kft");
     const QString orderer = party("Ordering Ltd");
-    RoutePriceHistoryService service(*client, SystemClock::instance());
+    RoutePriceHistoryService service(*client, testing::systemClock());
     const QList<QString> route{u"Sofia"_qs, u"Varna"_qs};
     const auto roles = [&] {
         return seed.value(u"select coalesce(string_agg(counterparty_role || ':' || price::text, ',' order by counterparty_role), '') "

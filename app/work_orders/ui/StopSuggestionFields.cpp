@@ -1,6 +1,8 @@
 #include "work_orders/ui/StopSuggestionFields.h"
 
 #include "domain/customers/CustomerDataProviders.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -151,13 +153,18 @@ bool CompanyNameSuggestField::eventFilter(QObject* watched, QEvent* event)
 {
     // A tap on the focused input searches again.
     if (watched == m_input && event->type() == QEvent::MouseButtonPress && m_input->hasFocus())
-        loadSuggestions(m_input->text());
+        searchTyped(m_input->text());
     return SuggestionFieldBase::eventFilter(watched, event);
+}
+
+void CompanyNameSuggestField::searchTyped(const QString& text)
+{
+    startOwnedTask(this, u"companySuggestions"_qs, [this, text] { return loadSuggestions(text); });
 }
 
 void CompanyNameSuggestField::focusGained()
 {
-    loadSuggestions(m_input->text());
+    searchTyped(m_input->text());
 }
 
 QCoro::Task<void> CompanyNameSuggestField::loadSuggestions(QString query)
@@ -238,11 +245,16 @@ int AddressSearchField::suggestionCount() const
     return int(m_lists.companyAddresses.size() + m_lists.savedAddresses.size() + m_lists.placePredictions.size());
 }
 
+void AddressSearchField::searchTyped(const QString& text)
+{
+    startOwnedTask(this, u"addressSuggestions"_qs, [this, text] { return loadSuggestions(text); });
+}
+
 void AddressSearchField::focusGained()
 {
     m_typedCoordinatesApplied = false;
     if (m_input->text().isEmpty())
-        loadSuggestions(QString());
+        searchTyped(QString());
     else if (suggestionCount() > 0)
         showSuggestions();
 }
@@ -323,7 +335,9 @@ void AddressSearchField::showSuggestions()
             const QString badge = saved.usageCount > 1 ? QString::number(saved.usageCount) + u'x' : QString();
             m_overlay->addRow({materialIcon::bookmarkBorder, saved.address,
                                saved.locationCompanyName.value_or(QString()), 1, badge, false, scheme.secondary,
-                               u"savedAddressSuggestion"_qs, [this, saved] { chooseSavedAddress(saved); }});
+                               u"savedAddressSuggestion"_qs, [this, saved] {
+                                   startOwnedTask(this, u"savedAddressChoice"_qs, [this, saved] { return chooseSavedAddress(saved); });
+                               }});
         }
         if (hasPlaces)
             m_overlay->addDivider();
@@ -335,7 +349,9 @@ void AddressSearchField::showSuggestions()
         for (const AddressSelection& prediction : m_lists.placePredictions)
             m_overlay->addRow({materialIcon::place, prediction.description, QString(), 2, QString(), false,
                                scheme.primary, u"placeSuggestion"_qs,
-                               [this, prediction] { choosePrediction(prediction); }});
+                               [this, prediction] {
+                                   startOwnedTask(this, u"placePredictionChoice"_qs, [this, prediction] { return choosePrediction(prediction); });
+                               }});
     }
     m_overlay->showUnderAnchor();
 }

@@ -94,7 +94,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void searchTyped(const QString& text) override { loadSuggestions(text); }
+    void searchTyped(const QString& text) override;
     void focusGained() override;
 
 private:
@@ -136,7 +136,7 @@ signals:
     void changed(const QString& text);
 
 protected:
-    void searchTyped(const QString& text) override { loadSuggestions(text); }
+    void searchTyped(const QString& text) override;
     void focusGained() override;
     void focusLost() override;
 

@@ -24,6 +24,7 @@
 #include "core/models/StateUnion.h"
 #include "core/runtime/AppErrors.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST_F(AccountContextTest, AUserWithoutProfileGetsOneAndEditsIt)
 
 TEST_F(AccountContextTest, ConcurrentReloadsReadTheProfileOnce)
 {
-    auto counting = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr));
+    auto counting = std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
     auto countingClient = testing::newBackendClient(counting);
     signIn(*countingClient, seed.createCompany(u"Reload Transport"_qs));
     ProfileRepository repository(*countingClient);
@@ -241,7 +242,7 @@ TEST_F(AccountContextTest, AccountContainersFollowTheSignedInUserAndReloadOnRequ
 {
     const QString companyId = seed.createCompany(u"Provider Transport"_qs);
     const QString firstUser = signIn(*client, companyId);
-    ProviderContainer app({overrideBackendClient(*client)});
+    ProviderContainer app({overrideBackendClient(*client)}, testing::systemClock());
     AccountSession session(app);
     session.followAuthentication(app.read(authControllerProvider));
     ASSERT_TRUE(waitUntil([&] { return session.userId() == firstUser; }));

@@ -3,6 +3,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,7 +104,8 @@ QCoro::Task<BackendResponse> CountingHttpClient::send(BackendRequest request)
 std::unique_ptr<BackendClient> newBackendClient(std::shared_ptr<BackendHttpClient> http)
 {
     BackendConfig config{QUrl(accountBackend().baseUrl()), QString::fromLatin1(accountBackend().anonKey())};
-    return std::make_unique<BackendClient>(config, http ? std::move(http) : buildBackendHttpClient(nullptr));
+    Clock& clock = systemClock();
+    return std::make_unique<BackendClient>(config, http ? std::move(http) : buildBackendHttpClient(nullptr, clock), clock);
 }
 
 QString uniqueEmail(const QString& tag)

@@ -14,6 +14,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QTcpServer>
 #include <QTimer>
@@ -235,7 +236,7 @@ TEST_F(AuthControllerTest, StoppedOrHungBackendEndsTheSignInAsServiceUnavailable
     closed.close();
     BackendClient stopped(BackendConfig{QUrl(u"http://127.0.0.1:%1"_qs.arg(closedPort)),
                               QString::fromLatin1(testing::accountBackend().anonKey())},
-        buildBackendHttpClient(nullptr));
+        buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
     AccountRepository stoppedRepository(stopped, nullptr);
     AuthRecoveryIntent stoppedIntent;
     AuthController down(stoppedRepository, stoppedIntent, encryption, nullptr);
@@ -244,9 +245,7 @@ TEST_F(AuthControllerTest, StoppedOrHungBackendEndsTheSignInAsServiceUnavailable
         << records::textForm(down.state()).toStdString();
 
     testing::ManualClock clock;
-    BackendChainOptions options;
-    options.clock = &clock;
-    auto hungClient = testing::newBackendClient(buildBackendHttpClient(nullptr, options));
+    auto hungClient = testing::newBackendClient(buildBackendHttpClient(nullptr, clock));
     AccountRepository hungRepository(*hungClient, nullptr);
     AuthRecoveryIntent hungIntent;
     AuthController hung(hungRepository, hungIntent, encryption, nullptr);

@@ -205,9 +205,7 @@ TEST(Diagnostics, ConfigureConnectsTheReporterToTheClientAndHooks)
 {
     ManualClock clock;
     auto http = std::make_shared<testing::ScriptedHttpClient>();
-    BackendClientOptions options;
-    options.clock = &clock;
-    BackendClient client(BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, options);
+    BackendClient client(BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, clock);
     AppErrorReporter reporter(clock);
 
     auto slow = [&clock]() -> QCoro::Task<QString> {

@@ -40,9 +40,8 @@ protected:
         BackendClientOptions options;
         options.sessionStorage = &storage.sessionStore();
         options.pkceStorage = &storage.pkceStore();
-        options.clock = &clock;
         client = std::make_unique<BackendClient>(
-            BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, options);
+            BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, clock, options);
         QObject::connect(&client->auth(), &AuthClient::authStateChanged,
             [this](AuthChangeEvent kind, const std::optional<AuthSession>& session) {
                 events.append({kind, session ? std::optional<QString>(session->accessToken) : std::nullopt});
@@ -99,8 +98,7 @@ TEST_F(AuthSessionTest, SignInStoresTheSessionAndUsesItsToken)
     // The next run restores it.
     BackendClientOptions options;
     options.sessionStorage = &storage.sessionStore();
-    options.clock = &clock;
-    BackendClient restarted(BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, options);
+    BackendClient restarted(BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, clock, options);
     std::optional<AuthChangeEvent> initial;
     QObject::connect(&restarted.auth(), &AuthClient::authStateChanged,
         [&](AuthChangeEvent kind, const auto&) { initial = kind; });
@@ -258,9 +256,8 @@ TEST_F(AuthSessionTest, SignOutDropsLocallyFirstAndAcceptsAGoneSession)
 TEST_F(AuthSessionTest, StartupCheckRefreshesOnlyWithinThirtySeconds)
 {
     BackendClientOptions options;
-    options.clock = &clock;
     options.autoRefreshToken = false; // only the start-up check acts here
-    BackendClient quiet(BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, options);
+    BackendClient quiet(BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, clock, options);
     http->answer(200, tokenAnswer("access-1", "refresh-1", 31));
     runTask(quiet.auth().signInWithPassword("a@b.c", "secret"));
     http->requests.clear();
@@ -279,9 +276,8 @@ TEST_F(AuthSessionTest, StartupCheckDropsADeadSessionAndKeepsOneThatIsMerelyThro
 {
     BackendClientOptions options;
     options.sessionStorage = &storage.sessionStore();
-    options.clock = &clock;
     options.autoRefreshToken = false; // only the start-up check acts here
-    BackendClient quiet(BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, options);
+    BackendClient quiet(BackendConfig{QUrl("http://abc.local:1"), "anon-key"}, http, clock, options);
 
     secure.values.insert("sb-abc-auth-token", QString::fromUtf8(tokenAnswer("access-1", "refresh-1", 10)));
     runTask(quiet.auth().initialize());

@@ -48,15 +48,11 @@ BackendHarness& harness()
 
 // One application's worth of backend access: monitor, chain and client.
 struct ClientStack {
-    explicit ClientStack(Clock& clock = SystemClock::instance())
+    explicit ClientStack(Clock& clock = testing::systemClock())
         : config{QUrl(harness().baseUrl()), QString::fromLatin1(harness().anonKey())}
         , monitor(std::make_shared<ConnectionProbe>(config.url, config.anonKey, clock), clock)
     {
-        BackendChainOptions chainOptions;
-        chainOptions.clock = &clock;
-        BackendClientOptions options;
-        options.clock = &clock;
-        client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor, chainOptions), options);
+        client = std::make_unique<BackendClient>(config, buildBackendHttpClient(&monitor, clock), clock);
     }
 
     BackendConfig config;
@@ -229,7 +225,7 @@ TEST_F(BackendClientIntegrationTest, CallsProceduresAndReportsMissingOnes)
 TEST_F(BackendClientIntegrationTest, ADiagnosticEventIsStoredOnceWithoutTheErrorsText)
 {
     const QString userId = signInNewUser(stack, "client-diagnostics");
-    AppErrorReporter reporter(SystemClock::instance());
+    AppErrorReporter reporter(testing::systemClock());
     reporter.setCurrentUserSource([this] { return std::optional<QString>(client.auth().currentUser()->id); });
     reporter.setDeliverySink([this](Json event) { return recordAppDiagnostic(client, std::move(event)); });
     const auto id = runTask(reporter.report(
@@ -282,7 +278,7 @@ TEST_F(BackendClientIntegrationTest, ASecondClientsInsertReachesTheSubscriber)
 
 TEST_F(BackendClientIntegrationTest, AnExpiredSessionIsRefreshed)
 {
-    testing::ManualClock clock(Instant::nowUtc());
+    testing::ManualClock clock(testing::systemClock().now());
     ClientStack manual(clock);
     BackendClient& timed = *manual.client;
     signInNewUser(manual, "client-refresh");
@@ -367,7 +363,7 @@ TEST_F(BackendClientIntegrationTest, StorageRoundTrip)
 
 TEST_F(BackendClientIntegrationTest, ServerFaultsAreRetriedOrReportedAsClassified)
 {
-    testing::ManualClock clock(Instant::nowUtc());
+    testing::ManualClock clock(testing::systemClock().now());
     ClientStack manual(clock);
     BackendClient& timed = *manual.client;
     signInNewUser(manual, "client-faults");

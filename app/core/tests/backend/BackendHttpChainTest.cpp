@@ -47,9 +47,8 @@ protected:
     std::shared_ptr<BackendHttpClient> chainOver(std::shared_ptr<BackendHttpClient> base)
     {
         BackendChainOptions options;
-        options.clock = &clock;
         options.baseClient = std::move(base);
-        return buildBackendHttpClient(&reporter, options);
+        return buildBackendHttpClient(&reporter, clock, options);
     }
 
     std::shared_ptr<ScriptedHttpClient> scripted()
@@ -76,8 +75,7 @@ TEST_F(BackendHttpChainTest, RequestsEndedByTheirClientStopBetweenAttempts)
         base->answer(503);
         base->answer(200, "[]");
         auto client = std::make_unique<BackendClient>(
-            BackendConfig{QUrl(QStringLiteral("http://h")), QStringLiteral("anon")}, chainOver(base),
-            BackendClientOptions{.clock = &clock});
+            BackendConfig{QUrl(QStringLiteral("http://h")), QStringLiteral("anon")}, chainOver(base), clock);
         auto outcome = std::make_shared<TaskOutcome<BackendResponse>>();
         auto running = settle(client->send(request("GET", "http://h/rest/v1/trips")), outcome);
         ASSERT_FALSE(outcome->done) << "the read waits in its first pause";

@@ -114,9 +114,9 @@ int main(int argc, char** argv)
     hooks.createUser(email, "Correct-Horse-Battery-9");
 
     BackendConfig config{QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey())};
-    ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(config.url, config.anonKey, SystemClock::instance()),
-        SystemClock::instance());
-    BackendClient client(config, buildBackendHttpClient(&monitor));
+    ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(config.url, config.anonKey, testing::systemClock()),
+        testing::systemClock());
+    BackendClient client(config, buildBackendHttpClient(&monitor, testing::systemClock()), testing::systemClock());
     testing::runTask(client.auth().signInWithPassword(email, "Correct-Horse-Battery-9"));
     const Json row = testing::runTask(
         client.from("client_notes").insert({{"body", "benchmark row"}}).select("id").single().execute());
@@ -180,7 +180,7 @@ int main(int argc, char** argv)
     // timer, JSON; the base answers at once.
     BackendChainOptions instant;
     instant.baseClient = std::make_shared<InstantHttpClient>(QByteArray::fromStdString(row.dump()));
-    BackendClient offline(config, buildBackendHttpClient(&monitor, instant));
+    BackendClient offline(config, buildBackendHttpClient(&monitor, testing::systemClock(), instant), testing::systemClock());
     auto local = [&](int reads) { return chainWorker(offline, id, reads); };
     timedMs(kReads, 1, local);
     const double wall = timedMs(10 * kReads, 1, local);

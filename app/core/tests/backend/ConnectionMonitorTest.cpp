@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -55,6 +56,11 @@ protected:
 
     const ConnectionSnapshot& snapshot() const { return monitor.snapshot(); }
     void settle() { clock.advance(0ms); }
+    // A check that the test does not wait for; the clock drives it on.
+    void checkNow(bool force = false) { m_checks.push_back(monitor.checkNow(force)); }
+
+private:
+    std::vector<QCoro::Task<void>> m_checks;
 };
 
 TEST_F(ConnectionMonitorTest, StartsConnectedAndSharesOneCheck)
@@ -74,12 +80,12 @@ TEST_F(ConnectionMonitorTest, StartsConnectedAndSharesOneCheck)
 TEST_F(ConnectionMonitorTest, RecentCheckIsNotRepeatedUnlessForced)
 {
     probe->fallback = ConnectionProbeResult::connected;
-    monitor.checkNow();
+    checkNow();
     settle();
     ASSERT_EQ(probe->calls, 1);
 
     clock.advance(3s);
-    monitor.checkNow();
+    checkNow();
     settle();
     EXPECT_EQ(probe->calls, 1);
 
@@ -87,7 +93,7 @@ TEST_F(ConnectionMonitorTest, RecentCheckIsNotRepeatedUnlessForced)
     QObject::connect(&monitor, &ConnectionMonitor::snapshotChanged,
         [&](const ConnectionSnapshot& s) { seen.append(s.status); });
     probe->duration = 1s;
-    monitor.checkNow(true);
+    checkNow(true);
     EXPECT_EQ(probe->calls, 2);
     EXPECT_EQ(snapshot().status, AppConnectionStatus::checking);
     clock.advance(1s);
@@ -97,7 +103,7 @@ TEST_F(ConnectionMonitorTest, RecentCheckIsNotRepeatedUnlessForced)
 
 TEST_F(ConnectionMonitorTest, FailedProbesBackOffTwoFourEightFifteenThenThirty)
 {
-    monitor.checkNow();
+    checkNow();
     settle();
     const std::vector<int> expectedDelays = {2, 4, 8, 15, 30, 30, 30};
     for (std::size_t i = 0; i < expectedDelays.size(); ++i) {
@@ -121,7 +127,7 @@ TEST_F(ConnectionMonitorTest, FailedProbesBackOffTwoFourEightFifteenThenThirty)
 TEST_F(ConnectionMonitorTest, ServerUnavailableUntilTheScheduledProbeGetsThrough)
 {
     probe->results = {ConnectionProbeResult::serverUnavailable, ConnectionProbeResult::connected};
-    monitor.checkNow();
+    checkNow();
     settle();
     EXPECT_EQ(snapshot().status, AppConnectionStatus::serverUnavailable);
     EXPECT_EQ(snapshot().attempt, 1);
@@ -133,7 +139,7 @@ TEST_F(ConnectionMonitorTest, ServerUnavailableUntilTheScheduledProbeGetsThrough
 
 TEST_F(ConnectionMonitorTest, ASuccessfulResponseRestoresAtOnceAndResetsTheBackOff)
 {
-    monitor.checkNow();
+    checkNow();
     settle();
     clock.advance(2s); // second failure: next retry in 4 s
     ASSERT_EQ(snapshot().attempt, 2);
@@ -179,7 +185,7 @@ TEST_F(ConnectionMonitorTest, AProbeResultIsIgnoredWhenARequestSucceededMeanwhil
 {
     probe->duration = 3s;
     probe->results = {ConnectionProbeResult::noConnection};
-    monitor.checkNow();
+    checkNow();
     clock.advance(1s);
     monitor.recordResponse(404); // the backend answered: it is reachable
     clock.advance(2s);
@@ -192,14 +198,14 @@ TEST_F(ConnectionMonitorTest, DisposedMonitorDoesNothing)
 {
     int notified = 0;
     QObject::connect(&monitor, &ConnectionMonitor::snapshotChanged, [&] { ++notified; });
-    monitor.checkNow();
+    checkNow();
     settle();
     ASSERT_EQ(notified, 1);
     monitor.dispose();
     EXPECT_EQ(clock.pendingTimers(), 0);
     monitor.recordResponse(200);
     monitor.recordTransportFailure();
-    monitor.checkNow(true);
+    checkNow(true);
     clock.advance(60s);
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(probe->calls, 1);

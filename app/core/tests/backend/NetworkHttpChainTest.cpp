@@ -8,6 +8,7 @@
 #include "core/tests/backend/TestPrinters.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
+#include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
 #include <QTcpServer>
@@ -29,9 +30,7 @@ class NetworkHttpChainTest : public ::testing::Test {
 protected:
     NetworkHttpChainTest()
     {
-        BackendChainOptions options;
-        options.clock = &clock;
-        chain = buildBackendHttpClient(&monitor, options);
+        chain = buildBackendHttpClient(&monitor, clock);
         QObject::connect(&server, &FakeHttpServer::requestReceived,
             [this](const testing::HttpRequest&) { receivedAt.append(clock.now()); });
     }
@@ -146,7 +145,7 @@ TEST_F(NetworkHttpChainTest, TransportFailuresAreTypedAndRetried)
 TEST_F(NetworkHttpChainTest, QueryTextReachesTheServerAsBuilt)
 {
     server.on("GET", "/rest/v1/addresses", HttpAnswer::json(Json::array()));
-    BackendClient client(BackendConfig{server.baseUrl(), "anon"}, chain);
+    BackendClient client(BackendConfig{server.baseUrl(), "anon"}, chain, clock);
     auto query = client.from("addresses")
                      .select("id, name")
                      .eq("company_name", "A & B+C=100% #1")
@@ -170,8 +169,7 @@ TEST_F(NetworkHttpChainTest, QueryTextReachesTheServerAsBuilt)
 TEST_F(NetworkHttpChainTest, AClientThatGoesEndsItsRequestsOnTheWire)
 {
     const QString paths[] = {u"/rest/v1/rpc/save_thing"_qs, u"/rest/v1/rpc/dashboard_fleet_overview"_qs};
-    auto client = std::make_unique<BackendClient>(BackendConfig{server.baseUrl(), QStringLiteral("anon")}, chain,
-        BackendClientOptions{.clock = &clock});
+    auto client = std::make_unique<BackendClient>(BackendConfig{server.baseUrl(), QStringLiteral("anon")}, chain, clock);
     QList<std::shared_ptr<TaskOutcome<BackendResponse>>> outcomes;
     std::vector<QCoro::Task<>> running;
     for (const QString& path : paths) {

@@ -4,6 +4,7 @@
 #include "testing/RunTask.h"
 
 #include "core/tests/backend/TestPrinters.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using testing::ScriptedHttpClient;
 class RestQueryTest : public ::testing::Test {
 protected:
     std::shared_ptr<ScriptedHttpClient> http = std::make_shared<ScriptedHttpClient>();
-    BackendClient client{BackendConfig{QUrl("http://127.0.0.1:54321"), "anon-key"}, http};
+    BackendClient client{BackendConfig{QUrl("http://127.0.0.1:54321"), "anon-key"}, http, testing::systemClock()};
 
     static QString target(const BackendRequest& request)
     {

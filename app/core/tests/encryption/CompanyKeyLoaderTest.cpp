@@ -15,6 +15,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/WrapKeyDerivation.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST_F(CompanyKeyLoaderTest, ACopyBoundToTheSessionTokenIsReadOnceAndRewrittenFo
 TEST_F(CompanyKeyLoaderTest, ConcurrentFirstReadsShareOneLoad)
 {
     const QString companyId = seed.createCompany(u"Shared Load Transport"_qs);
-    auto counting = std::make_shared<CountingHttpClient>(buildBackendHttpClient(nullptr));
+    auto counting = std::make_shared<CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
     Member owner = member(companyId, u"owner"_qs, counting);
     CompanyKeyLoader first(*owner.client, service);
     CompanyKeyLoader second(*owner.client, service);

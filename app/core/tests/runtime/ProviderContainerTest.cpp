@@ -456,7 +456,7 @@ TEST_F(ProviderContainerTest, AWaitOutlivedByItsOwnerOrItsContainerEndsOnce)
     auto container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{}, clock);
     auto owner = std::make_unique<QObject>();
     auto record = std::make_shared<WaitRecord>();
-    readForOwner(*container, AsyncGuard::ticketFor(owner.get()), record);
+    auto reading = readForOwner(*container, AsyncGuard::ticketFor(owner.get()), record);
     owner.reset();
     container->invalidate(companyProvider);
     container->invalidate(companyProvider);
@@ -471,7 +471,7 @@ TEST_F(ProviderContainerTest, AWaitOutlivedByItsOwnerOrItsContainerEndsOnce)
     // The container goes with two changes queued: the wait wakes once and says why it ended.
     auto orphaned = std::make_shared<WaitRecord>();
     container->invalidate(companyProvider);
-    readForOwner(*container, {}, orphaned);
+    auto orphanedReading = readForOwner(*container, {}, orphaned);
     container->invalidate(companyProvider);
     container->invalidate(companyProvider);
     container.reset();

@@ -33,7 +33,7 @@ TEST(SignalWaitTest, ResumesOnceForSeveralEmissionsInOneTurn)
 {
     QObject sender;
     auto outcome = std::make_shared<Outcome>();
-    awaitName(&sender, outcome);
+    auto waiting = awaitName(&sender, outcome);
     sender.setObjectName(QStringLiteral("first"));
     sender.setObjectName(QStringLiteral("second"));
     sender.setObjectName(QStringLiteral("third"));
@@ -44,7 +44,7 @@ TEST(SignalWaitTest, ResumesOnceForSeveralEmissionsInOneTurn)
 
     // A second wait on the same sender hears only what comes after it started.
     auto again = std::make_shared<Outcome>();
-    awaitName(&sender, again);
+    auto waitingAgain = awaitName(&sender, again);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(again->ends, 0);
     sender.setObjectName(QStringLiteral("fourth"));
@@ -57,7 +57,7 @@ TEST(SignalWaitTest, EndsWithoutTheSignalWhenTheSenderGoesOrTheTimeOutPasses)
 {
     auto sender = std::make_unique<QObject>();
     auto gone = std::make_shared<Outcome>();
-    awaitName(sender.get(), gone);
+    auto waitingForGone = awaitName(sender.get(), gone);
     sender->setObjectName(QStringLiteral("late")); // dropped with its sender
     sender.reset();
     EXPECT_EQ(gone->ends, 0) << "not resumed inside the destructor";
@@ -66,13 +66,13 @@ TEST(SignalWaitTest, EndsWithoutTheSignalWhenTheSenderGoesOrTheTimeOutPasses)
     EXPECT_EQ(gone->fired, false);
 
     auto none = std::make_shared<Outcome>();
-    awaitName(nullptr, none);
+    auto waitingForNone = awaitName(nullptr, none);
     EXPECT_EQ(none->ends, 1);
     EXPECT_EQ(none->fired, false);
 
     QObject silent;
     auto timedOut = std::make_shared<Outcome>();
-    awaitName(&silent, timedOut, 1ms);
+    auto waitingForSilent = awaitName(&silent, timedOut, 1ms);
     ASSERT_TRUE(quorvane::testing::waitUntil([&] { return timedOut->ends > 0; }));
     EXPECT_EQ(timedOut->fired, false);
     silent.setObjectName(QStringLiteral("after the time-out"));

@@ -11,6 +11,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/ui/auth/AuthWidgets.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QAction>
 #include <QCursor>
@@ -219,7 +220,7 @@ TEST(LoginPage, LanguageAndThemeMenusStoreTheChoice)
 
     // A refused write keeps the state and reaches the error hooks instead of the log alone.
     BackendClient client(BackendConfig{QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon")},
-                         buildBackendHttpClient(nullptr));
+                         buildBackendHttpClient(nullptr, quorvane::testing::systemClock()), quorvane::testing::systemClock());
     AppErrorReporter reporter(f.clock);
     runTask(configureDiagnostics(reporter, client, []() -> QCoro::Task<QString> { co_return QString("1.0.0+1"); }));
     f.preferences.refuse = true;

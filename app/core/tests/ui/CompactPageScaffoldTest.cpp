@@ -14,6 +14,7 @@
 #include "core/ui/SystemOpener.h"
 #include "core/ui/WidePageScaffold.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -383,7 +384,7 @@ TEST(NoSearchResultsView, FollowsTheLanguage)
 TEST(OpenInMaps, CoordinatesFirstThenAddressThenWebMapThenMessages)
 {
     auto window = makeWindow(QSize(600, 400));
-    auto* host = new MessageHost(window.get());
+    auto* host = new MessageHost(window.get(), quorvane::testing::systemClock());
     window->show();
     struct Case {
         const char* name;

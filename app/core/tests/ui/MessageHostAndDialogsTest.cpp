@@ -1,4 +1,5 @@
 #include "core/ui/MessageHost.h"
+#include "core/runtime/DetachedTask.h"
 #include "core/ui/ModalDialogs.h"
 
 #include "UiTestSupport.h"
@@ -22,10 +23,14 @@ template<typename T>
 std::shared_ptr<Pending<T>> start(QCoro::Task<T> task)
 {
     auto pending = std::make_shared<Pending<T>>();
-    [](QCoro::Task<T> task, std::shared_ptr<Pending<T>> p) -> QCoro::Task<void> {
-        p->value = co_await task;
-        p->done = true;
-    }(std::move(task), pending);
+    quorvane::detail::detachSelfContained([](QCoro::Task<T> task, std::shared_ptr<Pending<T>> p) -> QCoro::Task<void> {
+        try {
+            p->value = co_await task;
+            p->done = true;
+        } catch (...) {
+            // A failure leaves it not done, which the test sees.
+        }
+    }(std::move(task), pending));
     return pending;
 }
 } // namespace

@@ -17,6 +17,7 @@
 #include "UiTestSupport.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -258,7 +259,7 @@ TEST(UnsavedChangesGuard, AppWideNavigationAsksAndRunsTheContinuation)
 TEST(SystemOpener, LinksOtherThanWebAreRefusedAndUnsafeDocumentsAreNotLaunched)
 {
     auto window = makeWindow();
-    auto* host = new MessageHost(window.get());
+    auto* host = new MessageHost(window.get(), quorvane::testing::systemClock());
     window->show();
     FakeOpener opener;
     for (const char* refused : {"javascript:alert(1)", "file:///etc/passwd", "smb://server/share", "mailto:a@b.c"}) {

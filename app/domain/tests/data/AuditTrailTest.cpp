@@ -16,6 +16,7 @@
 #include "core/util/PreferenceKeys.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include "core/runtime/LocalPreferences.h"
 #include "core/auth/AccountProviders.h"
@@ -283,7 +284,7 @@ TEST_F(AuditTrailTest, OwnerFlagFollowsTheMembershipRoleExactly)
         std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(c));
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        ProviderContainer app(std::move(list));
+        ProviderContainer app(std::move(list), testing::systemClock());
         // The scope is given, so that no sign-in handling of the account runs beside the flag.
         ProviderContainer account(app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(user),

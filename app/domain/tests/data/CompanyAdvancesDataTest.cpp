@@ -16,6 +16,7 @@
 #include "domain/tests/data/CompanyDataFixture.h"
 #include "core/util/PreferenceKeys.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <vector>
 
@@ -48,7 +49,7 @@ TEST_F(CompanyDataTest, TheAdvancesGateOpensForNonDriversOfTheConfiguredCompany)
         SCOPED_TRACE(c.configured.toStdString() + (c.reader == driver.get() ? " driver" : " owner"));
         ProviderContainer application({overrideBackendClient(*c.reader), overrideCustomersRepository(),
             localPreferenceStoreProvider.overrideWithValue(preferences.factory()),
-            advancesCompanyIdProvider.overrideWithValue(c.configured)});
+            advancesCompanyIdProvider.overrideWithValue(c.configured)}, testing::systemClock());
         // The scope is given, so that no sign-in handling of the account runs beside the gate.
         ProviderContainer container(application, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(c.readerId),

@@ -9,6 +9,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <utility>
 #include <vector>
@@ -59,7 +60,7 @@ ProviderContainer& CompanyDataTest::openAccount()
     list.push_back(encryption.override());
     list.push_back(overrideCustomersRepository());
     list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-    app = std::make_unique<ProviderContainer>(std::move(list));
+    app = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
     account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
         std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
     return *account;

@@ -14,6 +14,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "testing/MemoryPreferenceStore.h"
+#include "testing/TestSupport.h"
 
 #include <QString>
 
@@ -41,7 +42,7 @@ protected:
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
     std::shared_ptr<testing::CountingHttpClient> http =
-        std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr));
+        std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
     std::unique_ptr<BackendClient> client = testing::newBackendClient(http);
     testing::MemoryPreferenceStore preferences;
     QString companyId;

@@ -25,6 +25,7 @@
 #include "core/runtime/AppErrors.h"
 #include "domain/tests/data/CompanyDataFixture.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <QPointer>
 #include <QUrlQuery>
@@ -102,7 +103,7 @@ TEST_F(CompanyDataTest, CustomersComeInPagesOfAThousandOfTheScopesCompany)
               "select $1::uuid, 'Customer ' || lpad(i::text, 4, '0'), '' from generate_series(1, 1001) as i"_qs,
         nlohmann::json::array({companyId.toStdString()}));
     http->urls.clear();
-    CustomersRepository repository(*client, encryption.fields);
+    CustomersRepository repository(*client, encryption.fields, testing::systemClock());
     const QList<Customer> customers = runTask(repository.loadCustomers());
     ASSERT_EQ(customers.size(), 1001);
     EXPECT_EQ(customers.front().name, u"Customer 1001"_qs);
@@ -164,7 +165,7 @@ TEST_F(CompanyDataTest, AnAccountsRequestsInFlightEndWithIt)
 {
     seed.fault({{"kind", "delay"}, {"method", "GET"}, {"path", "/rest/v1/companies"}, {"delay_ms", 60000}});
     ProviderContainer application({overrideBackendClient(*client), overrideCustomersRepository(),
-        localPreferenceStoreProvider.overrideWithValue(preferences.factory())});
+        localPreferenceStoreProvider.overrideWithValue(preferences.factory())}, testing::systemClock());
     AccountSession session(application, [](ProviderContainer& account) {
         std::vector<std::unique_ptr<ProviderSubscription>> held;
         held.push_back(account.listen(companyControllerProvider));
@@ -189,7 +190,7 @@ TEST_F(CompanyDataTest, AnotherCompanysUserFindsNothingOfTheFirstInTheContainer)
     // key holder of its own.
     std::vector<ProviderOverride> list{overrideBackendClient(*client), overrideCustomersRepository(),
         localPreferenceStoreProvider.overrideWithValue(preferences.factory())};
-    ProviderContainer application(std::move(list));
+    ProviderContainer application(std::move(list), testing::systemClock());
     EncryptionService& held = application.read(encryptionServiceProvider);
     AccountSession session(application, [](ProviderContainer& account) {
         std::vector<std::unique_ptr<ProviderSubscription>> held;

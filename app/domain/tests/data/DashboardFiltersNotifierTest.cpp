@@ -88,7 +88,7 @@ TEST_F(DashboardFiltersNotifierTest, ADiscardedHolderWritesNothing)
     GatedStore gated(store);
     {
         DashboardFiltersNotifier filters(u"dashboard_filters_c1"_qs, gated.factory(), clock);
-        filters.dropUnknownCustomers({});
+        auto pruning = filters.dropUnknownCustomers({});
         filters.dispose();
     }
     gated.open();

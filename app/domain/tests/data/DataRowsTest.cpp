@@ -8,6 +8,7 @@
 #include "domain/workers/Worker.h"
 #include "core/models/RecordJson.h"
 #include "testing/ManualClock.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,7 @@ TEST(TripsRevisionTest, ScreensAndProvidersOfTheAccountBumpItAndNothingElseDoes)
         bumpTripsRevision(ref);
         return qint64(0);
     }};
-    ProviderContainer app;
+    ProviderContainer app({}, quorvane::testing::systemClock());
     ProviderContainer account(app, ProviderScope::account);
     const struct {
         const char* reference;

@@ -20,6 +20,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include "core/runtime/LocalPreferences.h"
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ protected:
         list.push_back(overrideBackendClient(*client));
         list.push_back(encryption.override());
         list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
-        app = std::make_unique<ProviderContainer>(std::move(list));
+        app = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
         return *account;
@@ -88,7 +89,7 @@ protected:
     testing::AccountSeed seed;
     testing::TestEncryption encryption;
     std::shared_ptr<testing::CountingHttpClient> http =
-        std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr));
+        std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
     std::unique_ptr<BackendClient> client = testing::newBackendClient(http);
     TrucksRepository repository{*client, encryption.fields};
     testing::MemoryPreferenceStore preferences;
