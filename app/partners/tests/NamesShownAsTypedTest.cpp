@@ -20,6 +20,7 @@
 #include "work_orders/repository/CustomerTripsOverride.h"
 
 #include "domain/customers/CustomerDataProviders.h"
+#include "testing/TestSupport.h"
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
@@ -181,7 +182,7 @@ TEST_F(NamesShownAsTypedTest, EveryCallerShowsTheNameAsTyped)
             SCOPED_TRACE(std::string(c.caller) + " with " + name.toStdString());
             auto window = testing::makeWindow(c.window);
             new QVBoxLayout(window.get());
-            new MessageHost(window.get());
+            new MessageHost(window.get(), testing::systemClock());
             window->show();
             c.drive(window.get(), name);
             testing::closeOpenSurfaces(window.get());

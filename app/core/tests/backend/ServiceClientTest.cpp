@@ -10,6 +10,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TaskOutcome.h"
+#include "core/runtime/DetachedTask.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/TestSupport.h"
@@ -46,7 +47,8 @@ template<typename T>
 std::shared_ptr<TaskOutcome<T>> start(QCoro::Task<T> task)
 {
     auto outcome = std::make_shared<TaskOutcome<T>>();
-    settle(std::move(task), outcome);
+    // settle catches every failure of the task into the outcome the test reads.
+    detail::detachSelfContained(settle(std::move(task), outcome));
     return outcome;
 }
 

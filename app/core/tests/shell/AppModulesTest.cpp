@@ -4,6 +4,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/PageRegistry.h"
+#include "testing/TestSupport.h"
 
 #include <QObject>
 
@@ -52,7 +53,7 @@ TEST(AppModules, ExtensionPointsGatherEveryModulesContributionOverTheirDefault)
     const std::vector<ProviderOverride> overrides = modules.appOverrides();
     ASSERT_EQ(overrides.size(), 1u) << "one override per extended point, not per contribution";
 
-    ProviderContainer app(overrides);
+    ProviderContainer app(overrides, quorvane::testing::systemClock());
     const Slots& filled = app.read(slotsProvider);
     EXPECT_EQ(filled.base, QStringLiteral("declared"));
     ASSERT_TRUE(filled.first && filled.second);
@@ -74,7 +75,7 @@ TEST(AppModules, ExtensionPointsGatherEveryModulesContributionOverTheirDefault)
     Slots own;
     own.base = QStringLiteral("fixture");
     fixture.push_back(slotsProvider.overrideWithValue(own));
-    ProviderContainer replaced(fixture);
+    ProviderContainer replaced(fixture, quorvane::testing::systemClock());
     EXPECT_EQ(replaced.read(slotsProvider).base, QStringLiteral("fixture"));
     EXPECT_FALSE(replaced.read(slotsProvider).first);
 }
@@ -97,7 +98,7 @@ TEST(AppModules, PagesAreBuiltWithTheContextOfEachNavigationAndFramedAsAsked)
     ASSERT_NE(modules.page(QStringLiteral("/settings")), nullptr);
     EXPECT_EQ(modules.page(QStringLiteral("/people")), nullptr);
 
-    ProviderContainer app;
+    ProviderContainer app({}, quorvane::testing::systemClock());
     ProviderContainer first(app, ProviderScope::account);
     ProviderContainer second(app, ProviderScope::account);
     ProviderContainer* current = nullptr;
@@ -156,7 +157,7 @@ TEST(AppModules, EachAccountStartsItsFeedsAndResetHooksRunInOrder)
     modules.addAccountResetHook([&] { seen << QStringLiteral("reset 1"); });
     modules.addAccountResetHook([&] { seen << QStringLiteral("reset 2"); });
 
-    ProviderContainer app;
+    ProviderContainer app({}, quorvane::testing::systemClock());
     ProviderContainer account(app, ProviderScope::account);
     {
         std::vector<std::unique_ptr<QObject>> running = modules.startAccountFeeds(account);
