@@ -16,7 +16,7 @@
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
 #include "fleet/logic/FleetProviders.h"
-#include "partners/places/PlacesProviders.h"
+#include "partners/api/PlacesProviders.h"
 #include "partners/api/ViesProviders.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/ProviderContainer.h"
-#include "partners/vies/VatValidationAudit.h"
+#include "partners/api/VatValidationAudit.h"
 #include "partners/vies/ViesClient.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "partners/places/AddressText.h"
+#include "partners/api/AddressText.h"
 
 #include "partners/places/PlaceComponents.h"
 

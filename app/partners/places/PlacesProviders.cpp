@@ -1,4 +1,4 @@
-#include "partners/places/PlacesProviders.h"
+#include "partners/api/PlacesProviders.h"
 
 namespace quorvane {
 

@@ -1,7 +1,7 @@
 #include "partners/api/StopAddressValidator.h"
 
 #include "core/util/TextHelpers.h"
-#include "partners/places/AddressText.h"
+#include "partners/api/AddressText.h"
 #include "partners/places/PlaceComponents.h"
 #include "partners/places/PlacesClient.h"
 

@@ -15,7 +15,7 @@
 #include "domain/ui/EntityPickers.h"
 #include "core/ui/SystemOpener.h"
 #include "partners/api/AddressProviders.h"
-#include "partners/places/PlacesProviders.h"
+#include "partners/api/PlacesProviders.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/TestSupport.h"
 #include "testing/fakes/PlacesFake.h"

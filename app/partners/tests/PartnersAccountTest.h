@@ -11,7 +11,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
-#include "partners/places/PlacesProviders.h"
+#include "partners/api/PlacesProviders.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"

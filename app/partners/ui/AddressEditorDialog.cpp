@@ -9,7 +9,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/api/AddressProviders.h"
-#include "partners/places/PlacesProviders.h"
+#include "partners/api/PlacesProviders.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

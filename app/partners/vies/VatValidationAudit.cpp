@@ -1,4 +1,4 @@
-#include "partners/vies/VatValidationAudit.h"
+#include "partners/api/VatValidationAudit.h"
 
 #include "domain/customers/VatValidationAuditWriter.h"
 

@@ -4,7 +4,7 @@
 // (AppModules::extend); a part left empty leaves that piece out.
 
 #include "core/runtime/ProviderContainer.h"
-#include "work_orders/views/DriverDocumentPreview.h"
+#include "work_orders/api/DriverDocumentPreview.h"
 
 #include <functional>
 

@@ -11,7 +11,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/FutureProvider.h"
 #include "team/data/CompanyVerificationService.h"
-#include "partners/vies/VatValidationAudit.h"
+#include "partners/api/VatValidationAudit.h"
 #include "team/data/TeamRepository.h"
 
 #include <memory>

@@ -21,7 +21,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/util/PreferenceKeys.h"
-#include "partners/vies/VatValidationAudit.h"
+#include "partners/api/VatValidationAudit.h"
 #include "partners/vies/ViesClient.h"
 #include "team/data/MembershipWatch.h"
 #include "team/api/TeamProviders.h"

@@ -10,7 +10,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "partners/tests/PartnersAccountTest.h"
 #include "core/ui/SuggestionOverlay.h"
-#include "partners/places/PlacesProviders.h"
+#include "partners/api/PlacesProviders.h"
 #include "work_orders/ui/StopSuggestionFields.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"

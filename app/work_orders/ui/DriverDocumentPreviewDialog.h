@@ -5,7 +5,7 @@
 // pages), the close button is refused while a decision is being saved.
 
 #include "people/api/PeopleExtensions.h"
-#include "work_orders/views/DriverDocumentPreview.h"
+#include "work_orders/api/DriverDocumentPreview.h"
 
 #include <QDialog>
 #include <QImage>

@@ -9,8 +9,8 @@
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/api/AddressProviders.h"
-#include "partners/places/AddressText.h"
-#include "partners/places/PlacesProviders.h"
+#include "partners/api/AddressText.h"
+#include "partners/api/PlacesProviders.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "work_orders/views/DriverDocumentPreview.h"
+#include "work_orders/api/DriverDocumentPreview.h"
 
 #include "core/runtime/AppErrors.h"
 #include "documents/api/DocumentLocation.h"
