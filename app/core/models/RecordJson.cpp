@@ -162,6 +162,26 @@ void throwMissingEnumValue(const std::vector<std::string_view>& supported)
     throw ArgumentError(u"A value must be provided. Supported values: "_qs + supportedList(supported));
 }
 
+void throwAsFormat(std::string_view recordName, const RecordJsonException& failure)
+{
+    throw FormatError(QString::fromUtf8(recordName.data(), qsizetype(recordName.size())) + u": "_qs +
+                      QString::fromUtf8(failure.what()));
+}
+
+const Json* embeddedMember(const Json& row, std::string_view object, const std::string& key)
+{
+    const auto embedded = row.find(object);
+    if (embedded == row.end() || !embedded->is_object())
+        return nullptr;
+    const auto member = embedded->find(key);
+    return member == embedded->end() ? nullptr : &*member;
+}
+
+void throwUnknownEnumName(const std::string& text)
+{
+    throw RecordJsonException({}, "unknown member name \"" + text + "\"");
+}
+
 double jsonToReal(const Json& value)
 {
     if (!value.is_number())
