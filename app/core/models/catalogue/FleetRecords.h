@@ -14,12 +14,15 @@
 #include "core/enums/RoutingEnums.h"
 #include "core/enums/StartupEnums.h"
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace quorvane {
 
@@ -190,6 +193,9 @@ struct ExpiringDocument {
         (QString) entityId,
         (QString) entityName,
         (QString) entityType)
+
+    // The day count may come as a real; it keeps its whole part.
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
 };
 
 // A span of time picked with a date-range control.
@@ -205,6 +211,22 @@ struct DashboardFilters {
         (QSet<QString>) customerIds,
         (std::optional<DateTimeRange>) dateRange,
         (DateRangePreset) datePreset)
+
+    // Stored on the device with camel-case keys and the preset by its name; missing sets read
+    // as empty, a preset that is missing or unknown as the last 30 days.
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr std::array jsonDefaultedFields{std::string_view("truckIds"), std::string_view("customerIds")};
+    static DashboardFilters jsonDefaults()
+    {
+        DashboardFilters filters;
+        filters.datePreset = DateRangePreset::last30Days;
+        return filters;
+    }
+    template <typename Self = DashboardFilters>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(datePreset, records::EnumNameForm), QUORVANE_JSON_LENIENT(datePreset)};
+    }
 };
 
 } // namespace quorvane
