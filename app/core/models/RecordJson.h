@@ -191,8 +191,9 @@ double jsonToReal(const Json& value);
 Instant jsonToInstant(const Json& value, const JsonRules& rules);
 std::int64_t jsonToInteger(const Json& value, const JsonRules& rules);
 std::string instantToJsonText(const Instant& value, const JsonRules& rules);
-[[noreturn]] void throwUnknownEnumText(std::string_view text, const std::vector<std::string_view>& supported);
-[[noreturn]] void throwMissingEnumValue(const std::vector<std::string_view>& supported);
+[[noreturn]] void throwUnknownEnumText(std::string_view text, const std::vector<std::string_view>& supported,
+    bool asInvalidArgument = false);
+[[noreturn]] void throwMissingEnumValue(const std::vector<std::string_view>& supported, bool asInvalidArgument = false);
 
 template <typename K>
 std::string jsonKeyOf(const K& key)
@@ -223,8 +224,8 @@ E enumFromJsonText(std::string_view text, const JsonRules& rules = {})
         if (members[i].stored == text)
             return static_cast<E>(i);
     }
-    if (rules.enumFailureAsArgument)
-        throwUnknownEnumText(text, enumStoredTexts<E>());
+    if (rules.enumFailureAsArgument || rules.enumFailureAsInvalidArgument)
+        throwUnknownEnumText(text, enumStoredTexts<E>(), rules.enumFailureAsInvalidArgument);
     throw RecordJsonException({}, "unknown stored value \"" + std::string(text) + "\"");
 }
 
@@ -349,8 +350,11 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out, const JsonRules& rul
     } else if constexpr (std::is_same_v<T, QDate>) {
         out = jsonToDate(j);
     } else if constexpr (DomainEnum<T>) {
-        if (!j.is_string())
+        if (!j.is_string()) {
+            if (rules.enumFailureAsInvalidArgument)
+                throwUnknownEnumText(j.dump(), enumStoredTexts<T>(), true);
             throwJsonType(j, "a text");
+        }
         out = enumFromJsonText<T>(j.get_ref<const std::string&>(), rules);
     } else if constexpr (isJson<T>) {
         out = j;
@@ -477,8 +481,8 @@ R readRecord(const nlohmann::ordered_json& j)
                 (r.*(field.member)).reset();
                 return;
             } else if constexpr (DomainEnum<T>) {
-                if (rules.enumFailureAsArgument)
-                    detail::throwMissingEnumValue(detail::enumStoredTexts<T>());
+                if (rules.enumFailureAsArgument || rules.enumFailureAsInvalidArgument)
+                    detail::throwMissingEnumValue(detail::enumStoredTexts<T>(), rules.enumFailureAsInvalidArgument);
             }
             throw RecordJsonException(key, !it ? "is missing" : "is null");
         }
@@ -556,6 +560,24 @@ struct JsonForm<EnumNameForm, Dependent> {
         if (!member)
             detail::throwUnknownEnumName(value.get_ref<const std::string&>());
         out = *member;
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<KnownStoredValueForm, Dependent> {
+    template <DomainEnum E>
+    static nlohmann::ordered_json write(const E& value)
+    {
+        return storedValue(value).toStdString();
+    }
+    // `out` holds the record's default for the field when this is called.
+    template <DomainEnum E>
+    static void read(const nlohmann::ordered_json& value, E& out)
+    {
+        if (!value.is_string())
+            return;
+        if (const std::optional<E> member = enumFromStored<E>(QString::fromStdString(value.get_ref<const std::string&>())))
+            out = *member;
     }
 };
 

@@ -19,6 +19,9 @@ struct JsonRules {
     // An unknown stored enumeration text, or a required one missing, fails with the application's
     // ArgumentError naming the supported values.
     bool enumFailureAsArgument = false;
+    // The same texts as a std::invalid_argument, and a value that is not a text is unknown too
+    // (named by its JSON text).
+    bool enumFailureAsInvalidArgument = false;
     // An unreadable date-time fails with the application's FormatError "Invalid date format: ".
     bool instantFailureAsFormat = false;
     // A real where an integer is held is cut to its whole part (3600.9 reads as 3600).
@@ -37,7 +40,10 @@ struct JsonRules {
 struct EnumNameForm;
 // A text kept as the answer wrote it: a string as it is, any other value as its JSON text.
 struct JsonTextForm;
-// Both are defined in RecordJson.h.
+// An enumeration whose unknown stored value (or a value of another kind) reads as the field's
+// default (from `jsonDefaults()`); a missing value still follows the record's rules.
+struct KnownStoredValueForm;
+// All three are defined in RecordJson.h.
 
 // Tags of the forms of encrypted columns in decrypted rows: specialised in
 // core/encryption/EncryptedJsonForms.h, which a file that maps such a record includes.

@@ -43,6 +43,26 @@ struct Joined {
     }
 };
 
+// An enumeration that reads unknown values as its default, beside one that fails on them.
+struct Painted {
+    QUORVANE_RECORD(Painted,
+        (Colour) body,
+        (std::optional<Colour>) trim)
+
+    static constexpr records::JsonRules jsonRules{.enumFailureAsInvalidArgument = true};
+    static Painted jsonDefaults()
+    {
+        Painted p;
+        p.body = Colour::darkBlue;
+        return p;
+    }
+    template <typename Self = Painted>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(body, records::KnownStoredValueForm)};
+    }
+};
+
 // The same fields, failing as the application's FormatError.
 struct StrictRow {
     QUORVANE_RECORD(StrictRow,
@@ -401,6 +421,33 @@ TEST(RecordJsonOptions, FormsOfNamesAndOfAnyValueAsText)
     auto row = joinedRow();
     row["shade"] = "red";
     EXPECT_EQ(records::fromJson<Joined>(row).shade, Colour::red);
+}
+
+TEST(RecordJsonOptions, UnknownStoredValuesReadAsTheDefaultOrFailAsInvalidArguments)
+{
+    const struct {
+        nlohmann::ordered_json row;
+        const char* read; // the body and the trim, or the failure's text
+    } cases[] = {
+        {{{"body", "red"}, {"trim", "dark_blue"}}, "red dark_blue"},
+        {{{"body", "blue"}}, "dark_blue -"},
+        {{{"body", 3}, {"trim", nullptr}}, "dark_blue -"},
+        {nlohmann::ordered_json::object(), "A value must be provided. Supported values: red, dark_blue"},
+        {{{"body", nullptr}}, "A value must be provided. Supported values: red, dark_blue"},
+        {{{"body", "red"}, {"trim", "blue"}}, "`blue` is not one of the supported values: red, dark_blue"},
+        {{{"body", "red"}, {"trim", 3}}, "`3` is not one of the supported values: red, dark_blue"},
+    };
+    for (const auto& c : cases) {
+        std::string read;
+        try {
+            const Painted p = records::fromJson<Painted>(c.row);
+            read = storedValue(p.body).toStdString() + " " + (p.trim ? storedValue(*p.trim).toStdString() : "-");
+        } catch (const std::invalid_argument& e) {
+            read = e.what();
+        }
+        EXPECT_EQ(read, c.read) << c.row.dump();
+    }
+    EXPECT_EQ(records::toJson(Painted{.body = Colour::red}).dump(), R"({"body":"red","trim":null})");
 }
 
 TEST(RecordJsonOptions, FailuresAsFormatNameTheRecordAndTheField)
