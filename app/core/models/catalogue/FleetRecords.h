@@ -57,6 +57,10 @@ struct Truck {
         (std::optional<Instant>) lastServiceDate,
         (Instant) createdAt,
         (Instant) updatedAt)
+
+    // Sizes and weights keep the whole part of a real; an emission class or axle count that is
+    // not one of the stored values fails the row (std::invalid_argument).
+    static constexpr records::JsonRules jsonRules{.enumFailureAsInvalidArgument = true, .integersTruncateReals = true};
 };
 
 struct TruckDocument {
@@ -77,6 +81,18 @@ struct TruckDocument {
         (bool) isActive,
         (std::optional<Instant>) createdAt,
         (std::optional<Instant>) updatedAt)
+
+    // A row without a reminder or a state reads 30 days and active; numbers keep their whole
+    // part; a type that is not one of the stored values fails the row (std::invalid_argument).
+    static constexpr records::JsonRules jsonRules{.enumFailureAsInvalidArgument = true, .integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("reminderDaysBefore"), std::string_view("isActive")};
+    static TruckDocument jsonDefaults()
+    {
+        TruckDocument document;
+        document.reminderDaysBefore = 30;
+        document.isActive = true;
+        return document;
+    }
 };
 
 struct MaintenanceWarning {
@@ -111,6 +127,10 @@ struct PartReplaced {
         (std::optional<QString>) partNumber,
         (std::optional<double>) cost,
         (std::optional<qint64>) quantity)
+
+    // Inside the maintenance row's column the parts keep camel-case keys.
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
 };
 
 struct MaintenanceRecord {
@@ -133,6 +153,23 @@ struct MaintenanceRecord {
         (QList<PartReplaced>) partsReplaced,
         (std::optional<Instant>) createdAt,
         (std::optional<Instant>) updatedAt)
+
+    // A kind of service this version does not know is a custom one, and one that is missing
+    // fails the row (std::invalid_argument); the currency defaults to EUR.
+    static constexpr records::JsonRules jsonRules{.enumFailureAsInvalidArgument = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("currency"), std::string_view("partsReplaced")};
+    static MaintenanceRecord jsonDefaults()
+    {
+        MaintenanceRecord record;
+        record.maintenanceType = MaintenanceType::custom;
+        record.currency = QStringLiteral("EUR");
+        return record;
+    }
+    template <typename Self = MaintenanceRecord>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(maintenanceType, records::KnownStoredValueForm)};
+    }
 };
 
 struct MaintenanceSchedule {
@@ -150,6 +187,23 @@ struct MaintenanceSchedule {
         (bool) isActive,
         (std::optional<Instant>) createdAt,
         (std::optional<Instant>) updatedAt)
+
+    // As for the records: an unknown kind is custom, a missing one fails; reminders read as off
+    // and the schedule as active when the row has neither.
+    static constexpr records::JsonRules jsonRules{.enumFailureAsInvalidArgument = true, .integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("remindersEnabled"), std::string_view("isActive")};
+    static MaintenanceSchedule jsonDefaults()
+    {
+        MaintenanceSchedule schedule;
+        schedule.maintenanceType = MaintenanceType::custom;
+        schedule.isActive = true;
+        return schedule;
+    }
+    template <typename Self = MaintenanceSchedule>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(maintenanceType, records::KnownStoredValueForm)};
+    }
 };
 
 struct TruckCost {
