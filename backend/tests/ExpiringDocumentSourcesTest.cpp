@@ -6,8 +6,6 @@
 
 #include "db/PgError.h"
 
-#include <QUuid>
-
 #include <gtest/gtest.h>
 
 namespace quorvane::backend::testing {
@@ -15,46 +13,37 @@ namespace {
 
 using nlohmann::json;
 
-QByteArray quoted(const QString &text)
-{
-    return "'" + text.toLatin1() + "'";
-}
-
-QString freshDocumentId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 // One document of each source for company A, a permit of company B, and an A permit beyond
 // the window; ids fresh per run, days counted from the backend's Sofia today.
 struct Documents
 {
-    QString truckA = freshDocumentId();
-    QString truckDocumentA = freshDocumentId();
-    QString workerA = freshDocumentId();
-    QString workerDocumentA = freshDocumentId();
-    QString permitA = freshDocumentId();
-    QString farPermitA = freshDocumentId();
-    QString permitB = freshDocumentId();
+    QString truckA = Sample::newId();
+    QString truckDocumentA = Sample::newId();
+    QString workerA = Sample::newId();
+    QString workerDocumentA = Sample::newId();
+    QString permitA = Sample::newId();
+    QString farPermitA = Sample::newId();
+    QString permitB = Sample::newId();
 };
 
 const Documents &documents()
 {
     static const Documents seeded = [] {
         Documents d;
-        const QByteArray a = quoted(Sample::companyA);
-        const QByteArray b = quoted(Sample::companyB);
-        Sample::sql("INSERT INTO public.trucks (id, company_id, plate_number) VALUES (" + quoted(d.truckA) + ", " + a + ", 'EXP-0001')");
+        const auto q = Sample::quotedId;
+        const QByteArray a = q(Sample::companyA);
+        const QByteArray b = q(Sample::companyB);
+        Sample::sql("INSERT INTO public.trucks (id, company_id, plate_number) VALUES (" + q(d.truckA) + ", " + a + ", 'EXP-0001')");
         Sample::sql("INSERT INTO public.truck_documents (id, truck_id, company_id, document_type, title, expiration_date) VALUES (" +
-                    quoted(d.truckDocumentA) + ", " + quoted(d.truckA) + ", " + a +
+                    q(d.truckDocumentA) + ", " + q(d.truckA) + ", " + a +
                     ", 'insurance', 'Insurance', app.today_sofia() + 10)");
-        Sample::sql("INSERT INTO public.workers (id, company_id, name) VALUES (" + quoted(d.workerA) + ", " + a + ", 'Ivan')");
+        Sample::sql("INSERT INTO public.workers (id, company_id, name) VALUES (" + q(d.workerA) + ", " + a + ", 'Ivan')");
         Sample::sql("INSERT INTO public.worker_documents (id, worker_id, company_id, type, file_url, file_name, expiry_date) VALUES (" +
-                    quoted(d.workerDocumentA) + ", " + quoted(d.workerA) + ", " + a +
+                    q(d.workerDocumentA) + ", " + q(d.workerA) + ", " + a +
                     ", 'drivingLicense', 'storage://worker-documents/x', 'x.pdf', (app.today_sofia() + 20)::timestamp AT TIME ZONE 'Europe/Sofia')");
-        Sample::sql("INSERT INTO public.sample_permits (id, company_id, holder, kind, valid_until) VALUES (" + quoted(d.permitA) + ", " + a +
-                    ", 'Acme yard', 'ADR', app.today_sofia() + 5), (" + quoted(d.farPermitA) + ", " + a +
-                    ", 'Acme yard', 'Customs', app.today_sofia() + 400), (" + quoted(d.permitB) + ", " + b +
+        Sample::sql("INSERT INTO public.sample_permits (id, company_id, holder, kind, valid_until) VALUES (" + q(d.permitA) + ", " + a +
+                    ", 'Acme yard', 'ADR', app.today_sofia() + 5), (" + q(d.farPermitA) + ", " + a +
+                    ", 'Acme yard', 'Customs', app.today_sofia() + 400), (" + q(d.permitB) + ", " + b +
                     ", 'Bravo yard', 'ADR', app.today_sofia() + 5)");
         return d;
     }();
