@@ -1,5 +1,6 @@
 #include "partners/EntityMatcher.h"
 
+#include "core/models/RecordJson.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"
 
@@ -70,21 +71,12 @@ VehicleRef VehicleRef::fromTruck(const Truck& truck)
 
 Json VehicleRef::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = id;
-    json["plate_number"] = plateNumber;
-    json["type"] = type ? Json(*type) : Json(nullptr);
-    return json;
+    return records::toJsonAsDeclared(*this);
 }
 
 VehicleRef VehicleRef::fromJson(const Json& json)
 {
-    VehicleRef ref;
-    ref.id = json.at("id").get<QString>();
-    ref.plateNumber = json.at("plate_number").get<QString>();
-    if (const auto it = json.find("type"); it != json.end() && !it->is_null())
-        ref.type = it->get<QString>();
-    return ref;
+    return records::fromJsonAsDeclared<VehicleRef>(json);
 }
 
 bool inDifferentScripts(QStringView a, QStringView b)

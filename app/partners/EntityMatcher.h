@@ -6,6 +6,7 @@
 
 #include "domain/workers/Worker.h"
 #include "domain/catalogue/CustomerRecords.h"
+#include "core/models/Record.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "partners/api/MatchingNormalForms.h"
 
@@ -19,14 +20,14 @@ namespace quorvane {
 
 // The light reference to a fleet vehicle that trailer matching takes.
 struct VehicleRef {
-    QString id;
-    QString plateNumber;
-    std::optional<QString> type;
+    QUORVANE_RECORD(VehicleRef,
+        (QString) id,
+        (QString) plateNumber,
+        (std::optional<QString>) type)
 
     static VehicleRef fromTruck(const Truck& truck);
     Json toJson() const;
     static VehicleRef fromJson(const Json& json);
-    friend bool operator==(const VehicleRef&, const VehicleRef&) = default;
 };
 
 struct DriverMatch {

@@ -3,8 +3,6 @@
 // answer tells whether a foreign id exists (with or without resolution=ignore-duplicates).
 #include "SampleBackend.h"
 
-#include <QUuid>
-
 #include <gtest/gtest.h>
 
 namespace quorvane::backend::testing {
@@ -12,29 +10,24 @@ namespace {
 
 using nlohmann::json;
 
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 // Rows of company B that a member of company C must not be able to reference, and rows of C.
 struct Rows
 {
-    QString truckB = newId();
-    QString workerB = newId();
-    QString customerB = newId();
-    QString scheduleB = newId();
-    QString truckC = newId();
-    QString workerC = newId();
-    QString customerC = newId();
-    QString scheduleC = newId();
+    QString truckB = Sample::newId();
+    QString workerB = Sample::newId();
+    QString customerB = Sample::newId();
+    QString scheduleB = Sample::newId();
+    QString truckC = Sample::newId();
+    QString workerC = Sample::newId();
+    QString customerC = Sample::newId();
+    QString scheduleC = Sample::newId();
 };
 
 const Rows &rows()
 {
     static const Rows seeded = [] {
         Rows r;
-        const auto q = [](const QString &id) { return "'" + id.toLatin1() + "'"; };
+        const auto q = Sample::quotedId;
         const QByteArray b = q(Sample::companyB);
         const QByteArray c = q(Sample::companyC);
         Sample::sql("INSERT INTO public.trucks (id, company_id, plate_number) VALUES (" + q(r.truckB) + ", " + b +
@@ -63,7 +56,7 @@ struct Reference
 
 json newTruck()
 {
-    return {{"plate_number", newId().left(12).toStdString()}};
+    return {{"plate_number", Sample::newId().left(12).toStdString()}};
 }
 
 json maintenanceRecord()
@@ -118,7 +111,7 @@ TEST_P(CompanyReference, namesOnlyRowsOfTheCallersCompany)
     for (const char *prefer : {"return=minimal", "return=minimal,resolution=ignore-duplicates"}) {
         SCOPED_TRACE(prefer);
         std::vector<std::pair<int, std::string>> answers;
-        for (const QString &target : {ref.foreign(), newId()}) {
+        for (const QString &target : {ref.foreign(), Sample::newId()}) {
             const TestResponse refused =
                 member->request("POST", path, {{"Content-Type", "application/json"}, {"Prefer", prefer}},
                                 QByteArray::fromStdString(withReference(target).dump()));
@@ -128,12 +121,12 @@ TEST_P(CompanyReference, namesOnlyRowsOfTheCallersCompany)
         EXPECT_EQ(answers[0], std::make_pair(403, std::string("42501")));
     }
 
-    const QString existing = newId();
+    const QString existing = Sample::newId();
     json row = ref.row();
     row["id"] = existing.toStdString();
     ASSERT_EQ(member->post(path, row).status, 201);
     const QByteArray target = path + "?id=eq." + existing.toLatin1();
-    for (const QString &foreign : {ref.foreign(), newId()}) {
+    for (const QString &foreign : {ref.foreign(), Sample::newId()}) {
         const TestResponse refused = member->patch(target, {{ref.column, foreign.toStdString()}});
         EXPECT_EQ(refused.status, 403) << refused.body.toStdString();
         EXPECT_EQ(refused.json().value("code", std::string()), "42501");

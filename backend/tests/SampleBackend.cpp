@@ -4,6 +4,7 @@
 #include "testing/TestSupport.h"
 
 #include <QDir>
+#include <QUuid>
 
 namespace quorvane::backend::testing::Sample {
 
@@ -119,6 +120,16 @@ std::unique_ptr<BackendClient> user(const QString &userId)
     auto client = std::make_unique<BackendClient>(backend());
     client->setBearer(backend().userToken(userId));
     return client;
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QByteArray quotedId(const QString &id)
+{
+    return "'" + id.toLatin1() + "'";
 }
 
 void sql(const QByteArray &statement)

@@ -51,6 +51,10 @@ std::unique_ptr<BackendClient> anon();
 std::unique_ptr<BackendClient> service();
 std::unique_ptr<BackendClient> user(const QString &userId);
 
+// A fresh id for a row a test seeds, and an id as an SQL literal (ids only, never other text).
+QString newId();
+QByteArray quotedId(const QString &id);
+
 // Runs SQL as the superuser (seeding and checks that must look past row-level security).
 void sql(const QByteArray &statement);
 qint64 countRows(const QByteArray &query); // SELECT count(*) ... as superuser

@@ -3,8 +3,8 @@
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendClient.h"
 #include "core/encryption/AccountScope.h"
-#include "core/encryption/RowValues.h"
 #include "core/enums/AuthEnums.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QUrl>
 
@@ -27,14 +27,14 @@ QCoro::Task<std::optional<QString>> resolveCurrentCompanyId(BackendClient& clien
                                 .eq(QStringLiteral("user_id"), *userId)
                                 .maybeSingle()
                                 .execute();
-    if (auto companyId = nonEmptyTextMember(membership, "company_id"))
+    if (auto companyId = JsonReader(membership).nonEmptyText("company_id"))
         co_return companyId;
     const Json profile = co_await client.from(QStringLiteral("profiles"))
                              .select(QStringLiteral("company_id"))
                              .eq(QStringLiteral("id"), *userId)
                              .maybeSingle()
                              .execute();
-    co_return textMember(profile, "company_id");
+    co_return JsonReader(profile).text("company_id");
 }
 
 QCoro::Task<QString> loadSignedInUserCompanyId(BackendClient& client)
@@ -45,7 +45,7 @@ QCoro::Task<QString> loadSignedInUserCompanyId(BackendClient& client)
                              .eq(QStringLiteral("id"), userId)
                              .single()
                              .execute();
-    const std::optional<QString> companyId = nonEmptyTextMember(profile, "company_id");
+    const std::optional<QString> companyId = JsonReader(profile).nonEmptyText("company_id");
     if (!companyId)
         throw AccountError(QStringLiteral("User has no company"));
     co_return *companyId;
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<QString>> loadVerifiedAccountScopeKey(BackendClient& c
                           .execute();
     if (signedInUserId(client) != authenticatedUserId || !rows.is_array() || rows.size() != 1)
         co_return std::nullopt;
-    const std::optional<QString> role = textMember(rows.front(), "role");
+    const std::optional<QString> role = JsonReader(rows.front()).text("role");
     if (!role || !enumFromStored<CompanyRole>(*role))
         co_return std::nullopt;
     co_return verifiedAccountScopeKey(profile->companyId, authenticatedUserId);

@@ -6,8 +6,8 @@
 #include "core/backend/OwnedAuthStorage.h"
 #include "core/auth/ProfileRepository.h"
 #include "core/encryption/AccountScope.h"
-#include "core/encryption/RowValues.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/JsonReader.h"
 
 namespace quorvane {
 
@@ -31,7 +31,7 @@ QString AccountRepository::profileNameFromMetadata(const Json& metadata)
 {
     QStringList parts;
     for (const char* key : {"first_name", "last_name"}) {
-        const QString part = textMember(metadata, key).value_or(QString()).trimmed();
+        const QString part = JsonReader(metadata).textOr(key).trimmed();
         if (!part.isEmpty())
             parts.append(part);
     }
@@ -48,7 +48,7 @@ QCoro::Task<void> AccountRepository::syncProfileCompanyFromMembership()
                                 .eq(QStringLiteral("user_id"), user->id)
                                 .maybeSingle()
                                 .execute();
-    const QString companyId = textMember(membership, "company_id").value_or(QString());
+    const QString companyId = JsonReader(membership).textOr("company_id");
     if (companyId.isEmpty()) {
         co_await createProfileFromMetadata(*user);
         co_return;
@@ -104,7 +104,7 @@ QCoro::Task<bool> AccountRepository::hasCompanyMembership()
                          .eq(QStringLiteral("user_id"), *userId)
                          .maybeSingle()
                          .execute();
-    co_return nonEmptyTextMember(row, "company_id").has_value();
+    co_return JsonReader(row).nonEmptyText("company_id").has_value();
 }
 
 QCoro::Task<void> AccountRepository::requestPasswordReset(QString email)

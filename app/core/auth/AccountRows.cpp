@@ -6,12 +6,7 @@ namespace quorvane {
 
 Company companyFromRow(const Json& row)
 {
-    if (!row.is_object())
-        return records::fromJson<Company>(row);
-    Json copy = row;
-    if (const auto it = copy.find("driver_app_enabled"); it == copy.end() || it->is_null())
-        copy["driver_app_enabled"] = false;
-    return records::fromJson<Company>(copy);
+    return records::fromJson<Company>(row);
 }
 
 Json companyToRow(const Company& company)

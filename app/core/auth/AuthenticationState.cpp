@@ -1,7 +1,7 @@
 #include "core/auth/AuthenticationState.h"
 
 #include "core/backend/AuthSession.h"
-#include "core/encryption/RowValues.h"
+#include "core/runtime/JsonReader.h"
 
 namespace quorvane {
 
@@ -13,7 +13,7 @@ AuthenticatedUser AuthenticatedUser::fromAuthUser(const AuthUser& user)
 
 std::optional<QString> AuthenticatedUser::metadataText(const char* key) const
 {
-    return textMember(userMetadata, key);
+    return JsonReader(userMetadata).text(key);
 }
 
 std::optional<QString> authenticatedUserId(const AuthenticationState& state)

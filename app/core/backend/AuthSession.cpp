@@ -1,27 +1,15 @@
 #include "core/backend/AuthSession.h"
 
+#include "core/runtime/JsonReader.h"
+
 namespace quorvane {
 
 namespace {
 
-QString textOf(const Json& object, const char* key)
+Json objectOf(const JsonReader& json, const char* key)
 {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<QString>() : QString();
-}
-
-std::optional<qint64> integerOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number())
-        return std::nullopt;
-    return it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
-}
-
-Json objectOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_object() ? *it : Json::object();
+    const Json* object = json.object(key);
+    return object ? *object : Json::object();
 }
 
 } // namespace
@@ -30,36 +18,37 @@ std::optional<AuthUser> AuthUser::fromJson(const Json& json)
 {
     if (!json.is_object())
         return std::nullopt;
+    const JsonReader fields(json);
     AuthUser user;
-    user.id = textOf(json, "id");
+    user.id = fields.textOr("id");
     if (user.id.isEmpty())
         return std::nullopt;
-    user.email = textOf(json, "email");
-    user.userMetadata = objectOf(json, "user_metadata");
-    user.appMetadata = objectOf(json, "app_metadata");
+    user.email = fields.textOr("email");
+    user.userMetadata = objectOf(fields, "user_metadata");
+    user.appMetadata = objectOf(fields, "app_metadata");
     user.raw = json;
     return user;
 }
 
 QString AuthUser::metadataText(const char* key) const
 {
-    return textOf(userMetadata, key);
+    return JsonReader(userMetadata).textOr(key);
 }
 
 std::optional<AuthSession> AuthSession::fromJson(const Json& json, Instant now)
 {
     if (!json.is_object())
         return std::nullopt;
+    const JsonReader fields(json);
     AuthSession session;
-    session.accessToken = textOf(json, "access_token");
-    session.refreshToken = textOf(json, "refresh_token");
+    session.accessToken = fields.textOr("access_token");
+    session.refreshToken = fields.textOr("refresh_token");
     if (session.accessToken.isEmpty() || session.refreshToken.isEmpty())
         return std::nullopt;
-    const QString tokenType = textOf(json, "token_type");
-    if (!tokenType.isEmpty())
-        session.tokenType = tokenType;
-    session.expiresIn = integerOf(json, "expires_in").value_or(0);
-    session.expiresAt = integerOf(json, "expires_at");
+    if (const std::optional<QString> tokenType = fields.nonEmptyText("token_type"))
+        session.tokenType = *tokenType;
+    session.expiresIn = fields.integer("expires_in", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0);
+    session.expiresAt = fields.integer("expires_at", JsonReader::IntegerOf::wholePartOfAnyNumber);
     if (!session.expiresAt && session.expiresIn > 0)
         session.expiresAt = now.toUtc().microsSinceEpoch() / 1000000 + session.expiresIn;
     const auto user = json.find("user");

@@ -1,5 +1,7 @@
 #include "core/backend/BackendErrors.h"
 
+#include "core/runtime/JsonReader.h"
+
 namespace quorvane {
 
 namespace {
@@ -11,19 +13,10 @@ Json parseBody(const QByteArray& body)
     return Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
 }
 
-// A member as text: strings as they are, numbers in decimal; none for absent, null or other kinds.
+// A member as text: error bodies carry their codes as texts or as integers.
 std::optional<QString> textMember(const Json& object, const char* name)
 {
-    if (!object.is_object())
-        return std::nullopt;
-    const auto it = object.find(name);
-    if (it == object.end())
-        return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    if (it->is_number_integer())
-        return QString::number(it->get<long long>());
-    return std::nullopt;
+    return JsonReader(object).text(name, JsonReader::TextOf::stringsAndIntegers);
 }
 
 QString fallbackMessage(int httpStatus, const QByteArray& reasonPhrase, const QByteArray& body,

@@ -1,6 +1,7 @@
 #include "core/backend/RealtimeClient.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -11,18 +12,10 @@ namespace {
 
 constexpr char kPhoenixTopic[] = "phoenix";
 
+// Phoenix messages carry their refs as texts or as integers.
 QString realtimeText(const Json& object, const char* key)
 {
-    if (!object.is_object())
-        return {};
-    const auto it = object.find(key);
-    if (it == object.end())
-        return {};
-    if (it->is_string())
-        return it->get<QString>();
-    if (it->is_number_integer())
-        return QString::number(it->get<qint64>());
-    return {};
+    return JsonReader(object).textOr(key, {}, JsonReader::TextOf::stringsAndIntegers);
 }
 
 QString filterOf(const Json& binding)

@@ -4,8 +4,8 @@
 #include "core/backend/BackendClient.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/EncryptionService.h"
-#include "core/encryption/RowValues.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QPointer>
 
@@ -80,7 +80,7 @@ QCoro::Task<std::optional<QString>> CompanyKeyLoader::loadProfileCompanyId(QStri
                              .eq(QStringLiteral("id"), userId)
                              .maybeSingle()
                              .execute();
-        if (auto companyId = nonEmptyTextMember(row, "company_id"))
+        if (auto companyId = JsonReader(row).nonEmptyText("company_id"))
             co_return companyId;
     } catch (...) {
     }

@@ -6,8 +6,8 @@
 #include "core/encryption/AesGcmCipher.h"
 #include "core/encryption/EncryptionErrors.h"
 #include "core/encryption/EncryptionService.h"
-#include "core/encryption/RowValues.h"
 #include "core/encryption/WrapKeyDerivation.h"
+#include "core/runtime/JsonReader.h"
 
 namespace quorvane {
 
@@ -54,7 +54,7 @@ QCoro::Task<std::optional<QByteArray>> CompanyKeyStore::loadUserCopy(QString acc
     checkAuthUnchanged(userId, epoch);
     if (row.is_null())
         co_return co_await loadFromDistributionKey(companyId, userId);
-    const std::optional<QString> wrapped = textMember(row, "encrypted_cek");
+    const std::optional<QString> wrapped = JsonReader(row).text("encrypted_cek");
     if (!wrapped)
         throw EncryptionFormatError(QStringLiteral("Invalid wrapped key: missing"));
 
@@ -100,7 +100,7 @@ QCoro::Task<std::optional<QByteArray>> CompanyKeyStore::loadFromDistributionKey(
                          .maybeSingle()
                          .execute();
     checkAuthUnchanged(userId, epoch);
-    const std::optional<QString> wrapped = textMember(row, "distribution_key");
+    const std::optional<QString> wrapped = JsonReader(row).text("distribution_key");
     if (!wrapped || wrapped->isEmpty())
         co_return std::nullopt;
     QByteArray key = unwrapKey(*wrapped, deriveDistributionWrapKey(companyId));
@@ -156,7 +156,7 @@ QCoro::Task<void> CompanyKeyStore::ensureDistributionKey(QByteArray key, QString
                          .eq(QStringLiteral("company_id"), companyId)
                          .maybeSingle()
                          .execute();
-    const std::optional<QString> existing = textMember(row, "distribution_key");
+    const std::optional<QString> existing = JsonReader(row).text("distribution_key");
     if (!existing || existing->isEmpty())
         co_await writeDistributionKey(std::move(key), std::move(companyId));
 }

@@ -11,7 +11,9 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace quorvane {
 
@@ -26,6 +28,9 @@ struct Company {
         (bool) driverAppEnabled,
         (Instant) createdAt,
         (Instant) updatedAt)
+
+    // Companies from before the driver app read it as off.
+    static constexpr std::array jsonDefaultedFields{std::string_view("driverAppEnabled")};
 };
 
 struct CompanyMember {

@@ -151,15 +151,41 @@ QString supportedList(const std::vector<std::string_view>& supported)
 }
 } // namespace
 
-void throwUnknownEnumText(std::string_view text, const std::vector<std::string_view>& supported)
+void throwUnknownEnumText(std::string_view text, const std::vector<std::string_view>& supported, bool asInvalidArgument)
 {
-    throw ArgumentError(u'`' + QString::fromUtf8(text.data(), qsizetype(text.size())) +
-                        u"` is not one of the supported values: "_qs + supportedList(supported));
+    const QString message = u'`' + QString::fromUtf8(text.data(), qsizetype(text.size())) +
+                            u"` is not one of the supported values: "_qs + supportedList(supported);
+    if (asInvalidArgument)
+        throw std::invalid_argument(message.toStdString());
+    throw ArgumentError(message);
 }
 
-void throwMissingEnumValue(const std::vector<std::string_view>& supported)
+void throwMissingEnumValue(const std::vector<std::string_view>& supported, bool asInvalidArgument)
 {
-    throw ArgumentError(u"A value must be provided. Supported values: "_qs + supportedList(supported));
+    const QString message = u"A value must be provided. Supported values: "_qs + supportedList(supported);
+    if (asInvalidArgument)
+        throw std::invalid_argument(message.toStdString());
+    throw ArgumentError(message);
+}
+
+void throwAsFormat(std::string_view recordName, const RecordJsonException& failure)
+{
+    throw FormatError(QString::fromUtf8(recordName.data(), qsizetype(recordName.size())) + u": "_qs +
+                      QString::fromUtf8(failure.what()));
+}
+
+const Json* embeddedMember(const Json& row, std::string_view object, const std::string& key)
+{
+    const auto embedded = row.find(object);
+    if (embedded == row.end() || !embedded->is_object())
+        return nullptr;
+    const auto member = embedded->find(key);
+    return member == embedded->end() ? nullptr : &*member;
+}
+
+void throwUnknownEnumName(const std::string& text)
+{
+    throw RecordJsonException({}, "unknown member name \"" + text + "\"");
 }
 
 double jsonToReal(const Json& value)

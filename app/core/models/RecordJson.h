@@ -28,8 +28,16 @@
 //         return std::array{
 //             QUORVANE_JSON_KEY(dateTime, "dateTime"),                  // a key of its own
 //             QUORVANE_JSON_FORM(dateTime, WallClockTimeForm),          // a form of its own
-//             QUORVANE_JSON_OMIT_NULL(label)};                          // written only with a value
+//             QUORVANE_JSON_OMIT_NULL(label),                           // written only with a value
+//             QUORVANE_JSON_LENIENT(category),                          // unreadable reads as default
+//             QUORVANE_JSON_EMBEDDED(customerName, "customers", "name")}; // from a joined row
 //     }
+//
+// A lenient field never fails the read: a value that is missing, null, of another kind, an
+// unknown stored value or an unreadable text gives the field's default (its value in
+// `jsonDefaults()`, else none, empty, 0 or false). An embedded field is read from a member of an
+// object embedded in the row (a join such as `customers(name)`); an absent or null object reads as
+// a missing value, and the field is never written.
 //
 // A form is a tag type; `JsonForm<Tag, Self>` is specialised beside the code that reads and
 // writes it (a form over encrypted columns lives with the encryption), and is looked up only where
@@ -48,19 +56,17 @@
 // and one .cpp file that includes it says QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::TripActivity).
 
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 
 #include <QStringView>
 
 #include <array>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 #include <stdexcept>
 #include <string>
 
 namespace quorvane::records {
-
-enum class JsonKeyStyle { snakeCase, asDeclared };
 
 // "vatNumber" -> "vat_number": a "_" before every capital letter, which becomes lower case.
 std::string toSnakeCase(std::string_view camelCase);
@@ -89,22 +95,6 @@ constexpr JsonKeyStyle jsonKeyStyleOf() noexcept
         return JsonKeyStyle::snakeCase;
 }
 
-// Reading and writing rules of a record's stored form, for all its fields.
-struct JsonRules {
-    // An unknown stored enumeration text, or a required one missing, fails with the application's
-    // ArgumentError naming the supported values.
-    bool enumFailureAsArgument = false;
-    // An unreadable date-time fails with the application's FormatError "Invalid date format: ".
-    bool instantFailureAsFormat = false;
-    // A real where an integer is held is cut to its whole part (3600.9 reads as 3600).
-    bool integersTruncateReals = false;
-    // Instants are written in the zone they are held in ("Z" only for UTC), microseconds only
-    // when there are some.
-    bool instantsAsHeld = false;
-    // The elements of a list of JSON values must be objects.
-    bool jsonListsHoldObjects = false;
-};
-
 template <Record R>
 constexpr JsonRules jsonRulesOf() noexcept
 {
@@ -113,70 +103,6 @@ constexpr JsonRules jsonRulesOf() noexcept
     else
         return JsonRules{};
 }
-
-// Tags of the forms of encrypted columns in decrypted rows: specialised in
-// core/encryption/EncryptedJsonForms.h, which a file that maps such a record includes.
-struct EncryptedTextForm;
-struct EncryptedNumberForm;
-
-// A field form defined where its code lives; see the header comment. Left undefined here.
-template <typename Tag, typename Dependent>
-struct JsonForm;
-
-// The form of one field with its type erased; empty for the generic form.
-struct JsonCodec {
-    const std::type_info* type = nullptr;
-    void (*write)(nlohmann::ordered_json& out, const void* member) = nullptr;
-    // Called with a value that is present and not null.
-    void (*read)(const nlohmann::ordered_json& value, void* member) = nullptr;
-};
-
-// What differs for one field of a record.
-struct JsonFieldOption {
-    std::string_view field;
-    std::string_view key{};
-    JsonCodec codec{};
-    bool omitWhenNull = false;
-};
-
-namespace detail {
-template <typename M> struct MemberType;
-template <typename R, typename T> struct MemberType<T R::*> { using Type = T; };
-
-template <typename Tag, typename T, typename Dependent>
-void writeThroughForm(nlohmann::ordered_json& out, const void* member)
-{
-    out = JsonForm<Tag, Dependent>::write(*static_cast<const T*>(member));
-}
-template <typename Tag, typename T, typename Dependent>
-void readThroughForm(const nlohmann::ordered_json& value, void* member)
-{
-    JsonForm<Tag, Dependent>::read(value, *static_cast<T*>(member));
-}
-} // namespace detail
-
-template <auto Member>
-constexpr JsonFieldOption jsonKeyOption(std::string_view field, std::string_view key)
-{
-    return JsonFieldOption{field, key};
-}
-template <auto Member, typename Tag, typename Dependent>
-constexpr JsonFieldOption jsonFormOption(std::string_view field)
-{
-    using T = typename detail::MemberType<decltype(Member)>::Type;
-    return JsonFieldOption{field, {},
-        JsonCodec{&typeid(T), &detail::writeThroughForm<Tag, T, Dependent>, &detail::readThroughForm<Tag, T, Dependent>}};
-}
-template <auto Member>
-constexpr JsonFieldOption jsonOmitNullOption(std::string_view field)
-{
-    return JsonFieldOption{field, {}, {}, true};
-}
-
-// Inside a record's `jsonFields<Self>()`: the field is named once, checked as a member of Self.
-#define QUORVANE_JSON_KEY(field, key) ::quorvane::records::jsonKeyOption<&Self::field>(#field, key)
-#define QUORVANE_JSON_FORM(field, Tag) ::quorvane::records::jsonFormOption<&Self::field, Tag, Self>(#field)
-#define QUORVANE_JSON_OMIT_NULL(field) ::quorvane::records::jsonOmitNullOption<&Self::field>(#field)
 
 // The options of one field, merged over all entries that name it.
 template <Record R>
@@ -192,7 +118,10 @@ JsonFieldOption jsonFieldOptionOf(std::string_view field)
                 merged.key = option.key;
             if (option.codec.type)
                 merged.codec = option.codec;
+            if (!option.embeddedIn.empty())
+                merged.embeddedIn = option.embeddedIn;
             merged.omitWhenNull = merged.omitWhenNull || option.omitWhenNull;
+            merged.lenient = merged.lenient || option.lenient;
         }
     }
     return merged;
@@ -218,20 +147,6 @@ const std::array<std::string, fieldCount<R>()>& jsonKeys()
     return keys;
 }
 
-// The field position of each JSON key of R; computed once per record type.
-template <Record R>
-const std::unordered_map<std::string_view, std::size_t>& jsonKeyIndex()
-{
-    static const auto index = [] {
-        std::unordered_map<std::string_view, std::size_t> out;
-        const auto& keys = jsonKeys<R>();
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            out.emplace(keys[i], i);
-        return out;
-    }();
-    return index;
-}
-
 // The options of R's fields, in declaration order; computed once per record type.
 template <Record R>
 const std::array<JsonFieldOption, fieldCount<R>()>& jsonFieldOptions()
@@ -243,6 +158,24 @@ const std::array<JsonFieldOption, fieldCount<R>()>& jsonFieldOptions()
         return out;
     }();
     return options;
+}
+
+// The field position of each JSON key of the row itself (embedded fields are found through their
+// object); computed once per record type.
+template <Record R>
+const std::unordered_map<std::string_view, std::size_t>& jsonKeyIndex()
+{
+    static const auto index = [] {
+        std::unordered_map<std::string_view, std::size_t> out;
+        const auto& keys = jsonKeys<R>();
+        const auto& options = jsonFieldOptions<R>();
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (options[i].embeddedIn.empty())
+                out.emplace(keys[i], i);
+        }
+        return out;
+    }();
+    return index;
 }
 
 namespace detail {
@@ -258,8 +191,9 @@ double jsonToReal(const Json& value);
 Instant jsonToInstant(const Json& value, const JsonRules& rules);
 std::int64_t jsonToInteger(const Json& value, const JsonRules& rules);
 std::string instantToJsonText(const Instant& value, const JsonRules& rules);
-[[noreturn]] void throwUnknownEnumText(std::string_view text, const std::vector<std::string_view>& supported);
-[[noreturn]] void throwMissingEnumValue(const std::vector<std::string_view>& supported);
+[[noreturn]] void throwUnknownEnumText(std::string_view text, const std::vector<std::string_view>& supported,
+    bool asInvalidArgument = false);
+[[noreturn]] void throwMissingEnumValue(const std::vector<std::string_view>& supported, bool asInvalidArgument = false);
 
 template <typename K>
 std::string jsonKeyOf(const K& key)
@@ -290,8 +224,8 @@ E enumFromJsonText(std::string_view text, const JsonRules& rules = {})
         if (members[i].stored == text)
             return static_cast<E>(i);
     }
-    if (rules.enumFailureAsArgument)
-        throwUnknownEnumText(text, enumStoredTexts<E>());
+    if (rules.enumFailureAsArgument || rules.enumFailureAsInvalidArgument)
+        throwUnknownEnumText(text, enumStoredTexts<E>(), rules.enumFailureAsInvalidArgument);
     throw RecordJsonException({}, "unknown stored value \"" + std::string(text) + "\"");
 }
 
@@ -416,8 +350,11 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out, const JsonRules& rul
     } else if constexpr (std::is_same_v<T, QDate>) {
         out = jsonToDate(j);
     } else if constexpr (DomainEnum<T>) {
-        if (!j.is_string())
+        if (!j.is_string()) {
+            if (rules.enumFailureAsInvalidArgument)
+                throwUnknownEnumText(j.dump(), enumStoredTexts<T>(), true);
             throwJsonType(j, "a text");
+        }
         out = enumFromJsonText<T>(j.get_ref<const std::string&>(), rules);
     } else if constexpr (isJson<T>) {
         out = j;
@@ -466,13 +403,10 @@ void valueFromJson(const nlohmann::ordered_json& j, T& out)
     valueFromJson(j, out, JsonRules{});
 }
 
-// A record with a backend form of its own (`static R fromJson(const ordered_json&)` and
-// `ordered_json toJson() const`) is read and written through it, also where it is nested.
+// R written by its declaration alone; see fromJsonAsDeclared.
 template <Record R>
-nlohmann::ordered_json toJson(const R& r)
+nlohmann::ordered_json toJsonAsDeclared(const R& r)
 {
-    if constexpr (requires { { r.toJson() } -> std::same_as<nlohmann::ordered_json>; })
-        return r.toJson();
     constexpr JsonRules rules = jsonRulesOf<R>();
     const auto& keys = jsonKeys<R>();
     const auto& options = jsonFieldOptions<R>();
@@ -481,6 +415,8 @@ nlohmann::ordered_json toJson(const R& r)
     forEachFieldDescriptor<R>([&](const auto& field) {
         const JsonFieldOption& option = options[i];
         const std::string& key = keys[i++];
+        if (!option.embeddedIn.empty())
+            return;
         const auto& value = r.*(field.member);
         if constexpr (detail::IsOptional<std::remove_cvref_t<decltype(value)>>::value) {
             if (option.omitWhenNull && !value.has_value())
@@ -494,11 +430,27 @@ nlohmann::ordered_json toJson(const R& r)
     return out;
 }
 
+// A record with a backend form of its own (`static R fromJson(const ordered_json&)` and
+// `ordered_json toJson() const`) is read and written through it, also where it is nested.
 template <Record R>
-R fromJson(const nlohmann::ordered_json& j)
+nlohmann::ordered_json toJson(const R& r)
 {
-    if constexpr (requires { { R::fromJson(j) } -> std::same_as<R>; })
-        return R::fromJson(j);
+    if constexpr (requires { { r.toJson() } -> std::same_as<nlohmann::ordered_json>; })
+        return r.toJson();
+    else
+        return toJsonAsDeclared(r);
+}
+
+namespace detail {
+[[noreturn]] void throwAsFormat(std::string_view recordName, const RecordJsonException& failure);
+
+// The member `key` of the object embedded under `object`; null when either is absent.
+const nlohmann::ordered_json* embeddedMember(const nlohmann::ordered_json& row, std::string_view object,
+    const std::string& key);
+
+template <Record R>
+R readRecord(const nlohmann::ordered_json& j)
+{
     if (!j.is_object())
         detail::throwJsonType(j, "an object");
     constexpr JsonRules rules = jsonRulesOf<R>();
@@ -517,34 +469,127 @@ R fromJson(const nlohmann::ordered_json& j)
     std::size_t i = 0;
     forEachFieldDescriptor<R>([&](const auto& field) {
         const JsonFieldOption& option = options[i];
-        const nlohmann::ordered_json* it = found[i];
-        const std::string& key = keys[i++];
+        const std::string& key = keys[i];
+        const nlohmann::ordered_json* it =
+            option.embeddedIn.empty() ? found[i] : embeddedMember(j, option.embeddedIn, key);
+        ++i;
         using T = typename std::remove_cvref_t<decltype(field)>::Type;
         if (!it || it->is_null()) {
-            if (detail::isJsonDefaulted<R>(field.name))
+            if (option.lenient || detail::isJsonDefaulted<R>(field.name))
                 return;
             if constexpr (detail::IsOptional<T>::value) {
                 (r.*(field.member)).reset();
                 return;
             } else if constexpr (DomainEnum<T>) {
-                if (rules.enumFailureAsArgument)
-                    detail::throwMissingEnumValue(detail::enumStoredTexts<T>());
+                if (rules.enumFailureAsArgument || rules.enumFailureAsInvalidArgument)
+                    detail::throwMissingEnumValue(detail::enumStoredTexts<T>(), rules.enumFailureAsInvalidArgument);
             }
             throw RecordJsonException(key, !it ? "is missing" : "is null");
         }
-        try {
+        const auto read = [&](T& into) {
             if (option.codec.read)
-                option.codec.read(*it, &(r.*(field.member)));
+                option.codec.read(*it, &into);
             else
-                valueFromJson(*it, r.*(field.member), rules);
+                valueFromJson(*it, into, rules);
+        };
+        if (option.lenient) {
+            // Read into a copy, so that a value read halfway leaves the default in place.
+            T value = r.*(field.member);
+            try {
+                read(value);
+            } catch (const std::exception&) {
+                return;
+            }
+            r.*(field.member) = std::move(value);
+            return;
+        }
+        try {
+            read(r.*(field.member));
         } catch (const RecordJsonException& e) {
-            throw e.within(key);
+            throw e.within(option.embeddedIn.empty() ? key : std::string(option.embeddedIn) + "." + key);
         }
     });
     if constexpr (requires { R::jsonAfterRead(r); })
         R::jsonAfterRead(r);
     return r;
 }
+} // namespace detail
+
+// R read by its declaration alone. A record whose callers name a `fromJson` (or `toJson`) of its
+// own, which only hands over to the declaration, defines it with this (or toJsonAsDeclared).
+template <Record R>
+R fromJsonAsDeclared(const nlohmann::ordered_json& j)
+{
+    if constexpr (jsonRulesOf<R>().failuresAsFormat) {
+        try {
+            return detail::readRecord<R>(j);
+        } catch (const RecordJsonException& e) {
+            detail::throwAsFormat(R::recordName, e);
+        }
+    } else {
+        return detail::readRecord<R>(j);
+    }
+}
+
+template <Record R>
+R fromJson(const nlohmann::ordered_json& j)
+{
+    if constexpr (requires { { R::fromJson(j) } -> std::same_as<R>; })
+        return R::fromJson(j);
+    else
+        return fromJsonAsDeclared<R>(j);
+}
+
+// --- forms that any record may use -------------------------------------------------------------
+
+namespace detail {
+[[noreturn]] void throwUnknownEnumName(const std::string& text);
+} // namespace detail
+
+template <typename Dependent>
+struct JsonForm<EnumNameForm, Dependent> {
+    template <DomainEnum E>
+    static nlohmann::ordered_json write(const E& value)
+    {
+        return enumName(value).toStdString();
+    }
+    template <DomainEnum E>
+    static void read(const nlohmann::ordered_json& value, E& out)
+    {
+        const std::optional<E> member = enumFromName<E>(detail::jsonToText(value));
+        if (!member)
+            detail::throwUnknownEnumName(value.get_ref<const std::string&>());
+        out = *member;
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<KnownStoredValueForm, Dependent> {
+    template <DomainEnum E>
+    static nlohmann::ordered_json write(const E& value)
+    {
+        return storedValue(value).toStdString();
+    }
+    // `out` holds the record's default for the field when this is called.
+    template <DomainEnum E>
+    static void read(const nlohmann::ordered_json& value, E& out)
+    {
+        if (!value.is_string())
+            return;
+        if (const std::optional<E> member = enumFromStored<E>(QString::fromStdString(value.get_ref<const std::string&>())))
+            out = *member;
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<JsonTextForm, Dependent> {
+    static nlohmann::ordered_json write(const QString& value) { return value.toStdString(); }
+    static void read(const nlohmann::ordered_json& value, QString& out)
+    {
+        out = value.is_string() ? QString::fromStdString(value.get_ref<const std::string&>())
+                                : QString::fromStdString(value.dump());
+    }
+};
 
 } // namespace quorvane::records
 

@@ -4,6 +4,7 @@
 // used before. Each compares by its identity fields only and prints a short text form.
 
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 
 #include <QString>
 
@@ -66,11 +67,22 @@ struct AddressCustomerUsage {
     }
     QString ownTextForm() const;
 
-    // Reads a row of the select that embeds `customers(name)` and `addresses(address,
-    // company_name)`; a missing usage count reads as 1. Throws records::RecordJsonException.
-    static AddressCustomerUsage fromJson(const nlohmann::ordered_json& row);
-    // The eight own columns; the joined values are not written.
-    nlohmann::ordered_json toJson() const;
+    // A row of the select that embeds `customers(name)` and `addresses(address, company_name)`;
+    // a missing usage count reads as 1. Only the eight own columns are written.
+    static constexpr std::array jsonDefaultedFields{std::string_view("usageCount")};
+    static AddressCustomerUsage jsonDefaults()
+    {
+        AddressCustomerUsage u;
+        u.usageCount = 1;
+        return u;
+    }
+    template <typename Self = AddressCustomerUsage>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_EMBEDDED(customerName, "customers", "name"),
+            QUORVANE_JSON_EMBEDDED(addressText, "addresses", "address"),
+            QUORVANE_JSON_EMBEDDED(addressCompanyName, "addresses", "company_name")};
+    }
 };
 
 // An address that a customer used before (table `customer_saved_addresses`).

@@ -15,12 +15,15 @@
 #include "core/enums/StartupEnums.h"
 #include "core/models/DateTimeRange.h"
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace quorvane {
 
@@ -55,6 +58,10 @@ struct Truck {
         (std::optional<Instant>) lastServiceDate,
         (Instant) createdAt,
         (Instant) updatedAt)
+
+    // Sizes and weights keep the whole part of a real; an emission class or axle count that is
+    // not one of the stored values fails the row (std::invalid_argument).
+    static constexpr records::JsonRules jsonRules{.enumFailureAsInvalidArgument = true, .integersTruncateReals = true};
 };
 
 struct TruckDocument {
@@ -75,6 +82,18 @@ struct TruckDocument {
         (bool) isActive,
         (std::optional<Instant>) createdAt,
         (std::optional<Instant>) updatedAt)
+
+    // A row without a reminder or a state reads 30 days and active; numbers keep their whole
+    // part; a type that is not one of the stored values fails the row (std::invalid_argument).
+    static constexpr records::JsonRules jsonRules{.enumFailureAsInvalidArgument = true, .integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("reminderDaysBefore"), std::string_view("isActive")};
+    static TruckDocument jsonDefaults()
+    {
+        TruckDocument document;
+        document.reminderDaysBefore = 30;
+        document.isActive = true;
+        return document;
+    }
 };
 
 struct MaintenanceWarning {
@@ -109,6 +128,10 @@ struct PartReplaced {
         (std::optional<QString>) partNumber,
         (std::optional<double>) cost,
         (std::optional<qint64>) quantity)
+
+    // Inside the maintenance row's column the parts keep camel-case keys.
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
 };
 
 struct MaintenanceRecord {
@@ -131,6 +154,23 @@ struct MaintenanceRecord {
         (QList<PartReplaced>) partsReplaced,
         (std::optional<Instant>) createdAt,
         (std::optional<Instant>) updatedAt)
+
+    // A kind of service this version does not know is a custom one, and one that is missing
+    // fails the row (std::invalid_argument); the currency defaults to EUR.
+    static constexpr records::JsonRules jsonRules{.enumFailureAsInvalidArgument = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("currency"), std::string_view("partsReplaced")};
+    static MaintenanceRecord jsonDefaults()
+    {
+        MaintenanceRecord record;
+        record.maintenanceType = MaintenanceType::custom;
+        record.currency = QStringLiteral("EUR");
+        return record;
+    }
+    template <typename Self = MaintenanceRecord>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(maintenanceType, records::KnownStoredValueForm)};
+    }
 };
 
 struct MaintenanceSchedule {
@@ -148,6 +188,23 @@ struct MaintenanceSchedule {
         (bool) isActive,
         (std::optional<Instant>) createdAt,
         (std::optional<Instant>) updatedAt)
+
+    // As for the records: an unknown kind is custom, a missing one fails; reminders read as off
+    // and the schedule as active when the row has neither.
+    static constexpr records::JsonRules jsonRules{.enumFailureAsInvalidArgument = true, .integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("remindersEnabled"), std::string_view("isActive")};
+    static MaintenanceSchedule jsonDefaults()
+    {
+        MaintenanceSchedule schedule;
+        schedule.maintenanceType = MaintenanceType::custom;
+        schedule.isActive = true;
+        return schedule;
+    }
+    template <typename Self = MaintenanceSchedule>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(maintenanceType, records::KnownStoredValueForm)};
+    }
 };
 
 struct TruckCost {
@@ -191,6 +248,9 @@ struct ExpiringDocument {
         (QString) entityId,
         (QString) entityName,
         (QString) entityType)
+
+    // The day count may come as a real; it keeps its whole part.
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
 };
 
 struct DashboardFilters {
@@ -199,6 +259,22 @@ struct DashboardFilters {
         (QSet<QString>) customerIds,
         (std::optional<DateTimeRange>) dateRange,
         (DateRangePreset) datePreset)
+
+    // Stored on the device with camel-case keys and the preset by its name; missing sets read
+    // as empty, a preset that is missing or unknown as the last 30 days.
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr std::array jsonDefaultedFields{std::string_view("truckIds"), std::string_view("customerIds")};
+    static DashboardFilters jsonDefaults()
+    {
+        DashboardFilters filters;
+        filters.datePreset = DateRangePreset::last30Days;
+        return filters;
+    }
+    template <typename Self = DashboardFilters>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(datePreset, records::EnumNameForm), QUORVANE_JSON_LENIENT(datePreset)};
+    }
 };
 
 } // namespace quorvane

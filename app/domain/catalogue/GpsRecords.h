@@ -9,12 +9,15 @@
 
 #include "domain/catalogue/GpsEnums.h"
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace quorvane {
 
@@ -40,6 +43,10 @@ struct GpsFolder {
         (bool) isCollapsed,
         (std::optional<Instant>) createdAt,
         (std::optional<Instant>) updatedAt)
+
+    // A folder without an order comes first and open; an order may come as a real.
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("sortOrder"), std::string_view("isCollapsed")};
 };
 
 struct TruckFolderAssignment {
@@ -50,6 +57,9 @@ struct TruckFolderAssignment {
         (QString) folderId,
         (qint64) sortOrder,
         (std::optional<Instant>) createdAt)
+
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("sortOrder")};
 };
 
 struct GeofenceAlertSettings {

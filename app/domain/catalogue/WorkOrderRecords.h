@@ -354,6 +354,16 @@ struct RoutePriceHistoryEntry {
         (std::optional<double>) totalKilometers,
         (Instant) createdAt,
         (Instant) updatedAt)
+
+    // A remembered price is a suggestion: whatever of it cannot be read is left unset.
+    template <typename Self = RoutePriceHistoryEntry>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(id), QUORVANE_JSON_LENIENT(customerId),
+            QUORVANE_JSON_LENIENT(originAddress), QUORVANE_JSON_LENIENT(destinationAddress), QUORVANE_JSON_LENIENT(price),
+            QUORVANE_JSON_LENIENT(currency), QUORVANE_JSON_LENIENT(pricingType), QUORVANE_JSON_LENIENT(pricePerKm),
+            QUORVANE_JSON_LENIENT(totalKilometers), QUORVANE_JSON_LENIENT(createdAt), QUORVANE_JSON_LENIENT(updatedAt)};
+    }
 };
 
 struct CommentTemplate {
@@ -368,6 +378,16 @@ struct CommentTemplate {
         (QString) createdBy,
         (Instant) createdAt,
         (Instant) updatedAt)
+
+    // Rows from before the flags and the count existed read them as unset; a count may come as
+    // a real and keeps its whole part.
+    static constexpr records::JsonRules jsonRules{.instantFailureAsFormat = true, .integersTruncateReals = true};
+    template <typename Self = CommentTemplate>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(category), QUORVANE_JSON_LENIENT(isFavorite),
+            QUORVANE_JSON_LENIENT(isDefault), QUORVANE_JSON_LENIENT(usageCount)};
+    }
 };
 
 struct TripTableState {

@@ -5,10 +5,9 @@
 // text of a row's column. Internal to the repository.
 
 #include "core/runtime/Json.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QString>
-
-#include <string>
 
 namespace quorvane {
 
@@ -19,8 +18,7 @@ inline const QString kCustomers = QStringLiteral("customers");
 // The column's text; empty when the row has none or it is not a string.
 inline QString customerText(const Json& row, const char* key)
 {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return JsonReader(row).textOr(key);
 }
 
 } // namespace customers_repository_detail

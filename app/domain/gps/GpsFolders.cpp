@@ -3,36 +3,16 @@
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
 
-#include <cmath>
-
 namespace quorvane {
-
-namespace {
-void prepare(Json& row, std::initializer_list<std::pair<const char*, Json>> defaults)
-{
-    for (const auto& [key, value] : defaults) {
-        if (const auto it = row.find(key); it == row.end() || it->is_null())
-            row[key] = value;
-    }
-    if (auto order = row.find("sort_order"); order != row.end() && order->is_number_float())
-        *order = static_cast<std::int64_t>(std::trunc(order->get<double>()));
-}
-} // namespace
 
 GpsFolder gpsFolderFromRow(const Json& row)
 {
-    Json copy = row;
-    if (copy.is_object())
-        prepare(copy, {{"sort_order", 0}, {"is_collapsed", false}});
-    return records::fromJson<GpsFolder>(copy);
+    return records::fromJson<GpsFolder>(row);
 }
 
 TruckFolderAssignment truckFolderAssignmentFromRow(const Json& row)
 {
-    Json copy = row;
-    if (copy.is_object())
-        prepare(copy, {{"sort_order", 0}});
-    return records::fromJson<TruckFolderAssignment>(copy);
+    return records::fromJson<TruckFolderAssignment>(row);
 }
 
 QList<GpsFolderWithVehicles> groupFoldersWithVehicles(const QList<GpsFolder>& folders,

@@ -4,63 +4,11 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/CurrencyConversion.h"
 #include "core/models/RecordJson.h"
 
-#include <cmath>
-
 namespace quorvane {
-
-namespace {
-HomeRecordType homeRecordType(const Json& value, const char* key)
-{
-    const QString text = records::detail::jsonToText(value);
-    if (const auto type = enumFromStored<HomeRecordType>(text))
-        return *type;
-    throw records::RecordJsonException(key, "unknown stored value \"" + text.toStdString() + "\"");
-}
-
-const Json& member(const Json& json, const char* key)
-{
-    if (!json.is_object())
-        throw records::RecordJsonException({}, "is not an object");
-    const auto it = json.find(key);
-    if (it == json.end())
-        throw records::RecordJsonException(key, "is missing");
-    return *it;
-}
-} // namespace
-
-RecentRecord recentRecordFromJson(const Json& json)
-{
-    return RecentRecord{.type = homeRecordType(member(json, "type"), "type"),
-        .id = records::detail::jsonToText(member(json, "id")),
-        .openedAt = records::detail::jsonToInstant(member(json, "opened_at"))};
-}
-
-Json recentRecordToJson(const RecentRecord& record)
-{
-    return Json{{"type", storedValue(record.type).toStdString()}, {"id", record.id.toStdString()},
-        {"opened_at", record.openedAt.toIsoUtc().toStdString()}};
-}
-
-HomeRecordSummary homeRecordSummaryFromJson(const Json& json)
-{
-    return HomeRecordSummary{.recordType = homeRecordType(member(json, "record_type"), "record_type"),
-        .recordId = records::detail::jsonToText(member(json, "record_id")),
-        .recordNumber = records::detail::jsonToText(member(json, "record_number")),
-        .updatedAt = records::detail::jsonToInstant(member(json, "updated_at"))};
-}
-
-ExpiringDocument expiringDocumentFromJson(const Json& json)
-{
-    Json copy = json;
-    if (copy.is_object()) {
-        if (auto days = copy.find("days_until_expiration"); days != copy.end() && days->is_number_float())
-            *days = static_cast<std::int64_t>(std::trunc(days->get<double>()));
-    }
-    return records::fromJson<ExpiringDocument>(copy);
-}
 
 QCoro::Task<QList<HomeRecordSummary>> HomeRecordsRepository::fetchHomeRecords(QString companyId,
     QList<RecentRecord> records)
@@ -76,7 +24,7 @@ QCoro::Task<QList<HomeRecordSummary>> HomeRecordsRepository::fetchHomeRecords(QS
     if (!result.is_array())
         throw records::RecordJsonException("dashboard_home_records", "is not an array");
     for (const Json& row : result)
-        summaries.append(homeRecordSummaryFromJson(row));
+        summaries.append(records::fromJson<HomeRecordSummary>(row));
     co_return summaries;
 }
 
@@ -86,14 +34,7 @@ QCoro::Task<HomeQueuePage> HomeRecordsRepository::fetchHomeQueuePage(QString com
     Json arguments{{"p_company_id", companyId.toStdString()}, {"p_category", storedValue(category).toStdString()},
         {"p_offset", offset}, {"p_limit", limit}};
     const Json result = co_await m_client.rpc(QStringLiteral("dashboard_home_queue"), std::move(arguments)).execute();
-    HomeQueuePage page;
-    const Json& items = member(result, "items");
-    if (!items.is_array())
-        throw records::RecordJsonException("items", "is not an array");
-    for (const Json& item : items)
-        page.items.append(homeRecordSummaryFromJson(item));
-    page.totalCount = records::detail::jsonToInteger(member(result, "total_count"));
-    co_return page;
+    co_return records::fromJson<HomeQueuePage>(result);
 }
 
 QCoro::Task<qint64> HomeRecordsRepository::countTotal(QString companyId, HomeTotal total)
@@ -115,7 +56,7 @@ QCoro::Task<QList<ExpiringDocument>> ExpiringDocumentsRepository::fetchExpiringD
     if (!result.is_array())
         throw records::RecordJsonException("get_expiring_documents", "is not an array");
     for (const Json& row : result)
-        documents.append(expiringDocumentFromJson(row));
+        documents.append(records::fromJson<ExpiringDocument>(row));
     co_return documents;
 }
 
@@ -126,14 +67,11 @@ QCoro::Task<QString> HomeRecordsRepository::fetchCompanyCurrency()
     std::exception_ptr failure;
     try {
         const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, userId).single().execute();
-        const auto company = profile.find("company_id");
-        withoutCompany = company == profile.end() || !company->is_string() || company->get_ref<const std::string&>().empty();
-        if (!withoutCompany) {
-            const QString companyId = QString::fromStdString(company->get<std::string>());
-            const Json row = co_await m_client.from(u"companies"_qs).select(u"currency"_qs).eq(u"id"_qs, companyId).single().execute();
-            const auto currency = row.find("currency");
-            co_return normalizeCurrencyCode(
-                currency != row.end() && currency->is_string() ? QString::fromStdString(currency->get<std::string>()) : QString());
+        const std::optional<QString> companyId = JsonReader(profile).nonEmptyText("company_id");
+        withoutCompany = !companyId;
+        if (companyId) {
+            const Json row = co_await m_client.from(u"companies"_qs).select(u"currency"_qs).eq(u"id"_qs, *companyId).single().execute();
+            co_return normalizeCurrencyCode(JsonReader(row).textOr("currency"));
         }
     } catch (...) {
         failure = std::current_exception();

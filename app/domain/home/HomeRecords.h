@@ -27,8 +27,6 @@ struct RecentRecord {
     // The stored type, ":" and the id ("invoice:<id>").
     QString key() const { return storedValue(type) + u':' + id; }
 };
-RecentRecord recentRecordFromJson(const Json& json);
-Json recentRecordToJson(const RecentRecord& record);
 
 struct HomeRecordSummary {
     QUORVANE_RECORD(HomeRecordSummary,
@@ -39,15 +37,12 @@ struct HomeRecordSummary {
 
     QString key() const { return storedValue(recordType) + u':' + recordId; }
 };
-HomeRecordSummary homeRecordSummaryFromJson(const Json& json);
 
 struct HomeQueuePage {
     QUORVANE_RECORD(HomeQueuePage,
         (QList<HomeRecordSummary>) items,
         (qint64) totalCount)
 };
-
-ExpiringDocument expiringDocumentFromJson(const Json& json);
 
 class HomeRecordsRepository {
 public:

@@ -1,5 +1,6 @@
 #include "domain/home/RecentRecordsNotifier.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
@@ -29,7 +30,7 @@ QList<RecentRecord> RecentRecordsStore::load() const
     for (const Json& entry : json) {
         if (records.size() == kMaxEntries)
             break;
-        records.append(recentRecordFromJson(entry));
+        records.append(records::fromJson<RecentRecord>(entry));
     }
     return records;
 }
@@ -38,7 +39,7 @@ void RecentRecordsStore::persist(const QList<RecentRecord>& records)
 {
     Json json = Json::array();
     for (const RecentRecord& record : records.mid(0, kMaxEntries))
-        json.push_back(recentRecordToJson(record));
+        json.push_back(records::toJson(record));
     if (!m_preferences->writeString(m_key, QString::fromUtf8(dumpJson(json))))
         throw StateError(QStringLiteral("Could not save recent records"));
 }

@@ -4,13 +4,16 @@
 // schedules, salary deductions, their allocation and the schedule history. Money in cents.
 
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 #include <qcoro/qcorotask.h>
 
@@ -18,6 +21,13 @@ namespace quorvane {
 
 class BackendClient;
 class FieldEncryption;
+
+// The answer's days: "2025-03-07", or a date-time read as its local calendar day; written as
+// formatIsoDate writes them. Its form is defined where the answer is read (AdvanceWorkspace.cpp).
+struct AdvanceDayForm;
+
+// Amounts may come as any number and keep their whole part.
+inline constexpr records::JsonRules kAdvanceJsonRules{.integersTruncateReals = true};
 
 struct DriverAdvance {
     QUORVANE_RECORD(DriverAdvance,
@@ -29,6 +39,13 @@ struct DriverAdvance {
         (qint64) revision,
         (std::optional<QString>) note,
         (std::optional<Instant>) voidedAt)
+
+    static constexpr records::JsonRules jsonRules = kAdvanceJsonRules;
+    template <typename Self = DriverAdvance>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(issuedOn, AdvanceDayForm)};
+    }
 };
 
 struct AdvanceInstallment {
@@ -38,6 +55,13 @@ struct AdvanceInstallment {
         (QDate) salaryMonth,
         (qint64) amountCents,
         (bool) isRetired)
+
+    static constexpr records::JsonRules jsonRules = kAdvanceJsonRules;
+    template <typename Self = AdvanceInstallment>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(salaryMonth, AdvanceDayForm)};
+    }
 };
 
 struct AdvanceDeduction {
@@ -49,6 +73,13 @@ struct AdvanceDeduction {
         (qint64) amountCents,
         (Instant) createdAt,
         (std::optional<Instant>) voidedAt)
+
+    static constexpr records::JsonRules jsonRules = kAdvanceJsonRules;
+    template <typename Self = AdvanceDeduction>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(salaryMonth, AdvanceDayForm), QUORVANE_JSON_FORM(deductedOn, AdvanceDayForm)};
+    }
 };
 
 struct DeductionAllocation {
@@ -56,21 +87,33 @@ struct DeductionAllocation {
         (QString) deductionId,
         (QString) installmentId,
         (qint64) amountCents)
+
+    static constexpr records::JsonRules jsonRules = kAdvanceJsonRules;
 };
 
 struct ScheduleEntry {
     QUORVANE_RECORD(ScheduleEntry,
         (QDate) salaryMonth,
         (qint64) amountCents)
+
+    static constexpr records::JsonRules jsonRules = kAdvanceJsonRules;
+    template <typename Self = ScheduleEntry>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(salaryMonth, AdvanceDayForm)};
+    }
 };
 
 struct AdvanceScheduleEvent {
     QUORVANE_RECORD(AdvanceScheduleEvent,
+        (QString) id,
         (QString) advanceId,
         (QString) kind,
         (Instant) createdAt,
         (QList<ScheduleEntry>) beforeSchedule,
         (QList<ScheduleEntry>) afterSchedule)
+
+    static constexpr std::array jsonDefaultedFields{std::string_view("beforeSchedule"), std::string_view("afterSchedule")};
 };
 
 struct AdvanceWorkspace {
@@ -81,6 +124,14 @@ struct AdvanceWorkspace {
         (QList<DeductionAllocation>) allocations,
         (QList<AdvanceScheduleEvent>) events,
         (QDate) today)
+
+    static constexpr std::array jsonDefaultedFields{std::string_view("advances"), std::string_view("installments"),
+        std::string_view("deductions"), std::string_view("allocations"), std::string_view("events")};
+    template <typename Self = AdvanceWorkspace>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(today, AdvanceDayForm)};
+    }
 };
 
 // Reads the whole answer; a missing required key or a value of the wrong type fails it all.

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace quorvane {
 
@@ -31,6 +34,22 @@ struct Worker {
         (std::optional<Instant>) driverLinkedAt,
         (Instant) createdAt,
         (Instant) updatedAt)
+
+    // Its form is the decrypted row's: the forms of the encrypted texts live in
+    // core/encryption/EncryptedJsonForms.h, which the file that maps workers includes.
+    static constexpr std::array jsonDefaultedFields{std::string_view("isActive")};
+    static Worker jsonDefaults()
+    {
+        Worker worker;
+        worker.isActive = true;
+        return worker;
+    }
+    template <typename Self = Worker>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(email, records::EncryptedTextForm),
+            QUORVANE_JSON_FORM(phone, records::EncryptedTextForm)};
+    }
 };
 
 // `is_active` missing or null reads as true; `email` and `phone` of a decrypted row read through

@@ -1,5 +1,7 @@
 #include "fleet/logic/FleetFilters.h"
 
+#include "core/runtime/JsonReader.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -10,28 +12,25 @@ namespace quorvane {
 namespace {
 
 template<DomainEnum E>
-E enumMember(const Json& json, const char* key, E fallback)
+E enumMember(const JsonReader& json, const char* key, E fallback)
 {
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string())
-        return fallback;
-    return enumFromName<E>(QString::fromStdString(it->get<std::string>())).value_or(fallback);
+    const std::optional<QString> name = json.text(key);
+    return name ? enumFromName<E>(*name).value_or(fallback) : fallback;
 }
 
-const Json* arrayAt(const Json& json, const char* key)
+// A set stored as anything but a list fails the whole read.
+JsonReader storedSets(const Json& json)
 {
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return nullptr;
-    if (!it->is_array())
-        throw std::invalid_argument(std::string("FleetFilters.") + key + " is not a list");
-    return &*it;
+    return JsonReader(json, [](const JsonReader::WrongKind& wrong) {
+        throw std::invalid_argument("FleetFilters." + std::string(wrong.key) + " is not a list");
+    });
 }
 
-QSet<QString> textSet(const Json& json, const char* key)
+// The texts of a stored set; elements of another kind are dropped.
+QSet<QString> textSet(const JsonReader& sets, const char* key)
 {
     QSet<QString> set;
-    if (const Json* array = arrayAt(json, key)) {
+    if (const Json* array = sets.array(key)) {
         for (const Json& element : *array) {
             if (element.is_string())
                 set.insert(QString::fromStdString(element.get<std::string>()));
@@ -86,26 +85,27 @@ FleetFilters FleetFilters::fromJson(const Json& json)
 {
     if (!json.is_object())
         throw std::invalid_argument("FleetFilters must be an object");
+    const JsonReader members(json);
+    const JsonReader sets = storedSets(json);
     FleetFilters filters;
-    filters.vehicleType = enumMember(json, "vehicleType", FleetVehicleFilter::all);
-    filters.plates = textSet(json, "plates");
-    filters.makes = textSet(json, "makes");
-    filters.models = textSet(json, "models");
-    if (const Json* array = arrayAt(json, "years")) {
-        for (const Json& element : *array) {
+    filters.vehicleType = enumMember(members, "vehicleType", FleetVehicleFilter::all);
+    filters.plates = textSet(sets, "plates");
+    filters.makes = textSet(sets, "makes");
+    filters.models = textSet(sets, "models");
+    if (const Json* years = sets.array("years")) {
+        for (const Json& element : *years) {
             if (element.is_number_integer())
                 filters.years.insert(element.get<qint64>());
         }
     }
-    filters.operators = textSet(json, "operators");
-    filters.trailers = textSet(json, "trailers");
-    const auto maintenance = json.find("maintenanceOnly");
-    filters.maintenanceOnly = maintenance != json.end() && maintenance->is_boolean() && maintenance->get<bool>();
-    filters.availability = enumMember(json, "availability", FleetAvailabilityFilter::all);
-    filters.fullServiceStatus = enumMember(json, "fullServiceStatus", FleetFullServiceFilter::all);
-    filters.gpsLink = enumMember(json, "gpsLink", FleetGpsLinkFilter::all);
-    filters.assignment = enumMember(json, "assignment", FleetAssignmentFilter::all);
-    filters.sort = enumMember(json, "sort", FleetMobileSort::urgencyThenPlate);
+    filters.operators = textSet(sets, "operators");
+    filters.trailers = textSet(sets, "trailers");
+    filters.maintenanceOnly = members.flagOr("maintenanceOnly", false);
+    filters.availability = enumMember(members, "availability", FleetAvailabilityFilter::all);
+    filters.fullServiceStatus = enumMember(members, "fullServiceStatus", FleetFullServiceFilter::all);
+    filters.gpsLink = enumMember(members, "gpsLink", FleetGpsLinkFilter::all);
+    filters.assignment = enumMember(members, "assignment", FleetAssignmentFilter::all);
+    filters.sort = enumMember(members, "sort", FleetMobileSort::urgencyThenPlate);
     return filters;
 }
 

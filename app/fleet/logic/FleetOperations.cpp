@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/runtime/JsonReader.h"
 
 #include <algorithm>
 
@@ -15,11 +16,10 @@ template<typename R>
 QList<R> readList(const Json& answer, const char* key)
 {
     QList<R> list;
-    const auto it = answer.find(key);
-    if (it == answer.end() || !it->is_array())
-        return list;
-    for (const Json& row : *it)
-        list.append(records::fromJson<R>(row));
+    if (const Json* rows = JsonReader(answer).array(key)) {
+        for (const Json& row : *rows)
+            list.append(records::fromJson<R>(row));
+    }
     return list;
 }
 

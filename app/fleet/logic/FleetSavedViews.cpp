@@ -1,6 +1,7 @@
 #include "fleet/logic/FleetSavedViews.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QUuid>
 
@@ -20,16 +21,18 @@ Json FleetSavedView::toJson() const
 
 FleetSavedView FleetSavedView::fromJson(const Json& json)
 {
-    if (!json.is_object() || !json.value("id", Json()).is_string() || !json.value("name", Json()).is_string())
+    const JsonReader fields(json);
+    const std::optional<QString> id = fields.text("id");
+    const std::optional<QString> name = fields.text("name");
+    if (!id || !name)
         throw std::invalid_argument("A saved fleet view needs a text id and name");
-    const auto filters = json.find("filters");
-    if (filters == json.end() || !filters->is_object())
+    const Json* filters = fields.object("filters");
+    if (!filters)
         throw std::invalid_argument("A saved fleet view needs its filters");
     FleetSavedView view;
-    view.id = QString::fromStdString(json["id"].get<std::string>());
-    view.name = QString::fromStdString(json["name"].get<std::string>());
-    if (const auto search = json.find("search"); search != json.end() && search->is_string())
-        view.search = QString::fromStdString(search->get<std::string>());
+    view.id = *id;
+    view.name = *name;
+    view.search = fields.textOr("search");
     view.filters = FleetFilters::fromJson(*filters);
     return view;
 }

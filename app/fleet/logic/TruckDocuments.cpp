@@ -9,7 +9,6 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <cmath>
 #include <stdexcept>
 
 namespace quorvane {
@@ -83,20 +82,7 @@ QString expiryBadgeText(const TruckDocument& document, const QDate& today, bool 
 
 TruckDocument truckDocumentFromRow(const Json& row)
 {
-    Json copy = row;
-    for (const char* key : {"file_size", "reminder_days_before"}) {
-        const auto it = copy.find(key);
-        if (it != copy.end() && it->is_number_float() && std::isfinite(it->get<double>()))
-            *it = static_cast<std::int64_t>(std::trunc(it->get<double>()));
-    }
-    if (const auto it = copy.find("reminder_days_before"); it == copy.end() || it->is_null())
-        copy["reminder_days_before"] = 30;
-    if (const auto it = copy.find("is_active"); it == copy.end() || it->is_null())
-        copy["is_active"] = true;
-    const auto type = copy.find("document_type");
-    if (type == copy.end() || !type->is_string() || !enumFromStored<TruckDocumentType>(QString::fromStdString(type->get<std::string>())))
-        throw std::invalid_argument("`document_type` is not one of the supported values: insurance, technical_inspection, custom");
-    return records::fromJson<TruckDocument>(copy);
+    return records::fromJson<TruckDocument>(row);
 }
 
 namespace {

@@ -216,7 +216,7 @@ QCoro::Task<AddressCustomerUsage> AddressRepository::recordAddressCustomerUsage(
             .select(kUsageColumns)
             .single();
     }
-    co_return AddressCustomerUsage::fromJson(co_await write.execute());
+    co_return records::fromJson<AddressCustomerUsage>(co_await write.execute());
 }
 
 QCoro::Task<QList<AddressCustomerUsage>> AddressRepository::fetchCustomerUsages(QString addressId)
@@ -240,7 +240,7 @@ QCoro::Task<QList<AddressCustomerUsage>> AddressRepository::fetchUsagesOf(QStrin
     QList<AddressCustomerUsage> out;
     if (rows.is_array()) {
         for (const Json& row : rows)
-            out.append(AddressCustomerUsage::fromJson(row));
+            out.append(records::fromJson<AddressCustomerUsage>(row));
     }
     co_return out;
 }

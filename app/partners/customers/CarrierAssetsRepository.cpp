@@ -7,6 +7,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/PlateNumbers.h"
 
 namespace quorvane {
@@ -88,12 +89,7 @@ QCoro::Task<std::optional<QString>> CarrierAssetsRepository::userCompanyId()
                     .maybeSingle()
                     .execute();
     const Json row = co_await std::move(read);
-    if (!row.is_object())
-        co_return std::nullopt;
-    const auto company = row.find("company_id");
-    if (company == row.end() || !company->is_string())
-        co_return std::nullopt;
-    co_return QString::fromStdString(company->get<std::string>());
+    co_return JsonReader(row).text("company_id");
 }
 
 QCoro::Task<void> CarrierAssetsRepository::deleteRow(QString table, QString id)
@@ -196,19 +192,10 @@ Json assetTextOrNull(const std::optional<QString>& text)
     return text ? Json(text->toStdString()) : Json();
 }
 
-std::optional<QString> textField(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
 // The row's last use as UTC; a row without one counts as never used.
 Instant lastUse(const Json& row)
 {
-    const auto text = textField(row, "last_used_at");
-    const auto parsed = text ? Instant::parseIso(*text) : std::nullopt;
+    const auto parsed = JsonReader(row).instant("last_used_at");
     return parsed ? parsed->toUtc() : Instant::fromUtcMicros(0);
 }
 
@@ -248,7 +235,7 @@ QCoro::Task<Json> CarrierAssetsRepository::recordPlateUse(QString table, QString
     const QString key = normalizePlateNumber(plate);
     const Json* existing = nullptr;
     for (const Json& row : rows) {
-        if (normalizePlateNumber(textField(row, "plate_number").value_or(QString())) == key) {
+        if (normalizePlateNumber(JsonReader(row).text("plate_number").value_or(QString())) == key) {
             existing = &row;
             break;
         }
@@ -275,12 +262,12 @@ QCoro::Task<Json> CarrierAssetsRepository::recordPlateUse(QString table, QString
     for (const auto& [column, value] : use.details)
         update[column] = value ? assetTextOrNull(value) : row.value(column, Json());
     update["company_id"] = company->toStdString();
-    update["usage_count"] = row.value("usage_count", Json(0)).is_number() ? row.at("usage_count").get<qint64>() + 1 : 1;
+    update["usage_count"] = JsonReader(row).integer("usage_count", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0) + 1;
     update["last_used_at"] = newer ? stamp : lastUse(row).toIsoUtc().toStdString();
     update["updated_at"] = newer ? Json(stamp) : row.value("updated_at", Json(lastUse(row).toIsoUtc().toStdString()));
     auto write = m_client.from(table)
                      .update(update)
-                     .eq(QStringLiteral("id"), textField(row, "id").value_or(QString()))
+                     .eq(QStringLiteral("id"), JsonReader(row).text("id").value_or(QString()))
                      .select()
                      .single()
                      .execute();
@@ -342,26 +329,26 @@ QCoro::Task<CustomerDriver> CarrierAssetsRepository::recordDriverUse(QString cus
         return static_cast<const Json*>(nullptr);
     };
     if (selected) {
-        existing = find([&](const Json& row) { return textField(row, "id") == selected->id; });
+        existing = find([&](const Json& row) { return JsonReader(row).text("id") == selected->id; });
     } else {
         if (driverId)
-            existing = find([&](const Json& row) { return textField(row, "driver_id") == driverId; });
+            existing = find([&](const Json& row) { return JsonReader(row).text("driver_id") == driverId; });
         if (!existing) {
             const QString wanted = collapsedLowerName(name);
             existing = find([&](const Json& row) {
-                return collapsedLowerName(textField(row, "name").value_or(QString())) == wanted
-                    && trimmedText(textField(row, "phone")) == phone;
+                return collapsedLowerName(JsonReader(row).text("name").value_or(QString())) == wanted
+                    && trimmedText(JsonReader(row).text("phone")) == phone;
             });
         }
     }
     if (selected) {
         const auto matchesSeen = [&](const Json& row) {
-            const QString stored = textField(row, "name").value_or(QString());
-            const auto storedPhone = trimmedText(textField(row, "phone"));
+            const QString stored = JsonReader(row).text("name").value_or(QString());
+            const auto storedPhone = trimmedText(JsonReader(row).text("phone"));
             return (stored == selected->name && storedPhone == trimmedText(selected->phone))
                 || (stored == name && storedPhone == phone);
         };
-        if (!existing || textField(*existing, "driver_id") != driverId || !matchesSeen(*existing))
+        if (!existing || JsonReader(*existing).text("driver_id") != driverId || !matchesSeen(*existing))
             throw RevisionConflictError();
     }
     if (!existing) {
@@ -378,14 +365,14 @@ QCoro::Task<CustomerDriver> CarrierAssetsRepository::recordDriverUse(QString cus
         {"phone", newer ? assetTextOrNull(phone) : row.value("phone", Json())}, {"company_id", company->toStdString()},
         {"last_used_at", newer ? stamp : lastUse(row).toIsoUtc().toStdString()},
         {"updated_at", newer ? Json(stamp) : row.value("updated_at", Json(lastUse(row).toIsoUtc().toStdString()))},
-        {"usage_count", (row.value("usage_count", Json(0)).is_number() ? row.at("usage_count").get<qint64>() : 0) + 1}};
+        {"usage_count", JsonReader(row).integer("usage_count", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0) + 1}};
     RestQuery write = m_client.from(kDrivers)
                           .update(update)
-                          .eq(QStringLiteral("id"), textField(row, "id").value_or(QString()))
+                          .eq(QStringLiteral("id"), JsonReader(row).text("id").value_or(QString()))
                           .eq(QStringLiteral("customer_id"), customerId)
                           .eq(QStringLiteral("company_id"), *company);
     // Only the revision that was read may be replaced.
-    if (const auto revision = textField(row, "updated_at"))
+    if (const auto revision = JsonReader(row).text("updated_at"))
         write.eq(QStringLiteral("updated_at"), *revision);
     else
         write.isNull(QStringLiteral("updated_at"));

@@ -2,30 +2,23 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
+#include "core/runtime/JsonReader.h"
 
 namespace quorvane {
 
-namespace {
-double number(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-} // namespace
-
 CustomerStats CustomerStats::fromRow(const Json& row)
 {
-    if (!row.is_object() || !row.contains("customer_id") || !row["customer_id"].is_string())
+    const JsonReader columns(row);
+    if (!columns.text("customer_id"))
         throw records::RecordJsonException("customer_id", "is missing or not a text");
     CustomerStats stats;
-    stats.totalTrips = qint64(number(row, "total_trips"));
-    stats.completedTrips = qint64(number(row, "completed_trips"));
-    stats.activeTrips = qint64(number(row, "active_trips"));
-    stats.totalRevenue = number(row, "total_revenue");
-    stats.totalDistanceKm = number(row, "total_distance_m") / 1000.0;
-    stats.averageTripValue = number(row, "avg_trip_value");
-    if (const auto first = row.find("first_trip_date"); first != row.end() && first->is_string())
-        stats.firstTripDate = Instant::parseIso(QString::fromStdString(first->get<std::string>()));
+    stats.totalTrips = qint64(columns.numberOr("total_trips", 0));
+    stats.completedTrips = qint64(columns.numberOr("completed_trips", 0));
+    stats.activeTrips = qint64(columns.numberOr("active_trips", 0));
+    stats.totalRevenue = columns.numberOr("total_revenue", 0);
+    stats.totalDistanceKm = columns.numberOr("total_distance_m", 0) / 1000.0;
+    stats.averageTripValue = columns.numberOr("avg_trip_value", 0);
+    stats.firstTripDate = columns.instant("first_trip_date");
     return stats;
 }
 

@@ -4,37 +4,11 @@
 #include "core/backend/FunctionsClient.h"
 #include "core/auth/AuthProviders.h"
 
-#include <cmath>
 
 QUORVANE_RECORD_INSTANTIATE(quorvane::StopTimeZoneRequest)
 QUORVANE_RECORD_INSTANTIATE(quorvane::StopTimeZoneResult)
 
 namespace quorvane {
-
-StopTimeZoneResult StopTimeZoneResult::fromJson(const Json& entry)
-{
-    if (!entry.is_object())
-        throw records::RecordJsonException("", "a time-zone answer entry must be an object");
-    const auto index = entry.find("activityIndex");
-    if (index == entry.end() || !index->is_number())
-        throw records::RecordJsonException("activityIndex", "must be a number");
-    const double number = index->is_number_float() ? index->get<double>() : 0;
-    if (index->is_number_float() && !std::isfinite(number))
-        throw records::RecordJsonException("activityIndex", "must be a finite number");
-    const auto zone = entry.find("timeZone");
-    if (zone == entry.end() || zone->is_null())
-        throw records::RecordJsonException("timeZone", "is missing");
-    StopTimeZoneResult result;
-    result.activityIndex = index->is_number_float() ? qint64(std::trunc(number)) : index->get<qint64>();
-    result.timeZone = zone->is_string() ? QString::fromStdString(zone->get<std::string>())
-                                        : QString::fromStdString(zone->dump());
-    return result;
-}
-
-Json StopTimeZoneResult::toJson() const
-{
-    return Json{{"activityIndex", activityIndex}, {"timeZone", timeZone.toStdString()}};
-}
 
 QList<StopTimeZoneResult> StopTimeZoneService::readReply(const Json& reply)
 {
@@ -47,7 +21,7 @@ QList<StopTimeZoneResult> StopTimeZoneService::readReply(const Json& reply)
     if (!stops->is_array())
         throw records::RecordJsonException("stops", "must be a list");
     for (const Json& entry : *stops)
-        results.append(StopTimeZoneResult::fromJson(entry));
+        results.append(records::fromJson<StopTimeZoneResult>(entry));
     return results;
 }
 

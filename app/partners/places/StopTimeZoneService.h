@@ -34,10 +34,14 @@ struct StopTimeZoneResult {
         (qint64) activityIndex,
         (QString) timeZone)
     static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
-    // Throws RecordJsonException for an entry that is not an object, an index that is not a
-    // number, or a missing or null zone.
-    static StopTimeZoneResult fromJson(const Json& entry);
-    Json toJson() const;
+    // An entry that is not an object, an index that is not a number or a missing or null zone
+    // fails the answer with a RecordJsonException.
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    template <typename Self = StopTimeZoneResult>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(timeZone, records::JsonTextForm)};
+    }
 };
 
 class StopTimeZoneService {

@@ -3,6 +3,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/ServiceClient.h"
 #include "core/backend/SharedFlight.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QHash>
 
@@ -79,20 +80,13 @@ QString viesNumber(const QString& number)
 // Trimmed text; missing when the value is not text, is empty, or is "---" (VIES's "unknown").
 std::optional<QString> cleanViesText(const Json& object, const char* key)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
+    const std::optional<QString> text = JsonReader(object).text(key);
+    if (!text)
         return std::nullopt;
-    const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
-    if (text.isEmpty() || text == QLatin1String("---"))
+    const QString trimmed = text->trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String("---"))
         return std::nullopt;
-    return text;
-}
-
-// The text under `key` exactly as written; empty when it is missing or not text.
-QString requestText(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return trimmed;
 }
 
 std::optional<QString> nonEmpty(const QString& text)
@@ -217,16 +211,17 @@ VatCheckResult parseViesResponse(int status, const QByteArray& contentType, cons
     }
 
     if (status == 200 && json.is_object()) {
-        const auto succeeded = json.find("actionSucceed");
-        const bool failed = succeeded != json.end() && succeeded->is_boolean() && !succeeded->get<bool>();
-        const auto valid = json.find("valid");
-        if (!failed && valid != json.end() && valid->is_boolean()) {
-            const QString sentCountry = requestText(request, "countryCode");
-            const QString sentNumber = requestText(request, "vatNumber");
-            if (requestText(json, "countryCode") != sentCountry || requestText(json, "vatNumber") != sentNumber)
+        const JsonReader answer(json);
+        const JsonReader sent(request);
+        const bool failed = answer.flag("actionSucceed") == false;
+        const std::optional<bool> valid = answer.flag("valid");
+        if (!failed && valid) {
+            const QString sentCountry = sent.textOr("countryCode");
+            const QString sentNumber = sent.textOr("vatNumber");
+            if (answer.textOr("countryCode") != sentCountry || answer.textOr("vatNumber") != sentNumber)
                 throw VatCheckException(kOtherNumber);
             VatCheckResult result;
-            result.valid = valid->get<bool>();
+            result.valid = *valid;
             result.companyName = cleanViesText(json, "name");
             if (const auto address = cleanViesText(json, "address")) {
                 const ViesAddressParts parts = parseViesAddress(*address);
@@ -240,8 +235,8 @@ VatCheckResult parseViesResponse(int status, const QByteArray& contentType, cons
                 result.requestDate = Instant::parseIso(*date);
             result.checkedAt = checkedAt;
             result.requestIdentifier = cleanViesText(json, "requestIdentifier");
-            result.requesterCountryCode = nonEmpty(requestText(request, "requesterMemberStateCode"));
-            result.requesterVatNumber = nonEmpty(requestText(request, "requesterNumber"));
+            result.requesterCountryCode = sent.nonEmptyText("requesterMemberStateCode");
+            result.requesterVatNumber = sent.nonEmptyText("requesterNumber");
             return result;
         }
     }

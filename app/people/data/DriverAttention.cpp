@@ -2,7 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
-#include "people/data/RowFields.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QDateTime>
 
@@ -10,35 +10,21 @@
 
 namespace quorvane {
 
-namespace {
-
-QString textAt(const Json& data, const char* key)
-{
-    return optionalRowText(data, key).value_or(QString());
-}
-
-} // namespace
-
-QString DriverAttentionRow::id() const { return textAt(data, "id"); }
-QString DriverAttentionRow::kind() const { return textAt(data, "kind"); }
-QString DriverAttentionRow::state() const { return textAt(data, "state"); }
-QString DriverAttentionRow::tripId() const { return textAt(data, "trip_id"); }
-QString DriverAttentionRow::workerName() const { return textAt(data, "worker_name"); }
-QString DriverAttentionRow::note() const { return textAt(data, "note"); }
+QString DriverAttentionRow::id() const { return JsonReader(data).textOr("id"); }
+QString DriverAttentionRow::kind() const { return JsonReader(data).textOr("kind"); }
+QString DriverAttentionRow::state() const { return JsonReader(data).textOr("state"); }
+QString DriverAttentionRow::tripId() const { return JsonReader(data).textOr("trip_id"); }
+QString DriverAttentionRow::workerName() const { return JsonReader(data).textOr("worker_name"); }
+QString DriverAttentionRow::note() const { return JsonReader(data).textOr("note"); }
 
 QString DriverAttentionRow::tripNumber() const
 {
-    const auto it = data.find("trip_number");
-    if (it == data.end() || it->is_null())
-        return QString();
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
+    return JsonReader(data).textOr("trip_number", QString(), JsonReader::TextOf::anyValue);
 }
 
 std::optional<Instant> DriverAttentionRow::occurredAt() const
 {
-    return optionalRowInstant(data, "occurred_at");
+    return JsonReader(data).instant("occurred_at");
 }
 
 QList<DriverAttentionRow> driverAttentionRowsFrom(const Json& reply)

@@ -2,39 +2,36 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "documents/api/DocumentLocation.h"
-#include "people/data/RowFields.h"
 
 #include <QStringList>
 
 namespace quorvane {
 
-namespace {
-
-QString uploadRequiredText(const Json& row, const char* key)
-{
-    return requiredRowText(row, key, "Driver document");
-}
-
-} // namespace
-
 DriverDocumentUpload DriverDocumentUpload::fromJson(const Json& row)
 {
     if (!row.is_object())
         throw FormatError(QStringLiteral("Unexpected driver document row"));
+    const JsonReader columns(row);
+    const auto required = [&](const char* key) {
+        std::optional<QString> text = columns.text(key);
+        if (!text)
+            throw FormatError(QStringLiteral("Driver document without ") + QString::fromLatin1(key));
+        return *std::move(text);
+    };
     DriverDocumentUpload upload;
-    upload.id = uploadRequiredText(row, "id");
-    upload.fileName = uploadRequiredText(row, "file_name");
-    upload.documentKind = uploadRequiredText(row, "document_kind");
-    upload.reviewStatus = uploadRequiredText(row, "review_status");
-    upload.bucket = uploadRequiredText(row, "bucket");
-    upload.objectPath = uploadRequiredText(row, "object_path");
-    upload.workerName = uploadRequiredText(row, "worker_name");
-    if (const auto it = row.find("stop_number"); it != row.end() && it->is_number_integer())
-        upload.stopNumber = it->get<qint64>();
-    upload.reviewNote = optionalRowText(row, "review_note");
-    upload.isRecovery = rowFlag(row, "is_recovery");
-    upload.isProblemEvidence = rowFlag(row, "is_problem_evidence");
+    upload.id = required("id");
+    upload.fileName = required("file_name");
+    upload.documentKind = required("document_kind");
+    upload.reviewStatus = required("review_status");
+    upload.bucket = required("bucket");
+    upload.objectPath = required("object_path");
+    upload.workerName = required("worker_name");
+    upload.stopNumber = columns.integer("stop_number");
+    upload.reviewNote = columns.text("review_note");
+    upload.isRecovery = columns.flagOr("is_recovery", false);
+    upload.isProblemEvidence = columns.flagOr("is_problem_evidence", false);
     return upload;
 }
 

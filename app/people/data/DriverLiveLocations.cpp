@@ -2,7 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
-#include "people/data/RowFields.h"
+#include "core/runtime/JsonReader.h"
 
 #include <cmath>
 
@@ -33,15 +33,26 @@ DriverLiveLocation DriverLiveLocation::fromJson(const Json& row)
 {
     if (!row.is_object())
         throw FormatError(QStringLiteral("Unexpected driver location row"));
+    const JsonReader columns(row);
+    const JsonReader coordinates(row, [](const JsonReader::WrongKind& wrong) {
+        throw FormatError(QStringLiteral("Driver location with a non-numeric ") +
+                          QString::fromUtf8(wrong.key.data(), qsizetype(wrong.key.size())));
+    });
+    const auto required = [&](const char* key) {
+        std::optional<QString> text = columns.text(key);
+        if (!text)
+            throw FormatError(QStringLiteral("Driver location without ") + QString::fromLatin1(key));
+        return *std::move(text);
+    };
     DriverLiveLocation location;
-    location.workerId = requiredRowText(row, "worker_id", "Driver location");
-    location.workerName = requiredRowText(row, "worker_name", "Driver location");
-    location.enabled = rowFlag(row, "enabled");
-    location.latitude = optionalRowNumber(row, "latitude", "Driver location");
-    location.longitude = optionalRowNumber(row, "longitude", "Driver location");
-    location.accuracyMeters = optionalRowNumber(row, "accuracy_meters", "Driver location");
-    location.capturedAt = optionalRowInstant(row, "captured_at");
-    location.receivedAt = optionalRowInstant(row, "received_at");
+    location.workerId = required("worker_id");
+    location.workerName = required("worker_name");
+    location.enabled = columns.flagOr("enabled", false);
+    location.latitude = coordinates.number("latitude");
+    location.longitude = coordinates.number("longitude");
+    location.accuracyMeters = coordinates.number("accuracy_meters");
+    location.capturedAt = columns.instant("captured_at");
+    location.receivedAt = columns.instant("received_at");
     return location;
 }
 

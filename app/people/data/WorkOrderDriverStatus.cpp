@@ -3,7 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/runtime/AppErrors.h"
-#include "people/data/RowFields.h"
+#include "core/runtime/JsonReader.h"
 
 #include <algorithm>
 
@@ -18,21 +18,11 @@ const QString kAssignmentColumns = QStringLiteral(
     "driver_stop_confirmations(route_version_id,stop_id,activity_index,state,arrival_source,override_reason,arrival_radius_m),"
     "driver_stop_unlock_requests(route_version_id,id,stop_id,status,reason,requested_at)");
 
-std::optional<QString> statusOptionalText(const Json& row, const char* key)
-{
-    return optionalRowText(row, key);
-}
-
-QString text(const Json& row, const char* key)
-{
-    return statusOptionalText(row, key).value_or(QString());
-}
-
-const Json& arrayAt(const Json& row, const char* key)
+// Stands in for an embed that is missing or not a list.
+const Json& noRows()
 {
     static const Json empty = Json::array();
-    const auto it = row.find(key);
-    return it != row.end() && it->is_array() ? *it : empty;
+    return empty;
 }
 
 } // namespace
@@ -58,41 +48,40 @@ DriverAssignmentStatus DriverAssignmentStatus::fromJson(const Json& row)
 {
     if (!row.is_object())
         throw FormatError(QStringLiteral("Unexpected driver assignment"));
+    const JsonReader assignment(row);
     DriverAssignmentStatus status;
-    status.id = text(row, "id");
-    status.currentRouteVersionId = statusOptionalText(row, "current_route_version_id");
-    status.acknowledgedRouteVersionId = statusOptionalText(row, "acknowledged_route_version_id");
-    status.fetchedRouteVersionId = statusOptionalText(row, "fetched_route_version_id");
-    if (const auto synced = statusOptionalText(row, "last_synced_at"))
-        status.lastSyncedAt = Instant::parseIso(*synced);
-    if (const auto it = row.find("workers"); it != row.end() && it->is_object()) {
-        if (const auto name = it->find("name"); name != it->end() && !name->is_null())
-            status.driverName = name->is_string() ? QString::fromStdString(name->get<std::string>())
-                                                  : QString::fromStdString(name->dump());
-    }
-    if (const auto it = row.find("driver_route_versions"); it != row.end() && it->is_object()) {
-        if (const auto number = it->find("version_number"); number != it->end() && number->is_number_integer())
-            status.versionNumber = number->get<qint64>();
-    }
+    status.id = assignment.textOr("id");
+    status.currentRouteVersionId = assignment.text("current_route_version_id");
+    status.acknowledgedRouteVersionId = assignment.text("acknowledged_route_version_id");
+    status.fetchedRouteVersionId = assignment.text("fetched_route_version_id");
+    status.lastSyncedAt = assignment.instant("last_synced_at");
+    if (const Json* driver = assignment.object("workers"))
+        status.driverName = JsonReader(*driver).text("name", JsonReader::TextOf::anyValue);
+    if (const Json* version = assignment.object("driver_route_versions"))
+        status.versionNumber = JsonReader(*version).integer("version_number");
     const std::optional<QString>& current = status.currentRouteVersionId;
-    for (const Json& stop : arrayAt(row, "driver_stop_confirmations")) {
-        if (!stop.is_object() || statusOptionalText(stop, "route_version_id") != current || !current)
+    const Json* confirmations = assignment.array("driver_stop_confirmations");
+    for (const Json& element : confirmations ? *confirmations : noRows()) {
+        const JsonReader stop(element);
+        if (!stop.isObject() || stop.text("route_version_id") != current || !current)
             continue;
         DriverStopConfirmation confirmation;
-        confirmation.routeVersionId = text(stop, "route_version_id");
-        confirmation.stopId = text(stop, "stop_id");
-        if (const auto index = stop.find("activity_index"); index != stop.end() && index->is_number())
-            confirmation.activityIndex = index->get<int>();
-        confirmation.state = text(stop, "state");
-        if (const auto radius = stop.find("arrival_radius_m"); radius != stop.end() && radius->is_number())
-            confirmation.arrivalRadiusM = radius->get<int>();
+        confirmation.routeVersionId = stop.textOr("route_version_id");
+        confirmation.stopId = stop.textOr("stop_id");
+        if (const auto index = stop.integer("activity_index", JsonReader::IntegerOf::wholePartOfAnyNumber))
+            confirmation.activityIndex = int(*index);
+        confirmation.state = stop.textOr("state");
+        if (const auto radius = stop.integer("arrival_radius_m", JsonReader::IntegerOf::wholePartOfAnyNumber))
+            confirmation.arrivalRadiusM = int(*radius);
         status.stops.append(confirmation);
     }
     std::stable_sort(status.stops.begin(), status.stops.end(),
         [](const DriverStopConfirmation& a, const DriverStopConfirmation& b) { return a.activityIndex < b.activityIndex; });
-    for (const Json& request : arrayAt(row, "driver_stop_unlock_requests")) {
-        if (request.is_object() && current && statusOptionalText(request, "route_version_id") == current
-            && text(request, "status") == u"pending")
+    const Json* requests = assignment.array("driver_stop_unlock_requests");
+    for (const Json& element : requests ? *requests : noRows()) {
+        const JsonReader request(element);
+        if (request.isObject() && current && request.text("route_version_id") == current
+            && request.textOr("status") == u"pending")
             ++status.pendingUnlockRequests;
     }
     return status;
@@ -169,9 +158,10 @@ QCoro::Task<DriverContacts> loadDriverContacts(BackendClient& client, QString tr
     const Json reply = co_await query.execute();
     if (!reply.is_object())
         throw FormatError(QStringLiteral("Unexpected driver contacts response"));
+    const JsonReader answer(reply);
     DriverContacts contacts;
-    contacts.dispatchPhone = statusOptionalText(reply, "dispatch_phone");
-    if (const auto stops = reply.find("stops"); stops != reply.end() && stops->is_object()) {
+    contacts.dispatchPhone = answer.text("dispatch_phone");
+    if (const Json* stops = answer.object("stops")) {
         for (auto it = stops->begin(); it != stops->end(); ++it) {
             if (it.value().is_string())
                 contacts.stopPhones.insert(QString::fromStdString(it.key()),

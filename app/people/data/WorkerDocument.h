@@ -5,6 +5,7 @@
 
 #include "domain/catalogue/WorkerEnums.h"
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 
 #include <QDate>
@@ -24,6 +25,22 @@ struct WorkerDocument {
         (QString) fileName,
         (Instant) uploadedAt,
         (std::optional<Instant>) expiryDate)
+
+    // A paper of a type this version does not know is a custom one, and a name or an expiry that
+    // cannot be read is none; a row without its identity, file or upload time is unreadable.
+    static constexpr records::JsonRules jsonRules{.failuresAsFormat = true};
+    static WorkerDocument jsonDefaults()
+    {
+        WorkerDocument document;
+        document.type = WorkerDocumentType::custom;
+        return document;
+    }
+    template <typename Self = WorkerDocument>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(type), QUORVANE_JSON_LENIENT(customTypeName),
+            QUORVANE_JSON_LENIENT(expiryDate)};
+    }
 };
 
 // FormatError when `id`, `worker_id`, `file_url`, `file_name` or `uploaded_at` is missing or not

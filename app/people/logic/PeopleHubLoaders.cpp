@@ -3,6 +3,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 
 namespace quorvane {
 
@@ -17,17 +18,13 @@ QList<Row> rowsFromReply(const Json& reply, const char* nameKey, const char* cou
     for (const Json& element : reply) {
         if (!element.is_object())
             throw FormatError(QStringLiteral("Unexpected row in the people hub's list"));
+        const JsonReader fields(element, [](const JsonReader::WrongKind&) {
+            throw FormatError(QStringLiteral("Unexpected count in the people hub's list"));
+        });
         Row row;
-        const auto name = element.find(nameKey);
-        row.name = name == element.end() || name->is_null()
-            ? QStringLiteral("Unknown")
-            : (name->is_string() ? QString::fromStdString(name->get<std::string>()) : QString::fromStdString(name->dump()));
-        const auto count = element.find(countKey);
-        if (count != element.end() && !count->is_null()) {
-            if (!count->is_number())
-                throw FormatError(QStringLiteral("Unexpected count in the people hub's list"));
-            row.count = count->is_number_float() ? qint64(count->get<double>()) : count->get<qint64>();
-        }
+        row.name = fields.textOr(nameKey, QStringLiteral("Unknown"), JsonReader::TextOf::anyValue);
+        if (const auto count = fields.integer(countKey, JsonReader::IntegerOf::wholePartOfAnyNumber))
+            row.count = *count;
         if (row.count > 0)
             rows.append(std::move(row));
     }

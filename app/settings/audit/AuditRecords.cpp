@@ -4,6 +4,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -14,86 +15,42 @@ namespace quorvane {
 
 namespace {
 
-[[noreturn]] void wrongType(const char* key, const char* expected)
+// The trail's rows have fixed kinds: a present value of another kind fails the read.
+JsonReader auditReader(const Json& json)
 {
-    throw FormatError(QStringLiteral("Audit field %1 is not %2").arg(QLatin1String(key), QLatin1String(expected)));
+    return JsonReader(json, [](const JsonReader::WrongKind& wrong) {
+        throw FormatError(QStringLiteral("Audit field %1 is not %2")
+                              .arg(QString::fromUtf8(wrong.key.data(), qsizetype(wrong.key.size())),
+                                  QString::fromUtf8(wrong.expected.data(), qsizetype(wrong.expected.size()))));
+    });
 }
 
-const Json* present(const Json& json, const char* key)
+int wholeNumber(const JsonReader& json, const char* key)
 {
-    const auto found = json.find(key);
-    if (found == json.end() || found->is_null())
-        return nullptr;
-    return &*found;
+    return int(json.integer(key, JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0));
 }
 
-std::optional<QString> optionalText(const Json& json, const char* key)
+std::optional<Json> anyValue(const JsonReader& json, const char* key)
 {
-    const Json* value = present(json, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        wrongType(key, "text");
-    return QString::fromStdString(value->get<std::string>());
-}
-
-QString text(const Json& json, const char* key, const QString& fallback = QString())
-{
-    return optionalText(json, key).value_or(fallback);
-}
-
-bool boolean(const Json& json, const char* key)
-{
-    const Json* value = present(json, key);
-    if (!value)
-        return false;
-    if (!value->is_boolean())
-        wrongType(key, "a boolean");
-    return value->get<bool>();
-}
-
-int integer(const Json& json, const char* key)
-{
-    const Json* value = present(json, key);
-    if (!value)
-        return 0;
-    if (!value->is_number())
-        wrongType(key, "a number");
-    return value->is_number_float() ? int(value->get<double>()) : value->get<int>();
-}
-
-std::optional<Json> anyValue(const Json& json, const char* key)
-{
-    const Json* value = present(json, key);
+    const Json* value = json.find(key);
     return value ? std::optional<Json>(*value) : std::nullopt;
 }
 
+// The rows of an embedded list, in their sort order.
 template<typename T>
-QList<T> list(const Json& json, const char* key)
+QList<T> list(const JsonReader& json, const char* key)
 {
     QList<T> out;
-    const Json* value = present(json, key);
+    const Json* value = json.array(key);
     if (!value)
         return out;
-    if (!value->is_array())
-        wrongType(key, "a list");
     for (const Json& element : *value) {
         if (!element.is_object())
-            wrongType(key, "a list of objects");
+            throw FormatError(QStringLiteral("Audit field %1 is not a list of objects").arg(QLatin1String(key)));
         out.append(T::fromJson(element));
     }
     std::stable_sort(out.begin(), out.end(), [](const T& a, const T& b) { return a.sortOrder < b.sortOrder; });
     return out;
-}
-
-Instant occurredAtOf(const Json& json)
-{
-    const Json* value = present(json, "occurred_at");
-    if (!value)
-        return Instant::fromUtcMicros(0);
-    if (!value->is_string())
-        wrongType("occurred_at", "text");
-    return Instant::parseIso(QString::fromStdString(value->get<std::string>())).value_or(Instant::fromUtcMicros(0));
 }
 
 bool containsMatch(const QString& text, const QRegularExpression& pattern)
@@ -105,24 +62,25 @@ bool containsMatch(const QString& text, const QRegularExpression& pattern)
 
 AuditEventChange AuditEventChange::fromJson(const Json& json)
 {
-    if (const Json* id = present(json, "id"); id && !id->is_number())
-        wrongType("id", "a number");
+    const JsonReader fields = auditReader(json);
+    fields.number("id"); // checked, not kept
     AuditEventChange change;
-    change.sortOrder = integer(json, "sort_order");
-    change.fieldPath = text(json, "field_path");
-    change.displayMode = text(json, "display_mode", QStringLiteral("raw"));
-    change.oldValue = anyValue(json, "old_value");
-    change.newValue = anyValue(json, "new_value");
-    change.isSensitive = boolean(json, "is_sensitive");
+    change.sortOrder = wholeNumber(fields, "sort_order");
+    change.fieldPath = fields.textOr("field_path");
+    change.displayMode = fields.textOr("display_mode", QStringLiteral("raw"));
+    change.oldValue = anyValue(fields, "old_value");
+    change.newValue = anyValue(fields, "new_value");
+    change.isSensitive = fields.flagOr("is_sensitive", false);
     return change;
 }
 
 AuditEventChangePreview AuditEventChangePreview::fromJson(const Json& json)
 {
+    const JsonReader fields = auditReader(json);
     AuditEventChangePreview preview;
-    preview.fieldPath = text(json, "field_path");
-    preview.isSensitive = boolean(json, "is_sensitive");
-    preview.sortOrder = integer(json, "sort_order");
+    preview.fieldPath = fields.textOr("field_path");
+    preview.isSensitive = fields.flagOr("is_sensitive", false);
+    preview.sortOrder = wholeNumber(fields, "sort_order");
     return preview;
 }
 
@@ -130,34 +88,32 @@ AuditEvent AuditEvent::fromJson(const Json& json)
 {
     if (!json.is_object())
         throw FormatError(QStringLiteral("An audit event is not an object"));
+    const JsonReader fields = auditReader(json);
     AuditEvent event;
-    event.id = text(json, "id");
-    event.companyId = text(json, "company_id");
-    event.occurredAt = occurredAtOf(json);
-    event.entityType = text(json, "entity_type");
-    event.entityId = text(json, "entity_id");
-    event.parentEntityType = optionalText(json, "parent_entity_type");
-    event.parentEntityId = optionalText(json, "parent_entity_id");
-    event.action = text(json, "action");
-    event.source = text(json, "source");
-    event.actorKind = text(json, "actor_kind", QStringLiteral("user"));
-    event.actorUserId = optionalText(json, "actor_user_id");
-    event.actorNameSnapshot = optionalText(json, "actor_name_snapshot");
-    event.actorRoleSnapshot = optionalText(json, "actor_role_snapshot");
-    event.feature = optionalText(json, "feature");
-    event.tableName = text(json, "table_name");
-    event.targetLabel = optionalText(json, "target_label");
-    if (const Json* metadata = present(json, "metadata")) {
-        if (!metadata->is_object())
-            wrongType("metadata", "an object");
+    event.id = fields.textOr("id");
+    event.companyId = fields.textOr("company_id");
+    event.occurredAt = fields.instant("occurred_at").value_or(Instant::fromUtcMicros(0));
+    event.entityType = fields.textOr("entity_type");
+    event.entityId = fields.textOr("entity_id");
+    event.parentEntityType = fields.text("parent_entity_type");
+    event.parentEntityId = fields.text("parent_entity_id");
+    event.action = fields.textOr("action");
+    event.source = fields.textOr("source");
+    event.actorKind = fields.textOr("actor_kind", QStringLiteral("user"));
+    event.actorUserId = fields.text("actor_user_id");
+    event.actorNameSnapshot = fields.text("actor_name_snapshot");
+    event.actorRoleSnapshot = fields.text("actor_role_snapshot");
+    event.feature = fields.text("feature");
+    event.tableName = fields.textOr("table_name");
+    event.targetLabel = fields.text("target_label");
+    if (const Json* metadata = fields.object("metadata"))
         event.metadata = *metadata;
-    }
-    optionalText(json, "summary"); // checked, not kept
-    event.hasSensitiveChanges = boolean(json, "has_sensitive_changes");
-    event.changeCount = integer(json, "change_count");
-    event.changes = list<AuditEventChange>(json, "audit_event_changes");
-    event.correlationId = optionalText(json, "correlation_id");
-    event.changePreview = list<AuditEventChangePreview>(json, "change_preview");
+    fields.text("summary"); // checked, not kept
+    event.hasSensitiveChanges = fields.flagOr("has_sensitive_changes", false);
+    event.changeCount = wholeNumber(fields, "change_count");
+    event.changes = list<AuditEventChange>(fields, "audit_event_changes");
+    event.correlationId = fields.text("correlation_id");
+    event.changePreview = list<AuditEventChangePreview>(fields, "change_preview");
     return event;
 }
 

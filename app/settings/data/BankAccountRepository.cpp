@@ -4,6 +4,7 @@
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendClient.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/FailureText.h"
 
 #include <QUuid>
@@ -13,35 +14,6 @@ namespace quorvane {
 namespace {
 
 const QString kTable = QStringLiteral("bank_accounts");
-
-Json optionalJsonText(const std::optional<QString>& value)
-{
-    return value ? Json(value->toStdString()) : Json();
-}
-
-std::optional<QString> textOf(const Json& row, const char* key, bool required)
-{
-    const auto found = row.find(key);
-    if (found == row.end() || found->is_null()) {
-        if (required)
-            throw std::runtime_error(std::string(key) + " is missing");
-        return std::nullopt;
-    }
-    if (!found->is_string())
-        throw std::runtime_error(std::string(key) + " is not text");
-    return QString::fromStdString(found->get<std::string>());
-}
-
-std::optional<Instant> instantOf(const Json& row, const char* key)
-{
-    const std::optional<QString> text = textOf(row, key, false);
-    if (!text)
-        return std::nullopt;
-    const std::optional<Instant> instant = Instant::parseIso(*text);
-    if (!instant)
-        throw std::runtime_error(std::string(key) + " is not a date and time");
-    return instant;
-}
 
 // Narrows an update or a delete to the user's own account `accountId`; an id that is not one of
 // theirs matches nothing and fails.
@@ -61,19 +33,6 @@ QCoro::Task<void> changeOwnAccount(RestQuery change, QString accountId, QString 
 
 } // namespace
 
-BankAccount bankAccountFromRow(const Json& row)
-{
-    BankAccount account;
-    account.id = *textOf(row, "id", true);
-    account.bankName = *textOf(row, "bank_name", true);
-    account.swiftCode = textOf(row, "swift_code", false);
-    account.iban = textOf(row, "iban", false);
-    account.currency = textOf(row, "currency", false);
-    account.createdAt = instantOf(row, "created_at");
-    account.updatedAt = instantOf(row, "updated_at");
-    return account;
-}
-
 QCoro::Task<QList<BankAccount>> BankAccountRepository::getBankAccounts()
 {
     std::exception_ptr failure;
@@ -87,7 +46,7 @@ QCoro::Task<QList<BankAccount>> BankAccountRepository::getBankAccounts()
         QList<BankAccount> accounts;
         if (rows.is_array())
             for (Json& row : rows)
-                accounts.append(bankAccountFromRow(
+                accounts.append(records::fromJson<BankAccount>(
                     co_await m_encryption.decryptRecordFields(std::move(row), bankAccountEncryptedFieldSchema())));
         co_return accounts;
     } catch (...) {
@@ -98,8 +57,10 @@ QCoro::Task<QList<BankAccount>> BankAccountRepository::getBankAccounts()
 
 QCoro::Task<Json> BankAccountRepository::encryptedPayload(const BankAccount& account)
 {
-    Json payload = {{"bank_name", account.bankName.toStdString()}, {"swift_code", optionalJsonText(account.swiftCode)},
-        {"iban", optionalJsonText(account.iban)}, {"currency", optionalJsonText(account.currency)}};
+    Json payload = records::toJson(account);
+    // The id and the times are the backend's to set.
+    for (const char* column : {"id", "created_at", "updated_at"})
+        payload.erase(column);
     co_return co_await m_encryption.encryptRecordFields(std::move(payload),
         bankAccountEncryptedFieldSchema().topLevelFields(), {}, &m_client);
 }

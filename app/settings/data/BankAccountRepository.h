@@ -16,8 +16,6 @@ namespace quorvane {
 class BackendClient;
 class FieldEncryption;
 
-BankAccount bankAccountFromRow(const Json& row);
-
 // Every failure is an AccountError whose message starts with the operation ("Failed to get bank
 // accounts: ") and goes on with the cause's text form.
 class BankAccountRepository {

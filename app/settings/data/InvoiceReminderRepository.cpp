@@ -2,35 +2,21 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "core/runtime/TextPair.h"
 
 namespace quorvane {
 
 namespace {
 
-template<typename T>
-std::optional<T> field(const Json& object, const char* key)
+// The reminder procedures answer with fixed kinds: any other kind means a backend this version
+// does not understand.
+JsonReader reminderReader(const Json& object)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    try {
-        return it->get<T>();
-    } catch (const Json::exception&) {
-        throw FormatError(QStringLiteral("Unexpected value of %1 in the reminder settings").arg(QLatin1String(key)));
-    }
-}
-
-std::optional<QString> reminderText(const Json& object, const char* key)
-{
-    const std::optional<std::string> value = field<std::string>(object, key);
-    return value ? std::optional(QString::fromStdString(*value)) : std::nullopt;
-}
-
-std::optional<Instant> instant(const Json& object, const char* key)
-{
-    const std::optional<QString> value = reminderText(object, key);
-    return value ? Instant::parseIso(*value) : std::nullopt;
+    return JsonReader(object, [](const JsonReader::WrongKind& wrong) {
+        throw FormatError(QStringLiteral("Unexpected value of %1 in the reminder settings")
+                              .arg(QString::fromUtf8(wrong.key.data(), qsizetype(wrong.key.size()))));
+    });
 }
 
 } // namespace
@@ -39,17 +25,18 @@ InvoiceReminderSettings parseInvoiceReminderSettings(const Json& object)
 {
     if (!object.is_object())
         throw FormatError(QStringLiteral("Unexpected reminder settings"));
+    const JsonReader settings = reminderReader(object);
     InvoiceReminderSettings s;
-    s.companyId = reminderText(object, "company_id");
-    s.enabled = field<bool>(object, "enabled").value_or(false);
-    s.overdueDays = field<int>(object, "overdue_days").value_or(4);
-    s.includeAttachments = field<bool>(object, "include_attachments").value_or(false);
-    s.language = reminderText(object, "language").value_or(QStringLiteral("en"));
-    s.canEdit = field<bool>(object, "can_edit").value_or(false);
-    s.workerReady = field<bool>(object, "worker_ready").value_or(false);
-    s.gmailReady = field<bool>(object, "gmail_ready").value_or(false);
-    s.senderEmail = reminderText(object, "sender_email");
-    s.revision = reminderText(object, "revision");
+    s.companyId = settings.text("company_id");
+    s.enabled = settings.flagOr("enabled", false);
+    s.overdueDays = int(settings.integer("overdue_days", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(4));
+    s.includeAttachments = settings.flagOr("include_attachments", false);
+    s.language = settings.textOr("language", QStringLiteral("en"));
+    s.canEdit = settings.flagOr("can_edit", false);
+    s.workerReady = settings.flagOr("worker_ready", false);
+    s.gmailReady = settings.flagOr("gmail_ready", false);
+    s.senderEmail = settings.text("sender_email");
+    s.revision = settings.text("revision");
     return s;
 }
 
@@ -98,11 +85,12 @@ QCoro::Task<QList<InvoiceReminderAttempt>> InvoiceReminderRepository::fetchRecen
                           .execute();
     QList<InvoiceReminderAttempt> attempts;
     for (const Json& row : rows) {
+        const JsonReader run = reminderReader(row);
         InvoiceReminderAttempt attempt;
-        attempt.invoiceNumber = reminderText(row, "invoice_number").value_or(QString());
-        attempt.status = reminderText(row, "status").value_or(QString());
-        attempt.createdAt = instant(row, "created_at").value_or(Instant());
-        attempt.sentAt = instant(row, "sent_at");
+        attempt.invoiceNumber = run.textOr("invoice_number");
+        attempt.status = run.textOr("status");
+        attempt.createdAt = run.instant("created_at").value_or(Instant());
+        attempt.sentAt = run.instant("sent_at");
         attempts.append(attempt);
     }
     co_return attempts;

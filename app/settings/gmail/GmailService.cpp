@@ -11,6 +11,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/JsonReader.h"
 
 namespace quorvane {
 
@@ -24,12 +25,6 @@ const EncryptedFieldSchema& gmailTokenSchema()
 {
     static const EncryptedFieldSchema schema{{"access_token", "refresh_token"}, {}, {}, {}};
     return schema;
-}
-
-QString jsonText(const Json& row, const char* key)
-{
-    const Json value = row.value(key, Json());
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
 // A JSON Web Token (three dot-separated parts) is an ID token, not a revocable refresh token.
@@ -84,13 +79,12 @@ QCoro::Task<std::optional<GmailConnection>> GmailService::loadActiveConnection()
         co_return std::nullopt;
     auto decrypt = m_encryption.decryptRecordFields(std::move(rows[0]), gmailTokenSchema());
     const Json row = co_await std::move(decrypt);
+    const JsonReader columns(row);
     GmailConnection connection;
-    connection.email = jsonText(row, "email");
-    connection.accessToken = jsonText(row, "access_token");
-    const QString refresh = jsonText(row, "refresh_token");
-    if (!refresh.isEmpty())
-        connection.refreshToken = refresh;
-    connection.expiresAt = Instant::parseIso(jsonText(row, "expires_at")).value_or(Instant());
+    connection.email = columns.textOr("email");
+    connection.accessToken = columns.textOr("access_token");
+    connection.refreshToken = columns.nonEmptyText("refresh_token");
+    connection.expiresAt = columns.instant("expires_at").value_or(Instant());
     connection.isConnected = row.value("is_connected", true);
     co_return connection;
 }
@@ -208,7 +202,8 @@ QCoro::Task<QString> GmailService::fetchAccountEmail(QString accessToken)
     auto send = m_api.call(std::move(request), [](const BackendResponse& response) {
         if (response.statusCode != 200)
             throw AccountError(QStringLiteral("Failed to get user info: %1").arg(response.statusCode));
-        return jsonText(parseJson(response.body), "email");
+        const Json body = parseJson(response.body);
+        return JsonReader(body).textOr("email");
     });
     const QString email = co_await std::move(send);
     co_return email;

@@ -2,44 +2,24 @@
 
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
+#include "core/runtime/JsonReader.h"
 
 namespace quorvane {
-
-namespace {
-
-std::optional<QString> text(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
-} // namespace
 
 CompanyVerificationClaim companyVerificationClaimFromJson(const Json& element)
 {
     if (!element.is_object())
         throw AccountError(QStringLiteral("Verification action failed"));
-    CompanyVerificationClaim claim;
-    claim.companyId = text(element, "company_id").value_or(QString());
-    claim.companyName = text(element, "company_name").value_or(QStringLiteral("Unknown company"));
-    claim.claimedVatNumber = text(element, "claimed_vat_number").value_or(QString());
-    claim.address = text(element, "address");
-    claim.verificationStatus = text(element, "verification_status").value_or(QStringLiteral("pending_vat_verification"));
-    if (const auto created = text(element, "created_at"))
-        claim.createdAt = Instant::parseIso(*created);
-    claim.ownerName = text(element, "owner_name");
-    claim.ownerEmail = text(element, "owner_email");
-    return claim;
+    return records::fromJson<CompanyVerificationClaim>(element);
 }
 
 void ensureVerificationActionSucceeded(const Json& reply)
 {
-    if (reply.is_object() && reply.value("success", Json()) == Json(true))
+    const JsonReader answer(reply);
+    if (answer.flag("success") == true)
         return;
-    throw AccountError(
-        (reply.is_object() ? text(reply, "error") : std::nullopt).value_or(QStringLiteral("Verification action failed")));
+    throw AccountError(answer.textOr("error", QStringLiteral("Verification action failed")));
 }
 
 QCoro::Task<bool> CompanyVerificationService::isPlatformAdmin()
@@ -53,7 +33,7 @@ QCoro::Task<QList<CompanyVerificationClaim>> CompanyVerificationService::listPen
     const Json reply = co_await m_client.rpc(QStringLiteral("list_pending_company_verifications")).execute();
     ensureVerificationActionSucceeded(reply);
     QList<CompanyVerificationClaim> claims;
-    if (const auto list = reply.find("claims"); list != reply.end() && list->is_array())
+    if (const Json* list = JsonReader(reply).array("claims"))
         for (const Json& element : *list)
             claims << companyVerificationClaimFromJson(element);
     co_return claims;

@@ -4,6 +4,7 @@
 // platform administrator; every reply says whether the call succeeded.
 
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 
@@ -28,10 +29,28 @@ struct CompanyVerificationClaim {
         (std::optional<Instant>) createdAt,
         (std::optional<QString>) ownerName,
         (std::optional<QString>) ownerEmail)
+
+    // A claim shows whatever the procedure knows of it: a value that is missing or not a text
+    // (an unreadable date) reads as its default, and no claim fails the list.
+    static CompanyVerificationClaim jsonDefaults()
+    {
+        CompanyVerificationClaim claim;
+        claim.companyName = QStringLiteral("Unknown company");
+        claim.verificationStatus = QStringLiteral("pending_vat_verification");
+        return claim;
+    }
+    template <typename Self = CompanyVerificationClaim>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(companyId), QUORVANE_JSON_LENIENT(companyName),
+            QUORVANE_JSON_LENIENT(claimedVatNumber), QUORVANE_JSON_LENIENT(address),
+            QUORVANE_JSON_LENIENT(verificationStatus), QUORVANE_JSON_LENIENT(createdAt),
+            QUORVANE_JSON_LENIENT(ownerName), QUORVANE_JSON_LENIENT(ownerEmail)};
+    }
 };
 
-// One element of the "claims" list, with the defaults "Unknown company", "" and
-// "pending_vat_verification" for missing texts. Throws when the element is not an object.
+// One element of the "claims" list; an element that is not an object fails as "Verification
+// action failed".
 CompanyVerificationClaim companyVerificationClaimFromJson(const Json& element);
 
 // Nothing when the reply's "success" is the boolean true; otherwise throws with its "error" text

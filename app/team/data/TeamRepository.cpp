@@ -4,6 +4,7 @@
 #include "core/auth/AccountError.h"
 #include "core/auth/AccountRows.h"
 #include "core/backend/BackendClient.h"
+#include "core/runtime/JsonReader.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,28 +13,21 @@ namespace quorvane {
 
 namespace {
 
-std::optional<QString> textMember(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
 QHash<QString, Json> profilesById(const Json& profileRows)
 {
     QHash<QString, Json> byId;
     if (profileRows.is_array())
         for (const Json& profile : profileRows)
-            if (const auto id = textMember(profile, "id"))
+            if (const auto id = JsonReader(profile).text("id"))
                 byId.insert(*id, profile);
     return byId;
 }
 
-Json valueOr(const Json& row, const char* key)
+// A profile's value to copy into a row, null when the profile has none.
+Json profileValue(const Json& profile, const char* key)
 {
-    const auto it = row.find(key);
-    return it == row.end() ? Json(nullptr) : *it;
+    const Json* value = JsonReader(profile).find(key);
+    return value ? *value : Json(nullptr);
 }
 
 // The distinct non-empty texts under `key`, for one `in` filter.
@@ -42,7 +36,7 @@ QList<RestValue> distinctIds(const Json& rows, const char* key)
     QList<RestValue> ids;
     QSet<QString> seen;
     for (const Json& row : rows)
-        if (const auto id = textMember(row, key); id && !id->isEmpty() && !seen.contains(*id)) {
+        if (const auto id = JsonReader(row).text(key); id && !id->isEmpty() && !seen.contains(*id)) {
             seen.insert(*id);
             ids << *id;
         }
@@ -56,12 +50,12 @@ QList<CompanyMember> teamMembersFromRows(const Json& memberRows, const Json& pro
     const QHash<QString, Json> profiles = profilesById(profileRows);
     QList<CompanyMember> members;
     for (Json row : memberRows) {
-        const std::optional<QString> userId = textMember(row, "user_id");
+        const std::optional<QString> userId = JsonReader(row).text("user_id");
         if (!userId)
             continue;
         const Json profile = profiles.value(*userId, Json::object());
-        row["name"] = valueOr(profile, "name");
-        row["avatar_url"] = valueOr(profile, "avatar_url");
+        row["name"] = profileValue(profile, "name");
+        row["avatar_url"] = profileValue(profile, "avatar_url");
         members << companyMemberFromRow(row);
     }
     return members;
@@ -72,8 +66,8 @@ QList<CompanyInvitation> pendingInvitationsFromRows(const Json& invitationRows, 
     const QHash<QString, Json> profiles = profilesById(profileRows);
     QList<CompanyInvitation> invitations;
     for (Json row : invitationRows) {
-        const std::optional<QString> inviter = textMember(row, "invited_by");
-        row["inviter_name"] = inviter ? valueOr(profiles.value(*inviter, Json::object()), "name") : Json(nullptr);
+        const std::optional<QString> inviter = JsonReader(row).text("invited_by");
+        row["inviter_name"] = inviter ? profileValue(profiles.value(*inviter, Json::object()), "name") : Json(nullptr);
         invitations << companyInvitationFromRow(row);
     }
     return invitations;
@@ -83,30 +77,31 @@ InvitationResult invitationResultFromReply(const Json& reply)
 {
     if (!reply.is_object())
         throw AccountError(QStringLiteral("Unexpected reply of create_company_invitation"));
-    if (reply.value("success", Json()) == Json(true)) {
-        const auto id = textMember(reply, "invitation_id");
-        const auto code = textMember(reply, "invite_code");
-        const auto expires = textMember(reply, "expires_at");
-        const std::optional<Instant> expiresAt = expires ? Instant::parseIso(*expires) : std::nullopt;
+    const JsonReader answer(reply);
+    if (answer.flag("success") == true) {
+        const auto id = answer.text("invitation_id");
+        const auto code = answer.text("invite_code");
+        const std::optional<Instant> expiresAt = answer.instant("expires_at");
         if (!id || !code || !expiresAt)
             throw AccountError(QStringLiteral("Malformed reply of create_company_invitation"));
         return InvitationResultSuccess{*id, *code, *expiresAt};
     }
-    return InvitationResultError{textMember(reply, "error").value_or(QStringLiteral("Unknown error"))};
+    return InvitationResultError{answer.textOr("error", QStringLiteral("Unknown error"))};
 }
 
 AcceptInvitationResult acceptInvitationResultFromReply(const Json& reply)
 {
     if (!reply.is_object())
         throw AccountError(QStringLiteral("Unexpected reply of accept_invitation"));
-    if (reply.value("success", Json()) == Json(true)) {
-        const auto companyId = textMember(reply, "company_id");
-        const auto role = textMember(reply, "role");
+    const JsonReader answer(reply);
+    if (answer.flag("success") == true) {
+        const auto companyId = answer.text("company_id");
+        const auto role = answer.text("role");
         if (!companyId || !role)
             throw AccountError(QStringLiteral("Malformed reply of accept_invitation"));
         return AcceptInvitationResultSuccess{*companyId, *role};
     }
-    return AcceptInvitationResultError{textMember(reply, "error").value_or(QStringLiteral("Unknown error"))};
+    return AcceptInvitationResultError{answer.textOr("error", QStringLiteral("Unknown error"))};
 }
 
 QCoro::Task<QList<CompanyMember>> TeamRepository::fetchTeamMembers()
@@ -197,13 +192,13 @@ QCoro::Task<QString> TeamRepository::createCompanyFromVat(QString address, QStri
     arguments["p_company_name"] = name.toStdString();
     arguments["p_address"] = address.toStdString();
     const Json reply = co_await m_client.rpc(QStringLiteral("create_company_with_owner_from_vat"), std::move(arguments)).execute();
-    if (reply.is_object() && reply.value("success", Json()) == Json(true)) {
-        if (const auto id = textMember(reply, "company_id"))
+    const JsonReader answer(reply);
+    if (answer.flag("success") == true) {
+        if (const auto id = answer.text("company_id"))
             co_return *id;
         throw AccountError(QStringLiteral("Malformed reply of create_company_with_owner_from_vat"));
     }
-    throw AccountError(reply.is_object() ? textMember(reply, "error").value_or(QStringLiteral("Failed to create company"))
-                                         : QStringLiteral("Failed to create company"));
+    throw AccountError(answer.textOr("error", QStringLiteral("Failed to create company")));
 }
 
 } // namespace quorvane

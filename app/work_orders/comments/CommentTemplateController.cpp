@@ -2,6 +2,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
@@ -41,7 +42,7 @@ QCoro::Task<CommentTemplate> CommentTemplateStore::createTemplate(QString name, 
         };
     QCoro::Task<Json> scoped = m_repository.runCompanyScoped(query);
     const Json row = co_await std::move(scoped);
-    co_return commentTemplateFromJson(row);
+    co_return records::fromJson<CommentTemplate>(row);
 }
 
 QCoro::Task<CommentTemplate> CommentTemplateStore::updateTemplate(QString id, QString name, QString content,
@@ -58,7 +59,7 @@ QCoro::Task<CommentTemplate> CommentTemplateStore::updateTemplate(QString id, QS
         };
     QCoro::Task<Json> scoped = m_repository.runCompanyScoped(query);
     const Json row = co_await std::move(scoped);
-    co_return commentTemplateFromJson(row);
+    co_return records::fromJson<CommentTemplate>(row);
 }
 
 QCoro::Task<void> CommentTemplateStore::deleteTemplate(QString id)

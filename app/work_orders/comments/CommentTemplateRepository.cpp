@@ -5,28 +5,11 @@
 #include "core/backend/BackendErrors.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
-
-#include <cmath>
+#include "core/runtime/JsonReader.h"
 
 namespace quorvane {
 
 namespace {
-
-QString requiredText(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        throw records::RecordJsonException(std::string("CommentTemplate.") + key, "a text is required");
-    return QString::fromStdString(it->get<std::string>());
-}
-
-Instant requiredInstant(const Json& row, const char* key)
-{
-    const auto parsed = Instant::parseIso(requiredText(row, key));
-    if (!parsed)
-        throw FormatError(u"Invalid date format: "_qs + requiredText(row, key));
-    return *parsed;
-}
 
 bool isMissingCompanyColumn(const std::exception_ptr& failure)
 {
@@ -52,32 +35,14 @@ RestQuery owned(RestQuery query, const QString& userId, const std::optional<QStr
 
 } // namespace
 
-CommentTemplate commentTemplateFromJson(const Json& row)
-{
-    CommentTemplate t;
-    t.id = requiredText(row, "id");
-    t.name = requiredText(row, "name");
-    t.content = requiredText(row, "content");
-    if (const auto it = row.find("category"); it != row.end() && it->is_string())
-        t.category = QString::fromStdString(it->get<std::string>());
-    t.isFavorite = row.value("is_favorite", Json(false)).is_boolean() && row.value("is_favorite", false);
-    t.isDefault = row.value("is_default", Json(false)).is_boolean() && row.value("is_default", false);
-    if (const auto it = row.find("usage_count"); it != row.end() && it->is_number())
-        t.usageCount = static_cast<qint64>(std::trunc(it->get<double>()));
-    t.createdBy = requiredText(row, "created_by");
-    t.createdAt = requiredInstant(row, "created_at");
-    t.updatedAt = requiredInstant(row, "updated_at");
-    return t;
-}
-
 QCoro::Task<QString> CommentTemplateRepository::resolveCompanyId(QString userId)
 {
     const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, userId).maybeSingle().execute();
-    if (profile.is_object() && profile.value("company_id", Json()).is_string() && !profile["company_id"].get<std::string>().empty())
-        co_return QString::fromStdString(profile["company_id"].get<std::string>());
+    if (const std::optional<QString> companyId = JsonReader(profile).nonEmptyText("company_id"))
+        co_return *companyId;
     const Json member = co_await m_client.from(u"company_members"_qs).select(u"company_id"_qs).eq(u"user_id"_qs, userId).maybeSingle().execute();
-    if (member.is_object() && member.value("company_id", Json()).is_string() && !member["company_id"].get<std::string>().empty())
-        co_return QString::fromStdString(member["company_id"].get<std::string>());
+    if (const std::optional<QString> companyId = JsonReader(member).nonEmptyText("company_id"))
+        co_return *companyId;
     throw StateError(u"User is not assigned to a company"_qs);
 }
 
@@ -118,7 +83,7 @@ QCoro::Task<std::optional<CommentTemplate>> CommentTemplateRepository::fetchDefa
     const Json row = co_await runCompanyScoped(query);
     std::optional<CommentTemplate> found;
     if (row.is_object())
-        found = commentTemplateFromJson(row);
+        found = records::fromJson<CommentTemplate>(row);
     co_return found;
 }
 
@@ -135,7 +100,7 @@ QCoro::Task<QList<CommentTemplate>> CommentTemplateRepository::fetchTemplates()
     const Json rows = co_await runCompanyScoped(query);
     QList<CommentTemplate> out;
     for (const Json& row : rows)
-        out.append(commentTemplateFromJson(row));
+        out.append(records::fromJson<CommentTemplate>(row));
     co_return out;
 }
 
@@ -156,7 +121,8 @@ QCoro::Task<void> CommentTemplateRepository::incrementUsage(QString templateId)
         const ScopedQuery bump = [this, templateId](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
             RestQuery read = owned(m_client.from(u"comment_templates"_qs).select(u"usage_count"_qs).eq(u"id"_qs, templateId), userId, companyId);
             const Json row = co_await read.single().execute();
-            const qint64 count = row.value("usage_count", Json(0)).is_number() ? row["usage_count"].get<qint64>() : 0;
+            const qint64 count =
+                JsonReader(row).integer("usage_count", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0);
             Json values = Json::object();
             values["usage_count"] = count + 1;
             RestQuery write = owned(m_client.from(u"comment_templates"_qs).update(values).eq(u"id"_qs, templateId), userId, companyId);

@@ -19,8 +19,6 @@ namespace quorvane {
 
 class BackendClient;
 
-CommentTemplate commentTemplateFromJson(const Json& row);
-
 class CommentTemplateRepository {
 public:
     explicit CommentTemplateRepository(BackendClient& client) : m_client(client) {}

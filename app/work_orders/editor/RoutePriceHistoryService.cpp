@@ -6,7 +6,10 @@
 #include "core/backend/BackendErrors.h"
 #include "core/enums/EnumSupport.h"
 #include "domain/catalogue/DomainErrors.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/TextHelpers.h"
 #include "work_orders/records/TripDerivedValues.h"
 
@@ -33,12 +36,6 @@ bool isMissingRoleColumn(const std::exception_ptr& failure)
     }
 }
 
-QString textOf(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 } // namespace
 
 std::optional<Json> routePriceHistoryRowsFor(const QString& destination, const QString& origin,
@@ -47,16 +44,19 @@ std::optional<Json> routePriceHistoryRowsFor(const QString& destination, const Q
     if (!rows.is_array())
         return std::nullopt;
     for (const Json& row : rows) {
-        if (!row.is_object() || !row.value("origin_address", Json()).is_string() || !row.value("destination_address", Json()).is_string())
+        const JsonReader columns(row);
+        const std::optional<QString> rowOrigin = columns.text("origin_address");
+        const std::optional<QString> rowDestination = columns.text("destination_address");
+        if (!rowOrigin || !rowDestination)
             continue;
-        if (!looseNameMatch(textOf(row, "origin_address"), origin) || !looseNameMatch(textOf(row, "destination_address"), destination))
+        if (!looseNameMatch(*rowOrigin, origin) || !looseNameMatch(*rowDestination, destination))
             continue;
-        const auto it = row.find("route_addresses");
-        if (it == row.end() || !it->is_array() || qsizetype(it->size()) != routeAddresses.size())
+        const Json* stops = columns.array("route_addresses");
+        if (!stops || qsizetype(stops->size()) != routeAddresses.size())
             continue;
         bool same = true;
         for (qsizetype i = 0; same && i < routeAddresses.size(); ++i)
-            same = (*it)[size_t(i)].is_string() && looseNameMatch(QString::fromStdString((*it)[size_t(i)].get<std::string>()), routeAddresses[i]);
+            same = (*stops)[size_t(i)].is_string() && looseNameMatch(QString::fromStdString((*stops)[size_t(i)].get<std::string>()), routeAddresses[i]);
         if (same)
             return std::optional<Json>(std::in_place, row);
     }
@@ -117,7 +117,7 @@ QCoro::Task<RoutePriceHistoryService::Identity> RoutePriceHistoryService::resolv
 QCoro::Task<QString> RoutePriceHistoryService::readCompany(QString userId)
 {
     const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, userId).maybeSingle().execute();
-    const QString company = profile.is_object() ? textOf(profile, "company_id").trimmed() : QString();
+    const QString company = JsonReader(profile).textOr("company_id").trimmed();
     if (company.isEmpty())
         throw RoutePriceHistoryError(u"Cannot access route price history without a company."_qs);
     co_return company;
@@ -244,7 +244,7 @@ QCoro::Task<void> RoutePriceHistoryService::recordPrice(QString role, QString co
     if (!existing) {
         co_await m_client.from(u"route_price_history"_qs).insert(values).execute();
     } else {
-        const QString id = textOf(*existing, "id");
+        const QString id = JsonReader(*existing).textOr("id");
         if (id.isEmpty())
             throw RoutePriceHistoryError(u"Route price history contained an entry without an id."_qs);
         RestQuery update = m_client.from(u"route_price_history"_qs)
@@ -269,21 +269,7 @@ QCoro::Task<std::optional<RoutePriceHistoryEntry>> RoutePriceHistoryService::fin
     const std::optional<Json> row = routePriceHistoryRowsFor(destination, origin, routeAddresses, read.rows);
     if (!row)
         co_return out;
-    RoutePriceHistoryEntry s;
-    s.id = textOf(*row, "id");
-    s.customerId = textOf(*row, "customer_id");
-    s.originAddress = textOf(*row, "origin_address");
-    s.destinationAddress = textOf(*row, "destination_address");
-    s.price = row->value("price", Json(0)).is_number() ? (*row)["price"].get<double>() : 0.0;
-    s.currency = textOf(*row, "currency");
-    s.pricingType = textOf(*row, "pricing_type");
-    if (row->value("price_per_km", Json()).is_number())
-        s.pricePerKm = (*row)["price_per_km"].get<double>();
-    if (row->value("total_kilometers", Json()).is_number())
-        s.totalKilometers = (*row)["total_kilometers"].get<double>();
-    s.createdAt = Instant::parseIso(textOf(*row, "created_at")).value_or(Instant());
-    s.updatedAt = Instant::parseIso(textOf(*row, "updated_at")).value_or(Instant());
-    out = s;
+    out = records::fromJson<RoutePriceHistoryEntry>(*row);
     co_return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/DateHelpers.h"
 
 namespace quorvane {
@@ -26,71 +27,27 @@ Json localTimeOrNull(const std::optional<Instant>& value)
     return value ? Json(formatLocalIsoDateTime(*value).toStdString()) : Json();
 }
 
-// The value under `key` when it is there and not null.
-const Json* present(const Json& entry, const char* key)
+// A stored row's values must be of their kinds: another kind fails the row with its key.
+JsonReader storedRowReader(const Json& entry)
 {
-    const auto it = entry.find(key);
-    return it == entry.end() || it->is_null() ? nullptr : &*it;
+    return JsonReader(entry, [](const JsonReader::WrongKind& wrong) {
+        throw RecordJsonException(std::string(wrong.key),
+            "expected " + std::string(wrong.expected) + ", found " + wrong.found.type_name());
+    });
 }
 
-[[noreturn]] void wrongType(const char* key, const Json& value, const char* expected)
-{
-    throw RecordJsonException(key, std::string("expected ") + expected + ", found " + value.type_name());
-}
-
-std::optional<QString> optText(const Json& entry, const char* key)
-{
-    const Json* value = present(entry, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        wrongType(key, *value, "a text");
-    return QString::fromStdString(value->get_ref<const std::string&>());
-}
-
-bool flag(const Json& entry, const char* key)
-{
-    const Json* value = present(entry, key);
-    if (!value)
-        return false;
-    if (!value->is_boolean())
-        wrongType(key, *value, "a truth value");
-    return value->get<bool>();
-}
-
-std::optional<double> optNumber(const Json& entry, const char* key)
-{
-    const Json* value = present(entry, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_number())
-        wrongType(key, *value, "a number");
-    return value->get<double>();
-}
-
-std::optional<int> optInteger(const Json& entry, const char* key)
-{
-    const Json* value = present(entry, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_number_integer())
-        wrongType(key, *value, "an integer");
-    return int(value->get<qint64>());
-}
-
+// A stored value this version does not know reads as none.
 template <DomainEnum E>
-std::optional<E> optEnum(const Json& entry, const char* key)
+std::optional<E> optEnum(const JsonReader& entry, const char* key)
 {
-    const std::optional<QString> text = optText(entry, key);
+    const std::optional<QString> text = entry.text(key);
     return text ? enumFromStored<E>(*text) : std::nullopt;
 }
 
-std::optional<Instant> optLocalTime(const Json& entry, const char* key)
+// The wall-clock time written, whatever zone it names; an unreadable one is none.
+std::optional<Instant> optLocalTime(const JsonReader& entry, const char* key)
 {
-    const std::optional<QString> text = optText(entry, key);
-    if (!text)
-        return std::nullopt;
-    const auto parsed = Instant::parseIso(*text);
+    const std::optional<Instant> parsed = entry.instant(key);
     if (!parsed)
         return std::nullopt;
     return Instant::fromLocalMicros(parsed->microsSinceEpoch());
@@ -159,47 +116,46 @@ ActivityFormRow activityFormRowFromJson(const Json& entry, const std::function<Q
 {
     if (!entry.is_object())
         throw RecordJsonException({}, std::string("expected an object, found ") + entry.type_name());
+    const JsonReader fields = storedRowReader(entry);
     ActivityFormRow row;
-    const std::optional<QString> stopId = optText(entry, "stop_id");
+    const std::optional<QString> stopId = fields.text("stop_id");
     row.stopId = stopId ? *stopId : newStopId();
-    row.activity = optEnum<ActivityType>(entry, "type");
-    row.dateTime = optLocalTime(entry, "date_time");
-    row.timeType = optEnum<ActivityTimeType>(entry, "time_type");
-    const std::optional<int> hour = optInteger(entry, "slot_end_hour");
-    const std::optional<int> minute = optInteger(entry, "slot_end_minute");
-    if (hour && minute && QTime(*hour, *minute).isValid())
-        row.slotEnd = QTime(*hour, *minute);
-    row.address = optText(entry, "address").value_or(QString());
-    row.placeId = optText(entry, "place_id");
-    row.isCityLevelLocation = flag(entry, "is_city_level_location");
-    row.reference = optText(entry, "reference");
-    row.comment = optText(entry, "comment");
-    row.companyName = optText(entry, "company_name");
-    const std::optional<double> lat = optNumber(entry, "lat");
-    const std::optional<double> lng = optNumber(entry, "lng");
+    row.activity = optEnum<ActivityType>(fields, "type");
+    row.dateTime = optLocalTime(fields, "date_time");
+    row.timeType = optEnum<ActivityTimeType>(fields, "time_type");
+    const std::optional<qint64> hour = fields.integer("slot_end_hour");
+    const std::optional<qint64> minute = fields.integer("slot_end_minute");
+    if (hour && minute && QTime(int(*hour), int(*minute)).isValid())
+        row.slotEnd = QTime(int(*hour), int(*minute));
+    row.address = fields.textOr("address");
+    row.placeId = fields.text("place_id");
+    row.isCityLevelLocation = fields.flagOr("is_city_level_location", false);
+    row.reference = fields.text("reference");
+    row.comment = fields.text("comment");
+    row.companyName = fields.text("company_name");
+    const std::optional<double> lat = fields.number("lat");
+    const std::optional<double> lng = fields.number("lng");
     if (lat && lng)
         row.location = LatLng{*lat, *lng};
-    row.countryCode = optText(entry, "country_code");
-    row.timeZone = optText(entry, "time_zone");
-    if (const Json* ids = present(entry, "assigned_goods_ids")) {
-        if (!ids->is_array())
-            wrongType("assigned_goods_ids", *ids, "a list");
+    row.countryCode = fields.text("country_code");
+    row.timeZone = fields.text("time_zone");
+    if (const Json* ids = fields.array("assigned_goods_ids")) {
         QList<QString> goods;
         for (const Json& id : *ids) {
             if (!id.is_string())
-                wrongType("assigned_goods_ids", id, "a text");
+                throw RecordJsonException("assigned_goods_ids", std::string("expected a text, found ") + id.type_name());
             goods.append(QString::fromStdString(id.get_ref<const std::string&>()));
         }
         row.assignedGoodsIds = goods;
     }
-    row.driverDocumentRequirement = optEnum<DriverDocumentRequirement>(entry, "driver_document_requirement")
+    row.driverDocumentRequirement = optEnum<DriverDocumentRequirement>(fields, "driver_document_requirement")
                                         .value_or(defaultDocumentRequirement(row.activity));
-    row.isCompleted = flag(entry, "is_completed");
-    row.completedAt = optLocalTime(entry, "completed_at");
-    row.timeZoneSource = optEnum<TripActivityTimeZoneSource>(entry, "time_zone_source");
-    row.addressResolutionState = optEnum<ActivityAddressResolutionState>(entry, "address_resolution_state")
+    row.isCompleted = fields.flagOr("is_completed", false);
+    row.completedAt = optLocalTime(fields, "completed_at");
+    row.timeZoneSource = optEnum<TripActivityTimeZoneSource>(fields, "time_zone_source");
+    row.addressResolutionState = optEnum<ActivityAddressResolutionState>(fields, "address_resolution_state")
                                      .value_or(ActivityAddressResolutionState::legacy);
-    row.addressResolutionIssue = optText(entry, "address_resolution_issue");
+    row.addressResolutionIssue = fields.text("address_resolution_issue");
     return normalizedActivityFormRow(std::move(row));
 }
 
@@ -218,10 +174,8 @@ QList<ActivityFormRow> parseActivityFormRows(const QList<Json>& stored, const QL
     }
     QList<ActivityFormRow> out;
     for (const Json& entry : stored) {
-        const Json* id = entry.is_object() ? present(entry, "stop_id") : nullptr;
-        if (id && id->is_string()) {
-            const QString stopId = QString::fromStdString(id->get_ref<const std::string&>());
-            if (const auto it = index.find(stopId); it != index.end()) {
+        if (const std::optional<QString> stopId = JsonReader(entry).text("stop_id")) {
+            if (const auto it = index.find(*stopId); it != index.end()) {
                 out.append(*remaining[*it]);
                 remaining[*it].reset();
                 index.erase(it);

@@ -1,6 +1,7 @@
 #include "work_orders/records/TripTableRow.h"
 
 #include "core/enums/EnumSupport.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/CivilTime.h"
 #include "core/util/NumberText.h"
 #include "core/util/PlateNumbers.h"
@@ -26,23 +27,13 @@ namespace quorvane {
 
 namespace {
 
-std::optional<QString> jsonText(const Json& row, const char* key)
+// A number, or a decimal text as the list's numeric columns may hold one.
+std::optional<double> looseReal(const JsonReader& row, const char* key)
 {
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return std::nullopt;
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-}
-
-std::optional<double> looseReal(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_number())
-        return it->get<double>();
-    if (it->is_string())
-        return parseDecimalText(QString::fromStdString(it->get<std::string>()));
+    if (const std::optional<double> number = row.number(key))
+        return number;
+    if (const std::optional<QString> text = row.text(key))
+        return parseDecimalText(*text);
     return std::nullopt;
 }
 
@@ -51,8 +42,11 @@ class JsonListRow {
 public:
     explicit JsonListRow(const Json& row) : m_row(row) {}
     bool has(ListColumn column) const { return m_row.contains(name(column)); }
-    std::optional<QString> text(ListColumn column) const { return jsonText(m_row, name(column)); }
-    std::optional<double> real(ListColumn column) const { return looseReal(m_row, name(column)); }
+    std::optional<QString> text(ListColumn column) const
+    {
+        return JsonReader(m_row).text(name(column), JsonReader::TextOf::anyValue);
+    }
+    std::optional<double> real(ListColumn column) const { return looseReal(JsonReader(m_row), name(column)); }
     std::int64_t looseInt(ListColumn column) const { return parseLooseInt(json(column)); }
     Json json(ListColumn column) const
     {
@@ -287,12 +281,13 @@ void setListRowStopsFromJson(TripTableRow& row, TripListRowContext& context, con
             const Json& completed = stop.contains("isCompleted") ? stop["isCompleted"] : stop.value("is_completed", Json());
             if (completed.is_boolean() && completed.get<bool>())
                 ++row.completedStops;
-            auto time = parseListInstant(jsonText(stop, "dateTime"));
+            const JsonReader fields(stop);
+            auto time = parseListInstant(fields.text("dateTime", JsonReader::TextOf::anyValue));
             if (!time)
-                time = parseListInstant(jsonText(stop, "date_time"));
+                time = parseListInstant(fields.text("date_time", JsonReader::TextOf::anyValue));
             if (!time)
                 continue;
-            const QString type = jsonText(stop, "type").value_or(QString());
+            const QString type = fields.textOr("type", QString(), JsonReader::TextOf::anyValue);
             if (type == u"loading"_qs && !loading)
                 loading = time;
             if (type == u"unloading"_qs)
@@ -307,7 +302,7 @@ QString routeFromStops(const Json* stops)
     if (!stops || stops->empty())
         return u"-"_qs;
     const auto address = [](const Json& stop) {
-        return stop.is_object() ? jsonText(stop, "address").value_or(u"-"_qs) : u"-"_qs;
+        return JsonReader(stop).textOr("address", u"-"_qs, JsonReader::TextOf::anyValue);
     };
     return address(stops->front()) + u" → "_qs + address(stops->back());
 }

@@ -1,6 +1,7 @@
 #include "TestRecords.h"
 
 #include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,67 @@ using namespace quorvane;
 using namespace quorvane::testrecords;
 
 namespace {
+
+// A row with the per-field options: lenient fields with defaults of their own, fields of an
+// embedded join, an enumeration by member name and a text kept as the answer wrote it.
+struct Joined {
+    QUORVANE_RECORD(Joined,
+        (QString) id,
+        (QString) status,
+        (std::optional<Instant>) seenAt,
+        (Colour) colour,
+        (qint64) uses,
+        (Colour) shade,
+        (QString) zone,
+        (std::optional<QString>) customerName,
+        (std::optional<double>) customerRating)
+
+    static Joined jsonDefaults()
+    {
+        Joined j;
+        j.status = QStringLiteral("pending");
+        j.colour = Colour::darkBlue;
+        j.uses = 1;
+        return j;
+    }
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    template <typename Self = Joined>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(status), QUORVANE_JSON_LENIENT(seenAt), QUORVANE_JSON_LENIENT(colour),
+            QUORVANE_JSON_LENIENT(uses), QUORVANE_JSON_FORM(shade, records::EnumNameForm),
+            QUORVANE_JSON_FORM(zone, records::JsonTextForm), QUORVANE_JSON_EMBEDDED(customerName, "customers", "name"),
+            QUORVANE_JSON_EMBEDDED(customerRating, "customers", "rating")};
+    }
+};
+
+// An enumeration that reads unknown values as its default, beside one that fails on them.
+struct Painted {
+    QUORVANE_RECORD(Painted,
+        (Colour) body,
+        (std::optional<Colour>) trim)
+
+    static constexpr records::JsonRules jsonRules{.enumFailureAsInvalidArgument = true};
+    static Painted jsonDefaults()
+    {
+        Painted p;
+        p.body = Colour::darkBlue;
+        return p;
+    }
+    template <typename Self = Painted>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(body, records::KnownStoredValueForm)};
+    }
+};
+
+// The same fields, failing as the application's FormatError.
+struct StrictRow {
+    QUORVANE_RECORD(StrictRow,
+        (QString) id,
+        (Instant) at)
+    static constexpr records::JsonRules jsonRules{.failuresAsFormat = true};
+};
 
 // Wider than any record of the system, to show the field list has room.
 struct Wide {
@@ -243,3 +305,172 @@ TEST(RecordJson, RejectsBadInputWithThePath)
     EXPECT_THROW((void)records::fromJson<Sample>(missing), records::RecordJsonException);
     EXPECT_THROW((void)records::fromJson<Sample>(nlohmann::ordered_json::array()), records::RecordJsonException);
 }
+
+namespace {
+
+nlohmann::ordered_json joinedRow()
+{
+    return nlohmann::ordered_json::parse(R"({"id":"j1","status":"sent","seen_at":"2024-05-06T07:08:09Z","colour":"red",)"
+                                         R"("uses":4,"shade":"darkBlue","zone":"Europe/Sofia",)"
+                                         R"("customers":{"name":"Acme","rating":4.5}})");
+}
+
+TEST(RecordJsonOptions, LenientFieldsReadWhatTheyCannotReadAsTheirDefault)
+{
+    const Joined full = records::fromJson<Joined>(joinedRow());
+    EXPECT_EQ(full.status, u"sent"_qs);
+    EXPECT_EQ(full.colour, Colour::red);
+    EXPECT_EQ(full.uses, 4);
+    ASSERT_TRUE(full.seenAt);
+
+    const struct {
+        const char* key;
+        nlohmann::ordered_json value; // a discarded value: the key is left out
+    } cases[] = {
+        {"status", nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded)},
+        {"status", nullptr},
+        {"status", 5},
+        {"seen_at", "yesterday"},
+        {"seen_at", true},
+        {"colour", "blue"},
+        {"colour", 1},
+        {"uses", "4"},
+        {"uses", nlohmann::ordered_json::array({4})},
+    };
+    const Joined defaults = Joined::jsonDefaults();
+    for (const auto& c : cases) {
+        auto row = joinedRow();
+        if (c.value.is_discarded())
+            row.erase(c.key);
+        else
+            row[c.key] = c.value;
+        const Joined read = records::fromJson<Joined>(row);
+        auto expected = full;
+        if (std::string_view(c.key) == "status")
+            expected.status = defaults.status;
+        else if (std::string_view(c.key) == "seen_at")
+            expected.seenAt = std::nullopt;
+        else if (std::string_view(c.key) == "colour")
+            expected.colour = defaults.colour;
+        else
+            expected.uses = defaults.uses;
+        EXPECT_EQ(read, expected) << c.key << " = " << c.value.dump();
+    }
+    // The record's rules still hold for a lenient field that can be read.
+    auto real = joinedRow();
+    real["uses"] = 7.9;
+    EXPECT_EQ(records::fromJson<Joined>(real).uses, 7);
+    // A field without the option still fails.
+    auto broken = joinedRow();
+    broken["id"] = 5;
+    EXPECT_THROW((void)records::fromJson<Joined>(broken), records::RecordJsonException);
+}
+
+TEST(RecordJsonOptions, EmbeddedFieldsAreReadFromTheJoinAndNeverWritten)
+{
+    const Joined full = records::fromJson<Joined>(joinedRow());
+    EXPECT_EQ(full.customerName, u"Acme"_qs);
+    EXPECT_EQ(full.customerRating, 4.5);
+
+    for (const nlohmann::ordered_json& customers :
+        {nlohmann::ordered_json(nullptr), nlohmann::ordered_json::array(), nlohmann::ordered_json::object()}) {
+        auto row = joinedRow();
+        row["customers"] = customers;
+        const Joined read = records::fromJson<Joined>(row);
+        EXPECT_FALSE(read.customerName) << customers.dump();
+        EXPECT_FALSE(read.customerRating) << customers.dump();
+    }
+    auto withoutJoin = joinedRow();
+    withoutJoin.erase("customers");
+    EXPECT_FALSE(records::fromJson<Joined>(withoutJoin).customerName);
+    // A top-level key of the same name is not the join's.
+    withoutJoin["name"] = "Top";
+    EXPECT_FALSE(records::fromJson<Joined>(withoutJoin).customerName);
+
+    auto wrong = joinedRow();
+    wrong["customers"]["name"] = 3;
+    try {
+        (void)records::fromJson<Joined>(wrong);
+        ADD_FAILURE() << "a number read as a name";
+    } catch (const records::RecordJsonException& e) {
+        EXPECT_EQ(e.path(), "customers.name");
+    }
+
+    const nlohmann::ordered_json written = records::toJson(full);
+    EXPECT_EQ(written.dump(),
+        R"({"id":"j1","status":"sent","seen_at":"2024-05-06T07:08:09.000000Z","colour":"red","uses":4,)"
+        R"("shade":"darkBlue","zone":"Europe/Sofia"})");
+}
+
+TEST(RecordJsonOptions, FormsOfNamesAndOfAnyValueAsText)
+{
+    const struct {
+        nlohmann::ordered_json zone;
+        const char* read;
+    } zones[] = {{"Europe/Sofia", "Europe/Sofia"}, {3, "3"}, {nlohmann::ordered_json::object({{"id", "UTC"}}), R"({"id":"UTC"})"}};
+    for (const auto& c : zones) {
+        auto row = joinedRow();
+        row["zone"] = c.zone;
+        EXPECT_EQ(records::fromJson<Joined>(row).zone, QString::fromUtf8(c.read)) << c.zone.dump();
+    }
+    for (const nlohmann::ordered_json& shade : {nlohmann::ordered_json("dark_blue"), nlohmann::ordered_json(1)}) {
+        auto row = joinedRow();
+        row["shade"] = shade;
+        EXPECT_THROW((void)records::fromJson<Joined>(row), records::RecordJsonException) << "a stored value is no name";
+    }
+    auto row = joinedRow();
+    row["shade"] = "red";
+    EXPECT_EQ(records::fromJson<Joined>(row).shade, Colour::red);
+}
+
+TEST(RecordJsonOptions, UnknownStoredValuesReadAsTheDefaultOrFailAsInvalidArguments)
+{
+    const struct {
+        nlohmann::ordered_json row;
+        const char* read; // the body and the trim, or the failure's text
+    } cases[] = {
+        {{{"body", "red"}, {"trim", "dark_blue"}}, "red dark_blue"},
+        {{{"body", "blue"}}, "dark_blue -"},
+        {{{"body", 3}, {"trim", nullptr}}, "dark_blue -"},
+        {nlohmann::ordered_json::object(), "A value must be provided. Supported values: red, dark_blue"},
+        {{{"body", nullptr}}, "A value must be provided. Supported values: red, dark_blue"},
+        {{{"body", "red"}, {"trim", "blue"}}, "`blue` is not one of the supported values: red, dark_blue"},
+        {{{"body", "red"}, {"trim", 3}}, "`3` is not one of the supported values: red, dark_blue"},
+    };
+    for (const auto& c : cases) {
+        std::string read;
+        try {
+            const Painted p = records::fromJson<Painted>(c.row);
+            read = storedValue(p.body).toStdString() + " " + (p.trim ? storedValue(*p.trim).toStdString() : "-");
+        } catch (const std::invalid_argument& e) {
+            read = e.what();
+        }
+        EXPECT_EQ(read, c.read) << c.row.dump();
+    }
+    EXPECT_EQ(records::toJson(Painted{.body = Colour::red}).dump(), R"({"body":"red","trim":null})");
+}
+
+TEST(RecordJsonOptions, FailuresAsFormatNameTheRecordAndTheField)
+{
+    const StrictRow row = records::fromJson<StrictRow>(nlohmann::ordered_json{{"id", "r1"}, {"at", "2024-05-06T07:08:09Z"}});
+    EXPECT_EQ(row.id, u"r1"_qs);
+    const struct {
+        nlohmann::ordered_json row;
+        const char* message;
+    } cases[] = {
+        {nlohmann::ordered_json{{"at", "2024-05-06T07:08:09Z"}}, "StrictRow: id: is missing"},
+        {nlohmann::ordered_json{{"id", 5}, {"at", "2024-05-06T07:08:09Z"}}, "StrictRow: id: expected a text, found number"},
+        {nlohmann::ordered_json{{"id", "r1"}, {"at", "soon"}}, "StrictRow: at: not an ISO-8601 date-time: \"soon\""},
+        {nlohmann::ordered_json::array(), "StrictRow: expected an object, found array"},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)records::fromJson<StrictRow>(c.row);
+            ADD_FAILURE() << "accepted " << c.row.dump();
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#pragma once
+
+// What a record declares about its stored form (see RecordJson.h): the key style, the rules for
+// all of its fields and the options of single fields. Kept apart from the mapping itself so that
+// a header of records can declare their forms without the cost of the mapping, which only the
+// files that read or write them compile.
+
+#include "core/models/Record.h"
+
+#include <string_view>
+#include <typeinfo>
+
+namespace quorvane::records {
+
+enum class JsonKeyStyle { snakeCase, asDeclared };
+
+// Reading and writing rules of a record's stored form, for all its fields.
+struct JsonRules {
+    // An unknown stored enumeration text, or a required one missing, fails with the application's
+    // ArgumentError naming the supported values.
+    bool enumFailureAsArgument = false;
+    // The same texts as a std::invalid_argument, and a value that is not a text is unknown too
+    // (named by its JSON text).
+    bool enumFailureAsInvalidArgument = false;
+    // An unreadable date-time fails with the application's FormatError "Invalid date format: ".
+    bool instantFailureAsFormat = false;
+    // A real where an integer is held is cut to its whole part (3600.9 reads as 3600).
+    bool integersTruncateReals = false;
+    // Instants are written in the zone they are held in ("Z" only for UTC), microseconds only
+    // when there are some.
+    bool instantsAsHeld = false;
+    // The elements of a list of JSON values must be objects.
+    bool jsonListsHoldObjects = false;
+    // A row that does not fit fails with the application's FormatError, naming the record and
+    // the field ("WorkerDocument: file_url: is missing"), instead of a RecordJsonException.
+    bool failuresAsFormat = false;
+};
+
+// An enumeration by its member name ("last30Days") rather than its stored value.
+struct EnumNameForm;
+// A text kept as the answer wrote it: a string as it is, any other value as its JSON text.
+struct JsonTextForm;
+// An enumeration whose unknown stored value (or a value of another kind) reads as the field's
+// default (from `jsonDefaults()`); a missing value still follows the record's rules.
+struct KnownStoredValueForm;
+// All three are defined in RecordJson.h.
+
+// Tags of the forms of encrypted columns in decrypted rows: specialised in
+// core/encryption/EncryptedJsonForms.h, which a file that maps such a record includes.
+struct EncryptedTextForm;
+struct EncryptedNumberForm;
+
+// A field form defined where its code lives; see the header comment. Left undefined here.
+template <typename Tag, typename Dependent>
+struct JsonForm;
+
+// The form of one field with its type erased; empty for the generic form.
+struct JsonCodec {
+    const std::type_info* type = nullptr;
+    void (*write)(nlohmann::ordered_json& out, const void* member) = nullptr;
+    // Called with a value that is present and not null.
+    void (*read)(const nlohmann::ordered_json& value, void* member) = nullptr;
+};
+
+// What differs for one field of a record.
+struct JsonFieldOption {
+    std::string_view field;
+    std::string_view key{};
+    JsonCodec codec{};
+    bool omitWhenNull = false;
+    bool lenient = false;
+    // The key of the embedded object that holds the field under `key`; empty for a field of the
+    // row itself.
+    std::string_view embeddedIn{};
+};
+
+namespace detail {
+template <typename M> struct MemberType;
+template <typename R, typename T> struct MemberType<T R::*> { using Type = T; };
+
+template <typename Tag, typename T, typename Dependent>
+void writeThroughForm(nlohmann::ordered_json& out, const void* member)
+{
+    out = JsonForm<Tag, Dependent>::write(*static_cast<const T*>(member));
+}
+template <typename Tag, typename T, typename Dependent>
+void readThroughForm(const nlohmann::ordered_json& value, void* member)
+{
+    JsonForm<Tag, Dependent>::read(value, *static_cast<T*>(member));
+}
+} // namespace detail
+
+template <auto Member>
+constexpr JsonFieldOption jsonKeyOption(std::string_view field, std::string_view key)
+{
+    return JsonFieldOption{field, key};
+}
+template <auto Member, typename Tag, typename Dependent>
+constexpr JsonFieldOption jsonFormOption(std::string_view field)
+{
+    using T = typename detail::MemberType<decltype(Member)>::Type;
+    return JsonFieldOption{field, {},
+        JsonCodec{&typeid(T), &detail::writeThroughForm<Tag, T, Dependent>, &detail::readThroughForm<Tag, T, Dependent>}};
+}
+template <auto Member>
+constexpr JsonFieldOption jsonOmitNullOption(std::string_view field)
+{
+    return JsonFieldOption{field, {}, {}, true};
+}
+template <auto Member>
+constexpr JsonFieldOption jsonLenientOption(std::string_view field)
+{
+    return JsonFieldOption{.field = field, .lenient = true};
+}
+template <auto Member>
+constexpr JsonFieldOption jsonEmbeddedOption(std::string_view field, std::string_view object, std::string_view key)
+{
+    static_assert(detail::IsOptional<typename detail::MemberType<decltype(Member)>::Type>::value,
+        "an embedded field is optional: the joined row may be missing");
+    return JsonFieldOption{.field = field, .key = key, .embeddedIn = object};
+}
+
+// Inside a record's `jsonFields<Self>()`: the field is named once, checked as a member of Self.
+#define QUORVANE_JSON_KEY(field, key) ::quorvane::records::jsonKeyOption<&Self::field>(#field, key)
+#define QUORVANE_JSON_FORM(field, Tag) ::quorvane::records::jsonFormOption<&Self::field, Tag, Self>(#field)
+#define QUORVANE_JSON_OMIT_NULL(field) ::quorvane::records::jsonOmitNullOption<&Self::field>(#field)
+#define QUORVANE_JSON_LENIENT(field) ::quorvane::records::jsonLenientOption<&Self::field>(#field)
+#define QUORVANE_JSON_EMBEDDED(field, object, key) \
+    ::quorvane::records::jsonEmbeddedOption<&Self::field>(#field, object, key)
+
+} // namespace quorvane::records

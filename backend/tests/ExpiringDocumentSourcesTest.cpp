@@ -1,0 +1,133 @@
+// The home dashboard's expiring documents come from registered sources: a source that a later
+// migration registers (the sample permits of fixtures/migrations) appears beside the truck and
+// worker documents, each company sees only its own documents, and only a migration can register
+// a source, which must have every column the procedure reads.
+#include "SampleBackend.h"
+
+#include "db/PgError.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane::backend::testing {
+namespace {
+
+using nlohmann::json;
+
+// One document of each source for company A, a permit of company B, and an A permit beyond
+// the window; ids fresh per run, days counted from the backend's Sofia today.
+struct Documents
+{
+    QString truckA = Sample::newId();
+    QString truckDocumentA = Sample::newId();
+    QString workerA = Sample::newId();
+    QString workerDocumentA = Sample::newId();
+    QString permitA = Sample::newId();
+    QString farPermitA = Sample::newId();
+    QString permitB = Sample::newId();
+};
+
+const Documents &documents()
+{
+    static const Documents seeded = [] {
+        Documents d;
+        const auto q = Sample::quotedId;
+        const QByteArray a = q(Sample::companyA);
+        const QByteArray b = q(Sample::companyB);
+        Sample::sql("INSERT INTO public.trucks (id, company_id, plate_number) VALUES (" + q(d.truckA) + ", " + a + ", 'EXP-0001')");
+        Sample::sql("INSERT INTO public.truck_documents (id, truck_id, company_id, document_type, title, expiration_date) VALUES (" +
+                    q(d.truckDocumentA) + ", " + q(d.truckA) + ", " + a +
+                    ", 'insurance', 'Insurance', app.today_sofia() + 10)");
+        Sample::sql("INSERT INTO public.workers (id, company_id, name) VALUES (" + q(d.workerA) + ", " + a + ", 'Ivan')");
+        Sample::sql("INSERT INTO public.worker_documents (id, worker_id, company_id, type, file_url, file_name, expiry_date) VALUES (" +
+                    q(d.workerDocumentA) + ", " + q(d.workerA) + ", " + a +
+                    ", 'drivingLicense', 'storage://worker-documents/x', 'x.pdf', (app.today_sofia() + 20)::timestamp AT TIME ZONE 'Europe/Sofia')");
+        Sample::sql("INSERT INTO public.sample_permits (id, company_id, holder, kind, valid_until) VALUES (" + q(d.permitA) + ", " + a +
+                    ", 'Acme yard', 'ADR', app.today_sofia() + 5), (" + q(d.farPermitA) + ", " + a +
+                    ", 'Acme yard', 'Customs', app.today_sofia() + 400), (" + q(d.permitB) + ", " + b +
+                    ", 'Bravo yard', 'ADR', app.today_sofia() + 5)");
+        return d;
+    }();
+    return seeded;
+}
+
+TestResponse expiring(const QString &userId, const QString &companyId, int daysAhead = 30)
+{
+    return Sample::user(userId)->post("/rest/v1/rpc/get_expiring_documents",
+                                      {{"p_company_id", companyId.toStdString()}, {"p_days_ahead", daysAhead}});
+}
+
+std::vector<std::string> idsOf(const json &rows)
+{
+    std::vector<std::string> ids;
+    for (const json &row : rows)
+        ids.push_back(row.at("id").get<std::string>());
+    return ids;
+}
+
+TEST(ExpiringDocumentSources, aRegisteredSourceAppearsBesideTheTruckAndWorkerDocuments)
+{
+    const Documents &d = documents();
+    const TestResponse response = expiring(Sample::userA, Sample::companyA);
+    ASSERT_EQ(response.status, 200) << response.body.toStdString();
+    const json rows = response.json();
+    ASSERT_EQ(idsOf(rows), (std::vector<std::string>{d.permitA.toStdString(), d.truckDocumentA.toStdString(),
+                                                     d.workerDocumentA.toStdString()}))
+        << rows.dump();
+
+    EXPECT_EQ(rows[0].at("document_type"), "ADR");
+    EXPECT_EQ(rows[0].at("title"), "ADR permit");
+    EXPECT_EQ(rows[0].at("entity_id"), d.permitA.toStdString()) << "a uuid column reads as text";
+    EXPECT_EQ(rows[0].at("entity_name"), "Acme yard");
+    EXPECT_EQ(rows[0].at("entity_type"), "permit");
+    EXPECT_EQ(rows[0].at("days_until_expiration"), 5);
+    EXPECT_TRUE(rows[0].at("expiration_date").is_string()) << "a date column reads as an instant";
+
+    EXPECT_EQ(rows[1].at("entity_type"), "truck");
+    EXPECT_EQ(rows[1].at("entity_name"), "EXP-0001");
+    EXPECT_EQ(rows[1].at("days_until_expiration"), 10);
+    EXPECT_EQ(rows[2].at("entity_type"), "worker");
+    EXPECT_EQ(rows[2].at("title"), "drivingLicense");
+    EXPECT_EQ(rows[2].at("days_until_expiration"), 20);
+
+    // The window reaches the far permit only when asked to.
+    EXPECT_EQ(idsOf(expiring(Sample::userA, Sample::companyA, 500).json()).back(), d.farPermitA.toStdString());
+}
+
+TEST(ExpiringDocumentSources, anotherCompanySeesNoneOfThem)
+{
+    const Documents &d = documents();
+    const TestResponse own = expiring(Sample::userB, Sample::companyB, 500);
+    ASSERT_EQ(own.status, 200) << own.body.toStdString();
+    EXPECT_EQ(idsOf(own.json()), std::vector<std::string>{d.permitB.toStdString()});
+
+    const TestResponse foreign = expiring(Sample::userB, Sample::companyA, 500);
+    EXPECT_EQ(foreign.status, 403) << foreign.body.toStdString();
+    EXPECT_EQ(foreign.json().at("code"), "42501");
+    EXPECT_EQ(foreign.body.indexOf(d.permitA.toLatin1()), -1);
+}
+
+TEST(ExpiringDocumentSources, onlyAMigrationRegistersAndOnlyCompleteViews)
+{
+    documents();
+    Sample::sql("CREATE OR REPLACE VIEW app.expiring_sample_untitled WITH (security_invoker = true) AS "
+                "SELECT company_id, id, kind AS document_type, valid_until AS expiration_date, id AS entity_id, "
+                "holder AS entity_name, 'permit' AS entity_type FROM public.sample_permits");
+    try {
+        Sample::sql("SELECT app.register_expiring_document_source('sample_untitled', 'app.expiring_sample_untitled')");
+        ADD_FAILURE() << "a view without a title was registered";
+    } catch (const PgError &error) {
+        EXPECT_EQ(error.sqlState(), "42703");
+    }
+    try {
+        // The failed statement rolls its implicit transaction back, the role change with it.
+        Sample::sql("SET ROLE authenticated; SELECT app.register_expiring_document_source('sample_again', 'app.expiring_sample_permits')");
+        ADD_FAILURE() << "a signed-in role registered a source";
+    } catch (const PgError &error) {
+        EXPECT_EQ(error.sqlState(), "42501");
+    }
+    Sample::sql("RESET ROLE; DROP VIEW app.expiring_sample_untitled");
+    EXPECT_EQ(Sample::countRows("SELECT count(*) FROM app.expiring_document_sources WHERE source LIKE 'sample_%'"), 1);
+}
+
+} // namespace
+} // namespace quorvane::backend::testing
