@@ -1,18 +1,13 @@
 // The workers lists without a window: the model's rows and roles, its letter groups, the selection
 // and a worker's row leaving it; the delegates' heights, areas and what they paint.
 
-#include "core/shell/AppStrings.h"
-#include "core/shell/AppTheme.h"
-#include "core/ui/ItemListView.h"
-#include "core/ui/ThemeAccess.h"
+#include "core/tests/ui/DelegateBench.h"
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/WorkerCardDelegate.h"
 #include "people/ui/WorkerListModel.h"
 #include "people/ui/WorkerRowDelegate.h"
 
 #include <QAbstractItemModelTester>
-#include <QImage>
-#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -112,35 +107,9 @@ TEST(WorkerListModel, SelectionAndAChangedWorkerReportOnlyTheirRows)
     EXPECT_TRUE(role(model, 1, WorkerListModel::selectedRole).toBool()) << "the selection follows its worker";
 }
 
-// A list that is never shown: the delegates read its width, theme and language.
 struct Lists {
-    Lists()
-    {
-        applyTheme(buildLightTheme(), &view);
-        AppStrings::setScope(&view, Language::english);
-        view.resize(420, 800);
-        view.setModel(&model);
-    }
-    QStyleOptionViewItem option(const QModelIndex& index, ItemDelegate& delegate)
-    {
-        QStyleOptionViewItem o;
-        o.widget = &view;
-        o.font = view.font();
-        o.rect = QRect(QPoint(0, 0), delegate.sizeHint(o, index));
-        return o;
-    }
-    QImage painted(ItemDelegate& delegate, const QModelIndex& index)
-    {
-        const QStyleOptionViewItem o = option(index, delegate);
-        QImage image(o.rect.size(), QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        delegate.paint(&painter, o, index);
-        return image;
-    }
-
-    ItemListView view;
     WorkerListModel model;
+    testing::DelegateBench bench{&model};
 };
 
 TEST(WorkerCardDelegate, ContactsMakeTheCardTallerAndActionsWithoutValueInert)
@@ -154,14 +123,14 @@ TEST(WorkerCardDelegate, ContactsMakeTheCardTallerAndActionsWithoutValueInert)
     const QModelIndex anna = lists.model.index(lists.model.rowOfWorker(u"w1"_qs));
     const QModelIndex boris = lists.model.index(lists.model.rowOfWorker(u"w2"_qs));
     const QModelIndex bojan = lists.model.index(lists.model.rowOfWorker(u"w3"_qs));
-    const int annaHeight = delegate.sizeHint(lists.option(anna, delegate), anna).height();
-    const int borisHeight = delegate.sizeHint(lists.option(boris, delegate), boris).height();
-    EXPECT_EQ(delegate.sizeHint(lists.option(head, delegate), head).height(), 44);
+    const int annaHeight = lists.bench.height(delegate, anna);
+    const int borisHeight = lists.bench.height(delegate, boris);
+    EXPECT_EQ(lists.bench.height(delegate, head), 44);
     EXPECT_GT(borisHeight, annaHeight) << "two contact lines in place of the one-line note";
 
     const auto ids = [&](const QModelIndex& index) {
         QList<int> found;
-        for (const ItemDelegate::Area& area : delegate.areas(lists.option(index, delegate), index))
+        for (const ItemDelegate::Area& area : delegate.areas(lists.bench.option(delegate, index), index))
             found << area.id;
         return found;
     };
@@ -170,15 +139,15 @@ TEST(WorkerCardDelegate, ContactsMakeTheCardTallerAndActionsWithoutValueInert)
                                      WorkerCardDelegate::more}));
     EXPECT_EQ(ids(bojan), (QList<int>{WorkerCardDelegate::name, WorkerCardDelegate::phoneLine, WorkerCardDelegate::call,
                                       WorkerCardDelegate::inertAction, WorkerCardDelegate::more}));
-    for (const ItemDelegate::Area& area : delegate.areas(lists.option(boris, delegate), boris))
+    for (const ItemDelegate::Area& area : delegate.areas(lists.bench.option(delegate, boris), boris))
         if (area.id == WorkerCardDelegate::emailLine)
             EXPECT_EQ(area.toolTip, u"Tap to open. Long press to copy boris@mail.example"_qs);
 
     // The call tile of Bojan is tinted green; his e-mail tile is greyed out.
-    const QImage image = lists.painted(delegate, bojan);
+    const QImage image = lists.bench.painted(delegate, bojan);
     QRect call;
     QRect inert;
-    for (const ItemDelegate::Area& area : delegate.areas(lists.option(bojan, delegate), bojan)) {
+    for (const ItemDelegate::Area& area : delegate.areas(lists.bench.option(delegate, bojan), bojan)) {
         if (area.id == WorkerCardDelegate::call)
             call = area.rect;
         if (area.id == WorkerCardDelegate::inertAction)
@@ -192,23 +161,23 @@ TEST(WorkerCardDelegate, ContactsMakeTheCardTallerAndActionsWithoutValueInert)
 TEST(WorkerRowDelegate, TheSelectedRowIsTintedWithABarAndTheCardsKeepAGap)
 {
     Lists lists;
-    lists.view.setItemGap(4);
+    lists.bench.view().setItemGap(4);
     WorkerRowDelegate pane(WorkerRowDelegate::Form::paneRow);
     WorkerRowDelegate card(WorkerRowDelegate::Form::compactCard);
     lists.model.setWorkers({worker("w1", "Ivan"), worker("w2", "Maria")});
     lists.model.setSelectedId(u"w1"_qs);
     const QModelIndex first = lists.model.index(0);
     const QModelIndex last = lists.model.index(1);
-    EXPECT_EQ(pane.sizeHint(lists.option(first, pane), first).height(), 68 + 4);
-    EXPECT_EQ(pane.sizeHint(lists.option(last, pane), last).height(), 68) << "no gap below the last";
-    EXPECT_EQ(card.sizeHint(lists.option(last, card), last).height(), 78);
-    EXPECT_EQ(pane.areas(lists.option(first, pane), first).size(), 2);
-    EXPECT_EQ(card.areas(lists.option(first, card), first).size(), 1) << "the compact card deletes by swiping";
+    EXPECT_EQ(lists.bench.height(pane, first), 68 + 4);
+    EXPECT_EQ(lists.bench.height(pane, last), 68) << "no gap below the last";
+    EXPECT_EQ(lists.bench.height(card, last), 78);
+    EXPECT_EQ(pane.areas(lists.bench.option(pane, first), first).size(), 2);
+    EXPECT_EQ(card.areas(lists.bench.option(card, first), first).size(), 1) << "the compact card deletes by swiping";
 
     const AppTheme theme = buildLightTheme();
-    const QImage selected = lists.painted(pane, first);
+    const QImage selected = lists.bench.painted(pane, first);
     EXPECT_EQ(selected.pixelColor(1, 30), theme.scheme.primary);
-    EXPECT_EQ(lists.painted(pane, last).pixelColor(1, 30).alpha(), 0) << "an unselected row has no ground";
+    EXPECT_EQ(lists.bench.painted(pane, last).pixelColor(1, 30).alpha(), 0) << "an unselected row has no ground";
 }
 
 } // namespace
