@@ -27,14 +27,15 @@ bool ItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const Q
     if (event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     for (const Area& area : areas(option, index)) {
-        if (area.rect.contains(event->pos()) && !area.toolTip.isEmpty()) {
-            QToolTip::showText(event->globalPos(), area.toolTip, view, area.rect);
-            return true;
-        }
+        if (!area.rect.contains(event->pos()))
+            continue;
+        if (area.toolTip.isEmpty())
+            break;
+        QToolTip::showText(event->globalPos(), area.toolTip, view, area.rect);
+        return true;
     }
-    QToolTip::hideText();
-    event->ignore();
-    return false;
+    // Elsewhere the item's own tooltip, when its model gives one.
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 const ItemListView* ItemDelegate::viewOf(const QStyleOptionViewItem& option)

@@ -12,8 +12,9 @@ namespace quorvane {
 class ItemListView;
 
 // The base of the delegates that draw an ItemListView's items: an item may have areas of its own
-// (the buttons and links drawn in it), each with where it is drawn and its tooltip. A tap outside
-// them but inside the item's tap rect is a tap on the item itself.
+// (the buttons and links drawn in it), each with where it is drawn and its tooltip (elsewhere the
+// model's tooltip shows). A tap outside them but inside the item's tap rect is a tap on the item
+// itself.
 class ItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
