@@ -113,7 +113,8 @@ void ItemDelegate::paintIconButton(QPainter* painter, const QStyleOptionViewItem
         painter->drawRoundedRect(QRectF(rect), 6, 6);
         painter->restore();
     }
-    itemPainting::paintIcon(painter, rect, glyph, color, 20);
+    // A tool button draws its icon at the small icon size, whatever the pixmap's.
+    itemPainting::paintIcon(painter, rect, glyph, color, 16);
 }
 
 } // namespace quorvane

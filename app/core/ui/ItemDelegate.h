@@ -56,8 +56,7 @@ protected:
     static QSize itemSize(const QStyleOptionViewItem& option, const QModelIndex& index, int height);
     // Whether the pointer hovers over `rect` of the item.
     static bool isHovered(const QStyleOptionViewItem& option, const QRect& rect);
-    // A flat icon button (as iconToolButton makes it): the glyph, 20 px, on a faint ground while
-    // hovered.
+    // A flat icon button as iconToolButton makes it: the glyph on a faint ground while hovered.
     static void paintIconButton(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect, char16_t glyph,
                                 const QColor& color);
 };

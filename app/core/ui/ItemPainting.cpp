@@ -14,8 +14,9 @@ namespace {
 QStringList wrappedTextLines(const QString& text, const QFont& font, int width, int maxLines)
 {
     const QFontMetrics metrics(font);
+    // Eliding measures a little wider than the advance does: a text that fits stays whole.
     if (maxLines <= 1 || width <= 0)
-        return {metrics.elidedText(text, Qt::ElideRight, std::max(0, width))};
+        return {metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, Qt::ElideRight, std::max(0, width))};
     QStringList lines;
     QTextLayout layout(text, font);
     QTextOption option;

@@ -303,13 +303,6 @@ protected:
         return found;
     }
 
-    static void clickArea(ItemListView* list, const QModelIndex& index, int area)
-    {
-        const QRect rect = list->areaRect(index, area);
-        ASSERT_FALSE(rect.isEmpty()) << "no area " << area << " in row " << index.row();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    }
-
     static int rowOf(CustomerRowsView* rows, const QString& id)
     {
         for (int i = 0; i < rows->rowsModel()->rowCount(); ++i)
@@ -576,7 +569,7 @@ TEST_F(CustomersScreenTest, CompactCardsActionsLinksAndSwipe)
     QModelIndex alpha = visibleCard(compact, [&](const Customer& c) { return c.id == acme; });
     ASSERT_TRUE(alpha.isValid());
     const Customer alphaCustomer = compact->cardsModel()->customerAt(alpha.row());
-    clickArea(cards, alpha, CustomerCardDelegate::call);
+    click(cards, alpha, CustomerCardDelegate::call);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.back(), QUrl(u"tel:+359881234567"_qs));
     compact->showActions(alphaCustomer);

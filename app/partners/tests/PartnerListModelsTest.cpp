@@ -2,6 +2,9 @@
 // and the delegates' heights, areas and what they paint.
 
 #include "core/tests/ui/DelegateBench.h"
+#include "partners/ui/AddressCardDelegate.h"
+#include "partners/ui/AddressListModel.h"
+#include "partners/ui/AddressRowDelegate.h"
 #include "partners/ui/CustomerCardDelegate.h"
 #include "partners/ui/CustomerRowDelegate.h"
 #include "partners/ui/CustomerRowsModel.h"
@@ -123,6 +126,69 @@ TEST(CustomerRowDelegate, TheBinOnlyWhenAskedAndTheSelectedRowTinted)
         << "alone the pencil takes the last place";
     EXPECT_EQ(lists.painted(withDelete, 1).pixelColor(1, 32), buildLightTheme().scheme.primary);
     EXPECT_NE(lists.painted(withDelete, 0).pixelColor(1, 32), buildLightTheme().scheme.primary);
+}
+
+Address entry(const char* id, const char* company, const char* address, qint64 uses = 1)
+{
+    Address a;
+    a.id = QString::fromLatin1(id);
+    a.companyName = QString::fromUtf8(company);
+    a.address = QString::fromUtf8(address);
+    a.usageCount = uses;
+    return a;
+}
+
+TEST(AddressListModel, AChangeTheEntrysEqualityIgnoresStillReachesTheView)
+{
+    AddressListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setAddresses({entry("a1", "Acme Depot", "Sofia 1"), entry("a2", "Beta Port", "Varna 2")});
+    EXPECT_EQ(model.index(1).data().toString(), u"Beta Port"_qs);
+    EXPECT_EQ(model.index(1).data(AddressListModel::addressRole).toString(), u"Varna 2"_qs);
+    ASSERT_TRUE(entry("a2", "Beta Port", "Varna 2", 5) == entry("a2", "Beta Port", "Varna 2")) << "the record's own equality";
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setAddresses({entry("a1", "Acme Depot", "Sofia 1"), entry("a2", "Beta Port", "Varna 2", 5)});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(model.index(1).data(AddressListModel::usageCountRole).toLongLong(), 5);
+
+    model.setAddresses(model.rows(), u"a1"_qs);
+    EXPECT_TRUE(model.index(0).data(AddressListModel::selectedRole).toBool());
+    EXPECT_EQ(AddressListModel::addressOf(model.index(1))->usageCount, 5);
+}
+
+TEST(AddressRowDelegate, ButtonsWhileHoveredOrSelectedAndTheSelectedRowTaller)
+{
+    Lists<AddressListModel> lists;
+    AddressRowDelegate delegate;
+    lists.model.setAddresses({entry("a1", "Acme Depot", "Sofia 1"), entry("a2", "Beta Port", "Varna 2")}, u"a2"_qs);
+    const QModelIndex plain = lists.model.index(0);
+    QStyleOptionViewItem option = lists.bench.option(delegate, plain);
+    EXPECT_TRUE(delegate.areas(option, plain).isEmpty());
+    option.state |= QStyle::State_MouseOver;
+    EXPECT_EQ(delegate.areas(option, plain).size(), 2);
+    EXPECT_EQ(lists.areas(delegate, 1).keys().size(), 2) << "the selected row's buttons stay";
+    EXPECT_EQ(lists.height(delegate, 0), 36 + 16);
+    EXPECT_EQ(lists.height(delegate, 1), 56 + 16);
+    EXPECT_EQ(lists.painted(delegate, 1).pixelColor(1, 30), buildLightTheme().scheme.primary);
+}
+
+TEST(AddressCardDelegate, TheAddressIsALinkOfTwoLinesAtMost)
+{
+    Lists<AddressListModel> lists;
+    lists.bench.setWidth(260);
+    AddressCardDelegate delegate;
+    const char* longAddress = "Industrial zone North, warehouse 14, gate 3, ramp 7, Ruse 7000, beside the old river port";
+    lists.model.setAddresses({entry("a1", "A", "Sofia 1"), entry("a2", "B", longAddress), entry("a3", "C", "Sofia 1, an even longer way past "
+                                                                                                   "the river port, warehouse 14, gate 3, ramp 7")});
+    EXPECT_EQ(QSet<int>(lists.areas(delegate, 0).keyBegin(), lists.areas(delegate, 0).keyEnd()),
+              (QSet<int>{AddressCardDelegate::addressLink, AddressCardDelegate::maps}));
+    EXPECT_GT(lists.height(delegate, 1), lists.height(delegate, 0));
+    EXPECT_EQ(lists.height(delegate, 2), lists.height(delegate, 1));
+    const QRect link = lists.areas(delegate, 1).value(AddressCardDelegate::addressLink);
+    const QRect maps = lists.areas(delegate, 1).value(AddressCardDelegate::maps);
+    EXPECT_LT(link.right(), maps.left()) << "the link stops before the button";
 }
 
 } // namespace

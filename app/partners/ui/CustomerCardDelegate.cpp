@@ -222,7 +222,7 @@ void CustomerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->setPen(Qt::NoPen);
         painter->setBrush(color);
         painter->drawRoundedRect(QRectF(rect), 18, 18);
-        itemPainting::paintIcon(painter, rect, glyph, Qt::white, 18);
+        itemPainting::paintIcon(painter, rect, glyph, Qt::white, 16);
     };
     if (!at.call.isNull())
         roundButton(at.call, kCustomerCardPhoneIcon, kCustomerCardCallGreen);

@@ -184,15 +184,6 @@ protected:
         return {};
     }
 
-    // A click on the item's area, as on the button or label drawn there.
-    static void clickArea(ItemListView* list, const QModelIndex& index, int area = ItemDelegate::body)
-    {
-        ASSERT_NE(list, nullptr);
-        const QRect rect = list->areaRect(index, area);
-        ASSERT_FALSE(rect.isEmpty()) << "no area " << area << " in row " << index.row();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    }
-
     template<typename T>
     T* visibleTopLevel()
     {
@@ -255,7 +246,7 @@ TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)
     ASSERT_TRUE(eventually([&] { return rowNames().size() == 3; }));
 
     // Selecting shows the panel with euro rates and the drop-off label.
-    clickArea(shownList("workerRows"), rowOf(shownList("workerRows"), ivan.id));
+    click(shownList("workerRows"), rowOf(shownList("workerRows"), ivan.id));
     ASSERT_TRUE(eventually([&] { return screen->findChild<WorkerDetailsPanel*>() != nullptr; }));
     auto* panel = screen->findChild<WorkerDetailsPanel*>();
     EXPECT_EQ(child<QLabel>(panel, "workerDetailName")->text(), u"Ivan Petrov"_qs);
@@ -380,11 +371,11 @@ TEST_F(WorkersScreenTest, NarrowAndCompactLayoutsWithSheetAndActions)
     const QModelIndex ivanCard = rowOf(cards, ivan.id);
     ASSERT_TRUE(ivanCard.isValid());
     EXPECT_TRUE(cards->areaRect(ivanCard, WorkerCardDelegate::email).isEmpty()) << "the e-mail action is not enabled";
-    clickArea(cards, ivanCard, WorkerCardDelegate::call);
+    click(cards, ivanCard, WorkerCardDelegate::call);
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened[0].scheme(), u"tel"_qs);
     EXPECT_EQ(opener.opened[0].path(), u"+359 88 123 4567"_qs);
-    clickArea(cards, ivanCard, WorkerCardDelegate::name);
+    click(cards, ivanCard, WorkerCardDelegate::name);
     WorkerDetailsSheet* sheet = nullptr;
     ASSERT_TRUE(eventually([&] { return (sheet = visibleTopLevel<WorkerDetailsSheet>()) != nullptr; }));
     EXPECT_EQ(child<DetailInfoRow>(sheet, "rateRowPerKm")->value(), u"€12.50/km"_qs);
@@ -425,7 +416,7 @@ TEST_F(WorkersScreenTest, DocumentsUploadedGroupedAndDeleted)
     auto* screen = open<WorkersScreen>(QSize(1280, 900));
     ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
     ASSERT_NE(shownList("workerRows"), nullptr);
-    clickArea(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
+    click(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
     WorkerDetailsPanel* panel = nullptr;
     ASSERT_TRUE(eventually([&] { return (panel = screen->findChild<WorkerDetailsPanel*>()) != nullptr; }));
     auto* documents = child<WorkerDocumentsSection>(panel, "workerDocumentsSection");
@@ -522,7 +513,7 @@ TEST_F(WorkersScreenTest, DriverAppCardSwitchesOnAndInvites)
     auto* screen = open<WorkersScreen>(QSize(1280, 1100));
     ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
     ASSERT_NE(shownList("workerRows"), nullptr);
-    clickArea(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
+    click(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
     DriverAppAccountCard* card = nullptr;
     ASSERT_TRUE(eventually([&] {
         card = screen->findChild<DriverAppAccountCard*>();

@@ -132,11 +132,12 @@ void paintWorkerCardAction(QPainter* painter, const QStyleOptionViewItem& option
     painter->setPen(Qt::NoPen);
     painter->setBrush(fill);
     painter->drawRoundedRect(QRectF(rect), 8, 8);
+    // The icons at a tool button's small icon size.
     if (label.isEmpty()) {
-        itemPainting::paintIcon(painter, rect, glyph, ink, 18);
+        itemPainting::paintIcon(painter, rect, glyph, ink, 16);
     } else {
-        const QRect icon(rect.left() + 11, rect.center().y() - 8, 18, 18);
-        itemPainting::paintIcon(painter, icon, glyph, ink, 18);
+        const QRect icon(rect.left() + 12, rect.center().y() - 7, 16, 16);
+        itemPainting::paintIcon(painter, icon, glyph, ink, 16);
         const QFont font = cardFontWeighted(option.font, QFont::DemiBold);
         const QRect text(icon.right() + 2, rect.top(), std::max(0, rect.right() - icon.right() - 12), rect.height());
         painter->setFont(font);
