@@ -104,15 +104,15 @@ protected:
             return false;
     }
 
-    // Tells the views that `role` of the rows `test` picks changed (a selection, a flag kept
-    // beside the rows).
+    // Tells the views that `roles` (empty: all) of the rows `test` picks changed: a selection, a
+    // value kept beside the rows.
     template<typename Test>
-    void rowsChanged(Test test, int role)
+    void rowsChanged(Test test, const QList<int>& roles)
     {
         for (qsizetype i = 0; i < m_rows.size(); ++i)
             if (test(m_rows.at(i))) {
                 const QModelIndex changed = index(int(i));
-                emit dataChanged(changed, changed, {role});
+                emit dataChanged(changed, changed, roles);
             }
     }
 

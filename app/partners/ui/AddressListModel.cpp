@@ -21,7 +21,7 @@ void AddressListModel::setAddresses(QList<Address> addresses, QString selectedId
     const QString before = std::exchange(m_selectedId, std::move(selectedId));
     rowsChanged([&](const Address& address) {
         return !address.id.isEmpty() && (address.id == before || address.id == m_selectedId);
-    }, selectedRole);
+    }, {selectedRole});
 }
 
 const Address* AddressListModel::addressOf(const QModelIndex& index)

@@ -10,7 +10,7 @@ void CustomerRowsModel::setCustomers(QList<Customer> customers, QString selected
     const QString before = std::exchange(m_selectedId, std::move(selectedId));
     rowsChanged([&](const Customer& customer) {
         return !customer.id.isEmpty() && (customer.id == before || customer.id == m_selectedId);
-    }, selectedRole);
+    }, {selectedRole});
 }
 
 const Customer* CustomerRowsModel::customerOf(const QModelIndex& index)

@@ -38,7 +38,7 @@ void WorkerListModel::setSelectedId(std::optional<QString> id)
     const std::optional<QString> before = std::exchange(m_selectedId, std::move(id));
     rowsChanged([&](const WorkerListEntry& entry) {
         return entry.worker && (entry.worker->id == before || entry.worker->id == m_selectedId);
-    }, selectedRole);
+    }, {selectedRole});
 }
 
 const Worker* WorkerListModel::workerAt(int row) const
