@@ -80,6 +80,18 @@ void paintChip(QPainter* painter, const QRect& rect, const QString& text, const 
     painter->restore();
 }
 
+QFont withWeight(QFont font, QFont::Weight weight)
+{
+    font.setWeight(weight);
+    return font;
+}
+
+QFont underlined(QFont font)
+{
+    font.setUnderline(true);
+    return font;
+}
+
 void paintIcon(QPainter* painter, const QRect& rect, char16_t glyph, const QColor& color, int size)
 {
     const QRect square(rect.center().x() - size / 2 + 1, rect.center().y() - size / 2 + 1, size, size);

@@ -23,6 +23,10 @@ QSize chipSize(const QString& text, const QFont& font, const QMargins& padding);
 void paintChip(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, const QColor& fill,
                const QColor& ink, qreal radius, const QColor& border = {});
 
+// The font at another weight, or underlined (as a link).
+QFont withWeight(QFont font, QFont::Weight weight);
+QFont underlined(QFont font);
+
 // The icon glyph, `size` pixels, centred in `rect`.
 void paintIcon(QPainter* painter, const QRect& rect, char16_t glyph, const QColor& color, int size);
 

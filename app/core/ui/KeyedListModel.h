@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <concepts>
+#include <utility>
 
 namespace quorvane {
 
@@ -80,6 +81,15 @@ public:
         }
     }
 
+    // The row an index of a model of these rows stands for; none for another model's.
+    static const Row* rowAt(const QModelIndex& index)
+    {
+        const auto* model = dynamic_cast<const KeyedListModel*>(index.model());
+        return model && index.row() >= 0 && index.row() < model->rowCount() ? &model->at(index.row()) : nullptr;
+    }
+
+    bool isSelected(int row) const { return !m_selectedKey.isEmpty() && keyOf(m_rows.at(row)) == m_selectedKey; }
+
     // Takes the row of `key` out at once (a deletion the next list will confirm); false when
     // there is none.
     bool removeKey(const QString& key)
@@ -102,6 +112,19 @@ protected:
             return a == b;
         else
             return false;
+    }
+
+    // Marks the row of `key` (empty: none) as the selected one, the mark staying with the key as
+    // the rows change; the rows it leaves and reaches report `role`.
+    void setSelectedKey(const QString& key, int role)
+    {
+        if (key == m_selectedKey)
+            return;
+        const QString before = std::exchange(m_selectedKey, key);
+        rowsChanged([&](const Row& row) {
+            const QString rowKey = keyOf(row);
+            return (!before.isEmpty() && rowKey == before) || (!key.isEmpty() && rowKey == key);
+        }, {role});
     }
 
     // Tells the views that `roles` (empty: all) of the rows `test` picks changed: a selection, a
@@ -142,6 +165,7 @@ private:
     }
 
     QList<Row> m_rows;
+    QString m_selectedKey;
 };
 
 } // namespace quorvane

@@ -70,9 +70,9 @@ TEST(CustomerRowsModel, RolesSelectionAndChangedRows)
 
     EXPECT_TRUE(model.removeCustomer(u"c1"_qs));
     EXPECT_EQ(model.rowOfCustomer(u"c2"_qs), 0);
-    EXPECT_EQ(CustomerRowsModel::customerOf(model.index(0))->name, u"Beta"_qs);
+    EXPECT_EQ(CustomerRowsModel::rowAt(model.index(0))->name, u"Beta"_qs);
     QStandardItemModel other(1, 1);
-    EXPECT_EQ(CustomerRowsModel::customerOf(other.index(0, 0)), nullptr);
+    EXPECT_EQ(CustomerRowsModel::rowAt(other.index(0, 0)), nullptr);
 }
 
 TEST(CustomerCardDelegate, ActionsOnlyForValuesThatCanBeOpened)
@@ -155,7 +155,7 @@ TEST(AddressListModel, AChangeTheEntrysEqualityIgnoresStillReachesTheView)
 
     model.setAddresses(model.rows(), u"a1"_qs);
     EXPECT_TRUE(model.index(0).data(AddressListModel::selectedRole).toBool());
-    EXPECT_EQ(AddressListModel::addressOf(model.index(1))->usageCount, 5);
+    EXPECT_EQ(AddressListModel::rowAt(model.index(1))->usageCount, 5);
 }
 
 TEST(AddressRowDelegate, ButtonsWhileHoveredOrSelectedAndTheSelectedRowTaller)

@@ -26,15 +26,7 @@ const QColor kAddressCardTimeBlue(0x21, 0x96, 0xF3);
 
 QFont addressCardNameFont(const AppTheme& theme)
 {
-    QFont font = theme.font(TextStyleRole::titleSmall);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QFont addressCardLinkFont(QFont font)
-{
-    font.setUnderline(true);
-    return font;
+    return itemPainting::withWeight(theme.font(TextStyleRole::titleSmall), QFont::DemiBold);
 }
 
 // Where each part of an entry's card stands in its frame.
@@ -62,7 +54,7 @@ AddressCardLayout addressCardLayout(const QStyleOptionViewItem& option, const Ad
     int top = inner.top();
     at.name = QRect(left, top, width, QFontMetrics(addressCardNameFont(theme)).height());
     top = at.name.bottom() + 1 + kAddressCardSpacing;
-    at.line = QRect(left, top, width, itemPainting::textHeight(address.address, addressCardLinkFont(option.font), width, 2));
+    at.line = QRect(left, top, width, itemPainting::textHeight(address.address, itemPainting::underlined(option.font), width, 2));
     top = at.line.bottom() + 1 + kAddressCardSpacing;
     const QSize uses = itemPainting::chipSize(QString::number(address.usageCount) + u'x', option.font, kAddressCardChipPadding);
     at.uses = QRect(QPoint(left, top), uses);
@@ -82,7 +74,7 @@ AddressCardLayout addressCardLayout(const QStyleOptionViewItem& option, const Ad
 
 QSize AddressCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const Address* address = AddressListModel::addressOf(index);
+    const Address* address = AddressListModel::rowAt(index);
     if (!address)
         return {};
     return itemSize(option, index, addressCardLayout(option, *address, QRect(0, 0, itemWidth(option), 0)).card.height());
@@ -90,7 +82,7 @@ QSize AddressCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 
 QList<ItemDelegate::Area> AddressCardDelegate::areas(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const Address* address = AddressListModel::addressOf(index);
+    const Address* address = AddressListModel::rowAt(index);
     if (!address)
         return {};
     const AddressCardLayout at = addressCardLayout(option, *address, itemFrame(option, index));
@@ -99,7 +91,7 @@ QList<ItemDelegate::Area> AddressCardDelegate::areas(const QStyleOptionViewItem&
 
 void AddressCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const Address* address = AddressListModel::addressOf(index);
+    const Address* address = AddressListModel::rowAt(index);
     if (!address)
         return;
     const AppTheme& theme = themeOf(option.widget);
@@ -115,7 +107,7 @@ void AddressCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     itemPainting::paintAvatar(painter, QRectF(at.badge), QString(), theme.scheme.primaryContainer, theme.scheme.primary, option.font);
     itemPainting::paintIcon(painter, at.badge, materialIcon::locationOn, theme.scheme.primary, kAddressCardBadge / 2);
     itemPainting::paintText(painter, at.name, address->companyName, addressCardNameFont(theme), theme.scheme.onSurface);
-    itemPainting::paintText(painter, at.line, address->address, addressCardLinkFont(option.font), theme.scheme.primary, 2);
+    itemPainting::paintText(painter, at.line, address->address, itemPainting::underlined(option.font), theme.scheme.primary, 2);
     const auto chip = [&](const QRect& rect, const QString& text, const QColor& color) {
         itemPainting::paintChip(painter, rect, QString(), option.font, withAlpha(color, 0.1), color, 4);
         itemPainting::paintText(painter, rect.marginsRemoved(kAddressCardChipPadding), text, option.font, color);

@@ -13,21 +13,10 @@ auto everyField(const Address& a)
 
 } // namespace
 
-void AddressListModel::setAddresses(QList<Address> addresses, QString selectedId)
+void AddressListModel::setAddresses(QList<Address> addresses, const QString& selectedId)
 {
     setRows(std::move(addresses));
-    if (selectedId == m_selectedId)
-        return;
-    const QString before = std::exchange(m_selectedId, std::move(selectedId));
-    rowsChanged([&](const Address& address) {
-        return !address.id.isEmpty() && (address.id == before || address.id == m_selectedId);
-    }, {selectedRole});
-}
-
-const Address* AddressListModel::addressOf(const QModelIndex& index)
-{
-    const auto* model = qobject_cast<const AddressListModel*>(index.model());
-    return model && index.row() < model->rowCount() ? &model->at(index.row()) : nullptr;
+    setSelectedKey(selectedId, selectedRole);
 }
 
 bool AddressListModel::sameRow(const Address& a, const Address& b) const
@@ -50,7 +39,7 @@ QVariant AddressListModel::data(const QModelIndex& index, int role) const
     case usageCountRole:
         return address.usageCount;
     case selectedRole:
-        return !m_selectedId.isEmpty() && address.id == m_selectedId;
+        return isSelected(index.row());
     default:
         return {};
     }

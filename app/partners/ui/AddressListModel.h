@@ -19,11 +19,9 @@ public:
 
     using KeyedListModel::KeyedListModel;
 
-    void setAddresses(QList<Address> addresses, QString selectedId = {});
+    void setAddresses(QList<Address> addresses, const QString& selectedId = {});
     const Address& addressAt(int row) const { return at(row); }
     int rowOfAddress(const QString& id) const { return rowOfKey(id); }
-    // The entry an index of this model stands for; none for another model's.
-    static const Address* addressOf(const QModelIndex& index);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -32,9 +30,6 @@ protected:
     QString keyOf(const Address& address) const override { return address.id; }
     // An entry's equality is its id, name and address; a row shows more of it and hands on all of it.
     bool sameRow(const Address& a, const Address& b) const override;
-
-private:
-    QString m_selectedId;
 };
 
 } // namespace quorvane

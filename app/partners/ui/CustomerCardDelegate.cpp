@@ -32,9 +32,7 @@ const QColor kCustomerCardCallGreen(0x4C, 0xAF, 0x50);
 
 QFont customerCardNameFont(const AppTheme& theme)
 {
-    QFont font = theme.font(TextStyleRole::titleSmall);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return itemPainting::withWeight(theme.font(TextStyleRole::titleSmall), QFont::DemiBold);
 }
 
 QFont customerCardChipFont(QFont font)
@@ -142,9 +140,8 @@ void paintCustomerCardLine(QPainter* painter, const AppTheme& theme, const QRect
 {
     itemPainting::paintIcon(painter, QRect(rect.left(), rect.top(), 14, QFontMetrics(theme.font(TextStyleRole::bodySmall)).height()),
                             glyph, theme.scheme.onSurfaceVariant, 14);
-    QFont font = theme.font(TextStyleRole::bodySmall);
-    font.setUnderline(link);
-    itemPainting::paintText(painter, rect.adjusted(14 + kCustomerCardSpacing, 0, 0, 0), text, font,
+    const QFont plain = theme.font(TextStyleRole::bodySmall);
+    itemPainting::paintText(painter, rect.adjusted(14 + kCustomerCardSpacing, 0, 0, 0), text, link ? itemPainting::underlined(plain) : plain,
                             link ? theme.scheme.primary : theme.scheme.onSurface, maxLines);
 }
 
@@ -156,7 +153,7 @@ CustomerCardDelegate::CustomerCardDelegate(bool opensLinks, QObject* parent) : I
 
 QSize CustomerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const Customer* customer = CustomerRowsModel::customerOf(index);
+    const Customer* customer = CustomerRowsModel::rowAt(index);
     if (!customer)
         return {};
     const CustomerCardLayout at = customerCardLayout(option, *customer, m_opensLinks, QRect(0, 0, itemWidth(option), 0));
@@ -165,7 +162,7 @@ QSize CustomerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 
 QList<ItemDelegate::Area> CustomerCardDelegate::areas(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const Customer* customer = CustomerRowsModel::customerOf(index);
+    const Customer* customer = CustomerRowsModel::rowAt(index);
     if (!customer)
         return {};
     const AppStrings& strings = AppStrings::of(option.widget);
@@ -184,7 +181,7 @@ QList<ItemDelegate::Area> CustomerCardDelegate::areas(const QStyleOptionViewItem
 
 void CustomerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const Customer* customer = CustomerRowsModel::customerOf(index);
+    const Customer* customer = CustomerRowsModel::rowAt(index);
     if (!customer)
         return;
     const AppTheme& theme = themeOf(option.widget);

@@ -2,21 +2,10 @@
 
 namespace quorvane {
 
-void CustomerRowsModel::setCustomers(QList<Customer> customers, QString selectedId)
+void CustomerRowsModel::setCustomers(QList<Customer> customers, const QString& selectedId)
 {
     setRows(std::move(customers));
-    if (selectedId == m_selectedId)
-        return;
-    const QString before = std::exchange(m_selectedId, std::move(selectedId));
-    rowsChanged([&](const Customer& customer) {
-        return !customer.id.isEmpty() && (customer.id == before || customer.id == m_selectedId);
-    }, {selectedRole});
-}
-
-const Customer* CustomerRowsModel::customerOf(const QModelIndex& index)
-{
-    const auto* model = qobject_cast<const CustomerRowsModel*>(index.model());
-    return model && index.row() < model->rowCount() ? &model->at(index.row()) : nullptr;
+    setSelectedKey(selectedId, selectedRole);
 }
 
 QVariant CustomerRowsModel::data(const QModelIndex& index, int role) const

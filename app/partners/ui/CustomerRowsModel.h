@@ -24,23 +24,17 @@ public:
 
     using KeyedListModel::KeyedListModel;
 
-    void setCustomers(QList<Customer> customers, QString selectedId = {});
+    void setCustomers(QList<Customer> customers, const QString& selectedId = {});
     const Customer& customerAt(int row) const { return at(row); }
-    bool isSelected(int row) const { return !m_selectedId.isEmpty() && at(row).id == m_selectedId; }
     int rowOfCustomer(const QString& id) const { return rowOfKey(id); }
     // Takes the customer's row out at once (a deletion the next list will confirm).
     bool removeCustomer(const QString& id) { return removeKey(id); }
-    // The customer an index of this model stands for; none for another model's.
-    static const Customer* customerOf(const QModelIndex& index);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 protected:
     QString keyOf(const Customer& customer) const override { return customer.id; }
-
-private:
-    QString m_selectedId;
 };
 
 } // namespace quorvane

@@ -139,9 +139,11 @@ TEST(WorkerCardDelegate, ContactsMakeTheCardTallerAndActionsWithoutValueInert)
                                      WorkerCardDelegate::more}));
     EXPECT_EQ(ids(bojan), (QList<int>{WorkerCardDelegate::name, WorkerCardDelegate::phoneLine, WorkerCardDelegate::call,
                                       WorkerCardDelegate::inertAction, WorkerCardDelegate::more}));
+    QString emailTip;
     for (const ItemDelegate::Area& area : delegate.areas(lists.bench.option(delegate, boris), boris))
         if (area.id == WorkerCardDelegate::emailLine)
-            EXPECT_EQ(area.toolTip, u"Tap to open. Long press to copy boris@mail.example"_qs);
+            emailTip = area.toolTip;
+    EXPECT_EQ(emailTip, u"Tap to open. Long press to copy boris@mail.example"_qs);
 
     // The call tile of Bojan is tinted green; his e-mail tile is greyed out.
     const QImage image = lists.bench.painted(delegate, bojan);

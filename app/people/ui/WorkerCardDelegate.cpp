@@ -44,12 +44,6 @@ QString workerCardText(const QModelIndex& index, int role)
     return index.data(role).toString();
 }
 
-QFont cardFontWeighted(QFont font, QFont::Weight weight)
-{
-    font.setWeight(weight);
-    return font;
-}
-
 QFont cardFontItalic(QFont font)
 {
     font.setItalic(true);
@@ -76,9 +70,9 @@ WorkerCardLayout workerCardLayout(const QStyleOptionViewItem& option, const QMod
     const AppStrings& strings = AppStrings::of(option.widget);
     const bool hasJob = !index.data(WorkerListModel::jobTitleRole).toString().isEmpty();
     const QString job = hasJob ? index.data(WorkerListModel::jobTitleRole).toString() : strings(workerCardDelegateTexts::noJobTitle);
-    const QFont nameFont = cardFontWeighted(option.font, QFont::DemiBold);
+    const QFont nameFont = itemPainting::withWeight(option.font, QFont::DemiBold);
     const QFont jobFont = hasJob ? option.font : cardFontItalic(option.font);
-    const QFont badgeFont = cardFontWeighted(option.font, QFont::DemiBold);
+    const QFont badgeFont = itemPainting::withWeight(option.font, QFont::DemiBold);
     const QFontMetrics metrics(option.font);
 
     WorkerCardLayout at;
@@ -138,7 +132,7 @@ void paintWorkerCardAction(QPainter* painter, const QStyleOptionViewItem& option
     } else {
         const QRect icon(rect.left() + 12, rect.center().y() - 7, 16, 16);
         itemPainting::paintIcon(painter, icon, glyph, ink, 16);
-        const QFont font = cardFontWeighted(option.font, QFont::DemiBold);
+        const QFont font = itemPainting::withWeight(option.font, QFont::DemiBold);
         const QRect text(icon.right() + 2, rect.top(), std::max(0, rect.right() - icon.right() - 12), rect.height());
         painter->setFont(font);
         painter->setPen(ink);
@@ -240,12 +234,12 @@ void WorkerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 
     paintWorkerAvatar(painter, QRectF(at.avatar), workerInitialsAvatar(name, active, theme.palette), option.font);
-    itemPainting::paintText(painter, at.name, name, cardFontWeighted(option.font, QFont::DemiBold), theme.scheme.onSurface, 10);
+    itemPainting::paintText(painter, at.name, name, itemPainting::withWeight(option.font, QFont::DemiBold), theme.scheme.onSurface, 10);
     itemPainting::paintText(painter, at.job, hasJob ? index.data(WorkerListModel::jobTitleRole).toString() : strings(workerCardDelegateTexts::noJobTitle),
                             hasJob ? option.font : cardFontItalic(option.font), hasJob ? theme.scheme.onSurface : theme.palette.neutral500, 10);
 
     const WorkerStatusLook status = workerStatusLook(active, WorkerStatusBadge::Form::card, theme.palette);
-    const QFont badgeFont = cardFontWeighted(option.font, QFont::DemiBold);
+    const QFont badgeFont = itemPainting::withWeight(option.font, QFont::DemiBold);
     itemPainting::paintChip(painter, at.badge, QString(), badgeFont, status.fill, status.ink, 10);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -31,14 +31,9 @@ void WorkerListModel::setGroups(const QList<WorkerInitialGroup>& groups)
     setRows(std::move(entries));
 }
 
-void WorkerListModel::setSelectedId(std::optional<QString> id)
+void WorkerListModel::setSelectedId(const std::optional<QString>& id)
 {
-    if (id == m_selectedId)
-        return;
-    const std::optional<QString> before = std::exchange(m_selectedId, std::move(id));
-    rowsChanged([&](const WorkerListEntry& entry) {
-        return entry.worker && (entry.worker->id == before || entry.worker->id == m_selectedId);
-    }, {selectedRole});
+    setSelectedKey(id ? workerKey(*id) : QString(), selectedRole);
 }
 
 const Worker* WorkerListModel::workerAt(int row) const
@@ -83,7 +78,7 @@ QVariant WorkerListModel::data(const QModelIndex& index, int role) const
     case activeRole:
         return worker.isActive;
     case selectedRole:
-        return m_selectedId == worker.id;
+        return isSelected(index.row());
     default:
         return {};
     }

@@ -43,7 +43,7 @@ public:
 
     void setWorkers(const QList<Worker>& workers);
     void setGroups(const QList<WorkerInitialGroup>& groups);
-    void setSelectedId(std::optional<QString> id);
+    void setSelectedId(const std::optional<QString>& id);
 
     // The worker of `row`; none for a group's head.
     const Worker* workerAt(int row) const;
@@ -59,8 +59,6 @@ protected:
 
 private:
     static QString workerKey(const QString& id) { return u'w' + id; }
-
-    std::optional<QString> m_selectedId;
 };
 
 } // namespace quorvane

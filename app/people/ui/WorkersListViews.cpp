@@ -52,6 +52,18 @@ ItemListView* workerList(const char* objectName, WorkerListModel* model, ItemDel
     return view;
 }
 
+// Hands the worker of a tapped or long-pressed row, with the area, to `handle`; a group's head
+// has none.
+template<typename Handle>
+void onWorker(ItemListView* list, void (ItemListView::*signal)(const QModelIndex&, int), WorkerListModel* model,
+              QObject* context, Handle handle)
+{
+    QObject::connect(list, signal, context, [model, handle](const QModelIndex& index, int area) {
+        if (const Worker* found = model->workerAt(index.row()))
+            handle(Worker(*found), area);
+    });
+}
+
 } // namespace
 
 WorkerSearchField::WorkerSearchField(ProviderContainer& account, QWidget* parent) : QLineEdit(parent), m_account(account)
@@ -105,11 +117,7 @@ WorkersMasterPane::WorkersMasterPane(ProviderContainer& account, WorkerListActio
     m_rows = workerList("workerRows", m_model, new WorkerRowDelegate(WorkerRowDelegate::Form::paneRow, this), this);
     m_rows->setItemGap(4);
     layout->addWidget(m_rows, 1);
-    connect(m_rows, &ItemListView::tapped, this, [this](const QModelIndex& index, int area) {
-        const Worker* found = m_model->workerAt(index.row());
-        if (!found)
-            return;
-        const Worker worker = *found;
+    onWorker(m_rows, &ItemListView::tapped, m_model, this, [this](const Worker& worker, int area) {
         if (area == WorkerRowDelegate::edit) {
             if (m_actions.edit)
                 m_actions.edit(worker);
@@ -142,11 +150,7 @@ CompactWorkersList::CompactWorkersList(ProviderContainer& account, WorkerListAct
     m_cards->setSwipeFraction(0.5);
     m_cards->setItemGap(4);
     layout->addWidget(m_cards, 1);
-    connect(m_cards, &ItemListView::tapped, this, [this](const QModelIndex& index, int area) {
-        const Worker* found = m_model->workerAt(index.row());
-        if (!found)
-            return;
-        const Worker worker = *found;
+    onWorker(m_cards, &ItemListView::tapped, m_model, this, [this](const Worker& worker, int area) {
         if (area == WorkerRowDelegate::edit) {
             if (m_actions.edit)
                 m_actions.edit(worker);
@@ -197,14 +201,9 @@ NarrowWorkersList::NarrowWorkersList(SystemOpener* opener, WorkerListActions act
     m_cards->setItemGap(6);
     m_cards->setLongPress(ItemListView::LongPress::held);
     layout->addWidget(m_cards);
-    connect(m_cards, &ItemListView::tapped, this, [this](const QModelIndex& index, int area) {
-        if (const Worker* found = m_model->workerAt(index.row()))
-            tap(Worker(*found), area);
-    });
-    connect(m_cards, &ItemListView::longPressed, this, [this](const QModelIndex& index, int area) {
-        if (const Worker* found = m_model->workerAt(index.row()))
-            longPress(Worker(*found), area);
-    });
+    onWorker(m_cards, &ItemListView::tapped, m_model, this, [this](const Worker& worker, int area) { tap(worker, area); });
+    onWorker(m_cards, &ItemListView::longPressed, m_model, this,
+             [this](const Worker& worker, int area) { longPress(worker, area); });
 }
 
 void NarrowWorkersList::setWorkers(const QList<Worker>& workers)

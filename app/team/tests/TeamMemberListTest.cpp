@@ -49,8 +49,7 @@ TEST(TeamMemberListModel, WhoIsYouAndWhomYouMayManage)
             EXPECT_EQ(model.index(row).data(TeamMemberListModel::isSelfRole).toBool(), c.self[row]) << c.signedIn << row;
             EXPECT_EQ(model.index(row).data(TeamMemberListModel::manageableRole).toBool(), c.manageable[row]) << c.signedIn << row;
         }
-        if (own > 0)
-            EXPECT_EQ(changed.size(), 3) << "another signed-in member changes every row";
+        EXPECT_EQ(changed.size(), 3) << "another signed-in member changes every row";
     }
     EXPECT_EQ(model.index(2).data().toString(), QString()) << "no name is no name; the delegate says Unknown";
     EXPECT_EQ(model.index(1).data(TeamMemberListModel::roleRole).toString(), u"admin"_qs);

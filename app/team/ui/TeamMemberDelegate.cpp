@@ -31,12 +31,6 @@ QFont memberYouFont(QFont font)
     return font;
 }
 
-QFont memberBadgeFont(QFont font)
-{
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 int memberContentHeight(const QModelIndex& index)
 {
     return index.data(TeamMemberListModel::manageableRole).toBool() ? kMemberButton : kMemberAvatar;
@@ -86,7 +80,7 @@ void TeamMemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString name = index.data(Qt::DisplayRole).toString();
     const QRect avatar(inner.left(), inner.center().y() - kMemberAvatar / 2 + 1, kMemberAvatar, kMemberAvatar);
     itemPainting::paintAvatar(painter, QRectF(avatar), name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(),
-                              theme.scheme.primaryContainer, theme.scheme.onPrimaryContainer, memberBadgeFont(option.font));
+                              theme.scheme.primaryContainer, theme.scheme.onPrimaryContainer, itemPainting::withWeight(option.font, QFont::DemiBold));
 
     int right = inner.right();
     const QList<ItemDelegate::Area> buttons = areas(option, index);
@@ -96,7 +90,7 @@ void TeamMemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     const RoleBadgeKind kind = roleBadgeKind(index.data(TeamMemberListModel::roleRole).toString());
     const QString roleText = roleBadgeText(kind, strings.language());
-    const QFont badgeFont = memberBadgeFont(option.font);
+    const QFont badgeFont = itemPainting::withWeight(option.font, QFont::DemiBold);
     const QSize badgeSize = itemPainting::chipSize(roleText, badgeFont, QMargins(12, 2, 12, 2));
     const QRect badge(right - badgeSize.width() + 1, inner.center().y() - badgeSize.height() / 2 + 1, badgeSize.width(),
                       badgeSize.height());

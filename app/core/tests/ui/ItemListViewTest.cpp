@@ -27,6 +27,7 @@ struct Stop {
 class StopModel : public KeyedListModel<Stop> {
 public:
     using KeyedListModel::KeyedListModel;
+    using KeyedListModel::setSelectedKey;
     QVariant data(const QModelIndex& index, int role) const override
     {
         return role == Qt::DisplayRole ? QVariant(at(index.row()).name) : QVariant();
@@ -99,6 +100,22 @@ TEST(KeyedListModel, RemovesOneRowByItsKey)
     EXPECT_FALSE(model.removeKey(u"b"_qs));
     EXPECT_EQ(model.rowOfKey(u"c"_qs), 1);
     EXPECT_EQ(model.rowOfKey(u"b"_qs), -1);
+}
+
+TEST(KeyedListModel, TheSelectionStaysWithItsKey)
+{
+    StopModel model;
+    model.setRows(stops({"a", "b", "c"}));
+    EXPECT_EQ(recorded(model, [&] { model.setSelectedKey(u"b"_qs, Qt::CheckStateRole); }), QStringList{u"change 1-1"_qs});
+    EXPECT_EQ(recorded(model, [&] { model.setSelectedKey(u"c"_qs, Qt::CheckStateRole); }),
+              (QStringList{u"change 1-1"_qs, u"change 2-2"_qs}))
+        << "the row it leaves and the row it reaches";
+    EXPECT_EQ(recorded(model, [&] { model.setSelectedKey(u"c"_qs, Qt::CheckStateRole); }), QStringList());
+    model.setRows(stops({"c", "d"}));
+    EXPECT_TRUE(model.isSelected(0));
+    EXPECT_FALSE(model.isSelected(1));
+    EXPECT_EQ(StopModel::rowAt(model.index(1))->name, u"d"_qs);
+    EXPECT_EQ(StopModel::rowAt(QModelIndex()), nullptr);
 }
 
 // Items 40 px tall with a button in their last 30 px.
