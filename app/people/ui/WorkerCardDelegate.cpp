@@ -50,7 +50,7 @@ QFont cardFontItalic(QFont font)
     return font;
 }
 
-// Where each part of a worker's card stands in `item`.
+// Where each part of a worker's card stands in its frame.
 struct WorkerCardLayout {
     QRect card;
     QRect avatar;
