@@ -273,43 +273,52 @@ SwipeActions::SwipeActions(QWidget* child, Actions actions, QWidget* parent)
     layout->addWidget(child);
 }
 
+QCoro::Task<bool> confirmSwipeDeletion(QWidget* context, QString message)
+{
+    if (!context)
+        co_return false;
+    const AppStrings& strings = AppStrings::of(context);
+    auto* dialog = new QDialog(context->window());
+    dialog->setObjectName(QStringLiteral("swipeConfirmDialog"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* title = new QLabel(strings(compactBlocksTexts::confirm), dialog);
+    title->setFont(themeOf(context).font(TextStyleRole::titleLarge));
+    layout->addWidget(title);
+    QLabel* shown = plainTextLabel(message, dialog);
+    shown->setObjectName(QStringLiteral("swipeConfirmMessage"));
+    layout->addWidget(shown);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* no = new QPushButton(strings(compactBlocksTexts::cancel), dialog);
+    no->setObjectName(QStringLiteral("swipeConfirmCancel"));
+    no->setProperty("variant", "text");
+    auto* yes = new QPushButton(strings(compactBlocksTexts::confirm), dialog);
+    yes->setObjectName(QStringLiteral("swipeConfirmYes"));
+    yes->setProperty("variant", "text");
+    row->addWidget(no);
+    row->addWidget(yes);
+    layout->addLayout(row);
+    QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    const int result = co_await openAndAwait(dialog);
+    co_return result == QDialog::Accepted;
+}
+
 QCoro::Task<> SwipeActions::completeSwipe(bool towardsStart)
 {
     QPointer<SwipeActions> self(this);
     if (towardsStart) {
         if (!m_actions.onDelete)
             co_return;
-        const AppStrings& strings = AppStrings::of(this);
-        auto* dialog = new QDialog(window());
-        dialog->setObjectName(QStringLiteral("swipeConfirmDialog"));
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(dialog);
-        auto* title = new QLabel(strings(compactBlocksTexts::confirm), dialog);
-        title->setFont(themeOf(this).font(TextStyleRole::titleLarge));
-        layout->addWidget(title);
-        QLabel* message = plainTextLabel(m_actions.confirmationMessage, dialog);
-        message->setObjectName(QStringLiteral("swipeConfirmMessage"));
-        layout->addWidget(message);
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        auto* no = new QPushButton(strings(compactBlocksTexts::cancel), dialog);
-        no->setObjectName(QStringLiteral("swipeConfirmCancel"));
-        no->setProperty("variant", "text");
-        auto* yes = new QPushButton(strings(compactBlocksTexts::confirm), dialog);
-        yes->setObjectName(QStringLiteral("swipeConfirmYes"));
-        yes->setProperty("variant", "text");
-        row->addWidget(no);
-        row->addWidget(yes);
-        layout->addLayout(row);
-        QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
-        QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
-        const int result = co_await openAndAwait(dialog);
+        auto ask = confirmSwipeDeletion(this, m_actions.confirmationMessage);
+        const bool confirmed = co_await std::move(ask);
         if (!self)
             co_return;
         m_offset = 0;
         m_child->move(0, 0);
-        if (result == QDialog::Accepted)
+        if (confirmed)
             m_actions.onDelete();
         co_return;
     }

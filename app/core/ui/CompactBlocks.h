@@ -95,6 +95,10 @@ private:
     bool m_selected = false;
 };
 
+// The question a swipe towards the start asks before it deletes: "Confirm" with `message`, Cancel
+// and Confirm; true only for Confirm.
+QCoro::Task<bool> confirmSwipeDeletion(QWidget* context, QString message);
+
 // Lets a card be swiped: towards the start to delete (after "Confirm"), towards the end for a
 // second action. The owner removes the item.
 class SwipeActions : public QWidget {

@@ -10,9 +10,8 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "PartnersAccountTest.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ItemListView.h"
 #include "core/ui/ModalDialogs.h"
-#include "core/ui/PickersAndTiles.h"
-#include "domain/ui/EntityPickers.h"
 #include "core/ui/SystemOpener.h"
 #include "partners/api/AddressProviders.h"
 #include "partners/api/PlacesProviders.h"
@@ -20,6 +19,7 @@
 #include "testing/TestSupport.h"
 #include "testing/fakes/PlacesFake.h"
 #include "partners/ui/AddressBookScreen.h"
+#include "partners/ui/AddressCardDelegate.h"
 #include "partners/ui/AddressEditorDialog.h"
 #include "partners/ui/AddressMapView.h"
 #include "core/ui/MapTileSource.h"
@@ -90,13 +90,23 @@ protected:
         return screen;
     }
 
-    static QList<SavedAddressRow*> rows(QWidget* screen)
+    // The shown list of that name: the pages are built again for a theme or a width.
+    static ItemListView* shownList(QWidget* screen, const char* name)
     {
-        QList<SavedAddressRow*> out;
-        for (SavedAddressRow* row : screen->findChildren<SavedAddressRow*>())
-            if (row->isVisible())
-                out << row;
-        return out;
+        for (ItemListView* list : screen->findChildren<ItemListView*>(QString::fromLatin1(name)))
+            if (list->isVisible())
+                return list;
+        return nullptr;
+    }
+
+    // The company names of the shown rows, in their order.
+    static QStringList rows(QWidget* screen)
+    {
+        QStringList names;
+        if (ItemListView* list = shownList(screen, "addressRows"))
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                names << list->model()->index(row, 0).data().toString();
+        return names;
     }
 
     NoOpener opener;
@@ -129,7 +139,8 @@ TEST_F(AddressBookScreenTest, SearchSelectEditAndDeleteInTheWideLayout)
     ASSERT_TRUE(eventually([&] { return rows(screen).size() == 2; }));
     EXPECT_EQ(screen->currentLayout(), AddressBookLayout::masterDetail);
     EXPECT_EQ(child<QLabel>(screen, "addressListCount")->text(), u"2 total"_qs);
-    EXPECT_TRUE(child(screen, "addressDetailPlaceholder")->isVisible());
+    // The rows are there at once; the placeholder beside them shows on the next turn.
+    EXPECT_TRUE(testing::eventuallyChild(screen, "addressDetailPlaceholder", [](QWidget* shown) { return shown->isVisible(); }));
 
     // A comment-only match, then no match keeps the panels with no rows.
     auto* search = child<QLineEdit>(screen, "addressSearchField");
@@ -143,12 +154,9 @@ TEST_F(AddressBookScreenTest, SearchSelectEditAndDeleteInTheWideLayout)
     ASSERT_TRUE(eventually([&] { return rows(screen).size() == 2; }));
 
     // Selecting a row shows its details with the customer's uses grouped.
-    SavedAddressRow* first = nullptr;
-    for (SavedAddressRow* row : rows(screen))
-        if (row->findChild<QLabel*>(u"savedAddressName"_qs)->text() == u"Acme Depot"_qs)
-            first = row;
-    ASSERT_NE(first, nullptr);
-    click(first);
+    const int first = rows(screen).indexOf(u"Acme Depot"_qs);
+    ASSERT_GE(first, 0);
+    click(shownList(screen, "addressRows"), shownList(screen, "addressRows")->model()->index(first, 0));
     ASSERT_TRUE(eventually([&] { return screen->findChild<QWidget*>(u"addressDetailPanel"_qs) != nullptr; }));
     ASSERT_TRUE(eventually([&] { return screen->findChild<QLabel*>(u"loadingChip"_qs) != nullptr; }));
     EXPECT_EQ(child<QLabel>(screen, "loadingChip")->text(), u"Loading (2x)"_qs);
@@ -317,9 +325,19 @@ TEST_F(AddressBookScreenTest, CompactPageListsCardsByUseAndShowsNoResults)
             ASSERT_TRUE(eventually([&] { return screen->currentLayout() == AddressBookLayout::compact; }));
             const auto visibleCards = [&] {
                 int n = 0;
-                for (QWidget* card : window->findChildren<QWidget*>(u"addressCard"_qs))
-                    n += card->isVisible() ? 1 : 0;
+                if (ItemListView* list = shownList(window.get(), "addressCardList"))
+                    for (int row = 0; row < list->model()->rowCount(); ++row)
+                        n += list->isRowHidden(row) ? 0 : 1;
                 return n;
+            };
+            // The cards that show an Open in Maps button.
+            const auto mapsButtons = [&] {
+                QList<QModelIndex> found;
+                if (ItemListView* list = shownList(window.get(), "addressCardList"))
+                    for (int row = 0; row < list->model()->rowCount(); ++row)
+                        if (!list->areaRect(list->model()->index(row, 0), AddressCardDelegate::maps).isEmpty())
+                            found << list->model()->index(row, 0);
+                return found;
             };
             // The first frame's reload passes through loading; wait for the cards after it.
             ASSERT_TRUE(eventually([&] {
@@ -343,8 +361,8 @@ TEST_F(AddressBookScreenTest, CompactPageListsCardsByUseAndShowsNoResults)
             }));
             // Open in Maps from a card uses the coordinates.
             search->clear();
-            ASSERT_TRUE(eventually([&] { return window->findChildren<QWidget*>(u"addressCardMaps"_qs).size() == 2; }));
-            click(window->findChildren<QWidget*>(u"addressCardMaps"_qs).first());
+            ASSERT_TRUE(eventually([&] { return mapsButtons().size() == 2; }));
+            click(shownList(window.get(), "addressCardList"), mapsButtons().first(), AddressCardDelegate::maps);
             EXPECT_EQ(opener.opened.value(0), u"geo:42.697708,23.321868?q=42.697708,23.321868"_qs);
         }
     }

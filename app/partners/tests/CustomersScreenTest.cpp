@@ -11,13 +11,16 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/ItemListView.h"
 #include "core/ui/MessageHost.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerFormRules.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/api/CustomerTrips.h"
+#include "partners/ui/CustomerCardDelegate.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerListWidgets.h"
+#include "partners/ui/CustomerRowsModel.h"
 #include "partners/ui/CustomersScreen.h"
 #include "testing/TestSupport.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
@@ -283,17 +286,20 @@ protected:
         return nullptr;
     }
 
-    // The shown card of the customer that `match` picks; cards are built again as the list reloads.
+    // The card of the customer that `match` picks on the page's shown list (the list reloads).
     template<typename Match>
-    static CustomerCard* visibleCard(QWidget* page, Match match)
+    static QModelIndex visibleCard(CompactCustomersScreen* page, Match match)
     {
-        CustomerCard* found = nullptr;
+        QModelIndex found;
         eventually([&] {
-            found = nullptr;
-            for (CustomerCard* card : page->findChildren<CustomerCard*>())
-                if (card->isVisible() && match(card->customer()))
-                    found = card;
-            return found != nullptr;
+            found = QModelIndex();
+            const CustomerRowsModel* model = page->cardsModel();
+            if (!page->cardList()->isVisible())
+                return false;
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (match(model->customerAt(row)))
+                    found = model->index(row);
+            return found.isValid();
         });
         return found;
     }
@@ -533,17 +539,13 @@ TEST_F(CustomersScreenTest, CompactCardsActionsLinksAndSwipe)
     CustomersScreen* screen = open(window.get());
     ASSERT_TRUE(eventually([&] { return screen->compactScreen() && screen->compactScreen()->builtCards() == 3; }));
     CompactCustomersScreen* compact = screen->compactScreen();
-    QList<CustomerCard*> cards;
-    ASSERT_TRUE(eventually([&] {
-        cards = compact->findChildren<CustomerCard*>();
-        return cards.size() == 3 && cards.front()->isVisible();
-    }));
-    std::sort(cards.begin(), cards.end(), [](CustomerCard* a, CustomerCard* b) { return a->y() < b->y(); });
-    EXPECT_EQ(cards[0]->customer().name, u"Zeta Cargo"_qs);
-    EXPECT_EQ(cards[1]->customer().name, u"alpha Логистик"_qs);
-    EXPECT_EQ(cards[2]->customer().name, u"Жеко Транс"_qs);
-    EXPECT_EQ(cards[0]->findChild<QToolButton*>(u"customerCardCall"_qs), nullptr) << "no phone, no call action";
-    EXPECT_EQ(cards[0]->findChild<QToolButton*>(u"customerCardEmailButton"_qs), nullptr);
+    ItemListView* cards = compact->cardList();
+    ASSERT_TRUE(eventually([&] { return compact->cardsModel()->rowCount() == 3 && cards->isVisible(); }));
+    EXPECT_EQ(compact->cardsModel()->customerAt(0).name, u"Zeta Cargo"_qs);
+    EXPECT_EQ(compact->cardsModel()->customerAt(1).name, u"alpha Логистик"_qs);
+    EXPECT_EQ(compact->cardsModel()->customerAt(2).name, u"Жеко Транс"_qs);
+    EXPECT_TRUE(cards->areaRect(compact->cardsModel()->index(0), CustomerCardDelegate::call).isEmpty()) << "no phone, no call action";
+    EXPECT_TRUE(cards->areaRect(compact->cardsModel()->index(0), CustomerCardDelegate::email).isEmpty());
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         // The page takes the theme and language once its deferred rebuild ran.
         const QString title = suffix.endsWith(u"en") ? u"Customers"_qs : u"Клиенти"_qs;
@@ -551,16 +553,16 @@ TEST_F(CustomersScreenTest, CompactCardsActionsLinksAndSwipe)
             bool titled = false;
             for (QLabel* label : compact->findChildren<QLabel*>())
                 titled = titled || (label->isVisible() && label->text() == title);
-            return titled && visibleCard(compact, [](const Customer&) { return true; });
+            return titled && visibleCard(compact, [](const Customer&) { return true; }).isValid();
         }));
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"customers-compact-"_qs + suffix + u".png"_qs)));
     });
 
     // The card's call button and the actions sheet's entries open their links.
-    CustomerCard* alpha = visibleCard(compact, [&](const Customer& c) { return c.id == acme; });
-    ASSERT_NE(alpha, nullptr);
-    const Customer alphaCustomer = alpha->customer();
-    click(alpha->findChild<QToolButton*>(u"customerCardCall"_qs));
+    QModelIndex alpha = visibleCard(compact, [&](const Customer& c) { return c.id == acme; });
+    ASSERT_TRUE(alpha.isValid());
+    const Customer alphaCustomer = compact->cardsModel()->customerAt(alpha.row());
+    click(cards, alpha, CustomerCardDelegate::call);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.back(), QUrl(u"tel:+359881234567"_qs));
     compact->showActions(alphaCustomer);
@@ -581,9 +583,9 @@ TEST_F(CustomersScreenTest, CompactCardsActionsLinksAndSwipe)
     EXPECT_TRUE(opened.back().toString().contains(u"Vitosha"_qs));
 
     // A customer without phone and address has neither entry.
-    CustomerCard* zeta = visibleCard(compact, [](const Customer& c) { return c.name.startsWith(u"Zeta"); });
-    ASSERT_NE(zeta, nullptr);
-    compact->showActions(zeta->customer());
+    const QModelIndex zeta = visibleCard(compact, [](const Customer& c) { return c.name.startsWith(u"Zeta"); });
+    ASSERT_TRUE(zeta.isValid());
+    compact->showActions(compact->cardsModel()->customerAt(zeta.row()));
     ASSERT_TRUE(eventually([&] {
         const QList<QWidget*> sheet = window->findChildren<QWidget*>(u"customerActionsSheet"_qs);
         return !sheet.isEmpty() && sheet.back()->isVisible() && sheet.back()->findChild<QPushButton*>(u"customerActionDelete"_qs);
@@ -596,8 +598,8 @@ TEST_F(CustomersScreenTest, CompactCardsActionsLinksAndSwipe)
 
     // The card's swipe asks once; confirmed, the customer is deleted without a second question.
     alpha = visibleCard(compact, [&](const Customer& c) { return c.id == acme; });
-    ASSERT_NE(alpha, nullptr);
-    swipe(alpha, alpha->rect());
+    ASSERT_TRUE(alpha.isValid());
+    swipe(cards->viewport(), cards->areaRect(alpha, ItemDelegate::body));
     click(visibleButton(window.get(), "customerDeleteConfirm"));
     ASSERT_TRUE(eventually([&] { return compact->builtCards() == 2; }, 15000));
     EXPECT_EQ(seed.value(u"select is_deleted::text from public.customers where id = $1"_qs, Json::array({acme.toStdString()})),

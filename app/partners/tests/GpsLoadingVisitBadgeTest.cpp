@@ -8,8 +8,7 @@
 #include "partners/tests/InMemoryGpsStores.h"
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/GpsLoadingVisitBadge.h"
-#include "core/ui/PickersAndTiles.h"
-#include "domain/ui/EntityPickers.h"
+#include "core/ui/ItemListView.h"
 #include "core/ui/SystemOpener.h"
 
 #include <QLabel>
@@ -162,9 +161,12 @@ TEST_F(GpsLoadingVisitBadgeTest, TheDetailPanelShowsTheTypicalLoadingTime)
     window->setAutoFillBackground(true);
     window->show();
     QCoreApplication::processEvents();
-    SavedAddressRow* row = nullptr;
-    ASSERT_TRUE(eventually([&] { return (row = screen->findChild<SavedAddressRow*>()) && row->isVisible(); }));
-    testing::click(row);
+    ItemListView* rows = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        rows = screen->findChild<ItemListView*>(u"addressRows"_qs);
+        return rows && rows->isVisible() && rows->model()->rowCount() > 0;
+    }));
+    testing::click(rows, rows->model()->index(0, 0));
 
     const auto badgeText = [&] {
         auto* badge = screen->findChild<QFrame*>(u"gpsLoadingVisitBadge"_qs);

@@ -8,13 +8,12 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
+#include "core/ui/ItemListView.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NavigationWidgets.h"
 #include "core/ui/NoSearchResultsView.h"
-#include "core/ui/PickersAndTiles.h"
-#include "domain/ui/EntityPickers.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
@@ -23,8 +22,11 @@
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/api/AddressProviders.h"
 #include "partners/ui/AddressBookWidgets.h"
+#include "partners/ui/AddressCardDelegate.h"
 #include "partners/ui/AddressEditorDialog.h"
+#include "partners/ui/AddressListModel.h"
 #include "partners/ui/AddressMapView.h"
+#include "partners/ui/AddressRowDelegate.h"
 #include "partners/ui/CustomerUiParts.h"
 
 #include <QHBoxLayout>
@@ -33,7 +35,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -165,16 +166,27 @@ QWidget* AddressBookScreen::buildWidePage()
     listHeader->addWidget(m_count);
     listColumn->addLayout(listHeader);
     listColumn->addWidget(new AddressBookSearchField(account, false, m_listPanel));
-    auto* scroll = new QScrollArea(m_listPanel);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* rowsHost = new QWidget(scroll);
-    m_rows = new QVBoxLayout(rowsHost);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(1);
-    m_rows->addStretch(1);
-    scroll->setWidget(rowsHost);
-    listColumn->addWidget(scroll, 1);
+    m_model = new AddressListModel(m_listPanel);
+    m_rows = new ItemListView(m_listPanel);
+    m_rows->setObjectName(QStringLiteral("addressRows"));
+    m_rows->setModel(m_model);
+    m_rows->setItemDelegate(new AddressRowDelegate(m_rows));
+    m_rows->setItemGap(1);
+    m_rows->viewport()->setCursor(Qt::PointingHandCursor);
+    listColumn->addWidget(m_rows, 1);
+    connect(m_rows, &ItemListView::tapped, this, [this](const QModelIndex& index, int area) {
+        const Address address = m_model->addressAt(index.row());
+        if (area == AddressRowDelegate::edit) {
+            editAddress(address);
+        } else if (area == AddressRowDelegate::remove) {
+            deleteAddress(address);
+        } else if (currentLayout() == AddressBookLayout::masterDetail) {
+            m_selection = address;
+            rebuild();
+        } else {
+            showDetailsSheet(address);
+        }
+    });
     panels->addWidget(m_listPanel, 3);
 
     m_detailFrame = new QFrame(m_content);
@@ -226,25 +238,8 @@ void AddressBookScreen::rebuild()
 void AddressBookScreen::rebuildRows(const QList<Address>& shown)
 {
     m_count->setText(QString::number(shown.size()) + AppStrings::of(this)(addressBookScreenTexts::total));
-    customer_ui::clearRows(m_rows);
     const bool masterDetail = currentLayout() == AddressBookLayout::masterDetail;
-    QWidget* host = m_rows->parentWidget();
-    for (const Address& address : shown) {
-        const bool selected = masterDetail && m_selection && m_selection->id == address.id;
-        auto* row = new SavedAddressRow(address, selected, host);
-        connect(row, &SavedAddressRow::tapped, this, [this, address, masterDetail] {
-            if (masterDetail) {
-                m_selection = address;
-                rebuild();
-            } else {
-                showDetailsSheet(address);
-            }
-        });
-        connect(row, &SavedAddressRow::editRequested, this, [this, address] { editAddress(address); });
-        connect(row, &SavedAddressRow::deleteRequested, this, [this, address] { deleteAddress(address); });
-        m_rows->addWidget(row);
-    }
-    m_rows->addStretch(1);
+    m_model->setAddresses(shown, masterDetail && m_selection ? m_selection->id : QString());
 }
 
 void AddressBookScreen::rebuildDetail()
@@ -376,16 +371,32 @@ CompactAddressBookScreen::CompactAddressBookScreen(PageContext services, QWidget
         },
         m_content));
     m_content->addWidget(buildNoSearchResultsView(m_content));
-    auto* scroll = new QScrollArea(m_content);
-    scroll->setObjectName(QStringLiteral("addressCardList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* cardsHost = new QWidget(scroll);
-    m_cards = new QVBoxLayout(cardsHost);
-    m_cards->setContentsMargins(12, 8, 12, 80);
-    m_cards->setSpacing(8);
-    scroll->setWidget(cardsHost);
-    m_content->addWidget(scroll);
+    m_cardsModel = new AddressListModel(this);
+    m_cards = new ItemListView(m_content);
+    m_cards->setObjectName(QStringLiteral("addressCardList"));
+    m_cards->setModel(m_cardsModel);
+    m_cards->setItemDelegate(new AddressCardDelegate(m_cards));
+    // Room below the last card for the floating button.
+    m_cards->setItemMargins(QMargins(12, 8, 12, 80));
+    m_cards->setItemGap(8);
+    m_cards->setSwipeFraction(0.5);
+    m_cards->setLongPress(ItemListView::LongPress::contextMenu);
+    m_cards->viewport()->setCursor(Qt::PointingHandCursor);
+    m_content->addWidget(m_cards);
+    connect(m_cards, &ItemListView::tapped, this, [this](const QModelIndex& index, int area) {
+        const Address address = m_cardsModel->addressAt(index.row());
+        if (area == AddressCardDelegate::addressLink || area == AddressCardDelegate::maps)
+            openAddressInMaps(address);
+        else
+            showDetails(address);
+    });
+    connect(m_cards, &ItemListView::longPressed, this, [this](const QModelIndex& index, int) {
+        showActions(m_cardsModel->addressAt(index.row()));
+    });
+    connect(m_cards, &ItemListView::swiped, this, [this](const QModelIndex& index) {
+        const Address address = m_cardsModel->addressAt(index.row());
+        startOwnedTask(this, QStringLiteral("addressSwipeDelete"), [this, address] { return swipeToDelete(address); });
+    });
     m_mapView = new AddressMapView(account.read(mapTileSourceProvider), m_content);
     connect(m_mapView, &AddressMapView::addressTapped, this, [this](const Address& address) { showDetails(address); });
     m_content->addWidget(m_mapView);
@@ -503,31 +514,26 @@ void CompactAddressBookScreen::rebuild()
         return;
     }
     m_content->setCurrentIndex(3);
-    customer_ui::clearRows(m_cards);
-    QWidget* host = m_cards->parentWidget();
-    const AppStrings& strings = AppStrings::of(this);
-    for (const Address& address : shown) {
-        auto* card = new AddressCard(address, host);
-        SwipeActions::Actions actions;
-        actions.confirmationMessage = addressDeletionMessage(strings, address);
-        QPointer<CompactAddressBookScreen> self(this);
-        ProviderContainer* accountPtr = m_services.account;
-        actions.onDelete = [self, accountPtr, address] {
-            if (!self)
-                return;
-            self->m_swipeDeletePending = true;
-            startOwnedTask(self.data(), QStringLiteral("addressSwipeDelete"), [accountPtr, address] {
-                return accountPtr->read(addressBookControllerProvider).deleteAddress(address.id);
-            });
-        };
-        auto* swipe = new SwipeActions(card, std::move(actions), host);
-        connect(card, &AddressCard::tapped, this, [this, address] { showDetails(address); });
-        connect(card, &AddressCard::longPressed, this, [this, address] { showActions(address); });
-        connect(card, &AddressCard::openInMapsRequested, this, [this, address] { openAddressInMaps(address); });
-        m_cards->addWidget(swipe);
-    }
-    m_cards->addStretch(1);
-    refreshFromScope(host);
+    m_cardsModel->setAddresses(shown);
+    // A card swiped away whose deletion failed comes back with the reloaded list.
+    for (int row = 0; row < m_cardsModel->rowCount(); ++row)
+        m_cards->setRowHidden(row, false);
+}
+
+QCoro::Task<void> CompactAddressBookScreen::swipeToDelete(Address address)
+{
+    QPointer<CompactAddressBookScreen> self(this);
+    auto ask = confirmSwipeDeletion(this, addressDeletionMessage(AppStrings::of(this), address));
+    const bool confirmed = co_await std::move(ask);
+    if (!self)
+        co_return;
+    m_cards->springBack();
+    if (!confirmed)
+        co_return;
+    m_cards->setRowHidden(m_cardsModel->rowOfAddress(address.id), true);
+    m_swipeDeletePending = true;
+    ProviderContainer* account = m_services.account;
+    co_await account->read(addressBookControllerProvider).deleteAddress(address.id);
 }
 
 void CompactAddressBookScreen::openAddressInMaps(const Address& address)

@@ -10,19 +10,23 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace quorvane {
 
+class AddressListModel;
 class AddressMapView;
 class CompactAddressBookScreen;
+class ItemListView;
+class NavigationState;
 class ProviderContainer;
 class ProviderSubscription;
 struct AddressBookOperationState;
@@ -70,15 +74,17 @@ private:
     QWidget* m_content;
     QWidget* m_listPanel;
     QLabel* m_count;
-    QVBoxLayout* m_rows;
+    AddressListModel* m_model;
+    ItemListView* m_rows;
     QWidget* m_detailFrame;
     QVBoxLayout* m_detailLayout;
     QPointer<QWidget> m_detail;
 };
 
-// The address book below 600 px: a searched card list, sorted by use, or the same entries on a
-// map, inside the compact page frame with a floating add button and pull-to-refresh. The mode
-// is chosen by two buttons under the search field, or below 360 px by the app bar's overflow menu.
+// The address book below 600 px: a searched card list, sorted by use (an AddressListModel drawn by
+// AddressCardDelegate), or the same entries on a map, inside the compact page frame with a
+// floating add button and pull-to-refresh. The mode is chosen by two buttons under the search
+// field, or below 360 px by the app bar's overflow menu.
 class CompactAddressBookScreen : public QWidget {
     Q_OBJECT
 public:
@@ -103,12 +109,16 @@ private:
     void showActions(const Address& address);
     void showDetails(const Address& address);
     void openAddressInMaps(const Address& address);
+    // A completed swipe: the question, then the deletion; the card is hidden until the list
+    // reloads, or slides back.
+    QCoro::Task<void> swipeToDelete(Address address);
 
     PageContext m_services;
     std::unique_ptr<ProviderSubscription> m_listSubscription;
     std::unique_ptr<ProviderSubscription> m_searchSubscription;
     QStackedWidget* m_content;
-    QVBoxLayout* m_cards;
+    AddressListModel* m_cardsModel;
+    ItemListView* m_cards;
     AddressMapView* m_mapView;
     QLabel* m_modeLabel;
     QWidget* m_modeButtons;

@@ -13,16 +13,13 @@
 #include "partners/ui/CustomerUiParts.h"
 #include "partners/ui/GpsLoadingVisitBadge.h"
 
-#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -55,7 +52,6 @@ constexpr TextPair customersEmpty{"No customers have used this address yet",
 constexpr TextPair unknownCustomer{"Unknown Customer", "Непознат клиент"};
 constexpr TextPair loadingChip{"Loading (", "Товарене ("};
 constexpr TextPair unloadingChip{"Unloading (", "Разтоварване ("};
-constexpr TextPair openInMaps{"Open in Maps", "Отвори в карти"};
 constexpr TextPair deleteTitle{"Delete Address", "Изтрий адрес"};
 constexpr TextPair deleteQuestion{"Are you sure you want to delete", "Сигурни ли сте, че искате да изтриете"};
 constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
@@ -391,68 +387,6 @@ void AddressDetailPanel::showUsages()
         });
         m_usages->addWidget(line);
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-AddressCard::AddressCard(const Address& a, QWidget* parent) : QFrame(parent), m_address(a)
-{
-    setObjectName(QStringLiteral("addressCard"));
-    setCursor(Qt::PointingHandCursor);
-    const AppStrings& strings = AppStrings::of(parent);
-    const AppTheme& theme = themeOf(parent);
-    setStyleSheet(QStringLiteral("QFrame#addressCard { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                      .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 10, 8, 10);
-    layout->addWidget(pinBadge(40, this), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    QLabel* name = plainLabel(a.companyName, "addressCardName", this);
-    QFont bold = theme.font(TextStyleRole::titleSmall);
-    bold.setWeight(QFont::DemiBold);
-    name->setFont(bold);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(name);
-    QLabel* line = plainLabel(a.address, "addressCardLine", this);
-    line->setWordWrap(true);
-    line->setMaximumHeight(line->fontMetrics().lineSpacing() * 2 + 2);
-    line->setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(cssColor(theme.scheme.primary)));
-    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(line);
-    auto* chips = new QHBoxLayout;
-    QLabel* uses = chip(QString::number(a.usageCount) + u'x', theme.scheme.onSurfaceVariant, this);
-    uses->setObjectName(QStringLiteral("addressCardUses"));
-    chips->addWidget(uses);
-    if (showsPreferredTimeChip(a)) {
-        QLabel* time = chip(preferredLoadingTimeLabel(a, strings.language()), QColor(0x21, 0x96, 0xF3), this);
-        time->setObjectName(QStringLiteral("addressCardTime"));
-        chips->addWidget(time);
-    }
-    chips->addStretch(1);
-    texts->addLayout(chips);
-    layout->addLayout(texts, 1);
-    QToolButton* maps = iconToolButton(QStringLiteral("addressCardMaps"), materialIcon::map, theme.scheme.primary,
-                                       strings(addressBookWidgetsTexts::openInMaps), this);
-    connect(maps, &QToolButton::clicked, this, &AddressCard::openInMapsRequested);
-    layout->addWidget(maps, 0, Qt::AlignVCenter);
-}
-
-void AddressCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        // The address line is a link to the maps.
-        QWidget* hit = childAt(event->position().toPoint());
-        if (hit && hit->objectName() == u"addressCardLine")
-            emit openInMapsRequested();
-        else
-            emit tapped();
-    }
-    QFrame::mouseReleaseEvent(event);
-}
-
-void AddressCard::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
-    emit longPressed();
 }
 
 // ---------------------------------------------------------------------------------------------

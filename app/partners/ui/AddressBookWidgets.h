@@ -1,12 +1,11 @@
 #pragma once
 
 // The pieces the address book pages are built from: the search field, the detail panel and its
-// placeholder, the compact card, and the delete confirmation.
+// placeholder, and the delete confirmation.
 
 #include "domain/catalogue/AddressRecords.h"
 #include "core/runtime/AsyncValue.h"
 
-#include <QFrame>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -16,7 +15,6 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -67,27 +65,6 @@ private:
     QString m_addressId;
     QVBoxLayout* m_usages;
     std::unique_ptr<ProviderSubscription> m_subscription;
-};
-
-// A card of the compact list: pin, name, the address (a link to the maps), usage and time chips,
-// an "Open in Maps" button; it can be swiped towards the start to delete after a confirmation.
-class AddressCard : public QFrame {
-    Q_OBJECT
-public:
-    AddressCard(const Address& address, QWidget* parent = nullptr);
-    const Address& address() const { return m_address; }
-
-signals:
-    void tapped();
-    void longPressed();
-    void openInMapsRequested();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    Address m_address;
 };
 
 class AppStrings;

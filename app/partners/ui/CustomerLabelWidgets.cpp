@@ -132,17 +132,19 @@ QLabel* boldTitle(const QString& text, QWidget* parent)
 
 // --- chip ----------------------------------------------------------------------------------------
 
+CustomerLabelChipColors customerLabelChipColors(const CustomerLabel& label, const ColorScheme& scheme)
+{
+    // The theme's on-surface ink on light label colours, its surface colour on dark ones.
+    const QColor solid = labelColor(label);
+    const double luminance = 0.2126 * solid.redF() + 0.7152 * solid.greenF() + 0.0722 * solid.blueF();
+    return {labelColor(label, 230), labelColor(label, 153), luminance >= 0.5 ? scheme.onSurface : scheme.surface};
+}
+
 CustomerLabelChip::CustomerLabelChip(const CustomerLabel& label, bool removable, QWidget* parent, bool compact)
     : QFrame(parent), m_label(label)
 {
     setObjectName(u"customerLabelChip"_qs);
-    const QColor background = labelColor(label, 230);
-    const QColor border = labelColor(label, 153);
-    // The theme's on-surface ink on light label colours, its surface colour on dark ones.
-    const ColorScheme& scheme = themeOf(parent).scheme;
-    const QColor solid = labelColor(label);
-    const double luminance = 0.2126 * solid.redF() + 0.7152 * solid.greenF() + 0.0722 * solid.blueF();
-    const QColor ink = luminance >= 0.5 ? scheme.onSurface : scheme.surface;
+    const auto [background, border, ink] = customerLabelChipColors(label, themeOf(parent).scheme);
     const int radius = compact ? 8 : 12;
     setStyleSheet(u"QFrame#customerLabelChip { background: %1; border: 1px solid %2; border-radius: %3px; }"_qs
                       .arg(cssColor(background), cssColor(border))

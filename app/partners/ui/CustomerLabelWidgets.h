@@ -20,9 +20,19 @@ namespace quorvane {
 
 class ProviderContainer;
 class ProviderSubscription;
+struct ColorScheme;
 
 // One label as a rounded chip in its colour; removable chips (never system labels) carry a close
 // button that emits removeRequested. Compact chips are smaller, for cards.
+// How a label's chip is coloured: the label's colour behind, a border of it, and the theme's ink
+// that reads on it.
+struct CustomerLabelChipColors {
+    QColor background;
+    QColor border;
+    QColor ink;
+};
+CustomerLabelChipColors customerLabelChipColors(const CustomerLabel& label, const ColorScheme& scheme);
+
 class CustomerLabelChip : public QFrame {
     Q_OBJECT
 public:

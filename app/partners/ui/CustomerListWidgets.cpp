@@ -17,23 +17,17 @@
 #include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerUiParts.h"
 
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
 using customer_ui::divider;
-using customer_ui::mutedLabel;
 using customer_ui::plainLabel;
 using customer_ui::styleCard;
 
@@ -46,110 +40,19 @@ constexpr TextPair total{" total", " общо"};
 constexpr TextPair selectToView{"Select a customer to view details", "Изберете клиент, за да видите детайли"};
 constexpr TextPair orAdd{"Or add a new customer to get started", "Или добавете нов клиент, за да започнете"};
 constexpr TextPair addNew{"Add New Customer", "Добави нов клиент"};
-constexpr TextPair edit{"Edit", "Редактирай"};
 constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair confirmDelete{"Confirm Delete", "Потвърди изтриване"};
 constexpr TextPair deleteQuestion{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "};
 constexpr TextPair cannotUndo{"This action cannot be undone.", "Това действие не може да бъде отменено."};
 constexpr TextPair deletedSuffix{" deleted", " е изтрит"};
-constexpr TextPair call{"Call", "Обаждане"};
-constexpr TextPair email{"Email", "Имейл"};
 constexpr TextPair noEmailApp{"Could not open the email app", "Приложението за имейл не може да се отвори"};
 constexpr TextPair emailFailed{"Failed to send email: ", "Имейлът не бе изпратен: "};
 constexpr TextPair noPhoneApp{"Could not open the phone app", "Приложението за телефон не може да се отвори"};
 constexpr TextPair callFailed{"Failed to call: ", "Обаждането не бе успешно: "};
 } // namespace customerListWidgetsTexts
 
-constexpr int rowHeight = 64;
-constexpr int buttonSize = 32;
-constexpr int swipeStart = 12;
-constexpr double swipeDeleteFraction = 0.4;
 constexpr char16_t personIcon = 0xe7fd;
-constexpr char16_t phoneIcon = 0xe0cd;
-constexpr char16_t emailIcon = 0xe0be;
-constexpr QRgb callGreen = 0xFF4CAF50;
-
-// Paints the rows of CustomerRowsView.
-class CustomerRowDelegate : public QStyledItemDelegate {
-public:
-    explicit CustomerRowDelegate(CustomerRowsView* view) : QStyledItemDelegate(view), m_view(view) {}
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        return QSize(option.rect.width(), rowHeight);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const AppTheme& theme = themeOf(m_view);
-        const CustomerRowsModel* model = m_view->rowsModel();
-        const Customer& customer = model->customerAt(index.row());
-        const bool selected = model->isSelected(index.row());
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        QRect rect = option.rect;
-        if (index.row() == m_view->swipedRow() && m_view->swipeOffset() < 0) {
-            // The error-coloured ground with a bin shows under the row as it moves.
-            painter->fillRect(rect, theme.scheme.error);
-            const QRect bin(rect.right() - 16 - 24, rect.center().y() - 12, 24, 24);
-            painter->drawPixmap(bin, materialIconOf(materialIcon::deleteOutline, theme.scheme.onError, 24).pixmap(24, 24));
-            rect.translate(m_view->swipeOffset(), 0);
-            painter->fillRect(rect, theme.scheme.surface);
-        }
-        if (selected) {
-            QColor tint = theme.scheme.primary;
-            tint.setAlphaF(0.1);
-            painter->fillRect(rect, tint);
-            painter->fillRect(QRect(rect.left(), rect.top(), 3, rect.height()), theme.scheme.primary);
-        } else if (option.state & QStyle::State_MouseOver) {
-            QColor hover = theme.scheme.onSurface;
-            hover.setAlphaF(0.04);
-            painter->fillRect(rect, hover);
-        }
-        const QRect avatar(rect.left() + 12, rect.center().y() - 20, 40, 40);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(selected ? theme.scheme.primary : theme.scheme.surfaceVariant);
-        painter->drawEllipse(avatar);
-        QFont letterFont = option.font;
-        letterFont.setBold(true);
-        letterFont.setPixelSize(16);
-        painter->setFont(letterFont);
-        painter->setPen(selected ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant);
-        painter->drawText(avatar, Qt::AlignCenter, customerAvatarLetter(customer.name));
-
-        const int buttons = m_view->withDeleteButton() ? 2 : 1;
-        const int textRight = rect.right() - 8 - buttons * (buttonSize + 4);
-        const QRect textRect(avatar.right() + 12, rect.top() + 10, std::max(0, textRight - avatar.right() - 12),
-                             rect.height() - 20);
-        QFont nameFont = theme.font(TextStyleRole::bodyLarge);
-        nameFont.setWeight(QFont::Medium);
-        painter->setFont(nameFont);
-        painter->setPen(theme.scheme.onSurface);
-        const QFontMetrics nameMetrics(nameFont);
-        painter->drawText(QRect(textRect.left(), textRect.top(), textRect.width(), nameMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(customer.name, Qt::ElideRight, textRect.width()));
-        const QFont emailFont = theme.font(TextStyleRole::bodySmall);
-        painter->setFont(emailFont);
-        painter->setPen(theme.scheme.onSurfaceVariant);
-        const QFontMetrics emailMetrics(emailFont);
-        painter->drawText(QRect(textRect.left(), textRect.bottom() - emailMetrics.height(), textRect.width(), emailMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, emailMetrics.elidedText(customer.email, Qt::ElideRight, textRect.width()));
-
-        const QRect editRect = m_view->buttonRect(index.row(), CustomerRowsView::Button::edit).translated(rect.left() - option.rect.left(), 0);
-        painter->drawPixmap(editRect.adjusted(6, 6, -6, -6),
-                            materialIconOf(materialIcon::edit, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
-        if (m_view->withDeleteButton()) {
-            const QRect removeRect = m_view->buttonRect(index.row(), CustomerRowsView::Button::remove).translated(rect.left() - option.rect.left(), 0);
-            painter->drawPixmap(removeRect.adjusted(6, 6, -6, -6),
-                                materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 20).pixmap(20, 20));
-        }
-        painter->restore();
-    }
-
-private:
-    CustomerRowsView* m_view;
-};
 
 } // namespace
 
@@ -187,109 +90,7 @@ void CustomerSearchField::changeEvent(QEvent* event)
 }
 
 // ---------------------------------------------------------------------------------------------
-void CustomerRowsModel::setCustomers(QList<Customer> customers, QString selectedId)
-{
-    beginResetModel();
-    m_customers = std::move(customers);
-    m_selectedId = std::move(selectedId);
-    endResetModel();
-}
-
-QVariant CustomerRowsModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_customers.size())
-        return {};
-    const Customer& customer = m_customers.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        return customer.name;
-    case Qt::ToolTipRole:
-        return customer.email;
-    case Qt::UserRole:
-        return customer.id;
-    default:
-        return {};
-    }
-}
-
-CustomerRowsView::CustomerRowsView(bool withDeleteButton, bool swipeToDelete, QWidget* parent)
-    : QListView(parent), m_model(new CustomerRowsModel(this)), m_withDelete(withDeleteButton), m_swipeToDelete(swipeToDelete)
-{
-    setObjectName(QStringLiteral("customerList"));
-    setModel(m_model);
-    setItemDelegate(new CustomerRowDelegate(this));
-    setUniformItemSizes(true);
-    setMouseTracking(true);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-}
-
-void CustomerRowsView::setCustomers(QList<Customer> customers, QString selectedId)
-{
-    m_model->setCustomers(std::move(customers), std::move(selectedId));
-}
-
-QRect CustomerRowsView::buttonRect(int row, Button button) const
-{
-    const QRect rect = visualRect(m_model->index(row));
-    const int slot = (button == Button::remove || !m_withDelete) ? 0 : 1;
-    const int right = rect.right() - 8 - slot * (buttonSize + 4);
-    return QRect(right - buttonSize + 1, rect.center().y() - buttonSize / 2, buttonSize, buttonSize);
-}
-
-void CustomerRowsView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_pressAt = event->position().toPoint();
-    QListView::mousePressEvent(event);
-}
-
-void CustomerRowsView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_pressAt && m_swipeToDelete && (event->buttons() & Qt::LeftButton)) {
-        const int dx = event->position().toPoint().x() - m_pressAt->x();
-        if (m_swipeRow >= 0 || dx < -swipeStart) {
-            if (m_swipeRow < 0)
-                m_swipeRow = indexAt(*m_pressAt).row();
-            m_swipeOffset = std::min(0, dx);
-            viewport()->update();
-            return;
-        }
-    }
-    QListView::mouseMoveEvent(event);
-}
-
-void CustomerRowsView::mouseReleaseEvent(QMouseEvent* event)
-{
-    const std::optional<QPoint> pressAt = std::exchange(m_pressAt, std::nullopt);
-    const int swiped = std::exchange(m_swipeRow, -1);
-    const int offset = std::exchange(m_swipeOffset, 0);
-    if (swiped >= 0) {
-        viewport()->update();
-        if (-offset > viewport()->width() * swipeDeleteFraction && swiped < m_model->rowCount())
-            emit deleteRequested(m_model->customerAt(swiped));
-        return;
-    }
-    QListView::mouseReleaseEvent(event);
-    const QPoint at = event->position().toPoint();
-    if (event->button() != Qt::LeftButton || !pressAt || (at - *pressAt).manhattanLength() > swipeStart)
-        return;
-    const QModelIndex index = indexAt(at);
-    if (!index.isValid())
-        return;
-    const Customer customer = m_model->customerAt(index.row());
-    if (buttonRect(index.row(), Button::edit).contains(at))
-        emit editRequested(customer);
-    else if (m_withDelete && buttonRect(index.row(), Button::remove).contains(at))
-        emit deleteRequested(customer);
-    else
-        emit rowTapped(customer);
-}
-
-// ---------------------------------------------------------------------------------------------
-CustomerListPanel::CustomerListPanel(const PageContext& services, Callbacks callbacks, QWidget* parent)
+CustomerListPanel::CustomerListPanel(const CustomersScreenServices& services, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), m_services(services), m_callbacks(std::move(callbacks))
 {
     setObjectName(QStringLiteral("customerListPanel"));
@@ -452,141 +253,6 @@ void CustomerMasterDetailView::showDetail(const std::optional<Customer>& selecte
         layout->addStretch(1);
     }
     m_detailCard->layout()->addWidget(m_detail);
-}
-
-// ---------------------------------------------------------------------------------------------
-CustomerCard::CustomerCard(const Customer& c, Callbacks callbacks, QWidget* parent)
-    : QFrame(parent), m_customer(c), m_callbacks(std::move(callbacks))
-{
-    setObjectName(QStringLiteral("customerCard"));
-    setCursor(Qt::PointingHandCursor);
-    const AppStrings& strings = AppStrings::of(parent);
-    const AppTheme& theme = themeOf(parent);
-    setStyleSheet(QStringLiteral("QFrame#customerCard { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                      .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 10, 8, 10);
-    layout->addWidget(customerAvatar(c.name, 40, true, this), 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(3);
-    QLabel* name = plainLabel(c.name, "customerCardName", this);
-    QFont semibold = theme.font(TextStyleRole::titleSmall);
-    semibold.setWeight(QFont::DemiBold);
-    name->setFont(semibold);
-    name->setWordWrap(true);
-    name->setMaximumHeight(QFontMetrics(semibold).lineSpacing() * 2 + 2);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    column->addWidget(name);
-    if (!c.labels.isEmpty()) {
-        auto* chips = new QWidget(this);
-        chips->setObjectName(QStringLiteral("customerCardLabels"));
-        auto* flow = new FlowLayout(chips, 4);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const CustomerLabel& label : c.labels.mid(0, 3))
-            flow->addWidget(new CustomerLabelChip(label, false, chips, true));
-        column->addWidget(chips);
-    }
-    const auto line = [&](const char* objectName, char16_t icon, const QString& text, bool link, int maxLines) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(6);
-        auto* glyph = new MaterialIconLabel(icon, 14, this);
-        glyph->setColor(theme.scheme.onSurfaceVariant);
-        row->addWidget(glyph, 0, Qt::AlignTop);
-        QLabel* label = plainLabel(text, objectName, this);
-        label->setWordWrap(maxLines > 1);
-        label->setFont(theme.font(TextStyleRole::bodySmall));
-        label->setMaximumHeight(label->fontMetrics().lineSpacing() * maxLines + 2);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        if (link)
-            label->setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(cssColor(theme.scheme.primary)));
-        row->addWidget(label, 1);
-        column->addLayout(row);
-    };
-    if (!c.email.isEmpty())
-        line("customerCardEmail", emailIcon, c.email, static_cast<bool>(m_callbacks.onEmail), 1);
-    if (c.phoneNumber && !c.phoneNumber->isEmpty())
-        line("customerCardPhone", phoneIcon, *c.phoneNumber, static_cast<bool>(m_callbacks.onCall), 1);
-    if (c.address && !c.address->isEmpty())
-        line("customerCardAddress", materialIcon::locationOn, *c.address, false, 4);
-    layout->addLayout(column, 1);
-    const auto roundButton = [&](const char* objectName, char16_t icon, const QColor& color, const TextPair& tip,
-                                 const std::function<void()>& action) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(objectName));
-        button->setToolTip(strings(tip));
-        button->setFixedSize(36, 36);
-        button->setIcon(materialIconOf(icon, Qt::white, 18));
-        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 18px; }").arg(cssColor(color)));
-        connect(button, &QToolButton::clicked, this, [action] { action(); });
-        layout->addWidget(button, 0, Qt::AlignVCenter);
-    };
-    if (m_callbacks.onCall)
-        roundButton("customerCardCall", phoneIcon, QColor::fromRgba(callGreen), customerListWidgetsTexts::call, m_callbacks.onCall);
-    if (m_callbacks.onEmail)
-        roundButton("customerCardEmailButton", emailIcon, theme.scheme.primary, customerListWidgetsTexts::email, m_callbacks.onEmail);
-}
-
-QCoro::Task<void> CustomerCard::swipeToDelete()
-{
-    QPointer<CustomerCard> self(this);
-    auto ask = confirmCustomerDeletion(this, m_customer.name);
-    const bool confirmed = co_await std::move(ask);
-    if (!confirmed || !self)
-        co_return;
-    // The card goes from the list at once; the deletion reports its own outcome.
-    hide();
-    if (m_callbacks.onDelete)
-        m_callbacks.onDelete();
-}
-
-void CustomerCard::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_pressAt = event->position().toPoint();
-    m_swiping = false;
-    QFrame::mousePressEvent(event);
-}
-
-void CustomerCard::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_pressAt && (event->buttons() & Qt::LeftButton) && m_callbacks.onDelete) {
-        const int dx = event->position().toPoint().x() - m_pressAt->x();
-        m_swiping = m_swiping || dx < -swipeStart;
-    }
-    QFrame::mouseMoveEvent(event);
-}
-
-void CustomerCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    const std::optional<QPoint> pressAt = std::exchange(m_pressAt, std::nullopt);
-    const bool swiping = std::exchange(m_swiping, false);
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !pressAt)
-        return;
-    const QPoint at = event->position().toPoint();
-    if (swiping) {
-        if (pressAt->x() - at.x() > width() * swipeDeleteFraction)
-            startOwnedTask(this, QStringLiteral("customerCardSwipe"), [this] { return swipeToDelete(); });
-        return;
-    }
-    if (!rect().contains(at))
-        return;
-    // The e-mail and phone lines are links when the card has those actions.
-    QWidget* hit = childAt(at);
-    const QString name = hit ? hit->objectName() : QString();
-    if (name == u"customerCardEmail" && m_callbacks.onEmail)
-        m_callbacks.onEmail();
-    else if (name == u"customerCardPhone" && m_callbacks.onCall)
-        m_callbacks.onCall();
-    else if (m_callbacks.onTap)
-        m_callbacks.onTap();
-}
-
-void CustomerCard::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->accept();
-    if (m_callbacks.onLongPress)
-        m_callbacks.onLongPress();
 }
 
 // ---------------------------------------------------------------------------------------------

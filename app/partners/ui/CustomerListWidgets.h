@@ -1,19 +1,18 @@
 #pragma once
 
-// The customer lists: the shared search field, the rows of the wide layouts (drawn by a delegate,
-// so thousands of customers cost no widgets), the list panel and the master-detail view of the
-// customers page, the compact page's card, the delete confirmation and the e-mail and phone links.
+// The customer lists' frames: the shared search field, the list panel and the master-detail view
+// of the customers page around their CustomerRowsView, the delete confirmation and the e-mail and
+// phone links.
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/CustomerRecords.h"
 #include "partners/ui/CustomerProfileWidgets.h"
 #endif
 
-#include <QAbstractListModel>
+#include "partners/ui/CustomerRowsView.h"
+
 #include <QFrame>
 #include <QLineEdit>
-#include <QListView>
-#include <QStyledItemDelegate>
 
 #include <functional>
 #include <memory>
@@ -43,57 +42,6 @@ protected:
 private:
     ProviderContainer& m_account;
     std::unique_ptr<ProviderSubscription> m_subscription;
-};
-
-class CustomerRowsModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    using QAbstractListModel::QAbstractListModel;
-    void setCustomers(QList<Customer> customers, QString selectedId);
-    const Customer& customerAt(int row) const { return m_customers.at(row); }
-    bool isSelected(int row) const { return !m_selectedId.isEmpty() && m_customers.at(row).id == m_selectedId; }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_customers.size()); }
-    QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    QList<Customer> m_customers;
-    QString m_selectedId;
-};
-
-// The customer rows of the wide layouts: avatar, name, e-mail and the end buttons (edit, and
-// delete when asked). Rows can be swiped towards the start when `swipeToDelete` is on.
-class CustomerRowsView : public QListView {
-    Q_OBJECT
-public:
-    enum class Button { edit, remove };
-    CustomerRowsView(bool withDeleteButton, bool swipeToDelete, QWidget* parent = nullptr);
-
-    void setCustomers(QList<Customer> customers, QString selectedId);
-    CustomerRowsModel* rowsModel() const { return m_model; }
-    // Where a row's end button is drawn (viewport coordinates).
-    QRect buttonRect(int row, Button button) const;
-    bool withDeleteButton() const { return m_withDelete; }
-    // The row being swiped and how far (negative: towards the start), for the delegate.
-    int swipedRow() const { return m_swipeRow; }
-    int swipeOffset() const { return m_swipeOffset; }
-
-signals:
-    void rowTapped(const quorvane::Customer& customer);
-    void editRequested(const quorvane::Customer& customer);
-    void deleteRequested(const quorvane::Customer& customer);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    CustomerRowsModel* m_model;
-    bool m_withDelete;
-    bool m_swipeToDelete;
-    std::optional<QPoint> m_pressAt;
-    int m_swipeRow = -1;
-    int m_swipeOffset = 0;
 };
 
 // Medium layout: the search field above all rows; a tap opens the customer's profile in a sheet,
@@ -145,35 +93,6 @@ private:
     CustomerRowsView* m_rows;
     QFrame* m_detailCard;
     QWidget* m_detail = nullptr;
-};
-
-// A customer of the compact list as a card; it asks before a swipe deletes.
-class CustomerCard : public QFrame {
-    Q_OBJECT
-public:
-    struct Callbacks {
-        std::function<void()> onTap;
-        std::function<void()> onLongPress;
-        std::function<void()> onDelete;
-        std::function<void()> onCall;  // none: no call action
-        std::function<void()> onEmail; // none: no e-mail action
-    };
-    CustomerCard(const Customer& customer, Callbacks callbacks, QWidget* parent = nullptr);
-    const Customer& customer() const { return m_customer; }
-    // What a completed swipe towards the start does: the question, then onDelete when confirmed.
-    QCoro::Task<void> swipeToDelete();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    Customer m_customer;
-    Callbacks m_callbacks;
-    std::optional<QPoint> m_pressAt;
-    bool m_swiping = false;
 };
 
 // "Confirm Delete" with "Are you sure you want to delete <name>?" and "This action cannot be

@@ -11,6 +11,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
+#include "core/ui/ItemListView.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -23,8 +24,10 @@
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerFormRules.h"
 #include "partners/api/CustomerProviders.h"
+#include "partners/ui/CustomerCardDelegate.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerListWidgets.h"
+#include "partners/ui/CustomerRowsModel.h"
 #include "partners/ui/CustomerUiParts.h"
 
 #include <QEvent>
@@ -34,8 +37,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,7 +70,6 @@ constexpr TextPair remove{"Delete", "Изтрий"};
 constexpr TextPair deletedSuffix{" deleted", " е изтрит"};
 } // namespace customersScreenTexts
 
-constexpr int cardBatch = 50;
 constexpr char16_t personAddIcon = 0xe7fe;
 constexpr char16_t screenPhoneIcon = 0xe0cd;
 constexpr char16_t screenEmailIcon = 0xe0be;
@@ -313,23 +313,31 @@ CompactCustomersScreen::CompactCustomersScreen(PageContext services, QWidget* pa
                                    [account] { account->invalidate(customersListProvider); }, m_content));
     m_content->addWidget(emptyView(true, [this] { openFormFrom(this, m_services.account, std::nullopt, {}); }, m_content));
     m_content->addWidget(buildNoSearchResultsView(m_content));
-    m_scroll = new QScrollArea(m_content);
-    m_scroll->setObjectName(QStringLiteral("customerCardList"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    auto* cardsHost = new QWidget(m_scroll);
-    m_cards = new QVBoxLayout(cardsHost);
+    m_model = new CustomerRowsModel(this);
+    m_cards = new ItemListView(m_content);
+    m_cards->setObjectName(QStringLiteral("customerCardList"));
+    m_cards->setModel(m_model);
+    m_cards->setItemDelegate(new CustomerCardDelegate(m_services.opener != nullptr, m_cards));
     // Room below the last card for the floating button.
-    m_cards->setContentsMargins(12, 8, 12, 88);
-    m_cards->setSpacing(8);
-    m_cards->addStretch(1);
-    m_scroll->setWidget(cardsHost);
-    m_content->addWidget(m_scroll);
+    m_cards->setItemMargins(QMargins(12, 8, 12, 88));
+    m_cards->setItemGap(8);
+    m_cards->setSwipeFraction(0.4);
+    m_cards->setLongPress(ItemListView::LongPress::contextMenu);
+    // Thousands of customers are measured a batch at a time, as the list scrolls.
+    m_cards->setLayoutMode(QListView::Batched);
+    m_cards->setBatchSize(50);
+    m_cards->viewport()->setCursor(Qt::PointingHandCursor);
+    m_content->addWidget(m_cards);
     column->addWidget(m_content, 1);
-    // More cards as the end of the list comes near.
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= m_scroll->verticalScrollBar()->maximum() - m_scroll->viewport()->height())
-            appendCards();
+    connect(m_cards, &ItemListView::tapped, this, [this](const QModelIndex& index, int area) {
+        tapCard(m_model->customerAt(index.row()), area);
+    });
+    connect(m_cards, &ItemListView::longPressed, this, [this](const QModelIndex& index, int) {
+        showActions(m_model->customerAt(index.row()));
+    });
+    connect(m_cards, &ItemListView::swiped, this, [this](const QModelIndex& index) {
+        const Customer customer = m_model->customerAt(index.row());
+        startOwnedTask(this, QStringLiteral("customerCardSwipe"), [this, customer] { return swipeToDelete(customer); });
     });
 
     auto* fab = m_fab = customer_ui::floatingButton(theme, "customersFab", personAddIcon, strings(customersScreenTexts::addCustomer));
@@ -369,7 +377,7 @@ void CompactCustomersScreen::changeEvent(QEvent* event)
 
 int CompactCustomersScreen::builtCards() const
 {
-    return m_built;
+    return m_model->rowCount();
 }
 
 void CompactCustomersScreen::rebuild()
@@ -389,39 +397,53 @@ void CompactCustomersScreen::rebuild()
         m_content->setCurrentIndex(2);
         return;
     }
-    m_shown = sortCustomersByName(filterCustomersBySearch(state.value(), account.read(customerSearchQueryProvider)));
-    if (m_shown.isEmpty()) {
+    const QList<Customer> shown = sortCustomersByName(filterCustomersBySearch(state.value(), account.read(customerSearchQueryProvider)));
+    if (shown.isEmpty()) {
         m_content->setCurrentIndex(3);
         return;
     }
-    m_content->setCurrentWidget(m_scroll);
-    // All but the closing stretch.
-    customer_ui::clearRows(m_cards, 1);
-    m_built = 0;
-    appendCards();
+    m_model->setCustomers(shown);
+    // A card swiped away whose deletion failed comes back with the reloaded list.
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        m_cards->setRowHidden(row, false);
+    m_content->setCurrentWidget(m_cards);
 }
 
-void CompactCustomersScreen::appendCards()
+void CompactCustomersScreen::tapCard(const Customer& customer, int area)
 {
-    if (m_built >= m_shown.size())
-        return;
-    QWidget* host = m_cards->parentWidget();
-    const int end = std::min<int>(m_built + cardBatch, int(m_shown.size()));
     SystemOpener* opener = m_services.opener;
-    for (int i = m_built; i < end; ++i) {
-        const Customer customer = m_shown.at(i);
-        CustomerCard::Callbacks callbacks;
-        callbacks.onTap = [this, customer] { showDetails(customer); };
-        callbacks.onLongPress = [this, customer] { showActions(customer); };
-        callbacks.onDelete = [this, customer] { deleteCustomer(customer, false); };
-        if (opener && customer.phoneNumber && !customer.phoneNumber->isEmpty())
-            callbacks.onCall = [this, opener, phone = *customer.phoneNumber] { launchPhoneCall(this, *opener, phone); };
-        if (opener && !customer.email.isEmpty())
-            callbacks.onEmail = [this, opener, email = customer.email] { launchEmailApp(this, *opener, email); };
-        // Inserted before the closing stretch.
-        m_cards->insertWidget(m_cards->count() - 1, new CustomerCard(customer, std::move(callbacks), host));
+    switch (area) {
+    case CustomerCardDelegate::call:
+    case CustomerCardDelegate::phoneLink:
+        if (opener && customer.phoneNumber)
+            launchPhoneCall(this, *opener, *customer.phoneNumber);
+        break;
+    case CustomerCardDelegate::email:
+    case CustomerCardDelegate::emailLink:
+        if (opener)
+            launchEmailApp(this, *opener, customer.email);
+        break;
+    default:
+        showDetails(customer);
+        break;
     }
-    m_built = end;
+}
+
+QCoro::Task<void> CompactCustomersScreen::swipeToDelete(Customer customer)
+{
+    QPointer<CompactCustomersScreen> self(this);
+    auto ask = confirmCustomerDeletion(this, customer.name);
+    const bool confirmed = co_await std::move(ask);
+    if (!self)
+        co_return;
+    if (!confirmed) {
+        m_cards->springBack();
+        co_return;
+    }
+    // The card goes from the list at once; the deletion reports its own outcome.
+    m_cards->springBack();
+    m_cards->setRowHidden(m_model->rowOfCustomer(customer.id), true);
+    deleteCustomer(customer, false);
 }
 
 void CompactCustomersScreen::showDetails(const Customer& customer)

@@ -13,12 +13,12 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace quorvane {
 
@@ -26,6 +26,8 @@ class CompactCustomersScreen;
 class CompactPageScaffold;
 class CustomerListPanel;
 class CustomerMasterDetailView;
+class CustomerRowsModel;
+class ItemListView;
 class ProviderSubscription;
 
 using CustomersLayout = PageLayout;
@@ -70,8 +72,9 @@ private:
     CustomerMasterDetailView* m_masterDetail = nullptr;
 };
 
-// The narrow page: the search field above the customers as cards sorted by name, a floating add
-// button and pull-to-refresh; a card's long press opens its actions.
+// The narrow page: the search field above the customers as cards sorted by name (a
+// CustomerRowsModel drawn by CustomerCardDelegate), a floating add button and pull-to-refresh; a
+// card's long press opens its actions.
 class CompactCustomersScreen : public QWidget {
     Q_OBJECT
 public:
@@ -83,15 +86,20 @@ public:
     // The compact deletion: asks first unless the card's swipe asked already; the message after a
     // deletion that did not fail.
     void deleteCustomer(const Customer& customer, bool askFirst);
-    // Cards are built in batches as the list scrolls; how many exist now.
+    // What a completed swipe of the card does: the question, then the deletion when confirmed; the
+    // card is hidden at once (until the list reloads), or slides back.
+    QCoro::Task<void> swipeToDelete(Customer customer);
+    // How many cards the list holds, hidden ones too.
     int builtCards() const;
+    ItemListView* cardList() const { return m_cards; }
+    const CustomerRowsModel* cardsModel() const { return m_model; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
-    void appendCards();
+    void tapCard(const Customer& customer, int area);
 
     PageContext m_services;
     CompactPageScaffold* m_scaffold = nullptr;
@@ -102,10 +110,8 @@ private:
     std::unique_ptr<ProviderSubscription> m_searchSubscription;
     QStackedWidget* m_content;
     QLabel* m_errorText;
-    QScrollArea* m_scroll;
-    QVBoxLayout* m_cards;
-    QList<Customer> m_shown;
-    int m_built = 0;
+    CustomerRowsModel* m_model;
+    ItemListView* m_cards;
 };
 
 } // namespace quorvane

@@ -8,11 +8,14 @@
 #include "core/auth/AuthProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "people/api/PeopleProviders.h"
+#include "core/ui/ItemListView.h"
 #include "people/ui/DriverAppAccountCard.h"
 #include "people/ui/PeopleHubScreen.h"
+#include "people/ui/WorkerCardDelegate.h"
 #include "people/ui/WorkerDetailsViews.h"
 #include "people/ui/WorkerDialogs.h"
 #include "people/ui/WorkerDocumentsSection.h"
+#include "people/ui/WorkerListModel.h"
 #include "people/ui/WorkerSelectionPlaceholder.h"
 #include "people/ui/WorkerViewPieces.h"
 #include "people/ui/WorkersListViews.h"
@@ -155,14 +158,35 @@ protected:
         return host ? host->currentText() : QString();
     }
 
-    QStringList rowNames(const char* rowName = "workerRow") const
+    // The shown list of that name: the layouts are built again for a theme or language.
+    ItemListView* shownList(const char* listName) const
+    {
+        for (ItemListView* list : window->findChildren<ItemListView*>(QString::fromLatin1(listName)))
+            if (list->isVisible())
+                return list;
+        return nullptr;
+    }
+
+    // The names of the shown list's workers (or its group heads' letters), in its order.
+    QStringList rowNames(const char* listName = "workerRows",
+                         WorkerListModel::Kind kind = WorkerListModel::Kind::worker) const
     {
         QStringList names;
-        for (QWidget* row : window->findChildren<QWidget*>(QString::fromLatin1(rowName)))
-            if (row->isVisible())
-                if (auto* label = row->findChild<QLabel*>(u"workerRowName"_qs))
-                    names << label->text();
+        if (ItemListView* list = shownList(listName))
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                if (index.data(WorkerListModel::kindRole).toInt() == int(kind))
+                    names << index.data().toString();
+            }
         return names;
+    }
+
+    static QModelIndex rowOf(ItemListView* list, const QString& workerId)
+    {
+        for (int row = 0; list && row < list->model()->rowCount(); ++row)
+            if (list->model()->index(row, 0).data(WorkerListModel::idRole).toString() == workerId)
+                return list->model()->index(row, 0);
+        return {};
     }
 
     template<typename T>
@@ -185,6 +209,8 @@ protected:
             EXPECT_TRUE(eventually([&] { return ready(suffix.endsWith(u"en") ? Language::english : Language::bulgarian); }))
                 << name.toStdString();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // The layouts that the last change asked for run before the picture.
+            QCoreApplication::processEvents();
             EXPECT_TRUE(target->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
         });
         // The screens rebuild once more for the light English look; the old views go first.
@@ -225,9 +251,7 @@ TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)
     ASSERT_TRUE(eventually([&] { return rowNames().size() == 3; }));
 
     // Selecting shows the panel with euro rates and the drop-off label.
-    for (QWidget* row : screen->findChildren<QWidget*>(u"workerRow"_qs))
-        if (row->property("workerId").toString() == ivan.id)
-            click(row);
+    click(shownList("workerRows"), rowOf(shownList("workerRows"), ivan.id));
     ASSERT_TRUE(eventually([&] { return screen->findChild<WorkerDetailsPanel*>() != nullptr; }));
     auto* panel = screen->findChild<WorkerDetailsPanel*>();
     EXPECT_EQ(child<QLabel>(panel, "workerDetailName")->text(), u"Ivan Petrov"_qs);
@@ -240,7 +264,9 @@ TEST_F(WorkersScreenTest, WideLayoutSearchAddEditDeleteAndPictures)
     pictures(u"workers-wide"_qs, window.get(), [&](Language language) {
         auto* shown = screen->findChild<WorkerDetailsPanel*>();
         auto* rate = shown ? shown->findChild<DetailInfoRow*>(u"rateRowPerKm"_qs) : nullptr;
-        return rate && rate->isVisible()
+        // The driver app card has loaded the company's setting.
+        auto* driverApp = shown ? shown->findChild<QWidget*>(u"driverAppOffNote"_qs) : nullptr;
+        return rate && rate->isVisible() && driverApp && driverApp->isVisible()
             && rate->value() == (language == Language::english ? u"€12.50/km"_qs : u"€12.50/км"_qs);
     });
 
@@ -320,10 +346,8 @@ TEST_F(WorkersScreenTest, NarrowAndCompactLayoutsWithSheetAndActions)
 
     auto* screen = open<WorkersScreen>(QSize(480, 820));
     EXPECT_EQ(screen->currentLayout(), WorkersLayout::narrow);
-    ASSERT_TRUE(eventually([&] { return window->findChildren<WorkerCard*>().size() == 3; }, 15000));
-    QStringList keys;
-    for (QLabel* key : screen->findChildren<QLabel*>(u"workerGroupKey"_qs))
-        keys << key->text();
+    ASSERT_TRUE(eventually([&] { return rowNames("workerCards").size() == 3; }, 15000));
+    const QStringList keys = rowNames("workerCards", WorkerListModel::Kind::groupHead);
     EXPECT_EQ(keys, (QStringList{u"A"_qs, u"B"_qs, u"I"_qs})) << "a lower-case name under its upper-case letter";
 
     // The filter menu only says what was chosen.
@@ -337,28 +361,26 @@ TEST_F(WorkersScreenTest, NarrowAndCompactLayoutsWithSheetAndActions)
     QTest::keyClicks(child<QLineEdit>(screen, "workerSearchField"), u"zzz"_qs);
     ASSERT_TRUE(eventuallyChild<QLabel>(screen, "workersNoResults", [](QLabel* found) { return found->isVisible(); }));
     click(child<QPushButton>(screen, "workersClearSearch"));
-    ASSERT_TRUE(eventually([&] { return window->findChildren<WorkerCard*>().size() == 3; }));
+    ASSERT_TRUE(eventually([&] { return rowNames("workerCards").size() == 3; }));
     QTest::keyClicks(child<QLineEdit>(screen, "workerSearchField"), u"anna"_qs);
     click(child<QToolButton>(screen, "workersSearchToggle"));
     EXPECT_TRUE(account->read(workerSearchQueryProvider).isEmpty());
     pictures(u"workers-narrow"_qs, window.get(), [&](Language language) {
         auto* title = screen->findChild<QLabel*>(u"workersTitle"_qs);
         return title && title->text() == (language == Language::english ? u"Workers"_qs : u"Служители"_qs)
-            && window->findChildren<WorkerCard*>().size() == 3;
+            && rowNames("workerCards").size() == 3;
     });
 
     // The card's call button dials; the sheet shows euro rates and the drop-off label.
-    WorkerCard* ivanCard = nullptr;
-    for (WorkerCard* card : window->findChildren<WorkerCard*>())
-        if (card->property("workerId").toString() == ivan.id)
-            ivanCard = card;
-    ASSERT_NE(ivanCard, nullptr);
-    EXPECT_FALSE(child<QToolButton>(ivanCard, "workerCardEmail")->isEnabled());
-    click(child<QToolButton>(ivanCard, "workerCardCall"));
+    ItemListView* cards = shownList("workerCards");
+    const QModelIndex ivanCard = rowOf(cards, ivan.id);
+    ASSERT_TRUE(ivanCard.isValid());
+    EXPECT_TRUE(cards->areaRect(ivanCard, WorkerCardDelegate::email).isEmpty()) << "the e-mail action is not enabled";
+    click(cards, ivanCard, WorkerCardDelegate::call);
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened[0].scheme(), u"tel"_qs);
     EXPECT_EQ(opener.opened[0].path(), u"+359 88 123 4567"_qs);
-    click(ivanCard->findChild<QLabel*>(u"workerCardName"_qs));
+    click(cards, ivanCard, WorkerCardDelegate::name);
     WorkerDetailsSheet* sheet = nullptr;
     ASSERT_TRUE(eventually([&] { return (sheet = visibleTopLevel<WorkerDetailsSheet>()) != nullptr; }));
     EXPECT_EQ(child<DetailInfoRow>(sheet, "rateRowPerKm")->value(), u"€12.50/km"_qs);
@@ -375,15 +397,15 @@ TEST_F(WorkersScreenTest, NarrowAndCompactLayoutsWithSheetAndActions)
 
     // The compact list: a swipe whose question is cancelled brings the card back.
     window->resize(760, 820);
-    ASSERT_TRUE(eventually([&] { return screen->currentLayout() == WorkersLayout::compact && rowNames("workerSwipeCard").size() == 3; }));
+    ASSERT_TRUE(eventually([&] { return screen->currentLayout() == WorkersLayout::compact && rowNames("compactWorkerCards").size() == 3; }));
     auto* list = child<CompactWorkersList>(screen, "compactWorkersList");
     startOwnedTask(list, u"swipe"_qs, [list, id = ivan.id] { return list->swipeToDelete(id); });
     DeleteWorkerDialog* question = nullptr;
     ASSERT_TRUE(eventually([&] { return (question = visibleTopLevel<DeleteWorkerDialog>()) != nullptr; }));
     click(child<QPushButton>(question, "deleteWorkerCancel"));
     ASSERT_TRUE(eventually([&] { return !visibleTopLevel<DeleteWorkerDialog>(); }));
-    EXPECT_EQ(rowNames("workerSwipeCard").size(), 3);
-    pictures(u"workers-compact"_qs, window.get(), [&](Language) { return rowNames("workerSwipeCard").size() == 3; });
+    EXPECT_EQ(rowNames("compactWorkerCards").size(), 3);
+    pictures(u"workers-compact"_qs, window.get(), [&](Language) { return rowNames("compactWorkerCards").size() == 3; });
 }
 
 TEST_F(WorkersScreenTest, DocumentsUploadedGroupedAndDeleted)
@@ -398,7 +420,8 @@ TEST_F(WorkersScreenTest, DocumentsUploadedGroupedAndDeleted)
     }
     auto* screen = open<WorkersScreen>(QSize(1280, 900));
     ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
-    click(screen->findChild<QWidget*>(u"workerRow"_qs));
+    ASSERT_NE(shownList("workerRows"), nullptr);
+    click(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
     WorkerDetailsPanel* panel = nullptr;
     ASSERT_TRUE(eventually([&] { return (panel = screen->findChild<WorkerDetailsPanel*>()) != nullptr; }));
     auto* documents = child<WorkerDocumentsSection>(panel, "workerDocumentsSection");
@@ -494,7 +517,8 @@ TEST_F(WorkersScreenTest, DriverAppCardSwitchesOnAndInvites)
     const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs, u"Ivan.Petrov@Example.com"_qs);
     auto* screen = open<WorkersScreen>(QSize(1280, 1100));
     ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
-    click(screen->findChild<QWidget*>(u"workerRow"_qs));
+    ASSERT_NE(shownList("workerRows"), nullptr);
+    click(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
     DriverAppAccountCard* card = nullptr;
     ASSERT_TRUE(eventually([&] {
         card = screen->findChild<DriverAppAccountCard*>();

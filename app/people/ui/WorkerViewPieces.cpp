@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/ItemPainting.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
@@ -135,7 +136,7 @@ ContactActionRow::ContactActionRow(char16_t icon, const QString& label, const QS
 {
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
-    setToolTip(strings(workerViewPiecesTexts::tapToOpen) + (form == Form::sheet ? label : value));
+    setToolTip(contactActionToolTip(strings, form == Form::sheet ? label : value));
     setCursor(Qt::PointingHandCursor);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -159,10 +160,20 @@ ContactActionRow::ContactActionRow(char16_t icon, const QString& label, const QS
     layout->addWidget(chevron);
 }
 
+QString contactActionToolTip(const AppStrings& strings, const QString& what)
+{
+    return strings(workerViewPiecesTexts::tapToOpen) + what;
+}
+
+void copyContactValue(QWidget* context, const QString& value)
+{
+    QApplication::clipboard()->setText(value);
+    showFloatingSnackMessage(context, AppStrings::of(context)(workerViewPiecesTexts::copied) + value);
+}
+
 void ContactActionRow::copyValue()
 {
-    QApplication::clipboard()->setText(m_value);
-    showFloatingSnackMessage(this, AppStrings::of(this)(workerViewPiecesTexts::copied) + m_value);
+    copyContactValue(this, m_value);
 }
 
 void ContactActionRow::mousePressEvent(QMouseEvent* event)
@@ -189,27 +200,34 @@ void ContactActionRow::mouseReleaseEvent(QMouseEvent* event)
         m_open();
 }
 
+WorkerStatusLook workerStatusLook(bool active, WorkerStatusBadge::Form form, const AppPalette& palette)
+{
+    if (active)
+        return {palette.success, withAlpha(palette.success, 0.12), palette.success};
+    return {palette.neutral400, form == WorkerStatusBadge::Form::sheet ? palette.neutral200 : withAlpha(palette.neutral400, 0.12),
+            palette.neutral500};
+}
+
+QString workerStatusText(const AppStrings& strings, bool active)
+{
+    return strings(active ? workerViewPiecesTexts::active : workerViewPiecesTexts::inactive);
+}
+
 WorkerStatusBadge::WorkerStatusBadge(bool active, Form form, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("workerStatusBadge"));
-    const AppTheme& theme = themeOf(parent);
-    const AppPalette& palette = theme.palette;
-    const QColor dot = active ? palette.success : palette.neutral400;
-    const QColor fill = active ? withAlpha(palette.success, 0.12)
-        : form == Form::sheet  ? palette.neutral200
-                               : withAlpha(palette.neutral400, 0.12);
-    const QColor ink = active ? palette.success : palette.neutral500;
-    setStyleSheet(QStringLiteral("#workerStatusBadge { background: %1; border-radius: 10px; }").arg(cssColor(fill)));
+    const WorkerStatusLook look = workerStatusLook(active, form, themeOf(parent).palette);
+    setStyleSheet(QStringLiteral("#workerStatusBadge { background: %1; border-radius: 10px; }").arg(cssColor(look.fill)));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 2, 10, 2);
     layout->setSpacing(6);
     auto* mark = new QLabel(this);
     mark->setFixedSize(8, 8);
-    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(cssColor(dot)));
+    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(cssColor(look.dot)));
     layout->addWidget(mark);
-    auto* label = textLabel(AppStrings::of(parent)(active ? workerViewPiecesTexts::active : workerViewPiecesTexts::inactive), this);
+    auto* label = textLabel(workerStatusText(AppStrings::of(parent), active), this);
     label->setObjectName(QStringLiteral("workerStatusText"));
-    label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(ink)));
+    label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(look.ink)));
     layout->addWidget(label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -227,25 +245,40 @@ CountChip::CountChip(const QString& label, int count, const QColor& color, bool 
                       .arg(cssColor(fill), cssColor(border), cssColor(ink)));
 }
 
+WorkerAvatarLook workerInitialsAvatar(const QString& name, bool active, const AppPalette& palette)
+{
+    if (!active)
+        return {workerInitials(name), palette.neutral200, palette.neutral300, palette.neutral500};
+    const QColor color = workerAvatarColor(name);
+    return {workerInitials(name), withAlpha(color, 0.15), color, color};
+}
+
+WorkerAvatarLook workerLetterAvatar(const QString& name, const QColor& fill, const QColor& ink)
+{
+    return {name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), fill, fill, ink};
+}
+
+void paintWorkerAvatar(QPainter* painter, const QRectF& rect, const WorkerAvatarLook& look, const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(std::max(10, int(rect.width()) * 2 / 5));
+    font.setWeight(QFont::DemiBold);
+    itemPainting::paintAvatar(painter, rect, look.text, look.fill, look.ink, font, look.border);
+}
+
 WorkerAvatar* WorkerAvatar::initials(const QString& name, bool active, int size, QWidget* parent)
 {
-    const AppPalette& palette = themeOf(parent).palette;
-    if (!active)
-        return new WorkerAvatar(workerInitials(name), palette.neutral200, palette.neutral300, palette.neutral500, size,
-            parent);
-    const QColor color = workerAvatarColor(name);
-    return new WorkerAvatar(workerInitials(name), withAlpha(color, 0.15), color, color, size, parent);
+    return new WorkerAvatar(workerInitialsAvatar(name, active, themeOf(parent).palette), size, parent);
 }
 
 WorkerAvatar* WorkerAvatar::letter(const QString& name, const QColor& fill, const QColor& text, int size,
     QWidget* parent)
 {
-    const QString first = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
-    return new WorkerAvatar(first, fill, fill, text, size, parent);
+    return new WorkerAvatar(workerLetterAvatar(name, fill, text), size, parent);
 }
 
-WorkerAvatar::WorkerAvatar(QString text, QColor fill, QColor border, QColor ink, int size, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_fill(fill), m_border(border), m_ink(ink), m_size(size)
+WorkerAvatar::WorkerAvatar(WorkerAvatarLook look, int size, QWidget* parent)
+    : QWidget(parent), m_look(std::move(look)), m_size(size)
 {
     setObjectName(QStringLiteral("workerAvatar"));
     setFixedSize(size, size);
@@ -254,16 +287,7 @@ WorkerAvatar::WorkerAvatar(QString text, QColor fill, QColor border, QColor ink,
 void WorkerAvatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(m_border, 1.5));
-    painter.setBrush(m_fill);
-    painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    QFont font = this->font();
-    font.setPixelSize(std::max(10, m_size * 2 / 5));
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
-    painter.setPen(m_ink);
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
+    paintWorkerAvatar(&painter, QRectF(rect()), m_look, font());
 }
 
 } // namespace quorvane

@@ -1,7 +1,8 @@
 #pragma once
 
 // The lists of the workers screen: the master pane of the wide layout, the compact list of the
-// middle one, the cards of the narrow one, and the search field they share.
+// middle one, the letter-grouped cards of the narrow one, and the search field they share. Each
+// list is a WorkerListModel drawn by its delegate.
 
 #ifndef Q_MOC_RUN
 #include "domain/workers/Worker.h"
@@ -10,7 +11,6 @@
 
 #include <QFrame>
 #include <QLineEdit>
-#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -19,11 +19,12 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QVBoxLayout;
 
 namespace quorvane {
 
+class ItemListView;
 class ProviderSubscription;
+class WorkerListModel;
 
 // Always shows the shared search text and writes every edit, untrimmed, back to it.
 class WorkerSearchField : public QLineEdit {
@@ -45,6 +46,8 @@ struct WorkerListActions {
     // Answers true only when the worker was deleted.
     std::function<QCoro::Task<bool>(Worker)> remove;
     std::function<void(const Worker&)> open;
+    // The narrow cards' more button and long press.
+    std::function<void(const Worker&)> showActions;
 };
 
 class WorkersMasterPane : public QFrame {
@@ -52,12 +55,13 @@ class WorkersMasterPane : public QFrame {
 public:
     WorkersMasterPane(ProviderContainer& account, WorkerListActions actions, QWidget* parent = nullptr);
     void setWorkers(const QList<Worker>& workers, const std::optional<QString>& selectedId);
+    ItemListView* rows() const { return m_rows; }
 
 private:
     WorkerListActions m_actions;
     QLabel* m_total;
-    QWidget* m_rows = nullptr;
-    QVBoxLayout* m_listLayout;
+    WorkerListModel* m_model;
+    ItemListView* m_rows;
 };
 
 class CompactWorkersList : public QWidget {
@@ -65,39 +69,35 @@ class CompactWorkersList : public QWidget {
 public:
     CompactWorkersList(ProviderContainer& account, WorkerListActions actions, QWidget* parent = nullptr);
     void setWorkers(const QList<Worker>& workers);
-    // A completed swipe of the worker's card: it slides out only when the deletion answered true.
+    ItemListView* cards() const { return m_cards; }
+    // A completed swipe of the worker's card: it leaves the list only when the deletion answered
+    // true, else it slides back.
     QCoro::Task<void> swipeToDelete(QString workerId);
 
 private:
     WorkerListActions m_actions;
-    QList<Worker> m_workers;
-    QWidget* m_rows = nullptr;
-    QVBoxLayout* m_listLayout;
+    WorkerListModel* m_model;
+    ItemListView* m_cards;
 };
 
-// A tile with an icon and, when asked, its label; greyed out and inert without an action.
-class WorkerCardAction : public QToolButton {
+// The narrow layout's cards under their letters' heads. A tap on a card opens the worker, its
+// phone and e-mail lines and actions open those, a long press or the more button shows the
+// worker's actions, and a long press on a contact line copies it.
+class NarrowWorkersList : public QWidget {
     Q_OBJECT
 public:
-    WorkerCardAction(char16_t icon, const QString& label, std::function<void()> action, const QColor& color,
-        bool showLabel, QWidget* parent = nullptr);
-};
-
-class WorkerCard : public QFrame {
-    Q_OBJECT
-public:
-    WorkerCard(const Worker& worker, SystemOpener* opener, std::function<void()> onTap, std::function<void()> onMore,
-        QWidget* parent = nullptr);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    NarrowWorkersList(SystemOpener* opener, WorkerListActions actions, QWidget* parent = nullptr);
+    void setWorkers(const QList<Worker>& workers);
+    ItemListView* cards() const { return m_cards; }
 
 private:
-    std::function<void()> m_onTap;
-    std::function<void()> m_onMore;
-    bool m_pressed = false;
-    bool m_held = false;
+    void tap(const Worker& worker, int area);
+    void longPress(const Worker& worker, int area);
+
+    SystemOpener* m_opener;
+    WorkerListActions m_actions;
+    WorkerListModel* m_model;
+    ItemListView* m_cards;
 };
 
 } // namespace quorvane

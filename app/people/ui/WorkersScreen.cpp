@@ -29,7 +29,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -162,7 +161,7 @@ void WorkersScreen::build()
     m_detailCard = nullptr;
     m_detailLayout = nullptr;
     m_searchBar = nullptr;
-    m_groups = nullptr;
+    m_narrow = nullptr;
     m_shownDetail.reset();
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
@@ -311,6 +310,7 @@ void WorkersScreen::build()
     actions.edit = [this](const Worker& worker) { edit(worker); };
     actions.remove = [this](Worker worker) { return remove(std::move(worker)); };
     actions.open = [this](const Worker& worker) { openSheet(worker); };
+    actions.showActions = [this](const Worker& worker) { openActions(worker); };
     if (m_layout == WorkersLayout::wide) {
         m_master = new WorkersMasterPane(account, actions, m_content);
         contentLayout->addWidget(m_master, 3);
@@ -326,14 +326,8 @@ void WorkersScreen::build()
         contentLayout->addWidget(m_compact);
     } else {
         contentLayout->setContentsMargins(0, 0, 0, 0);
-        auto* scroll = new QScrollArea(m_content);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        m_groups = new QWidget(scroll);
-        m_groupsLayout = new QVBoxLayout(m_groups);
-        m_groupsLayout->setContentsMargins(12, 8, 12, 100);
-        scroll->setWidget(m_groups);
-        contentLayout->addWidget(scroll);
+        m_narrow = new NarrowWorkersList(m_context.opener, actions, m_content);
+        contentLayout->addWidget(m_narrow);
     }
     m_states->addWidget(m_content);
 
@@ -425,41 +419,7 @@ void WorkersScreen::refreshNarrow(const QList<Worker>&, const QList<Worker>& sho
         return;
     }
     m_states->setCurrentIndex(contentPage);
-    while (QLayoutItem* item = m_groupsLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    const AppTheme& theme = themeOf(this);
-    for (const WorkerInitialGroup& group : groupWorkersByInitial(shown)) {
-        auto* header = new QWidget(m_groups);
-        header->setObjectName(QStringLiteral("workerGroupHeader"));
-        header->setProperty("groupKey", group.key);
-        auto* headerLayout = new QHBoxLayout(header);
-        headerLayout->setContentsMargins(4, 8, 4, 4);
-        auto* key = new QLabel(group.key, header);
-        key->setObjectName(QStringLiteral("workerGroupKey"));
-        key->setTextFormat(Qt::PlainText);
-        key->setAlignment(Qt::AlignCenter);
-        key->setFixedSize(32, 32);
-        QColor tint = theme.scheme.primary;
-        tint.setAlphaF(0.10);
-        key->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 16px; font-weight: bold;")
-                               .arg(cssColor(tint), cssColor(theme.scheme.primary)));
-        headerLayout->addWidget(key);
-        auto* count = new QLabel(u'(' + QString::number(group.workers.size()) + u')', header);
-        count->setObjectName(QStringLiteral("workerGroupCount"));
-        headerLayout->addWidget(count);
-        headerLayout->addStretch(1);
-        m_groupsLayout->addWidget(header);
-        for (const Worker& worker : group.workers) {
-            m_groupsLayout->addWidget(new WorkerCard(worker, m_context.opener, [this, worker] { openSheet(worker); },
-                [this, worker] { openActions(worker); }, m_groups));
-        }
-    }
-    m_groupsLayout->addStretch(1);
+    m_narrow->setWorkers(shown);
 }
 
 void WorkersScreen::setSearchVisible(bool visible)

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class CompactWorkersList;
+class NarrowWorkersList;
 class ProviderSubscription;
 class WorkersMasterPane;
 class WorkerMutationController;
@@ -77,8 +78,7 @@ private:
     QVBoxLayout* m_detailLayout = nullptr;
     CompactWorkersList* m_compact = nullptr;
     QWidget* m_searchBar = nullptr;
-    QWidget* m_groups = nullptr;
-    QVBoxLayout* m_groupsLayout = nullptr;
+    NarrowWorkersList* m_narrow = nullptr;
 };
 
 } // namespace quorvane

@@ -20,6 +20,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/ItemListView.h"
 #include "core/util/PreferenceKeys.h"
 #include "partners/api/VatValidationAudit.h"
 #include "partners/vies/ViesClient.h"
@@ -30,6 +31,8 @@
 #include "team/ui/OnboardingScreen.h"
 #include "team/ui/TeamDialogs.h"
 #include "team/ui/TeamManagementView.h"
+#include "team/ui/TeamMemberDelegate.h"
+#include "team/ui/TeamMemberListModel.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -85,6 +88,15 @@ void picture(QWidget* window, const QString& name)
     QTest::qWait(0);
     window->repaint();
     EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(name + QStringLiteral(".png")))) << name.toStdString();
+}
+
+// The row of the member in the team section's list; none when it is not listed.
+QModelIndex memberRow(ItemListView* list, const QString& memberId)
+{
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (list->model()->index(row, 0).data(TeamMemberListModel::idRole).toString() == memberId)
+            return list->model()->index(row, 0);
+    return {};
 }
 
 // Holds a coroutine until released.
@@ -509,11 +521,17 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
         compact = new TeamManagementCompactView(*owner.account, compactPrompts, compactWindow.get());
         compact->resize(compactWindow->size());
         compactWindow->show();
-        ASSERT_TRUE(testing::eventually([&] { return compact->findChild<QWidget*>(u"member_"_qs + joined.id) != nullptr; }, 10000));
-        EXPECT_EQ(compact->findChildren<QToolButton*>(u"memberMore"_qs).size(), 1);
+        ItemListView* list = compact->memberList();
+        ASSERT_TRUE(testing::eventually([&] {
+            return list->isVisible() && list->model()->rowCount() == 2 && memberRow(list, joined.id).isValid();
+        }, 10000));
+        int moreButtons = 0;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            moreButtons += list->areaRect(list->model()->index(row, 0), TeamMemberDelegate::more).isEmpty() ? 0 : 1;
+        EXPECT_EQ(moreButtons, 1);
         picture(compactWindow.get(), u"team_members_compact_"_qs + v.suffix());
     }
-    testing::click(compact->findChild<QWidget*>(u"member_"_qs + joined.id));
+    testing::click(compact->memberList(), memberRow(compact->memberList(), joined.id));
     ASSERT_TRUE(testing::eventually([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked, QStringList{u"member"_qs});
     ASSERT_TRUE(testing::eventually([&] {

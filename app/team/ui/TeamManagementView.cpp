@@ -7,6 +7,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/ItemListView.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -15,13 +16,14 @@
 #include "team/api/TeamProviders.h"
 #include "team/logic/TeamFormat.h"
 #include "team/ui/TeamDialogs.h"
+#include "team/ui/TeamMemberDelegate.h"
+#include "team/ui/TeamMemberListModel.h"
 #include "team/ui/TeamWidgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,10 +38,7 @@ constexpr TextPair kInvite{"Invite Team Member", "Покани член на е�
 constexpr TextPair kNoMembers{"No team members yet", "Все още няма членове на екипа"};
 constexpr TextPair kPending{"Pending Invitations", "Чакащи покани"};
 constexpr TextPair kNoPending{"No pending invitations", "Няма чакащи покани"};
-constexpr TextPair kUnknown{"Unknown", "Неизвестно"};
 constexpr TextPair kUser{"User", "Потребител"};
-constexpr TextPair kYou{"You", "Вие"};
-constexpr TextPair kJoined{"Joined ", "Присъединяване: "};
 constexpr TextPair kPromote{"Promote to Admin", "Повиши до администратор"};
 constexpr TextPair kDemote{"Demote to Member", "Понижи до член"};
 constexpr TextPair kRemove{"Remove", "Премахни"};
@@ -60,18 +59,6 @@ QString displayName(const CompanyMember& member, const AppStrings& s)
     return member.name && !member.name->isEmpty() ? *member.name : s(kUser);
 }
 
-QLabel* avatar(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("memberAvatar"));
-    label->setFixedSize(40, 40);
-    label->setAlignment(Qt::AlignCenter);
-    const ColorScheme& scheme = themeOf(parent).scheme;
-    label->setStyleSheet(QStringLiteral("QLabel { border-radius: 20px; background: %1; color: %2; font-weight: 600; }")
-                             .arg(cssColor(scheme.primaryContainer), cssColor(scheme.onPrimaryContainer)));
-    return label;
-}
-
 QFrame* card(QWidget* parent)
 {
     auto* frame = new QFrame(parent);
@@ -80,26 +67,6 @@ QFrame* card(QWidget* parent)
                              .arg(cssColor(themeOf(parent).scheme.outlineVariant)));
     return frame;
 }
-
-// A rounded, outlined card that runs `onTap` when clicked (nothing when none is set).
-class TappableCard : public QFrame {
-public:
-    TappableCard(const QString& name, QWidget* parent) : QFrame(parent)
-    {
-        setObjectName(name);
-        setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; }")
-                          .arg(name, cssColor(themeOf(parent).scheme.outlineVariant)));
-    }
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onTap();
-        QFrame::mouseReleaseEvent(event);
-    }
-};
 
 QWidget* stateBox(const QString& name, char16_t glyph, const QString& text, bool error, QWidget* parent)
 {
@@ -228,6 +195,31 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts promp
     m_members = new QVBoxLayout;
     m_members->setSpacing(m_compact ? 8 : 0);
     layout->addLayout(m_members);
+    m_memberModel = new TeamMemberListModel(this);
+    m_memberList = new ItemListView(column);
+    m_memberList->setObjectName(QStringLiteral("membersList"));
+    m_memberList->setModel(m_memberModel);
+    m_memberList->setItemDelegate(new TeamMemberDelegate(m_compact ? TeamMemberDelegate::Form::card : TeamMemberDelegate::Form::row,
+                                                         m_memberList));
+    m_memberList->setFitsContents(true);
+    if (m_compact) {
+        m_memberList->setItemGap(8);
+    } else {
+        // Inside the list's frame, a divider with room on both sides between two rows.
+        m_memberList->setItemMargins(QMargins(9, 9, 9, 9));
+        m_memberList->setItemGap(15);
+    }
+    m_memberList->hide();
+    layout->addWidget(m_memberList);
+    connect(m_memberList, &ItemListView::tapped, this, [this](const QModelIndex& index, int area) {
+        const CompanyMember member = m_memberModel->memberAt(index.row());
+        if (!index.data(TeamMemberListModel::manageableRole).toBool())
+            return;
+        if (m_compact)
+            openMemberActions(member);
+        else if (area == TeamMemberDelegate::more)
+            showMemberMenu(member, m_memberList->areaRect(index, area));
+    });
     m_pendingSection = new QWidget(column);
     auto* pendingLayout = new QVBoxLayout(m_pendingSection);
     pendingLayout->setContentsMargins(0, 16, 0, 0);
@@ -290,23 +282,11 @@ void TeamManagementView::rebuild()
         m_members->addWidget(spinner(this), 0, Qt::AlignHCenter);
     } else if (m_lastMembers->isEmpty()) {
         m_members->addWidget(stateBox(QStringLiteral("membersEmpty"), materialIcon::people, s(kNoMembers), false, this));
-    } else if (m_compact) {
-        for (const CompanyMember& member : *m_lastMembers)
-            m_members->addWidget(memberCard(member, self));
-    } else {
-        auto* list = card(this);
-        list->setObjectName(QStringLiteral("membersList"));
-        auto* listLayout = new QVBoxLayout(list);
-        for (qsizetype i = 0; i < m_lastMembers->size(); ++i) {
-            if (i > 0) {
-                auto* divider = new QFrame(list);
-                divider->setFrameShape(QFrame::HLine);
-                listLayout->addWidget(divider);
-            }
-            listLayout->addWidget(memberTile(m_lastMembers->at(i), self));
-        }
-        m_members->addWidget(list);
     }
+    const bool listed = !members.hasError() && m_lastMembers && !m_lastMembers->isEmpty();
+    if (listed)
+        m_memberModel->setMembers(*m_lastMembers, self);
+    m_memberList->setVisible(listed);
 
     clear(m_pending);
     if (!manager)
@@ -339,79 +319,27 @@ void TeamManagementView::rebuild()
     }
 }
 
-QWidget* TeamManagementView::memberTile(const CompanyMember& member, const std::optional<CompanyMember>& self)
+void TeamManagementView::showMemberMenu(const CompanyMember& member, const QRect& button)
 {
     const AppStrings& s = AppStrings::of(this);
-    auto* tile = new QWidget;
-    tile->setObjectName(QStringLiteral("member_") + member.id);
-    auto* row = new QHBoxLayout(tile);
-    addMemberTexts(row, member, self, tile);
-    row->addWidget(new RoleBadge(member.role, tile));
-    if (canManageMember(self, member)) {
-        auto* more = iconToolButton(QStringLiteral("memberMore"), teamIcons::moreVert, themeOf(this).scheme.onSurfaceVariant, QString(), tile);
-        auto* menu = new QMenu(more);
-        menu->setObjectName(QStringLiteral("memberMenu"));
-        if (member.role == u"member") {
-            QAction* promote = menu->addAction(s(kPromote));
-            promote->setObjectName(QStringLiteral("promoteToAdmin"));
-            connect(promote, &QAction::triggered, this, [this, member] { changeMemberRole(member, QStringLiteral("admin")); });
-        }
-        if (member.role == u"admin") {
-            QAction* demote = menu->addAction(s(kDemote));
-            demote->setObjectName(QStringLiteral("demoteToMember"));
-            connect(demote, &QAction::triggered, this, [this, member] { changeMemberRole(member, QStringLiteral("member")); });
-        }
-        menu->addSeparator();
-        QAction* remove = menu->addAction(s(kRemove));
-        remove->setObjectName(QStringLiteral("removeMember"));
-        connect(remove, &QAction::triggered, this, [this, member] { confirmAndRemoveMember(member); });
-        more->setMenu(menu);
-        more->setPopupMode(QToolButton::InstantPopup);
-        row->addWidget(more);
+    auto* menu = new QMenu(m_memberList);
+    menu->setObjectName(QStringLiteral("memberMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (member.role == u"member") {
+        QAction* promote = menu->addAction(s(kPromote));
+        promote->setObjectName(QStringLiteral("promoteToAdmin"));
+        connect(promote, &QAction::triggered, this, [this, member] { changeMemberRole(member, QStringLiteral("admin")); });
     }
-    return tile;
-}
-
-QWidget* TeamManagementView::memberCard(const CompanyMember& member, const std::optional<CompanyMember>& self)
-{
-    auto* box = new TappableCard(QStringLiteral("member_") + member.id, this);
-    auto* row = new QHBoxLayout(box);
-    addMemberTexts(row, member, self, box);
-    row->addWidget(new RoleBadge(member.role, box));
-    if (canManageMember(self, member)) {
-        auto* more = iconToolButton(QStringLiteral("memberMore"), teamIcons::moreVert, themeOf(this).scheme.onSurfaceVariant, QString(), box);
-        connect(more, &QToolButton::clicked, this, [this, member] { openMemberActions(member); });
-        row->addWidget(more);
-        box->onTap = [this, member] { openMemberActions(member); };
+    if (member.role == u"admin") {
+        QAction* demote = menu->addAction(s(kDemote));
+        demote->setObjectName(QStringLiteral("demoteToMember"));
+        connect(demote, &QAction::triggered, this, [this, member] { changeMemberRole(member, QStringLiteral("member")); });
     }
-    return box;
-}
-
-void TeamManagementView::addMemberTexts(QHBoxLayout* row, const CompanyMember& member, const std::optional<CompanyMember>& self,
-    QWidget* owner)
-{
-    const AppStrings& s = AppStrings::of(this);
-    const QString name = member.name.value_or(QString());
-    row->addWidget(avatar(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), owner));
-    auto* texts = new QVBoxLayout;
-    auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(name.isEmpty() ? s(kUnknown) : name, owner);
-    title->setObjectName(QStringLiteral("memberName"));
-    titleRow->addWidget(title);
-    const bool isSelf = self && self->userId == member.userId;
-    if (isSelf) {
-        auto* you = new QLabel(s(kYou), owner);
-        you->setObjectName(QStringLiteral("memberYou"));
-        you->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 0 6px; font-size: 11px; }")
-                               .arg(cssColor(themeOf(this).scheme.secondaryContainer), cssColor(themeOf(this).scheme.onSecondaryContainer)));
-        titleRow->addWidget(you);
-    }
-    titleRow->addStretch(1);
-    texts->addLayout(titleRow);
-    auto* joined = new QLabel(s(kJoined) + formatJoinedDate(member.joinedAt), owner);
-    joined->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
-    texts->addWidget(joined);
-    row->addLayout(texts, 1);
+    menu->addSeparator();
+    QAction* remove = menu->addAction(s(kRemove));
+    remove->setObjectName(QStringLiteral("removeMember"));
+    connect(remove, &QAction::triggered, this, [this, member] { confirmAndRemoveMember(member); });
+    menu->popup(m_memberList->viewport()->mapToGlobal(button.bottomLeft()));
 }
 
 void TeamManagementView::openMemberActions(const CompanyMember& member)

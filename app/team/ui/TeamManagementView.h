@@ -29,8 +29,10 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class ItemListView;
 class ProviderContainer;
 class ProviderSubscription;
+class TeamMemberListModel;
 
 // Whether the signed-in user (own row `self`) may change or remove `member`.
 bool canManageMember(const std::optional<CompanyMember>& self, const CompanyMember& member);
@@ -61,6 +63,8 @@ public:
 
     // Compact form: the member's actions sheet, then the chosen action.
     void openMemberActions(const CompanyMember& member);
+    // The members, a TeamMemberListModel drawn by TeamMemberDelegate.
+    ItemListView* memberList() const { return m_memberList; }
 
 protected:
     TeamManagementView(ProviderContainer& account, Prompts prompts, bool compact, QWidget* parent);
@@ -68,11 +72,10 @@ protected:
 
 private:
     void rebuild();
-    QWidget* memberTile(const CompanyMember& member, const std::optional<CompanyMember>& self);
-    QWidget* memberCard(const CompanyMember& member, const std::optional<CompanyMember>& self);
+    // Wide form: the menu of the member's more button, below it.
+    void showMemberMenu(const CompanyMember& member, const QRect& button);
     QWidget* invitationTile(const CompanyInvitation& invitation);
     QWidget* invitationCard(const CompanyInvitation& invitation);
-    void addMemberTexts(QHBoxLayout* row, const CompanyMember& member, const std::optional<CompanyMember>& self, QWidget* owner);
     void addInvitationTrailing(QHBoxLayout* row, const CompanyInvitation& invitation, QWidget* owner);
     void run(QString operation, std::function<QCoro::Task<void>()> work);
 
@@ -83,6 +86,8 @@ private:
     QLabel* m_membersTitle;
     QPushButton* m_invite;
     QVBoxLayout* m_members;
+    TeamMemberListModel* m_memberModel;
+    ItemListView* m_memberList;
     QWidget* m_pendingSection;
     QLabel* m_pendingTitle;
     QVBoxLayout* m_pending;

@@ -105,6 +105,21 @@ void OnboardingChoiceCard::restyle()
     setSheet(m_subtitle, QStringLiteral("color: %1;").arg(cssColor(scheme.onSurfaceVariant)));
 }
 
+RoleBadgeColors roleBadgeColors(RoleBadgeKind kind, const ColorScheme& scheme)
+{
+    switch (kind) {
+    case RoleBadgeKind::owner:
+        return {QColor(0xFF, 0xEC, 0xB3), QColor(0xFF, 0x6F, 0x00)};
+    case RoleBadgeKind::admin:
+        return {QColor(0xBB, 0xDE, 0xFB), QColor(0x0D, 0x47, 0xA1)};
+    case RoleBadgeKind::driver:
+        return {QColor(0xC8, 0xE6, 0xC9), QColor(0x1B, 0x5E, 0x20)};
+    case RoleBadgeKind::member:
+        break;
+    }
+    return {scheme.surfaceVariant, scheme.onSurfaceVariant};
+}
+
 RoleBadge::RoleBadge(const QString& role, QWidget* parent) : QLabel(parent), m_kind(roleBadgeKind(role))
 {
     setObjectName(QStringLiteral("roleBadge"));
@@ -123,26 +138,7 @@ void RoleBadge::changeEvent(QEvent* event)
 void RoleBadge::restyle()
 {
     setText(roleBadgeText(m_kind, AppStrings::of(this).language()));
-    const ColorScheme& scheme = themeOf(this).scheme;
-    QColor back, fore;
-    switch (m_kind) {
-    case RoleBadgeKind::owner:
-        back = QColor(0xFF, 0xEC, 0xB3);
-        fore = QColor(0xFF, 0x6F, 0x00);
-        break;
-    case RoleBadgeKind::admin:
-        back = QColor(0xBB, 0xDE, 0xFB);
-        fore = QColor(0x0D, 0x47, 0xA1);
-        break;
-    case RoleBadgeKind::driver:
-        back = QColor(0xC8, 0xE6, 0xC9);
-        fore = QColor(0x1B, 0x5E, 0x20);
-        break;
-    case RoleBadgeKind::member:
-        back = scheme.surfaceVariant;
-        fore = scheme.onSurfaceVariant;
-        break;
-    }
+    const auto [back, fore] = roleBadgeColors(m_kind, themeOf(this).scheme);
     setSheet(this, QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 10px; font-weight: 600; }")
                       .arg(cssColor(back), cssColor(fore)));
 }

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+struct ColorScheme;
+
 namespace teamIcons {
 inline constexpr char16_t key = 0xe73c;
 inline constexpr char16_t groupAdd = 0xe7f0;
@@ -56,7 +58,14 @@ private:
     QVBoxLayout* m_content;
 };
 
-// The role's badge: amber owner, blue admin, green driver, neutral member.
+// The role badge's ground and text colours: amber owner, blue admin, green driver, neutral member.
+struct RoleBadgeColors {
+    QColor back;
+    QColor fore;
+};
+RoleBadgeColors roleBadgeColors(RoleBadgeKind kind, const ColorScheme& scheme);
+
+// The role's badge, in roleBadgeColors.
 class RoleBadge : public QLabel {
     Q_OBJECT
 public:

@@ -5,6 +5,8 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/AppFonts.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ItemDelegate.h"
+#include "core/ui/ItemListView.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QApplication>
@@ -115,6 +117,15 @@ inline void click(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+// A click on the middle of an item's area, as on the button or label its delegate draws there.
+inline void click(ItemListView* list, const QModelIndex& index, int area = ItemDelegate::body)
+{
+    ASSERT_NE(list, nullptr);
+    const QRect rect = list->areaRect(index, area);
+    ASSERT_FALSE(rect.isEmpty()) << "no area " << area << " in row " << index.row();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
 }
 
 // Draws `window` in the light and dark theme, each in English and Bulgarian, and calls
