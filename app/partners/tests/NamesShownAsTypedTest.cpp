@@ -17,6 +17,9 @@
 #include "partners/ui/CustomerListWidgets.h"
 #include "partners/ui/CustomersScreen.h"
 #include "partners/ui/SavedAssetsSection.h"
+#include "partners/ui/AddressListModel.h"
+#include "partners/ui/CustomerRowsModel.h"
+#include "core/ui/ItemListView.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 
 #include "domain/customers/CustomerDataProviders.h"
@@ -28,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 namespace quorvane {
 namespace {
@@ -125,15 +129,19 @@ protected:
                  addCustomer(name, u"someone@names.bg"_qs);
                  auto* screen = new CustomersScreen({account.get(), {}, nullptr, nullptr, nullptr}, window);
                  window->layout()->addWidget(screen);
-                 CustomerCard* card = nullptr;
+                 // The compact list's cards are rows of its model, drawn by a delegate.
+                 std::optional<Customer> shown;
                  ASSERT_TRUE(eventually([&] {
-                     card = nullptr;
-                     for (CustomerCard* c : window->findChildren<CustomerCard*>())
-                         if (c->isVisible() && c->customer().name == name)
-                             card = c;
-                     return card != nullptr;
+                     CompactCustomersScreen* compact = screen->compactScreen();
+                     if (!compact || !compact->cardList()->isVisible())
+                         return false;
+                     const CustomerRowsModel* model = compact->cardsModel();
+                     for (int row = 0; row < model->rowCount(); ++row)
+                         if (model->customerAt(row).name == name)
+                             shown = model->customerAt(row);
+                     return shown.has_value();
                  }, 15000));
-                 screen->compactScreen()->showActions(card->customer());
+                 screen->compactScreen()->showActions(*shown);
                  QWidget* sheet = window->findChild<QWidget*>(u"customerActionsSheet"_qs);
                  ASSERT_NE(sheet, nullptr);
                  expectShown(waitForLabel(sheet, "bottomSheetTitle"), name);
@@ -162,11 +170,24 @@ protected:
                  account->invalidate(addressListProvider);
                  auto* screen = new AddressBookScreen({account.get(), nullptr, nullptr, nullptr}, window);
                  window->layout()->addWidget(screen);
-                 QLabel* rowName = waitForLabel(screen, "savedAddressName", [&](QLabel* label) { return label->isVisible() && label->text() == name; });
-                 ASSERT_NE(rowName, nullptr);
-                 expectShown(rowName, name);
-                 expectShown(rowName->parentWidget()->findChild<QLabel*>(u"savedAddressLine"_qs), name);
-                 click(rowName->parentWidget());
+                 // The rows are a list model drawn by a delegate, which paints its texts as they are.
+                 ItemListView* list = nullptr;
+                 QModelIndex row;
+                 ASSERT_TRUE(eventually([&] {
+                     for (ItemListView* shown : screen->findChildren<ItemListView*>(u"addressRows"_qs))
+                         if (shown->isVisible())
+                             list = shown;
+                     if (!list)
+                         return false;
+                     for (int at = 0; at < list->model()->rowCount(); ++at)
+                         if (list->model()->index(at, 0).data().toString() == name)
+                             row = list->model()->index(at, 0);
+                     return row.isValid();
+                 }, 15000));
+                 EXPECT_EQ(row.data(AddressListModel::addressRole).toString(), name);
+                 // On the row's text, left of the edit and delete buttons it draws at its right end.
+                 const QRect body = list->areaRect(row, ItemDelegate::body);
+                 QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(body.left() + 24, body.center().y()));
                  QWidget* sheet = nullptr;
                  ASSERT_TRUE(eventually([&] { return (sheet = window->findChild<QWidget*>(u"addressDetailsSheet"_qs)) != nullptr; }));
                  expectShown(waitForLabel(sheet, "bottomSheetTitle"), name);

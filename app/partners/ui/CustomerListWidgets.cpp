@@ -90,7 +90,7 @@ void CustomerSearchField::changeEvent(QEvent* event)
 }
 
 // ---------------------------------------------------------------------------------------------
-CustomerListPanel::CustomerListPanel(const CustomersScreenServices& services, Callbacks callbacks, QWidget* parent)
+CustomerListPanel::CustomerListPanel(const PageContext& services, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), m_services(services), m_callbacks(std::move(callbacks))
 {
     setObjectName(QStringLiteral("customerListPanel"));
