@@ -334,9 +334,11 @@ TEST_F(RealtimeTest, joinErrorsReachTheClient)
         Via via;
         const char *reason;
     };
+    // One character of the signature changed for another: a changed ending could still decode to
+    // the same bytes (the last character's low bits are padding) or already be what it is set to.
     QByteArray forged = tokenOf(userA);
-    forged.chop(2);
-    forged += "xx";
+    const qsizetype at = forged.lastIndexOf('.') + 5;
+    forged[at] = forged[at] == 'A' ? 'B' : 'A';
     const Case cases[] = {
         {"unknown table", "realtime:t1", trips({{"table", "rt_nope"}}), tokenOf(userA), Via::System, "rt_nope is not published"},
         {"unpublished table", "realtime:t2", trips({{"table", "rt_unpublished"}}), tokenOf(userA), Via::System,
