@@ -1,8 +1,8 @@
 #include "fleet/FleetModule.h"
 
-#include "domain/catalogue/CustomerRecords.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppModules.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "fleet/ui/CompactFleetScreen.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
 #include "fleet/ui/TruckDetailsScreen.h"

@@ -1,10 +1,10 @@
 #include "insights/TransportDashboardScopeProvider.h"
 
+#include "core/util/SofiaTime.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/home/HomeDashboardProviders.h"
-#include "core/util/SofiaTime.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <QTimeZone>

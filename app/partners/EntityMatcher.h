@@ -4,10 +4,10 @@
 // trucks, trailers and customers, each with a score between 0 and 1 and its own threshold. Pure
 // computations over lists the caller has loaded.
 
-#include "domain/workers/Worker.h"
-#include "domain/catalogue/CustomerRecords.h"
 #include "core/models/Record.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/workers/Worker.h"
 #include "partners/api/MatchingNormalForms.h"
 
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/runtime/TimeLimit.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/LiveListFeed.h"
-#include "core/runtime/TimeLimit.h"
 
 #include "domain/workers/WorkerProviders.h"
 #include "domain/workers/WorkersRepository.h"

@@ -2,8 +2,8 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
-#include "core/backend/BackendClient.h"
 #include "core/auth/CompanyMemberProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/ShellProviders.h"
 #include "settings/api/SettingsExtensions.h"

@@ -1,10 +1,10 @@
 #include "core/auth/AccountRepository.h"
 
 #include "core/auth/PasswordRecoveryListener.h"
+#include "core/auth/ProfileRepository.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/OwnedAuthStorage.h"
-#include "core/auth/ProfileRepository.h"
 #include "core/encryption/AccountScope.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/JsonReader.h"

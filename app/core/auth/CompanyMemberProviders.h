@@ -3,8 +3,8 @@
 // The signed-in user's membership in the current company and the owner flag derived from it:
 // what screens read to decide what a user may see or change (the server decides again).
 
-#include "core/runtime/FutureProvider.h"
 #include "core/models/CompanyRecords.h"
+#include "core/runtime/FutureProvider.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 #include "core/encryption/CompanyKeyStore.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/runtime/AppErrors.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/AesGcmCipher.h"
 #include "core/encryption/EncryptionErrors.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/WrapKeyDerivation.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 
 namespace quorvane {

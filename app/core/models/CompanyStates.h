@@ -2,8 +2,8 @@
 
 // The states of the signed-in user's company, profile and company profile loaders.
 
-#include "core/models/StateUnion.h"
 #include "core/models/CompanyRecords.h"
+#include "core/models/StateUnion.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 // contact persons compare by their identity fields only and print a short text form, so that
 // pickers and sets treat two readings of one row as the same entry.
 
-#include "domain/catalogue/WorkOrderEnums.h"
 #include "core/models/Record.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QList>
 #include <QString>

@@ -4,8 +4,8 @@
 // text form (toString(), and what() in UTF-8) is the sentence shown to the user, built once when
 // the failure is made.
 
-#include "domain/catalogue/GpsHistoryInterval.h"
 #include "core/models/LatLng.h"
+#include "domain/catalogue/GpsHistoryInterval.h"
 
 #include <QByteArray>
 #include <QList>

@@ -9,9 +9,9 @@
 // currency "EUR", status received (credit) or draft (debit); InvoiceLineItem.quantityType none;
 // Expense.currency "EUR". Amounts are doubles throughout and are rounded only for display.
 
-#include "domain/catalogue/FinanceEnums.h"
 #include "core/models/Record.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/FinanceEnums.h"
 
 #include <QList>
 #include <QMap>

@@ -10,12 +10,12 @@
 // and fuelType diesel; DashboardFilters.datePreset last30Days. Truck.vehicleType stays the stored
 // text ("truck", "trailer").
 
-#include "domain/catalogue/FleetEnums.h"
-#include "domain/catalogue/RoutingEnums.h"
 #include "core/enums/StartupEnums.h"
 #include "core/models/DateTimeRange.h"
 #include "core/models/Record.h"
 #include "core/models/RecordJsonOptions.h"
+#include "domain/catalogue/FleetEnums.h"
+#include "domain/catalogue/RoutingEnums.h"
 
 #include <QList>
 #include <QSet>

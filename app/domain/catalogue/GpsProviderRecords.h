@@ -4,10 +4,10 @@
 // RangeGPS and AdvanceGPS answers before they become vehicles. The vehicles and raw rows print a
 // short text form (identity and speed), as they end up in logs by the hundred.
 
-#include "domain/catalogue/GpsEnums.h"
-#include "domain/catalogue/GpsTelemetryRecords.h"
 #include "core/models/LatLng.h"
 #include "core/models/Record.h"
+#include "domain/catalogue/GpsEnums.h"
+#include "domain/catalogue/GpsTelemetryRecords.h"
 
 #include <QList>
 #include <QString>

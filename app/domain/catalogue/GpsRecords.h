@@ -7,9 +7,9 @@
 // isActive true, sharingPreset deliveryDetails, documentAudienceMode allShared.
 // SharedTrackingSession.gpsProvider is the provider's display label ("RangeGPS"), as stored.
 
-#include "domain/catalogue/GpsEnums.h"
 #include "core/models/Record.h"
 #include "core/models/RecordJsonOptions.h"
+#include "domain/catalogue/GpsEnums.h"
 
 #include <QList>
 #include <QMap>

@@ -3,8 +3,8 @@
 // The detailed state of a GPS vehicle that the providers report beside its position: CAN-bus
 // telemetry, warning lamps and the state of the drivers' tachograph cards.
 
-#include "domain/catalogue/GpsEnums.h"
 #include "core/models/Record.h"
+#include "domain/catalogue/GpsEnums.h"
 
 #include <QList>
 #include <QString>

@@ -6,9 +6,9 @@
 // Readers default: currency "EUR", PayrollPeriod.requiresReview true and calculationSnapshot an
 // empty object.
 
-#include "domain/catalogue/WorkerEnums.h"
 #include "core/models/Record.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/WorkerEnums.h"
 
 #include <QList>
 #include <QString>

@@ -6,8 +6,8 @@
 // Days and activity times are local instants: a day is the local midnight of the calendar day
 // the download names, and activity times add minutes of the day to it without any zone change.
 
-#include "domain/catalogue/TachographEnums.h"
 #include "core/models/Record.h"
+#include "domain/catalogue/TachographEnums.h"
 
 #include <QList>
 #include <QString>

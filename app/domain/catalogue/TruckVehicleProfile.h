@@ -1,7 +1,7 @@
 #pragma once
 
-#include "domain/catalogue/RoutingEnums.h"
 #include "core/models/Record.h"
+#include "domain/catalogue/RoutingEnums.h"
 
 #include <QList>
 #include <QString>

@@ -14,10 +14,10 @@
 // backend stores them. TripActivity.dateTime and slotEndTime are wall-clock times of the stop and
 // are held as local instants.
 
-#include "domain/catalogue/WorkOrderEnums.h"
 #include "core/models/Record.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QList>
 #include <QMap>

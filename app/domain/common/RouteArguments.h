@@ -4,11 +4,11 @@
 // selections, identifiers accepted only in their valid form, providers by display name.
 
 #include "core/enums/AuthEnums.h"
-#include "domain/catalogue/FinanceEnums.h"
-#include "domain/catalogue/GpsEnums.h"
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/Instant.h"
 #include "core/shell/RouteTable.h"
+#include "domain/catalogue/FinanceEnums.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/GpsEnums.h"
 
 #include <QHash>
 #include <QString>

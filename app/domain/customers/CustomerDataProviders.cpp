@@ -1,7 +1,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 
-#include "core/auth/EncryptionProviders.h"
 #include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
 #include "domain/customers/CustomersListFeed.h"

@@ -2,8 +2,8 @@
 
 // The backend rows of customers, their labels, contact persons and remembered managers.
 
-#include "domain/catalogue/CustomerRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/CustomerRecords.h"
 
 namespace quorvane {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "domain/customers/CustomersRepository.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/AsyncValue.h"
+#include "domain/customers/CustomersRepository.h"
 
 #include <QList>
 #include <QPointer>

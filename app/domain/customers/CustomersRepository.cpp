@@ -8,12 +8,12 @@
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
-#include "domain/customers/CustomerAccessScope.h"
-#include "domain/customers/CustomerRows.h"
-#include "domain/customers/CustomersRepositoryInternal.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "domain/customers/CustomerAccessScope.h"
+#include "domain/customers/CustomerRows.h"
+#include "domain/customers/CustomersRepositoryInternal.h"
 
 #include <QHash>
 

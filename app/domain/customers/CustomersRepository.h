@@ -1,12 +1,12 @@
 #pragma once
 
-#include "domain/customers/CustomerAccessScope.h"
-#include "domain/customers/CustomerRows.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/runtime/Clock.h"
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/CustomerRecords.h"
-#include "core/runtime/Clock.h"
+#include "domain/customers/CustomerAccessScope.h"
+#include "domain/customers/CustomerRows.h"
 
 #include <QList>
 

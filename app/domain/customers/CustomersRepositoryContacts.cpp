@@ -7,10 +7,10 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/backend/RevisionCheckedWrite.h"
+#include "core/runtime/AppErrors.h"
 #include "domain/customers/CustomerAccessScope.h"
 #include "domain/customers/CustomerRows.h"
 #include "domain/customers/CustomersRepositoryInternal.h"
-#include "core/runtime/AppErrors.h"
 
 namespace quorvane {
 

@@ -6,11 +6,11 @@
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
-#include "domain/customers/CustomersRepositoryInternal.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"
+#include "domain/customers/CustomersRepositoryInternal.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "domain/fleet/FleetDataProviders.h"
 
-#include "core/auth/EncryptionProviders.h"
 #include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "domain/common/DomainRevisions.h"

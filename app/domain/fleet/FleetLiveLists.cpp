@@ -1,9 +1,9 @@
 #include "domain/fleet/FleetLiveLists.h"
 
 #include "core/backend/BackendClient.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/LiveListFeed.h"
-#include "domain/catalogue/FleetRecords.h"
 
 #include "domain/fleet/FleetDataProviders.h"
 namespace quorvane {

@@ -2,10 +2,10 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
-#include "domain/fleet/FleetRows.h"
 #include "core/encryption/EncryptionGuards.h"
-#include "domain/fleet/LiveListFeed.h"
 #include "core/encryption/FieldEncryption.h"
+#include "domain/fleet/FleetRows.h"
+#include "domain/fleet/LiveListFeed.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/SignalWait.h"

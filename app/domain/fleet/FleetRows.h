@@ -2,9 +2,9 @@
 
 // The backend rows of trucks and of maintenance schedules and records.
 
+#include "core/runtime/Json.h"
 #include "domain/catalogue/FleetEnums.h"
 #include "domain/catalogue/FleetRecords.h"
-#include "core/runtime/Json.h"
 
 namespace quorvane {
 

@@ -1,9 +1,9 @@
 #include "domain/fleet/MaintenanceRepository.h"
 
 #include "core/backend/BackendClient.h"
-#include "domain/fleet/FleetRows.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "domain/fleet/FleetRows.h"
 
 #include <algorithm>
 

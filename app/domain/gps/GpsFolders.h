@@ -1,7 +1,7 @@
 #pragma once
 
-#include "domain/catalogue/GpsRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/GpsRecords.h"
 
 #include <QList>
 #include <QString>

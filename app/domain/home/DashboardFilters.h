@@ -3,8 +3,8 @@
 // The filters the dashboards and overview screens apply: trucks, customers and a date range with
 // its preset.
 
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/FleetRecords.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "domain/home/DashboardFiltersNotifier.h"
 
-#include "domain/home/DashboardFilters.h"
 #include "core/runtime/BackgroundTask.h"
+#include "domain/home/DashboardFilters.h"
 
 #include <QPointer>
 

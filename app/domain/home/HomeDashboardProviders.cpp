@@ -3,17 +3,17 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
+#include "core/models/CompanyRecords.h"
+#include "core/runtime/BackgroundTask.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/MaintenanceRepository.h"
 #include "domain/fleet/ServiceDue.h"
-#include "domain/catalogue/CustomerRecords.h"
-#include "core/models/CompanyRecords.h"
-#include "core/runtime/BackgroundTask.h"
 
 #include "core/runtime/LocalPreferences.h"
 #include "domain/common/DomainRevisions.h"
-#include "domain/fleet/FleetDataProviders.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/fleet/FleetDataProviders.h"
 namespace quorvane {
 
 std::unique_ptr<DashboardFiltersNotifier> makeDashboardFilters(Ref& ref)

@@ -4,14 +4,14 @@
 // recently opened records, the work-queue pages, the totals and the fleet's service-due rows.
 
 #include "core/backend/BackendErrors.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/TimeLimit.h"
+#include "domain/fleet/FleetRows.h"
+#include "domain/fleet/ServiceDue.h"
 #include "domain/home/DashboardFilters.h"
 #include "domain/home/DashboardFiltersNotifier.h"
-#include "core/runtime/FutureProvider.h"
-#include "domain/fleet/FleetRows.h"
 #include "domain/home/HomeRecords.h"
 #include "domain/home/RecentRecordsNotifier.h"
-#include "domain/fleet/ServiceDue.h"
-#include "core/runtime/TimeLimit.h"
 
 namespace quorvane {
 

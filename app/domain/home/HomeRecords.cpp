@@ -2,11 +2,11 @@
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/JsonReader.h"
 #include "core/util/CurrencyConversion.h"
-#include "core/models/RecordJson.h"
 
 namespace quorvane {
 

@@ -3,10 +3,10 @@
 // The home dashboard's records: recently opened records, their summaries from the backend, the
 // work-queue pages and the documents about to expire, with the repositories that read them.
 
-#include "domain/catalogue/HomeEnums.h"
 #include "core/models/Record.h"
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/HomeEnums.h"
 
 #include <QList>
 #include <QString>

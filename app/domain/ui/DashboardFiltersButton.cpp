@@ -1,11 +1,11 @@
 #include "domain/ui/DashboardFiltersButton.h"
 
-#include "domain/home/DashboardFiltersNotifier.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/runtime/BackgroundTask.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/home/DashboardFiltersNotifier.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 // company, drivers excepted.
 
 #include "core/auth/CompanyMemberProviders.h"
-#include "core/runtime/FutureProvider.h"
 #include "core/models/CompanyRecords.h"
+#include "core/runtime/FutureProvider.h"
 
 #include <QString>
 

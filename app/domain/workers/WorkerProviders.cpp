@@ -1,7 +1,7 @@
 #include "domain/workers/WorkerProviders.h"
 
-#include "core/auth/EncryptionProviders.h"
 #include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
 #include "core/backend/BackendClient.h"
 #include "domain/workers/AdvanceWorkspace.h"
 #include "domain/workers/WorkersRepository.h"

@@ -4,8 +4,8 @@
 // operations snapshot: labels, the lines of a repair job, the counts and the items that need
 // attention. The operation commands themselves are not offered here.
 
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "fleet/logic/FleetOperations.h"
 
 #include <QList>

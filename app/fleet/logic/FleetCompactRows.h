@@ -3,8 +3,8 @@
 // What the compact fleet list shows of a vehicle, and the chips of the filters in force: the
 // rules of the narrow layout, kept apart from its widgets.
 
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "fleet/logic/FleetFilters.h"
 
 #include <QList>

@@ -3,9 +3,9 @@
 // What the fleet filter panel offers: the exact values found among the company's vehicles, and
 // the labels of the filter choices, which the compact screen's chips share.
 
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/FleetEnums.h"
 #include "domain/catalogue/FleetRecords.h"
-#include "core/runtime/TextPair.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "domain/catalogue/FleetEnums.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/FleetEnums.h"
 
 #include <QSet>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "fleet/logic/FleetListQuery.h"
 
-#include "domain/fleet/FleetRows.h"
 #include "core/util/PlateNumbers.h"
+#include "domain/fleet/FleetRows.h"
 
 #include <algorithm>
 #include <cmath>

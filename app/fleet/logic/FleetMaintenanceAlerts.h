@@ -3,8 +3,8 @@
 // What the fleet maintenance alerts card says about the fleet's service-due summaries: totals by
 // urgency and one entry per truck that has something coming up, due or overdue.
 
-#include "domain/fleet/ServiceDue.h"
 #include "core/runtime/TextPair.h"
+#include "domain/fleet/ServiceDue.h"
 
 #include <QList>
 #include <QString>

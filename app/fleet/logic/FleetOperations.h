@@ -4,10 +4,10 @@
 // vehicle's availability, open defects, current repair jobs, inspections and open downtime. The
 // commands that change them are not here; only the snapshot they leave behind.
 
-#include "domain/catalogue/FleetEnums.h"
 #include "core/models/Record.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/FleetEnums.h"
 
 #include <QHash>
 #include <QList>

@@ -8,9 +8,9 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/LocalPreferences.h"
 #include "domain/fleet/FleetDataProviders.h"
-#include "core/runtime/BackgroundTask.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetSavedViews.h"
 #include "fleet/logic/FleetViewPreferences.h"

@@ -1,8 +1,8 @@
 #include "fleet/logic/FleetReload.h"
 
+#include "core/runtime/SignalWait.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/ServiceDue.h"
-#include "core/runtime/SignalWait.h"
 #include "fleet/logic/FleetProviders.h"
 
 namespace quorvane {

@@ -4,8 +4,8 @@
 // truck, the operations snapshot or the record being edited, so that a dialog only shows it and
 // the rules can be tested without a window.
 
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/Instant.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "fleet/logic/FleetOperations.h"
 
 #include <QList>

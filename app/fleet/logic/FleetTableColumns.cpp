@@ -1,8 +1,8 @@
 #include "fleet/logic/FleetTableColumns.h"
 
-#include "domain/fleet/FleetRows.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/format/NumberFormat.h"
+#include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetAvailabilityViews.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/MaintenanceLabels.h"

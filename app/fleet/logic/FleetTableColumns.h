@@ -3,8 +3,8 @@
 // The columns of the fleet table and what each cell of a vehicle says: the plain text (what
 // column filters compare) and the richer cell some columns draw instead.
 
-#include "domain/fleet/ServiceDue.h"
 #include "core/runtime/TextPair.h"
+#include "domain/fleet/ServiceDue.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/logic/FleetVehicleRows.h"
 

@@ -3,8 +3,8 @@
 // What a card of the fleet grid says about one vehicle: its facts, the GPS state, the
 // availability, the next full service and the maintenance block with the one warning it shows.
 
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/FleetRecords.h"
 
 #include <QString>
 

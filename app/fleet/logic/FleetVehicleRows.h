@@ -3,10 +3,10 @@
 // A fleet vehicle paired with the GPS vehicle its link resolves to, and what the fleet screens say
 // about that link. Until GPS links are resolved every vehicle stands alone (unassigned).
 
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/GpsEnums.h"
 #include "domain/catalogue/GpsProviderRecords.h"
-#include "domain/catalogue/FleetRecords.h"
-#include "core/runtime/TextPair.h"
 
 #include <QHash>
 #include <QList>

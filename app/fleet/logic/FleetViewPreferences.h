@@ -1,8 +1,8 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "domain/catalogue/FleetEnums.h"
 #include "core/runtime/PreferenceStore.h"
+#include "domain/catalogue/FleetEnums.h"
 #endif
 
 #include <QObject>

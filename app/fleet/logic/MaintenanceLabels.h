@@ -3,8 +3,8 @@
 // Small maintenance pieces the fleet's maintenance views share: the label of a maintenance type
 // and the parts total of a record.
 
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/FleetRecords.h"
 
 #include <optional>
 

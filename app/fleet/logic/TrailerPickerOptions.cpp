@@ -1,7 +1,7 @@
 #include "fleet/logic/TrailerPickerOptions.h"
 
-#include "domain/catalogue/FleetRecords.h"
 #include "core/util/PlateNumbers.h"
+#include "domain/catalogue/FleetRecords.h"
 
 #include <QSet>
 

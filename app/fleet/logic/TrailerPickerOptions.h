@@ -3,8 +3,8 @@
 // The entries of the trailer field of the vehicle forms: "No trailer" first, then the company's
 // trailers, and what the field makes of a typed text.
 
-#include "domain/catalogue/PickerOptions.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/PickerOptions.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "fleet/logic/TruckActionsController.h"
 
-#include "domain/fleet/FleetRepositories.h"
 #include "core/runtime/FailureText.h"
+#include "domain/fleet/FleetRepositories.h"
 
 #include <QPointer>
 

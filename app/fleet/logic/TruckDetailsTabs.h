@@ -2,8 +2,8 @@
 
 // The section each truck's page shows, remembered per truck while the page's state lives.
 
-#include "domain/catalogue/FleetEnums.h"
 #include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/FleetEnums.h"
 
 #include <QString>
 

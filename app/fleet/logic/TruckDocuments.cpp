@@ -3,8 +3,8 @@
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
-#include "documents/api/AttachmentFiles.h"
 #include "core/runtime/Clock.h"
+#include "documents/api/AttachmentFiles.h"
 
 #include <QUrl>
 #include <QUuid>

@@ -3,9 +3,9 @@
 // Vehicle documents: the record's expiry rules, the table operations on `truck_documents`, the
 // stored files in the bucket `truck_documents`, and the editor that keeps rows and files in step.
 
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/Json.h"
 #include "documents/api/CompanyDocumentStorage.h"
+#include "domain/catalogue/FleetRecords.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -3,8 +3,8 @@
 // What the vehicle documents panel lists: the truck's documents by urgency of their expiry, the
 // counts of the status chips, the rows the chip and the search leave, and which one is previewed.
 
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/FleetRecords.h"
 
 #include <QDate>
 #include <QHash>

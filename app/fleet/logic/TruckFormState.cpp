@@ -1,8 +1,8 @@
 #include "fleet/logic/TruckFormState.h"
 
+#include "core/runtime/ProviderContainer.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRows.h"
-#include "core/runtime/ProviderContainer.h"
 #include "fleet/logic/VehicleCatalogue.h"
 
 namespace quorvane {

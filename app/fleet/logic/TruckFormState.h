@@ -5,8 +5,8 @@
 // fill from a stored vehicle and what a save hands over. The forms' widgets only show these values
 // and report changes.
 
-#include "domain/fleet/FleetRepositories.h"
 #include "core/runtime/AsyncGuard.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "fleet/logic/VehiclePresets.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "domain/catalogue/RoutingEnums.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/RoutingEnums.h"
 
 #include <QList>
 #include <QString>

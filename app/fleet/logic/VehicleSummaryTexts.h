@@ -4,8 +4,8 @@
 // comes from, the facts with their dashes, the next full service with what is left or overdue,
 // and how many columns their tiles and pairs take at a width.
 
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/FleetRecords.h"
 
 #include <QDate>
 #include <QList>

@@ -4,9 +4,9 @@
 // defects and repairs on the truck page and the overview. The grid, the alerts and the pages are
 // pictured in both themes and both languages.
 
+#include "core/ui/CompactPageScaffold.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/ServiceDue.h"
-#include "core/ui/CompactPageScaffold.h"
 #include "fleet/logic/FleetViewPreferences.h"
 #include "fleet/logic/FleetVisibleList.h"
 #include "fleet/logic/TruckDocuments.h"

@@ -4,8 +4,8 @@
 #include "fleet/tests/FleetScreensFixture.h"
 
 #include "core/runtime/LocalPreferences.h"
-#include "domain/customers/CustomerDataProviders.h"
 #include "core/shell/AppModules.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "people/PeopleModule.h"
 #include "testing/TestSupport.h"
 

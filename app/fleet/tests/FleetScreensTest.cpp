@@ -3,8 +3,8 @@
 // and the maintenance filter; the operations snapshot read in chunks; the saved views; the stored
 // section and layout. Each screen is pictured in both themes and both languages.
 
-#include "domain/fleet/FleetLiveLists.h"
 #include "core/runtime/BackgroundTask.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "fleet/logic/FleetFilters.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetOperations.h"

@@ -5,8 +5,8 @@
 
 #include "fleet/tests/FleetScreensFixture.h"
 
-#include "domain/fleet/FleetLiveLists.h"
 #include "core/ui/SuggestionOverlay.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "fleet/ui/TrailerPickerField.h"
 #include "fleet/ui/TruckFormScreen.h"
 #include "fleet/ui/VehicleEditorStepper.h"

@@ -1,8 +1,8 @@
 #include "fleet/ui/AssignmentVehicleCard.h"
 
-#include "domain/fleet/FleetRows.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetRows.h"
 #include "fleet/logic/TruckTrailerPairs.h"
 
 #include <QHBoxLayout>

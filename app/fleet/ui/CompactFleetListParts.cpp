@@ -1,10 +1,10 @@
 #include "fleet/ui/CompactFleetListParts.h"
 
 #include "core/shell/AppStrings.h"
-#include "domain/fleet/FleetRows.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetCompactRows.h"
 #include "fleet/logic/FleetFilters.h"
 #include "fleet/ui/FleetTexts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fleet/logic/FleetVisibleList.h"
 #include "core/shell/PageContext.h"
+#include "fleet/logic/FleetVisibleList.h"
 
 #include <QSet>
 #include <QWidget>

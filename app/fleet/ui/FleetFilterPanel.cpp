@@ -1,11 +1,11 @@
 #include "fleet/ui/FleetFilterPanel.h"
 
-#include "domain/fleet/FleetLiveLists.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MultiValueFilterField.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "fleet/logic/FleetFilterOptions.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetProviders.h"

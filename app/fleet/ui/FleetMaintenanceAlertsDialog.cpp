@@ -1,11 +1,11 @@
 #include "fleet/ui/FleetMaintenanceAlertsDialog.h"
 
-#include "domain/catalogue/FleetRecords.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "fleet/ui/FleetMaintenanceAlertsCard.h"
 
 #include <QDialog>

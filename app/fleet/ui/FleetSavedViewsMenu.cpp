@@ -1,12 +1,12 @@
 #include "fleet/ui/FleetSavedViewsMenu.h"
 
-#include "domain/catalogue/FleetEnums.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/FleetEnums.h"
 #include "fleet/logic/FleetFilters.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetProviders.h"

@@ -1,10 +1,10 @@
 #include "fleet/ui/FleetSharedViews.h"
 
-#include "domain/fleet/FleetRows.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/FleetFilterPanel.h"
 #include "fleet/ui/FleetTexts.h"

@@ -1,9 +1,9 @@
 #include "fleet/ui/FleetTable.h"
 
 #include "core/auth/AccountProviders.h"
-#include "core/runtime/LocalPreferences.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/GenericTable.h"
 #include "core/util/PreferenceKeys.h"

@@ -1,11 +1,11 @@
 #include "fleet/ui/FleetVehicleGrid.h"
 
-#include "domain/fleet/FleetRows.h"
 #include "core/runtime/Clock.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetRows.h"
 #include "fleet/api/FleetExtensions.h"
 #include "fleet/logic/FleetListQuery.h"
 #include "fleet/logic/FleetProviders.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/Instant.h"
+#include "domain/catalogue/FleetRecords.h"
 #endif
 
 #include <QFrame>

@@ -1,11 +1,11 @@
 #include "fleet/ui/TrailerPickerField.h"
 
-#include "domain/fleet/FleetLiveLists.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "fleet/logic/TrailerPickerOptions.h"
 #include "fleet/ui/FleetTexts.h"
 

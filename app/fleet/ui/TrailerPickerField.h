@@ -1,8 +1,8 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "domain/catalogue/PickerOptions.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/PickerOptions.h"
 #endif
 
 #include <QWidget>

@@ -1,10 +1,5 @@
 #include "fleet/ui/TruckAssignmentPanel.h"
 
-#include "domain/fleet/FleetDataProviders.h"
-#include "domain/workers/WorkerProviders.h"
-#include "domain/fleet/FleetLiveLists.h"
-#include "domain/fleet/FleetRepositories.h"
-#include "domain/workers/Worker.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
@@ -12,6 +7,11 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/workers/Worker.h"
+#include "domain/workers/WorkerProviders.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/FleetTexts.h"
 

@@ -1,8 +1,6 @@
 #include "fleet/ui/TruckDetailsScreen.h"
 
 #include "core/auth/AccountSession.h"
-#include "domain/fleet/FleetLiveLists.h"
-#include "domain/fleet/ServiceDue.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppRouter.h"
@@ -13,6 +11,8 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/WidePageScaffold.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/ServiceDue.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/ui/FleetPageAccount.h"

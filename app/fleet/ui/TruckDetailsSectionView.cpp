@@ -1,9 +1,9 @@
 #include "fleet/ui/TruckDetailsSectionView.h"
 
-#include "domain/fleet/FleetLiveLists.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/logic/TruckViewModels.h"

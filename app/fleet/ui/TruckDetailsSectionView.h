@@ -2,8 +2,8 @@
 
 // moc cannot expand the record macros.
 #ifndef Q_MOC_RUN
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/Instant.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "fleet/logic/FleetVehicleRows.h"
 #include "fleet/ui/TruckFactCards.h"
 #endif

@@ -1,9 +1,9 @@
 #include "fleet/ui/TruckFactCards.h"
 
-#include "domain/fleet/FleetRows.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetRows.h"
 #include "fleet/logic/VehicleSummaryTexts.h"
 #include "fleet/ui/FleetTexts.h"
 #include "fleet/ui/FlowGrid.h"

@@ -1,10 +1,10 @@
 #include "fleet/ui/VehicleFormSupport.h"
 
-#include "domain/fleet/FleetLiveLists.h"
-#include "domain/fleet/FleetRepositories.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckActionsController.h"
 #include "fleet/ui/FleetTexts.h"

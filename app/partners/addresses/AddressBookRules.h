@@ -3,10 +3,10 @@
 // The pure rules of the address book screens and editor: filtering and sorting the book, the
 // preferred-loading-time texts, the stored time form, and the duplicate test.
 
-#include "domain/catalogue/WorkOrderEnums.h"
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/PlaceSearchRecords.h"
-#include "core/runtime/TextPair.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QList>
 #include <QString>

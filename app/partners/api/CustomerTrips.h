@@ -3,9 +3,9 @@
 // A customer's work orders as the customer's profile shows them: the rules of the trips section
 // (tier, status labels, route summary, trips per month, row amounts) and the reads behind it.
 
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QList>
 #include <QString>

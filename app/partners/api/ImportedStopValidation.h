@@ -5,13 +5,13 @@
 // validation of those in the background, whose answers reach a row only while it is unchanged.
 // The editor takes part through ImportedStopEditor, so this library needs none of its types.
 
-#include "domain/catalogue/WorkOrderEnums.h"
-#include "domain/catalogue/AddressRecords.h"
 #include "core/models/LatLng.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/TextPair.h"
-#include "partners/places/AddressCandidateScoring.h"
+#include "domain/catalogue/AddressRecords.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 #include "partners/api/StopResolution.h"
+#include "partners/places/AddressCandidateScoring.h"
 
 #include <QList>
 #include <QString>

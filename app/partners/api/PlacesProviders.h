@@ -4,10 +4,10 @@
 // whole application.
 
 #include "core/runtime/ProviderContainer.h"
+#include "partners/api/StopAddressValidator.h"
 #include "partners/places/OfflinePlaceGeocoder.h"
 #include "partners/places/PlacesClient.h"
 #include "partners/places/PlacesSettings.h"
-#include "partners/api/StopAddressValidator.h"
 
 #include <QString>
 #include <QUrl>

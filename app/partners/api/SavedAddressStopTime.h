@@ -4,8 +4,8 @@
 // tomorrow, the choice between that and the stop's own time, and the place fields. The editor's
 // stop row maps its fields to StopPlaceRow and back.
 
-#include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/AddressRecords.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QDateTime>
 #include <QTime>

@@ -4,8 +4,8 @@
 // company's saved places, then place search, accepting a search result only when it does not
 // contradict the postal code, city, street or house number written in the text.
 
-#include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/AddressRecords.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 #include "partners/places/AddressCandidateScoring.h"
 
 #include <QString>

@@ -6,11 +6,11 @@
 // row's fields (location, address, addressRevision, addressResolutionState,
 // addressResolutionIssue), so the editor's rows use them without this library knowing the editor.
 
-#include "domain/catalogue/WorkOrderEnums.h"
 #include "core/models/LatLng.h"
 #include "core/models/Record.h"
 #include "core/util/GeoMath.h"
 #include "core/util/TextHelpers.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "partners/customers/CarrierAssetSync.h"
 
 #include "core/backend/AppErrorReporter.h"
-#include "domain/customers/CustomersRepository.h"
 #include "core/enums/StartupEnums.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/TextHelpers.h"
-#include "partners/customers/CarrierAssetsRepository.h"
+#include "domain/customers/CustomersRepository.h"
 #include "partners/api/CustomerProviders.h"
+#include "partners/customers/CarrierAssetsRepository.h"
 
 namespace quorvane {
 

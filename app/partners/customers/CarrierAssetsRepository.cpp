@@ -1,14 +1,14 @@
 #include "partners/customers/CarrierAssetsRepository.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/encryption/AccountScope.h"
 #include "core/backend/RevisionCheckedWrite.h"
-#include "domain/customers/CustomersRepository.h"
+#include "core/encryption/AccountScope.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/JsonReader.h"
 #include "core/util/PlateNumbers.h"
+#include "domain/customers/CustomersRepository.h"
 
 namespace quorvane {
 

@@ -3,8 +3,8 @@
 // The drivers, trailers and trucks remembered per carrier customer, with their usage counts and
 // one default per customer. The combinations of the three live with the customers repository.
 
-#include "domain/catalogue/CustomerRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/CustomerRecords.h"
 
 #include <QList>
 #include <QString>

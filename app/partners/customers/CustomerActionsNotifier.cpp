@@ -1,8 +1,8 @@
 #include "partners/customers/CustomerActionsNotifier.h"
 
-#include "domain/customers/CustomersRepository.h"
-#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/FailureText.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "domain/customers/CustomersRepository.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

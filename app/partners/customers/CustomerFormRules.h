@@ -3,8 +3,8 @@
 // The checks of the customer form and the search filter of the customer list; pure rules.
 
 #include "core/format/TextFieldValue.h"
-#include "domain/catalogue/CustomerRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/CustomerRecords.h"
 
 #include <QList>
 #include <QString>

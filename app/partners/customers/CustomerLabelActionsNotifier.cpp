@@ -1,8 +1,8 @@
 #include "partners/customers/CustomerLabelActionsNotifier.h"
 
 #include "core/backend/RealtimeClient.h"
-#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/FailureText.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "partners/customers/CustomerLabelsRepository.h"
 
 #include <QLoggingCategory>

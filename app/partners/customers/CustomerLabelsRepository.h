@@ -3,8 +3,8 @@
 // The company's customer labels and which customers carry them. Neither table is filtered or
 // written by company here: the backend decides which rows the signed-in user reaches.
 
-#include "domain/catalogue/CustomerRecords.h"
 #include "core/runtime/Clock.h"
+#include "domain/catalogue/CustomerRecords.h"
 
 #include <QList>
 #include <QString>

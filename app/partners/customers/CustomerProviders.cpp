@@ -5,15 +5,15 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomerRows.h"
 #include "domain/customers/CustomersRepository.h"
-#include "domain/customers/CustomerDataProviders.h"
 #include "partners/api/AddressProviders.h"
+#include "partners/api/CustomerTrips.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
 #include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/customers/CustomerStats.h"
-#include "partners/api/CustomerTrips.h"
 #include "partners/customers/KeyedCustomerLoad.h"
 
 namespace quorvane {

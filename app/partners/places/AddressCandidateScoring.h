@@ -3,8 +3,8 @@
 // Recognising a typed stop address as a place the company already knows: every saved place is
 // scored against the text, and the best one may be taken without asking when it is clearly ahead.
 
-#include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/AddressRecords.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QList>
 #include <QString>

@@ -5,8 +5,8 @@
 // missing postal code by reverse geocoding.
 
 #include "core/backend/ServiceClient.h"
-#include "domain/catalogue/PlaceSearchRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/PlaceSearchRecords.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "partners/api/StopSuggestions.h"
 
-#include "domain/customers/CustomersRepository.h"
 #include "core/util/TextHelpers.h"
+#include "domain/customers/CustomersRepository.h"
 #include "partners/addresses/AddressRepository.h"
 #include "partners/places/PlaceComponents.h"
 #include "partners/places/PlacesClient.h"

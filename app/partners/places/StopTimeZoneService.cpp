@@ -1,8 +1,8 @@
 #include "partners/places/StopTimeZoneService.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/FunctionsClient.h"
-#include "core/auth/AuthProviders.h"
 
 
 QUORVANE_RECORD_INSTANTIATE(quorvane::StopTimeZoneRequest)

@@ -3,28 +3,28 @@
 // duplicate question, save and delete with their messages, the compact card list and map with
 // their mode switch; pictures of the pages in both themes and languages.
 
+#include "PartnersAccountTest.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "PartnersAccountTest.h"
-#include "core/ui/MessageHost.h"
 #include "core/ui/ItemListView.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/TileMapWidget.h"
 #include "partners/api/AddressProviders.h"
 #include "partners/api/PlacesProviders.h"
-#include "testing/FakeHttpServer.h"
-#include "testing/TestSupport.h"
-#include "testing/fakes/PlacesFake.h"
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/AddressCardDelegate.h"
 #include "partners/ui/AddressEditorDialog.h"
 #include "partners/ui/AddressMapView.h"
-#include "core/ui/MapTileSource.h"
-#include "core/ui/TileMapWidget.h"
+#include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/fakes/PlacesFake.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // Typed addresses as tables: coordinates in text, the parts of a typed address and their normal
 // forms, the conflict test against a search result, and the scoring of saved places.
 
-#include "partners/places/AddressCandidateScoring.h"
 #include "partners/api/AddressText.h"
+#include "partners/places/AddressCandidateScoring.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // editor, and the customer picker's ranking.
 
 #include "partners/api/ContactMatching.h"
+#include "partners/api/SupplierContactRestore.h"
+#include "partners/api/TransportDashboardScope.h"
 #include "partners/customers/CustomerLabelColors.h"
 #include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/customers/CustomerPickerRanking.h"
-#include "partners/api/SupplierContactRestore.h"
-#include "partners/api/TransportDashboardScope.h"
 #include "testing/RunTask.h"
 
 #include <QObject>

@@ -5,14 +5,14 @@
 
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "domain/customers/CustomersRepository.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/runtime/BackgroundTask.h"
-#include "domain/fleet/FleetLiveLists.h"
 #include "core/ui/MessageHost.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "partners/api/CustomerProviders.h"
-#include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/AddSavedAssetDialog.h"
+#include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerPickerField.h"
@@ -22,6 +22,7 @@
 #include "testing/TestSupport.h"
 
 #include "domain/customers/CustomerDataProviders.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QComboBox>

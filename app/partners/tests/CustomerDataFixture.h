@@ -7,10 +7,10 @@
 #include "core/backend/BackendClient.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionService.h"
-#include "domain/catalogue/CustomerRecords.h"
 #include "core/runtime/Json.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "testing/RunTask.h"
 
 #include <exception>

@@ -4,9 +4,9 @@
 // carrier's assets are in CustomerCarrierDataTest.cpp, what the customers' work orders leave and
 // add up to in CustomerTripDataTest.cpp.
 
-#include "domain/customers/CustomersRepository.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/TextPair.h"
+#include "domain/customers/CustomersRepository.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
 #include "partners/customers/CustomerLabelsRepository.h"

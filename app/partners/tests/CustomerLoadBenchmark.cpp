@@ -5,12 +5,12 @@
 //   build/app/partners/tests/partners_customer_load_benchmark
 
 #include "core/backend/AuthClient.h"
-#include "domain/customers/CustomersRepository.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "domain/customers/CustomersRepository.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"

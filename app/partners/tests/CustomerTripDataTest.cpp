@@ -4,8 +4,8 @@
 
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/Instant.h"
-#include "partners/customers/CustomerStats.h"
 #include "partners/api/CustomerTrips.h"
+#include "partners/customers/CustomerStats.h"
 #include "partners/tests/CustomerDataFixture.h"
 #include "testing/TestSupport.h"
 #include "work_orders/records/TripRows.h"

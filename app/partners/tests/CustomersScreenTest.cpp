@@ -4,29 +4,29 @@
 // swipe; the form's checks and a save that a double click cannot repeat; pictures of each in both
 // themes and languages.
 
+#include "UrlCapture.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
-#include "domain/customers/CustomerDataProviders.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/MessageHost.h"
-#include "partners/customers/CustomerActionsNotifier.h"
-#include "partners/customers/CustomerFormRules.h"
+#include "core/ui/SystemOpener.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/api/CustomerTrips.h"
+#include "partners/customers/CustomerActionsNotifier.h"
+#include "partners/customers/CustomerFormRules.h"
 #include "partners/ui/CustomerCardDelegate.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerListWidgets.h"
 #include "partners/ui/CustomerRowsModel.h"
 #include "partners/ui/CustomersScreen.h"
+#include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
-#include "core/ui/SystemOpener.h"
-#include "testing/RunTask.h"
-#include "UrlCapture.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,12 +4,12 @@
 
 #include "PartnersAccountTest.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/ItemListView.h"
+#include "core/ui/SystemOpener.h"
 #include "partners/api/AddressProviders.h"
 #include "partners/tests/InMemoryGpsStores.h"
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/GpsLoadingVisitBadge.h"
-#include "core/ui/ItemListView.h"
-#include "core/ui/SystemOpener.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -2,15 +2,15 @@
 // validation jobs against the fake place search with an editor that records what it is told,
 // including answers dropped for rows the user changed or for an older import.
 
+#include "PlacesTestFixture.h"
 #include "core/backend/NetworkHttpClient.h"
 #include "partners/api/ImportedStopValidation.h"
-#include "partners/places/PlacesClient.h"
 #include "partners/api/StopAddressValidator.h"
+#include "partners/places/PlacesClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/PlacesFake.h"
-#include "PlacesTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "PartnersAccountTest.h"
 
+#include "core/ui/ItemListView.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/PickersAndTiles.h"
@@ -12,18 +13,18 @@
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/AddressBookWidgets.h"
 #include "partners/ui/AddressEditorDialog.h"
+#include "partners/ui/AddressListModel.h"
 #include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/CustomerListWidgets.h"
+#include "partners/ui/CustomerRowsModel.h"
 #include "partners/ui/CustomersScreen.h"
 #include "partners/ui/SavedAssetsSection.h"
-#include "partners/ui/AddressListModel.h"
-#include "partners/ui/CustomerRowsModel.h"
-#include "core/ui/ItemListView.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 
 #include "domain/customers/CustomerDataProviders.h"
 #include "testing/TestSupport.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 // The fake place search on 127.0.0.1 with the client and the stop-address validator over it.
 
 #include "core/backend/NetworkHttpClient.h"
-#include "partners/places/PlacesClient.h"
 #include "partners/api/StopAddressValidator.h"
+#include "partners/places/PlacesClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/fakes/PlacesFake.h"

@@ -2,14 +2,14 @@
 // places before the search, the search accepted only when it agrees with the text, and the
 // reasons of what stays unresolved.
 
+#include "PlacesTestFixture.h"
 #include "core/backend/NetworkHttpClient.h"
-#include "partners/places/PlacesClient.h"
 #include "partners/api/StopAddressValidator.h"
+#include "partners/places/PlacesClient.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/PlacesFake.h"
-#include "PlacesTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The pure parts of the stop suggestions: one entry per company name, the saved-address match,
 // the merge of place details and the log text of a failing source.
 
-#include "partners/places/PlacesClient.h"
 #include "partners/api/StopSuggestions.h"
+#include "partners/places/PlacesClient.h"
 
 #include <gtest/gtest.h>
 

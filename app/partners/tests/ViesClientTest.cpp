@@ -1,6 +1,6 @@
-#include "partners/vies/ViesClient.h"
 #include "core/runtime/DetachedTask.h"
 #include "partners/api/VatValidationAudit.h"
+#include "partners/vies/ViesClient.h"
 
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"

@@ -1,10 +1,5 @@
 #include "partners/ui/AddSavedAssetDialog.h"
 
-#include "domain/workers/WorkerProviders.h"
-#include "domain/fleet/FleetLiveLists.h"
-#include "domain/workers/Worker.h"
-#include "domain/catalogue/DomainErrors.h"
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -13,9 +8,14 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/workers/Worker.h"
+#include "domain/workers/WorkerProviders.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/ui/LayoutClearing.h"
-#include "partners/api/CustomerProviders.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "domain/catalogue/CustomerRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/CustomerRecords.h"
 #endif
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "domain/catalogue/AddressRecords.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/CompactWideSwitcher.h"
+#include "domain/catalogue/AddressRecords.h"
 
 #include <QPointer>
 #include <QWidget>

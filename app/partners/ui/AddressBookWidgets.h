@@ -3,8 +3,8 @@
 // The pieces the address book pages are built from: the search field, the detail panel and its
 // placeholder, and the delete confirmation.
 
-#include "domain/catalogue/AddressRecords.h"
 #include "core/runtime/AsyncValue.h"
+#include "domain/catalogue/AddressRecords.h"
 
 #include <QLineEdit>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "domain/catalogue/AddressRecords.h"
 #include "core/ui/KeyedListModel.h"
+#include "domain/catalogue/AddressRecords.h"
 
 namespace quorvane {
 

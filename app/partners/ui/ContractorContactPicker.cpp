@@ -1,7 +1,5 @@
 #include "partners/ui/ContractorContactPicker.h"
 
-#include "domain/customers/CustomersRepository.h"
-#include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -11,6 +9,8 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
 #include "partners/ui/LayoutClearing.h"
 
 #include <QEvent>

@@ -1,19 +1,19 @@
 #include "partners/ui/CustomerFormDialog.h"
 
-#include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
-#include "core/runtime/FutureProvider.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "partners/EntityMatcher.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
-#include "partners/api/CustomerProviders.h"
 #include "partners/ui/CustomerFormFields.h"
 
 #include <memory>

@@ -8,11 +8,11 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
+#include "partners/customers/CustomerLabelColors.h"
 #include "partners/customers/CustomerLabelsRepository.h"
 #include "partners/ui/LayoutClearing.h"
-#include "partners/customers/CustomerLabelColors.h"
-#include "partners/api/CustomerProviders.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "partners/ui/CustomerListWidgets.h"
 
-#include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -11,9 +10,10 @@
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/TextHelpers.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerProfileRules.h"
-#include "partners/api/CustomerProviders.h"
 #include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerUiParts.h"
 

@@ -1,12 +1,12 @@
 #include "partners/ui/CustomerPickerField.h"
 
-#include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "partners/api/MatchingNormalForms.h"
 #include "partners/customers/CustomerPickerRanking.h"
 #include "partners/ui/TextController.h"

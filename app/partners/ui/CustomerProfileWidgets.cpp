@@ -1,6 +1,5 @@
 #include "partners/ui/CustomerProfileWidgets.h"
 
-#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -10,8 +9,9 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
-#include "partners/api/PartnersExtensions.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "partners/api/CustomerProviders.h"
+#include "partners/api/PartnersExtensions.h"
 #include "partners/ui/ContractorContactPicker.h"
 #include "partners/ui/CustomerLabelWidgets.h"
 #include "partners/ui/CustomerTripsSection.h"

@@ -1,7 +1,6 @@
 #include "partners/ui/CustomerTripsSection.h"
 
 #include "core/format/NumberFormat.h"
-#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -10,9 +9,10 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "partners/api/CustomerProviders.h"
-#include "partners/customers/CustomerStats.h"
 #include "partners/api/CustomerTrips.h"
+#include "partners/customers/CustomerStats.h"
 #include "partners/ui/CustomerUiParts.h"
 
 #include <QEvent>

@@ -1,14 +1,14 @@
 #include "partners/ui/MolPickerField.h"
 
-#include "domain/customers/CustomerRows.h"
-#include "domain/customers/CustomersRepository.h"
-#include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomerRows.h"
+#include "domain/customers/CustomersRepository.h"
 #include "partners/ui/TextController.h"
 
 #include <QEvent>

@@ -7,9 +7,9 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/customers/CarrierAssetsRepository.h"
 #include "partners/ui/LayoutClearing.h"
-#include "partners/api/CustomerProviders.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

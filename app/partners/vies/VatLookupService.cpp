@@ -1,7 +1,7 @@
 #include "partners/vies/VatLookupService.h"
 
-#include "domain/customers/CustomersRepository.h"
 #include "domain/catalogue/DomainErrors.h"
+#include "domain/customers/CustomersRepository.h"
 #include "partners/api/MatchingNormalForms.h"
 #include "partners/vies/ViesClient.h"
 

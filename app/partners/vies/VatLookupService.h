@@ -4,8 +4,8 @@
 // take its data), else the EU VIES check, whose answer fills the client block and brings a stored
 // customer up to date. The editor implements the small interface below.
 
-#include "domain/catalogue/CustomerRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/CustomerRecords.h"
 
 #include <QObject>
 #include <QString>

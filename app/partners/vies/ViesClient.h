@@ -4,9 +4,9 @@
 // trust store of one root certificate, with a time-out per attempt, one retry when the service is
 // busy or slow, and every failure turned into a VatCheckException with a plain message.
 
-#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "partners/api/VatCheckResult.h"
 
 #include <QByteArray>

@@ -3,9 +3,9 @@
 // The rules of the primary truck link, chosen from either side: what the button says and which
 // options the dialog lists.
 
-#include "domain/workers/Worker.h"
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/workers/Worker.h"
 
 #include <QList>
 

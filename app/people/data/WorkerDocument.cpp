@@ -1,8 +1,7 @@
 #include "people/data/WorkerDocument.h"
 
-#include "core/runtime/AppErrors.h"
-#include "documents/api/AttachmentFiles.h"
 #include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
 #include "documents/api/AttachmentFiles.h"
 
 namespace quorvane {

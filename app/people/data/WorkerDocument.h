@@ -3,10 +3,10 @@
 // A worker's paper (licence, identity document, certificate, permit or a named other): one row of
 // `worker_documents`, its file in bucket "worker-documents".
 
-#include "domain/catalogue/WorkerEnums.h"
 #include "core/models/Record.h"
 #include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/WorkerEnums.h"
 
 #include <QDate>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "people/logic/WorkerMutationController.h"
 
+#include "core/runtime/FailureText.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/workers/WorkersRepository.h"
-#include "domain/catalogue/DomainErrors.h"
-#include "core/runtime/FailureText.h"
 
 namespace quorvane {
 

@@ -4,8 +4,8 @@
 // add and edit forms' checks and input filters, the pay-rate texts, the narrow list's letter
 // groups and the documents card's order and counts.
 
-#include "domain/workers/Worker.h"
 #include "core/runtime/TextPair.h"
+#include "domain/workers/Worker.h"
 #include "people/data/WorkerDocument.h"
 
 #include <QDate>

@@ -12,8 +12,8 @@
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "testing/RunTask.h"
-#include "work_orders/WorkOrdersModule.h"
 #include "testing/TestSupport.h"
+#include "work_orders/WorkOrdersModule.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -6,10 +6,10 @@
 // DriverAppScreensFixture.cpp, compiled once for the files that use it instead of in each of them.
 
 #include "core/backend/RealtimeTokenKeeper.h"
+#include "core/shell/PageContext.h"
 #include "documents/api/DocumentSession.h"
 #include "people/tests/DriverAppSeed.h"
 #include "people/tests/PeopleBackendTest.h"
-#include "core/shell/PageContext.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/TileFake.h"
 

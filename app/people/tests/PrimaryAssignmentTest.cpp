@@ -8,23 +8,24 @@
 #include "domain/fleet/FleetRepositories.h"
 #include "people/api/PeopleProviders.h"
 #include "people/api/PrimaryAssignment.h"
+#include "people/tests/PeopleBackendTest.h"
 #include "people/ui/PrimaryAssignmentButton.h"
 #include "people/ui/PrimaryTruckAssignmentDialog.h"
 #include "people/ui/WorkerSelectionPlaceholder.h"
-#include "people/tests/PeopleBackendTest.h"
 
 #include "core/backend/AuthClient.h"
-#include "domain/fleet/FleetLiveLists.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 
 #include "domain/workers/WorkersRepository.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>

@@ -10,11 +10,11 @@
 #include "people/data/DriverAppAccess.h"
 #include "people/tests/PeopleBackendTest.h"
 
+#include "core/auth/CompanyController.h"
+#include "core/auth/CompanyRepository.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
-#include "core/auth/CompanyController.h"
-#include "core/auth/CompanyRepository.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
@@ -26,6 +26,7 @@
 #include "testing/WaitUntil.h"
 
 #include "domain/workers/WorkersRepository.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvane {

@@ -14,7 +14,6 @@
 #include "core/backend/ConnectionProbe.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "domain/fleet/FleetRepositories.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/runtime/Clock.h"
@@ -22,6 +21,7 @@
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerSearch.h"
 #include "standin/StandinHooks.h"
@@ -33,6 +33,7 @@
 
 #include "core/runtime/LocalPreferences.h"
 #include "domain/workers/WorkersRepository.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>

@@ -6,9 +6,11 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/ui/ItemListView.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "people/api/PeopleProviders.h"
-#include "core/ui/ItemListView.h"
+#include "people/tests/PeopleBackendTest.h"
 #include "people/ui/DriverAppAccountCard.h"
 #include "people/ui/PeopleHubScreen.h"
 #include "people/ui/WorkerCardDelegate.h"
@@ -19,9 +21,7 @@
 #include "people/ui/WorkerSelectionPlaceholder.h"
 #include "people/ui/WorkerViewPieces.h"
 #include "people/ui/WorkersListViews.h"
-#include "core/runtime/BackgroundTask.h"
 #include "people/ui/WorkersScreen.h"
-#include "people/tests/PeopleBackendTest.h"
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
@@ -40,6 +40,7 @@
 #include "testing/TestSupport.h"
 
 #include "domain/workers/WorkersRepository.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,9 +3,8 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyController.h"
-#include "core/backend/BackendClient.h"
 #include "core/auth/CompanyMemberProviders.h"
-#include "domain/catalogue/DomainErrors.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -14,6 +13,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/Guards.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "people/data/DriverAppAccess.h"
 #include "people/ui/WorkerViewPieces.h"
 

@@ -5,8 +5,8 @@
 // of access. The server decides every request; the card shows its own state afterwards.
 
 #ifndef Q_MOC_RUN
-#include "domain/workers/Worker.h"
 #include "core/shell/PageContext.h"
+#include "domain/workers/Worker.h"
 #endif
 
 #include <QFrame>

@@ -4,8 +4,8 @@
 // and the "Driver attention" dialog of one card per action with the actions that fit it.
 
 #ifndef Q_MOC_RUN
-#include "people/data/DriverAttention.h"
 #include "core/shell/PageContext.h"
+#include "people/data/DriverAttention.h"
 #endif
 
 #include <QDialog>

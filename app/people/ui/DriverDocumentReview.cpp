@@ -1,7 +1,6 @@
 #include "people/ui/DriverDocumentReview.h"
 
 #include "core/auth/AccountProviders.h"
-#include "domain/common/DomainRevisions.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -12,6 +11,7 @@
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
 #include "documents/api/DocumentProviders.h"
+#include "domain/common/DomainRevisions.h"
 #include "people/DriverAppProviders.h"
 #include "people/api/PeopleExtensions.h"
 #include "people/ui/DriverAppWidgets.h"

@@ -5,8 +5,8 @@
 // fix.
 
 #ifndef Q_MOC_RUN
-#include "people/data/DriverDocumentUploads.h"
 #include "core/shell/PageContext.h"
+#include "people/data/DriverDocumentUploads.h"
 #endif
 
 #include <QFrame>

@@ -4,8 +4,8 @@
 // of a small map with one marker per located driver beside one card per driver.
 
 #ifndef Q_MOC_RUN
-#include "people/data/DriverLiveLocations.h"
 #include "core/shell/PageContext.h"
+#include "people/data/DriverLiveLocations.h"
 #endif
 
 #include <QDialog>

@@ -1,7 +1,5 @@
 #include "people/ui/PeopleHubScreen.h"
 
-#include "domain/customers/CustomerDataProviders.h"
-#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -9,6 +7,8 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "people/api/PeopleProviders.h"
 #include "people/ui/PeopleIcons.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "domain/workers/Worker.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/workers/Worker.h"
 #endif
 
 #include <QToolButton>

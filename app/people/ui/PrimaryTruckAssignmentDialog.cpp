@@ -1,7 +1,5 @@
 #include "people/ui/PrimaryTruckAssignmentDialog.h"
 
-#include "domain/fleet/FleetLiveLists.h"
-#include "domain/fleet/FleetRepositories.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -9,10 +7,13 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "people/api/PeopleProviders.h"
 #include "people/api/PrimaryAssignment.h"
 
 #include "domain/fleet/FleetDataProviders.h"
+
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,8 +5,8 @@
 // phone numbers given to the driver.
 
 #ifndef Q_MOC_RUN
-#include "people/data/WorkOrderDriverStatus.h"
 #include "core/shell/PageContext.h"
+#include "people/data/WorkOrderDriverStatus.h"
 #endif
 
 #include <QWidget>

@@ -1,21 +1,21 @@
 #include "people/ui/WorkerDetailsViews.h"
 
-#include "domain/fleet/FleetDataProviders.h"
-#include "domain/fleet/FleetRepositories.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/DriverAppAccountCard.h"
+#include "people/ui/PeopleIcons.h"
 #include "people/ui/PrimaryAssignmentButton.h"
 #include "people/ui/WorkerDialogs.h"
 #include "people/ui/WorkerDocumentsSection.h"
 #include "people/ui/WorkerViewPieces.h"
-#include "people/ui/PeopleIcons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,9 +4,9 @@
 // of the narrower ones.
 
 #ifndef Q_MOC_RUN
-#include "domain/workers/Worker.h"
-#include "domain/catalogue/FleetRecords.h"
 #include "core/shell/PageContext.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/workers/Worker.h"
 #endif
 
 #include <QWidget>

@@ -1,6 +1,5 @@
 #include "people/ui/WorkerDocumentsSection.h"
 
-#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
@@ -10,10 +9,11 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
-#include "people/ui/WorkerViewPieces.h"
 #include "people/ui/PeopleIcons.h"
+#include "people/ui/WorkerViewPieces.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -6,10 +6,10 @@
 // carries out its uploads and deletions.
 
 #ifndef Q_MOC_RUN
-#include "domain/workers/Worker.h"
-#include "people/data/WorkerDocument.h"
 #include "core/shell/PageContext.h"
 #include "documents/api/AttachmentFiles.h"
+#include "domain/workers/Worker.h"
+#include "people/data/WorkerDocument.h"
 #endif
 
 #include <QDate>

@@ -5,8 +5,8 @@
 // list is a WorkerListModel drawn by its delegate.
 
 #ifndef Q_MOC_RUN
-#include "domain/workers/Worker.h"
 #include "core/shell/PageContext.h"
+#include "domain/workers/Worker.h"
 #endif
 
 #include <QFrame>

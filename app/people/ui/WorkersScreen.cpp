@@ -1,6 +1,5 @@
 #include "people/ui/WorkersScreen.h"
 
-#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
@@ -11,15 +10,16 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerSearch.h"
 #include "people/logic/WorkerViewRules.h"
+#include "people/ui/PeopleIcons.h"
 #include "people/ui/WorkerDetailsViews.h"
 #include "people/ui/WorkerDialogs.h"
 #include "people/ui/WorkerSelectionPlaceholder.h"
 #include "people/ui/WorkerViewPieces.h"
 #include "people/ui/WorkersListViews.h"
-#include "people/ui/PeopleIcons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

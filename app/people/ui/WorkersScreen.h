@@ -5,8 +5,8 @@
 // compact list; wider, the master pane beside the selected worker's details.
 
 #ifndef Q_MOC_RUN
-#include "domain/workers/Worker.h"
 #include "core/shell/PageContext.h"
+#include "domain/workers/Worker.h"
 #endif
 
 #include <QWidget>

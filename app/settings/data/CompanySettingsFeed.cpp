@@ -3,9 +3,9 @@
 #include "core/auth/CompanyRepository.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
-#include "domain/catalogue/RoutingEnums.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
+#include "domain/catalogue/RoutingEnums.h"
 
 namespace quorvane {
 

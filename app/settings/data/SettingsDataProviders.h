@@ -3,19 +3,18 @@
 // The account-scoped providers of the company profile and bank accounts. They are rebuilt (and
 // load again) when the signed-in user or company changes, and end with the account.
 
-#include "core/runtime/FutureProvider.h"
 #include "core/auth/AccountProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FutureProvider.h"
+#include "settings/audit/AuditRepository.h"
 #include "settings/data/BankAccountRepository.h"
+#include "settings/data/CompanyProfileControllers.h"
+#include "settings/data/CompanyProfileRepository.h"
 #include "settings/data/CompanySettingsFeed.h"
 #include "settings/data/InvoiceReminderRepository.h"
 #include "settings/data/ProfileImageRepository.h"
-#include "core/runtime/FutureProvider.h"
-#include "settings/data/CompanyProfileControllers.h"
-#include "settings/data/CompanyProfileRepository.h"
-#include "settings/audit/AuditRepository.h"
 #include "settings/data/SettingsSaveStatusNotifier.h"
-#include "core/backend/BackendClient.h"
 
 namespace quorvane {
 

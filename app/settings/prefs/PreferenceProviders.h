@@ -5,8 +5,8 @@
 // language is the device's; the GPS map mode follows the user across companies. The invoicing
 // screens read the same holders, so a change applies to the next document.
 
-#include "core/runtime/FutureProvider.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FutureProvider.h"
 #include "settings/prefs/LocalPreference.h"
 #include "settings/prefs/TrafficBanAlertCountries.h"
 

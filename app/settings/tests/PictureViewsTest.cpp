@@ -10,8 +10,8 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
-#include "settings/ui/PictureViews.h"
 #include "settings/tests/SettingsScreenFixture.h"
+#include "settings/ui/PictureViews.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 

@@ -2,8 +2,8 @@
 
 #include "settings/tests/SettingsScreenFixture.h"
 
-#include "core/runtime/LocalPreferences.h"
 #include "core/auth/AccountProviders.h"
+#include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
 #include "team/TeamModule.h"
 

@@ -3,9 +3,9 @@
 // refused by the server; the profile saves and warns before unsaved edits are left.
 
 #include "core/backend/BackendErrors.h"
-#include "domain/catalogue/RoutingEnums.h"
 #include "core/runtime/Json.h"
 #include "core/ui/MessageHost.h"
+#include "domain/catalogue/RoutingEnums.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/RoutingProviderSetting.h"
 #include "settings/ui/SettingsScreen.h"

@@ -4,9 +4,9 @@
 // reminders block, the operations rows and the support diagnostics. The company routing provider
 // and the personal profile are in SettingsScreenRoutingAndProfileTest.cpp.
 
-#include "domain/catalogue/RoutingEnums.h"
 #include "core/runtime/Json.h"
 #include "core/ui/MessageHost.h"
+#include "domain/catalogue/RoutingEnums.h"
 #include "settings/prefs/PreferenceProviders.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "testing/TestSupport.h"

@@ -1,8 +1,8 @@
 #include "settings/ui/AuditTrailView.h"
 
 #include "core/auth/AuthProviders.h"
-#include "core/backend/BackendClient.h"
 #include "core/auth/CompanyMemberProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"

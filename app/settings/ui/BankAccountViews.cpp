@@ -8,8 +8,8 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
-#include "settings/shell/BankAccountRules.h"
 #include "settings/data/SettingsDataProviders.h"
+#include "settings/shell/BankAccountRules.h"
 #include "settings/ui/AuditDetailPanel.h"
 #include "settings/ui/SettingsWidgets.h"
 

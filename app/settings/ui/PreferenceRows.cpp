@@ -7,11 +7,11 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
-#include "settings/shell/EuropeanCountries.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/PreferenceLabels.h"
 #include "settings/prefs/PreferenceProviders.h"
+#include "settings/shell/EuropeanCountries.h"
 #include "settings/ui/InvoiceReminderViews.h"
 #include "settings/ui/SettingsWidgets.h"
 

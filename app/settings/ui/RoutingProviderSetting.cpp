@@ -1,14 +1,14 @@
 #include "settings/ui/RoutingProviderSetting.h"
 
 #include "core/auth/AccountProviders.h"
-#include "core/backend/BackendClient.h"
 #include "core/auth/CompanyMemberProviders.h"
-#include "domain/catalogue/RoutingEnums.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/catalogue/RoutingEnums.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/SettingsWidgets.h"
 

@@ -5,13 +5,12 @@
 // the claim review's service and list.
 
 #include "core/auth/AccountContext.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/auth/CompanyRepository.h"
 #include "core/backend/BackendClient.h"
-#include "core/auth/CompanyMemberProviders.h"
 #include "core/runtime/FutureProvider.h"
-#include "core/runtime/FutureProvider.h"
-#include "team/data/CompanyVerificationService.h"
 #include "partners/api/VatValidationAudit.h"
+#include "team/data/CompanyVerificationService.h"
 #include "team/data/TeamRepository.h"
 
 #include <memory>

@@ -5,8 +5,8 @@
 // roles and remove members. The server decides who may call each procedure; a refusal of revoke,
 // remove or a role change arrives as a backend failure with the server's text.
 
-#include "core/models/InvitationResults.h"
 #include "core/models/CompanyRecords.h"
+#include "core/models/InvitationResults.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 

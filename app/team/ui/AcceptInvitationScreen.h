@@ -5,8 +5,8 @@
 // carried along. Only the server decides whether the signed-in user may accept (the invited
 // address, pending, unexpired, no company yet); its refusal is shown with its own text.
 
-#include "core/models/InvitationResults.h"
 #include "core/models/CompanyRecords.h"
+#include "core/models/InvitationResults.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Instant.h"
 

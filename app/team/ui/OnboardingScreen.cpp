@@ -1,6 +1,5 @@
 #include "team/ui/OnboardingScreen.h"
 
-#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -8,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/AuthWidgets.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "team/logic/TeamFormat.h"
 #include "team/ui/TeamWidgets.h"
 

@@ -7,8 +7,8 @@
 // dialogs), TeamManagementCompactView the narrow one (cards and bottom sheets); both run the same
 // actions.
 
-#include "core/models/InvitationResults.h"
 #include "core/models/CompanyRecords.h"
+#include "core/models/InvitationResults.h"
 #include "core/runtime/AsyncGuard.h"
 
 #include <QList>

@@ -4,9 +4,9 @@
 // by every screen, writes that draw numbers on the server and never overwrite a newer change, and
 // a realtime feed that empties the caches when any work order of the company changes.
 
+#include "core/backend/SharedFlight.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/Json.h"
-#include "core/backend/SharedFlight.h"
 #include "core/util/InsertionOrderedMap.h"
 #include "core/util/TtlKeyedCache.h"
 #include "core/util/TtlLookupCache.h"

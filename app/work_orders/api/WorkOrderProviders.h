@@ -4,9 +4,9 @@
 // book learning every saved work order), the refresh counter screens follow, the paged list, the
 // dashboard snapshot feed and the forwarder default of new work orders.
 
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 namespace quorvane {
 

@@ -4,8 +4,8 @@
 // company column is worked per author instead; the repository learns which on its first query
 // and keeps to it for its life.
 
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QList>
 #include <QString>

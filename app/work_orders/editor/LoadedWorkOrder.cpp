@@ -1,16 +1,17 @@
 #include "work_orders/editor/LoadedWorkOrder.h"
 
-#include "domain/customers/CustomersRepository.h"
-#include "domain/fleet/FleetDataProviders.h"
-#include "domain/workers/WorkerProviders.h"
-#include "domain/fleet/FleetRepositories.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/workers/WorkerProviders.h"
 #include "partners/api/ContactMatching.h"
 
 #include "domain/workers/WorkersRepository.h"
+
 #include <QDebug>
 
 #include <cmath>

@@ -6,8 +6,8 @@
 // after a newer load started writes nothing.
 
 #include "partners/api/SupplierContactRestore.h"
-#include "work_orders/records/ActivityFormRow.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/records/ActivityFormRow.h"
 
 #include <QList>
 

@@ -1,16 +1,15 @@
 #include "work_orders/editor/RoutePriceHistoryService.h"
 
 #include "core/auth/AccountContext.h"
-#include "core/encryption/AccountScope.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/encryption/AccountScope.h"
 #include "core/enums/EnumSupport.h"
-#include "domain/catalogue/DomainErrors.h"
-#include "domain/catalogue/DomainErrors.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/JsonReader.h"
 #include "core/util/TextHelpers.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "work_orders/records/TripDerivedValues.h"
 
 namespace quorvane {

@@ -5,10 +5,10 @@
 // backend without the role column is worked without roles, and carrier prices are then neither
 // read nor written.
 
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 #include "core/util/CacheFlight.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QHash>
 #include <QList>

@@ -3,13 +3,13 @@
 // The earlier price of the route being edited, for the pricing section: one suggestion per
 // counterparty role, looked up 450 ms after the counterparty or the route last changed.
 
-#include "domain/catalogue/WorkOrderEnums.h"
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "domain/catalogue/WorkOrderEnums.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/editor/RoutePriceHistoryService.h"
+#include "work_orders/records/ActivityFormRow.h"
 
 #include <QList>
 #include <QString>

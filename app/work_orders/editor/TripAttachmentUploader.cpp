@@ -1,12 +1,12 @@
 #include "work_orders/editor/TripAttachmentUploader.h"
 
-#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
-#include "work_orders/lists/TripListController.h"
-#include "work_orders/lists/TripsNotifier.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripsNotifier.h"
 
 namespace quorvane {
 

@@ -6,8 +6,8 @@
 // the files were attached. The dialogs and the document storage are other features'; they enter
 // through TripAttachmentHooks.
 
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QDate>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/util/PlateNumbers.h"
+#include "work_orders/api/TripsRepository.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripDerivedValues.h"
-#include "work_orders/api/TripsRepository.h"
 
 
 namespace quorvane {

@@ -7,13 +7,13 @@
 // driver route and instructions are other features'; they enter through TripEditorActionHooks,
 // whose defaults let the action go on.
 
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "core/runtime/TextPair.h"
-#include "work_orders/records/ActivityFormRow.h"
 #include "work_orders/editor/ImportedDocumentAttacher.h"
 #include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/editor/WorkOrderSave.h"
+#include "work_orders/records/ActivityFormRow.h"
 
 #include <QDate>
 #include <QList>

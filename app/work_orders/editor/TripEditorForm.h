@@ -10,13 +10,13 @@
 // as nothing listens to them; a TripEditorState listens to all of them while it lives, so the
 // form lasts exactly as long as its editor.
 
-#include "domain/workers/Worker.h"
+#include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "core/runtime/ProviderContainer.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "domain/workers/Worker.h"
 #include "work_orders/editor/WorkOrderSave.h"
+#include "work_orders/records/ActivityFormRow.h"
 
 #include <QList>
 #include <QString>

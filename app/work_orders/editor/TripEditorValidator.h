@@ -5,12 +5,12 @@
 // steps, and what the action reads right after it: whether the route settings could not be
 // stored, and whether the background update of the carrier's history failed and said so.
 
-#include "domain/catalogue/FleetRecords.h"
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
 #include "core/util/CacheFlight.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/editor/WorkOrderSave.h"
+#include "work_orders/records/ActivityFormRow.h"
 
 #include <QDate>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "work_orders/editor/WorkOrderSave.h"
 
 #include "core/backend/RevisionCheckedWrite.h"
-#include "domain/catalogue/DomainErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/util/PlateNumbers.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "work_orders/records/TripDerivedValues.h"
 
 namespace quorvane {

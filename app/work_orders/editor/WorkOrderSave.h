@@ -5,9 +5,9 @@
 // belong to features built elsewhere (tariff price, route settings, geofences, carrier history),
 // which enter through WorkOrderSaveHooks, whose defaults let a save go through without them.
 
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "core/runtime/TextPair.h"
 #include "work_orders/repository/TripSavePayload.h"
 
 #include <QString>

@@ -3,9 +3,9 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/util/TextHelpers.h"
 #include "partners/api/MatchingNormalForms.h"
+#include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripsNotifier.h"
-#include "work_orders/api/WorkOrderProviders.h"
 
 namespace quorvane {
 

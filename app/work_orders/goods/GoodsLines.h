@@ -5,8 +5,8 @@
 // form of an Other line's description, validation, the record it saves), the totals and texts of
 // the goods list, and the lines' assignment to stops.
 
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/records/ActivityFormRow.h"
 
 #include <QList>

@@ -3,9 +3,9 @@
 // The work orders an invoice links, loaded completely or not at all: an invoice whose links are
 // only partly resolved must not be edited and saved, or links would be lost.
 
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "core/runtime/TextPair.h"
 
 #include <QList>
 #include <QObject>

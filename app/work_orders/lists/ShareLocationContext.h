@@ -5,8 +5,8 @@
 // the user's e-mail account can send. The fleet match and the e-mail connection enter through
 // hooks; without them nothing is offered and nothing is connected.
 
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "work_orders/lists/WorkOrderDeletion.h"
 
+#include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/repository/TripController.h"
-#include "work_orders/api/WorkOrderProviders.h"
 
 namespace quorvane {
 

@@ -5,14 +5,14 @@
 
 #include "work_orders/api/WorkOrderProviders.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/LocalPreferences.h"
 #include "domain/common/DomainRevisions.h"
-#include "core/runtime/BackgroundTask.h"
+#include "work_orders/api/TripsRepository.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
-#include "work_orders/api/TripsRepository.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/views/WorkOrderSearch.h"
 

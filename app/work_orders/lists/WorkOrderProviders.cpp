@@ -5,15 +5,16 @@
 
 #include "work_orders/api/WorkOrderProviders.h"
 
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
-#include "core/auth/AccountProviders.h"
-#include "core/runtime/LocalPreferences.h"
-#include "domain/common/DomainRevisions.h"
 #include "core/encryption/FieldEncryption.h"
-#include "domain/catalogue/GpsProviderRecords.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/LocalPreferences.h"
+#include "domain/catalogue/GpsProviderRecords.h"
+#include "domain/common/DomainRevisions.h"
 #include "partners/api/AddressProviders.h"
+#include "work_orders/api/TripsRepository.h"
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/records/InvoiceLinePreferences.h"
 #include "work_orders/records/TripTableRow.h"
@@ -21,7 +22,6 @@
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripGpsActualsCache.h"
-#include "work_orders/api/TripsRepository.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
 
 namespace quorvane {

@@ -5,10 +5,10 @@
 // a stop of the saved work order. The route draft owns the list of rows; this is the row itself,
 // its stored form and its conversions.
 
-#include "domain/catalogue/WorkOrderEnums.h"
 #include "core/models/LatLng.h"
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/WorkOrderEnums.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QList>
 #include <QMap>

@@ -23,8 +23,8 @@
 
 #include "core/encryption/EncryptedJsonForms.h"
 #include "core/models/RecordJson.h"
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <optional>
 

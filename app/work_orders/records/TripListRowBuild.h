@@ -6,9 +6,9 @@
 
 #include "core/runtime/Json.h"
 #include "core/util/NumberText.h"
-#include "work_orders/records/TripTableRow.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripTableRow.h"
 
 #include <QHash>
 #include <QLocale>

@@ -4,8 +4,8 @@
 // tripEncryptedFieldSchema, goods lines of older shapes brought into the current one, then the
 // strict reader of TripJson.
 
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QList>
 

@@ -5,9 +5,9 @@
 #include "core/util/CivilTime.h"
 #include "core/util/NumberText.h"
 #include "core/util/PlateNumbers.h"
-#include "work_orders/records/TripListRowBuild.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripListRowBuild.h"
 
 #include <QLocale>
 #include <QRegularExpression>

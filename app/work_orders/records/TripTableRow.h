@@ -3,8 +3,8 @@
 // One shown work order of the table: the texts of its cells and the values it is sorted, filtered
 // and searched by. Built from a Trip, or from a row of a list read (decrypted first).
 
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/records/WorkOrderListQuery.h"
 
 #include <QList>

@@ -4,9 +4,9 @@
 // sort, completed only), the table part (column filters and a header sort) and the page. Its JSON
 // text is its identity: the list caches key their entries by it.
 
-#include "domain/catalogue/WorkOrderEnums.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QList>
 #include <QMap>

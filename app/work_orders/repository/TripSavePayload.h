@@ -3,8 +3,8 @@
 // The `trips` rows that a save writes: the insert row of a new work order and the update row of
 // an existing one, and what shapes their values (leg metrics, planned route, totals, comment).
 
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QList>
 #include <QString>

@@ -4,8 +4,8 @@
 // list read asks for at a time, and the table rows made of a list answer.
 
 #include "core/runtime/Json.h"
-#include "work_orders/records/TripTableRow.h"
 #include "work_orders/records/TripRows.h"
+#include "work_orders/records/TripTableRow.h"
 
 #include <QList>
 #include <QString>

@@ -9,8 +9,8 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
-#include "work_orders/records/TripTableRow.h"
 #include "work_orders/records/TripRows.h"
+#include "work_orders/records/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 

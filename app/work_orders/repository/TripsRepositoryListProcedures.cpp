@@ -11,8 +11,8 @@
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/NumberText.h"
-#include "work_orders/records/TripListAnswer.h"
 #include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripListAnswer.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 

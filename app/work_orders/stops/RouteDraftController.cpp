@@ -2,9 +2,9 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/GeoMath.h"
+#include "core/util/TextHelpers.h"
 #include "partners/api/SavedAddressStopTime.h"
 #include "partners/api/StopResolution.h"
-#include "core/util/TextHelpers.h"
 
 #include <QDateTime>
 #include <QUuid>

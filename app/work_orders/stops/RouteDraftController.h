@@ -6,10 +6,10 @@
 // calculations can be dropped. The calculation, the time-zone look-up and the geocoding of typed
 // addresses are hooks that the routing features fill; by default they do nothing.
 
-#include "domain/catalogue/AddressRecords.h"
 #include "core/models/LatLng.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
+#include "domain/catalogue/AddressRecords.h"
 #include "work_orders/records/ActivityFormRow.h"
 #include "work_orders/stops/RouteDraftState.h"
 

@@ -2,9 +2,9 @@
 // order, and the imported document stored once and linked to one work order.
 
 #include "core/runtime/AppErrors.h"
-#include "testing/RunTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "documents/api/DocumentSession.h"
+#include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "work_orders/editor/DocumentSessionCheck.h"
 #include "work_orders/editor/ImportedDocumentAttacher.h"

@@ -8,13 +8,13 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
-#include "partners/tests/PartnersAccountTest.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "partners/api/PlacesProviders.h"
-#include "work_orders/ui/StopSuggestionFields.h"
+#include "partners/tests/PartnersAccountTest.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/PlacesFake.h"
+#include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,9 +3,9 @@
 // a baseline of the same list with plain cards and empty handlers. Run by hand:
 //   build/app/work_orders/tests/work_orders_stops_section_benchmark
 
+#include "HundredStops.h"
 #include "core/auth/AccountSession.h"
 #include "core/shell/AppModules.h"
-#include "HundredStops.h"
 #include "partners/PartnersModule.h"
 #include "testing/ManualClock.h"
 #include "work_orders/stops/RouteDraftController.h"

@@ -3,14 +3,14 @@
 // driver, load generations and the hand-over of a saved work order.
 
 #include "core/runtime/ProviderContainer.h"
-#include "testing/RunTask.h"
-#include "work_orders/records/ActivityFormRow.h"
-#include "testing/TestSupport.h"
 #include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 #include "work_orders/editor/ForwarderDefaultForm.h"
 #include "work_orders/editor/LoadedWorkOrder.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/lists/RouteMapGate.h"
+#include "work_orders/records/ActivityFormRow.h"
 #include "work_orders/records/TripJson.h"
 
 #include <QTemporaryDir>

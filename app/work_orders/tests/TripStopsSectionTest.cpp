@@ -8,10 +8,10 @@
 #include "core/shell/AppModules.h"
 #include "core/ui/SuggestionOverlay.h"
 #include "partners/PartnersModule.h"
-#include "work_orders/ui/StopSuggestionFields.h"
 #include "work_orders/ui/ActivityCard.h"
 #include "work_orders/ui/ReorderableStopList.h"
 #include "work_orders/ui/StopCardParts.h"
+#include "work_orders/ui/StopSuggestionFields.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -4,16 +4,16 @@
 // real local backend, the repository over the client, an account container with the customers'
 // services for the typed parties of an editor's save, and a work order filled in every field.
 
-#include "domain/customers/CustomersRepository.h"
-#include "domain/customers/CustomerDataProviders.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
-#include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/tests/DispatcherSignIn.h"
 
 #include <QDateTime>

@@ -2,8 +2,8 @@
 // backend: the Save action keeping partly filled rows and linking the imported document, the
 // driver actions' refusals, and the Save action after its warnings.
 
-#include "work_orders/editor/TripEditorActions.h"
 #include "testing/TestSupport.h"
+#include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"

@@ -5,13 +5,13 @@
 
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/CustomerProviders.h"
+#include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/editor/LoadedWorkOrder.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TripEditorValidator.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
-#include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 

@@ -2,12 +2,12 @@
 // through the controller, which takes the work order out of every loaded list, and from the
 // confirmation, which closes the detail first and leaves the table's selection without it.
 
+#include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/lists/WorkOrderDeletion.h"
 #include "work_orders/repository/TripController.h"
-#include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 namespace quorvane {

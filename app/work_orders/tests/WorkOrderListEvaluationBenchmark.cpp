@@ -4,9 +4,9 @@
 //   build/app/work_orders/tests/work_orders_list_evaluation_benchmark [rounds]
 
 #include "testing/BenchTiming.h"
-#include "work_orders/records/TripTableRow.h"
 #include "testing/TestSupport.h"
 #include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripTableRow.h"
 
 #include <QCoreApplication>
 

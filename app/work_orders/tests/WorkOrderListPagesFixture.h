@@ -13,8 +13,8 @@
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
-#include "work_orders/api/TripsRepository.h"
 #include "testing/TestSupport.h"
+#include "work_orders/api/TripsRepository.h"
 #include "work_orders/tests/DispatcherSignIn.h"
 
 #include <gtest/gtest.h>

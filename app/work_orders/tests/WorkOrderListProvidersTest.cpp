@@ -3,11 +3,11 @@
 // table's page records, by-id reads and column filter options; the stored table filters and other
 // clients' changes through the realtime feed.
 
+#include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/repository/TripGpsActualsCache.h"
-#include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 namespace quorvane {

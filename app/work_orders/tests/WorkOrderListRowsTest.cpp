@@ -3,13 +3,13 @@
 // the dispatch windows, the active work order of a GPS vehicle and the invoice-line settings.
 
 #include "core/backend/BackendErrors.h"
-#include "domain/catalogue/GpsProviderRecords.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/PreferenceKeys.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
-#include "work_orders/records/InvoiceLinePreferences.h"
+#include "domain/catalogue/GpsProviderRecords.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/records/InvoiceLinePreferences.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include "core/auth/AccountProviders.h"

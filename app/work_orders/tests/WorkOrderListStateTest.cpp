@@ -3,11 +3,11 @@
 
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "work_orders/api/TripsRepository.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/lists/LinkedWorkOrders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
-#include "work_orders/api/TripsRepository.h"
 
 #include <gtest/gtest.h>
 

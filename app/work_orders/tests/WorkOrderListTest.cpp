@@ -1,17 +1,17 @@
 // The work-order table's query, rows and client-side evaluation.
 
-#include "work_orders/records/TripListAnswer.h"
-#include "work_orders/records/TripListRowBuild.h"
-#include "work_orders/records/TripTableRow.h"
-#include "work_orders/records/WorkOrderListQuery.h"
-#include "testing/TestSupport.h"
-#include "work_orders/records/TripJson.h"
-#include "work_orders/records/TripRows.h"
 #include "core/backend/BackendErrors.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
+#include "testing/TestSupport.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripListAnswer.h"
+#include "work_orders/records/TripListRowBuild.h"
+#include "work_orders/records/TripRows.h"
+#include "work_orders/records/TripTableRow.h"
+#include "work_orders/records/WorkOrderListQuery.h"
 
 #include <QLocale>
 

@@ -21,9 +21,9 @@
 #include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
-#include "work_orders/records/TripTableRow.h"
-#include "work_orders/api/TripsRepository.h"
 #include "testing/TestSupport.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/records/TripTableRow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

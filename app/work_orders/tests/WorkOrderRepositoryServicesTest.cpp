@@ -4,8 +4,8 @@
 
 #include "core/backend/AuthClient.h"
 #include "domain/catalogue/DomainErrors.h"
-#include "work_orders/comments/CommentTemplateRepository.h"
 #include "testing/TestSupport.h"
+#include "work_orders/comments/CommentTemplateRepository.h"
 #include "work_orders/editor/RoutePriceHistoryService.h"
 #include "work_orders/lists/LinkedWorkOrders.h"
 #include "work_orders/repository/ActiveCustomers.h"

@@ -2,8 +2,8 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
-#include "core/ui/MaterialIcons.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/DocumentLocation.h"
 

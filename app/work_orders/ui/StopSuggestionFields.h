@@ -1,8 +1,8 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "domain/catalogue/AddressRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/AddressRecords.h"
 #include "partners/api/StopSuggestions.h"
 #endif
 

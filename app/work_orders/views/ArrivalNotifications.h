@@ -4,8 +4,8 @@
 // they write into the editor's two settings, and its texts. The GPS links and the Gmail
 // connection are supplied by their owners; until they exist the panel sees no link and no Gmail.
 
-#include "domain/catalogue/WorkOrderRecords.h"
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QList>
 #include <QString>

@@ -4,16 +4,16 @@
 
 #include "EncryptionTestKeys.h"
 
-#include "core/tests/auth/AccountTestBackend.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttpChain.h"
-#include "core/runtime/AppErrors.h"
 #include "core/encryption/AccountScope.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/WrapKeyDerivation.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 

@@ -3,9 +3,9 @@
 #include "core/runtime/PreferenceStore.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppRouter.h"
+#include "core/shell/PageContext.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/NavigationState.h"
-#include "core/shell/PageContext.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "testing/ManualClock.h"
 

@@ -11,7 +11,6 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/PickersAndTiles.h"
-#include "domain/ui/EntityPickers.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/RichTextField.h"
 #include "core/ui/ScreenState.h"
@@ -20,6 +19,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/DateRangePresets.h"
+#include "domain/ui/EntityPickers.h"
 
 #include "UiTestSupport.h"
 #include "testing/ManualClock.h"

@@ -2,10 +2,10 @@
 // and changes (a reset only for a new order), and the view's taps on items and their areas, long
 // presses, swipes, room below the items and height of its items.
 
+#include "UiTestSupport.h"
 #include "core/ui/ItemDelegate.h"
 #include "core/ui/ItemListView.h"
 #include "core/ui/KeyedListModel.h"
-#include "UiTestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QContextMenuEvent>

@@ -1,5 +1,5 @@
-#include "core/ui/MessageHost.h"
 #include "core/runtime/DetachedTask.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 
 #include "UiTestSupport.h"

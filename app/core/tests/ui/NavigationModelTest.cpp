@@ -1,5 +1,5 @@
-#include "domain/workers/AdvancesGate.h"
 #include "core/ui/NavigationModel.h"
+#include "domain/workers/AdvancesGate.h"
 
 #include <gtest/gtest.h>
 

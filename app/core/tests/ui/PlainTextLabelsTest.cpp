@@ -11,12 +11,12 @@
 #include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
 #include "core/ui/PickersAndTiles.h"
-#include "domain/ui/EntityPickers.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/WidePageScaffold.h"
 #include "core/ui/auth/AuthWidgets.h"
+#include "domain/ui/EntityPickers.h"
 
 #include "UiTestSupport.h"
 #include "testing/ManualClock.h"

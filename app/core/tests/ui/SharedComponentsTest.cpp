@@ -7,12 +7,12 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PickersAndTiles.h"
-#include "domain/ui/EntityPickers.h"
 #include "core/ui/RichTextField.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/TableZoom.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/DateRangePresets.h"
+#include "domain/ui/EntityPickers.h"
 
 #include "UiTestSupport.h"
 #include "testing/ManualClock.h"

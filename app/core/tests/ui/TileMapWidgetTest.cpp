@@ -1,3 +1,4 @@
+#include "UiTestSupport.h"
 #include "core/backend/NetworkHttpClient.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MapTileSource.h"
@@ -7,7 +8,6 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/fakes/TileFake.h"
-#include "UiTestSupport.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -4,9 +4,9 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/AppFonts.h"
-#include "core/ui/ModalDialogs.h"
 #include "core/ui/ItemDelegate.h"
 #include "core/ui/ItemListView.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QApplication>

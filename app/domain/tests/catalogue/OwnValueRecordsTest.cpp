@@ -1,11 +1,11 @@
+#include "core/models/RecordJson.h"
 #include "domain/catalogue/AddressRecords.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/DocumentGeometry.h"
-#include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/catalogue/GpsCredentials.h"
+#include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/catalogue/LookupKeys.h"
 #include "domain/catalogue/PickerOptions.h"
-#include "core/models/RecordJson.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "testing/TestSupport.h"
 

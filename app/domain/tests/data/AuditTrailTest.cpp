@@ -6,20 +6,21 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttpChain.h"
-#include "core/auth/CompanyMemberProviders.h"
-#include "domain/customers/VatValidationAuditWriter.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/util/PreferenceKeys.h"
+#include "domain/customers/VatValidationAuditWriter.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
-#include "core/runtime/LocalPreferences.h"
 #include "core/auth/AccountProviders.h"
+#include "core/runtime/LocalPreferences.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvane {

@@ -2,19 +2,19 @@
 // non-drivers of the configured company, and the advances with their encrypted notes, which a
 // driver cannot read.
 
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyMemberProviders.h"
 #include "core/backend/BackendErrors.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/util/PreferenceKeys.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/tests/data/CompanyDataFixture.h"
 #include "domain/workers/AdvanceWorkspace.h"
 #include "domain/workers/AdvancesGate.h"
-#include "core/auth/CompanyMemberProviders.h"
-#include "core/auth/AccountProviders.h"
-#include "core/runtime/LocalPreferences.h"
-#include "domain/customers/CustomerDataProviders.h"
 #include "domain/workers/WorkerProviders.h"
-#include "core/encryption/EncryptionService.h"
-#include "domain/tests/data/CompanyDataFixture.h"
-#include "core/util/PreferenceKeys.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 

@@ -3,15 +3,15 @@
 // summaries and the GPS folders of the account's storage scope.
 
 #include "core/auth/AccountProviders.h"
-#include "domain/home/DashboardFilters.h"
-#include "domain/fleet/FleetDataProviders.h"
-#include "domain/gps/GpsFolderProviders.h"
-#include "domain/fleet/FleetRepositories.h"
-#include "domain/gps/GpsFolders.h"
-#include "domain/home/HomeDashboardProviders.h"
-#include "domain/fleet/ServiceDue.h"
-#include "domain/tests/data/CompanyDataFixture.h"
 #include "core/util/PreferenceKeys.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/fleet/ServiceDue.h"
+#include "domain/gps/GpsFolderProviders.h"
+#include "domain/gps/GpsFolders.h"
+#include "domain/home/DashboardFilters.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "domain/tests/data/CompanyDataFixture.h"
 #include "testing/RunTask.h"
 
 #include <QSet>

@@ -5,9 +5,9 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
+#include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/LocalPreferences.h"
 #include "domain/customers/CustomerDataProviders.h"
-#include "core/encryption/CompanyKeyLoader.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 

@@ -7,9 +7,9 @@
 #include "core/auth/AccountProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/runtime/AppErrors.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "domain/home/HomeRecords.h"
-#include "core/runtime/AppErrors.h"
 #include "domain/tests/data/CompanyDataFixture.h"
 #include "testing/RunTask.h"
 

@@ -8,21 +8,22 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
-#include "domain/fleet/FleetLiveLists.h"
-#include "domain/fleet/FleetRepositories.h"
-#include "domain/fleet/LiveListFeed.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"
-#include "domain/catalogue/RoutingEnums.h"
-#include "domain/catalogue/FleetRecords.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/RoutingEnums.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/fleet/LiveListFeed.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
 #include "core/runtime/LocalPreferences.h"
+
 #include <gtest/gtest.h>
 
 namespace quorvane {

@@ -1,9 +1,9 @@
 #include "domain/ui/DashboardFiltersButton.h"
 
 #include "core/tests/ui/UiTestSupport.h"
-#include "domain/home/DashboardFiltersNotifier.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/home/DashboardFiltersNotifier.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 
