@@ -4,6 +4,8 @@
 
 #include "core/tests/auth/AccountTestBackend.h"
 #include "harness/BackendClient.h"
+#include "core/models/RecordJson.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -120,6 +122,52 @@ TEST_F(WorkOrderTablesTest, NotificationSenderIsTheCallerOrUnchanged)
                   .json()["code"],
         "42501");
     EXPECT_EQ(a.client->get(byId + "&select=last_modified_by").json()[0]["last_modified_by"], colleague.userId.toStdString());
+}
+
+// The same rule on the settings as the application stores them: its records write snake-case keys.
+TEST_F(WorkOrderTablesTest, StoredNotificationSenderIsTheCallerOrUnchanged)
+{
+    const auto arrival = [](const QString& sender) {
+        TripArrivalGeofenceSettings settings;
+        settings.enabled = true;
+        settings.emailNotification = true;
+        settings.emailSenderUserId = sender;
+        return json::parse(records::toJson(settings).dump());
+    };
+    const auto eta = [](const QString& sender) {
+        TripPredictiveEtaSettings settings;
+        settings.enabled = true;
+        settings.emailNotification = true;
+        settings.emailSenderUserId = sender;
+        return json::parse(records::toJson(settings).dump());
+    };
+    ASSERT_EQ(arrival(a.userId)["email_sender_user_id"], a.userId.toStdString());
+    const json trip = insertTrip(*a.client, {{"truck_plate_number", ""}, {"arrival_geofence_settings", arrival(a.userId)}});
+    const QByteArray byId = "/rest/v1/trips?id=eq." + QByteArray::fromStdString(trip["id"].get<std::string>());
+
+    Member colleague = member(a.companyId);
+    struct Case {
+        const char* what;
+        json row;
+        int status;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"the sender as it was", {{"status", "in_progress"}, {"arrival_geofence_settings", arrival(a.userId)}}, 204, ""},
+        {"the colleague names himself", {{"predictive_eta_settings", eta(colleague.userId)}}, 204, ""},
+        {"the colleague names another member", {{"predictive_eta_settings", eta(a.userId)}}, 0, "42501"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestResponse response = colleague.client->patch(byId, c.row);
+        if (c.status)
+            EXPECT_EQ(response.status, c.status) << response.body.constData();
+        else
+            EXPECT_EQ(response.json()["code"], c.code) << response.body.constData();
+    }
+    EXPECT_EQ(colleague.client->post("/rest/v1/trips", {{"truck_plate_number", ""}, {"arrival_geofence_settings", arrival(a.userId)}})
+                  .json()["code"],
+        "42501");
 }
 
 TEST_F(WorkOrderTablesTest, DashboardRelationTakesOnlyThePlateKey)
