@@ -10,6 +10,12 @@
 
 namespace quorvane {
 
+QCoro::Task<void> uploadWithoutStorage(QString, QStringList, bool, QString, QString, std::optional<QDate>)
+{
+    throw StateError(u"No document storage is set up for attachments"_qs);
+    co_return;
+}
+
 namespace {
 
 constexpr TextPair kSaveFirst{"Please save the work order first before attaching files",

@@ -22,6 +22,11 @@ namespace quorvane {
 
 class ProviderContainer;
 
+// The upload of hooks that were given none: it fails, so that a host which forgot to give one
+// never reports files as attached that were stored nowhere.
+QCoro::Task<void> uploadWithoutStorage(QString tripId, QStringList files, bool externalSharing, QString category,
+    QString note, std::optional<QDate> paymentDate);
+
 struct TripAttachmentHooks {
     // The payment date to store with the files (none: no date); none at all when the question
     // was cancelled or failed.
@@ -30,7 +35,7 @@ struct TripAttachmentHooks {
     // Stores the files for the work order; throws when it cannot.
     std::function<QCoro::Task<void>(QString tripId, QStringList files, bool externalSharing, QString category,
         QString note, std::optional<QDate> paymentDate)>
-        upload = [](QString, QStringList, bool, QString, QString, std::optional<QDate>) -> QCoro::Task<void> { co_return; };
+        upload = uploadWithoutStorage;
     std::function<void(const QString& text)> showProgress = [](const QString&) {};
     std::function<void()> closeProgress = [] {};
     // The work order's attachment list and the saved attachment names.

@@ -322,6 +322,18 @@ TEST(EditorActionsTest, AttachingFilesToASavedWorkOrder)
     }
     EXPECT_EQ(uploaded, (QStringList{u"t1:cmr.pdf:2027-01-15"_qs, u"t1:a.pdf,b.jpg,c.png:2027-01-15"_qs}));
     EXPECT_EQ(closed, 3) << "the progress note closes after every upload, failed or not";
+
+    // Hooks without an upload store nothing, so they never report the files as attached.
+    TripAttachmentHooks unset;
+    unset.choosePaymentDate = hooks.choosePaymentDate;
+    unset.showMessage = hooks.showMessage;
+    TripAttachmentUploader forgetful(account, unset, Language::english);
+    shown.clear();
+    cancel = false;
+    EXPECT_FALSE(runTask(forgetful.attachFiles(saved, one, false, QString(), QString())));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().startsWith(u"error: Error uploading file: "_qs)) << shown.front().toStdString();
+    EXPECT_TRUE(shown.front().contains(u"No document storage is set up for attachments"_qs)) << shown.front().toStdString();
 }
 
 } // namespace
