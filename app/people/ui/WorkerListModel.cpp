@@ -4,7 +4,7 @@ namespace quorvane {
 
 namespace {
 
-QVariant optionalText(const std::optional<QString>& text)
+QVariant textOrEmptyVariant(const std::optional<QString>& text)
 {
     return text ? QVariant(*text) : QVariant();
 }
@@ -70,11 +70,11 @@ QVariant WorkerListModel::data(const QModelIndex& index, int role) const
     case idRole:
         return worker.id;
     case jobTitleRole:
-        return optionalText(worker.jobTitle);
+        return textOrEmptyVariant(worker.jobTitle);
     case emailRole:
-        return optionalText(worker.email);
+        return textOrEmptyVariant(worker.email);
     case phoneRole:
-        return optionalText(worker.phone);
+        return textOrEmptyVariant(worker.phone);
     case activeRole:
         return worker.isActive;
     case selectedRole:

@@ -191,6 +191,8 @@ TEST_F(SettingsScreenTest, CompanySetUpCardPictures)
     auto window = testing::makeWindow(QSize(1100, 800));
     SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
     // A number in the wrong form is refused on the spot and nothing is sent.
+    // The label's "&" is shown as it is, not taken for a shortcut mark ("Validate _Save").
+    EXPECT_EQ(testing::child<QPushButton>(screen, "vatSetupSave")->text(), u"Validate && Save"_qs);
     testing::child<QLineEdit>(screen, "vatSetupNumber")->setText(u"BG 175"_qs);
     testing::click(testing::child(screen, "vatSetupSave"));
     EXPECT_EQ(testing::child<QLabel>(screen, "vatSetupNumberError")->text(), u"Invalid VAT format (e.g. NL123456789B01)"_qs);

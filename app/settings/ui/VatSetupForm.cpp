@@ -28,6 +28,12 @@ namespace {
 constexpr char16_t kReceiptIcon = 0xe8b0;
 constexpr char16_t kInfoIcon = 0xe88e;
 constexpr TextPair kSaveLabel{"Validate & Save", "Валидирай и запази"};
+
+// A button reads "&" as the mark of its shortcut letter: the label's own "&" is doubled to show.
+QString buttonText(QString label)
+{
+    return label.replace(u'&', QStringLiteral("&&"));
+}
 } // namespace
 
 std::optional<QString> vatSetupFormatError(const QString& text, bool english)
@@ -90,7 +96,7 @@ VatSetupForm::VatSetupForm(ProviderContainer& account, QWidget* parent) : QWidge
     m_manual->setVisible(false);
     layout->addWidget(m_manual);
 
-    m_save = variantButton(QStringLiteral("vatSetupSave"), s(kSaveLabel), "filled", this);
+    m_save = variantButton(QStringLiteral("vatSetupSave"), buttonText(s(kSaveLabel)), "filled", this);
     m_save->setMinimumHeight(44);
     layout->addWidget(m_save);
     connect(m_save, &QPushButton::clicked, this, &VatSetupForm::submit);
@@ -175,7 +181,7 @@ void VatSetupForm::setSaving(bool saving)
     m_name->setEnabled(!saving);
     m_address->setEnabled(!saving);
     m_save->setEnabled(!saving);
-    m_save->setText(saving ? QStringLiteral("…") : AppStrings::of(this)(kSaveLabel));
+    m_save->setText(saving ? QStringLiteral("…") : buttonText(AppStrings::of(this)(kSaveLabel)));
 }
 
 void VatSetupForm::showManualDetails(const std::optional<QString>& name, const std::optional<QString>& address)

@@ -10,7 +10,7 @@ TemplateFormErrors validateTemplateForm(const QString& name, const std::optional
     if (name.trimmed().size() < 3)
         errors.name = TextPair{"Enter at least 3 characters.", "Въведете поне 3 знака."};
     if (content && content->trimmed().isEmpty())
-        errors.content = TextPair{"Template content is required.", "Съдържанието на шаблона е задължително."};
+        errors.content = TextPair{"Template content is required.", "Съдържанието е задължително."};
     return errors;
 }
 

@@ -29,6 +29,10 @@ TEST(CommentTemplateForm, Validation)
         EXPECT_EQ(errors.name.has_value(), c.nameFault) << c.name;
         EXPECT_EQ(errors.content.has_value(), c.contentFault) << c.name;
     }
+    const TemplateFormErrors empty = validateTemplateForm(u"abc"_qs, u" "_qs);
+    ASSERT_TRUE(empty.content.has_value());
+    EXPECT_EQ(empty.content->pick(Language::english), u"Template content is required."_qs);
+    EXPECT_EQ(empty.content->pick(Language::bulgarian), u"Съдържанието е задължително."_qs);
 }
 
 TEST(CommentTemplateForm, ASecondSaveWhileTheFirstRunsWritesNothing)
