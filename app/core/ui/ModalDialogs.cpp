@@ -170,6 +170,7 @@ void addDialogFooter(QDialog* dialog, QBoxLayout* layout, const QString& cancelN
     footer->addStretch(1);
     auto* cancel = variantButton(cancelName, cancelText, "text", dialog);
     auto* accept = variantButton(acceptName, acceptText, "filled", dialog);
+    accept->setDefault(true);
     footer->addWidget(cancel);
     footer->addWidget(accept);
     layout->addLayout(footer);

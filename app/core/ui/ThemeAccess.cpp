@@ -58,6 +58,11 @@ QPushButton* variantButton(const QString& objectName, const QString& text, const
     button->setObjectName(objectName);
     button->setProperty("variant", variant);
     button->setCursor(Qt::PointingHandCursor);
+    // Enter in a dialog presses its default button, which Qt takes to be the first button that
+    // may be one: a Cancel or other secondary button placed first would discard what was typed.
+    // Only the filled, primary button of a dialog may be its default.
+    if (qstrcmp(variant, "filled") != 0)
+        button->setAutoDefault(false);
     return button;
 }
 

@@ -27,6 +27,7 @@ QString cssColor(const QColor& color);
 void setStyleSheetIfChanged(QWidget* widget, const QString& sheet);
 
 // A push button drawn by the theme's style sheet; `variant` is "filled", "outlined" or "text".
+// In a dialog only a filled button can be the default one that Enter presses.
 QPushButton* variantButton(const QString& objectName, const QString& text, const char* variant, QWidget* parent);
 // A flat icon button with its tooltip.
 QToolButton* iconToolButton(const QString& objectName, char16_t glyph, const QColor& color, const QString& tooltip,
