@@ -250,7 +250,16 @@ endfunction()
 
 # Every target that `target` links, directly or through others, imported ones (Qt6::Widgets, ...)
 # included. Conditions other than LINK_ONLY are taken as true: the check errs on the safe side.
+# Called only once every target exists (quorvane_finish_targets), by the layer check, the test
+# mains, the precompiled headers and the architecture listing: each target's closure is walked
+# once and kept.
 function(quorvane_link_closure target out)
+  get_property(known GLOBAL PROPERTY QUORVANE_LINK_CLOSURE_${target} SET)
+  if(known)
+    get_property(closure GLOBAL PROPERTY QUORVANE_LINK_CLOSURE_${target})
+    set(${out} "${closure}" PARENT_SCOPE)
+    return()
+  endif()
   set(seen)
   set(queue ${target})
   while(queue)
@@ -284,6 +293,7 @@ function(quorvane_link_closure target out)
     endforeach()
   endwhile()
   list(REMOVE_ITEM seen ${target})
+  set_property(GLOBAL PROPERTY QUORVANE_LINK_CLOSURE_${target} "${seen}")
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
