@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace quorvane::backend::testing {
 namespace {
 
@@ -809,6 +811,71 @@ TEST(ConnectionCaps, runningOutOfFileDescriptorsPausesAcceptingOnlyForAWhile)
         }
     }
     EXPECT_TRUE(answered) << "the server stopped accepting connections";
+}
+
+// CPU time (user and system) the process has used so far, in milliseconds.
+qint64 cpuMs(int pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+// Held at its descriptor limit, the server waits for a descriptor instead of retrying the
+// accept in a loop, refuses the connections it cannot serve at once rather than leaving them
+// to time out, and serves again as soon as descriptors are free.
+TEST(ConnectionCaps, atTheDescriptorLimitTheServerNeitherSpinsNorLeavesClientsHanging)
+{
+    BackendHarness::Options options;
+    options.workers = 2;
+    options.maxOpenFiles = 128;
+    options.serverArguments = {QStringLiteral("--max-connections"), QStringLiteral("100000"),
+                               QStringLiteral("--max-connections-per-peer"), QStringLiteral("100000")};
+    const auto backend = BackendHarness::start(options);
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < 200; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), backend->port());
+        socket->waitForConnected(2000);
+        flood.push_back(std::move(socket));
+    }
+    QThread::msleep(300);
+    const qint64 before = cpuMs(backend->serverPid());
+    QThread::msleep(2000);
+    const qint64 used = cpuMs(backend->serverPid()) - before;
+    EXPECT_LT(used, 400) << "the server used " << used << " ms of CPU in 2 s while out of descriptors";
+
+    // A newcomer is told at once that the server is busy.
+    QTcpSocket newcomer;
+    newcomer.connectToHost(QStringLiteral("127.0.0.1"), backend->port());
+    ASSERT_TRUE(newcomer.waitForConnected(2000));
+    newcomer.write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (!answer.contains("\r\n") && clock.elapsed() < 3000 && newcomer.waitForReadyRead(3000 - clock.elapsed()))
+        answer += newcomer.readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 503")) << answer.constData();
+
+    flood.clear();
+    bool answered = false;
+    clock.restart();
+    while (!answered && clock.elapsed() < 5000) {
+        QTcpSocket check;
+        check.connectToHost(QStringLiteral("127.0.0.1"), backend->port());
+        if (check.waitForConnected(1000)) {
+            check.write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+            answered = check.waitForReadyRead(1000) && check.readAll().startsWith("HTTP/1.1 200");
+        }
+    }
+    EXPECT_TRUE(answered) << "the server did not serve again once descriptors were free";
 }
 
 } // namespace
