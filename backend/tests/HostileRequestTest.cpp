@@ -813,6 +813,66 @@ TEST(ConnectionCaps, runningOutOfFileDescriptorsPausesAcceptingOnlyForAWhile)
     EXPECT_TRUE(answered) << "the server stopped accepting connections";
 }
 
+std::unique_ptr<QTcpSocket> silentConnection(const BackendHarness &backend)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QStringLiteral("127.0.0.1"), backend.port());
+    socket->waitForConnected(2000);
+    return socket;
+}
+
+QByteArray healthAnswer(QTcpSocket &socket)
+{
+    socket.write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+    QByteArray answer;
+    while (!answer.contains("\r\n") && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    return answer;
+}
+
+// Connections that never send a byte hold their place no longer than a head may take, and
+// when every place is taken the oldest of them gives its place to a newcomer; connections that
+// have spoken keep theirs.
+TEST(ConnectionCaps, silentConnectionsGoFirstAndNoLaterThanTheHeadTimeout)
+{
+    BackendHarness::Options options;
+    options.workers = 2;
+    options.serverArguments = {QStringLiteral("--max-connections"), QStringLiteral("8"),
+                               QStringLiteral("--max-connections-per-peer"), QStringLiteral("100"),
+                               QStringLiteral("--head-timeout-ms"), QStringLiteral("1500"),
+                               QStringLiteral("--idle-timeout-ms"), QStringLiteral("60000")};
+    const auto backend = BackendHarness::start(options);
+
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 8; ++i)
+        silent.push_back(silentConnection(*backend));
+    QThread::msleep(200);
+    auto talker = silentConnection(*backend);
+    EXPECT_TRUE(healthAnswer(*talker).startsWith("HTTP/1.1 200")) << "silent connections locked a client out";
+    EXPECT_TRUE(silent.front()->state() == QAbstractSocket::UnconnectedState || silent.front()->waitForDisconnected(2000))
+        << "the oldest silent connection kept its place";
+    for (size_t i = 1; i < silent.size(); ++i)
+        EXPECT_EQ(silent[i]->state(), QAbstractSocket::ConnectedState) << i;
+
+    // Past the head timeout from their accept, the silent ones are gone; the talker stays.
+    QElapsedTimer clock;
+    clock.start();
+    for (size_t i = 1; i < silent.size(); ++i)
+        EXPECT_TRUE(silent[i]->state() == QAbstractSocket::UnconnectedState || silent[i]->waitForDisconnected(4000)) << i;
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_EQ(talker->state(), QAbstractSocket::ConnectedState);
+
+    // Places held by connections that have spoken are not taken from them.
+    std::vector<std::unique_ptr<QTcpSocket>> speakers;
+    for (int i = 0; i < 7; ++i) {
+        speakers.push_back(silentConnection(*backend));
+        ASSERT_TRUE(healthAnswer(*speakers.back()).startsWith("HTTP/1.1 200")) << i;
+    }
+    auto late = silentConnection(*backend);
+    EXPECT_TRUE(healthAnswer(*late).startsWith("HTTP/1.1 503"));
+    EXPECT_TRUE(healthAnswer(*talker).startsWith("HTTP/1.1 200"));
+}
+
 // CPU time (user and system) the process has used so far, in milliseconds.
 qint64 cpuMs(int pid)
 {

@@ -189,11 +189,6 @@ void HttpServer::pauseAccepting()
 void HttpServer::incomingConnection(qintptr socketDescriptor)
 {
     m_backoffMs = 0;
-    QByteArray peer = peerKey(socketDescriptor);
-    if (!m_budget.tryOpen(peer)) {
-        refuseBusy(socketDescriptor);
-        return;
-    }
     // The least busy worker, starting the search after the last choice so that ties rotate.
     size_t best = m_next % m_workers.size();
     for (size_t i = 1; i < m_workers.size(); ++i) {
@@ -201,8 +196,15 @@ void HttpServer::incomingConnection(qintptr socketDescriptor)
         if (m_workers[candidate]->connectionCount() < m_workers[best]->connectionCount())
             best = candidate;
     }
+    const ConnectionBudget::Admission admission = m_budget.tryOpen(peerKey(socketDescriptor), m_workers[best].get());
+    if (admission.id == 0) {
+        refuseBusy(socketDescriptor);
+        return;
+    }
+    if (admission.evictedOwner)
+        static_cast<HttpWorker *>(admission.evictedOwner)->evict(admission.evictedId);
     m_next = best + 1;
-    m_workers[best]->adopt(socketDescriptor, std::move(peer));
+    m_workers[best]->adopt(socketDescriptor, admission.id);
 }
 
 } // namespace quorvane::backend
