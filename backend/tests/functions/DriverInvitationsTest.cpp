@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace quorvane::backend::testing;
+using quorvane::backend::PgResult;
 using Json = nlohmann::json;
 
 namespace {
