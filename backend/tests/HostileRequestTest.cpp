@@ -778,41 +778,6 @@ TEST(ConnectionCaps, oneAddressGetsNoMoreThanItsShareAndAClosedConnectionFreesIt
     EXPECT_TRUE(answered);
 }
 
-// With its file descriptors used up, the server keeps its listening socket and takes new
-// connections again once some are closed.
-TEST(ConnectionCaps, runningOutOfFileDescriptorsPausesAcceptingOnlyForAWhile)
-{
-    BackendHarness::Options options;
-    options.workers = 2;
-    options.maxOpenFiles = 128;
-    options.serverArguments = {QStringLiteral("--max-connections"), QStringLiteral("100000"),
-                               QStringLiteral("--max-connections-per-peer"), QStringLiteral("100000")};
-    const auto backend = BackendHarness::start(options);
-    std::vector<std::unique_ptr<QTcpSocket>> flood;
-    for (int i = 0; i < 200; ++i) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(QStringLiteral("127.0.0.1"), backend->port());
-        socket->waitForConnected(2000);
-        flood.push_back(std::move(socket));
-    }
-    // Let the server run into the limit while the flood is open.
-    QThread::msleep(300);
-    flood.clear();
-
-    bool answered = false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!answered && clock.elapsed() < 10000) {
-        QTcpSocket check;
-        check.connectToHost(QStringLiteral("127.0.0.1"), backend->port());
-        if (check.waitForConnected(1000)) {
-            check.write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
-            answered = check.waitForReadyRead(1000) && check.readAll().startsWith("HTTP/1.1 200");
-        }
-    }
-    EXPECT_TRUE(answered) << "the server stopped accepting connections";
-}
-
 std::unique_ptr<QTcpSocket> silentConnection(const BackendHarness &backend)
 {
     auto socket = std::make_unique<QTcpSocket>();
@@ -828,6 +793,54 @@ QByteArray healthAnswer(QTcpSocket &socket)
     while (!answer.contains("\r\n") && socket.waitForReadyRead(3000))
         answer += socket.readAll();
     return answer;
+}
+
+// A private instance that may open 128 files, with connection caps far above that.
+std::unique_ptr<BackendHarness> descriptorLimitedBackend()
+{
+    BackendHarness::Options options;
+    options.workers = 2;
+    options.maxOpenFiles = 128;
+    options.serverArguments = {QStringLiteral("--max-connections"), QStringLiteral("100000"),
+                               QStringLiteral("--max-connections-per-peer"), QStringLiteral("100000")};
+    return BackendHarness::start(options);
+}
+
+std::vector<std::unique_ptr<QTcpSocket>> flood(const BackendHarness &backend, int connections)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < connections; ++i)
+        sockets.push_back(silentConnection(backend));
+    return sockets;
+}
+
+// Whether a new connection gets its /health answered within `ms`, trying again and again.
+bool servesAgainWithin(const BackendHarness &backend, qint64 ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QTcpSocket check;
+        check.connectToHost(QStringLiteral("127.0.0.1"), backend.port());
+        if (check.waitForConnected(1000)) {
+            check.write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+            if (check.waitForReadyRead(1000) && check.readAll().startsWith("HTTP/1.1 200"))
+                return true;
+        }
+    }
+    return false;
+}
+
+// With its file descriptors used up, the server keeps its listening socket and takes new
+// connections again once some are closed.
+TEST(ConnectionCaps, runningOutOfFileDescriptorsPausesAcceptingOnlyForAWhile)
+{
+    const auto backend = descriptorLimitedBackend();
+    auto sockets = flood(*backend, 200);
+    // Let the server run into the limit while the flood is open.
+    QThread::msleep(300);
+    sockets.clear();
+    EXPECT_TRUE(servesAgainWithin(*backend, 10000)) << "the server stopped accepting connections";
 }
 
 // Connections that never send a byte hold their place no longer than a head may take, and
@@ -893,19 +906,8 @@ qint64 cpuMs(int pid)
 // to time out, and serves again as soon as descriptors are free.
 TEST(ConnectionCaps, atTheDescriptorLimitTheServerNeitherSpinsNorLeavesClientsHanging)
 {
-    BackendHarness::Options options;
-    options.workers = 2;
-    options.maxOpenFiles = 128;
-    options.serverArguments = {QStringLiteral("--max-connections"), QStringLiteral("100000"),
-                               QStringLiteral("--max-connections-per-peer"), QStringLiteral("100000")};
-    const auto backend = BackendHarness::start(options);
-    std::vector<std::unique_ptr<QTcpSocket>> flood;
-    for (int i = 0; i < 200; ++i) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(QStringLiteral("127.0.0.1"), backend->port());
-        socket->waitForConnected(2000);
-        flood.push_back(std::move(socket));
-    }
+    const auto backend = descriptorLimitedBackend();
+    auto sockets = flood(*backend, 200);
     QThread::msleep(300);
     const qint64 before = cpuMs(backend->serverPid());
     QThread::msleep(2000);
@@ -913,29 +915,11 @@ TEST(ConnectionCaps, atTheDescriptorLimitTheServerNeitherSpinsNorLeavesClientsHa
     EXPECT_LT(used, 400) << "the server used " << used << " ms of CPU in 2 s while out of descriptors";
 
     // A newcomer is told at once that the server is busy.
-    QTcpSocket newcomer;
-    newcomer.connectToHost(QStringLiteral("127.0.0.1"), backend->port());
-    ASSERT_TRUE(newcomer.waitForConnected(2000));
-    newcomer.write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
-    QByteArray answer;
-    QElapsedTimer clock;
-    clock.start();
-    while (!answer.contains("\r\n") && clock.elapsed() < 3000 && newcomer.waitForReadyRead(3000 - clock.elapsed()))
-        answer += newcomer.readAll();
-    EXPECT_TRUE(answer.startsWith("HTTP/1.1 503")) << answer.constData();
+    auto newcomer = silentConnection(*backend);
+    EXPECT_TRUE(healthAnswer(*newcomer).startsWith("HTTP/1.1 503"));
 
-    flood.clear();
-    bool answered = false;
-    clock.restart();
-    while (!answered && clock.elapsed() < 5000) {
-        QTcpSocket check;
-        check.connectToHost(QStringLiteral("127.0.0.1"), backend->port());
-        if (check.waitForConnected(1000)) {
-            check.write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
-            answered = check.waitForReadyRead(1000) && check.readAll().startsWith("HTTP/1.1 200");
-        }
-    }
-    EXPECT_TRUE(answered) << "the server did not serve again once descriptors were free";
+    sockets.clear();
+    EXPECT_TRUE(servesAgainWithin(*backend, 5000)) << "the server did not serve again once descriptors were free";
 }
 
 } // namespace
