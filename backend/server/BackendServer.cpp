@@ -159,6 +159,9 @@ ParsedOptions parseOptions(const QCoreApplication &app)
          [&](qint64 v) { config.maxConnections = int(v); }, config.maxConnections, 1, 1000000},
         {"max-connections-per-peer", "Open client connections from one address at once",
          [&](qint64 v) { config.maxConnectionsPerPeer = int(v); }, config.maxConnectionsPerPeer, 1, 1000000},
+        {"max-password-checks", "Password hashes computed at once (sign-ins, sign-ups, password changes); each "
+                                "holds 64 MiB while it runs, the others wait their turn",
+         [&](qint64 v) { config.maxPasswordChecks = int(v); }, config.maxPasswordChecks, 1, 256},
         {"realtime-max-channels", "Channels one realtime socket may join",
          [&](qint64 v) { config.realtimeMaxChannels = int(v); }, config.realtimeMaxChannels, 1, 100000},
         {"realtime-max-message-kb", "Largest realtime WebSocket frame and message in KiB",

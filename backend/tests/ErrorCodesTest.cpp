@@ -49,6 +49,36 @@ INSTANTIATE_TEST_SUITE_P(PostgrestMap, SqlStateMapTest,
                                            SqlStateCase{"0A000", 400}),
                          [](const ::testing::TestParamInfo<SqlStateCase> &info) { return std::string(info.param.state); });
 
+// A view the database cannot write through answers as a method the relation does not allow,
+// with the database's own explanation; a raised 55000 elsewhere keeps its 500.
+TEST(ErrorCodes, writesToAViewThatCannotBeUpdatedAre405)
+{
+    auto client = Sample::user(Sample::userA);
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QByteArray target;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"insert", "POST", "/rest/v1/customer_stats", "cannot insert into view \"customer_stats\""},
+        {"update", "PATCH", "/rest/v1/customer_stats?customer_id=eq." + Sample::acme.toLatin1(), "cannot update view \"customer_stats\""},
+        {"delete", "DELETE", "/rest/v1/trips_dispatch?id=eq." + Sample::acme.toLatin1(), "cannot delete from view \"trips_dispatch\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestResponse response = client->request(c.method, c.target, {{"Content-Type", "application/json"}},
+                                                      c.method == "DELETE" ? QByteArray() : QByteArray(R"({"customer_id":null})"));
+        EXPECT_EQ(response.status, 405) << response.body.constData();
+        const json body = response.json();
+        EXPECT_EQ(body.value("code", ""), "55000");
+        EXPECT_EQ(body.value("message", ""), c.message);
+        EXPECT_TRUE(body.contains("details") && body.contains("hint")) << response.body.constData();
+    }
+    EXPECT_EQ(client->post("/rest/v1/rpc/sample_raise", {{"p_code", "55000"}, {"p_message", "mapped"}}).status, 500);
+}
+
 TEST(ErrorCodes, privilegeDenialIs401ForAnonymousCallers)
 {
     auto client = Sample::anon();

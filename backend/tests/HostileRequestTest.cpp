@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace quorvane::backend::testing {
 namespace {
 
@@ -776,39 +778,148 @@ TEST(ConnectionCaps, oneAddressGetsNoMoreThanItsShareAndAClosedConnectionFreesIt
     EXPECT_TRUE(answered);
 }
 
-// With its file descriptors used up, the server keeps its listening socket and takes new
-// connections again once some are closed.
-TEST(ConnectionCaps, runningOutOfFileDescriptorsPausesAcceptingOnlyForAWhile)
+std::unique_ptr<QTcpSocket> silentConnection(const BackendHarness &backend)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QStringLiteral("127.0.0.1"), backend.port());
+    socket->waitForConnected(2000);
+    return socket;
+}
+
+QByteArray healthAnswer(QTcpSocket &socket)
+{
+    socket.write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+    QByteArray answer;
+    while (!answer.contains("\r\n") && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    return answer;
+}
+
+// A private instance that may open 128 files, with connection caps far above that.
+std::unique_ptr<BackendHarness> descriptorLimitedBackend()
 {
     BackendHarness::Options options;
     options.workers = 2;
     options.maxOpenFiles = 128;
     options.serverArguments = {QStringLiteral("--max-connections"), QStringLiteral("100000"),
                                QStringLiteral("--max-connections-per-peer"), QStringLiteral("100000")};
-    const auto backend = BackendHarness::start(options);
-    std::vector<std::unique_ptr<QTcpSocket>> flood;
-    for (int i = 0; i < 200; ++i) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(QStringLiteral("127.0.0.1"), backend->port());
-        socket->waitForConnected(2000);
-        flood.push_back(std::move(socket));
-    }
-    // Let the server run into the limit while the flood is open.
-    QThread::msleep(300);
-    flood.clear();
+    return BackendHarness::start(options);
+}
 
-    bool answered = false;
+std::vector<std::unique_ptr<QTcpSocket>> flood(const BackendHarness &backend, int connections)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < connections; ++i)
+        sockets.push_back(silentConnection(backend));
+    return sockets;
+}
+
+// Whether a new connection gets its /health answered within `ms`, trying again and again.
+bool servesAgainWithin(const BackendHarness &backend, qint64 ms)
+{
     QElapsedTimer clock;
     clock.start();
-    while (!answered && clock.elapsed() < 10000) {
+    while (clock.elapsed() < ms) {
         QTcpSocket check;
-        check.connectToHost(QStringLiteral("127.0.0.1"), backend->port());
+        check.connectToHost(QStringLiteral("127.0.0.1"), backend.port());
         if (check.waitForConnected(1000)) {
             check.write("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
-            answered = check.waitForReadyRead(1000) && check.readAll().startsWith("HTTP/1.1 200");
+            if (check.waitForReadyRead(1000) && check.readAll().startsWith("HTTP/1.1 200"))
+                return true;
         }
     }
-    EXPECT_TRUE(answered) << "the server stopped accepting connections";
+    return false;
+}
+
+// With its file descriptors used up, the server keeps its listening socket and takes new
+// connections again once some are closed.
+TEST(ConnectionCaps, runningOutOfFileDescriptorsPausesAcceptingOnlyForAWhile)
+{
+    const auto backend = descriptorLimitedBackend();
+    auto sockets = flood(*backend, 200);
+    // Let the server run into the limit while the flood is open.
+    QThread::msleep(300);
+    sockets.clear();
+    EXPECT_TRUE(servesAgainWithin(*backend, 10000)) << "the server stopped accepting connections";
+}
+
+// Connections that never send a byte hold their place no longer than a head may take, and
+// when every place is taken the oldest of them gives its place to a newcomer; connections that
+// have spoken keep theirs.
+TEST(ConnectionCaps, silentConnectionsGoFirstAndNoLaterThanTheHeadTimeout)
+{
+    BackendHarness::Options options;
+    options.workers = 2;
+    options.serverArguments = {QStringLiteral("--max-connections"), QStringLiteral("8"),
+                               QStringLiteral("--max-connections-per-peer"), QStringLiteral("100"),
+                               QStringLiteral("--head-timeout-ms"), QStringLiteral("1500"),
+                               QStringLiteral("--idle-timeout-ms"), QStringLiteral("60000")};
+    const auto backend = BackendHarness::start(options);
+
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 8; ++i)
+        silent.push_back(silentConnection(*backend));
+    QThread::msleep(200);
+    auto talker = silentConnection(*backend);
+    EXPECT_TRUE(healthAnswer(*talker).startsWith("HTTP/1.1 200")) << "silent connections locked a client out";
+    EXPECT_TRUE(silent.front()->state() == QAbstractSocket::UnconnectedState || silent.front()->waitForDisconnected(2000))
+        << "the oldest silent connection kept its place";
+    for (size_t i = 1; i < silent.size(); ++i)
+        EXPECT_EQ(silent[i]->state(), QAbstractSocket::ConnectedState) << i;
+
+    // Past the head timeout from their accept, the silent ones are gone; the talker stays.
+    QElapsedTimer clock;
+    clock.start();
+    for (size_t i = 1; i < silent.size(); ++i)
+        EXPECT_TRUE(silent[i]->state() == QAbstractSocket::UnconnectedState || silent[i]->waitForDisconnected(4000)) << i;
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_EQ(talker->state(), QAbstractSocket::ConnectedState);
+
+    // Places held by connections that have spoken are not taken from them.
+    std::vector<std::unique_ptr<QTcpSocket>> speakers;
+    for (int i = 0; i < 7; ++i) {
+        speakers.push_back(silentConnection(*backend));
+        ASSERT_TRUE(healthAnswer(*speakers.back()).startsWith("HTTP/1.1 200")) << i;
+    }
+    auto late = silentConnection(*backend);
+    EXPECT_TRUE(healthAnswer(*late).startsWith("HTTP/1.1 503"));
+    EXPECT_TRUE(healthAnswer(*talker).startsWith("HTTP/1.1 200"));
+}
+
+// CPU time (user and system) the process has used so far, in milliseconds.
+qint64 cpuMs(int pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+// Held at its descriptor limit, the server waits for a descriptor instead of retrying the
+// accept in a loop, refuses the connections it cannot serve at once rather than leaving them
+// to time out, and serves again as soon as descriptors are free.
+TEST(ConnectionCaps, atTheDescriptorLimitTheServerNeitherSpinsNorLeavesClientsHanging)
+{
+    const auto backend = descriptorLimitedBackend();
+    auto sockets = flood(*backend, 200);
+    QThread::msleep(300);
+    const qint64 before = cpuMs(backend->serverPid());
+    QThread::msleep(2000);
+    const qint64 used = cpuMs(backend->serverPid()) - before;
+    EXPECT_LT(used, 400) << "the server used " << used << " ms of CPU in 2 s while out of descriptors";
+
+    // A newcomer is told at once that the server is busy.
+    auto newcomer = silentConnection(*backend);
+    EXPECT_TRUE(healthAnswer(*newcomer).startsWith("HTTP/1.1 503"));
+
+    sockets.clear();
+    EXPECT_TRUE(servesAgainWithin(*backend, 5000)) << "the server did not serve again once descriptors were free";
 }
 
 } // namespace

@@ -42,6 +42,7 @@ std::shared_ptr<AuthService> AuthService::of(ServerServices &services)
 
 AuthService::AuthService(ServerServices &services, Settings settings)
     : m_services(services)
+    , m_hasher(PasswordHasher::interactive(), services.config().maxPasswordChecks)
     , m_outbox(services.config().dataDir + QStringLiteral("/outbox"))
     , m_emailLimiter(settings.emailRate)
     , m_tokenLimiter(settings.tokenRate)
@@ -167,9 +168,10 @@ HttpResponse AuthService::passwordGrant(RequestContext &ctx, const Json &body)
     // Counted per address whether or not it has an account, so the lock tells nothing either.
     const QString account = email.isEmpty() ? text(body, "email").trimmed().toLower().left(255) : email;
     const qint64 nowMs = m_services.clock().nowMs();
-    if (const qint64 wait = m_signInBackoff.waitMs(account, nowMs); wait > 0)
+    if (const qint64 wait = m_signInBackoff.begin(account, nowMs); wait > 0)
         throw authError(429, "over_request_rate_limit",
                         QStringLiteral("Too many failed sign-in attempts. Try again in %1 seconds.").arg((wait + 999) / 1000));
+    SignInBackoff::Check check(m_signInBackoff, account);
 
     auto tx = ctx.transaction(serviceCaller());
     PgParams p;
@@ -182,10 +184,10 @@ HttpResponse AuthService::passwordGrant(RequestContext &ctx, const Json &body)
     const std::string stored = found ? std::string(r.view(0, 1)) : m_dummyHash;
     const bool passwordOk = m_hasher.verify(stored, password.toStdString()) && found;
     if (!passwordOk) {
-        m_signInBackoff.recordFailure(account, nowMs);
+        check.failed(m_services.clock().nowMs());
         throw authError(400, "invalid_credentials", QStringLiteral("Invalid login credentials"));
     }
-    m_signInBackoff.recordSuccess(account);
+    check.succeeded(m_services.clock().nowMs());
     if (r.toBool(0, 3))
         throw authError(400, "user_banned", QStringLiteral("User is banned"));
     if (!r.toBool(0, 2))

@@ -90,13 +90,16 @@ public:
 
     // An invitation sign-in link for `email` (already normalized), mailed to the outbox with the
     // e-mail rate (ApiError 429): the address's account is made without a password when it has
-    // none, and following the link confirms it and signs it in. The user id and the link's end.
+    // none, and following the link confirms it and signs it in. `context` (a JSON object) says
+    // what the invitation is for; it stays with the link, replaces only the earlier links of the
+    // same context, and reaches app.after_email_link when the link is followed. The user id and
+    // the link's end.
     struct InviteLink
     {
         QString userId;
         QString expiresAt; // ISO instant
     };
-    InviteLink mailInviteLink(CallerTransaction &tx, const QString &email);
+    InviteLink mailInviteLink(CallerTransaction &tx, const QString &email, const nlohmann::json &context);
     // The address as the auth API accepts it (trimmed, lower-cased, checked), or empty.
     static QString normalizeEmail(const QString &raw);
 
@@ -124,9 +127,11 @@ private:
     nlohmann::ordered_json openSession(RequestContext &ctx, CallerTransaction &tx, const QString &userId, const char *method);
     nlohmann::ordered_json sessionJson(CallerTransaction &tx, const QString &userId, const QString &sessionId,
                                        const QString &refreshToken, const QString &method);
-    // Mails a confirmation, recovery or invitation link; returns the link.
+    // Mails a confirmation, recovery or invitation link; returns the link. A new link replaces
+    // the user's earlier links of its type and context (JSON text, empty for none).
     QString mailLink(CallerTransaction &tx, const QString &userId, const QString &email, const char *type,
-                     const std::optional<QString> &redirectTo, const std::optional<QString> &flowStateId);
+                     const std::optional<QString> &redirectTo, const std::optional<QString> &flowStateId,
+                     const QByteArray &context = {});
     std::optional<QString> createFlowState(CallerTransaction &tx, const QString &userId, const nlohmann::json &body,
                                            const char *method);
     std::optional<QString> allowedRedirect(const QString &redirect) const;

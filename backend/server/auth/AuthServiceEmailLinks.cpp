@@ -128,7 +128,8 @@ std::optional<QString> AuthService::createFlowState(CallerTransaction &tx, const
 }
 
 QString AuthService::mailLink(CallerTransaction &tx, const QString &userId, const QString &email, const char *type,
-                              const std::optional<QString> &redirectTo, const std::optional<QString> &flowStateId)
+                              const std::optional<QString> &redirectTo, const std::optional<QString> &flowStateId,
+                              const QByteArray &context)
 {
     const QString linkType = QString::fromLatin1(type);
     const char *tokenType = tokenTypeOf(linkType);
@@ -140,13 +141,16 @@ QString AuthService::mailLink(CallerTransaction &tx, const QString &userId, cons
     const QByteArray user = p.add(userId, PgOid::Uuid);
     const QByteArray kind = p.add(QByteArray(tokenType));
     const QByteArray now = p.add(nowIso(), PgOid::Timestamptz);
-    // A new link replaces the older ones of its kind.
+    const QByteArray linkContext = p.add(context.isEmpty() ? std::nullopt : std::optional<QByteArray>(context), PgOid::Jsonb);
+    // A new link replaces the older ones of its kind and context: one company's invitation to
+    // an address leaves another company's pending invitation to it alone.
     const QByteArray sql = "with d as (delete from auth.one_time_tokens where user_id = " + user + " and token_type = " + kind +
+                           " and context is not distinct from " + linkContext +
                            "), i as (insert into auth.one_time_tokens (user_id, token_type, token_hash, relates_to, "
-                           "redirect_to, flow_state_id, created_at, expires_at) values (" + user + ", " + kind + ", " +
+                           "redirect_to, flow_state_id, context, created_at, expires_at) values (" + user + ", " + kind + ", " +
                            p.add(SecureToken::digest(token)) + ", " + p.add(email) + ", " + p.add(redirectTo ? std::optional<QByteArray>(utf8(*redirectTo)) : std::nullopt) +
                            ", " + p.add(flowStateId ? std::optional<QByteArray>(utf8(*flowStateId)) : std::nullopt, PgOid::Uuid) +
-                           ", " + now + ", " + now + " + make_interval(secs => " +
+                           ", " + linkContext + ", " + now + ", " + now + " + make_interval(secs => " +
                            p.add(QByteArray::number(settings().emailLinkSeconds), PgOid::Int8) + "))) "
                            "update auth.users set " + QByteArray(sentColumn) + " = " + now + " where id = " + user;
     tx.exec(sql, p);
@@ -292,7 +296,7 @@ HttpResponse AuthService::verify(RequestContext &ctx)
     if (tokenType && !token.isEmpty()) {
         r = tx.exec("delete from auth.one_time_tokens where token_hash = " + p.add(SecureToken::digest(token)) +
                         " and token_type = " + p.add(QByteArray(tokenType)) +
-                        " returning user_id, redirect_to, flow_state_id, expires_at < " + now,
+                        " returning user_id, redirect_to, flow_state_id, expires_at < " + now + ", context::text",
                     p);
     }
     const bool found = tokenType && !token.isEmpty() && r.rows() > 0;
@@ -330,11 +334,12 @@ HttpResponse AuthService::verify(RequestContext &ctx)
         return refuse("user_banned", QStringLiteral("User is banned"));
     // What the database attaches to a followed link (an invited driver's worker is linked), when
     // the migrations define it.
-    const PgResult hook = tx.exec("select to_regprocedure('app.after_email_link(uuid,text,timestamptz)') is not null");
+    const PgResult hook = tx.exec("select to_regprocedure('app.after_email_link(uuid,text,timestamptz,jsonb)') is not null");
     if (hook.toBool(0, 0)) {
         PgParams h;
         tx.exec("select app.after_email_link(" + h.add(userId, PgOid::Uuid) + ", " + h.add(type) + ", " +
-                    h.add(nowIso(), PgOid::Timestamptz) + ")",
+                    h.add(nowIso(), PgOid::Timestamptz) + ", " +
+                    h.add(r.isNull(0, 4) ? std::nullopt : std::optional<QByteArray>(r.bytes(0, 4)), PgOid::Jsonb) + ")",
                 h);
     }
 
@@ -379,7 +384,7 @@ HttpResponse AuthService::verify(RequestContext &ctx)
                     QStringLiteral("Your e-mail address is confirmed. You can now sign in to Quorvane."));
 }
 
-AuthService::InviteLink AuthService::mailInviteLink(CallerTransaction &tx, const QString &email)
+AuthService::InviteLink AuthService::mailInviteLink(CallerTransaction &tx, const QString &email, const Json &context)
 {
     checkEmailRate(email);
     PgParams p;
@@ -394,7 +399,7 @@ AuthService::InviteLink AuthService::mailInviteLink(CallerTransaction &tx, const
                                    "select id from found union all select id from made",
                                p);
     const QString userId = r.text(0, 0);
-    mailLink(tx, userId, email, "invite", std::nullopt, std::nullopt);
+    mailLink(tx, userId, email, "invite", std::nullopt, std::nullopt, QByteArray::fromStdString(context.dump()));
     const QString expiresAt = QDateTime::fromMSecsSinceEpoch(m_services.clock().nowMs() + settings().emailLinkSeconds * 1000, Qt::UTC)
                                   .toString(Qt::ISODateWithMs);
     return {userId, expiresAt};

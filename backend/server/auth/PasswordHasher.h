@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,11 @@ public:
     // The smallest limits libsodium accepts; for throw-away test servers only.
     static Cost minimal();
 
-    explicit PasswordHasher(Cost cost = interactive());
+    // At most `concurrent` hashes are computed at once (0: no limit); the others wait their turn.
+    // Each one holds its memory limit while it runs, so this bounds what sign-ins sent together
+    // can make the server allocate.
+    explicit PasswordHasher(Cost cost = interactive(), int concurrent = 0);
+    ~PasswordHasher();
 
     // None when the hash could not be computed (the memory limit could not be allocated).
     std::optional<std::string> hash(std::string_view password) const;
@@ -30,7 +35,11 @@ public:
     bool verify(std::string_view storedHash, std::string_view password) const;
 
 private:
+    class Turn;
+    struct Gate;
+
     Cost m_cost;
+    std::unique_ptr<Gate> m_gate;
 };
 
 } // namespace quorvane::backend::auth

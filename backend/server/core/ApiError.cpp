@@ -54,12 +54,12 @@ int ApiError::statusForSqlState(const QByteArray &state, bool anonymousCaller)
     return 400;
 }
 
-ApiError ApiError::fromPg(const PgError &error, bool anonymousCaller)
+ApiError ApiError::fromPg(const PgError &error, bool anonymousCaller, std::optional<int> status)
 {
     const auto optional = [](const QString &text) {
         return text.isNull() ? std::nullopt : std::optional<QString>(text);
     };
-    return rest(statusForSqlState(error.sqlState(), anonymousCaller), QString::fromLatin1(error.sqlState()),
+    return rest(status.value_or(statusForSqlState(error.sqlState(), anonymousCaller)), QString::fromLatin1(error.sqlState()),
                 error.message(), optional(error.detail()), optional(error.hint()));
 }
 

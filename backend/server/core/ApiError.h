@@ -24,8 +24,9 @@ public:
                          const std::optional<QString> &details = std::nullopt,
                          const std::optional<QString> &hint = std::nullopt);
 
-    // A database error with the HTTP status of its SQLSTATE (see statusForSqlState).
-    static ApiError fromPg(const PgError &error, bool anonymousCaller);
+    // A database error with the HTTP status of its SQLSTATE (see statusForSqlState), or with
+    // `status` when the caller knows better what the error means.
+    static ApiError fromPg(const PgError &error, bool anonymousCaller, std::optional<int> status = std::nullopt);
 
     // The SQLSTATE to HTTP map of the hosted REST service. 42501 is 401 for an anonymous caller.
     static int statusForSqlState(const QByteArray &sqlState, bool anonymousCaller);

@@ -39,6 +39,7 @@ struct Config
     int idleTimeoutMs = 60000;                    // keep-alive connections between requests
     int maxConnections = 512;
     int maxConnectionsPerPeer = 128;
+    int maxPasswordChecks = 4;                    // password hashes computed at once (64 MiB each)
     int realtimeMaxChannels = 100;                // channels joined on one socket
     qint64 realtimeMaxMessageBytes = 1024 * 1024; // one WebSocket frame and one message
 

@@ -26,7 +26,7 @@ std::optional<QString> textMember(const Json &body, const char *key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-HttpResponse invite(FunctionContext &ctx, const QString &workerId, const QString &inviter)
+HttpResponse invite(FunctionContext &ctx, const QString &workerId, const QString &companyId, const QString &inviter)
 {
     const QString email = auth::AuthService::normalizeEmail(textMember(ctx.body(), "email").value_or(QString()));
     if (email.isEmpty())
@@ -43,7 +43,9 @@ HttpResponse invite(FunctionContext &ctx, const QString &workerId, const QString
         return FunctionRegistry::errorAnswer(409, QStringLiteral("This email belongs to an account of another company"));
     auth::AuthService::InviteLink link;
     try {
-        link = auth::AuthService::of(ctx.request().services())->mailInviteLink(service, email);
+        // The link names its company and worker: following it links this worker and no other.
+        const Json invitation = {{"company_id", companyId.toStdString()}, {"worker_id", workerId.toStdString()}};
+        link = auth::AuthService::of(ctx.request().services())->mailInviteLink(service, email, invitation);
     } catch (const ApiError &error) {
         if (error.response().status == 429)
             return FunctionRegistry::errorAnswer(429, QStringLiteral("Too many invitations to this address. Try again later."));
@@ -72,18 +74,18 @@ HttpResponse revoke(FunctionContext &ctx, const QString &workerId)
     PgParams p;
     const QByteArray worker = p.add(workerId, PgOid::Uuid);
     // The link and the invitation go; the account stays, without its driver membership, its
-    // sessions (their refresh tokens go with them) or a pending invitation link.
+    // sessions (their refresh tokens go with them) or this worker's pending invitation links.
+    // Links another company mailed to the same address are not this worker's and stay.
     const QByteArray sql =
-        "with old as (select user_id, company_id, lower(driver_account_email) as address from public.workers where id = " +
+        "with old as (select user_id, company_id from public.workers where id = " +
         worker + "), cleared as (update public.workers set user_id = null, driver_linked_at = null, "
                  "driver_account_email = null, driver_invited_at = null, driver_invite_expires_at = null, "
                  "driver_invited_by = null, updated_at = now() where id = " + worker + " returning id), "
-        "accounts as (select u.id from auth.users u, old where u.id = old.user_id or lower(u.email) = old.address), "
         "members as (delete from public.company_members cm using old where cm.user_id = old.user_id "
         "and cm.company_id = old.company_id and cm.role = 'driver' returning cm.id), "
         "sessions as (delete from auth.sessions s using old where s.user_id = old.user_id returning s.id), "
-        "links as (delete from auth.one_time_tokens t using accounts where t.user_id = accounts.id "
-        "and t.token_type = 'invite' returning t.id) "
+        "links as (delete from auth.one_time_tokens t where t.token_type = 'invite' and t.context is not null "
+        "and (t.context ->> 'worker_id') = " + worker + "::text returning t.id) "
         "select (select count(*) from cleared)";
     service.exec(sql, p);
     service.commit();
@@ -97,11 +99,13 @@ HttpResponse revoke(FunctionContext &ctx, const QString &workerId)
 HttpResponse inviteDriver(FunctionContext &ctx)
 {
     const QString action = textMember(ctx.body(), "action").value_or(QString());
-    const QString workerId = textMember(ctx.body(), "worker_id").value_or(QString());
+    const QUuid workerUuid = QUuid::fromString(textMember(ctx.body(), "worker_id").value_or(QString()));
     if (action != QLatin1String("invite") && action != QLatin1String("revoke"))
         return FunctionRegistry::errorAnswer(400, QStringLiteral("Unknown action"));
-    if (QUuid::fromString(workerId).isNull())
+    if (workerUuid.isNull())
         return FunctionRegistry::errorAnswer(400, QStringLiteral("A worker id is required"));
+    // In the database's own text form: the invitation links store and match it as text.
+    const QString workerId = workerUuid.toString(QUuid::WithoutBraces);
     const QString caller = ctx.caller().userId;
     if (caller.isEmpty())
         return FunctionRegistry::errorAnswer(403, QStringLiteral("Only the company owner or an admin can manage driver app access"));
@@ -109,7 +113,7 @@ HttpResponse inviteDriver(FunctionContext &ctx)
     auto asCaller = ctx.asCaller();
     PgParams p;
     const PgResult r = asCaller.execAndCommit(
-        "select coalesce(app.current_member_role(), ''), c.driver_app_enabled from public.workers w "
+        "select coalesce(app.current_member_role(), ''), c.driver_app_enabled, w.company_id from public.workers w "
         "join public.companies c on c.id = w.company_id where w.id = " + p.add(workerId, PgOid::Uuid) +
             " and w.company_id = app.current_company_id()",
         p);
@@ -120,7 +124,7 @@ HttpResponse inviteDriver(FunctionContext &ctx)
         return FunctionRegistry::errorAnswer(403, QStringLiteral("Only the company owner or an admin can manage driver app access"));
     if (!r.toBool(0, 1))
         return FunctionRegistry::errorAnswer(403, QStringLiteral("The driver app is not enabled for this company"));
-    return action == QLatin1String("invite") ? invite(ctx, workerId, caller) : revoke(ctx, workerId);
+    return action == QLatin1String("invite") ? invite(ctx, workerId, r.text(0, 2), caller) : revoke(ctx, workerId);
 }
 
 } // namespace quorvane::backend

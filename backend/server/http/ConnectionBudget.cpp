@@ -9,26 +9,59 @@ ConnectionBudget::ConnectionBudget(int maxConnections, int maxPerPeer, qint64 ma
 {
 }
 
-bool ConnectionBudget::tryOpen(const QByteArray &peer)
+ConnectionBudget::Admission ConnectionBudget::tryOpen(const QByteArray &peer, QObject *owner)
 {
     std::lock_guard lock(m_mutex);
-    if (m_open >= m_maxConnections)
-        return false;
-    int &fromPeer = m_perPeer[peer];
-    if (fromPeer >= m_maxPerPeer)
-        return false;
-    ++fromPeer;
+    Admission admission;
+    if (m_perPeer.value(peer) >= m_maxPerPeer)
+        return admission;
+    if (m_open >= m_maxConnections) {
+        if (m_silent.empty())
+            return admission;
+        const quint64 oldest = *m_silent.begin();
+        m_silent.erase(m_silent.begin());
+        Place &silent = m_places[oldest];
+        release(silent);
+        silent.evicted = true;
+        admission.evictedId = oldest;
+        admission.evictedOwner = silent.owner;
+    }
+    ++m_perPeer[peer];
     ++m_open;
+    admission.id = ++m_lastId;
+    m_places.insert(admission.id, Place{peer, owner});
+    m_silent.insert(admission.id);
+    return admission;
+}
+
+bool ConnectionBudget::heard(quint64 id)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_places.constFind(id);
+    if (it == m_places.constEnd() || it->evicted)
+        return false;
+    m_silent.erase(id);
     return true;
 }
 
-void ConnectionBudget::close(const QByteArray &peer)
+void ConnectionBudget::release(Place &place)
 {
-    std::lock_guard lock(m_mutex);
     --m_open;
-    const auto it = m_perPeer.find(peer);
+    const auto it = m_perPeer.find(place.peer);
     if (it != m_perPeer.end() && --*it <= 0)
         m_perPeer.erase(it);
+}
+
+void ConnectionBudget::close(quint64 id)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_places.find(id);
+    if (it == m_places.end())
+        return;
+    if (!it->evicted)
+        release(*it);
+    m_silent.erase(id);
+    m_places.erase(it);
 }
 
 int ConnectionBudget::openConnections() const
@@ -53,16 +86,16 @@ void ConnectionBudget::releaseBody(qint64 bytes)
         m_bodyBytes.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
-ConnectionTicket::ConnectionTicket(ConnectionBudget &budget, QByteArray peer, QObject *socket)
+ConnectionTicket::ConnectionTicket(ConnectionBudget &budget, quint64 id, QObject *socket)
     : QObject(socket)
     , m_budget(budget)
-    , m_peer(std::move(peer))
+    , m_id(id)
 {
 }
 
 ConnectionTicket::~ConnectionTicket()
 {
-    m_budget.close(m_peer);
+    m_budget.close(m_id);
 }
 
 } // namespace quorvane::backend

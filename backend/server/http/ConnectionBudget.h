@@ -6,20 +6,33 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 
 namespace quorvane::backend {
 
 // What all connections together may hold: how many are open (in total and from one address),
 // and how many request-body bytes sit in memory at once. Shared by the accepting thread and
 // every worker; thread-safe.
+//
+// A connection counts as silent until it sends its first byte. When every place is taken, the
+// oldest silent connection gives its place to the newcomer: clients that connect and say
+// nothing cannot lock out clients that talk.
 class ConnectionBudget
 {
 public:
     ConnectionBudget(int maxConnections, int maxPerPeer, qint64 maxBodyBytes);
 
-    // Counts a new connection from `peer` (the address's raw bytes); false when it is over a cap.
-    bool tryOpen(const QByteArray &peer);
-    void close(const QByteArray &peer);
+    struct Admission
+    {
+        quint64 id = 0;                   // 0: over a cap, refused
+        quint64 evictedId = 0;            // the silent connection that gave its place, if any
+        QObject *evictedOwner = nullptr;  // who holds it (and must close it)
+    };
+    // Counts a new connection from `peer` (the address's raw bytes), held by `owner`.
+    Admission tryOpen(const QByteArray &peer, QObject *owner);
+    // The connection sent its first byte and keeps its place; false when it gave it away already.
+    bool heard(quint64 id);
+    void close(quint64 id);
     int openConnections() const;
 
     // Body bytes, taken as they arrive and given back when the request is done.
@@ -31,9 +44,21 @@ private:
     const int m_maxConnections;
     const int m_maxPerPeer;
     const qint64 m_maxBodyBytes;
+    struct Place
+    {
+        QByteArray peer;
+        QObject *owner = nullptr;
+        bool evicted = false; // no longer counted; its owner closes it
+    };
+
+    void release(Place &place);
+
     mutable std::mutex m_mutex;
     int m_open = 0;
     QHash<QByteArray, int> m_perPeer;
+    QHash<quint64, Place> m_places;
+    std::set<quint64> m_silent; // ids grow with every accept: the first is the oldest
+    quint64 m_lastId = 0;
     std::atomic<qint64> m_bodyBytes{0};
 };
 
@@ -43,12 +68,12 @@ private:
 class ConnectionTicket : public QObject
 {
 public:
-    ConnectionTicket(ConnectionBudget &budget, QByteArray peer, QObject *socket);
+    ConnectionTicket(ConnectionBudget &budget, quint64 id, QObject *socket);
     ~ConnectionTicket() override;
 
 private:
     ConnectionBudget &m_budget;
-    QByteArray m_peer;
+    quint64 m_id;
 };
 
 } // namespace quorvane::backend

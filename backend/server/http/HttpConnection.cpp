@@ -78,11 +78,13 @@ qsizetype lineEnd(const QByteArray &data)
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket *socket, HttpWorker &worker)
+HttpConnection::HttpConnection(QTcpSocket *socket, HttpWorker &worker, quint64 id)
     : QObject(&worker)
     , m_socket(socket)
     , m_worker(worker)
+    , m_id(id)
 {
+    m_worker.track(m_id, this);
     m_socket->setParent(this);
     // The socket reads no further ahead than one head (or a good slice of body) while the
     // connection is busy: a client cannot park data in the server faster than it is consumed.
@@ -93,14 +95,24 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpWorker &worker)
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::onDeadline);
     waitForNextRequest();
+    m_deadline.start(m_worker.services().config().headTimeoutMs);
     if (m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
 
 HttpConnection::~HttpConnection()
 {
+    m_worker.untrack(m_id);
     releaseBody();
     m_worker.connectionClosed();
+}
+
+void HttpConnection::evict()
+{
+    if (m_heardFrom || m_state == State::Closed)
+        return; // it spoke first: heard() told it that its place is gone, and it closes itself
+    m_socket->abort();
+    close();
 }
 
 void HttpConnection::waitForNextRequest()
@@ -169,7 +181,17 @@ bool HttpConnection::readHead()
         return false;
     if (!m_headStarted) {
         m_headStarted = true;
-        m_deadline.start(config.headTimeoutMs);
+        if (!m_heardFrom) {
+            // The first request's head has been timed since the accept.
+            m_heardFrom = true;
+            if (!m_worker.budget().heard(m_id)) {
+                m_socket->abort(); // its place went to a newcomer meanwhile
+                close();
+                return false;
+            }
+        } else {
+            m_deadline.start(config.headTimeoutMs);
+        }
     }
     // Peek rather than read: a head that has not fully arrived stays in the socket.
     const QByteArray data = m_socket->peek(std::min(available, config.maxHeaderBytes + 4));

@@ -19,13 +19,18 @@ struct HttpResponse;
 // Time limits are per request, not per read: a connection waiting for its next request gets the
 // idle limit; from the first byte of a request its whole head must arrive within the head limit,
 // and then its whole body within the body limit. A byte now and then does not extend either.
+// The first request's head limit runs from the accept: a connection that never says anything
+// holds its place no longer than one that sends a slow head.
 class HttpConnection : public QObject
 {
     Q_OBJECT
 
 public:
-    HttpConnection(QTcpSocket *socket, HttpWorker &worker);
+    HttpConnection(QTcpSocket *socket, HttpWorker &worker, quint64 id);
     ~HttpConnection() override;
+
+    // Closes a connection that gave its place in the budget to a newcomer before it sent a byte.
+    void evict();
 
 private:
     enum class State { Head, Body, ChunkSize, ChunkData, ChunkTrailer, Waiting, Closed };
@@ -68,6 +73,8 @@ private:
     bool m_keepAlive = true;
     bool m_headOnly = false;
     bool m_headStarted = false; // the current request's first byte has arrived
+    bool m_heardFrom = false;   // any byte has arrived since the accept
+    quint64 m_id;               // in the connection budget
     QTimer m_deadline;
 };
 

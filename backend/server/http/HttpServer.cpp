@@ -6,6 +6,9 @@
 #include <QDebug>
 #include <QThread>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,8 +72,12 @@ HttpServer::HttpServer(const Router &router, ServerServices &services, int worke
     for (const auto &worker : m_workers)
         QMetaObject::invokeMethod(worker.get(), [] {}, Qt::BlockingQueuedConnection);
     m_resumeTimer.setSingleShot(true);
-    connect(&m_resumeTimer, &QTimer::timeout, this, [this] { resumeAccepting(); });
-    connect(this, &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
+    connect(&m_resumeTimer, &QTimer::timeout, this, [this] {
+        if (m_reserveFd < 0)
+            m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (m_acceptNotifier)
+            m_acceptNotifier->setEnabled(true);
+    });
 }
 
 HttpServer::~HttpServer()
@@ -83,13 +90,26 @@ bool HttpServer::start(const QHostAddress &address, quint16 port)
     setListenBacklogSize(1024);
     // Connections are capped by the configuration, not by what the server keeps waiting.
     setMaxPendingConnections(1 << 20);
-    return listen(address, port);
+    if (!listen(address, port))
+        return false;
+    // Accepting is done here rather than by QTcpServer, which retries an accept that fails for
+    // want of descriptors at once, again and again.
+    QTcpServer::pauseAccepting();
+    m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    m_acceptNotifier = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, &HttpServer::acceptPending);
+    return true;
 }
 
 void HttpServer::stopWorkers()
 {
+    delete m_acceptNotifier;
+    m_acceptNotifier = nullptr;
     close();
     m_resumeTimer.stop();
+    if (m_reserveFd >= 0)
+        ::close(m_reserveFd);
+    m_reserveFd = -1;
     for (size_t i = 0; i < m_workers.size(); ++i) {
         HttpWorker *worker = m_workers[i].get();
         // Connections and the database link belong to the worker's thread: end them there.
@@ -109,23 +129,66 @@ void HttpServer::stopWorkers()
     m_workers.clear();
 }
 
-void HttpServer::onAcceptError()
+void HttpServer::acceptPending()
 {
-    // Qt stops accepting after an error such as EMFILE; try again once descriptors may be free,
-    // without spinning on a listening socket that stays readable.
+    const int listener = static_cast<int>(socketDescriptor());
+    // A bounded round per wake-up, so that a flood of connections cannot hold the thread.
+    for (int round = 0; round < 256; ++round) {
+        const int descriptor = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (descriptor >= 0) {
+            incomingConnection(descriptor);
+            continue;
+        }
+        switch (errno) {
+        case EINTR:
+        case ECONNABORTED:
+        case EPROTO:
+        case EPERM:
+            continue; // that connection is gone; the next may be fine
+        case EAGAIN:
+#if EAGAIN != EWOULDBLOCK
+        case EWOULDBLOCK:
+#endif
+            return;
+        case EMFILE:
+        case ENFILE:
+            // Each waiting connection is told the server is busy, which also empties the queue
+            // that keeps the listening socket readable.
+            if (refuseWithReserve(listener))
+                continue;
+            pauseAccepting();
+            return;
+        default:
+            // Out of buffers or memory, or something stranger: try again after a while.
+            pauseAccepting();
+            return;
+        }
+    }
+}
+
+bool HttpServer::refuseWithReserve(int listener)
+{
+    if (m_reserveFd < 0)
+        return false;
+    ::close(m_reserveFd);
+    const int descriptor = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (descriptor >= 0)
+        refuseBusy(descriptor);
+    // Another thread may take the freed number first; then the next shortage pauses instead.
+    m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return descriptor >= 0 && m_reserveFd >= 0;
+}
+
+void HttpServer::pauseAccepting()
+{
     m_backoffMs = m_backoffMs == 0 ? firstBackoffMs : std::min(longestBackoffMs, m_backoffMs * 2);
-    pauseAccepting();
+    m_acceptNotifier->setEnabled(false);
     m_resumeTimer.start(m_backoffMs);
 }
 
 void HttpServer::incomingConnection(qintptr socketDescriptor)
 {
     m_backoffMs = 0;
-    QByteArray peer = peerKey(socketDescriptor);
-    if (!m_budget.tryOpen(peer)) {
-        refuseBusy(socketDescriptor);
-        return;
-    }
     // The least busy worker, starting the search after the last choice so that ties rotate.
     size_t best = m_next % m_workers.size();
     for (size_t i = 1; i < m_workers.size(); ++i) {
@@ -133,8 +196,15 @@ void HttpServer::incomingConnection(qintptr socketDescriptor)
         if (m_workers[candidate]->connectionCount() < m_workers[best]->connectionCount())
             best = candidate;
     }
+    const ConnectionBudget::Admission admission = m_budget.tryOpen(peerKey(socketDescriptor), m_workers[best].get());
+    if (admission.id == 0) {
+        refuseBusy(socketDescriptor);
+        return;
+    }
+    if (admission.evictedOwner)
+        static_cast<HttpWorker *>(admission.evictedOwner)->evict(admission.evictedId);
     m_next = best + 1;
-    m_workers[best]->adopt(socketDescriptor, std::move(peer));
+    m_workers[best]->adopt(socketDescriptor, admission.id);
 }
 
 } // namespace quorvane::backend

@@ -27,27 +27,35 @@ WorkerDatabase &HttpWorker::database()
     return *m_database;
 }
 
-void HttpWorker::adopt(qintptr socketDescriptor, QByteArray peer)
+void HttpWorker::adopt(qintptr socketDescriptor, quint64 id)
 {
     connectionOpened();
-    QMetaObject::invokeMethod(this, [this, socketDescriptor, peer = std::move(peer)] { adoptOnThread(socketDescriptor, peer); },
+    QMetaObject::invokeMethod(this, [this, socketDescriptor, id] { adoptOnThread(socketDescriptor, id); },
                               Qt::QueuedConnection);
 }
 
-void HttpWorker::adoptOnThread(qintptr socketDescriptor, const QByteArray &peer)
+void HttpWorker::evict(quint64 id)
+{
+    QMetaObject::invokeMethod(this, [this, id] {
+        if (HttpConnection *connection = m_byId.value(id))
+            connection->evict();
+    }, Qt::QueuedConnection);
+}
+
+void HttpWorker::adoptOnThread(qintptr socketDescriptor, quint64 id)
 {
     auto *socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         ::close(static_cast<int>(socketDescriptor));
-        m_budget.close(peer);
+        m_budget.close(id);
         connectionClosed();
         return;
     }
-    new ConnectionTicket(m_budget, peer, socket);
+    new ConnectionTicket(m_budget, id, socket);
     // Answers are written in one piece; waiting for more data (Nagle) would only add latency.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    new HttpConnection(socket, *this);
+    new HttpConnection(socket, *this, id);
 }
 
 } // namespace quorvane::backend

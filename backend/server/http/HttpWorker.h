@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 namespace quorvane::backend {
 
 class ConnectionBudget;
+class HttpConnection;
 class Router;
 class ServerServices;
 class WorkerDatabase;
@@ -23,8 +25,11 @@ public:
     ~HttpWorker() override;
 
     // Called from the accepting thread, with the connection already counted in the budget
-    // under `peer`; the socket is adopted on the worker's thread.
-    void adopt(qintptr socketDescriptor, QByteArray peer);
+    // under `id`; the socket is adopted on the worker's thread.
+    void adopt(qintptr socketDescriptor, quint64 id);
+    // Called from the accepting thread: the silent connection `id` gave its place away and is
+    // closed (on the worker's thread), unless it is gone already.
+    void evict(quint64 id);
     int connectionCount() const { return m_connections.load(std::memory_order_relaxed); }
 
     const Router &router() const { return m_router; }
@@ -35,15 +40,19 @@ public:
     // Bookkeeping for connections, so new sockets go to the least busy worker.
     void connectionOpened() { m_connections.fetch_add(1, std::memory_order_relaxed); }
     void connectionClosed() { m_connections.fetch_sub(1, std::memory_order_relaxed); }
+    // The worker's HTTP connections by budget id (worker thread only), for evict().
+    void track(quint64 id, HttpConnection *connection) { m_byId.insert(id, connection); }
+    void untrack(quint64 id) { m_byId.remove(id); }
 
 private:
-    void adoptOnThread(qintptr socketDescriptor, const QByteArray &peer);
+    void adoptOnThread(qintptr socketDescriptor, quint64 id);
 
     const Router &m_router;
     ServerServices &m_services;
     ConnectionBudget &m_budget;
     std::unique_ptr<WorkerDatabase> m_database;
     std::atomic<int> m_connections{0};
+    QHash<quint64, HttpConnection *> m_byId;
 };
 
 } // namespace quorvane::backend

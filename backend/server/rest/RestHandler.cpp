@@ -5,6 +5,7 @@
 #include "core/JsonLimits.h"
 #include "core/ServerServices.h"
 #include "db/PgConnection.h"
+#include "db/PgError.h"
 #include "db/SchemaCache.h"
 #include "http/RequestContext.h"
 #include "rest/Preferences.h"
@@ -256,16 +257,24 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
     auto transaction = context.transaction(caller);
     transaction.setCacheStatements(true);
     Outcome outcome;
-    if (singular && representation) {
-        // One row or nothing: a singular write that touched several rows is undone.
-        outcome = outcomeOf(transaction.exec(sql, params));
-        if (outcome.rows != 1) {
-            transaction.rollback();
-            notSingular(outcome.rows);
+    try {
+        if (singular && representation) {
+            // One row or nothing: a singular write that touched several rows is undone.
+            outcome = outcomeOf(transaction.exec(sql, params));
+            if (outcome.rows != 1) {
+                transaction.rollback();
+                notSingular(outcome.rows);
+            }
+            transaction.commit();
+        } else {
+            outcome = outcomeOf(transaction.execAndCommit(sql, params));
         }
-        transaction.commit();
-    } else {
-        outcome = outcomeOf(transaction.execAndCommit(sql, params));
+    } catch (const PgError &error) {
+        // A view the database cannot write through does not allow the method: 405, not a
+        // server failure.
+        if (error.sqlState() == "55000" && !relation.isTable())
+            throw ApiError::fromPg(error, caller.isAnon(), 405);
+        throw;
     }
 
     if (!representation)

@@ -2,10 +2,16 @@
 // reuse of refresh tokens, PKCE recovery, the user, sign-out, rate limits and the error bodies.
 #include "standin/StandinHooks.h"
 
+#include <QFile>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <vector>
 
 using namespace quorvane::backend::testing;
 using Json = nlohmann::json;
@@ -498,6 +504,76 @@ TEST_F(AuthFlow, PasswordGuessesSlowDownPerAccountHoweverSlowTheyCome)
 
     // No grant hashes a password longer than sign-up accepts.
     expectAuthError(hooks.passwordGrant(other, QString(1025, QLatin1Char('x'))), 400, "validation_failed");
+}
+
+// `threads` clients at once, each sending `each` sign-ins of `email` (or of an address of its own
+// when `email` is empty); the statuses of all answers.
+std::vector<int> parallelSignIns(const BackendHarness &backend, int threads, int each, const QString &email,
+                                 const QString &password)
+{
+    std::vector<std::vector<int>> statuses(threads);
+    std::vector<std::thread> senders;
+    for (int t = 0; t < threads; ++t)
+        senders.emplace_back([&, t] {
+            BackendClient client(backend);
+            const QString address = email.isEmpty() ? StandinHooks::uniqueEmail(QStringLiteral("parallel")) : email;
+            for (int i = 0; i < each; ++i)
+                statuses[t].push_back(client.post("/auth/v1/token?grant_type=password",
+                                                  Json{{"email", address.toStdString()}, {"password", password.toStdString()}})
+                                          .status);
+        });
+    for (std::thread &sender : senders)
+        sender.join();
+    std::vector<int> all;
+    for (const auto &list : statuses)
+        all.insert(all.end(), list.begin(), list.end());
+    return all;
+}
+
+TEST_F(AuthFlow, ParallelGuessesGetNoMoreChecksThanSequentialOnes)
+{
+    hooks.authSettings(Json{{"signin_backoff", {{"free_failures", 5}, {"base_seconds", 60}, {"max_seconds", 600}}}});
+    const QString owner = StandinHooks::uniqueEmail(QStringLiteral("raced"));
+    hooks.createUser(owner, QStringLiteral("secret1"));
+    const std::vector<int> statuses = parallelSignIns(hooks.backend(), 8, 4, owner, QStringLiteral("guess12"));
+    const auto checked = std::count(statuses.begin(), statuses.end(), 400);
+    const auto refused = std::count(statuses.begin(), statuses.end(), 429);
+    EXPECT_EQ(checked + refused, 32);
+    EXPECT_LE(checked, 5) << "passwords checked past the free failures";
+    EXPECT_GE(checked, 1);
+    expectAuthError(hooks.passwordGrant(owner, QStringLiteral("secret1")), 429, "over_request_rate_limit");
+    hooks.advanceClock(61);
+    EXPECT_EQ(hooks.passwordGrant(owner, QStringLiteral("secret1")).status, 200);
+}
+
+// Each password check holds 64 MiB while it runs; sign-ins sent together wait their turn at
+// --max-password-checks (2 here), so they cannot make the server allocate 64 MiB for each.
+TEST(PasswordChecks, SignInsSentTogetherShareABoundedAmountOfMemory)
+{
+    BackendHarness::Options options;
+    options.workers = 16;
+    options.serverArguments = {QStringLiteral("--max-password-checks"), QStringLiteral("2")};
+    const auto backend = BackendHarness::start(options);
+    StandinHooks hooks(*backend);
+    hooks.relaxAuth();
+    const auto residentKb = [&](const char *field) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(backend->serverPid()));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+        return qint64(-1);
+    };
+    const qint64 startedMb = residentKb("VmRSS:") / 1024;
+    const std::vector<int> statuses = parallelSignIns(*backend, 16, 3, {}, QStringLiteral("guess12"));
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 400), 48) << "every sign-in was checked";
+    const qint64 peakMb = residentKb("VmHWM:") / 1024;
+    // Two checks at a time need 128 MiB beside what the server holds anyway; sixteen at once
+    // would need 1 GiB.
+    EXPECT_LT(peakMb, startedMb + 2 * 64 + 128) << "peak " << peakMb << " MiB, " << startedMb << " MiB before";
+    std::printf("resident memory %lld MiB before, peak %lld MiB during 16 parallel sign-ins\n",
+                static_cast<long long>(startedMb), static_cast<long long>(peakMb));
 }
 
 TEST_F(AuthFlow, SignUpsAreLimitedPerAddressAndPerClient)

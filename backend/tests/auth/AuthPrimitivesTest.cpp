@@ -5,10 +5,15 @@
 #include "auth/Pkce.h"
 #include "auth/RateLimiter.h"
 #include "auth/SecureToken.h"
+#include "auth/SignInBackoff.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace quorvane::backend::auth;
 
@@ -37,6 +42,45 @@ TEST(PasswordHasher, HashesOfAnotherCostStillVerify)
     const auto hash = PasswordHasher(PasswordHasher::minimal()).hash("pw123456");
     ASSERT_TRUE(hash);
     EXPECT_TRUE(PasswordHasher(PasswordHasher::interactive()).verify(*hash, "pw123456"));
+}
+
+TEST(PasswordHasher, CallersPastItsLimitWaitTheirTurn)
+{
+    const PasswordHasher hasher(PasswordHasher::minimal(), 2);
+    const auto hash = hasher.hash("pw123456");
+    ASSERT_TRUE(hash);
+    std::vector<std::thread> threads;
+    std::atomic<int> verified{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] { verified += hasher.verify(*hash, "pw123456") ? 1 : 0; });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(verified.load(), 8) << "callers past the limit wait their turn and are answered";
+}
+
+// Checks still running count as failures: once they could use up the free failures, a further
+// check waits; a check that ends without a verdict gives its place back.
+TEST(SignInBackoff, RunningChecksCountAndAbandonedOnesGiveTheirPlaceBack)
+{
+    SignInBackoff backoff(SignInBackoff::Rule{3, 1000, 8000, 60000});
+    const QString key = QStringLiteral("a@b.c");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(backoff.begin(key, 0), 0) << i;
+    EXPECT_GT(backoff.begin(key, 0), 0) << "three checks run and may all fail";
+    backoff.finish(key, SignInBackoff::Outcome::Abandoned, 0);
+    EXPECT_EQ(backoff.begin(key, 0), 0) << "an abandoned check does not count";
+    backoff.finish(key, SignInBackoff::Outcome::Failed, 10);
+    backoff.finish(key, SignInBackoff::Outcome::Failed, 10);
+    EXPECT_GT(backoff.begin(key, 10), 0);
+    backoff.finish(key, SignInBackoff::Outcome::Failed, 10);
+    EXPECT_EQ(backoff.begin(key, 500), 510) << "three failures lock for the base delay";
+    EXPECT_EQ(backoff.begin(key, 1010), 0);
+    backoff.finish(key, SignInBackoff::Outcome::Succeeded, 1010);
+    EXPECT_EQ(backoff.begin(QStringLiteral("other"), 1010), 0) << "other accounts are not counted";
+    {
+        SignInBackoff::Check check(backoff, key);
+        EXPECT_EQ(backoff.begin(key, 1010), 0) << "a success starts the count afresh";
+    }
 }
 
 TEST(Pkce, AnswersTheChallengeOfItsMethod)

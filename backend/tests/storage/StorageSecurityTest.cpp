@@ -1,5 +1,6 @@
 // Two companies: no object of one is readable, writable, signable, listable or removable by a
-// member of the other, through any storage route.
+// member of the other, through any storage route. Within a company, drivers reach the buckets
+// of every member and none of the office's.
 #include "StorageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,83 @@ TEST_F(StorageIsolation, EachCompanyWritesItsOwnFolderOnly)
     // Driver recovery documents come from the driver app only.
     EXPECT_EQ(upload(*userB, QStringLiteral("driver_recovery_documents"), folderIn(Sample::companyB) + QStringLiteral("/r.pdf"), "x").status,
               403);
+}
+
+
+// A driver of company A, made once for the tests that need one.
+const QString &driverA()
+{
+    static const QString id = [] {
+        const QString user = Sample::newId();
+        Sample::sql("INSERT INTO auth.users (id, email) VALUES (" + Sample::quotedId(user) + ", 'driver-" + user.toLatin1() +
+                    "@example.test'); INSERT INTO public.company_members (company_id, user_id, role) VALUES (" +
+                    Sample::quotedId(Sample::companyA) + ", " + Sample::quotedId(user) + ", 'driver')");
+        return user;
+    }();
+    return id;
+}
+
+TEST(DriverBuckets, DriversReachTheBucketsOfEveryMemberAndNoneOfTheOffices)
+{
+    struct Case
+    {
+        const char *bucket;
+        bool driversToo;
+    };
+    const Case cases[] = {
+        {"payroll_files", false},
+        {"worker-documents", false},
+        {"tacho-files", false},
+        {"invoices", false},
+        {"invoice_files", false},
+        {"invoice_custom_attachments", false},
+        {"recurring_invoice_templates", false},
+        {"driver_documents", false},
+        {"driver_recovery_documents", false},
+        {"truck_documents", true},
+        {"work_order_documents", true},
+        {"trip_custom_attachments", true},
+        {"cmr_photos", true},
+    };
+    auto owner = as(Sample::userA);
+    auto driver = as(driverA());
+    auto service = Sample::service();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bucket);
+        const QString bucket = QString::fromLatin1(c.bucket);
+        const QString folder = folderIn(Sample::companyA);
+        const QString office = folder + QStringLiteral("/kept.pdf");
+        // Recovery scans arrive through the server only.
+        ASSERT_EQ(upload(bucket == QLatin1String("driver_recovery_documents") ? *service : *owner, bucket, office, "kept").status, 200);
+
+        const TestResponse read = download(*driver, bucket, office);
+        EXPECT_EQ(read.status, c.driversToo ? 200 : 404);
+        EXPECT_EQ(read.body.contains("kept"), c.driversToo);
+        const TestResponse listed = driver->post("/storage/v1/object/list/" + bucket.toUtf8(), Json{{"prefix", folder.toStdString()}});
+        EXPECT_EQ(listed.json().size(), c.driversToo ? 1u : 0u) << listed.body.constData();
+        EXPECT_EQ(driver->post("/storage/v1/object/sign/" + bucket.toUtf8() + '/' + encodedPath(office), Json{{"expiresIn", 60}}).status,
+                  c.driversToo ? 200 : 404);
+        const bool writable = c.driversToo;
+        EXPECT_EQ(upload(*driver, bucket, folder + QStringLiteral("/new.pdf"), "new").status, writable ? 200 : 403);
+        EXPECT_EQ(upload(*driver, bucket, office, "overwritten", "application/pdf", {{"x-upsert", "true"}}).status,
+                  writable ? 200 : 403);
+        const TestResponse authorised = driver->post(
+            "/rest/v1/rpc/authorize_company_document",
+            Json{{"p_bucket", c.bucket}, {"p_path", office.toStdString()}, {"p_operation", "read"},
+                 {"p_company_id", Sample::companyA.toStdString()}});
+        if (bucket != QLatin1String("driver_recovery_documents"))
+            EXPECT_EQ(authorised.json(), Json(c.driversToo)) << authorised.body.constData();
+        if (!c.driversToo) {
+            const TestResponse removed = driver->request("DELETE", "/storage/v1/object/" + bucket.toUtf8(),
+                                                         {{"Content-Type", "application/json"}},
+                                                         QByteArray::fromStdString(Json{{"prefixes", {office.toStdString()}}}.dump()));
+            EXPECT_EQ(removed.json(), Json::array());
+            // The office still has its file, untouched.
+            const TestResponse kept = download(bucket == QLatin1String("driver_recovery_documents") ? *service : *owner, bucket, office);
+            EXPECT_EQ(kept.body, "kept");
+            EXPECT_EQ(download(*owner, bucket, office).status, 200);
+        }
+    }
 }
 
 } // namespace
