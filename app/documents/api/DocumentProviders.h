@@ -6,11 +6,20 @@
 
 #include "core/auth/AccountProviders.h"
 #include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
 
 namespace quorvane {
 
+class DocumentFileSource;
+
 extern const Provider<DocumentSession> documentSessionProvider;
 
+// The document cache in the system's temporary folder; a session that ends takes its folder along.
+extern const Provider<DocumentCache> documentCacheProvider;
+
 extern const Provider<CompanyDocumentStorage> companyDocumentStorageProvider;
+
+// Stored documents opened through the account's storage and the cache (kind "document").
+extern const Provider<DocumentFileSource> documentFileSourceProvider;
 
 } // namespace quorvane
