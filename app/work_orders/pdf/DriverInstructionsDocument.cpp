@@ -140,6 +140,16 @@ Node parseFragment(const QString& html)
     return root;
 }
 
+QString textContent(const Node& node)
+{
+    if (node.tag.isEmpty())
+        return node.text;
+    QString text;
+    for (const Node& child : node.children)
+        text += textContent(child);
+    return text;
+}
+
 QString nodeText(const Node& node)
 {
     if (node.tag.isEmpty())
@@ -151,7 +161,8 @@ QString nodeText(const Node& node)
     if (node.tag == u"ul" || node.tag == u"ol") {
         QStringList items;
         for (const Node& child : node.children) {
-            const QString t = nodeText(child).trimmed();
+            // The items' own text: list markup brings no bullets here.
+            const QString t = textContent(child).trimmed();
             if (!t.isEmpty())
                 items.append(t);
         }

@@ -167,8 +167,8 @@ public:
                 pdfText(formatStopDateTime(stop.dateTime, stop.timeType, stop.slotEndTime), st.r(10), Qt::AlignRight),
             });
             QList<PdfElementPtr> block{pdfRow({{pdfColumn(left)}, {right}}, 20), pdfGap(6)};
-            const QSet<QString> assigned(stop.assignedGoodsIds.value_or(QList<QString>()).begin(),
-                stop.assignedGoodsIds.value_or(QList<QString>()).end());
+            const QList<QString> ids = stop.assignedGoodsIds.value_or(QList<QString>());
+            const QSet<QString> assigned(ids.begin(), ids.end());
             QList<Goods> here;
             for (const Goods& g : goods) {
                 if (assigned.contains(g.id))
