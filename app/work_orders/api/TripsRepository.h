@@ -167,6 +167,10 @@ public:
     // Sets the work order's PDF address (the company's own work order only); the updated work
     // order, also in the held list.
     QCoro::Task<Trip> updateTripPdfUrl(QString id, QString url);
+    // Records the driver-instruction pair (record_driver_briefs, which leaves updated_at as it
+    // was); the updated work order, also in the held list. "Failed to update driver documents for
+    // work order" when no row was updated.
+    QCoro::Task<Trip> saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt, Instant sourceUpdatedAt, QString id);
     // Inserts with a client-chosen id, re-reading instead of inserting twice after a lost answer.
     // On a backend without the predictive ETA column the row is written once more without it.
     QCoro::Task<Json> insertTripRow(Json row);
