@@ -1,0 +1,190 @@
+// The work-order documents against the real local backend: the transport-order PDF stored under
+// the company, cached, linked and opened, after which the work order still saves; the driver
+// pair recorded without making it outdated and the old pair removed; a half-failed pair undone;
+// another company reading, registering and deleting none of it.
+
+#include "core/backend/BackendErrors.h"
+#include "core/backend/StorageClient.h"
+#include "core/pdf/PdfResources.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
+#include "documents/api/WorkOrderPdfStorage.h"
+#include "testing/TempDir.h"
+#include "work_orders/pdf/DriverInstructionsService.h"
+#include "work_orders/pdf/WorkOrderPdfService.h"
+#include "work_orders/tests/TripsRepositoryFixture.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace quorvane::testing {
+namespace {
+
+class WorkOrderDocumentsStorageTest : public TripsRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        TripsRepositoryTest::SetUp();
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        storage->setCache(&cache);
+        profile.companyName = u"Превоз ЕООД"_qs;
+        profile.vatNumber = u"BG123456789"_qs;
+    }
+
+    WorkOrderPdfService pdfService(std::optional<CompanyProfile> company)
+    {
+        return WorkOrderPdfService(std::move(company), [] { return u"bg"_qs; }, {}, resources, *storage, cache, *repository);
+    }
+
+    QStringList cachedFiles() const
+    {
+        QStringList files;
+        QDirIterator it(temp.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+
+    TempDir temp;
+    DocumentSession session;
+    DocumentCache cache{session, temp.path()};
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    PdfResources resources;
+    CompanyProfile profile;
+};
+
+TEST_F(WorkOrderDocumentsStorageTest, PdfStoredCachedLinkedOpenedAndTheNextSaveSucceeds)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    WorkOrderPdfService service = pdfService(profile);
+    const std::optional<StoredWorkOrderPdf> stored = runTask(service.generateAndStore(std::nullopt, std::nullopt,
+        defaultWorkOrderPricing(), trip, std::nullopt));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->reference.startsWith(u"storage://invoice_files/"_qs + companyId + u"/work_orders/"_qs))
+        << stored->reference.toStdString();
+    EXPECT_EQ(stored->trip.pdfUrl, stored->reference);
+    EXPECT_GE(stored->trip.updatedAt, trip.updatedAt);
+    EXPECT_TRUE(cache.readDocumentCache(stored->reference, u"work-order"_qs).value_or(QByteArray()).startsWith("%PDF"));
+
+    // Opened from the cache with a fake viewer.
+    QString opened;
+    StoredPdfOpening opening;
+    opening.openFile = [&](const QString& path) { opened = path; return std::optional<QString>(); };
+    EXPECT_TRUE(runTask(openStoredWorkOrderPdf(*storage, stored->reference, systemClock(), opening)));
+    EXPECT_TRUE(opened.endsWith(u".pdf"_qs));
+    EXPECT_TRUE(QFileInfo(opened).absoluteFilePath().startsWith(temp.path()));
+
+    // The record the link answered carries the server's revision: the next save passes its check.
+    TripSaveValues again = filledValues();
+    again.driverName = u"Second Save"_qs;
+    EXPECT_EQ(runTask(repository->updateTrip(again, trip.id, stored->trip.tripNumber, stored->trip.updatedAt, true, true)).driverName,
+        u"Second Save"_qs);
+
+    // Another company reads and deletes none of it.
+    auto outsider = newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
+    const QString otherUser = signInDispatcher(seed, *outsider, otherCompany, u"other"_qs);
+    DocumentSession otherSession;
+    CompanyDocumentStorage other(*outsider, otherSession, otherUser, otherCompany);
+    EXPECT_THROW(runTask(other.downloadDocument(stored->reference)), StorageException);
+    EXPECT_THROW(runTask(other.deleteDocument(stored->reference)), StorageException);
+    EXPECT_TRUE(runTask(storage->downloadDocument(stored->reference)).startsWith("%PDF"));
+}
+
+TEST_F(WorkOrderDocumentsStorageTest, NoProfileNoPdfAndAnAccountSwitchWritesNoCacheFile)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    WorkOrderPdfService missing = pdfService(std::nullopt);
+    EXPECT_THROW(runTask(missing.generateAndStore(std::nullopt, std::nullopt, defaultWorkOrderPricing(), trip, std::nullopt)),
+        CompanyProfileUnavailable);
+    EXPECT_TRUE(runTask(repository->fetchTrip(trip.id, true))->pdfUrl.value_or(QString()).isEmpty());
+
+    WorkOrderPdfService service = pdfService(profile);
+    auto running = service.generateAndStore(std::nullopt, std::nullopt, defaultWorkOrderPricing(), trip, std::nullopt);
+    session.begin(userId, u"00000000-0000-4000-8000-000000000000"_qs); // another company meanwhile
+    // The upload's session check refuses to hand out its reference: nothing cached, nothing linked.
+    EXPECT_FALSE(runTask(std::move(running)));
+    EXPECT_EQ(cachedFiles(), QStringList());
+    EXPECT_TRUE(runTask(repository->fetchTrip(trip.id, true))->pdfUrl.value_or(QString()).isEmpty());
+}
+
+TEST_F(WorkOrderDocumentsStorageTest, DriverPairRecordedNotOutdatedAndTheOldPairRemoved)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    DriverInstructionsService service(profile.companyName, resources, *storage, *repository, systemClock());
+    const DriverInstructionsResult first = runTask(service.generateAndStore(trip));
+    ASSERT_TRUE(first.trip.driverBriefBgUrl && first.trip.driverBriefEnUrl);
+    EXPECT_TRUE(first.trip.driverBriefBgUrl->contains(u"/work_orders/driver_briefs/"_qs + trip.id + u'_'));
+    EXPECT_TRUE(first.trip.driverBriefBgUrl->contains(u"_BG_"_qs));
+    EXPECT_EQ(first.trip.updatedAt, trip.updatedAt) << "recording the pair leaves the work order's revision";
+    ASSERT_TRUE(first.trip.driverBriefSourceUpdatedAt);
+    EXPECT_FALSE(first.trip.updatedAt > *first.trip.driverBriefSourceUpdatedAt) << "a new pair is not outdated";
+    EXPECT_EQ(first.pdfs.bulgarianFileName, u"Driver_Order_"_qs + sanitizedObjectNamePart(trip.tripNumber) + u"_BG.pdf"_qs);
+
+    const DriverInstructionsResult second = runTask(service.generateAndStore(first.trip));
+    EXPECT_NE(second.trip.driverBriefBgUrl, first.trip.driverBriefBgUrl);
+    EXPECT_ANY_THROW(runTask(storage->downloadDocument(*first.trip.driverBriefBgUrl))) << "the old pair is removed";
+    EXPECT_ANY_THROW(runTask(storage->downloadDocument(*first.trip.driverBriefEnUrl)));
+    EXPECT_TRUE(runTask(storage->downloadDocument(*second.trip.driverBriefEnUrl)).startsWith("%PDF"));
+
+    // A recording that finds no work order removes both new files and fails.
+    Trip gone = second.trip;
+    gone.id = u"00000000-0000-4000-8000-000000000001"_qs;
+    try {
+        runTask(service.generateAndStore(gone));
+        FAIL() << "recorded on a missing work order";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Failed to update driver documents for work order"_qs);
+    }
+    const Json left = runTask(client->storage().from(u"invoice_files"_qs).list(companyId + u"/work_orders/driver_briefs"_qs));
+    int forGone = 0;
+    for (const Json& object : left)
+        forGone += QString::fromStdString(object.value("name", std::string())).startsWith(gone.id) ? 1 : 0;
+    EXPECT_EQ(forGone, 0);
+}
+
+TEST_F(WorkOrderDocumentsStorageTest, AttachmentBatchIsAllOrNothingAndOfTheCallersCompany)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    const QString batch = newObjectUuid();
+    const QString path = companyId + u'/' + trip.id + u'/' + batch + u'/' + newObjectUuid() + u".pdf"_qs;
+    runTask(client->storage().from(u"work_order_documents"_qs).upload(path, "%PDF-1.4", u"application/pdf"_qs));
+    const auto entry = [&](const QString& objectPath) {
+        return Json{{"file_url", (u"storage://work_order_documents/"_qs + objectPath).toStdString()}, {"file_name", "cmr.pdf"},
+            {"file_type", "pdf"}, {"file_size", 8}, {"label", " CMR "}, {"label_key", nullptr},
+            {"storage_bucket", "work_order_documents"}, {"storage_path", objectPath.toStdString()}};
+    };
+    const auto registerBatch = [&](BackendClient& c, Json entries) {
+        return runTask(c.rpc(u"register_work_order_document_batch"_qs,
+            Json{{"p_trip_id", trip.id.toStdString()}, {"p_upload_batch_id", batch.toStdString()}, {"p_source", "erp"},
+                {"p_attachments", std::move(entries)}, {"p_is_shared_externally", false}}).execute());
+    };
+    // One entry outside the batch folder refuses the whole batch.
+    EXPECT_ANY_THROW(registerBatch(*client, Json::array({entry(path), entry(companyId + u"/other/x.pdf"_qs)})));
+    EXPECT_EQ(runTask(client->from(u"trip_custom_attachments"_qs).select(u"id"_qs).eq(u"trip_id"_qs, trip.id).execute()).size(), 0u);
+
+    auto outsider = newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
+    signInDispatcher(seed, *outsider, otherCompany, u"other"_qs);
+    EXPECT_ANY_THROW(registerBatch(*outsider, Json::array({entry(path)}))) << "another company registers nothing";
+
+    const Json rows = registerBatch(*client, Json::array({entry(path)}));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value("label", std::string()), "CMR");
+    const Json names = runTask(client->from(u"work_order_attachment_names"_qs).select(u"name,normalized_name"_qs).execute());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].value("normalized_name", std::string()), "cmr");
+    EXPECT_EQ(runTask(outsider->from(u"work_order_attachment_names"_qs).select(u"name"_qs).execute()).size(), 0u);
+
+    runTask(outsider->rpc(u"rollback_work_order_document_batch"_qs,
+        Json{{"p_trip_id", trip.id.toStdString()}, {"p_upload_batch_id", batch.toStdString()}}).execute());
+    EXPECT_EQ(runTask(client->from(u"trip_custom_attachments"_qs).select(u"id"_qs).eq(u"trip_id"_qs, trip.id).execute()).size(), 1u)
+        << "another company's rollback removes nothing";
+    runTask(client->rpc(u"rollback_work_order_document_batch"_qs,
+        Json{{"p_trip_id", trip.id.toStdString()}, {"p_upload_batch_id", batch.toStdString()}}).execute());
+    EXPECT_EQ(runTask(client->from(u"trip_custom_attachments"_qs).select(u"id"_qs).eq(u"trip_id"_qs, trip.id).execute()).size(), 0u);
+}
+
+} // namespace
+} // namespace quorvane::testing
