@@ -10,6 +10,7 @@
 #include "documents/api/DocumentCache.h"
 #include "documents/api/WorkOrderPdfStorage.h"
 #include "testing/TempDir.h"
+#include "work_orders/pdf/DriverInstructionsActions.h"
 #include "work_orders/pdf/DriverInstructionsService.h"
 #include "work_orders/pdf/WorkOrderPdfService.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
@@ -142,6 +143,50 @@ TEST_F(WorkOrderDocumentsStorageTest, DriverPairRecordedNotOutdatedAndTheOldPair
     for (const Json& object : left)
         forGone += QString::fromStdString(object.value("name", std::string())).startsWith(gone.id) ? 1 : 0;
     EXPECT_EQ(forGone, 0);
+}
+
+TEST_F(WorkOrderDocumentsStorageTest, DriverActionsCopyAndShareThroughTheService)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    QStringList messages;
+    QString clipboard;
+    std::optional<DriverInstructionsAction> choice = DriverInstructionsAction::copyBoth;
+    std::optional<Trip> replaced;
+    bool profileMissing = false;
+    DriverInstructionsActionHooks hooks;
+    hooks.reloadTrip = [&](QString id) -> QCoro::Task<std::optional<Trip>> { co_return co_await repository->fetchTrip(id, true); };
+    hooks.chooseAction = [&]() -> QCoro::Task<std::optional<DriverInstructionsAction>> { co_return choice; };
+    hooks.service = [&]() -> QCoro::Task<DriverInstructionsService> {
+        if (profileMissing)
+            throw StateError(u"Company profile is required to generate driver documents"_qs);
+        co_return DriverInstructionsService(profile.companyName, resources, *storage, *repository, systemClock());
+    };
+    hooks.replaceTrip = [&](const Trip& t) { replaced = t; };
+    hooks.share = [&](DriverShareRequest request) -> QCoro::Task<DriverShareResult> {
+        EXPECT_EQ(request.subject, u"Заявка "_qs + trip.tripNumber + u" - инструкции за шофьора"_qs);
+        EXPECT_TRUE(request.pdfs.english.startsWith("%PDF"));
+        co_return DriverShareResult::unavailable;
+    };
+    hooks.copyToClipboard = [&](const QString& text) { clipboard = text; };
+    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
+
+    EXPECT_TRUE(runTask(runDriverInstructionsAction(trip, Language::english, hooks)));
+    EXPECT_TRUE(clipboard.contains(u"\n\n--------------------\n\n"_qs));
+    EXPECT_TRUE(clipboard.startsWith(u"ПРЕВОЗ ЕООД\nИНСТРУКЦИИ ЗА ШОФЬОРА"_qs)) << clipboard.left(80).toStdString();
+    EXPECT_EQ(messages.takeLast(), u"Bulgarian and English driver text copied"_qs);
+
+    choice = DriverInstructionsAction::sharePdfs;
+    const std::optional<Trip> shared = runTask(runDriverInstructionsAction(trip, Language::bulgarian, hooks));
+    ASSERT_TRUE(shared && shared->driverBriefBgUrl);
+    EXPECT_EQ(replaced->driverBriefEnUrl, shared->driverBriefEnUrl);
+    EXPECT_EQ(messages.takeLast(), u"PDF файловете за шофьора са запазени и могат да се отворят от прикачените файлове."_qs)
+        << "an unavailable share still leaves both PDFs stored";
+    EXPECT_EQ(runTask(repository->fetchTrip(trip.id, true))->driverBriefBgUrl, shared->driverBriefBgUrl);
+
+    profileMissing = true;
+    choice = DriverInstructionsAction::copyEnglish;
+    EXPECT_FALSE(runTask(runDriverInstructionsAction(trip, Language::english, hooks)));
+    EXPECT_EQ(messages.takeLast(), u"Could not prepare driver instructions: Company profile is required to generate driver documents"_qs);
 }
 
 TEST_F(WorkOrderDocumentsStorageTest, AttachmentBatchIsAllOrNothingAndOfTheCallersCompany)
