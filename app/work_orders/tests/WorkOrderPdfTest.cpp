@@ -10,6 +10,7 @@
 #include "work_orders/pdf/PdfHtmlParagraphs.h"
 #include "work_orders/pdf/WorkOrderPdfLayout.h"
 #include "work_orders/pdf/WorkOrderPdfText.h"
+#include "work_orders/pdf/WorkOrderSendController.h"
 
 #include <QDir>
 #include <QFile>
@@ -347,6 +348,49 @@ TEST(DriverInstructionsTextTest, GoodsPerStopTimesAndPlainText)
     EXPECT_TRUE(text.contains(u"Goods:\n\n• 3 x Barrels\nWeight: 2.5 t"_qs));
     EXPECT_TRUE(text.contains(u"• Barrels\nVolume: 2.46 m³"_qs));
     EXPECT_TRUE(text.contains(u"Goods not assigned to a stop:\n\n• 3 x Barrels"_qs));
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST(WorkOrderSendControllerTest, DialogClosesOnceAndFirstNonBlank)
+{
+    int opened = 0;
+    int closed = 0;
+    std::function<void()> closedElsewhere;
+    QList<std::pair<QString, QColor>> messages;
+    WorkOrderSendHooks hooks;
+    hooks.openProgressDialog = [&](const QString&, std::function<void()> onClosed) {
+        ++opened;
+        closedElsewhere = onClosed;
+    };
+    hooks.closeProgressDialog = [&] { ++closed; };
+    hooks.showMessage = [&](const QString& text, QColor colour) { messages.append({text, colour}); };
+    WorkOrderSendController controller(hooks);
+    EXPECT_EQ(controller.pdfDownloadLimit(), std::chrono::seconds(30));
+    controller.hideProgressDialog();
+    EXPECT_EQ(closed, 0) << "nothing to close";
+    controller.showProgressDialog(u"Sending"_qs);
+    controller.hideProgressDialog();
+    controller.hideProgressDialog();
+    EXPECT_EQ(closed, 1);
+    controller.showProgressDialog(u"Sending"_qs);
+    closedElsewhere(); // navigation closed it
+    controller.hideProgressDialog();
+    EXPECT_EQ(closed, 1) << "another route is never closed";
+    EXPECT_EQ(opened, 2);
+    controller.showWarning(kNoCustomerEmail.pick(Language::bulgarian));
+    controller.showError(u"x"_qs);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].first, u"Не е намерен имейл адрес за този клиент"_qs);
+    EXPECT_EQ(messages[0].second, QColor(0xFF, 0x98, 0x00));
+    EXPECT_EQ(messages[1].second, QColor(0xF4, 0x43, 0x36));
+
+    EXPECT_FALSE(WorkOrderSendController::firstNonBlank({std::nullopt, u"  "_qs}));
+    EXPECT_EQ(WorkOrderSendController::firstNonBlank({u"   "_qs, u" a@b.bg "_qs, u"c@d.bg"_qs}), u"a@b.bg"_qs);
 }
 
 } // namespace

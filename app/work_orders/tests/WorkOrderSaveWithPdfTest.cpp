@@ -9,6 +9,7 @@
 #include "testing/TestSupport.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/pdf/WorkOrderSaveWithPdf.h"
+#include "work_orders/pdf/WorkOrderSendController.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 namespace quorvane {
@@ -122,6 +123,31 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     ASSERT_TRUE(again) << messages.join(u'|').toStdString();
     EXPECT_EQ(again->id, saved->id);
     EXPECT_NE(again->pdfUrl, saved->pdfUrl) << "a new PDF each time";
+
+    // Save & Send keeps the stored PDF, opens nothing and says the e-mail step is not there yet.
+    messages.clear();
+    opened.clear();
+    {
+        auto c = context();
+        runTask(saveAndSendWorkOrder(c, pdfHooks, WorkOrderSendHooks{}));
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(editor.keptTrip->pdfUrl, again->pdfUrl);
+    EXPECT_FALSE(editor.isSaving);
+    EXPECT_EQ(messages.value(messages.size() - 1), u"Error sending work order: E-mail sending is not available"_qs);
+
+    // Before sending, a fresh PDF is made and published; the sent work order carries it.
+    std::optional<Trip> published;
+    WorkOrderSendHooks sendHooks;
+    sendHooks.pdfService = pdfHooks.pdfService;
+    sendHooks.publish = [&](const Trip& t) { published = t; };
+    WorkOrderSendController controller(sendHooks);
+    const Trip fresh = runTask(controller.regenerateWorkOrderPdf(*editor.keptTrip, std::nullopt));
+    ASSERT_TRUE(published);
+    EXPECT_NE(fresh.pdfUrl, again->pdfUrl);
+    EXPECT_EQ(published->pdfUrl, fresh.pdfUrl);
+    again = fresh;
+    editor.applySavedTrip(fresh); // the editor shows the published record, as the lists do
 
     // Without a company profile the work order saves, but no PDF names a made-up provider.
     profile.reset();
