@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/ui/SystemOpener.h"
 
 #include <QDir>
@@ -52,6 +53,23 @@ const Provider<CompanyDocumentStorage> companyDocumentStorageProvider{"companyDo
     storage->setCache(&cache);
     return storage;
 }};
+
+const FutureProvider<QStringList> workOrderAttachmentNamesProvider{"workOrderAttachmentNames", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<QStringList> {
+        BackendClient& client = ref.watch(backendClientProvider);
+        const Json rows = co_await client.from(u"work_order_attachment_names"_qs)
+                              .select(u"name"_qs)
+                              .order(u"normalized_name"_qs, RestOrder::desc().nullsLast())
+                              .execute();
+        QStringList names;
+        for (const Json& row : rows) {
+            const Json& name = row.is_object() ? row.value("name", Json()) : Json();
+            const QString text = name.is_string() ? QString::fromStdString(name.get<std::string>()).trimmed() : QString();
+            if (!text.isEmpty())
+                names.append(text);
+        }
+        co_return names;
+    }};
 
 const Provider<DocumentFileSource> documentFileSourceProvider{"documentFileSource", ProviderScope::account, [](Ref& ref) {
     return std::make_unique<CachedDocumentFileSource>(ref.watch(companyDocumentStorageProvider), ref.watch(documentSessionProvider));

@@ -5,6 +5,7 @@
 // company, and ending it ends the session, so an operation still in flight hands nothing out.
 
 #include "core/auth/AccountProviders.h"
+#include "core/runtime/FutureProvider.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 
@@ -18,6 +19,10 @@ extern const Provider<DocumentSession> documentSessionProvider;
 extern const Provider<DocumentCache> documentCacheProvider;
 
 extern const Provider<CompanyDocumentStorage> companyDocumentStorageProvider;
+
+// The labels the company gave its work-order attachments, each once, trimmed and without empty
+// ones; the attach action invalidates it after every attach.
+extern const FutureProvider<QStringList> workOrderAttachmentNamesProvider;
 
 // Stored documents opened through the account's storage and the cache (kind "document").
 extern const Provider<DocumentFileSource> documentFileSourceProvider;

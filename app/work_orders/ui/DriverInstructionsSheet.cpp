@@ -1,6 +1,14 @@
 #include "work_orders/ui/DriverInstructionsSheet.h"
 
+#include "core/runtime/FutureProvider.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 
 #include <QFrame>
 #include <QPointer>
@@ -34,6 +42,39 @@ QWidget* newDriverInstructionsChoices(Language language, QWidget* parent)
     column->addWidget(divider);
     add("driver-share-pdfs", kShareBothPdfs, DriverInstructionsAction::sharePdfs, QStyle::SP_DialogSaveButton);
     return content;
+}
+
+std::function<QCoro::Task<std::optional<Trip>>(Trip)> driverInstructionsRunner(QWidget* screen, ProviderContainer& account,
+    Language language, std::function<QCoro::Task<DriverShareResult>(DriverShareRequest)> share)
+{
+    QPointer<QWidget> guarded(screen);
+    ProviderContainer* container = &account;
+    return [guarded, container, language, share](Trip trip) -> QCoro::Task<std::optional<Trip>> {
+        auto progress = std::make_shared<QPointer<QDialog>>();
+        DriverInstructionsActionHooks hooks;
+        hooks.mounted = [guarded] { return !guarded.isNull(); };
+        hooks.reloadTrip = [container](QString id) { return container->read(tripsRepositoryProvider).fetchTrip(id, true); };
+        hooks.chooseAction = [guarded, language] { return chooseDriverInstructionsAction(guarded, language); };
+        hooks.service = [container] { return readFuture(*container, driverInstructionsServiceProvider); };
+        hooks.showProgress = [guarded, progress](const QString& text) {
+            if (guarded)
+                *progress = showBlockingProgressDialog(guarded, text);
+        };
+        hooks.closeProgress = [progress] {
+            if (*progress)
+                (*progress)->close();
+        };
+        hooks.replaceTrip = [container](const Trip& updated) { container->read(tripsRepositoryProvider).upsertCachedTrip(updated); };
+        hooks.share = share;
+        hooks.copyToClipboard = [](const QString& text) { QApplication::clipboard()->setText(text); };
+        hooks.showMessage = [guarded](const QString& text, bool error) {
+            if (error)
+                showErrorSnackMessage(guarded, text);
+            else
+                showSnackMessage(guarded, text);
+        };
+        co_return co_await runDriverInstructionsAction(std::move(trip), language, std::move(hooks));
+    };
 }
 
 QCoro::Task<std::optional<DriverInstructionsAction>> chooseDriverInstructionsAction(QWidget* context, Language language)

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -15,6 +16,14 @@ namespace quorvane {
 
 // The sheet's content: one button per choice, each ending the enclosing sheet with its choice.
 QWidget* newDriverInstructionsChoices(Language language, QWidget* parent = nullptr);
+
+class ProviderContainer;
+
+// TripEditorActionHooks::runDriverInstructions over `screen`: reloads the work order, asks with the
+// sheet, copies or stores and shares through the account's driver-instructions service. `share`
+// hands the PDFs to the system (none: sharing is unavailable and the PDFs stay stored).
+std::function<QCoro::Task<std::optional<Trip>>(Trip)> driverInstructionsRunner(QWidget* screen, ProviderContainer& account,
+    Language language, std::function<QCoro::Task<DriverShareResult>(DriverShareRequest)> share = {});
 
 // Shows the sheet over `context`'s window (at most 560 wide and 85% high); none when closed.
 QCoro::Task<std::optional<DriverInstructionsAction>> chooseDriverInstructionsAction(QWidget* context, Language language);

@@ -67,6 +67,15 @@ QCoro::Task<bool> confirmGoodsAssignment(QWidget* context, Language language, QL
     co_return screen && result == QDialog::Accepted;
 }
 
+std::function<QCoro::Task<bool>(QList<TripActivity>, QList<Goods>, QSet<QString>)> goodsAssignmentQuestion(QWidget* screen,
+    Language language)
+{
+    QPointer<QWidget> guarded(screen);
+    return [guarded, language](QList<TripActivity> stops, QList<Goods> goods, QSet<QString> also) {
+        return confirmGoodsAssignment(guarded, language, std::move(stops), std::move(goods), std::move(also));
+    };
+}
+
 QCoro::Task<bool> confirmUnassignedGoods(QWidget* context, Language language, Trip trip)
 {
     co_return co_await confirmGoodsAssignment(context, language, trip.activities, trip.goods);

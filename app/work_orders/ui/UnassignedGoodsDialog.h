@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QSet>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -25,5 +26,9 @@ public:
 QCoro::Task<bool> confirmGoodsAssignment(QWidget* context, Language language, QList<TripActivity> stops,
     std::optional<QList<Goods>> goods, QSet<QString> alsoAssignedGoodsIds = {});
 QCoro::Task<bool> confirmUnassignedGoods(QWidget* context, Language language, Trip trip);
+
+// TripEditorActionHooks::confirmGoodsAssignment over `screen`.
+std::function<QCoro::Task<bool>(QList<TripActivity>, QList<Goods>, QSet<QString>)> goodsAssignmentQuestion(QWidget* screen,
+    Language language);
 
 } // namespace quorvane
