@@ -9,6 +9,7 @@
 #include "work_orders/pdf/WorkOrderPdfLayout.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -23,6 +24,9 @@ Instant wallTime(int day, int hour)
 {
     return Instant::fromLocalMicros(QDateTime(QDate(2025, 3, day), QTime(hour, 30), Qt::UTC).toMSecsSinceEpoch() * 1000);
 }
+
+// Eleven stops with a goods table each fill three A4 pages.
+constexpr int kStops = 11;
 
 Trip threePageTrip(int stops)
 {
@@ -83,7 +87,7 @@ Loaded& loaded()
 WorkOrderPdfDocument document()
 {
     WorkOrderPdfDocument doc;
-    doc.trip = threePageTrip(16);
+    doc.trip = threePageTrip(kStops);
     doc.companyProfile.companyName = u"Превоз ЕООД"_qs;
     doc.pricing = defaultWorkOrderPricing();
     doc.language = u"bg"_qs;
@@ -98,6 +102,11 @@ void workOrderPdf(benchmark::State& state)
     for (auto _ : state) {
         const QByteArray pdf = renderWorkOrderPdfWith(doc, assets);
         benchmark::DoNotOptimize(pdf.size());
+    }
+    if (qEnvironmentVariableIsSet("QUORVANE_PDF_BENCHMARK_OUT")) {
+        QFile out(qEnvironmentVariable("QUORVANE_PDF_BENCHMARK_OUT"));
+        out.open(QIODevice::WriteOnly);
+        out.write(renderWorkOrderPdfWith(doc, assets));
     }
 }
 
