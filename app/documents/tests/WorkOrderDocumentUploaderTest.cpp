@@ -6,6 +6,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/NetworkHttpClient.h"
+#include "core/runtime/AppErrors.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/WorkOrderDocumentUploader.h"
 #include "testing/FakeHttpServer.h"
