@@ -1,5 +1,6 @@
 #include "work_orders/pdf/DriverInstructionsDocument.h"
 
+#include "work_orders/pdf/DocumentLabels.h"
 #include "work_orders/pdf/WorkOrderPdfText.h"
 
 #include <QHash>
@@ -14,13 +15,7 @@ namespace quorvane {
 
 namespace {
 
-struct DriverLabel {
-    const char* key;
-    const char* english;
-    const char* bulgarian;
-};
-
-constexpr DriverLabel kDriverLabels[] = {
+constexpr DocumentLabelRow kDriverLabels[] = {
     {"title", "Driver Instructions", "Инструкции за шофьора"},
     {"orderNumber", "Work order number", "Заявка номер"},
     {"driver", "Driver", "Шофьор"},
@@ -183,19 +178,12 @@ QString nodeText(const Node& node)
 
 QString driverInstructionsLabel(const QString& key, const QString& language)
 {
-    for (const DriverLabel& label : kDriverLabels) {
-        if (key == QLatin1StringView(label.key))
-            return QString::fromUtf8(language == u"bg" ? label.bulgarian : label.english);
-    }
-    return key;
+    return documentLabel(kDriverLabels, key, language);
 }
 
 QStringList driverInstructionsLabelKeys()
 {
-    QStringList keys;
-    for (const DriverLabel& label : kDriverLabels)
-        keys.append(QString::fromLatin1(label.key));
-    return keys;
+    return documentLabelKeys(kDriverLabels);
 }
 
 QString driverPackagingLabel(GoodsSubType subType, const QString& language)

@@ -1,5 +1,7 @@
 #include "work_orders/pdf/WorkOrderPdfText.h"
 
+#include "work_orders/pdf/DocumentLabels.h"
+
 #include <QTimeZone>
 
 #include <cmath>
@@ -9,13 +11,7 @@ namespace quorvane {
 
 namespace {
 
-struct Label {
-    const char* key;
-    const char* english;
-    const char* bulgarian;
-};
-
-constexpr Label kLabels[] = {
+constexpr DocumentLabelRow kLabels[] = {
     {"loadingReference", "Loading reference", "Референция за товарене"},
     {"unloadingReference", "Unloading reference", "Референция за разтоварване"},
     {"stopReference", "Reference", "Референция"},
@@ -126,24 +122,12 @@ QString twoDecimalsHalfAway(double amount)
 
 QString workOrderPdfLabel(const QString& key, const QString& language)
 {
-    for (const Label& label : kLabels) {
-        if (key == QLatin1StringView(label.key)) {
-            if (language == u"bg" && *label.bulgarian)
-                return QString::fromUtf8(label.bulgarian);
-            if (language == u"bg" && key == u"cityPrefix")
-                return QString();
-            return QString::fromUtf8(label.english);
-        }
-    }
-    return key;
+    return documentLabel(kLabels, key, language);
 }
 
 QStringList workOrderPdfLabelKeys()
 {
-    QStringList keys;
-    for (const Label& label : kLabels)
-        keys.append(QString::fromLatin1(label.key));
-    return keys;
+    return documentLabelKeys(kLabels);
 }
 
 QString formatFreightAmount(double amount, const QString& currency)
