@@ -59,7 +59,7 @@ QCoro::Task<std::optional<StoredWorkOrderPdf>> WorkOrderPdfService::generateAndS
     } catch (...) {
         cacheFailure = std::current_exception();
     }
-    Trip linked = co_await m_trips->updateTripPdfUrl(tripId, *reference);
+    Trip linked = co_await m_trips->storeTripPdfUrl(tripId, *reference);
     if (cacheFailure)
         std::rethrow_exception(cacheFailure);
     co_return StoredWorkOrderPdf{*reference, std::move(linked)};

@@ -33,6 +33,17 @@ QCoro::Task<Trip> TripsRepository::updateTripPdfUrl(QString id, QString url)
     co_return trip;
 }
 
+QCoro::Task<Trip> TripsRepository::storeTripPdfUrl(QString id, QString reference)
+{
+    try {
+        co_return co_await updateTripPdfUrl(id, reference);
+    } catch (const std::exception& error) {
+        if (!isNoRowError(error))
+            throw;
+    }
+    throw StateError(u"Failed to update trip PDF URL - trip not found with ID: "_qs + id);
+}
+
 QCoro::Task<Trip> TripsRepository::saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt,
     Instant sourceUpdatedAt, QString id)
 {

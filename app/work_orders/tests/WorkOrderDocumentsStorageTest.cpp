@@ -82,6 +82,17 @@ TEST_F(WorkOrderDocumentsStorageTest, PdfStoredCachedLinkedOpenedAndTheNextSaveS
     EXPECT_EQ(runTask(repository->updateTrip(again, trip.id, stored->trip.tripNumber, stored->trip.updatedAt, true, true)).driverName,
         u"Second Save"_qs);
 
+    // A plain fetch of the stored address reads the private document.
+    const BackendResponse fetched = runTask(fetchDocumentResponse(*storage, stored->reference));
+    EXPECT_EQ(fetched.statusCode, 200);
+    EXPECT_TRUE(fetched.body.startsWith("%PDF"));
+    try {
+        runTask(repository->storeTripPdfUrl(u"00000000-0000-4000-8000-000000000002"_qs, stored->reference));
+        FAIL() << "linked a missing work order";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Failed to update trip PDF URL - trip not found with ID: 00000000-0000-4000-8000-000000000002"_qs);
+    }
+
     // Another company reads and deletes none of it.
     auto outsider = newBackendClient();
     const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
