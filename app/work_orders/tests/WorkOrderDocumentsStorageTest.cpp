@@ -15,11 +15,34 @@
 #include "work_orders/pdf/WorkOrderPdfService.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
+#include "core/backend/BackendHttpChain.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 
 namespace quorvane::testing {
 namespace {
+
+// The backend's chain, except that uploads whose name holds `failing` are answered with 500.
+class FailingUploads final : public BackendHttpClient {
+public:
+    explicit FailingUploads(QString failing) : m_failing(std::move(failing)), m_inner(buildBackendHttpClient(nullptr, systemClock())) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        if (request.method == "POST" && request.url.path().contains(u"/storage/v1/object/"_qs) && request.url.path().contains(m_failing)) {
+            BackendResponse refused;
+            refused.statusCode = 500;
+            refused.body = R"({"statusCode":"500","error":"internal","message":"disk full"})";
+            refused.url = request.url;
+            co_return refused;
+        }
+        co_return co_await m_inner->send(std::move(request));
+    }
+
+private:
+    QString m_failing;
+    std::shared_ptr<BackendHttpClient> m_inner;
+};
 
 class WorkOrderDocumentsStorageTest : public TripsRepositoryTest {
 protected:
@@ -139,6 +162,22 @@ TEST_F(WorkOrderDocumentsStorageTest, DriverPairRecordedNotOutdatedAndTheOldPair
     EXPECT_ANY_THROW(runTask(storage->downloadDocument(*first.trip.driverBriefBgUrl))) << "the old pair is removed";
     EXPECT_ANY_THROW(runTask(storage->downloadDocument(*first.trip.driverBriefEnUrl)));
     EXPECT_TRUE(runTask(storage->downloadDocument(*second.trip.driverBriefEnUrl)).startsWith("%PDF"));
+
+    // The English upload fails: the Bulgarian file goes again, the work order keeps its pair.
+    auto failing = newBackendClient(std::make_shared<FailingUploads>(u"_EN_"_qs));
+    const QString colleague = signInDispatcher(seed, *failing, companyId, u"colleague"_qs);
+    DocumentSession colleagueSession;
+    CompanyDocumentStorage colleagueStorage(*failing, colleagueSession, colleague, companyId);
+    DriverInstructionsService halfFailing(profile.companyName, resources, colleagueStorage, *repository, systemClock());
+    try {
+        runTask(halfFailing.generateAndStore(second.trip));
+        FAIL() << "half a pair was recorded";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Could not upload both driver instruction PDFs"_qs);
+    }
+    const Json afterHalf = runTask(client->storage().from(u"invoice_files"_qs).list(companyId + u"/work_orders/driver_briefs"_qs));
+    EXPECT_EQ(afterHalf.size(), 2u) << "only the recorded pair is stored: " << afterHalf.dump();
+    EXPECT_EQ(runTask(repository->fetchTrip(trip.id, true))->driverBriefBgUrl, second.trip.driverBriefBgUrl);
 
     // A recording that finds no work order removes both new files and fails.
     Trip gone = second.trip;
