@@ -15,6 +15,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # local backend
   postgresql-15
+  # PDF tests: the rendered documents as text and pictures
+  poppler-utils
   # virtual display for running the window headless
   xvfb xauth
   # scripts/open-link.sh: the local outbox's links

@@ -1,10 +1,13 @@
 #include "documents/api/CompanyDocumentStorage.h"
 
+#include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/StorageClient.h"
 #include "core/runtime/AppErrors.h"
+#include "documents/api/DocumentCache.h"
 
+#include <QFileInfo>
 #include <QHostAddress>
 
 namespace quorvane {
@@ -14,6 +17,24 @@ namespace {
 QString storageOrigin(BackendClient& client)
 {
     return client.endpoint("/").toString();
+}
+
+QString currentUserId(BackendClient& client)
+{
+    const std::optional<AuthUser> user = client.auth().currentUser();
+    return user ? user->id : QString();
+}
+
+QString text(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+bool isModeRefusal(const StorageException& error)
+{
+    const QString status = error.statusCode();
+    return status == u"400" || status == u"401" || status == u"403";
 }
 
 } // namespace
@@ -29,63 +50,117 @@ DocumentLocation CompanyDocumentStorage::resolve(const QString& reference) const
     return parseDocumentReference(reference, storageOrigin(m_client));
 }
 
-void CompanyDocumentStorage::checkSession(std::uint64_t generation) const
+QCoro::Task<DocumentStorageContext> CompanyDocumentStorage::loadStorageContext()
 {
-    if (m_companyId.isEmpty() || m_session.generation() != generation || !m_session.isCurrent(m_userId, m_companyId))
+    const QString userId = currentUserId(m_client);
+    if (userId.isEmpty())
+        throw DocumentStorageSessionChanged();
+    const std::uint64_t generation = m_session.generation();
+    Json answer;
+    try {
+        answer = co_await m_client.rpc(QStringLiteral("get_document_storage_context")).execute();
+    } catch (const BackendException&) {
+        // No company (42501) or no such procedure: there is no context to confirm.
+        throw DocumentStorageSessionChanged();
+    }
+    if (!answer.is_object())
+        throw FormatError(QStringLiteral("Unsupported document storage context"));
+    DocumentStorageContext context{text(answer, "user_id"), text(answer, "company_id"), text(answer, "mode")};
+    if (currentUserId(m_client) != userId || m_session.generation() != generation || context.userId != userId
+        || context.companyId.isEmpty() || !(context.mode == u"private" || context.mode == u"public_compat"))
+        throw DocumentStorageSessionChanged();
+    m_session.begin(context.userId, context.companyId);
+    co_return context;
+}
+
+void CompanyDocumentStorage::checkSession(const DocumentStorageContext& context, std::uint64_t generation) const
+{
+    if (currentUserId(m_client) != context.userId || m_session.generation() != generation
+        || !m_session.isCurrent(context.userId, context.companyId))
         throw DocumentStorageSessionChanged();
 }
 
 QCoro::Task<void> CompanyDocumentStorage::authorize(DocumentLocation location, QString operation,
-    std::uint64_t generation)
+    DocumentStorageContext context, std::uint64_t generation)
 {
-    // The recovery bucket is read through its own procedure elsewhere; nothing here writes it.
-    if (location.bucket() == u"driver_recovery_documents")
-        throw StorageException(QStringLiteral("Document access denied"), 403);
-    Json arguments = Json::object();
-    arguments["p_bucket"] = location.bucket().toStdString();
-    arguments["p_path"] = location.path().toStdString();
-    arguments["p_operation"] = operation.toStdString();
-    arguments["p_company_id"] = m_companyId.toStdString();
-    const Json answer = co_await m_client.rpc(QStringLiteral("authorize_company_document"), std::move(arguments)).execute();
-    checkSession(generation);
+    Json answer;
+    if (location.bucket() == u"driver_recovery_documents") {
+        if (operation != u"read")
+            throw StorageException(QStringLiteral("Document access denied"), 403);
+        Json arguments = Json::object();
+        arguments["p_path"] = location.path().toStdString();
+        answer = co_await m_client.rpc(QStringLiteral("can_read_driver_recovery_document"), std::move(arguments)).execute();
+    } else {
+        Json arguments = Json::object();
+        arguments["p_bucket"] = location.bucket().toStdString();
+        arguments["p_path"] = location.path().toStdString();
+        arguments["p_operation"] = operation.toStdString();
+        arguments["p_company_id"] = context.companyId.toStdString();
+        answer = co_await m_client.rpc(QStringLiteral("authorize_company_document"), std::move(arguments)).execute();
+    }
+    checkSession(context, generation);
     if (!(answer.is_boolean() && answer.get<bool>()))
         throw StorageException(QStringLiteral("Document access denied"), 403);
+}
+
+QCoro::Task<QString> CompanyDocumentStorage::uploadWithContext(DocumentLocation given, QByteArray bytes,
+    StorageFileOptions options, DocumentStorageContext context, std::uint64_t generation)
+{
+    const QString prefix = context.companyId + u'/';
+    const DocumentLocation location =
+        DocumentLocation::create(given.bucket(), given.path().startsWith(prefix) ? given.path() : prefix + given.path());
+    checkSession(context, generation);
+    co_await authorize(location, QStringLiteral("insert"), context, generation);
+    co_await m_client.storage()
+        .from(location.bucket())
+        .upload(location.path(), std::move(bytes), options.contentType,
+            options.upsert ? StorageUpsert::replace : StorageUpsert::keep, options.cacheControlSeconds);
+    checkSession(context, generation);
+    Json registration = Json::object();
+    registration["p_bucket"] = location.bucket().toStdString();
+    registration["p_path"] = location.path().toStdString();
+    registration["p_company_id"] = context.companyId.toStdString();
+    const Json registered =
+        co_await m_client.rpc(QStringLiteral("register_company_document_upload"), std::move(registration)).execute();
+    checkSession(context, generation);
+    if (!(registered.is_boolean() && registered.get<bool>()))
+        throw StorageException(QStringLiteral("Document upload registration failed"), 403);
+    if (context.mode == u"public_compat")
+        co_return m_client.storage().from(location.bucket()).publicUrl(location.path()).toString();
+    co_return location.toReference();
 }
 
 QCoro::Task<QString> CompanyDocumentStorage::uploadDocument(QString bucket, QByteArray bytes, StorageFileOptions options,
     QString path)
 {
-    DocumentLocation::create(bucket, path);
+    const DocumentLocation given = DocumentLocation::create(bucket, path);
+    const DocumentStorageContext context = co_await loadStorageContext();
     const std::uint64_t generation = m_session.generation();
-    checkSession(generation);
-    const QString prefix = m_companyId + u'/';
-    const DocumentLocation location = DocumentLocation::create(bucket, path.startsWith(prefix) ? path : prefix + path);
-    co_await authorize(location, QStringLiteral("insert"), generation);
-    co_await m_client.storage()
-        .from(location.bucket())
-        .upload(location.path(), std::move(bytes), options.contentType,
-            options.upsert ? StorageUpsert::replace : StorageUpsert::keep, options.cacheControlSeconds);
-    checkSession(generation);
-    Json registration = Json::object();
-    registration["p_bucket"] = location.bucket().toStdString();
-    registration["p_path"] = location.path().toStdString();
-    registration["p_company_id"] = m_companyId.toStdString();
-    const Json registered =
-        co_await m_client.rpc(QStringLiteral("register_company_document_upload"), std::move(registration)).execute();
-    checkSession(generation);
-    if (!(registered.is_boolean() && registered.get<bool>()))
-        throw StorageException(QStringLiteral("Document upload registration failed"), 403);
-    co_return location.toReference();
+    std::optional<StorageException> refusal;
+    try {
+        co_return co_await uploadWithContext(given, bytes, options, context, generation);
+    } catch (const StorageException& error) {
+        if (!isModeRefusal(error))
+            throw;
+        refusal = error;
+    }
+    // The company's storage mode may just have changed: ask again and, when it did, try once more.
+    const DocumentStorageContext fresh = co_await loadStorageContext();
+    checkSession(DocumentStorageContext{context.userId, context.companyId, context.mode}, generation);
+    if (fresh.mode == context.mode)
+        throw *refusal;
+    co_return co_await uploadWithContext(given, std::move(bytes), options, fresh, generation);
 }
 
 QCoro::Task<QByteArray> CompanyDocumentStorage::downloadDocument(QString reference)
 {
     const DocumentLocation location = resolve(reference);
+    const DocumentStorageContext context = co_await loadStorageContext();
     const std::uint64_t generation = m_session.generation();
-    checkSession(generation);
-    co_await authorize(location, QStringLiteral("read"), generation);
+    co_await authorize(location, QStringLiteral("read"), context, generation);
+    checkSession(context, generation);
     QByteArray bytes = co_await m_client.storage().from(location.bucket()).download(location.path());
-    checkSession(generation);
+    checkSession(context, generation);
     if (bytes.isEmpty())
         throw FormatError(QStringLiteral("Document is empty"));
     co_return bytes;
@@ -94,23 +169,56 @@ QCoro::Task<QByteArray> CompanyDocumentStorage::downloadDocument(QString referen
 QCoro::Task<void> CompanyDocumentStorage::deleteDocument(QString reference)
 {
     const DocumentLocation location = resolve(reference);
+    const DocumentStorageContext context = co_await loadStorageContext();
     const std::uint64_t generation = m_session.generation();
-    checkSession(generation);
-    co_await authorize(location, QStringLiteral("delete"), generation);
+    co_await authorize(location, QStringLiteral("delete"), context, generation);
+    checkSession(context, generation);
     QStringList paths(location.path());
     co_await m_client.storage().from(location.bucket()).remove(std::move(paths));
-    checkSession(generation);
+    checkSession(context, generation);
 }
 
 QCoro::Task<QUrl> CompanyDocumentStorage::createSignedUrl(QString reference)
 {
     const DocumentLocation location = resolve(reference);
+    const DocumentStorageContext context = co_await loadStorageContext();
     const std::uint64_t generation = m_session.generation();
-    checkSession(generation);
-    co_await authorize(location, QStringLiteral("read"), generation);
+    co_await authorize(location, QStringLiteral("read"), context, generation);
+    checkSession(context, generation);
     QUrl url = co_await m_client.storage().from(location.bucket()).createSignedUrl(location.path(), 300);
-    checkSession(generation);
+    checkSession(context, generation);
     co_return url;
+}
+
+QCoro::Task<QString> CompanyDocumentStorage::openDocumentFile(QString reference, QString kind)
+{
+    const DocumentLocation location = resolve(reference);
+    const DocumentStorageContext context = co_await loadStorageContext();
+    const std::uint64_t generation = m_session.generation();
+    co_await authorize(location, QStringLiteral("read"), context, generation);
+    checkSession(context, generation);
+    if (!m_cache)
+        throw StateError(QStringLiteral("Document cache unavailable"));
+    const std::optional<QString> cached = m_cache->findDocumentCache(reference, kind);
+    checkSession(context, generation);
+    if (cached && QFileInfo(*cached).size() >= 1)
+        co_return *cached;
+    QByteArray bytes = co_await m_client.storage().from(location.bucket()).download(location.path());
+    checkSession(context, generation);
+    if (bytes.isEmpty())
+        throw FormatError(QStringLiteral("Document is empty"));
+    const QString file = m_cache->writeDocumentCache(reference, bytes, generation, kind);
+    checkSession(context, generation);
+    co_return file;
+}
+
+QCoro::Task<BackendResponse> fetchDocumentResponse(CompanyDocumentStorage& storage, QString url)
+{
+    BackendResponse response;
+    response.body = co_await storage.downloadDocument(url);
+    response.statusCode = 200;
+    response.url = QUrl(url);
+    co_return response;
 }
 
 bool isOpenableSignedUrl(const QUrl& url, const QUrl& backendUrl)

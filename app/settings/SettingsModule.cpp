@@ -2,7 +2,12 @@
 
 #include "core/shell/AppModules.h"
 #include "core/shell/ShellExtensions.h"
+#include "settings/data/CompanyProfileRepository.h"
+#include "settings/data/SettingsDataProviders.h"
+#include "settings/prefs/LocalPreference.h"
+#include "settings/prefs/PreferenceProviders.h"
 #include "settings/ui/PictureViews.h"
+#include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "settings/ui/SettingsScreen.h"
 
 namespace quorvane {
@@ -24,6 +29,15 @@ void registerSettingsModule(AppModules& modules)
             return new SettingsScreen(context, section, state.query(QStringLiteral("anchor")), entityType, entityId);
         }, AppModules::PageFrame::navigation);
     }
+    // The work-order documents print the company profile and follow the work-order language.
+    modules.extend(workOrderDocumentsExtensionsProvider, [](WorkOrderDocumentsExtensions& extensions) {
+        extensions.fetchCompanyProfile = [](ProviderContainer& account) {
+            return account.read(companyProfileRepositoryProvider).fetchProfile();
+        };
+        extensions.workOrderLanguage = [](ProviderContainer& account) {
+            return account.read(workOrderLanguageControllerProvider).value();
+        };
+    });
     modules.extend(shellExtensionsProvider, [](ShellExtensions& extensions) {
         extensions.profileAvatar = [](ProviderContainer& account, int size, QWidget* parent) -> QWidget* {
             return newProfileAvatar(account, size, parent);

@@ -9,6 +9,7 @@
 // QUORVANE_GOOGLE_HOST and the fake's GMAIL_DESKTOP_CLIENT_ID / GMAIL_DESKTOP_CLIENT_SECRET).
 
 #include "testing/FakeHttpServer.h"
+#include "testing/fakes/DocumentAssetsFake.h"
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 #include "testing/fakes/PlacesFake.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     FakeHttpServer placesServer;
     PlacesFake places(placesServer);
     TileFake tiles(placesServer);
+    DocumentAssetsFake documentAssets(placesServer);
     VehicleReferenceFake vehicleReference(placesServer);
     // The Gmail connection's OAuth and Gmail on the plain server too: the browser follows the
     // consent page there, and the desktop client trusts only the system's roots.

@@ -5,12 +5,26 @@
 // company, and ending it ends the session, so an operation still in flight hands nothing out.
 
 #include "core/auth/AccountProviders.h"
+#include "core/runtime/FutureProvider.h"
 #include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
 
 namespace quorvane {
 
+class DocumentFileSource;
+
 extern const Provider<DocumentSession> documentSessionProvider;
 
+// The document cache in the system's temporary folder; a session that ends takes its folder along.
+extern const Provider<DocumentCache> documentCacheProvider;
+
 extern const Provider<CompanyDocumentStorage> companyDocumentStorageProvider;
+
+// The labels the company gave its work-order attachments, each once, trimmed and without empty
+// ones; the attach action invalidates it after every attach.
+extern const FutureProvider<QStringList> workOrderAttachmentNamesProvider;
+
+// Stored documents opened through the account's storage and the cache (kind "document").
+extern const Provider<DocumentFileSource> documentFileSourceProvider;
 
 } // namespace quorvane

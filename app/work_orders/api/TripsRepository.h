@@ -167,6 +167,14 @@ public:
     // Sets the work order's PDF address (the company's own work order only); the updated work
     // order, also in the held list.
     QCoro::Task<Trip> updateTripPdfUrl(QString id, QString url);
+    // The link of a stored work-order PDF, through updateTripPdfUrl: the record it returns (with the
+    // server's updated_at) is the one callers hand on. "Failed to update trip PDF URL - trip not
+    // found with ID: <id>" when the work order is not there.
+    QCoro::Task<Trip> storeTripPdfUrl(QString id, QString reference);
+    // Records the driver-instruction pair (record_driver_briefs, which leaves updated_at as it
+    // was); the updated work order, also in the held list. "Failed to update driver documents for
+    // work order" when no row was updated.
+    QCoro::Task<Trip> saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt, Instant sourceUpdatedAt, QString id);
     // Inserts with a client-chosen id, re-reading instead of inserting twice after a lost answer.
     // On a backend without the predictive ETA column the row is written once more without it.
     QCoro::Task<Json> insertTripRow(Json row);

@@ -33,6 +33,36 @@ QCoro::Task<Trip> TripsRepository::updateTripPdfUrl(QString id, QString url)
     co_return trip;
 }
 
+QCoro::Task<Trip> TripsRepository::storeTripPdfUrl(QString id, QString reference)
+{
+    try {
+        co_return co_await updateTripPdfUrl(id, reference);
+    } catch (const std::exception& error) {
+        if (!isNoRowError(error))
+            throw;
+    }
+    throw StateError(u"Failed to update trip PDF URL - trip not found with ID: "_qs + id);
+}
+
+QCoro::Task<Trip> TripsRepository::saveDriverBriefUrls(QString bgUrl, QString enUrl, Instant generatedAt,
+    Instant sourceUpdatedAt, QString id)
+{
+    co_await ensureEncryptionReady();
+    Json arguments = Json::object();
+    arguments["p_trip_id"] = id.toStdString();
+    arguments["p_bg_url"] = bgUrl.toStdString();
+    arguments["p_en_url"] = enUrl.toStdString();
+    arguments["p_generated_at"] = generatedAt.toUtc().toIsoUtc().toStdString();
+    arguments["p_source_updated_at"] = sourceUpdatedAt.toUtc().toIsoUtc().toStdString();
+    const Json rows = co_await m_client.rpc(u"record_driver_briefs"_qs, std::move(arguments)).execute();
+    if (!rows.is_array() || rows.empty() || !rows.front().is_object())
+        throw StateError(u"Failed to update driver documents for work order"_qs);
+    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, rows.front()));
+    clearAllCaches();
+    upsertCachedTrip(trip);
+    co_return trip;
+}
+
 QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<int> stopIndex, bool completed)
 {
     co_await ensureEncryptionReady();

@@ -1,0 +1,185 @@
+// Attached files through the resumable protocol against a scripted storage server: chunks at the
+// 6 MiB edge, a create that failed and then meets 409, a chunk that never advances, a 409 whose
+// offset reached the chunk's end, the metadata and object names, and a short registration reply
+// rolled back.
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/NetworkHttpClient.h"
+#include "core/runtime/AppErrors.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/WorkOrderDocumentUploader.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::HttpAnswer;
+using testing::HttpRequest;
+using testing::runTask;
+
+TEST(WorkOrderDocumentNamesTest, ObjectNamesFileTypesAndMetadata)
+{
+    EXPECT_EQ(workOrderDocumentFileType(u"report.PDF"_qs), u"pdf"_qs);
+    EXPECT_EQ(workOrderDocumentFileType(u"README"_qs), u"readme"_qs);
+    EXPECT_EQ(mimeTypeForFileName(u"report.PDF"_qs), u"application/pdf"_qs);
+    EXPECT_EQ(mimeTypeForFileName(u"README"_qs), u"application/octet-stream"_qs);
+    EXPECT_EQ(workOrderDocumentObjectPath(u"c"_qs, u"t"_qs, u"b"_qs, u"u"_qs, u"report.PDF"_qs), u"c/t/b/u.pdf"_qs);
+    EXPECT_EQ(workOrderDocumentObjectPath(u"c"_qs, u"t"_qs, u"b"_qs, u"u"_qs, u"README"_qs), u"c/t/b/u.readme"_qs);
+    EXPECT_EQ(workOrderDocumentObjectPath(u"c"_qs, u"t"_qs, u"b"_qs, u"u"_qs, u"x./../a"_qs), u"c/t/b/u._a"_qs)
+        << "nothing of a file name can leave the batch folder";
+    EXPECT_EQ(resumableUploadMetadata(u"c/t/b/u.pdf"_qs, u"application/pdf"_qs),
+        QByteArray("bucketName ") + QByteArray("work_order_documents").toBase64() + ",objectName " + QByteArray("c/t/b/u.pdf").toBase64()
+            + ",contentType " + QByteArray("application/pdf").toBase64() + ",cacheControl " + QByteArray("3600").toBase64());
+    EXPECT_EQ(resumableUploadMetadata(u"c/Фактура.pdf"_qs, u"application/pdf"_qs).split(',')[1],
+        QByteArray("objectName ") + u"c/Фактура.pdf"_qs.toUtf8().toBase64());
+}
+
+class ResumableUploadTest : public ::testing::Test {
+protected:
+    ResumableUploadTest()
+        : client(BackendConfig{server.baseUrl(), u"anon"_qs}, std::make_shared<NetworkHttpClient>(), testing::systemClock()),
+          storage(client, session, u"u"_qs, u"c"_qs), uploader(client, storage, testing::systemClock())
+    {
+        server.onRequest("POST", u"/storage/v1/upload/resumable"_qs, [](const HttpRequest&) {
+            HttpAnswer a = HttpAnswer::empty(201);
+            a.headers.append(std::make_pair(QByteArray("Location"), QByteArray("/storage/v1/upload/resumable/one")));
+            return a;
+        });
+        server.onRequest("PATCH", u"/storage/v1/upload/resumable/one"_qs, [this](const HttpRequest& r) {
+            received += r.body.size();
+            HttpAnswer a = HttpAnswer::empty(204);
+            a.headers.append(std::make_pair(QByteArray("Upload-Offset"), QByteArray(QByteArray::number(r.header("Upload-Offset").toLongLong() + r.body.size()))));
+            return a;
+        });
+    }
+
+    QList<HttpRequest> patches() const { return server.requestsTo("PATCH", u"/storage/v1/upload/resumable/one"_qs); }
+
+    testing::FakeHttpServer server;
+    BackendClient client;
+    DocumentSession session;
+    CompanyDocumentStorage storage;
+    WorkOrderDocumentUploader uploader;
+    qint64 received = 0;
+};
+
+TEST_F(ResumableUploadTest, ChunksAtTheSixMebibyteEdge)
+{
+    runTask(uploader.uploadFile(u"c"_qs, QByteArray(kResumableChunkBytes, 'a'), u"scan.pdf"_qs, u"t"_qs, u"b"_qs));
+    ASSERT_EQ(patches().size(), 1);
+    const HttpRequest create = server.requestsTo("POST", u"/storage/v1/upload/resumable"_qs).first();
+    EXPECT_EQ(create.header("Tus-Resumable"), "1.0.0");
+    EXPECT_EQ(create.header("Upload-Length"), QByteArray::number(kResumableChunkBytes));
+    EXPECT_EQ(create.header("x-upsert"), "false");
+    EXPECT_TRUE(create.header("Upload-Metadata").startsWith("bucketName "));
+    EXPECT_EQ(patches().first().header("Content-Type"), "application/offset+octet-stream");
+
+    server.clearRequests();
+    received = 0;
+    runTask(uploader.uploadFile(u"c"_qs, QByteArray(kResumableChunkBytes + 1, 'b'), u"scan.pdf"_qs, u"t"_qs, u"b"_qs));
+    ASSERT_EQ(patches().size(), 2);
+    EXPECT_EQ(patches()[1].body.size(), 1);
+    EXPECT_EQ(patches()[1].header("Upload-Offset"), QByteArray::number(kResumableChunkBytes));
+    EXPECT_EQ(received, kResumableChunkBytes + 1);
+}
+
+TEST_F(ResumableUploadTest, ACreateThatFailedThenMeets409IsDone)
+{
+    // The first create times out on the way; the server had made the object all the same.
+    int sent = 0;
+    WorkOrderDocumentUploaderHooks hooks;
+    hooks.send = [&](BackendRequest request) -> QCoro::Task<BackendResponse> {
+        if (sent++ == 0)
+            throw TimeoutException(u"Request timed out"_qs, std::chrono::milliseconds(60000));
+        co_return co_await client.sendWithSession(std::move(request));
+    };
+    WorkOrderDocumentUploader timingOut(client, storage, testing::systemClock(), hooks);
+    server.onSequence("POST", u"/storage/v1/upload/resumable"_qs, {HttpAnswer::text("conflict", 409)});
+    runTask(timingOut.uploadFile(u"c"_qs, "bytes", u"a.pdf"_qs, u"t"_qs, u"b"_qs));
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(patches().size(), 0) << "the object was there already";
+
+    // Without an earlier failure a 409 is a plain refusal.
+    server.onSequence("POST", u"/storage/v1/upload/resumable"_qs, {HttpAnswer::text("conflict", 409)});
+    try {
+        runTask(uploader.uploadFile(u"c"_qs, "bytes", u"a.pdf"_qs, u"t"_qs, u"b"_qs));
+        FAIL();
+    } catch (const ResumableUploadError& error) {
+        EXPECT_EQ(error.message(), u"Resumable upload creation failed"_qs);
+        EXPECT_EQ(error.status(), 409);
+    }
+}
+
+TEST_F(ResumableUploadTest, AChunkThatNeverAdvancesFailsAfterFiveAttempts)
+{
+    server.onSequence("PATCH", u"/storage/v1/upload/resumable/one"_qs, {HttpAnswer::empty(503)});
+    server.onRequest("HEAD", u"/storage/v1/upload/resumable/one"_qs, [](const HttpRequest&) {
+        HttpAnswer a = HttpAnswer::empty(200);
+        a.headers.append(std::make_pair(QByteArray("Upload-Offset"), QByteArray("0")));
+        return a;
+    });
+    try {
+        runTask(uploader.uploadFile(u"c"_qs, "bytes", u"a.pdf"_qs, u"t"_qs, u"b"_qs));
+        FAIL();
+    } catch (const ResumableUploadError& error) {
+        EXPECT_EQ(error.message(), u"Chunk upload did not advance after 5 attempts"_qs);
+    }
+    EXPECT_EQ(patches().size(), 5);
+}
+
+TEST_F(ResumableUploadTest, A409WhoseOffsetReachedTheEndCountsAsSent)
+{
+    server.onSequence("PATCH", u"/storage/v1/upload/resumable/one"_qs, {HttpAnswer::empty(409)});
+    server.onRequest("HEAD", u"/storage/v1/upload/resumable/one"_qs, [](const HttpRequest&) {
+        HttpAnswer a = HttpAnswer::empty(204);
+        a.headers.append(std::make_pair(QByteArray("Upload-Offset"), QByteArray("5")));
+        return a;
+    });
+    runTask(uploader.uploadFile(u"c"_qs, "bytes", u"a.pdf"_qs, u"t"_qs, u"b"_qs));
+    EXPECT_EQ(patches().size(), 1);
+
+    server.onRequest("HEAD", u"/storage/v1/upload/resumable/one"_qs, [](const HttpRequest&) {
+        HttpAnswer a = HttpAnswer::empty(204);
+        a.headers.append(std::make_pair(QByteArray("Upload-Offset"), QByteArray("99")));
+        return a;
+    });
+    try {
+        runTask(uploader.uploadFile(u"c"_qs, "bytes", u"a.pdf"_qs, u"t"_qs, u"b"_qs));
+        FAIL();
+    } catch (const ResumableUploadError& error) {
+        EXPECT_EQ(error.message(), u"Server returned invalid Upload-Offset 99 for 5 bytes"_qs);
+    }
+}
+
+TEST_F(ResumableUploadTest, AShortRegistrationReplyRollsTheBatchBack)
+{
+    server.on("GET", u"/rest/v1/trips"_qs, HttpAnswer::json(Json{{"company_id", "c"}}));
+    server.on("POST", u"/rest/v1/rpc/register_work_order_document_batch"_qs, HttpAnswer::json(Json::array()));
+    server.on("POST", u"/rest/v1/rpc/rollback_work_order_document_batch"_qs, HttpAnswer::empty(204));
+    QList<PickedAttachmentFile> files{{u"one.pdf"_qs, "1"}, {u"two.jpg"_qs, "2"}};
+    try {
+        runTask(uploader.uploadFiles(files, false, u"  CMR "_qs, std::nullopt, std::nullopt, u"t"_qs));
+        FAIL();
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Failed to save attachment records"_qs);
+    }
+    const Json registration = server.requestsTo("POST", u"/rest/v1/rpc/register_work_order_document_batch"_qs).first().json();
+    ASSERT_EQ(registration["p_attachments"].size(), 2u);
+    EXPECT_EQ(registration["p_attachments"][0]["label"], "CMR");
+    EXPECT_EQ(registration["p_attachments"][1]["file_type"], "jpg");
+    const QString path = QString::fromStdString(registration["p_attachments"][0]["storage_path"].get<std::string>());
+    EXPECT_TRUE(QRegularExpression(u"^c/t/[0-9a-f-]{36}/[0-9a-f-]{36}\\.pdf$"_qs).match(path).hasMatch()) << path.toStdString();
+    const QList<HttpRequest> rollbacks = server.requestsTo("POST", u"/rest/v1/rpc/rollback_work_order_document_batch"_qs);
+    ASSERT_EQ(rollbacks.size(), 1);
+    EXPECT_EQ(rollbacks.first().json()["p_upload_batch_id"], registration["p_upload_batch_id"]);
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,83 @@
+#include "work_orders/pdf/DriverInstructionsActions.h"
+
+#include "core/runtime/FailureText.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kPreparingPdfs{"Preparing Bulgarian and English PDFs...", "Подготовка на PDF файловете на български и английски..."};
+constexpr TextPair kSharingCancelled{"Driver PDFs saved. Sharing was cancelled.", "PDF файловете за шофьора са запазени. Споделянето е отменено."};
+constexpr TextPair kSharingUnavailable{"Driver PDFs were saved and can be opened from Attachments.",
+    "PDF файловете за шофьора са запазени и могат да се отворят от прикачените файлове."};
+constexpr TextPair kPdfsReady{"Driver PDFs generated and ready to send.", "PDF файловете за шофьора са генерирани и готови за изпращане."};
+constexpr TextPair kBothCopied{"Bulgarian and English driver text copied", "Текстът на български и английски е копиран"};
+constexpr TextPair kTextCopied{"Driver text copied to clipboard", "Текстът за шофьора е копиран"};
+constexpr TextPair kCouldNotPrepare{"Could not prepare driver instructions: ", "Инструкциите за шофьора не могат да бъдат подготвени: "};
+
+DriverShareRequest shareRequest(DriverInstructionPdfs pdfs, const QString& number, Language language)
+{
+    const bool en = language == Language::english;
+    return DriverShareRequest{std::move(pdfs),
+        en ? u"Driver instructions for work order "_qs + number : u"Инструкции за шофьора за заявка "_qs + number,
+        en ? u"Work order "_qs + number + u" - driver instructions"_qs : u"Заявка "_qs + number + u" - инструкции за шофьора"_qs,
+        en ? u"Driver instructions "_qs + number : u"Инструкции за шофьора "_qs + number};
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Trip>> runDriverInstructionsAction(Trip trip, Language language, DriverInstructionsActionHooks hooks)
+{
+    bool progressOpen = false;
+    std::exception_ptr failure;
+    try {
+        if (hooks.reloadTrip) {
+            if (std::optional<Trip> fresh = co_await hooks.reloadTrip(trip.id))
+                trip = std::move(*fresh);
+        }
+        if (!hooks.mounted())
+            co_return trip;
+        const std::optional<DriverInstructionsAction> action = co_await hooks.chooseAction();
+        if (!action || !hooks.mounted())
+            co_return trip;
+        DriverInstructionsService service = co_await hooks.service();
+        if (!hooks.mounted())
+            co_return trip;
+        if (*action == DriverInstructionsAction::sharePdfs) {
+            hooks.showProgress(kPreparingPdfs.pick(language));
+            progressOpen = true;
+            DriverInstructionsResult result = co_await service.generateAndStore(trip);
+            hooks.replaceTrip(result.trip);
+            progressOpen = false;
+            hooks.closeProgress();
+            const DriverShareResult shared = hooks.share
+                ? co_await hooks.share(shareRequest(result.pdfs, result.trip.tripNumber, language))
+                : DriverShareResult::unavailable;
+            if (hooks.mounted()) {
+                hooks.showMessage(shared == DriverShareResult::dismissed ? kSharingCancelled.pick(language)
+                        : shared == DriverShareResult::unavailable      ? kSharingUnavailable.pick(language)
+                                                                        : kPdfsReady.pick(language),
+                    false);
+            }
+            co_return result.trip;
+        }
+        const QString bulgarian = service.plainText(trip, u"bg"_qs);
+        const QString english = service.plainText(trip, u"en"_qs);
+        const QString text = *action == DriverInstructionsAction::copyBulgarian ? bulgarian
+            : *action == DriverInstructionsAction::copyEnglish                  ? english
+                                                                                : bulgarian + u"\n\n"_qs + QString(20, u'-') + u"\n\n"_qs + english;
+        hooks.copyToClipboard(text);
+        if (hooks.mounted())
+            hooks.showMessage((*action == DriverInstructionsAction::copyBoth ? kBothCopied : kTextCopied).pick(language), false);
+        co_return trip;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (progressOpen)
+        hooks.closeProgress();
+    if (hooks.mounted())
+        hooks.showMessage(kCouldNotPrepare.pick(language) + failureText(failure), true);
+    co_return std::nullopt;
+}
+
+} // namespace quorvane

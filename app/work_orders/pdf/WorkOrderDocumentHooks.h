@@ -1,0 +1,21 @@
+#pragma once
+
+// The document steps the work-order editor and lists leave to others, filled from the account's
+// document storage: the attach action's upload and the storing of an imported document.
+
+#include "work_orders/editor/ImportedDocumentAttacher.h"
+#include "work_orders/editor/TripAttachmentUploader.h"
+
+namespace quorvane {
+
+class ProviderContainer;
+
+// TripAttachmentHooks::upload: the chosen files read and uploaded as one batch (the note is the
+// label, the category the label key).
+std::function<QCoro::Task<void>(QString, QStringList, bool, QString, QString, std::optional<QDate>)>
+workOrderAttachmentUpload(ProviderContainer& account);
+
+// ImportedDocumentAttacher::Upload: the document stored as the work order's PDF.
+ImportedDocumentAttacher::Upload workOrderPdfUpload(ProviderContainer& account);
+
+} // namespace quorvane

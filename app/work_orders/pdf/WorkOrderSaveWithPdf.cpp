@@ -1,0 +1,184 @@
+#include "work_orders/pdf/WorkOrderSaveWithPdf.h"
+
+#include "core/runtime/AsyncGuard.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/FailureText.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/repository/TripSavePayload.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kPlateRequiredForPdf{"Vehicle plate number is required. Please enter a plate number or select a truck from the fleet.",
+    "Въведете регистрационен номер или изберете камион от автопарка."};
+constexpr TextPair kCompleteTheseActivities{"Please complete the following activities:\n", "Попълнете следните дейности:\n"};
+constexpr TextPair kAddOneCompleteActivity{"Please add at least one complete activity with type, time, and address",
+    "Моля, добавете поне една пълна активност с тип, час и адрес"};
+
+QString pdfSavedMessage(const QString& tripNumber, Language language)
+{
+    return language == Language::english ? u"Work order "_qs + tripNumber + u" saved and PDF generated"_qs
+                                         : u"Заявка "_qs + tripNumber + u" е запазена и PDF файлът е генериран"_qs;
+}
+
+QString pdfSaveErrorMessage(const QString& text, Language language)
+{
+    return (language == Language::english ? u"Error saving work order: "_qs : u"Грешка при запазване на заявката: "_qs) + text;
+}
+
+// The plate of the picked vehicle (also when it is empty), else the typed one.
+QString pickedOrTypedPlate(const std::optional<Truck>& picked, const std::optional<QString>& typed)
+{
+    if (picked)
+        return picked->plateNumber.trimmed();
+    return typed.value_or(QString()).trimmed();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& context, SaveWithPdfHooks hooks,
+    SaveWithPdfOptions options)
+{
+    TripEditorState& editor = context.editor;
+    TripEditorActionHooks& editorHooks = context.hooks;
+    const Language language = context.language;
+    const AsyncGuard::Ticket alive = editor.ticket();
+    const auto mounted = [&] { return alive && editor.mounted(); };
+
+    if (!co_await editorHooks.awaitBaumitPriceBeforeSave())
+        co_return std::nullopt;
+    editorHooks.releaseFocus();
+    co_await context.clock.sleep(std::chrono::milliseconds(50));
+    if (!mounted())
+        co_return std::nullopt;
+
+    ProviderContainer& form = editor.container();
+    const std::optional<Truck> truck = form.read(editorTruckProvider);
+    const std::optional<Truck> trailer = form.read(editorTrailerProvider);
+    const std::optional<QString> typedTruckPlate = form.read(editorTruckPlateProvider);
+    const std::optional<QString> typedTrailerPlate = form.read(editorTrailerPlateProvider);
+    const QList<ActivityFormRow> rows = editorHooks.routeRows();
+    if (pickedOrTypedPlate(truck, typedTruckPlate).isEmpty()) {
+        editorHooks.showMessage(kPlateRequiredForPdf.pick(language), true);
+        co_return std::nullopt;
+    }
+
+    TripEditorValidatorContext validatorContext;
+    validatorContext.signedInUserId = context.signedInUserId;
+    validatorContext.language = language;
+    validatorContext.mounted = mounted;
+    validatorContext.showMessage = editorHooks.showMessage;
+    validatorContext.incompleteActivitiesDialog = editorHooks.confirmIncompleteActivities;
+    TripEditorValidator validator(form, context.repository, validatorContext, editorHooks.save);
+    const TripValidationResult checked = validator.validateVehicle(truck, rows, typedTruckPlate, true, editorHooks.stopPlanIssueCodes());
+    if (checked.error) {
+        editorHooks.showMessage(*checked.error, true);
+        co_return std::nullopt;
+    }
+    if (!co_await editorHooks.prepareArrivalNotificationSettings())
+        co_return std::nullopt;
+    if (!co_await editorHooks.validateArrivalGeofenceSettings())
+        co_return std::nullopt;
+    if (!checked.incompleteActivities.isEmpty()) {
+        if (checked.activities.isEmpty()) {
+            QStringList lines;
+            for (const IncompleteActivity& activity : checked.incompleteActivities)
+                lines.append(incompleteActivityLine(activity, language));
+            editorHooks.showMessage(kCompleteTheseActivities.pick(language) + lines.join(u'\n'), true);
+            co_return std::nullopt;
+        }
+        if (!co_await validator.confirmIncompleteActivities(checked.incompleteActivities))
+            co_return std::nullopt;
+    }
+    if (checked.activities.isEmpty()) {
+        editorHooks.showMessage(kAddOneCompleteActivity.pick(language), true);
+        co_return std::nullopt;
+    }
+    const QList<Goods> goods = form.read(editorGoodsProvider);
+    if (!co_await editorHooks.confirmGoodsAssignment(checked.activities, goods, {}))
+        co_return std::nullopt;
+    if (!mounted())
+        co_return std::nullopt;
+
+    hooks.showProgress(kSavingWithPdf.pick(language));
+    bool saved = false;
+    std::exception_ptr failure;
+    std::optional<Trip> result;
+    try {
+        std::optional<QCoro::Task<WorkOrderPdfService>> serviceLoad;
+        if (options.regeneratePdf && hooks.pdfService)
+            serviceLoad.emplace(hooks.pdfService());
+        WorkOrderSaveRequest request;
+        request.rows = checked.activities;
+        request.loadedTrip = editor.keptTrip;
+        request.editedTripId = editor.tripId;
+        request.tripNumber = editor.tripNumberText;
+        request.truckId = resolveTruckId(editor.keptTrip, truck, typedTruckPlate.value_or(QString()).trimmed());
+        request.truckPlate = pickedOrTypedPlate(truck, typedTruckPlate);
+        request.trailerId = resolveTrailerId(editor.keptTrip, trailer, typedTrailerPlate.value_or(QString()).trimmed());
+        request.trailerPlate = trailer && !trailer->plateNumber.trimmed().isEmpty() ? trailer->plateNumber.trimmed()
+                                                                                    : typedTrailerPlate.value_or(QString()).trimmed();
+        request.skipListRefresh = true;
+        Trip trip = co_await validator.saveWorkOrderFromEditor(editor.formValues(), std::move(request));
+        saved = true;
+        if (alive)
+            editor.applySavedTrip(trip);
+        trip = co_await attachImportedDocumentAfterSave(context, trip);
+        if (alive)
+            editor.captureBaseline();
+        editorHooks.startRoutePriceHistory(trip);
+        if (!options.regeneratePdf && trip.pdfUrl && !trip.pdfUrl->isEmpty()) {
+            result = trip;
+        } else {
+            WorkOrderPdfService service = serviceLoad ? co_await std::move(*serviceLoad) : co_await hooks.pdfService();
+            const std::optional<Customer> customer = form.read(editorCustomerProvider);
+            const std::optional<Worker> driver = form.read(editorDriverProvider);
+            const PricingConfiguration pricing = trip.pricingConfiguration.value_or(defaultWorkOrderPricing());
+            const std::optional<StoredWorkOrderPdf> stored = co_await service.generateAndStore(customer, driver, pricing, trip, truck);
+            if (!stored) {
+                if (mounted())
+                    editorHooks.showMessage(kSavedButPdfFailed.pick(language), true);
+            } else {
+                // The link's own answer: its updated_at is the one the next save is checked against.
+                if (alive) {
+                    editor.applySavedTrip(stored->trip);
+                    editor.captureBaseline();
+                }
+                editorHooks.replaceInLoadedLists(stored->trip);
+                result = stored->trip;
+                if (options.openPdf) {
+                    const bool opened = co_await hooks.openPdf(stored->reference);
+                    if (opened && mounted() && !validator.carrierHistoryWarningShown())
+                        editorHooks.showMessage(pdfSavedMessage(stored->trip.tripNumber, language), false);
+                }
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    hooks.closeProgress();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DuplicateTripNumberError&) {
+            // The save has told the user already.
+        } catch (const CompanyProfileUnavailable&) {
+            if (mounted())
+                editorHooks.showMessage(kCompanyProfileNotLoaded.pick(language), true);
+        } catch (...) {
+            if (mounted())
+                editorHooks.showMessage(saved ? pdfSaveErrorMessage(failureText(std::current_exception()), language)
+                                              : workOrderSaveErrorMessage(failure, language),
+                    true);
+        }
+        if (saved)
+            hooks.refreshWorkOrderViews();
+        co_return std::nullopt;
+    }
+    hooks.refreshWorkOrderViews();
+    co_return result;
+}
+
+} // namespace quorvane

@@ -1,0 +1,285 @@
+// The work-order documents against the real local backend: the transport-order PDF stored under
+// the company, cached, linked and opened, after which the work order still saves; the driver
+// pair recorded without making it outdated and the old pair removed; a half-failed pair undone;
+// another company reading, registering and deleting none of it.
+
+#include "core/backend/BackendErrors.h"
+#include "core/backend/StorageClient.h"
+#include "core/pdf/PdfResources.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
+#include "documents/api/WorkOrderPdfStorage.h"
+#include "testing/TempDir.h"
+#include "work_orders/pdf/DriverInstructionsActions.h"
+#include "work_orders/pdf/DriverInstructionsService.h"
+#include "work_orders/pdf/WorkOrderPdfService.h"
+#include "work_orders/tests/TripsRepositoryFixture.h"
+
+#include "core/backend/BackendHttpChain.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace quorvane::testing {
+namespace {
+
+// The backend's chain, except that uploads whose name holds `failing` are answered with 500.
+class FailingUploads final : public BackendHttpClient {
+public:
+    explicit FailingUploads(QString failing) : m_failing(std::move(failing)), m_inner(buildBackendHttpClient(nullptr, systemClock())) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        if (request.method == "POST" && request.url.path().contains(u"/storage/v1/object/"_qs) && request.url.path().contains(m_failing)) {
+            BackendResponse refused;
+            refused.statusCode = 500;
+            refused.body = R"({"statusCode":"500","error":"internal","message":"disk full"})";
+            refused.url = request.url;
+            co_return refused;
+        }
+        co_return co_await m_inner->send(std::move(request));
+    }
+
+private:
+    QString m_failing;
+    std::shared_ptr<BackendHttpClient> m_inner;
+};
+
+class WorkOrderDocumentsStorageTest : public TripsRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        TripsRepositoryTest::SetUp();
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        storage->setCache(&cache);
+        profile.companyName = u"Превоз ЕООД"_qs;
+        profile.vatNumber = u"BG123456789"_qs;
+    }
+
+    WorkOrderPdfService pdfService(std::optional<CompanyProfile> company)
+    {
+        return WorkOrderPdfService(std::move(company), [] { return u"bg"_qs; }, {}, resources, *storage, cache, *repository);
+    }
+
+    QStringList cachedFiles() const
+    {
+        QStringList files;
+        QDirIterator it(temp.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+
+    TempDir temp;
+    DocumentSession session;
+    DocumentCache cache{session, temp.path()};
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    PdfResources resources;
+    CompanyProfile profile;
+};
+
+TEST_F(WorkOrderDocumentsStorageTest, PdfStoredCachedLinkedOpenedAndTheNextSaveSucceeds)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    WorkOrderPdfService service = pdfService(profile);
+    const std::optional<StoredWorkOrderPdf> stored = runTask(service.generateAndStore(std::nullopt, std::nullopt,
+        defaultWorkOrderPricing(), trip, std::nullopt));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->reference.startsWith(u"storage://invoice_files/"_qs + companyId + u"/work_orders/"_qs))
+        << stored->reference.toStdString();
+    EXPECT_EQ(stored->trip.pdfUrl, stored->reference);
+    EXPECT_GE(stored->trip.updatedAt, trip.updatedAt);
+    EXPECT_TRUE(cache.readDocumentCache(stored->reference, u"work-order"_qs).value_or(QByteArray()).startsWith("%PDF"));
+
+    // Opened from the cache with a fake viewer.
+    QString opened;
+    StoredPdfOpening opening;
+    opening.openFile = [&](const QString& path) { opened = path; return std::optional<QString>(); };
+    EXPECT_TRUE(runTask(openStoredWorkOrderPdf(*storage, stored->reference, systemClock(), opening)));
+    EXPECT_TRUE(opened.endsWith(u".pdf"_qs));
+    EXPECT_TRUE(QFileInfo(opened).absoluteFilePath().startsWith(temp.path()));
+
+    // The record the link answered carries the server's revision: the next save passes its check.
+    TripSaveValues again = filledValues();
+    again.driverName = u"Second Save"_qs;
+    EXPECT_EQ(runTask(repository->updateTrip(again, trip.id, stored->trip.tripNumber, stored->trip.updatedAt, true, true)).driverName,
+        u"Second Save"_qs);
+
+    // A plain fetch of the stored address reads the private document.
+    const BackendResponse fetched = runTask(fetchDocumentResponse(*storage, stored->reference));
+    EXPECT_EQ(fetched.statusCode, 200);
+    EXPECT_TRUE(fetched.body.startsWith("%PDF"));
+    try {
+        runTask(repository->storeTripPdfUrl(u"00000000-0000-4000-8000-000000000002"_qs, stored->reference));
+        FAIL() << "linked a missing work order";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Failed to update trip PDF URL - trip not found with ID: 00000000-0000-4000-8000-000000000002"_qs);
+    }
+
+    // Another company reads and deletes none of it.
+    auto outsider = newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
+    const QString otherUser = signInDispatcher(seed, *outsider, otherCompany, u"other"_qs);
+    DocumentSession otherSession;
+    CompanyDocumentStorage other(*outsider, otherSession, otherUser, otherCompany);
+    EXPECT_THROW(runTask(other.downloadDocument(stored->reference)), StorageException);
+    EXPECT_THROW(runTask(other.deleteDocument(stored->reference)), StorageException);
+    EXPECT_TRUE(runTask(storage->downloadDocument(stored->reference)).startsWith("%PDF"));
+}
+
+TEST_F(WorkOrderDocumentsStorageTest, NoProfileNoPdfAndAnAccountSwitchWritesNoCacheFile)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    WorkOrderPdfService missing = pdfService(std::nullopt);
+    EXPECT_THROW(runTask(missing.generateAndStore(std::nullopt, std::nullopt, defaultWorkOrderPricing(), trip, std::nullopt)),
+        CompanyProfileUnavailable);
+    EXPECT_TRUE(runTask(repository->fetchTrip(trip.id, true))->pdfUrl.value_or(QString()).isEmpty());
+
+    WorkOrderPdfService service = pdfService(profile);
+    auto running = service.generateAndStore(std::nullopt, std::nullopt, defaultWorkOrderPricing(), trip, std::nullopt);
+    session.begin(userId, u"00000000-0000-4000-8000-000000000000"_qs); // another company meanwhile
+    // The upload's session check refuses to hand out its reference: nothing cached, nothing linked.
+    EXPECT_FALSE(runTask(std::move(running)));
+    EXPECT_EQ(cachedFiles(), QStringList());
+    EXPECT_TRUE(runTask(repository->fetchTrip(trip.id, true))->pdfUrl.value_or(QString()).isEmpty());
+}
+
+TEST_F(WorkOrderDocumentsStorageTest, DriverPairRecordedNotOutdatedAndTheOldPairRemoved)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    DriverInstructionsService service(profile.companyName, resources, *storage, *repository, systemClock());
+    const DriverInstructionsResult first = runTask(service.generateAndStore(trip));
+    ASSERT_TRUE(first.trip.driverBriefBgUrl && first.trip.driverBriefEnUrl);
+    EXPECT_TRUE(first.trip.driverBriefBgUrl->contains(u"/work_orders/driver_briefs/"_qs + trip.id + u'_'));
+    EXPECT_TRUE(first.trip.driverBriefBgUrl->contains(u"_BG_"_qs));
+    EXPECT_EQ(first.trip.updatedAt, trip.updatedAt) << "recording the pair leaves the work order's revision";
+    ASSERT_TRUE(first.trip.driverBriefSourceUpdatedAt);
+    EXPECT_FALSE(first.trip.updatedAt > *first.trip.driverBriefSourceUpdatedAt) << "a new pair is not outdated";
+    EXPECT_EQ(first.pdfs.bulgarianFileName, u"Driver_Order_"_qs + sanitizedObjectNamePart(trip.tripNumber) + u"_BG.pdf"_qs);
+
+    const DriverInstructionsResult second = runTask(service.generateAndStore(first.trip));
+    EXPECT_NE(second.trip.driverBriefBgUrl, first.trip.driverBriefBgUrl);
+    EXPECT_ANY_THROW(runTask(storage->downloadDocument(*first.trip.driverBriefBgUrl))) << "the old pair is removed";
+    EXPECT_ANY_THROW(runTask(storage->downloadDocument(*first.trip.driverBriefEnUrl)));
+    EXPECT_TRUE(runTask(storage->downloadDocument(*second.trip.driverBriefEnUrl)).startsWith("%PDF"));
+
+    // The English upload fails: the Bulgarian file goes again, the work order keeps its pair.
+    auto failing = newBackendClient(std::make_shared<FailingUploads>(u"_EN_"_qs));
+    const QString colleague = signInDispatcher(seed, *failing, companyId, u"colleague"_qs);
+    DocumentSession colleagueSession;
+    CompanyDocumentStorage colleagueStorage(*failing, colleagueSession, colleague, companyId);
+    DriverInstructionsService halfFailing(profile.companyName, resources, colleagueStorage, *repository, systemClock());
+    try {
+        runTask(halfFailing.generateAndStore(second.trip));
+        FAIL() << "half a pair was recorded";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Could not upload both driver instruction PDFs"_qs);
+    }
+    const Json afterHalf = runTask(client->storage().from(u"invoice_files"_qs).list(companyId + u"/work_orders/driver_briefs"_qs));
+    EXPECT_EQ(afterHalf.size(), 2u) << "only the recorded pair is stored: " << afterHalf.dump();
+    EXPECT_EQ(runTask(repository->fetchTrip(trip.id, true))->driverBriefBgUrl, second.trip.driverBriefBgUrl);
+
+    // A recording that finds no work order removes both new files and fails.
+    Trip gone = second.trip;
+    gone.id = u"00000000-0000-4000-8000-000000000001"_qs;
+    try {
+        runTask(service.generateAndStore(gone));
+        FAIL() << "recorded on a missing work order";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Failed to update driver documents for work order"_qs);
+    }
+    const Json left = runTask(client->storage().from(u"invoice_files"_qs).list(companyId + u"/work_orders/driver_briefs"_qs));
+    int forGone = 0;
+    for (const Json& object : left)
+        forGone += QString::fromStdString(object.value("name", std::string())).startsWith(gone.id) ? 1 : 0;
+    EXPECT_EQ(forGone, 0);
+}
+
+TEST_F(WorkOrderDocumentsStorageTest, DriverActionsCopyAndShareThroughTheService)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    QStringList messages;
+    QString clipboard;
+    std::optional<DriverInstructionsAction> choice = DriverInstructionsAction::copyBoth;
+    std::optional<Trip> replaced;
+    bool profileMissing = false;
+    DriverInstructionsActionHooks hooks;
+    hooks.reloadTrip = [&](QString id) -> QCoro::Task<std::optional<Trip>> { co_return co_await repository->fetchTrip(id, true); };
+    hooks.chooseAction = [&]() -> QCoro::Task<std::optional<DriverInstructionsAction>> { co_return choice; };
+    hooks.service = [&]() -> QCoro::Task<DriverInstructionsService> {
+        if (profileMissing)
+            throw StateError(u"Company profile is required to generate driver documents"_qs);
+        co_return DriverInstructionsService(profile.companyName, resources, *storage, *repository, systemClock());
+    };
+    hooks.replaceTrip = [&](const Trip& t) { replaced = t; };
+    hooks.share = [&](DriverShareRequest request) -> QCoro::Task<DriverShareResult> {
+        EXPECT_EQ(request.subject, u"Заявка "_qs + trip.tripNumber + u" - инструкции за шофьора"_qs);
+        EXPECT_TRUE(request.pdfs.english.startsWith("%PDF"));
+        co_return DriverShareResult::unavailable;
+    };
+    hooks.copyToClipboard = [&](const QString& text) { clipboard = text; };
+    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
+
+    EXPECT_TRUE(runTask(runDriverInstructionsAction(trip, Language::english, hooks)));
+    EXPECT_TRUE(clipboard.contains(u"\n\n--------------------\n\n"_qs));
+    EXPECT_TRUE(clipboard.startsWith(u"ПРЕВОЗ ЕООД\nИНСТРУКЦИИ ЗА ШОФЬОРА"_qs)) << clipboard.left(80).toStdString();
+    EXPECT_EQ(messages.takeLast(), u"Bulgarian and English driver text copied"_qs);
+
+    choice = DriverInstructionsAction::sharePdfs;
+    const std::optional<Trip> shared = runTask(runDriverInstructionsAction(trip, Language::bulgarian, hooks));
+    ASSERT_TRUE(shared && shared->driverBriefBgUrl);
+    EXPECT_EQ(replaced->driverBriefEnUrl, shared->driverBriefEnUrl);
+    EXPECT_EQ(messages.takeLast(), u"PDF файловете за шофьора са запазени и могат да се отворят от прикачените файлове."_qs)
+        << "an unavailable share still leaves both PDFs stored";
+    EXPECT_EQ(runTask(repository->fetchTrip(trip.id, true))->driverBriefBgUrl, shared->driverBriefBgUrl);
+
+    profileMissing = true;
+    choice = DriverInstructionsAction::copyEnglish;
+    EXPECT_FALSE(runTask(runDriverInstructionsAction(trip, Language::english, hooks)));
+    EXPECT_EQ(messages.takeLast(), u"Could not prepare driver instructions: Company profile is required to generate driver documents"_qs);
+}
+
+TEST_F(WorkOrderDocumentsStorageTest, AttachmentBatchIsAllOrNothingAndOfTheCallersCompany)
+{
+    const Trip trip = runTask(repository->createTripWithUniqueNumber(filledValues()));
+    const QString batch = newObjectUuid();
+    const QString path = companyId + u'/' + trip.id + u'/' + batch + u'/' + newObjectUuid() + u".pdf"_qs;
+    runTask(client->storage().from(u"work_order_documents"_qs).upload(path, "%PDF-1.4", u"application/pdf"_qs));
+    const auto entry = [&](const QString& objectPath) {
+        return Json{{"file_url", (u"storage://work_order_documents/"_qs + objectPath).toStdString()}, {"file_name", "cmr.pdf"},
+            {"file_type", "pdf"}, {"file_size", 8}, {"label", " CMR "}, {"label_key", nullptr},
+            {"storage_bucket", "work_order_documents"}, {"storage_path", objectPath.toStdString()}};
+    };
+    const auto registerBatch = [&](BackendClient& c, Json entries) {
+        return runTask(c.rpc(u"register_work_order_document_batch"_qs,
+            Json{{"p_trip_id", trip.id.toStdString()}, {"p_upload_batch_id", batch.toStdString()}, {"p_source", "erp"},
+                {"p_attachments", std::move(entries)}, {"p_is_shared_externally", false}}).execute());
+    };
+    // One entry outside the batch folder refuses the whole batch.
+    EXPECT_ANY_THROW(registerBatch(*client, Json::array({entry(path), entry(companyId + u"/other/x.pdf"_qs)})));
+    EXPECT_EQ(runTask(client->from(u"trip_custom_attachments"_qs).select(u"id"_qs).eq(u"trip_id"_qs, trip.id).execute()).size(), 0u);
+
+    auto outsider = newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
+    signInDispatcher(seed, *outsider, otherCompany, u"other"_qs);
+    EXPECT_ANY_THROW(registerBatch(*outsider, Json::array({entry(path)}))) << "another company registers nothing";
+
+    const Json rows = registerBatch(*client, Json::array({entry(path)}));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value("label", std::string()), "CMR");
+    const Json names = runTask(client->from(u"work_order_attachment_names"_qs).select(u"name,normalized_name"_qs).execute());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].value("normalized_name", std::string()), "cmr");
+    EXPECT_EQ(runTask(outsider->from(u"work_order_attachment_names"_qs).select(u"name"_qs).execute()).size(), 0u);
+
+    runTask(outsider->rpc(u"rollback_work_order_document_batch"_qs,
+        Json{{"p_trip_id", trip.id.toStdString()}, {"p_upload_batch_id", batch.toStdString()}}).execute());
+    EXPECT_EQ(runTask(client->from(u"trip_custom_attachments"_qs).select(u"id"_qs).eq(u"trip_id"_qs, trip.id).execute()).size(), 1u)
+        << "another company's rollback removes nothing";
+    runTask(client->rpc(u"rollback_work_order_document_batch"_qs,
+        Json{{"p_trip_id", trip.id.toStdString()}, {"p_upload_batch_id", batch.toStdString()}}).execute());
+    EXPECT_EQ(runTask(client->from(u"trip_custom_attachments"_qs).select(u"id"_qs).eq(u"trip_id"_qs, trip.id).execute()).size(), 0u);
+}
+
+} // namespace
+} // namespace quorvane::testing

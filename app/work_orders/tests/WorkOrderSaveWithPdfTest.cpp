@@ -1,0 +1,164 @@
+// "Save & PDF" on the real local backend: the checks stop before anything is written, the goods
+// question is asked, the PDF is stored under the company and opened, and a second save of the
+// same editor passes the revision check; a missing company profile saves but makes no PDF.
+
+#include "core/pdf/PdfResources.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
+#include "testing/TempDir.h"
+#include "testing/TestSupport.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/pdf/WorkOrderSaveWithPdf.h"
+#include "work_orders/pdf/WorkOrderSendController.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+
+namespace quorvane {
+namespace {
+
+using testing::WorkOrderListPagesTest;
+using testing::runTask;
+
+ActivityFormRow pdfFormRow(const char* stopId, ActivityType type, const char* address)
+{
+    ActivityFormRow r;
+    r.stopId = QString::fromLatin1(stopId);
+    r.activity = type;
+    r.dateTime = Instant::fromLocalMicros(Instant::parseIso(u"2026-12-22T08:00:00Z"_qs)->microsSinceEpoch());
+    r.address = QString::fromLatin1(address);
+    r.location = LatLng{42.69, 23.32};
+    return r;
+}
+
+TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    QList<ActivityFormRow> rows{pdfFormRow("s1", ActivityType::loading, "Sofia"), pdfFormRow("s2", ActivityType::unloading, "Varna")};
+    TripEditorHooks editorHooks;
+    editorHooks.routeDraftRows = [&] { return rows; };
+    TripEditorState editor(account, std::nullopt, editorHooks);
+    editor.resetForm();
+    Goods goods;
+    goods.id = u"g1"_qs;
+    goods.quantity = 2;
+    account.set(editorGoodsProvider, QList<Goods>{goods});
+
+    QStringList messages;
+    QStringList asked;
+    bool continueWithoutGoods = false;
+    TripEditorActionHooks hooks;
+    hooks.routeRows = [&] { return rows; };
+    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
+    hooks.confirmGoodsAssignment = [&](QList<TripActivity>, QList<Goods>, QSet<QString>) -> QCoro::Task<bool> {
+        asked.append(u"goods"_qs);
+        co_return continueWithoutGoods;
+    };
+
+    testing::TempDir temp;
+    DocumentSession session;
+    session.begin(userId, companyId);
+    DocumentCache cache(session, temp.path());
+    CompanyDocumentStorage storage(*client, session, userId, companyId);
+    storage.setCache(&cache);
+    PdfResources resources;
+    std::optional<CompanyProfile> profile = CompanyProfile{};
+    profile->companyName = u"Превоз ЕООД"_qs;
+    QStringList opened;
+    QStringList progress;
+    int refreshed = 0;
+    SaveWithPdfHooks pdfHooks;
+    pdfHooks.pdfService = [&]() -> QCoro::Task<WorkOrderPdfService> {
+        co_return WorkOrderPdfService(profile, [] { return u"en"_qs; }, {}, resources, storage, cache, *repository);
+    };
+    pdfHooks.openPdf = [&](QString reference) -> QCoro::Task<bool> {
+        opened.append(reference);
+        co_return true;
+    };
+    pdfHooks.showProgress = [&](const QString& text) { progress.append(text); };
+    pdfHooks.refreshWorkOrderViews = [&] { ++refreshed; };
+    const auto context = [&] { return TripEditorActionContext{editor, *repository, testing::systemClock(), userId, Language::english, hooks}; };
+
+    // No plate: stopped first, nothing written.
+    {
+        auto c = context();
+        EXPECT_FALSE(runTask(saveWorkOrderWithPdf(c, pdfHooks)));
+    }
+    EXPECT_EQ(messages.value(0), u"Vehicle plate number is required. Please enter a plate number or select a truck from the fleet."_qs);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(editor.keptTrip);
+
+    // The goods question comes after the checks; "Go Back" saves nothing.
+    account.set(editorTruckPlateProvider, std::optional<QString>(u"CA 1234 AB"_qs));
+    messages.clear();
+    {
+        auto c = context();
+        EXPECT_FALSE(runTask(saveWorkOrderWithPdf(c, pdfHooks)));
+    }
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(editor.keptTrip);
+    EXPECT_TRUE(progress.isEmpty());
+
+    continueWithoutGoods = true;
+    std::optional<Trip> saved;
+    {
+        auto c = context();
+        saved = runTask(saveWorkOrderWithPdf(c, pdfHooks));
+    }
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(progress, QStringList{u"Saving work order and generating PDF..."_qs});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(u"storage://invoice_files/"_qs + companyId + u"/work_orders/"_qs)) << opened[0].toStdString();
+    EXPECT_EQ(saved->pdfUrl, opened[0]);
+    EXPECT_EQ(editor.keptTrip->pdfUrl, opened[0]);
+    EXPECT_TRUE(messages.contains(u"Work order "_qs + saved->tripNumber + u" saved and PDF generated"_qs)) << messages.join(u'|').toStdString();
+    EXPECT_EQ(refreshed, 1);
+
+    // The editor holds the link's record: saving again passes the revision check.
+    messages.clear();
+    std::optional<Trip> again;
+    {
+        auto c = context();
+        again = runTask(saveWorkOrderWithPdf(c, pdfHooks));
+    }
+    ASSERT_TRUE(again) << messages.join(u'|').toStdString();
+    EXPECT_EQ(again->id, saved->id);
+    EXPECT_NE(again->pdfUrl, saved->pdfUrl) << "a new PDF each time";
+
+    // Save & Send keeps the stored PDF, opens nothing and says the e-mail step is not there yet.
+    messages.clear();
+    opened.clear();
+    {
+        auto c = context();
+        runTask(saveAndSendWorkOrder(c, pdfHooks, WorkOrderSendHooks{}));
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(editor.keptTrip->pdfUrl, again->pdfUrl);
+    EXPECT_FALSE(editor.isSaving);
+    EXPECT_EQ(messages.value(messages.size() - 1), u"Error sending work order: E-mail sending is not available"_qs);
+
+    // Before sending, a fresh PDF is made and published; the sent work order carries it.
+    std::optional<Trip> published;
+    WorkOrderSendHooks sendHooks;
+    sendHooks.pdfService = pdfHooks.pdfService;
+    sendHooks.publish = [&](const Trip& t) { published = t; };
+    WorkOrderSendController controller(sendHooks);
+    const Trip fresh = runTask(controller.regenerateWorkOrderPdf(*editor.keptTrip, std::nullopt));
+    ASSERT_TRUE(published);
+    EXPECT_NE(fresh.pdfUrl, again->pdfUrl);
+    EXPECT_EQ(published->pdfUrl, fresh.pdfUrl);
+    again = fresh;
+    editor.applySavedTrip(fresh); // the editor shows the published record, as the lists do
+
+    // Without a company profile the work order saves, but no PDF names a made-up provider.
+    profile.reset();
+    messages.clear();
+    {
+        auto c = context();
+        EXPECT_FALSE(runTask(saveWorkOrderWithPdf(c, pdfHooks)));
+    }
+    EXPECT_TRUE(messages.contains(u"The company profile could not be loaded."_qs)) << messages.join(u'|').toStdString();
+    EXPECT_EQ(runTask(repository->fetchTrip(saved->id, true))->pdfUrl, again->pdfUrl);
+}
+
+} // namespace
+} // namespace quorvane
