@@ -270,8 +270,9 @@ void TripEditorState::resetForm()
     m_hooks.setRouteRecalculationPending(true);
     m_hooks.dropRouteLegs();
     m_hooks.resetVehicleProfile();
+    EditorVehicleProfileNotifier(m_container).resetVehicleProfile();
     m_hooks.resetRouteDraft();
-    setValue(editorPricingProvider, PricingConfiguration::jsonDefaults());
+    EditorPricingNotifier(m_container).resetPricing();
 
     setValue(editorTruckProvider, std::optional<Truck>());
     setValue(editorTruckPlateProvider, std::optional<QString>());

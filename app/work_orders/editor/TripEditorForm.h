@@ -15,6 +15,7 @@
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "domain/workers/Worker.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/WorkOrderSave.h"
 #include "work_orders/records/ActivityFormRow.h"
 
@@ -82,7 +83,6 @@ using EditorValueProvider = Provider<T>;
     X(editorArrivalNotificationsProvider, TripArrivalGeofenceSettings, TripArrivalGeofenceSettings::jsonDefaults(), kEditorScreen) \
     X(editorPredictiveEtaProvider, TripPredictiveEtaSettings, TripPredictiveEtaSettings::jsonDefaults(), kEditorScreen) \
     /* kept until the editor resets them */ \
-    X(editorPricingProvider, PricingConfiguration, PricingConfiguration::jsonDefaults(), Retention::untilContainerEnds()) \
     X(editorGoodsProvider, QList<Goods>, QList<Goods>(), Retention::untilContainerEnds()) \
     X(editorLoadedForEditProvider, bool, false, Retention::untilContainerEnds()) \
     X(editorSupplierContactUnresolvedProvider, bool, false, Retention::untilContainerEnds()) \
