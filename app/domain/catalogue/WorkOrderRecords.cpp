@@ -12,22 +12,3 @@ QUORVANE_RECORD_INSTANTIATE(quorvane::RoutePriceHistoryEntry)
 QUORVANE_RECORD_INSTANTIATE(quorvane::CommentTemplate)
 QUORVANE_RECORD_INSTANTIATE(quorvane::TripTableState)
 QUORVANE_RECORD_INSTANTIATE(quorvane::TripGpsPoint)
-
-namespace quorvane {
-
-double PricingConfiguration::effectiveTotal() const
-{
-    if (isForwarder)
-        return supplierPrice;
-    return pricingType == PricingType::kilometerBased ? totalKilometers * pricePerKilometer : ratePrice;
-}
-
-PricingConfiguration PricingConfiguration::recalculated() const
-{
-    PricingConfiguration next = *this;
-    next.calculatedTotal = effectiveTotal();
-    next.profit = isForwarder ? supplierPrice - clientPrice : 0.0;
-    return next;
-}
-
-} // namespace quorvane

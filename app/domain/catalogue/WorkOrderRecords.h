@@ -174,13 +174,6 @@ struct PricingConfiguration {
     {
         return PricingConfiguration{.pricingType = PricingType::rateBased, .currency = QStringLiteral("EUR")};
     }
-
-    // The price of the order: what the ordering party pays for a forwarded order, else the fixed
-    // rate or kilometres times the price per kilometre. Not rounded.
-    double effectiveTotal() const;
-    // A copy whose calculatedTotal and profit agree with the amounts (the margin of a forwarded
-    // order, none for an own order); every other field unchanged.
-    PricingConfiguration recalculated() const;
     template <typename Self = PricingConfiguration>
     static constexpr auto jsonFields()
     {

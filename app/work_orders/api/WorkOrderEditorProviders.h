@@ -23,8 +23,8 @@ extern const Provider<PricingConfiguration> editorPricingProvider;
 // is picked. Kept until the editor resets it.
 extern const Provider<TruckVehicleProfile> editorVehicleProfileProvider;
 
-// Every write of the editor's price. A setter that touches an amount recalculates; a call that
-// changes nothing leaves the value (and its listeners) alone.
+// Every write of the editor's price. A setter that touches an amount recalculates (pricingRecalculated);
+// a call that changes nothing leaves the value (and its listeners) alone.
 class EditorPricingNotifier {
 public:
     explicit EditorPricingNotifier(ProviderContainer& container) : m_container(container) {}
@@ -53,9 +53,6 @@ private:
     void replace(PricingConfiguration next, bool recalculate);
     ProviderContainer& m_container;
 };
-
-// The pricing after a switch between own and forwarded order (unchanged when already so).
-PricingConfiguration pricingWithForwarderMode(const PricingConfiguration& pricing, bool forwarder);
 
 // The signed-in user's default currency (none without a profile or a currency).
 std::optional<QString> profileDefaultCurrency(ProviderContainer& container);

@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/models/CompanyRecords.h"
+#include "work_orders/records/TripDerivedValues.h"
 
 namespace quorvane {
 
@@ -16,7 +17,7 @@ PricingConfiguration EditorPricingNotifier::state() const
 void EditorPricingNotifier::replace(PricingConfiguration next, bool recalculate)
 {
     if (recalculate)
-        next = next.recalculated();
+        next = pricingRecalculated(next);
     if (next == state())
         return;
     m_container.set(editorPricingProvider, std::move(next));
@@ -92,7 +93,9 @@ void EditorPricingNotifier::setPricingForwarderMode(bool forwarder)
     const PricingConfiguration current = state();
     if (current.isForwarder == forwarder)
         return;
-    replace(pricingWithForwarderMode(current, forwarder), false);
+    PricingConfiguration next = current;
+    quorvane::setPricingForwarderMode(next, forwarder);
+    replace(std::move(next), false);
 }
 
 void EditorPricingNotifier::recalculatePricing()
@@ -109,26 +112,6 @@ void EditorPricingNotifier::applyProfileCurrency()
 {
     if (const auto currency = profileDefaultCurrency(m_container))
         setPricingCurrency(*currency);
-}
-
-PricingConfiguration pricingWithForwarderMode(const PricingConfiguration& pricing, bool forwarder)
-{
-    if (pricing.isForwarder == forwarder)
-        return pricing;
-    const double oldTotal = pricing.effectiveTotal();
-    PricingConfiguration next = pricing;
-    next.pricingType = PricingType::rateBased;
-    next.isForwarder = forwarder;
-    next.clientPrice = 0;
-    next.profit = 0;
-    if (forwarder) {
-        next.supplierPrice = oldTotal;
-    } else {
-        next.ratePrice = oldTotal;
-        next.supplierOrderNumber.reset();
-        next.supplierPrice = 0;
-    }
-    return next.recalculated();
 }
 
 std::optional<QString> profileDefaultCurrency(ProviderContainer& container)

@@ -1,4 +1,5 @@
-#include "work_orders/editor/InvoiceFromEditor.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders//editor/InvoiceFromEditor.h"
 
 #include "core/runtime/Clock.h"
 #include "work_orders/editor/TripEditorActions.h"
@@ -119,7 +120,7 @@ Trip buildUnsavedTripForInvoice(const TripEditorState& editor, const QList<Activ
     PricingConfiguration pricing = c.read(editorPricingProvider);
     pricing.isForwarder = forwarder;
     pricing.supplierOrderNumber = trimmedOrNone(c.read(editorSupplierOrderNumberProvider));
-    pricing = pricing.recalculated();
+    pricing = pricingRecalculated(pricing);
     trip.pricingConfiguration = pricing;
     trip.supplierOrderNumber = pricing.supplierOrderNumber;
     if (forwarder) {

@@ -1,4 +1,5 @@
-#include "work_orders/editor/TariffPricingController.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders//editor/TariffPricingController.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/BackgroundTask.h"
@@ -224,7 +225,7 @@ QCoro::Task<void> TariffPricingController::runRefresh(TariffPricingInput input, 
                 next.supplierPrice = price;
             m_applying = true;
             try {
-                m_container.set(editorPricingProvider, next.recalculated());
+                m_container.set(editorPricingProvider, pricingRecalculated(next));
             } catch (...) {
                 m_applying = false;
                 throw;

@@ -88,7 +88,9 @@ using EditorValueProvider = Provider<T>;
     X(editorSupplierContactUnresolvedProvider, bool, false, Retention::untilContainerEnds()) \
     /* set while the save itself writes a found or created customer into a party picker */ \
     X(editorResolvingPartyProvider, bool, false, Retention::untilContainerEnds()) \
-    X(editorImportBusyProvider, bool, false, Retention::untilContainerEnds())
+    X(editorImportBusyProvider, bool, false, Retention::untilContainerEnds()) \
+    /* set while a loaded work order's saved route plan is being restored */ \
+    X(routeRecalculationPendingProvider, bool, false, Retention::untilContainerEnds())
 
 #define QUORVANE_DECLARE_EDITOR_VALUE(name, Type, initial, retention) extern const EditorValueProvider<Type> name;
 QUORVANE_EDITOR_VALUES(QUORVANE_DECLARE_EDITOR_VALUE)

@@ -5,6 +5,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "testing/TestSupport.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/records/TripDerivedValues.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
         p.ratePrice = rate;
         p.totalKilometers = km;
         p.pricePerKilometer = perKm;
-        account.set(editorPricingProvider, p.recalculated());
+        account.set(editorPricingProvider, pricingRecalculated(p));
     }
 };
 
@@ -55,10 +56,10 @@ TEST_F(EditorPricingTest, RecalculationFollowsTheKindOfOrder)
         p.clientPrice = c.client;
         p.calculatedTotal = -1;
         p.profit = -1;
-        const PricingConfiguration r = p.recalculated();
+        const PricingConfiguration r = pricingRecalculated(p);
         EXPECT_DOUBLE_EQ(r.calculatedTotal, c.total) << c.name;
         EXPECT_DOUBLE_EQ(r.profit, c.profit) << c.name;
-        EXPECT_DOUBLE_EQ(p.effectiveTotal(), c.total) << c.name;
+        EXPECT_DOUBLE_EQ(pricingEffectiveTotal(p), c.total) << c.name;
         PricingConfiguration back = r;
         back.calculatedTotal = p.calculatedTotal;
         back.profit = p.profit;
