@@ -1,0 +1,174 @@
+// The editor's small rules: dates of tomorrow and the next day, a stop's date at another's time,
+// a chosen address that still fits, numbers typed with a comma, the stop add and remove with the
+// per-stop texts, and the start values of the date-range filter and the table's filter panel.
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/util/NumberText.h"
+#include "testing/ManualClock.h"
+#include "testing/TestSupport.h"
+#include "work_orders/editor/EditorSmallRules.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/stops/RouteDraftController.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+Instant local(int y, int m, int d, int h = 0, int min = 0)
+{
+    return Instant::fromDateTime(QDateTime(QDate(y, m, d), QTime(h, min), Qt::LocalTime)).toLocal();
+}
+
+QString shown(Instant i)
+{
+    return i.toLocal().toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_qs);
+}
+
+TEST(EditorSmallRulesTest, DaysRollOverMonthsAndYears)
+{
+    struct Case {
+        Instant from;
+        const char* next;
+    };
+    const Case cases[] = {
+        {local(2026, 12, 31, 23, 59), "2027-01-01 00:00:00.000"},
+        {local(2026, 1, 31, 0, 0), "2026-02-01 00:00:00.000"},
+        {local(2028, 2, 28, 12, 0), "2028-02-29 00:00:00.000"},
+        {local(2026, 3, 28, 22, 30), "2026-03-29 00:00:00.000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shown(startOfNextDay(c.from)), QString::fromLatin1(c.next)) << shown(c.from).toStdString();
+    testing::ManualClock clock(local(2026, 4, 30, 15, 0));
+    EXPECT_EQ(shown(startOfTomorrow(clock)), u"2026-05-01 00:00:00.000"_qs);
+
+    EXPECT_EQ(shown(combineDateAndTime(local(2026, 3, 10, 8, 45), local(2026, 3, 14, 23, 0))), u"2026-03-14 08:45:00.000"_qs);
+    const Instant withMicros = Instant::fromLocalMicros(local(2026, 3, 10, 8, 45).microsSinceEpoch() + 1234567);
+    EXPECT_EQ(combineDateAndTime(withMicros, local(2026, 3, 14)).microsSinceEpoch() % 1000000, 234567);
+}
+
+TEST(EditorSmallRulesTest, AChosenAddressStandsWhileItsTextAndPlaceDo)
+{
+    const ChosenAddress chosen{u" Sofia, bul. Vitosha 1 "_qs, u"place-1"_qs};
+    const ChosenAddress noPlace{u"Sofia"_qs, std::nullopt};
+    struct Case {
+        const char* what;
+        std::optional<ChosenAddress> candidate;
+        QString address;
+        std::optional<QString> placeId;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"no choice", std::nullopt, u"Sofia"_qs, std::nullopt, false},
+        {"same text, same place", chosen, u"Sofia, bul. Vitosha 1"_qs, u"place-1"_qs, true},
+        {"same text, other place", chosen, u"Sofia, bul. Vitosha 1"_qs, u"place-2"_qs, false},
+        {"same text, no place given", chosen, u"Sofia, bul. Vitosha 1"_qs, std::nullopt, true},
+        {"same text, no place on either side", noPlace, u" Sofia"_qs, std::nullopt, true},
+        {"same text, blank place given", chosen, u"Sofia, bul. Vitosha 1"_qs, u"  "_qs, true},
+        {"text changed", chosen, u"Sofia, bul. Vitosha 2"_qs, u"place-1"_qs, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(addressCandidateStillMatches(c.candidate, c.address, c.placeId), c.stands) << c.what;
+}
+
+// The shared reader of typed decimals against the comma rule of the imports: the same answers, but
+// for the texts that spell no finite number, which it refuses.
+TEST(EditorSmallRulesTest, TypedDecimalsReadAsTheCommaRuleAsks)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"12,5", 12.5}, {"12.5", 12.5}, {" 7 ", 7.0}, {"-0,25", -0.25}, {"1,234.5", std::nullopt}, {"", std::nullopt},
+        {"  ", std::nullopt}, {"abc", std::nullopt}, {"1,2,3", std::nullopt}, {"1e3", 1000.0}, {"NaN", std::nullopt},
+        {"Infinity", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> read = parseDecimalText(QString::fromLatin1(c.text));
+        EXPECT_EQ(read.has_value(), c.value.has_value()) << c.text;
+        if (read && c.value)
+            EXPECT_DOUBLE_EQ(*read, *c.value) << c.text;
+    }
+}
+
+TEST(EditorSmallRulesTest, StopsComeAndGoWithTheirTexts)
+{
+    ProviderContainer app{{}, testing::systemClock()};
+    ProviderContainer account{app, ProviderScope::account};
+    testing::ManualClock clock;
+    RouteDraftController draft(clock);
+    TripEditorState editor(account, std::nullopt);
+    editor.stopAddressTexts = {u"Sofia"_qs, u"Varna"_qs};
+    editor.stopCompanyNameTexts = {u"A"_qs, u"B"_qs};
+    addStop(editor, draft);
+    EXPECT_EQ(draft.rows().size(), 3);
+    EXPECT_EQ(editor.stopAddressTexts, (QStringList{u"Sofia"_qs, u"Varna"_qs, QString()}));
+    removeStop(editor, draft, 0);
+    EXPECT_EQ(editor.stopAddressTexts, (QStringList{u"Varna"_qs, QString()}));
+    EXPECT_EQ(editor.stopCompanyNameTexts, (QStringList{u"B"_qs, QString()}));
+    removeStop(editor, draft, 5);
+    EXPECT_EQ(editor.stopAddressTexts.size(), 2);
+
+    // One placed stop: nothing to route; two: a recalculation from the first leg.
+    QList<ActivityFormRow> rows = draft.rows();
+    rows[0].location = LatLng{42.7, 23.3};
+    draft.setRowsKeepingRoute(rows);
+    scheduleRouteRecalculation(draft);
+    EXPECT_FALSE(draft.hasPendingRecalculation());
+    rows[1].location = LatLng{43.2, 27.9};
+    draft.setRowsKeepingRoute(rows);
+    scheduleRouteRecalculation(draft);
+    EXPECT_TRUE(draft.hasPendingRecalculation());
+    EXPECT_EQ(draft.pendingLeg(), 0);
+}
+
+TEST(EditorSmallRulesTest, FilterViewsStartFromWhatTheyWereGiven)
+{
+    DateRangeFilterState range;
+    range.applyInitialRange();
+    EXPECT_EQ(range.preset, DateRangePreset::last30Days);
+    EXPECT_FALSE(range.chosenRange);
+    range.initialRange = DateTimeRange{local(2026, 1, 1), local(2026, 1, 31)};
+    range.applyInitialRange();
+    EXPECT_EQ(range.preset, DateRangePreset::custom);
+    EXPECT_EQ(range.chosenRange, range.initialRange);
+
+    struct Case {
+        const char* value;
+        const char* stripped;
+    };
+    const Case cases[] = {
+        {"range:2024-05-01T00:00:00Z:2024-05-31T23:59:59.999+02:00", "range:2024-05-01:2024-05-31"},
+        {"range:2024-05-01T08:00:00:", "range:2024-05-01:"},
+        {"range::2024-05-31T23:59:59-0130", "range::2024-05-31"},
+        {"range:2024-05-01:2024-05-31", "range:2024-05-01:2024-05-31"},
+        {"2024-05-01T08:00:00Z", "2024-05-01T08:00:00Z"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stripRangeTimes(QString::fromLatin1(c.value)), QString::fromLatin1(c.stripped)) << c.value;
+
+    WorkOrderSearchFilters search;
+    search.invoiceFilter = TripInvoiceFilter::invoiced;
+    search.dateFrom = local(2026, 1, 1);
+    WorkOrderTableFilters table;
+    table.columnFilters = {{u"loadingDate"_qs, {u"range:2024-05-01T00:00:00Z:2024-05-31T00:00:00Z"_qs}},
+        {u"customer"_qs, {u"T10:00:00Z"_qs}}};
+    table.sortColumn = u"tripNumber"_qs;
+    table.sortAscending = false;
+    WorkOrderFilterPanelState panel;
+    panel.prepareFrom(search, table);
+    EXPECT_EQ(panel.invoiceFilter, TripInvoiceFilter::invoiced);
+    EXPECT_EQ(panel.dateFrom, search.dateFrom);
+    EXPECT_EQ(panel.columnFilters[0].second, QSet<QString>{u"range:2024-05-01:2024-05-31"_qs});
+    EXPECT_EQ(panel.columnFilters[1].second, QSet<QString>{u"T10:00:00Z"_qs}) << "other columns keep their values";
+    EXPECT_EQ(panel.sortColumn, u"tripNumber"_qs);
+    EXPECT_FALSE(panel.sortAscending);
+}
+
+} // namespace
+} // namespace quorvane
