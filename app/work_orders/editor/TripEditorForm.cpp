@@ -333,6 +333,17 @@ void TripEditorState::applySavedTrip(const Trip& trip)
     m_hooks.requestRebuild();
 }
 
+void toggleEditorSection(ProviderContainer& container, bool expanded)
+{
+    QSet<QString> sections = container.read(expandedEditorSectionsProvider);
+    const QString key = QString::fromLatin1(kArrivalNotificationsSection);
+    if (expanded)
+        sections.insert(key);
+    else
+        sections.remove(key);
+    container.set(expandedEditorSectionsProvider, sections);
+}
+
 void TripEditorState::rebuildStopFieldControllers()
 {
     stopAddressTexts.clear();

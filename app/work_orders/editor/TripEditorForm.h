@@ -20,6 +20,7 @@
 #include "work_orders/records/ActivityFormRow.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -90,13 +91,19 @@ using EditorValueProvider = Provider<T>;
     X(editorResolvingPartyProvider, bool, false, Retention::untilContainerEnds()) \
     X(editorImportBusyProvider, bool, false, Retention::untilContainerEnds()) \
     /* set while a loaded work order's saved route plan is being restored */ \
-    X(routeRecalculationPendingProvider, bool, false, Retention::untilContainerEnds())
+    X(routeRecalculationPendingProvider, bool, false, Retention::untilContainerEnds()) \
+    /* the keys of the editor's expanded sections */ \
+    X(expandedEditorSectionsProvider, QSet<QString>, QSet<QString>(), Retention::untilContainerEnds())
 
 #define QUORVANE_DECLARE_EDITOR_VALUE(name, Type, initial, retention) extern const EditorValueProvider<Type> name;
 QUORVANE_EDITOR_VALUES(QUORVANE_DECLARE_EDITOR_VALUE)
 #undef QUORVANE_DECLARE_EDITOR_VALUE
 
+inline constexpr const char* kArrivalNotificationsSection = "arrival-notifications";
+
 void clearGoods(ProviderContainer& container);
+// Opens (true) or closes the arrival-notifications section of the editor.
+void toggleEditorSection(ProviderContainer& container, bool expanded);
 void clearComments(ProviderContainer& container);
 
 // Where features built elsewhere enter the editor. Each default leaves the form as it is.

@@ -6,6 +6,8 @@
 #include "core/util/NumberText.h"
 #include "testing/ManualClock.h"
 #include "testing/TestSupport.h"
+#include "testing/RunTask.h"
+#include "work_orders/editor/ArrivalNotificationCheck.h"
 #include "work_orders/editor/EditorSmallRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
@@ -168,6 +170,57 @@ TEST(EditorSmallRulesTest, FilterViewsStartFromWhatTheyWereGiven)
     EXPECT_EQ(panel.columnFilters[1].second, QSet<QString>{u"T10:00:00Z"_qs}) << "other columns keep their values";
     EXPECT_EQ(panel.sortColumn, u"tripNumber"_qs);
     EXPECT_FALSE(panel.sortAscending);
+}
+
+TEST(ArrivalNotificationCheckTest, ALinkedTruckNeedsAChannelRecipientsAndGmail)
+{
+    struct Case {
+        const char* what;
+        bool truckPicked, linked, push, email, gmail;
+        QList<QString> recipients;
+        bool passes;
+        const char* message;
+        QList<QString> savedRecipients;
+        std::optional<QString> sender;
+    };
+    const QList<QString> mixed{u" Ops@Acme.bg "_qs, u""_qs, u"ops@acme.bg"_qs, u"b@c.de"_qs};
+    const Case cases[] = {
+        {"typed plate only", false, true, false, true, true, mixed, true, "", mixed, u"old"_qs},
+        {"no GPS link", true, false, false, false, false, {}, true, "", {}, u"old"_qs},
+        {"no channel", true, true, false, false, true, mixed, false, "Choose at least one arrival notification channel.", mixed, u"old"_qs},
+        {"push only drops the sender", true, true, true, false, false, mixed, true, "", mixed, std::nullopt},
+        {"recipients cleaned", true, true, false, true, true, mixed, true, "", {u"ops@acme.bg"_qs, u"b@c.de"_qs}, u"user-1"_qs},
+        {"no dot after the at", true, true, false, true, true, {u"ops@acme"_qs}, false, "Please enter a valid email", {u"ops@acme"_qs}, u"old"_qs},
+        {"no recipient", true, true, true, true, true, {u"  "_qs}, false, "Add at least one recipient email", {u"  "_qs}, u"old"_qs},
+        {"no Gmail", true, true, false, true, false, mixed, false, "Connect Gmail before enabling work order arrival emails.", mixed, u"old"_qs},
+    };
+    for (const Case& c : cases) {
+        ProviderContainer app{{}, testing::systemClock()};
+        ProviderContainer account{app, ProviderScope::account};
+        TripEditorState editor(account, std::nullopt);
+        TripArrivalGeofenceSettings settings = TripArrivalGeofenceSettings::jsonDefaults();
+        settings.enabled = true;
+        settings.pushNotification = c.push;
+        settings.emailNotification = c.email;
+        settings.notifyEmails = c.recipients;
+        settings.emailSenderUserId = u"old"_qs;
+        account.set(editorArrivalNotificationsProvider, settings);
+        if (c.truckPicked)
+            account.set(editorTruckProvider, std::optional<Truck>(Truck{.id = u"t1"_qs}));
+        else
+            account.set(editorTruckPlateProvider, std::optional<QString>(u"CA1234AB"_qs));
+        QStringList messages;
+        ArrivalNotificationCheckHooks hooks;
+        hooks.hasActiveTruckProviderLink = [linked = c.linked](Truck) -> QCoro::Task<bool> { co_return linked; };
+        hooks.gmailConnected = [gmail = c.gmail]() -> QCoro::Task<bool> { co_return gmail; };
+        hooks.showError = [&](const QString& text) { messages.append(text); };
+        const bool passed = testing::runTask(prepareArrivalNotificationSettingsForSave(account, u"user-1"_qs, Language::english, hooks));
+        EXPECT_EQ(passed, c.passes) << c.what;
+        EXPECT_EQ(messages.join(u'|'), QString::fromLatin1(c.message)) << c.what;
+        EXPECT_EQ(account.read(expandedEditorSectionsProvider).contains(u"arrival-notifications"_qs), !c.passes) << c.what;
+        EXPECT_EQ(account.read(editorArrivalNotificationsProvider).notifyEmails, c.savedRecipients) << c.what;
+        EXPECT_EQ(account.read(editorArrivalNotificationsProvider).emailSenderUserId, c.sender) << c.what;
+    }
 }
 
 } // namespace
