@@ -7,6 +7,7 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/comments/CommentTemplateController.h"
 #include "work_orders/editor/ForwarderDefaultForm.h"
+#include "work_orders/editor/TripEditorOperations.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/stops/RouteDraftController.h"
 
@@ -235,19 +236,7 @@ QCoro::Task<bool> TripEditorStart::loadSteps(QString tripId, int generation)
     c.set(editorArrivalNotificationsProvider, trip.arrivalGeofenceSettings.value_or(TripArrivalGeofenceSettings::jsonDefaults()));
     c.set(editorPredictiveEtaProvider, trip.predictiveEtaSettings.value_or(TripPredictiveEtaSettings::jsonDefaults()));
 
-    // The vehicles and driver: a picked record of another id goes, the stored texts stand.
-    const auto keepIfSame = [&](const auto& provider, const std::optional<QString>& id) {
-        const auto picked = c.read(provider);
-        if (picked && (!id || picked->id != *id))
-            c.set(provider, std::remove_cvref_t<decltype(picked)>());
-    };
-    keepIfSame(editorTruckProvider, nonEmpty(trip.truckId));
-    keepIfSame(editorTrailerProvider, nonEmpty(trip.trailerId));
-    keepIfSame(editorDriverProvider, nonEmpty(trip.driverId));
-    c.set(editorTruckPlateProvider, nonEmpty(trip.truckPlateNumber));
-    c.set(editorTrailerPlateProvider, nonEmpty(trip.trailerPlateNumber));
-    c.set(editorDriverNameProvider, nonEmpty(trip.driverName));
-    c.set(editorDriverPhoneProvider, nonEmpty(trip.driverPhone));
+    syncVehicleFieldsWithTrip(m_editor, trip);
 
     auto parties = applyLoadedPartiesAndTerms(m_editor, trip, generation, m_hooks.lookups);
     co_await std::move(parties);

@@ -9,6 +9,7 @@
 #include "testing/RunTask.h"
 #include "work_orders/editor/ArrivalNotificationCheck.h"
 #include "work_orders/editor/EditorSmallRules.h"
+#include "work_orders/editor/TripEditorOperations.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 
@@ -221,6 +222,37 @@ TEST(ArrivalNotificationCheckTest, ALinkedTruckNeedsAChannelRecipientsAndGmail)
         EXPECT_EQ(account.read(editorArrivalNotificationsProvider).notifyEmails, c.savedRecipients) << c.what;
         EXPECT_EQ(account.read(editorArrivalNotificationsProvider).emailSenderUserId, c.sender) << c.what;
     }
+}
+
+TEST(TripEditorOperationsTest, VehicleFieldsFollowTheWorkOrderAndTheKeptCopyIsTheFallback)
+{
+    ProviderContainer app{{}, testing::systemClock()};
+    ProviderContainer account{app, ProviderScope::account};
+    TripEditorState editor(account, std::nullopt);
+    EXPECT_EQ(currentTrip(editor), std::nullopt);
+    Trip unsaved = Trip::jsonDefaults();
+    editor.keptTrip = unsaved;
+    EXPECT_EQ(currentTrip(editor), unsaved) << "no id: the kept copy";
+
+    account.set(editorTruckProvider, std::optional<Truck>(Truck{.id = u"t1"_qs, .plateNumber = u"CA1"_qs}));
+    account.set(editorTrailerProvider, std::optional<Truck>(Truck{.id = u"r1"_qs}));
+    Worker driver;
+    driver.id = u"w1"_qs;
+    account.set(editorDriverProvider, std::optional<Worker>(driver));
+    Trip trip = Trip::jsonDefaults();
+    trip.truckId = u"t1"_qs;
+    trip.truckPlateNumber = u"CA1"_qs;
+    trip.trailerId = u"r2"_qs;
+    trip.driverId = u"w2"_qs;
+    trip.driverName = u"Stoyan"_qs;
+    trip.driverPhone = u"  "_qs;
+    syncVehicleFieldsWithTrip(editor, trip);
+    EXPECT_TRUE(account.read(editorTruckProvider));
+    EXPECT_FALSE(account.read(editorTrailerProvider));
+    EXPECT_FALSE(account.read(editorDriverProvider)) << "another driver was picked before";
+    EXPECT_EQ(account.read(editorDriverNameProvider), u"Stoyan"_qs);
+    EXPECT_EQ(account.read(editorDriverPhoneProvider), std::nullopt);
+    EXPECT_EQ(account.read(editorTrailerPlateProvider), std::nullopt);
 }
 
 } // namespace
