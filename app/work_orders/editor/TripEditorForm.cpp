@@ -354,6 +354,17 @@ void TripEditorState::rebuildStopFieldControllers()
     }
 }
 
+void TripEditorState::setSelectedFiles(QStringList files)
+{
+    selectedFiles = std::move(files);
+    if (primaryFile && !selectedFiles.contains(*primaryFile)) {
+        pendingImport.reset();
+        primaryFile.reset();
+    }
+    if (m_mounted)
+        m_hooks.requestRebuild();
+}
+
 void TripEditorState::setLoadingStage(std::optional<QString> detail, QString title)
 {
     loadingStageDetail = std::move(detail);

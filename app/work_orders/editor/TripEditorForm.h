@@ -158,6 +158,9 @@ public:
     // The per-stop texts of the address and company fields, from the route draft's rows.
     void rebuildStopFieldControllers();
     void setLoadingStage(std::optional<QString> detail, QString title);
+    // The files picked for the work order; the pending import goes when its file is no longer
+    // among them.
+    void setSelectedFiles(QStringList files);
 
     // The values a save reads.
     WorkOrderEditorForm formValues() const;

@@ -9,6 +9,7 @@
 #include "testing/RunTask.h"
 #include "work_orders/editor/ArrivalNotificationCheck.h"
 #include "work_orders/editor/EditorSmallRules.h"
+#include "work_orders/editor/ExtractedOrderApplier.h"
 #include "work_orders/editor/TripEditorOperations.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
@@ -253,6 +254,65 @@ TEST(TripEditorOperationsTest, VehicleFieldsFollowTheWorkOrderAndTheKeptCopyIsTh
     EXPECT_EQ(account.read(editorDriverNameProvider), u"Stoyan"_qs);
     EXPECT_EQ(account.read(editorDriverPhoneProvider), std::nullopt);
     EXPECT_EQ(account.read(editorTrailerPlateProvider), std::nullopt);
+}
+
+TEST(ExtractedOrderApplierTest, ImportedValuesLandWhereTheyBelong)
+{
+    ProviderContainer app{{}, testing::systemClock()};
+    ProviderContainer account{app, ProviderScope::account};
+    TripEditorState editor(account, std::nullopt);
+    ExtractedOrderApplier applier(account);
+    const int first = applier.beginApplication();
+    const int second = applier.beginApplication();
+    EXPECT_FALSE(applier.isCurrentApplication(first));
+    EXPECT_TRUE(applier.isCurrentApplication(second));
+
+    EXPECT_EQ(applier.driverPhone(u" +359 (88) 123-45 "_qs), u"+3598812345"_qs);
+    EXPECT_EQ(applier.driverPhone(u"  "_qs), std::nullopt);
+    Worker driver;
+    driver.phone = u"0888 111 222"_qs;
+    account.set(editorDriverProvider, std::optional<Worker>(driver));
+    EXPECT_EQ(applier.driverPhone(std::nullopt), u"0888111222"_qs) << "the picked driver's phone";
+
+    struct Case {
+        const char* what;
+        std::optional<QString> choice;
+        QString customDays;
+        std::optional<QString> terms;
+        std::optional<qint64> custom;
+    };
+    const Case cases[] = {
+        {"no choice: unchanged", std::nullopt, u""_qs, u"45"_qs, std::nullopt},
+        {"a preset", u"90"_qs, u"12"_qs, u"90"_qs, std::nullopt},
+        {"custom days", u"custom"_qs, u" 60 "_qs, u"custom"_qs, 60},
+        {"custom days that are no number: unchanged", u"custom"_qs, u"sixty"_qs, u"45"_qs, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        account.set(editorPaymentTermsProvider, std::optional<QString>(u"45"_qs));
+        account.set(editorCustomPaymentTermsProvider, std::optional<qint64>());
+        applier.buffer().paymentTerms = c.choice;
+        applier.buffer().customPaymentDays = c.customDays;
+        applier.applyPaymentTerms();
+        EXPECT_EQ(account.read(editorPaymentTermsProvider), c.terms) << c.what;
+        EXPECT_EQ(account.read(editorCustomPaymentTermsProvider), c.custom) << c.what;
+    }
+    applier.buffer().paymentTerms = u"30"_qs;
+    applier.applySupplierPaymentTerms();
+    EXPECT_EQ(account.read(editorSupplierPaymentTermsProvider), u"30"_qs);
+
+    EXPECT_FALSE(applier.forwarderMode(TripOcrOrderMode::carrier));
+    EXPECT_TRUE(applier.forwarderMode(TripOcrOrderMode::forwarder));
+    account.set(editorIsForwarderProvider, true);
+    EXPECT_TRUE(applier.forwarderMode(TripOcrOrderMode::unknown)) << "unknown keeps the switch";
+
+    editor.pendingImport = PendingImport{QByteArray("pdf"), u"order.pdf"_qs};
+    editor.primaryFile = u"/tmp/order.pdf"_qs;
+    editor.setSelectedFiles({u"/tmp/order.pdf"_qs, u"/tmp/cmr.pdf"_qs});
+    EXPECT_TRUE(editor.pendingImport);
+    editor.setSelectedFiles({u"/tmp/cmr.pdf"_qs});
+    EXPECT_FALSE(editor.pendingImport);
+    EXPECT_FALSE(editor.primaryFile);
+    EXPECT_EQ(editor.selectedFiles, QStringList{u"/tmp/cmr.pdf"_qs});
 }
 
 } // namespace
