@@ -6,6 +6,7 @@
 // work-order table's filter panel.
 
 #include "core/runtime/Clock.h"
+#include "core/enums/StartupEnums.h"
 #include "core/models/DateTimeRange.h"
 #include "core/runtime/Instant.h"
 #include "domain/catalogue/WorkOrderEnums.h"

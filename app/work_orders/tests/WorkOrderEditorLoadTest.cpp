@@ -29,7 +29,10 @@ protected:
         h.showError = [this](const QString& text) { errors.append(text); };
         h.rememberRecent = [this](const QString& id) { recent.append(id); };
         h.forwarderDefault = [this]() -> ForwarderDefaultNotifier& { return forwarderDefault; };
-        h.loadDefaultComment = [this]() -> QCoro::Task<std::optional<CommentTemplate>> { co_return defaultComment; };
+        // A copy: QCoro moves from what co_return names.
+        h.loadDefaultComment = [this]() -> QCoro::Task<std::optional<CommentTemplate>> {
+            co_return std::optional<CommentTemplate>(defaultComment);
+        };
         h.recordTemplateUse = [this](QString id) -> QCoro::Task<void> {
             usedTemplates.append(id);
             co_return;
@@ -191,6 +194,14 @@ TEST_F(EditorStartTest, ANewFormTakesTheDefaultCommentWithoutAChange)
     account.set(editorCommentsProvider, std::optional<QString>());
     runTask(start.applyDefaultCommentIfPristine());
     EXPECT_EQ(account.read(editorCommentsProvider), std::nullopt);
+
+    // The comments section's own step fills a blank comment, but not while a typed one is there.
+    runTask(start.applyDefaultWorkOrderComment());
+    EXPECT_EQ(account.read(editorCommentsProvider), u"Call before arrival"_qs);
+    EXPECT_TRUE(editor.hasUnsavedChanges()) << "no new baseline here";
+    account.set(editorCommentsProvider, std::optional<QString>(u"Mine"_qs));
+    runTask(start.applyDefaultWorkOrderComment());
+    EXPECT_EQ(account.read(editorCommentsProvider), u"Mine"_qs);
 
     // Filled and saved as a new work order.
     account.set(editorTruckPlateProvider, std::optional<QString>(u"CB 7777 AA"_qs));
