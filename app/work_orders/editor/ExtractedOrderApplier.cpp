@@ -5,23 +5,12 @@
 
 namespace quorvane {
 
-namespace {
-
-std::optional<QString> blankToNull(const std::optional<QString>& text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
-}
-
-} // namespace
-
 std::optional<QString> ExtractedOrderApplier::driverPhone(const std::optional<QString>& extractedPhone) const
 {
-    std::optional<QString> phone = blankToNull(extractedPhone);
+    std::optional<QString> phone = trimToNull(extractedPhone);
     if (!phone) {
         if (const std::optional<Worker> driver = m_container.read(editorDriverProvider))
-            phone = blankToNull(driver->phone);
+            phone = trimToNull(driver->phone);
     }
     if (!phone)
         return std::nullopt;

@@ -1,20 +1,14 @@
-#include "work_orders/records/TripDerivedValues.h"
-#include "work_orders//editor/InvoiceFromEditor.h"
+#include "work_orders/editor/InvoiceFromEditor.h"
 
 #include "core/runtime/Clock.h"
+#include "core/util/TextHelpers.h"
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/records/TripDerivedValues.h"
 
 namespace quorvane {
 
 namespace {
-
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
-}
 
 bool isComplete(const ActivityFormRow& row)
 {
@@ -31,12 +25,12 @@ Contact contactOf(const std::optional<QString>& idField, const std::optional<Cus
     const std::optional<QString>& name, const std::optional<QString>& phone, const std::optional<QString>& email)
 {
     Contact c;
-    c.id = trimmedOrNone(idField);
+    c.id = trimToNull(idField);
     if (!c.id && picked)
-        c.id = trimmedOrNone(picked->id);
+        c.id = trimToNull(picked->id);
     const bool fallBack = !c.id && picked;
     const auto field = [&](const std::optional<QString>& typed, const std::optional<QString>& pickedValue) {
-        if (const auto t = trimmedOrNone(typed))
+        if (const auto t = trimToNull(typed))
             return std::optional<QString>(*t);
         return fallBack ? pickedValue : std::optional<QString>();
     };
@@ -63,7 +57,7 @@ std::optional<QList<ActivityFormRow>> invoiceSourceRows(const TripEditorState& e
     Language language, const std::function<void(const QString&, bool)>& showMessage)
 {
     ProviderContainer& c = editor.container();
-    const bool hasTruck = c.read(editorTruckProvider) || trimmedOrNone(c.read(editorTruckPlateProvider));
+    const bool hasTruck = c.read(editorTruckProvider) || trimToNull(c.read(editorTruckPlateProvider));
     if (!hasTruck || editor.tripNumberText.trimmed().isEmpty()) {
         showMessage(kInvoiceNeedsTruckAndNumber.pick(language), true);
         return std::nullopt;
@@ -92,7 +86,7 @@ Trip buildUnsavedTripForInvoice(const TripEditorState& editor, const QList<Activ
         trip.customerId = customer->id;
         trip.customerName = customer->name;
     } else {
-        trip.customerName = trimmedOrNone(c.read(editorCustomerNameProvider));
+        trip.customerName = trimToNull(c.read(editorCustomerNameProvider));
     }
     trip.isForwarder = forwarder;
     if (forwarder) {
@@ -100,7 +94,7 @@ Trip buildUnsavedTripForInvoice(const TripEditorState& editor, const QList<Activ
             trip.supplierId = supplier->id;
             trip.supplierName = supplier->name;
         } else {
-            trip.supplierName = trimmedOrNone(c.read(editorSupplierNameProvider));
+            trip.supplierName = trimToNull(c.read(editorSupplierNameProvider));
         }
         const Contact s = contactOf(c.read(editorSupplierContractorSelectionIdProvider), c.read(editorSupplierContractorProvider),
             c.read(editorSupplierContractorNameProvider), c.read(editorSupplierContractorPhoneProvider),
@@ -119,7 +113,7 @@ Trip buildUnsavedTripForInvoice(const TripEditorState& editor, const QList<Activ
 
     PricingConfiguration pricing = c.read(editorPricingProvider);
     pricing.isForwarder = forwarder;
-    pricing.supplierOrderNumber = trimmedOrNone(c.read(editorSupplierOrderNumberProvider));
+    pricing.supplierOrderNumber = trimToNull(c.read(editorSupplierOrderNumberProvider));
     pricing = pricingRecalculated(pricing);
     trip.pricingConfiguration = pricing;
     trip.supplierOrderNumber = pricing.supplierOrderNumber;
@@ -139,7 +133,7 @@ Trip buildUnsavedTripForInvoice(const TripEditorState& editor, const QList<Activ
     trip.truckId = resolveTruckId(editor.keptTrip, truck, typedTruck);
     trip.truckPlateNumber = truck ? truck->plateNumber : typedTruck;
     trip.trailerId = resolveTrailerId(editor.keptTrip, trailer, typedTrailer);
-    trip.trailerPlateNumber = trailer ? std::optional<QString>(trailer->plateNumber) : trimmedOrNone(typedTrailer);
+    trip.trailerPlateNumber = trailer ? std::optional<QString>(trailer->plateNumber) : trimToNull(typedTrailer);
     if (const auto driver = c.read(editorDriverProvider))
         trip.driverId = driver->id;
     trip.driverPhone = c.read(editorDriverPhoneProvider);

@@ -1,5 +1,4 @@
-#include "work_orders/records/TripDerivedValues.h"
-#include "work_orders//editor/TariffPricingController.h"
+#include "work_orders/editor/TariffPricingController.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/BackgroundTask.h"
@@ -7,6 +6,7 @@
 #include "core/runtime/TimeLimit.h"
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/stops/RouteDraftController.h"
 
 #include <QDebug>

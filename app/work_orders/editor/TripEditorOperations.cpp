@@ -1,5 +1,6 @@
 #include "work_orders/editor/TripEditorOperations.h"
 
+#include "core/util/TextHelpers.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
@@ -9,13 +10,6 @@
 namespace quorvane {
 
 namespace {
-
-std::optional<QString> nonEmpty(const std::optional<QString>& text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text;
-}
 
 template <typename P>
 void dropIfOther(ProviderContainer& c, const P& provider, const std::optional<QString>& id)
@@ -36,16 +30,21 @@ const Trip* findIn(const QList<Trip>& trips, const QString& id)
 
 } // namespace
 
+std::optional<QString> storedText(const std::optional<QString>& text)
+{
+    return trimToNull(text) ? text : std::nullopt;
+}
+
 void syncVehicleFieldsWithTrip(TripEditorState& editor, const Trip& trip)
 {
     ProviderContainer& c = editor.container();
-    dropIfOther(c, editorTruckProvider, nonEmpty(trip.truckId));
-    dropIfOther(c, editorTrailerProvider, nonEmpty(trip.trailerId));
-    dropIfOther(c, editorDriverProvider, nonEmpty(trip.driverId));
-    c.set(editorTruckPlateProvider, nonEmpty(trip.truckPlateNumber));
-    c.set(editorTrailerPlateProvider, nonEmpty(trip.trailerPlateNumber));
-    c.set(editorDriverNameProvider, nonEmpty(trip.driverName));
-    c.set(editorDriverPhoneProvider, nonEmpty(trip.driverPhone));
+    dropIfOther(c, editorTruckProvider, storedText(trip.truckId));
+    dropIfOther(c, editorTrailerProvider, storedText(trip.trailerId));
+    dropIfOther(c, editorDriverProvider, storedText(trip.driverId));
+    c.set(editorTruckPlateProvider, storedText(trip.truckPlateNumber));
+    c.set(editorTrailerPlateProvider, storedText(trip.trailerPlateNumber));
+    c.set(editorDriverNameProvider, storedText(trip.driverName));
+    c.set(editorDriverPhoneProvider, storedText(trip.driverPhone));
 }
 
 std::optional<Trip> currentTrip(const TripEditorState& editor)

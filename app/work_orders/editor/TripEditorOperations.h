@@ -15,6 +15,9 @@ namespace quorvane {
 class TripEditorActions;
 class TripEditorState;
 
+// A stored text as it is, when it holds more than blanks; none otherwise.
+std::optional<QString> storedText(const std::optional<QString>& text);
+
 // A picked truck, trailer or driver that is not the work order's goes; the plates, the driver's
 // name and phone become the work order's (none where it has none).
 void syncVehicleFieldsWithTrip(TripEditorState& editor, const Trip& trip);

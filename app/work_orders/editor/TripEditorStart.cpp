@@ -18,13 +18,6 @@ namespace quorvane {
 
 namespace {
 
-std::optional<QString> nonEmpty(const std::optional<QString>& text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 QString freshStopId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -120,11 +113,11 @@ QCoro::Task<void> TripEditorStart::startImporting(PendingImport document)
         co_return;
     const int generation = m_editor.loadGeneration();
     // The default comment goes into the blank comment of the prepared form before the import fills it.
-    if (!nonEmpty(c.read(editorCommentsProvider))) {
+    if (!storedText(c.read(editorCommentsProvider))) {
         const std::optional<CommentTemplate> comment = co_await defaultComment();
         if (!alive || !m_editor.isCurrentLoad(generation))
             co_return;
-        if (comment && !nonEmpty(c.read(editorCommentsProvider))) {
+        if (comment && !storedText(c.read(editorCommentsProvider))) {
             c.set(editorCommentsProvider, std::optional<QString>(comment->content));
             startOwnedTask(m_editor.ticket(), u"commentTemplateUsage"_qs, [this, id = comment->id] { return recordUse(id); });
         }
@@ -230,7 +223,7 @@ QCoro::Task<bool> TripEditorStart::loadSteps(QString tripId, int generation)
     c.set(editorPricingProvider, pricing);
     c.set(editorIsForwarderProvider, pricing.isForwarder);
     c.set(editorSupplierOrderNumberProvider, pricing.supplierOrderNumber);
-    c.set(editorCommentsProvider, nonEmpty(trip.additionalComments));
+    c.set(editorCommentsProvider, storedText(trip.additionalComments));
     if (trip.goods && !trip.goods->isEmpty())
         c.set(editorGoodsProvider, *trip.goods);
     c.set(editorArrivalNotificationsProvider, trip.arrivalGeofenceSettings.value_or(TripArrivalGeofenceSettings::jsonDefaults()));
@@ -259,7 +252,7 @@ QCoro::Task<void> TripEditorStart::applyDefaultCommentIfPristine()
     if (!alive || !m_editor.mounted() || !comment || m_editor.isInitializing || !m_editor.baselineSnapshot)
         co_return;
     ProviderContainer& c = m_editor.container();
-    if (m_editor.buildDraftSnapshot() != *m_editor.baselineSnapshot || nonEmpty(c.read(editorCommentsProvider)))
+    if (m_editor.buildDraftSnapshot() != *m_editor.baselineSnapshot || storedText(c.read(editorCommentsProvider)))
         co_return;
     c.set(editorCommentsProvider, std::optional<QString>(comment->content));
     m_editor.captureBaseline();
@@ -270,12 +263,12 @@ QCoro::Task<void> TripEditorStart::applyDefaultWorkOrderComment()
 {
     const AsyncGuard::Ticket alive = m_editor.ticket();
     ProviderContainer& c = m_editor.container();
-    if (c.read(editorLoadedForEditProvider) || nonEmpty(c.read(editorCommentsProvider)))
+    if (c.read(editorLoadedForEditProvider) || storedText(c.read(editorCommentsProvider)))
         co_return;
     try {
         const std::optional<CommentTemplate> comment = co_await defaultComment();
         // The user may have typed a comment meanwhile.
-        if (!alive || !m_editor.mounted() || !comment || nonEmpty(c.read(editorCommentsProvider)))
+        if (!alive || !m_editor.mounted() || !comment || storedText(c.read(editorCommentsProvider)))
             co_return;
         c.set(editorCommentsProvider, std::optional<QString>(comment->content));
         startOwnedTask(m_editor.ticket(), u"commentTemplateUsage"_qs, [this, id = comment->id] { return recordUse(id); });

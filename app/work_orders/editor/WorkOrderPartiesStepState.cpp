@@ -1,21 +1,11 @@
 #include "work_orders/editor/WorkOrderPartiesStepState.h"
 
+#include "core/util/TextHelpers.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "work_orders/editor/TripEditorForm.h"
 
 namespace quorvane {
-
-namespace {
-
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
-}
-
-} // namespace
 
 WorkOrderPartiesStepState::WorkOrderPartiesStepState(ProviderContainer& container, LoadContacts loadContacts)
     : m_container(container), m_loadContacts(std::move(loadContacts))
@@ -120,9 +110,9 @@ void WorkOrderPartiesStepState::select(Side side, const CustomerContractor& cont
 void WorkOrderPartiesStepState::applyFallback(Side side, const Customer& party)
 {
     ProviderContainer& c = m_container;
-    const std::optional<QString> name = trimmedOrNone(party.responsiblePerson);
-    const std::optional<QString> phone = trimmedOrNone(party.phoneNumber);
-    const std::optional<QString> email = trimmedOrNone(party.email);
+    const std::optional<QString> name = trimToNull(party.responsiblePerson);
+    const std::optional<QString> phone = trimToNull(party.phoneNumber);
+    const std::optional<QString> email = trimToNull(party.email);
     if (side == Side::supplier) {
         c.set(editorSupplierContractorProvider, std::optional<CustomerContractor>());
         c.set(editorSupplierContractorSelectionIdProvider, std::optional<QString>());
