@@ -161,6 +161,12 @@ public:
     // The files picked for the work order; the pending import goes when its file is no longer
     // among them.
     void setSelectedFiles(QStringList files);
+    // Asks the screen to show the state again (while it is there).
+    void requestRebuild()
+    {
+        if (m_mounted)
+            m_hooks.requestRebuild();
+    }
 
     // The values a save reads.
     WorkOrderEditorForm formValues() const;

@@ -107,37 +107,69 @@ QCoro::Task<void> TripEditorStart::startImporting(PendingImport document)
     const AsyncGuard::Ticket alive = m_editor.ticket();
     ProviderContainer& c = m_editor.container();
     m_editor.pendingImport = std::move(document);
-    m_editor.setLoadingStage(std::nullopt, m_language == Language::english ? u"Importing work order"_qs : u"Импортиране на заявка"_qs);
+    m_editor.setLoadingStage(kPreparingImportedDocument.pick(m_language), kOpeningWorkOrder.pick(m_language));
     c.set(editorImportBusyProvider, true);
-    if (!co_await prepareForm() || !alive)
+    if (!co_await prepareForm() || !alive) {
+        if (alive)
+            c.set(editorImportBusyProvider, false);
         co_return;
+    }
     const int generation = m_editor.loadGeneration();
     // The default comment goes into the blank comment of the prepared form before the import fills it.
     if (!storedText(c.read(editorCommentsProvider))) {
         const std::optional<CommentTemplate> comment = co_await defaultComment();
-        if (!alive || !m_editor.isCurrentLoad(generation))
+        if (!alive || !m_editor.isCurrentLoad(generation)) {
+            if (alive)
+                c.set(editorImportBusyProvider, false);
             co_return;
+        }
         if (comment && !storedText(c.read(editorCommentsProvider))) {
             c.set(editorCommentsProvider, std::optional<QString>(comment->content));
             startOwnedTask(m_editor.ticket(), u"commentTemplateUsage"_qs, [this, id = comment->id] { return recordUse(id); });
         }
     }
-    m_editor.markPristine(false);
+    if (m_editor.mounted())
+        m_editor.markPristine(false);
+    co_await applyExtractedWorkOrder();
+    if (!alive)
+        co_return;
+    m_editor.isInitializing = false;
+    m_editor.setLoadingStage(std::nullopt, QString());
+}
+
+QCoro::Task<bool> TripEditorStart::applyExtractedWorkOrder()
+{
+    const AsyncGuard::Ticket alive = m_editor.ticket();
+    ProviderContainer& c = m_editor.container();
+    c.set(editorImportBusyProvider, true);
     std::exception_ptr failure;
+    bool applied = false;
     if (m_hooks.applyImport) {
         try {
-            co_await m_hooks.applyImport(generation);
+            co_await m_hooks.applyImport(m_editor.loadGeneration());
+            applied = true;
         } catch (...) {
             failure = std::current_exception();
         }
     }
     if (!alive)
-        co_return;
+        co_return false;
+    if (applied)
+        m_editor.importApplied = true;
     c.set(editorImportBusyProvider, false);
-    m_editor.isInitializing = false;
-    m_editor.setLoadingStage(std::nullopt, QString());
-    if (failure)
+    if (failure && m_editor.mounted())
         m_hooks.showError(failureText(failure));
+    m_editor.requestRebuild();
+    co_return applied;
+}
+
+QCoro::Task<bool> TripEditorStart::applyQueuedDocumentImport(PendingImport document, QString sourcePath)
+{
+    if (!m_editor.selectedFiles.contains(sourcePath))
+        co_return false;
+    m_editor.pendingImport = std::move(document);
+    m_editor.primaryFile = sourcePath;
+    co_return co_await applyExtractedWorkOrder();
 }
 
 QCoro::Task<bool> TripEditorStart::startEditing(QString tripId)

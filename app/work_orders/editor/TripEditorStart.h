@@ -23,6 +23,8 @@ class RouteDraftController;
 class TripsRepository;
 
 inline constexpr TextPair kWorkOrderCouldNotBeLoaded{"Work order could not be loaded", "Заявката не може да бъде заредена"};
+inline constexpr TextPair kPreparingImportedDocument{"Preparing the imported document.", "Подготвяне на импортирания документ."};
+inline constexpr TextPair kOpeningWorkOrder{"Opening work order…", "Отваряне на заявката…"};
 inline constexpr TextPair kErrorLoadingWorkOrder{"Error loading work order: ", "Грешка при зареждане на заявката: "};
 
 struct TripEditorStartHooks {
@@ -36,7 +38,8 @@ struct TripEditorStartHooks {
     std::function<QCoro::Task<std::optional<CommentTemplate>>()> loadDefaultComment;
     // Counts one use of the template; empty: through the company's templates.
     std::function<QCoro::Task<void>(QString templateId)> recordTemplateUse;
-    // Applies the extracted document of an import to the prepared form (sets importApplied).
+    // Fills the prepared form from the extracted document of an import (the document extraction's
+    // applier); throws when it cannot. Empty: nothing is applied.
     std::function<QCoro::Task<void>(int generation)> applyImport;
     // Remembers the opened work order among the recent records; empty: the account's list.
     std::function<void(const QString& tripId)> rememberRecent;
@@ -56,6 +59,11 @@ public:
     QCoro::Task<void> startAdding();
     QCoro::Task<void> startImporting(PendingImport document);
     QCoro::Task<bool> startEditing(QString tripId);
+    // The extracted work order into the form: importApplied once it went in, the busy flag
+    // cleared at the end either way.
+    QCoro::Task<bool> applyExtractedWorkOrder();
+    // A document queued for import, applied while its file is still among the selected ones.
+    QCoro::Task<bool> applyQueuedDocumentImport(PendingImport document, QString sourcePath);
     // The failed load again, without remembering the work order among the recent records.
     QCoro::Task<bool> retry();
 

@@ -213,6 +213,50 @@ TEST_F(EditorStartTest, ANewFormTakesTheDefaultCommentWithoutAChange)
     EXPECT_TRUE(saved.isForwarder);
 }
 
+TEST_F(EditorStartTest, AnImportFillsAPreparedFormAndCountsAsUnsaved)
+{
+    defaultComment = CommentTemplate{.id = u"tpl-1"_qs, .content = u"Default"_qs};
+    TripEditorStartHooks h = hooks();
+    QStringList stages;
+    bool busyWhileApplying = false;
+    TripEditorState* editing = nullptr;
+    h.applyImport = [&](int) -> QCoro::Task<void> {
+        busyWhileApplying = account.read(editorImportBusyProvider);
+        stages.append(editing->loadingStageTitle + u" / "_qs + editing->loadingStageDetail.value_or(QString()));
+        account.set(editorCustomerNameProvider, std::optional<QString>(u"Imported Ltd"_qs));
+        co_return;
+    };
+    TripEditorState editor(account, std::nullopt, editorHooks());
+    editing = &editor;
+    TripEditorStart start(editor, *repository, &draft, Language::bulgarian, h);
+    runTask(start.startImporting(PendingImport{QByteArray("%PDF"), u"order.pdf"_qs}));
+    EXPECT_TRUE(busyWhileApplying);
+    EXPECT_EQ(stages, QStringList{u"Отваряне на заявката… / Подготвяне на импортирания документ."_qs});
+    EXPECT_FALSE(account.read(editorImportBusyProvider));
+    EXPECT_TRUE(editor.importApplied);
+    EXPECT_FALSE(editor.isInitializing);
+    EXPECT_TRUE(editor.hasUnsavedChanges()) << "an applied import is unsaved until it is saved";
+    EXPECT_EQ(account.read(editorCommentsProvider), u"Default"_qs);
+    EXPECT_EQ(account.read(editorCustomerNameProvider), u"Imported Ltd"_qs);
+
+    // A queued document applies only while its file is still selected; a failure clears the flag.
+    editor.captureBaseline();
+    editor.setSelectedFiles({u"/tmp/cmr.pdf"_qs});
+    EXPECT_FALSE(runTask(start.applyQueuedDocumentImport(PendingImport{QByteArray("x"), u"o.pdf"_qs}, u"/tmp/order.pdf"_qs)));
+    EXPECT_FALSE(editor.importApplied);
+    TripEditorStartHooks failing = hooks();
+    failing.applyImport = [](int) -> QCoro::Task<void> {
+        throw StateError(u"The document could not be read"_qs);
+        co_return;
+    };
+    TripEditorStart failingStart(editor, *repository, &draft, Language::english, failing);
+    EXPECT_FALSE(runTask(failingStart.applyQueuedDocumentImport(PendingImport{QByteArray("x"), u"o.pdf"_qs}, u"/tmp/cmr.pdf"_qs)));
+    EXPECT_EQ(editor.primaryFile, u"/tmp/cmr.pdf"_qs);
+    EXPECT_FALSE(account.read(editorImportBusyProvider));
+    EXPECT_FALSE(editor.importApplied);
+    EXPECT_EQ(errors.join(u'|'), u"The document could not be read"_qs);
+}
+
 TEST_F(EditorStartTest, ContactListsKeepTheLastRequestsAnswer)
 {
     CustomersRepository& customers = account.read(customersRepositoryProvider);
