@@ -4,6 +4,7 @@
 #include "core/runtime/Clock.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/editor/InvoiceFromEditor.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripDerivedValues.h"
 
@@ -363,6 +364,33 @@ QCoro::Task<void> TripEditorActions::runSaveFlow(bool sendToDriverApp)
 QCoro::Task<void> TripEditorActions::saveForDriver(bool sendToDriverApp)
 {
     return saveForDriverSteps(m_context, sendToDriverApp);
+}
+
+QCoro::Task<void> TripEditorActions::saveAndGeneratePdf()
+{
+    const std::function<QCoro::Task<void>()> body = [this]() { return m_context.hooks.saveWorkOrderWithPdf(*this); };
+    co_await underSavingFlag(m_context.editor, body);
+}
+
+QCoro::Task<void> TripEditorActions::createInvoiceFromTrip()
+{
+    TripEditorState& editor = m_context.editor;
+    const AsyncGuard::Ticket alive = editor.ticket();
+    if (!co_await m_context.hooks.awaitBaumitPriceBeforeSave())
+        co_return;
+    if (!alive || !editor.mounted())
+        co_return;
+    const std::optional<QList<ActivityFormRow>> rows =
+        invoiceSourceRows(editor, m_context.hooks.routeRows(), m_context.language, m_context.hooks.showMessage);
+    if (!rows)
+        co_return;
+    try {
+        const Trip unsaved = buildUnsavedTripForInvoice(editor, *rows, m_context.clock);
+        if (editor.mounted())
+            m_context.hooks.openInvoiceEditor(unsaved);
+    } catch (const std::exception& error) {
+        m_context.hooks.showMessage(kErrorProcessingInvoice.pick(m_context.language) + QString::fromUtf8(error.what()), true);
+    }
 }
 
 QCoro::Task<Trip> attachImportedDocumentAfterSave(TripEditorActionContext& context, Trip saved)

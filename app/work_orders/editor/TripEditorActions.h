@@ -7,6 +7,7 @@
 // driver route and instructions are other features'; they enter through TripEditorActionHooks,
 // whose defaults let the action go on.
 
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
@@ -36,6 +37,8 @@ class TripsRepository;
 // plate still names its plate, else none.
 std::optional<QString> resolveTruckId(const std::optional<Trip>& loaded, const std::optional<Truck>& picked, const QString& typedPlate);
 std::optional<QString> resolveTrailerId(const std::optional<Trip>& loaded, const std::optional<Truck>& picked, const QString& typedPlate);
+
+class TripEditorActions;
 
 struct TripEditorActionHooks {
     // Waits for a tariff price being worked out; false stops the action (it says why itself).
@@ -75,6 +78,17 @@ struct TripEditorActionHooks {
     // Prepares the driver instructions; an updated work order when they changed it.
     std::function<QCoro::Task<std::optional<Trip>>(Trip)> runDriverInstructions =
         [](Trip) -> QCoro::Task<std::optional<Trip>> { co_return std::nullopt; };
+    // The save with the transport-order PDF: its checks, the save, the PDF stored and opened. The
+    // default refuses, so that nothing claims a PDF that was never made.
+    std::function<QCoro::Task<void>(TripEditorActions&)> saveWorkOrderWithPdf = [](TripEditorActions&) -> QCoro::Task<void> {
+        throw StateError(QStringLiteral("Work-order PDFs are not available"));
+        co_return;
+    };
+    // Opens the invoice editor for a new outgoing invoice of this one (unsaved) work order; throws
+    // when no invoice editor is there.
+    std::function<void(const Trip&)> openInvoiceEditor = [](const Trip&) {
+        throw StateError(QStringLiteral("The invoice editor is not available"));
+    };
     // The steps of the save itself that other features own.
     WorkOrderSaveHooks save;
 };
@@ -102,6 +116,11 @@ public:
     // saving flag.
     QCoro::Task<void> runSaveFlow(bool sendToDriverApp);
     QCoro::Task<void> saveForDriver(bool sendToDriverApp);
+    // "Generate PDF": the save with the PDF under the saving flag.
+    QCoro::Task<void> saveAndGeneratePdf();
+    // "Generate Invoice": the price settled, the form checked for invoicing and the invoice editor
+    // opened with the work order as typed. Nothing is saved.
+    QCoro::Task<void> createInvoiceFromTrip();
 
     TripEditorActionContext& context() { return m_context; }
 

@@ -270,8 +270,9 @@ void TripEditorState::resetForm()
     m_hooks.setRouteRecalculationPending(true);
     m_hooks.dropRouteLegs();
     m_hooks.resetVehicleProfile();
+    EditorVehicleProfileNotifier(m_container).resetVehicleProfile();
     m_hooks.resetRouteDraft();
-    setValue(editorPricingProvider, PricingConfiguration::jsonDefaults());
+    EditorPricingNotifier(m_container).resetPricing();
 
     setValue(editorTruckProvider, std::optional<Truck>());
     setValue(editorTruckPlateProvider, std::optional<QString>());
@@ -332,6 +333,17 @@ void TripEditorState::applySavedTrip(const Trip& trip)
     m_hooks.requestRebuild();
 }
 
+void toggleEditorSection(ProviderContainer& container, bool expanded)
+{
+    QSet<QString> sections = container.read(expandedEditorSectionsProvider);
+    const QString key = QString::fromLatin1(kArrivalNotificationsSection);
+    if (expanded)
+        sections.insert(key);
+    else
+        sections.remove(key);
+    container.set(expandedEditorSectionsProvider, sections);
+}
+
 void TripEditorState::rebuildStopFieldControllers()
 {
     stopAddressTexts.clear();
@@ -340,6 +352,17 @@ void TripEditorState::rebuildStopFieldControllers()
         stopAddressTexts.append(row.address);
         stopCompanyNameTexts.append(row.companyName.value_or(QString()));
     }
+}
+
+void TripEditorState::setSelectedFiles(QStringList files)
+{
+    selectedFiles = std::move(files);
+    if (primaryFile && !selectedFiles.contains(*primaryFile)) {
+        pendingImport.reset();
+        primaryFile.reset();
+    }
+    if (m_mounted)
+        m_hooks.requestRebuild();
 }
 
 void TripEditorState::setLoadingStage(std::optional<QString> detail, QString title)

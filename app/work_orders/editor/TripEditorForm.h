@@ -15,10 +15,12 @@
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "domain/workers/Worker.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/WorkOrderSave.h"
 #include "work_orders/records/ActivityFormRow.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -82,19 +84,26 @@ using EditorValueProvider = Provider<T>;
     X(editorArrivalNotificationsProvider, TripArrivalGeofenceSettings, TripArrivalGeofenceSettings::jsonDefaults(), kEditorScreen) \
     X(editorPredictiveEtaProvider, TripPredictiveEtaSettings, TripPredictiveEtaSettings::jsonDefaults(), kEditorScreen) \
     /* kept until the editor resets them */ \
-    X(editorPricingProvider, PricingConfiguration, PricingConfiguration::jsonDefaults(), Retention::untilContainerEnds()) \
     X(editorGoodsProvider, QList<Goods>, QList<Goods>(), Retention::untilContainerEnds()) \
     X(editorLoadedForEditProvider, bool, false, Retention::untilContainerEnds()) \
     X(editorSupplierContactUnresolvedProvider, bool, false, Retention::untilContainerEnds()) \
     /* set while the save itself writes a found or created customer into a party picker */ \
     X(editorResolvingPartyProvider, bool, false, Retention::untilContainerEnds()) \
-    X(editorImportBusyProvider, bool, false, Retention::untilContainerEnds())
+    X(editorImportBusyProvider, bool, false, Retention::untilContainerEnds()) \
+    /* set while a loaded work order's saved route plan is being restored */ \
+    X(routeRecalculationPendingProvider, bool, false, Retention::untilContainerEnds()) \
+    /* the keys of the editor's expanded sections */ \
+    X(expandedEditorSectionsProvider, QSet<QString>, QSet<QString>(), Retention::untilContainerEnds())
 
 #define QUORVANE_DECLARE_EDITOR_VALUE(name, Type, initial, retention) extern const EditorValueProvider<Type> name;
 QUORVANE_EDITOR_VALUES(QUORVANE_DECLARE_EDITOR_VALUE)
 #undef QUORVANE_DECLARE_EDITOR_VALUE
 
+inline constexpr const char* kArrivalNotificationsSection = "arrival-notifications";
+
 void clearGoods(ProviderContainer& container);
+// Opens (true) or closes the arrival-notifications section of the editor.
+void toggleEditorSection(ProviderContainer& container, bool expanded);
 void clearComments(ProviderContainer& container);
 
 // Where features built elsewhere enter the editor. Each default leaves the form as it is.
@@ -149,6 +158,15 @@ public:
     // The per-stop texts of the address and company fields, from the route draft's rows.
     void rebuildStopFieldControllers();
     void setLoadingStage(std::optional<QString> detail, QString title);
+    // The files picked for the work order; the pending import goes when its file is no longer
+    // among them.
+    void setSelectedFiles(QStringList files);
+    // Asks the screen to show the state again (while it is there).
+    void requestRebuild()
+    {
+        if (m_mounted)
+            m_hooks.requestRebuild();
+    }
 
     // The values a save reads.
     WorkOrderEditorForm formValues() const;

@@ -115,7 +115,7 @@ TripValidationResult validateVehicle(const std::optional<Truck>& truck, const QL
     return result;
 }
 
-QString incompleteActivityLine(const IncompleteActivity& activity, Language language)
+QStringList missingFieldLabels(const IncompleteActivity& activity, Language language)
 {
     const bool en = language == Language::english;
     QStringList labels;
@@ -125,6 +125,13 @@ QString incompleteActivityLine(const IncompleteActivity& activity, Language lang
         labels.append(en ? u"Date & Time"_qs : u"Дата и час"_qs);
     if (activity.missingAddress)
         labels.append(en ? u"Address"_qs : u"Адрес"_qs);
+    return labels;
+}
+
+QString incompleteActivityLine(const IncompleteActivity& activity, Language language)
+{
+    const bool en = language == Language::english;
+    const QStringList labels = missingFieldLabels(activity, language);
     const QString position = QString::number(activity.index + 1);
     return en ? u"Activity "_qs + position + u": missing "_qs + labels.join(u", "_qs)
               : u"Дейност "_qs + position + u": липсват "_qs + labels.join(u", "_qs);

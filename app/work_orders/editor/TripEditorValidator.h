@@ -56,6 +56,8 @@ std::optional<std::pair<QDate, QTime>> appointmentLocalTime(const ActivityFormRo
 std::optional<QString> clockChangeError(const ActivityFormRow& row, int index, Language language);
 
 // "Activity 2: missing Date & Time, Address" in the language.
+// The missing fields of a partly filled stop, in the order type, time, address.
+QStringList missingFieldLabels(const IncompleteActivity& activity, Language language);
 QString incompleteActivityLine(const IncompleteActivity& activity, Language language);
 
 // The editor screen as a save sees it.

@@ -1,0 +1,41 @@
+#pragma once
+
+// The check of the work order's arrival notifications before a save: with a GPS-linked truck
+// they need a channel, valid recipients and the signed-in user's Gmail as sender; the recipients
+// are cleaned and the sender written. A refusal opens the section and says why; the settings then
+// stay as they were.
+
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/FleetRecords.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class ProviderContainer;
+
+inline constexpr TextPair kChooseArrivalChannel{"Choose at least one arrival notification channel.",
+    "Изберете поне един канал за известяване при пристигане."};
+inline constexpr TextPair kEnterValidEmail{"Please enter a valid email", "Моля, въведете валиден имейл"};
+inline constexpr TextPair kAddRecipientEmail{"Add at least one recipient email", "Добавете поне един имейл получател"};
+inline constexpr TextPair kConnectGmailForArrivals{"Connect Gmail before enabling work order arrival emails.",
+    "Свържете Gmail преди да включите имейли за пристигане по поръчка."};
+
+struct ArrivalNotificationCheckHooks {
+    // Whether the picked truck has an active GPS provider link; none until GPS provides one.
+    std::function<QCoro::Task<bool>(Truck)> hasActiveTruckProviderLink = [](Truck) -> QCoro::Task<bool> { co_return false; };
+    // Whether the signed-in user has a connected Gmail for the company; none until it is given.
+    std::function<QCoro::Task<bool>()> gmailConnected = []() -> QCoro::Task<bool> { co_return false; };
+    std::function<void(const QString&)> showError = [](const QString&) {};
+};
+
+// True when the save may go on.
+QCoro::Task<bool> prepareArrivalNotificationSettingsForSave(ProviderContainer& container, QString signedInUserId,
+    Language language, ArrivalNotificationCheckHooks hooks);
+
+} // namespace quorvane

@@ -1,0 +1,81 @@
+#pragma once
+
+// Small rules the editor and the screens around it start from: the start of tomorrow, a stop's
+// date at another's time of day, whether a chosen address still fits its stop, the editor's stop
+// add and remove with the per-stop texts, and the start values of a date-range filter and of the
+// work-order table's filter panel.
+
+#include "core/runtime/Clock.h"
+#include "core/enums/StartupEnums.h"
+#include "core/models/DateTimeRange.h"
+#include "core/runtime/Instant.h"
+#include "domain/catalogue/WorkOrderEnums.h"
+#include "work_orders/records/WorkOrderListQuery.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace quorvane {
+
+class ProviderContainer;
+class RouteDraftController;
+class TripEditorState;
+
+// 00:00 local time of the day after `dateTime`'s calendar day (31 December -> 1 January).
+Instant startOfNextDay(Instant dateTime);
+// 00:00 local time of tomorrow: a default date, not the start of today.
+Instant startOfTomorrow(const Clock& clock);
+// The calendar day of `dateSource` at the time of day of `timeSource` (local time).
+Instant combineDateAndTime(Instant timeSource, Instant dateSource);
+
+// An address resolution chosen for a stop earlier.
+struct ChosenAddress {
+    QString address;
+    std::optional<QString> placeId;
+};
+// Whether the earlier choice still stands for the stop's text and place: the same trimmed text,
+// and the same place where both name one.
+bool addressCandidateStillMatches(const std::optional<ChosenAddress>& candidate, const QString& address,
+    const std::optional<QString>& placeId);
+
+// A new unloading stop, with an empty address and company text of its own.
+void addStop(TripEditorState& editor, RouteDraftController& draft);
+// The stop at `index` with its texts (the only stop stays).
+void removeStop(TripEditorState& editor, RouteDraftController& draft, int index);
+// After a change of the routing vehicle: a recalculation from the first leg, when more than one
+// stop is placed.
+void scheduleRouteRecalculation(RouteDraftController& draft);
+
+// A date-range filter view's start: an initial range given to the view becomes its custom range.
+struct DateRangeFilterState {
+    std::optional<DateTimeRange> initialRange;
+    std::optional<DateTimeRange> chosenRange;
+    DateRangePreset preset = DateRangePreset::last30Days;
+    void applyInitialRange();
+};
+
+// "range:2024-05-01T00:00:00Z:2024-05-31T23:59:59.999+02:00" -> "range:2024-05-01:2024-05-31";
+// other values unchanged.
+QString stripRangeTimes(const QString& value);
+
+// The work-order table's filter panel as it opens: the list's search and table filters copied
+// (date ranges without their times), every status.
+struct WorkOrderFilterPanelState {
+    TripStatusFilter status = TripStatusFilter::all;
+    TripInvoiceFilter invoiceFilter = TripInvoiceFilter::all;
+    TripSortOption sortOption = TripSortOption::issueDateNewestFirst;
+    std::optional<Instant> dateFrom;
+    std::optional<Instant> dateTo;
+    QList<std::pair<QString, QSet<QString>>> columnFilters;
+    QString sortColumn;
+    bool sortAscending = true;
+
+    void prepare(ProviderContainer& container);
+    void prepareFrom(const WorkOrderSearchFilters& search, const WorkOrderTableFilters& table);
+};
+
+} // namespace quorvane

@@ -1,0 +1,312 @@
+#include "work_orders/editor/TripEditorStart.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/comments/CommentTemplateController.h"
+#include "work_orders/editor/ForwarderDefaultForm.h"
+#include "work_orders/editor/TripEditorOperations.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/stops/RouteDraftController.h"
+
+#include <QDebug>
+#include <QUuid>
+
+namespace quorvane {
+
+namespace {
+
+QString freshStopId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QList<QList<LatLng>> legPositions(const QList<QList<QList<double>>>& legs)
+{
+    QList<QList<LatLng>> out;
+    out.reserve(legs.size());
+    for (const auto& leg : legs) {
+        QList<LatLng> points;
+        points.reserve(leg.size());
+        for (const auto& point : leg) {
+            if (point.size() >= 2)
+                points.append(LatLng{point[0], point[1]});
+        }
+        out.append(points);
+    }
+    return out;
+}
+
+// The pricing of a loaded work order: its block (or the default) with the record's forwarder
+// values, recalculated.
+PricingConfiguration loadedPricing(const Trip& trip)
+{
+    const std::optional<PricingConfiguration>& block = trip.pricingConfiguration;
+    PricingConfiguration base = block.value_or(PricingConfiguration::jsonDefaults());
+    base.isForwarder = trip.isForwarder || (block && block->isForwarder);
+    base.supplierOrderNumber = trip.supplierOrderNumber ? trip.supplierOrderNumber : (block ? block->supplierOrderNumber : std::nullopt);
+    base.supplierPrice = trip.supplierPrice.value_or(block ? block->supplierPrice : 0.0);
+    base.clientPrice = tripCarrierCost(trip);
+    base.profit = tripProfit(trip);
+    return pricingRecalculated(base);
+}
+
+} // namespace
+
+TripEditorStart::TripEditorStart(TripEditorState& editor, TripsRepository& repository, RouteDraftController* draft,
+    Language language, TripEditorStartHooks hooks)
+    : m_editor(editor), m_repository(repository), m_draft(draft), m_language(language), m_hooks(std::move(hooks))
+{
+}
+
+QCoro::Task<std::optional<CommentTemplate>> TripEditorStart::defaultComment()
+{
+    if (m_hooks.loadDefaultComment) {
+        auto loading = m_hooks.loadDefaultComment();
+        co_return co_await std::move(loading);
+    }
+    co_return co_await loadDefaultWorkOrderComment(m_editor.container());
+}
+
+QCoro::Task<void> TripEditorStart::recordUse(QString templateId)
+{
+    try {
+        if (m_hooks.recordTemplateUse) {
+            co_await m_hooks.recordTemplateUse(templateId);
+        } else {
+            CommentTemplateController& controller = m_editor.container().read(commentTemplateControllerProvider);
+            co_await controller.recordCommentTemplateUsageQuietly(templateId);
+        }
+    } catch (const std::exception& error) {
+        // A lost count is not worth a message.
+        qDebug().noquote() << u"Comment template usage was not recorded: "_qs + QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<bool> TripEditorStart::prepareForm()
+{
+    ForwarderDefaultNotifier& forwarderDefault =
+        m_hooks.forwarderDefault ? m_hooks.forwarderDefault() : m_editor.container().read(forwarderDefaultProvider);
+    co_return co_await prepareNewWorkOrderForm(m_editor, forwarderDefault);
+}
+
+QCoro::Task<void> TripEditorStart::startAdding()
+{
+    const AsyncGuard::Ticket alive = m_editor.ticket();
+    if (!co_await prepareForm() || !alive)
+        co_return;
+    m_editor.markPristine();
+    auto applying = applyDefaultCommentIfPristine();
+    co_await std::move(applying);
+}
+
+QCoro::Task<void> TripEditorStart::startImporting(PendingImport document)
+{
+    const AsyncGuard::Ticket alive = m_editor.ticket();
+    ProviderContainer& c = m_editor.container();
+    m_editor.pendingImport = std::move(document);
+    m_editor.setLoadingStage(kPreparingImportedDocument.pick(m_language), kOpeningWorkOrder.pick(m_language));
+    c.set(editorImportBusyProvider, true);
+    if (!co_await prepareForm() || !alive) {
+        if (alive)
+            c.set(editorImportBusyProvider, false);
+        co_return;
+    }
+    const int generation = m_editor.loadGeneration();
+    // The default comment goes into the blank comment of the prepared form before the import fills it.
+    if (!storedText(c.read(editorCommentsProvider))) {
+        const std::optional<CommentTemplate> comment = co_await defaultComment();
+        if (!alive || !m_editor.isCurrentLoad(generation)) {
+            if (alive)
+                c.set(editorImportBusyProvider, false);
+            co_return;
+        }
+        if (comment && !storedText(c.read(editorCommentsProvider))) {
+            c.set(editorCommentsProvider, std::optional<QString>(comment->content));
+            startOwnedTask(m_editor.ticket(), u"commentTemplateUsage"_qs, [this, id = comment->id] { return recordUse(id); });
+        }
+    }
+    if (m_editor.mounted())
+        m_editor.markPristine(false);
+    co_await applyExtractedWorkOrder();
+    if (!alive)
+        co_return;
+    m_editor.isInitializing = false;
+    m_editor.setLoadingStage(std::nullopt, QString());
+}
+
+QCoro::Task<bool> TripEditorStart::applyExtractedWorkOrder()
+{
+    const AsyncGuard::Ticket alive = m_editor.ticket();
+    ProviderContainer& c = m_editor.container();
+    c.set(editorImportBusyProvider, true);
+    std::exception_ptr failure;
+    bool applied = false;
+    if (m_hooks.applyImport) {
+        try {
+            co_await m_hooks.applyImport(m_editor.loadGeneration());
+            applied = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!alive)
+        co_return false;
+    if (applied)
+        m_editor.importApplied = true;
+    c.set(editorImportBusyProvider, false);
+    if (failure && m_editor.mounted())
+        m_hooks.showError(failureText(failure));
+    m_editor.requestRebuild();
+    co_return applied;
+}
+
+QCoro::Task<bool> TripEditorStart::applyQueuedDocumentImport(PendingImport document, QString sourcePath)
+{
+    if (!m_editor.selectedFiles.contains(sourcePath))
+        co_return false;
+    m_editor.pendingImport = std::move(document);
+    m_editor.primaryFile = sourcePath;
+    co_return co_await applyExtractedWorkOrder();
+}
+
+QCoro::Task<bool> TripEditorStart::startEditing(QString tripId)
+{
+    return finishEditing(std::move(tripId), true);
+}
+
+QCoro::Task<bool> TripEditorStart::retry()
+{
+    m_editor.isInitializing = true;
+    m_editor.loadFailureText.reset();
+    m_editor.baselineSnapshot.reset();
+    m_editor.setLoadingStage(m_editor.loadingStageDetail, m_editor.loadingStageTitle);
+    return finishEditing(m_editor.tripId.value_or(QString()), false);
+}
+
+QCoro::Task<bool> TripEditorStart::finishEditing(QString tripId, bool remember)
+{
+    const AsyncGuard::Ticket alive = m_editor.ticket();
+    const bool loaded = co_await loadTrip(tripId);
+    if (!alive || !m_editor.mounted())
+        co_return false;
+    if (loaded) {
+        if (remember && m_hooks.rememberRecent)
+            m_hooks.rememberRecent(tripId);
+        else if (remember)
+            rememberRecentRecord(m_editor.container(), HomeRecordType::workOrder, tripId);
+        m_editor.markPristine();
+    } else {
+        m_editor.isInitializing = false;
+        m_editor.loadFailureText = m_editor.loadErrorMessage.value_or(kWorkOrderCouldNotBeLoaded.pick(m_language));
+        m_editor.setLoadingStage(std::nullopt, QString());
+    }
+    co_return loaded;
+}
+
+QCoro::Task<bool> TripEditorStart::loadTrip(QString tripId)
+{
+    const AsyncGuard::Ticket alive = m_editor.ticket();
+    const int generation = m_editor.beginLoad();
+    m_editor.loadErrorMessage.reset();
+    std::exception_ptr failure;
+    bool loaded = false;
+    try {
+        loaded = co_await loadSteps(tripId, generation);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && alive && m_editor.isCurrentLoad(generation)) {
+        m_editor.loadErrorMessage = kErrorLoadingWorkOrder.pick(m_language) + failureText(failure);
+        m_hooks.showError(*m_editor.loadErrorMessage);
+    }
+    co_return loaded && !failure;
+}
+
+QCoro::Task<bool> TripEditorStart::loadSteps(QString tripId, int generation)
+{
+    const AsyncGuard::Ticket alive = m_editor.ticket();
+    const auto current = [&] { return alive && m_editor.isCurrentLoad(generation); };
+    ProviderContainer& c = m_editor.container();
+    m_editor.resetForm();
+    c.set(routeRecalculationPendingProvider, true);
+    m_hooks.resetRouteLegs();
+    c.set(editorLoadedForEditProvider, true);
+
+    // Read fresh: a copy from the by-id cache could be older than the row, and its revision would
+    // fail the save's check.
+    const std::optional<Trip> found = co_await m_repository.fetchTrip(tripId, true);
+    if (!current())
+        co_return false;
+    if (!found)
+        throw StateError(u"Trip not found"_qs);
+    const Trip trip = *found;
+    m_editor.applySavedTrip(trip);
+    m_editor.tripNumberText = trip.tripNumber;
+
+    if (m_draft) {
+        const RestoredRoute route = restoreFromSavedStops(trip.activities, trip.activityFormRows, freshStopId);
+        m_draft->restoreFromSavedStops(route.rows, route.routeUsable, route.markers, legPositions(route.legs));
+    }
+
+    const PricingConfiguration pricing = loadedPricing(trip);
+    c.set(editorPricingProvider, pricing);
+    c.set(editorIsForwarderProvider, pricing.isForwarder);
+    c.set(editorSupplierOrderNumberProvider, pricing.supplierOrderNumber);
+    c.set(editorCommentsProvider, storedText(trip.additionalComments));
+    if (trip.goods && !trip.goods->isEmpty())
+        c.set(editorGoodsProvider, *trip.goods);
+    c.set(editorArrivalNotificationsProvider, trip.arrivalGeofenceSettings.value_or(TripArrivalGeofenceSettings::jsonDefaults()));
+    c.set(editorPredictiveEtaProvider, trip.predictiveEtaSettings.value_or(TripPredictiveEtaSettings::jsonDefaults()));
+
+    syncVehicleFieldsWithTrip(m_editor, trip);
+
+    auto parties = applyLoadedPartiesAndTerms(m_editor, trip, generation, m_hooks.lookups);
+    co_await std::move(parties);
+    if (!current())
+        co_return false;
+    if (m_hooks.restoreSavedPlan) {
+        co_await m_hooks.restoreSavedPlan(trip);
+        if (!current())
+            co_return false;
+    }
+    c.set(routeRecalculationPendingProvider, false);
+    m_editor.rebuildStopFieldControllers();
+    co_return true;
+}
+
+QCoro::Task<void> TripEditorStart::applyDefaultCommentIfPristine()
+{
+    const AsyncGuard::Ticket alive = m_editor.ticket();
+    const std::optional<CommentTemplate> comment = co_await defaultComment();
+    if (!alive || !m_editor.mounted() || !comment || m_editor.isInitializing || !m_editor.baselineSnapshot)
+        co_return;
+    ProviderContainer& c = m_editor.container();
+    if (m_editor.buildDraftSnapshot() != *m_editor.baselineSnapshot || storedText(c.read(editorCommentsProvider)))
+        co_return;
+    c.set(editorCommentsProvider, std::optional<QString>(comment->content));
+    m_editor.captureBaseline();
+    startOwnedTask(m_editor.ticket(), u"commentTemplateUsage"_qs, [this, id = comment->id] { return recordUse(id); });
+}
+
+QCoro::Task<void> TripEditorStart::applyDefaultWorkOrderComment()
+{
+    const AsyncGuard::Ticket alive = m_editor.ticket();
+    ProviderContainer& c = m_editor.container();
+    if (c.read(editorLoadedForEditProvider) || storedText(c.read(editorCommentsProvider)))
+        co_return;
+    try {
+        const std::optional<CommentTemplate> comment = co_await defaultComment();
+        // The user may have typed a comment meanwhile.
+        if (!alive || !m_editor.mounted() || !comment || storedText(c.read(editorCommentsProvider)))
+            co_return;
+        c.set(editorCommentsProvider, std::optional<QString>(comment->content));
+        startOwnedTask(m_editor.ticket(), u"commentTemplateUsage"_qs, [this, id = comment->id] { return recordUse(id); });
+    } catch (const std::exception& error) {
+        qDebug().noquote() << u"Default work-order comment application failed: "_qs + QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,48 @@
+#pragma once
+
+// The editor's two save dialogs: the question whether to save although some stops are partly
+// filled ("Save anyway" gives true; Cancel or closing gives false), and the progress note of the
+// save with the transport-order PDF, which the user cannot close.
+
+#include "work_orders/editor/TripEditorValidator.h"
+
+#include <QDialog>
+#include <QList>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class IncompleteActivitiesDialog : public QDialog {
+public:
+    IncompleteActivitiesDialog(QList<IncompleteActivity> incomplete, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    QList<IncompleteActivity> m_incomplete;
+    QLabel* m_title = nullptr;
+    QLabel* m_intro = nullptr;
+    QLabel* m_question = nullptr;
+    QList<std::pair<QLabel*, QLabel*>> m_rows;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_save = nullptr;
+};
+
+// Asks about the partly filled stops over `context`; what TripEditorActionHooks'
+// confirmIncompleteActivities takes.
+QCoro::Task<bool> askSaveWithIncompleteActivities(QWidget* context, QList<IncompleteActivity> incomplete);
+
+// "Saving work order and generating PDF..." until the caller closes it.
+QDialog* showSavingWithPdfDialog(QWidget* context);
+
+} // namespace quorvane
