@@ -160,18 +160,12 @@ bool bookingMatches(const DispatchBooking& booking, const QString& q)
 
 } // namespace
 
-QDate dispatchCalendarDay(Instant instant)
-{
-    const Instant wall = instant.isUtc() ? utcToSofiaWallTime(instant) : instant;
-    return wall.toDateTime().date();
-}
-
 bool dispatchTripVisibleInWindow(const Trip& trip, QDate first, QDate last, bool showCompleted)
 {
     const TripStatusEnum status = tripStatusEnum(trip);
     if (status == TripStatusEnum::cancelled || (!showCompleted && status == TripStatusEnum::completed))
         return false;
-    return !(dispatchCalendarDay(tripEndDate(trip)) < first) && !(dispatchCalendarDay(tripStartDate(trip)) > last);
+    return !(sofiaCalendarDay(tripEndDate(trip)) < first) && !(sofiaCalendarDay(tripStartDate(trip)) > last);
 }
 
 QSet<QString> dispatchConflictSweep(const QList<const Trip*>& tripsOfOneKey)
@@ -222,8 +216,8 @@ DispatchBooking dispatchBookingOf(const Trip& trip)
     booking.trip = trip;
     booking.start = tripStartDate(trip);
     booking.end = tripEndDate(trip);
-    booking.startDay = dispatchCalendarDay(booking.start);
-    booking.endDay = dispatchCalendarDay(booking.end);
+    booking.startDay = sofiaCalendarDay(booking.start);
+    booking.endDay = sofiaCalendarDay(booking.end);
     booking.routeLabel = dispatchRouteLabel(trip);
     return booking;
 }

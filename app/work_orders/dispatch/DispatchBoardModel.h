@@ -28,9 +28,6 @@ struct DispatchBoardModel {
     QList<DispatchBooking> unassigned;
 };
 
-// The Sofia calendar day of an instant; a zone-less instant already carries wall-clock fields.
-QDate dispatchCalendarDay(Instant instant);
-
 // Whether the work order shows in the window: not cancelled, completed only when asked, and its
 // start and end days meet [first, last].
 bool dispatchTripVisibleInWindow(const Trip& trip, QDate first, QDate last, bool showCompleted);

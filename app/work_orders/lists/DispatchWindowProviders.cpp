@@ -1,7 +1,6 @@
 #include "work_orders/lists/DispatchWindowProviders.h"
 
 #include "core/auth/AccountProviders.h"
-#include "core/models/CompanyRecords.h"
 #include "core/util/DateRangePresets.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -38,9 +37,10 @@ const Provider<DispatchWindowKey> dispatchWindowKeyProvider{"dispatchWindowKey",
     key.start = localMidnight(view.firstDay);
     key.end = localMidnight(view.firstDay.addDays(view.days));
     key.scopeKey = ref.watch(storageScopeKeyProvider);
-    const std::optional<UserProfile>& profile = ref.watch(currentProfileProvider);
-    if (profile && profile->companyId && !profile->companyId->isEmpty())
-        key.companyId = *profile->companyId;
+    // The profile's company only: other changes of the profile keep the window.
+    const std::optional<QString>& company = ref.watch(profileCompanyIdProvider);
+    if (company && !company->isEmpty())
+        key.companyId = *company;
     return key;
 }};
 
