@@ -272,6 +272,33 @@ void dispatchRowOccupancy(DispatchResourceRow& row, const QList<QDate>& days, co
     }
 }
 
+namespace {
+
+bool occupies(const DispatchDayCell& cell, const QString& id)
+{
+    return std::any_of(cell.occupying.cbegin(), cell.occupying.cend(), [&](const DispatchBooking& b) { return b.trip.id == id; });
+}
+
+} // namespace
+
+bool dispatchBookingContinues(const DispatchResourceRow& row, const DispatchBooking& booking, QDate day)
+{
+    for (const DispatchDayCell& cell : row.cells) {
+        if (occupies(cell, booking.trip.id))
+            return cell.day != day;
+    }
+    return false;
+}
+
+bool dispatchBookingIsLastOccupiedDay(const DispatchResourceRow& row, const DispatchBooking& booking, QDate day)
+{
+    for (auto it = row.cells.crbegin(); it != row.cells.crend(); ++it) {
+        if (occupies(*it, booking.trip.id))
+            return it->day == day;
+    }
+    return false;
+}
+
 DispatchBoardModel buildDispatchBoard(const DispatchBoardView& view, const QList<Trip>& trips)
 {
     DispatchBoardModel model;

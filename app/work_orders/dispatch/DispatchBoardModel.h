@@ -49,6 +49,11 @@ DispatchBooking dispatchBookingOf(const Trip& trip);
 // unloading entry on its end day). The row's derived values are filled too.
 void dispatchRowOccupancy(DispatchResourceRow& row, const QList<QDate>& days, const QList<DispatchBooking>& bookings);
 
+// Whether `day` is not the first (continues) or is the last day of `row` whose occupying list
+// holds the booking's work order (matched by id).
+bool dispatchBookingContinues(const DispatchResourceRow& row, const DispatchBooking& booking, QDate day);
+bool dispatchBookingIsLastOccupiedDay(const DispatchResourceRow& row, const DispatchBooking& booking, QDate day);
+
 DispatchBoardModel buildDispatchBoard(const DispatchBoardView& view, const QList<Trip>& trips);
 
 // The row's label for display: the fixed driver label "Assigned driver" in the interface language.

@@ -4,6 +4,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/editor/WorkOrderSave.h"
 
 #include <QLocale>
@@ -49,6 +50,12 @@ QString dispatchWarningLabel(const AppStrings& strings, const QString& code)
 QString dispatchDayText(const AppStrings& strings, QDate day, const QString& pattern)
 {
     return localeOf(strings).toString(day, pattern);
+}
+
+QString dispatchTimeText(const AppStrings& strings, Instant instant)
+{
+    const Instant wall = instant.isUtc() ? utcToSofiaWallTime(instant) : instant;
+    return localeOf(strings).toString(wall.toDateTime().time(), u"HH:mm"_qs);
 }
 
 QString dispatchBookingDateRange(const AppStrings& strings, const DispatchBooking& booking)

@@ -41,6 +41,8 @@ QString dispatchBookingDateRange(const AppStrings& strings, const DispatchBookin
 QString dispatchRangeLabel(const AppStrings& strings, const DispatchBoardView& view);
 // A day in `pattern` (QLocale's) in the interface language.
 QString dispatchDayText(const AppStrings& strings, QDate day, const QString& pattern);
+// The Sofia wall-clock time of an instant, 24-hour hours and minutes.
+QString dispatchTimeText(const AppStrings& strings, Instant instant);
 // The route label with its two codes shown as texts.
 QString dispatchRouteText(const AppStrings& strings, const QString& routeLabel);
 // The customer, else the supplier, else the contractor name, else "Unknown Shipper".
