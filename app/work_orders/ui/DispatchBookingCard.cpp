@@ -8,6 +8,7 @@
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/ui/DispatchPainting.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -247,6 +248,8 @@ void DispatchBookingCard::beginDrag()
     m_image->move(top->mapFromGlobal(m_pressGlobal) - QPoint(kDragWidth / 2, height() / 2));
     m_image->show();
     m_image->raise();
+    // Until the release every pointer event is the drag's, whichever widget it was sent to.
+    qApp->installEventFilter(this);
     applyLook();
     setCursor(Qt::ClosedHandCursor);
 }
@@ -275,8 +278,26 @@ void DispatchBookingCard::hoverAt(const QPoint& globalPos)
         now->setDropHover(true);
 }
 
+bool DispatchBookingCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_dragging)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove) {
+        hoverAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_pressed = false;
+        hoverAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        endDrag(true);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void DispatchBookingCard::endDrag(bool drop)
 {
+    qApp->removeEventFilter(this);
     m_dragging = false;
     if (m_image)
         m_image->deleteLater();

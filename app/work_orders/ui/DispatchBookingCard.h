@@ -7,7 +7,10 @@
 // of another application or window can be dropped on the board.
 
 #include "core/runtime/Clock.h"
+// The record macros are more than moc's preprocessor reads.
+#ifndef Q_MOC_RUN
 #include "work_orders/views/DispatchGridLayout.h"
+#endif
 
 #include <QPointer>
 #include <QSet>
@@ -52,6 +55,7 @@ double dispatchUnloadingChipHeight(double textScale);
 QColor dispatchStatusColor(const QWidget* widget, TripStatusEnum status);
 
 class DispatchBookingCard : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kFullHeight = 176;
     static constexpr int kContinuationHeight = 74;
@@ -76,6 +80,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyLook();
@@ -99,6 +104,7 @@ private:
 };
 
 class DispatchUnloadingChip : public QWidget {
+    Q_OBJECT
 public:
     DispatchUnloadingChip(DispatchBoardContextPtr context, DispatchBooking booking, double textScale, QWidget* parent = nullptr);
 

@@ -254,10 +254,10 @@ bool DispatchCompactResourceCard::eventFilter(QObject* watched, QEvent* event)
 
 void DispatchCompactResourceCard::changeEvent(QEvent* event)
 {
+    // A new theme makes the board's cards again; setting the style here would come back as a
+    // palette change.
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
     QFrame::changeEvent(event);
 }
 

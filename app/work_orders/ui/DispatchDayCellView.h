@@ -4,7 +4,10 @@
 // strip of a row's day cells (only the days in sight exist), and the resource card of the narrow
 // layout with its days.
 
+// The record macros are more than moc's preprocessor reads.
+#ifndef Q_MOC_RUN
 #include "work_orders/ui/DispatchBookingCard.h"
+#endif
 
 #include <QFrame>
 #include <QHash>
@@ -16,6 +19,7 @@ class QLabel;
 namespace quorvane {
 
 class DispatchDayCellView : public QWidget, public DispatchDropTarget {
+    Q_OBJECT
 public:
     static constexpr int kWidth = 195;
 
@@ -45,6 +49,7 @@ private:
 
 // A row's day cells side by side; only the cells of the days in sight are made.
 class DispatchRowCells : public QWidget {
+    Q_OBJECT
 public:
     DispatchRowCells(DispatchBoardContextPtr context, const DispatchResourceRow& row, int height, double textScale,
         QWidget* parent = nullptr);
@@ -62,6 +67,7 @@ private:
 
 // The narrow layout's card of one resource: an expandable tile with the row's days.
 class DispatchCompactResourceCard : public QFrame, public DispatchDropTarget {
+    Q_OBJECT
 public:
     DispatchCompactResourceCard(DispatchBoardContextPtr context, const DispatchResourceRow& row, double textScale,
         QWidget* parent = nullptr);
