@@ -283,7 +283,7 @@ TEST_F(DispatchScreenTest, ToolbarSearchAndStates)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_NE(named(u"dispatch-day-header-2026-12-27T00:00:00.000"_qs), nullptr);
-    EXPECT_EQ(named<QPushButton>(u"dispatch-range-button"_qs)->text().mid(3), u"14 Dec - 27 Dec"_qs);
+    EXPECT_EQ(named<QPushButton>(u"dispatch-range-button"_qs)->text(), u"14 Dec - 27 Dec"_qs);
 
     testing::click(named(u"dispatch-group-drivers"_qs));
     EXPECT_EQ(views.read(dispatchBoardViewProvider).groupMode, DispatchBoardGroupMode::driver);

@@ -20,6 +20,7 @@
 #include "work_orders/lists/DispatchWindowProviders.h"
 #include "work_orders/ui/DispatchBoardPanels.h"
 #include "work_orders/ui/DispatchDayCellView.h"
+#include "work_orders/ui/DispatchPainting.h"
 #include "work_orders/ui/DispatchResourceGrid.h"
 
 #include <QAction>
@@ -59,19 +60,16 @@ constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair newWorkOrder{"New work order", "Нова заявка"};
 } // namespace bodyTexts
 
-QString glyphText(char16_t glyph, const QString& text)
-{
-    return QString(QChar(glyph)) + u"  "_qs + text;
-}
-
-QPushButton* toolbarButton(const QString& name, const QString& text, const char* variant, QWidget* parent)
+QPushButton* toolbarButton(const QString& name, char16_t glyph, const QString& text, const char* variant, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setProperty("variant", QString::fromLatin1(variant));
-    QFont font = button->font();
-    font.setFamilies({font.family(), materialIconFamily()});
-    button->setFont(font);
+    if (glyph) {
+        const QColor color = QString::fromLatin1(variant) == u"filled"_qs ? themeOf(parent ? parent : button).scheme.onPrimary
+                                                                          : themeOf(parent ? parent : button).scheme.primary;
+        button->setIcon(dispatchGlyphIcon(glyph, 18, color));
+    }
     return button;
 }
 
@@ -294,8 +292,7 @@ void DispatchBoardBody::rebuildToolbar()
     } choices[] = {{"dispatch-group-trucks", materialIcon::localShipping, &bodyTexts::trucks, DispatchBoardGroupMode::truck},
         {"dispatch-group-drivers", materialIcon::personOutline, &bodyTexts::drivers, DispatchBoardGroupMode::driver}};
     for (const auto& choice : choices) {
-        QPushButton* button = toolbarButton(QString::fromLatin1(choice.name), glyphText(choice.icon, strings(*choice.text)),
-            "outlined", segments);
+        QPushButton* button = toolbarButton(QString::fromLatin1(choice.name), choice.icon, strings(*choice.text), "outlined", segments);
         button->setCheckable(true);
         button->setChecked(view.groupMode == choice.mode);
         group->addButton(button);
@@ -304,12 +301,11 @@ void DispatchBoardBody::rebuildToolbar()
         segmentRow->addWidget(button);
     }
 
-    QPushButton* previous = toolbarButton(u"dispatch-previous"_qs,
-        wide ? glyphText(materialIcon::chevronLeft, strings(bodyTexts::previous)) : QString(QChar(materialIcon::chevronLeft)),
+    QPushButton* previous = toolbarButton(u"dispatch-previous"_qs, materialIcon::chevronLeft,
+        wide ? strings(bodyTexts::previous) : QString(), "outlined", box);
+    QPushButton* next = toolbarButton(u"dispatch-next"_qs, materialIcon::chevronRight, wide ? strings(bodyTexts::next) : QString(),
         "outlined", box);
-    QPushButton* next = toolbarButton(u"dispatch-next"_qs,
-        wide ? strings(bodyTexts::next) + u"  "_qs + QChar(materialIcon::chevronRight) : QString(QChar(materialIcon::chevronRight)),
-        "outlined", box);
+    next->setLayoutDirection(Qt::RightToLeft);
     if (!wide) {
         previous->setToolTip(strings(bodyTexts::previous));
         next->setToolTip(strings(bodyTexts::next));
@@ -328,7 +324,7 @@ void DispatchBoardBody::rebuildToolbar()
                 DispatchBoardViewController(*views).setFirstDay(*picked);
         });
     }, box);
-    QPushButton* today = toolbarButton(u"dispatch-today"_qs, glyphText(materialIcon::today, strings(bodyTexts::today)),
+    QPushButton* today = toolbarButton(u"dispatch-today"_qs, materialIcon::today, strings(bodyTexts::today),
         wide ? "outlined" : "text", box);
     connect(today, &QPushButton::clicked, this, [views] { DispatchBoardViewController(*views).goToToday(); });
     auto* days = new QComboBox(box);
@@ -340,8 +336,8 @@ void DispatchBoardBody::rebuildToolbar()
     connect(days, &QComboBox::activated, this, [views, days](int index) {
         DispatchBoardViewController(*views).setDays(days->itemData(index).toInt());
     });
-    QPushButton* completed = toolbarButton(u"dispatch-show-completed"_qs,
-        glyphText(materialIcon::doneAll, strings(bodyTexts::showCompleted)), "outlined", box);
+    QPushButton* completed = toolbarButton(u"dispatch-show-completed"_qs, materialIcon::doneAll,
+        strings(bodyTexts::showCompleted), "outlined", box);
     completed->setCheckable(true);
     completed->setChecked(view.showCompleted);
     connect(completed, &QPushButton::toggled, this, [views](bool on) { DispatchBoardViewController(*views).setShowCompleted(on); });
@@ -510,7 +506,7 @@ DispatchPage::DispatchPage(PageContext context, QWidget* parent) : QWidget(paren
     m_newNarrow->setAutoRaise(true);
     connect(m_newNarrow, &QToolButton::clicked, this, navigateNew);
     actions.append(m_newNarrow);
-    auto* newWide = toolbarButton(u"dispatch-new"_qs, glyphText(materialIcon::add, strings(bodyTexts::newWorkOrder)), "filled", nullptr);
+    auto* newWide = toolbarButton(u"dispatch-new"_qs, materialIcon::add, strings(bodyTexts::newWorkOrder), "filled", this);
     connect(newWide, &QPushButton::clicked, this, navigateNew);
     m_newWide = newWide;
     actions.append(m_newWide);
@@ -544,7 +540,7 @@ void DispatchPage::updateActions()
     m_refreshing->setVisible(loading);
     m_refresh->setToolTip(strings(bodyTexts::refresh));
     m_newNarrow->setToolTip(strings(bodyTexts::newWorkOrder));
-    static_cast<QPushButton*>(m_newWide)->setText(glyphText(materialIcon::add, strings(bodyTexts::newWorkOrder)));
+    static_cast<QPushButton*>(m_newWide)->setText(strings(bodyTexts::newWorkOrder));
     static_cast<CompactPageScaffold*>(m_scaffold)->setTitle(strings(bodyTexts::pageTitle));
     const bool wide = width() >= 600;
     m_newWide->setVisible(wide);

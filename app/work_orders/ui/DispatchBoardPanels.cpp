@@ -8,6 +8,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/dispatch/DispatchTexts.h"
 #include "work_orders/ui/DispatchDayCellView.h"
+#include "work_orders/ui/DispatchPainting.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -185,10 +186,11 @@ QWidget* dispatchBoardHeader(const AppStrings& strings, const DispatchBoardModel
 
 QPushButton* dispatchRangeButton(const QString& label, std::function<void()> press, QWidget* parent)
 {
-    auto* button = new QPushButton(QString(QChar(materialIcon::calendarToday)) + u"  "_qs + label, parent);
+    auto* button = new QPushButton(label, parent);
     button->setObjectName(u"dispatch-range-button"_qs);
     button->setProperty("variant", u"outlined"_qs);
     const QColor info = AppPalette::of(parent).info;
+    button->setIcon(dispatchGlyphIcon(materialIcon::calendarToday, 18, info));
     button->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 6px 12px; }"_qs.arg(cssColor(info)));
     QObject::connect(button, &QPushButton::clicked, button, [press = std::move(press)] { press(); });
     return button;
@@ -299,7 +301,8 @@ QWidget* dispatchEmptyState(const AppStrings& strings, const DispatchBoardContex
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
-    auto* create = new QPushButton(QString(QChar(materialIcon::add)) + u" "_qs + strings(panelTexts::newWorkOrder), card);
+    auto* create = new QPushButton(strings(panelTexts::newWorkOrder), card);
+    create->setIcon(dispatchGlyphIcon(materialIcon::add, 18, theme.scheme.onPrimary));
     create->setObjectName(u"dispatch-empty-new"_qs);
     create->setProperty("variant", u"filled"_qs);
     QObject::connect(create, &QPushButton::clicked, card, [context] {
@@ -308,7 +311,8 @@ QWidget* dispatchEmptyState(const AppStrings& strings, const DispatchBoardContex
     });
     buttons->addWidget(create);
     if (context->standalone) {
-        auto* back = new QPushButton(QString(QChar(materialIcon::arrowBack)) + u" "_qs + strings(panelTexts::backToTransport), card);
+        auto* back = new QPushButton(strings(panelTexts::backToTransport), card);
+        back->setIcon(dispatchGlyphIcon(materialIcon::arrowBack, 18, theme.scheme.primary));
         back->setObjectName(u"dispatch-empty-back"_qs);
         back->setProperty("variant", u"outlined"_qs);
         QObject::connect(back, &QPushButton::clicked, card, [context] {
@@ -369,20 +373,23 @@ QWidget* dispatchDayHeaderRow(const AppStrings& strings, const QList<QDate>& day
     return row;
 }
 
-QLabel* dispatchInfoChip(const QString& value, char16_t glyph, std::optional<QColor> color, QWidget* parent)
+QWidget* dispatchInfoChip(const QString& value, char16_t glyph, std::optional<QColor> color, QWidget* parent)
 {
     const QColor chip = color.value_or(AppPalette::of(parent).neutral600);
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(QString(QChar(glyph)) + u' ' + value);
-    label->setToolTip(value);
-    label->setWordWrap(true);
-    label->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-weight: bold; }"_qs.arg(
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(u"dispatch-info-chip"_qs);
+    frame->setToolTip(value);
+    frame->setStyleSheet(u"QFrame#dispatch-info-chip { background: %1; border-radius: 8px; } QLabel { color: %2; background: transparent; }"_qs.arg(
         cssColor(withAlpha(chip, 0.12)), cssColor(chip)));
-    QFont font = label->font();
-    font.setFamilies({font.family(), materialIconFamily()});
-    label->setFont(font);
-    return label;
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(8, 2, 8, 2);
+    row->setSpacing(4);
+    row->addWidget(icon(glyph, 14, chip, frame));
+    QLabel* label = text(value, u"dispatch-info-chip-text"_qs, frame);
+    label->setWordWrap(true);
+    weigh(label, QFont::Bold);
+    row->addWidget(label);
+    return frame;
 }
 
 QWidget* dispatchResourceHeaderCell(const AppStrings& strings, const DispatchResourceRow& row, int height, QWidget* parent)
@@ -415,16 +422,16 @@ QWidget* dispatchResourceHeaderCell(const AppStrings& strings, const DispatchRes
     auto* chips = new QWidget(cell);
     auto* flow = new FlowLayout(chips, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    QLabel* orders = dispatchInfoChip(dispatchWorkOrderCountText(strings, row.bookingCount()), materialIcon::assignment,
+    QWidget* orders = dispatchInfoChip(dispatchWorkOrderCountText(strings, row.bookingCount()), materialIcon::assignment,
         std::nullopt, chips);
     orders->setObjectName(u"dispatch-chip-work-orders"_qs);
     flow->addWidget(orders);
-    QLabel* days = dispatchInfoChip(dispatchBookedDaysText(strings, row.occupiedDayCount), materialIcon::dateRange,
+    QWidget* days = dispatchInfoChip(dispatchBookedDaysText(strings, row.occupiedDayCount), materialIcon::dateRange,
         std::nullopt, chips);
     days->setObjectName(u"dispatch-chip-booked-days"_qs);
     flow->addWidget(days);
     if (row.warningCount > 0) {
-        QLabel* warnings = dispatchInfoChip(dispatchWarningsText(strings, row.warningCount), materialIcon::warning,
+        QWidget* warnings = dispatchInfoChip(dispatchWarningsText(strings, row.warningCount), materialIcon::warning,
             theme.scheme.error, chips);
         warnings->setObjectName(u"dispatch-chip-warnings"_qs);
         flow->addWidget(warnings);

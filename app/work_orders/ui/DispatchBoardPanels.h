@@ -50,7 +50,7 @@ QWidget* dispatchEmptyState(const AppStrings& strings, const DispatchBoardContex
 QWidget* dispatchResourceColumnHeader(const AppStrings& strings, QWidget* parent);
 QWidget* dispatchDayHeaderRow(const AppStrings& strings, const QList<QDate>& days, QDate today, QWidget* parent);
 QWidget* dispatchResourceHeaderCell(const AppStrings& strings, const DispatchResourceRow& row, int height, QWidget* parent);
-QLabel* dispatchInfoChip(const QString& text, char16_t icon, std::optional<QColor> color, QWidget* parent);
+QWidget* dispatchInfoChip(const QString& text, char16_t icon, std::optional<QColor> color, QWidget* parent);
 QWidget* dispatchCompactResourceList(const DispatchBoardContextPtr& context, const QList<DispatchResourceRow>& rows,
     double textScale, QWidget* parent);
 

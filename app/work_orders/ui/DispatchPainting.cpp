@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPixmap>
 #include <QTextLayout>
 
 namespace quorvane {
@@ -63,6 +64,17 @@ void dispatchPaintProgressRing(QPainter& painter, const QRect& rect, const QColo
     painter.setPen(QPen(color, 2));
     painter.drawArc(rect.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
     painter.restore();
+}
+
+QIcon dispatchGlyphIcon(char16_t glyph, int size, const QColor& color)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    dispatchPaintIcon(painter, QPoint(0, 0), glyph, size, color);
+    painter.end();
+    return QIcon(pixmap);
 }
 
 QFont dispatchFont(QFont base, QFont::Weight weight)

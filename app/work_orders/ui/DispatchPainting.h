@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -19,5 +20,7 @@ int dispatchPaintLines(QPainter& painter, const QRect& rect, const QString& text
 void dispatchPaintIcon(QPainter& painter, QPoint topLeft, char16_t glyph, int size, const QColor& color);
 void dispatchPaintProgressRing(QPainter& painter, const QRect& rect, const QColor& color);
 QFont dispatchFont(QFont base, QFont::Weight weight);
+// An icon of the icon font's glyph, for buttons and chips whose text is in the text font.
+QIcon dispatchGlyphIcon(char16_t glyph, int size, const QColor& color);
 
 } // namespace quorvane
