@@ -210,7 +210,31 @@ const TripActivity* dispatchBookingLastStop(const Trip& trip)
     return last;
 }
 
-DispatchBooking dispatchBookingOf(const Trip& trip)
+namespace {
+
+// The route labels of one build: the same addresses come back on many work orders.
+struct RouteLabels {
+    QHash<QString, QString> places;
+
+    QString placeOf(const QString& address)
+    {
+        auto it = places.constFind(address);
+        if (it == places.constEnd())
+            it = places.insert(address, dispatchPlaceText(address));
+        return *it;
+    }
+
+    QString of(const Trip& trip)
+    {
+        if (trip.activities.isEmpty())
+            return u"no_route_stops"_qs;
+        if (trip.activities.size() == 1)
+            return placeOf(trip.activities.first().address);
+        return placeOf(trip.activities.first().address) + u" → "_qs + placeOf(trip.activities.last().address);
+    }
+};
+
+DispatchBooking bookingOf(const Trip& trip, RouteLabels& labels)
 {
     DispatchBooking booking;
     booking.trip = trip;
@@ -218,8 +242,16 @@ DispatchBooking dispatchBookingOf(const Trip& trip)
     booking.end = tripEndDate(trip);
     booking.startDay = sofiaCalendarDay(booking.start);
     booking.endDay = sofiaCalendarDay(booking.end);
-    booking.routeLabel = dispatchRouteLabel(trip);
+    booking.routeLabel = labels.of(trip);
     return booking;
+}
+
+} // namespace
+
+DispatchBooking dispatchBookingOf(const Trip& trip)
+{
+    RouteLabels labels;
+    return bookingOf(trip, labels);
 }
 
 void dispatchRowOccupancy(DispatchResourceRow& row, const QList<QDate>& days, const QList<DispatchBooking>& bookings)
@@ -323,6 +355,7 @@ DispatchBoardModel buildDispatchBoard(const DispatchBoardView& view, const QList
         ordered.append(v.trip);
 
     const DispatchBoardGroupMode mode = view.groupMode;
+    RouteLabels labels;
     const QList<Group> groups = groupBy(ordered, mode);
     // Only the conflicts of the current grouping are reported, so only they are swept.
     const QString warning = mode == DispatchBoardGroupMode::truck ? u"truck_double_booked"_qs : u"driver_double_booked"_qs;
@@ -331,7 +364,7 @@ DispatchBoardModel buildDispatchBoard(const DispatchBoardView& view, const QList
         QList<DispatchBooking> bookings;
         bookings.reserve(group.trips.size());
         for (const Trip* trip : group.trips) {
-            DispatchBooking booking = dispatchBookingOf(*trip);
+            DispatchBooking booking = bookingOf(*trip, labels);
             if (conflicts.contains(trip->id))
                 booking.warnings.append(warning);
             bookings.append(std::move(booking));
@@ -370,7 +403,7 @@ DispatchBoardModel buildDispatchBoard(const DispatchBoardView& view, const QList
 
     for (const Trip* trip : std::as_const(ordered)) {
         if (resourceIdOf(*trip, mode).isEmpty())
-            model.unassigned.append(dispatchBookingOf(*trip));
+            model.unassigned.append(bookingOf(*trip, labels));
     }
     model.unassignedCount = int(model.unassigned.size());
     for (const DispatchResourceRow& row : std::as_const(model.rows))
@@ -405,11 +438,8 @@ QString dispatchPlaceText(const QString& address)
 
 QString dispatchRouteLabel(const Trip& trip)
 {
-    if (trip.activities.isEmpty())
-        return u"no_route_stops"_qs;
-    if (trip.activities.size() == 1)
-        return dispatchPlaceText(trip.activities.first().address);
-    return dispatchPlaceText(trip.activities.first().address) + u" → "_qs + dispatchPlaceText(trip.activities.last().address);
+    RouteLabels labels;
+    return labels.of(trip);
 }
 
 DispatchBoardModel filterDispatchBoard(const DispatchBoardModel& model, const QString& search)

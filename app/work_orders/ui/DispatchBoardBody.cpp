@@ -106,6 +106,32 @@ QCoro::Task<void> runDropTask(QPointer<DispatchBoardBody> body, ProviderContaine
 
 } // namespace
 
+DispatchGridHooks dispatchBoardGridHooks(QWidget* owner, DispatchBoardContextPtr board, std::function<double()> textScale,
+    std::function<QList<DispatchResourceRow>()> rows)
+{
+    QPointer<QWidget> self(owner);
+    DispatchGridHooks hooks;
+    hooks.cornerHeader = [self]() -> QWidget* { return dispatchResourceColumnHeader(AppStrings::of(self), self); };
+    hooks.dayHeader = [self, board](const QList<QDate>& days) -> QWidget* {
+        return dispatchDayHeaderRow(AppStrings::of(self), days, sofiaToday(board->clock->now()), self);
+    };
+    hooks.resourceCell = [self](const DispatchResourceRow& row, int height) -> QWidget* {
+        return dispatchResourceHeaderCell(AppStrings::of(self), row, height, self);
+    };
+    hooks.dayCells = [self, board, textScale](const DispatchResourceRow& row, int height) -> QWidget* {
+        return new DispatchRowCells(board, row, height, textScale(), self);
+    };
+    hooks.visibleDays = [](QWidget* strip, int first, int last) {
+        if (auto* cells = qobject_cast<DispatchRowCells*>(strip))
+            cells->showDays(first, last);
+    };
+    hooks.compactList = [self, board, textScale, rows]() -> QWidget* {
+        return dispatchCompactResourceList(board, rows(), textScale(), self);
+    };
+    hooks.emptyState = [self, board]() -> QWidget* { return dispatchEmptyState(AppStrings::of(self), board, self); };
+    return hooks;
+}
+
 DispatchSearchField::DispatchSearchField(ProviderContainer& viewContainer, QWidget* parent)
     : QWidget(parent), m_views(viewContainer)
 {
@@ -199,27 +225,9 @@ DispatchBoardBody::DispatchBoardBody(PageContext context, bool standalone, QWidg
     m_reloading->setFixedHeight(3);
     m_reloading->hide();
 
-    DispatchGridHooks hooks;
-    hooks.cornerHeader = [self]() -> QWidget* { return dispatchResourceColumnHeader(AppStrings::of(self), self); };
-    hooks.dayHeader = [self](const QList<QDate>& days) -> QWidget* {
-        return dispatchDayHeaderRow(AppStrings::of(self), days, sofiaToday(self->m_board->clock->now()), self);
-    };
-    hooks.resourceCell = [self](const DispatchResourceRow& row, int height) -> QWidget* {
-        return dispatchResourceHeaderCell(AppStrings::of(self), row, height, self);
-    };
-    hooks.dayCells = [self](const DispatchResourceRow& row, int height) -> QWidget* {
-        return new DispatchRowCells(self->m_board, row, height, self->textScale(), self);
-    };
-    hooks.visibleDays = [](QWidget* strip, int first, int last) {
-        if (auto* cells = dynamic_cast<DispatchRowCells*>(strip))
-            cells->showDays(first, last);
-    };
-    hooks.compactList = [self]() -> QWidget* {
-        return dispatchCompactResourceList(self->m_board, self->m_shown ? self->m_shown->rows : QList<DispatchResourceRow>{},
-            self->textScale(), self);
-    };
-    hooks.emptyState = [self]() -> QWidget* { return dispatchEmptyState(AppStrings::of(self), self->m_board, self); };
-    m_grid = new DispatchResourceGrid(std::move(hooks), this);
+    m_grid = new DispatchResourceGrid(dispatchBoardGridHooks(this, m_board, [self] { return self->textScale(); },
+                                          [self] { return self->m_shown ? self->m_shown->rows : QList<DispatchResourceRow>{}; }),
+        this);
 
     m_keep.push_back(account.listen(dispatchBoardModelProvider, [self] { if (self) self->scheduleRefresh(); }));
     m_keep.push_back(account.listen(dispatchWindowTripsProvider, [self] { if (self) self->scheduleRefresh(); }));

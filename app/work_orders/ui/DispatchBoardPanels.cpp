@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -392,53 +393,81 @@ QWidget* dispatchInfoChip(const QString& value, char16_t glyph, std::optional<QC
     return frame;
 }
 
-QWidget* dispatchResourceHeaderCell(const AppStrings& strings, const DispatchResourceRow& row, int height, QWidget* parent)
+DispatchResourceHeaderCell::DispatchResourceHeaderCell(const DispatchResourceRow& row, int height, QWidget* parent)
+    : QWidget(parent), m_row(row)
 {
-    const AppPalette& palette = AppPalette::of(parent);
-    const AppTheme& theme = themeOf(parent);
-    auto* cell = new QFrame(parent);
-    cell->setObjectName(u"dispatch-resource-"_qs + row.resourceId);
-    cell->setFixedSize(kDispatchResourceColumnWidth, height);
-    cell->setStyleSheet(u"QFrame#%1 { background: %2; border-top: 1px solid %3; border-right: 1px solid %3; } QLabel { border: none; }"_qs.arg(
-        cell->objectName(), cssColor(theme.scheme.surface), cssColor(palette.neutral300)));
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(12, 10, 10, 10);
-    column->setSpacing(4);
-    auto* first = new QHBoxLayout;
-    first->setSpacing(6);
-    first->addWidget(icon(row.kind == DispatchBoardGroupMode::truck ? materialIcon::localShipping : materialIcon::personOutline,
-        18, palette.neutral600, cell), 0, Qt::AlignTop);
-    QLabel* label = text(dispatchRowDisplayLabel(strings, row), u"dispatch-resource-label"_qs, cell);
-    weigh(label, QFont::Black);
-    label->setWordWrap(true);
-    label->setMaximumHeight(QFontMetrics(label->font()).height() * 2 + 2);
-    first->addWidget(label, 1);
-    column->addLayout(first);
-    QLabel* subtitle = text(dispatchResourceSubtitle(strings, row), u"dispatch-resource-subtitle"_qs, cell);
-    subtitle->setWordWrap(true);
-    subtitle->setMaximumHeight(QFontMetrics(subtitle->font()).height() * 4 + 2);
-    subtitle->setStyleSheet(u"color: %1;"_qs.arg(cssColor(palette.neutral500)));
-    column->addWidget(subtitle);
-    auto* chips = new QWidget(cell);
-    auto* flow = new FlowLayout(chips, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    QWidget* orders = dispatchInfoChip(dispatchWorkOrderCountText(strings, row.bookingCount()), materialIcon::assignment,
-        std::nullopt, chips);
-    orders->setObjectName(u"dispatch-chip-work-orders"_qs);
-    flow->addWidget(orders);
-    QWidget* days = dispatchInfoChip(dispatchBookedDaysText(strings, row.occupiedDayCount), materialIcon::dateRange,
-        std::nullopt, chips);
-    days->setObjectName(u"dispatch-chip-booked-days"_qs);
-    flow->addWidget(days);
-    if (row.warningCount > 0) {
-        QWidget* warnings = dispatchInfoChip(dispatchWarningsText(strings, row.warningCount), materialIcon::warning,
-            theme.scheme.error, chips);
-        warnings->setObjectName(u"dispatch-chip-warnings"_qs);
-        flow->addWidget(warnings);
+    setObjectName(u"dispatch-resource-"_qs + row.resourceId);
+    setFixedSize(kDispatchResourceColumnWidth, height);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QStringList DispatchResourceHeaderCell::texts() const
+{
+    const AppStrings& strings = AppStrings::of(this);
+    QStringList lines{dispatchRowDisplayLabel(strings, m_row), dispatchResourceSubtitle(strings, m_row),
+        dispatchWorkOrderCountText(strings, m_row.bookingCount()), dispatchBookedDaysText(strings, m_row.occupiedDayCount)};
+    if (m_row.warningCount > 0)
+        lines.append(dispatchWarningsText(strings, m_row.warningCount));
+    return lines;
+}
+
+void DispatchResourceHeaderCell::paintEvent(QPaintEvent*)
+{
+    // Painted rather than made of labels: a scroll brings in several of these per frame.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = AppPalette::of(this);
+    const AppTheme& theme = themeOf(this);
+    painter.fillRect(rect(), theme.scheme.surface);
+    painter.setPen(palette.neutral300);
+    painter.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+    painter.drawLine(QPointF(width() - 0.5, 0), QPointF(width() - 0.5, height()));
+    const QStringList lines = texts();
+    const QFont base = font();
+    const int left = 12;
+    const int textWidth = width() - left - 10;
+    int y = 10;
+    dispatchPaintIcon(painter, QPoint(left, y), m_row.kind == DispatchBoardGroupMode::truck ? materialIcon::localShipping
+                                                                                           : materialIcon::personOutline,
+        18, palette.neutral600);
+    y += std::max(18, dispatchPaintLines(painter, QRect(left + 24, y, textWidth - 24, 0), lines[0],
+                          dispatchFont(base, QFont::Black), theme.scheme.onSurface, 2));
+    y += 4;
+    y += dispatchPaintLines(painter, QRect(left, y, textWidth, 0), lines[1], base, palette.neutral500, 4);
+    y += 4;
+    // The chips wrap, 8 apart and 4 between lines.
+    const QFont bold = dispatchFont(base, QFont::Bold);
+    const QFontMetrics metrics(bold);
+    int x = left;
+    const struct {
+        int index;
+        char16_t glyph;
+        QColor color;
+    } chips[] = {{2, materialIcon::assignment, palette.neutral600}, {3, materialIcon::dateRange, palette.neutral600},
+        {4, materialIcon::warning, theme.scheme.error}};
+    for (const auto& chip : chips) {
+        if (chip.index >= lines.size())
+            break;
+        const QString& label = lines[chip.index];
+        const int w = std::min(textWidth, 8 + 14 + 4 + metrics.horizontalAdvance(label) + 8);
+        const int h = metrics.height() + 6;
+        if (x > left && x + w > left + textWidth) {
+            x = left;
+            y += h + 4;
+        }
+        const QRect box(x, y, w, h);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(chip.color, 0.12));
+        painter.drawRoundedRect(box, 8, 8);
+        dispatchPaintIcon(painter, QPoint(x + 8, y + (h - 14) / 2), chip.glyph, 14, chip.color);
+        dispatchPaintLines(painter, QRect(x + 26, y + 3, w - 34, 0), label, bold, chip.color, 1);
+        x += w + 8;
     }
-    column->addWidget(chips);
-    column->addStretch(1);
-    return cell;
+}
+
+QWidget* dispatchResourceHeaderCell(const AppStrings&, const DispatchResourceRow& row, int height, QWidget* parent)
+{
+    return new DispatchResourceHeaderCell(row, height, parent);
 }
 
 QWidget* dispatchCompactResourceList(const DispatchBoardContextPtr& context, const QList<DispatchResourceRow>& rows,

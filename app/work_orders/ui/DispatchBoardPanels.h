@@ -6,8 +6,11 @@
 // headers, resource header cells, the compact list). Each is a view of the values it is given,
 // written in the strings it is given.
 
+// The record macros are more than moc's preprocessor reads.
+#ifndef Q_MOC_RUN
 #include "work_orders/dispatch/DispatchBoardModel.h"
 #include "work_orders/ui/DispatchBookingCard.h"
+#endif
 
 #include <QFrame>
 #include <QPushButton>
@@ -49,6 +52,22 @@ QWidget* dispatchUnassignedStrip(const AppStrings& strings, const DispatchBoardC
 QWidget* dispatchEmptyState(const AppStrings& strings, const DispatchBoardContextPtr& context, QWidget* parent);
 QWidget* dispatchResourceColumnHeader(const AppStrings& strings, QWidget* parent);
 QWidget* dispatchDayHeaderRow(const AppStrings& strings, const QList<QDate>& days, QDate today, QWidget* parent);
+// The pinned cell of one row: icon and label, subtitle, and the chips of its work orders, booked
+// days and (when there are any) warnings.
+class DispatchResourceHeaderCell : public QWidget {
+    Q_OBJECT
+public:
+    DispatchResourceHeaderCell(const DispatchResourceRow& row, int height, QWidget* parent = nullptr);
+    // Label, subtitle and the chips' texts.
+    QStringList texts() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DispatchResourceRow m_row;
+};
+
 QWidget* dispatchResourceHeaderCell(const AppStrings& strings, const DispatchResourceRow& row, int height, QWidget* parent);
 QWidget* dispatchInfoChip(const QString& text, char16_t icon, std::optional<QColor> color, QWidget* parent);
 QWidget* dispatchCompactResourceList(const DispatchBoardContextPtr& context, const QList<DispatchResourceRow>& rows,
