@@ -7,6 +7,7 @@
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/KeyboardShortcutScope.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
@@ -528,6 +529,10 @@ DispatchPage::DispatchPage(PageContext context, QWidget* parent) : QWidget(paren
         co_return;
     };
     auto* scaffold = new CompactPageScaffold(std::move(options), m_context.router, m_context.navigation, this);
+    KeyboardShortcutScope::Actions keys;
+    keys.onRefresh = [account] { refreshDispatchWindow(*account); };
+    keys.onNew = navigateNew;
+    new KeyboardShortcutScope(scroll, std::move(keys));
     m_scaffold = scaffold;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
