@@ -61,7 +61,6 @@ QList<VehicleChoice> axleCountChoices(const QString& suffix)
 namespace {
 
 constexpr TextPair kOperatorHint{"Type to search operators...", "Въведете за търсене на оператори..."};
-constexpr TextPair kWorkersFailed{"Error loading workers: ", "Грешка при зареждане на служителите: "};
 
 // Set up once per box: the type-ahead, its clear button and the load's bar and error line.
 void prepareOperatorField(QComboBox* box)
@@ -146,7 +145,7 @@ void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::
     bar->setVisible(state.isLoading());
     error->setVisible(state.hasError());
     if (state.hasError()) {
-        error->setText(strings(kWorkersFailed) + failureText(state.error()));
+        error->setText(strings(fleetTexts::workersFailed) + failureText(state.error()));
         error->setGeometry(box->rect());
         error->raise();
     }

@@ -22,7 +22,7 @@ Instant utc(const char* text)
     return *Instant::parseIso(QString::fromLatin1(text));
 }
 
-TripActivity stop(TripActivityType type, const char* when, const char* address = "1000 Sofia")
+TripActivity boardStop(TripActivityType type, const char* when, const char* address = "1000 Sofia")
 {
     TripActivity s;
     s.type = type;
@@ -31,7 +31,7 @@ TripActivity stop(TripActivityType type, const char* when, const char* address =
     return s;
 }
 
-Trip trip(const char* id, QList<TripActivity> stops, const char* truck = "t1", const char* driver = nullptr)
+Trip boardTrip(const char* id, QList<TripActivity> stops, const char* truck = "t1", const char* driver = nullptr)
 {
     Trip t;
     t.id = QString::fromLatin1(id);
@@ -75,7 +75,7 @@ QString strip(const DispatchResourceRow& row, const QString& id)
     return out;
 }
 
-const QDate kMonday(2026, 12, 14);
+const QDate kBoardMonday(2026, 12, 14);
 
 TEST(DispatchBoardModel, Occupancy)
 {
@@ -87,52 +87,52 @@ TEST(DispatchBoardModel, Occupancy)
         const char* expected;
     } cases[] = {
         {"one day ending with an unloading occupies that day",
-            trip("a", {stop(T::loading, "2026-12-14T08:00:00"), stop(T::unloading, "2026-12-14T16:00:00")}), kMonday, "O......"},
+            boardTrip("a", {boardStop(T::loading, "2026-12-14T08:00:00"), boardStop(T::unloading, "2026-12-14T16:00:00")}), kBoardMonday, "O......"},
         {"Monday to Wednesday unloading: Monday and Tuesday, unloading on Wednesday",
-            trip("a", {stop(T::loading, "2026-12-14T08:00:00"), stop(T::unloading, "2026-12-16T10:00:00")}), kMonday, "OOU...."},
+            boardTrip("a", {boardStop(T::loading, "2026-12-14T08:00:00"), boardStop(T::unloading, "2026-12-16T10:00:00")}), kBoardMonday, "OOU...."},
         {"the window starting on the unloading day lists only the unloading",
-            trip("a", {stop(T::loading, "2026-12-14T08:00:00"), stop(T::unloading, "2026-12-16T10:00:00")}), kMonday.addDays(2), "U......"},
+            boardTrip("a", {boardStop(T::loading, "2026-12-14T08:00:00"), boardStop(T::unloading, "2026-12-16T10:00:00")}), kBoardMonday.addDays(2), "U......"},
         {"an unloading after the window's last day is not listed",
-            trip("a", {stop(T::loading, "2026-12-19T08:00:00"), stop(T::unloading, "2026-12-22T10:00:00")}), kMonday, ".....OO"},
+            boardTrip("a", {boardStop(T::loading, "2026-12-19T08:00:00"), boardStop(T::unloading, "2026-12-22T10:00:00")}), kBoardMonday, ".....OO"},
         {"an unloading on the window's last day",
-            trip("a", {stop(T::loading, "2026-12-19T08:00:00"), stop(T::unloading, "2026-12-20T10:00:00")}), kMonday, ".....OU"},
+            boardTrip("a", {boardStop(T::loading, "2026-12-19T08:00:00"), boardStop(T::unloading, "2026-12-20T10:00:00")}), kBoardMonday, ".....OU"},
         {"a last stop that is a loading occupies its day",
-            trip("a", {stop(T::unloading, "2026-12-14T08:00:00"), stop(T::loading, "2026-12-16T10:00:00")}), kMonday, "OOO...."},
+            boardTrip("a", {boardStop(T::unloading, "2026-12-14T08:00:00"), boardStop(T::loading, "2026-12-16T10:00:00")}), kBoardMonday, "OOO...."},
         {"a slot end decides the last stop",
             [] {
-                Trip t = trip("a", {stop(T::loading, "2026-12-14T08:00:00"), stop(T::unloading, "2026-12-15T08:00:00"),
-                                       stop(T::loading, "2026-12-15T09:00:00")});
+                Trip t = boardTrip("a", {boardStop(T::loading, "2026-12-14T08:00:00"), boardStop(T::unloading, "2026-12-15T08:00:00"),
+                                       boardStop(T::loading, "2026-12-15T09:00:00")});
                 t.activities[1].slotEndTime = wall("2026-12-16T12:00:00");
                 return t;
             }(),
-            kMonday, "OOU...."},
+            kBoardMonday, "OOU...."},
         {"equal times: the later stop in the list is the last stop",
-            trip("a", {stop(T::loading, "2026-12-14T08:00:00"), stop(T::loading, "2026-12-15T08:00:00"),
-                          stop(T::unloading, "2026-12-15T08:00:00")}),
-            kMonday, "OU....."},
+            boardTrip("a", {boardStop(T::loading, "2026-12-14T08:00:00"), boardStop(T::loading, "2026-12-15T08:00:00"),
+                          boardStop(T::unloading, "2026-12-15T08:00:00")}),
+            kBoardMonday, "OU....."},
         {"a work order without stops: creation to last update, no adjustment",
             [] {
-                Trip t = trip("a", {});
+                Trip t = boardTrip("a", {});
                 t.createdAt = utc("2026-12-15T08:00:00Z");
                 t.updatedAt = utc("2026-12-17T08:00:00Z");
                 return t;
             }(),
-            kMonday, ".OOO..."},
+            kBoardMonday, ".OOO..."},
         {"the estimated completion ends it",
             [] {
-                Trip t = trip("a", {stop(T::loading, "2026-12-14T08:00:00"), stop(T::loading, "2026-12-15T10:00:00")});
+                Trip t = boardTrip("a", {boardStop(T::loading, "2026-12-14T08:00:00"), boardStop(T::loading, "2026-12-15T10:00:00")});
                 t.estimatedCompletion = utc("2026-12-17T08:00:00Z");
                 return t;
             }(),
-            kMonday, "OOOO..."},
+            kBoardMonday, "OOOO..."},
         {"an end at 23:30 UTC is the next Sofia day",
             [] {
-                Trip t = trip("a", {});
+                Trip t = boardTrip("a", {});
                 t.createdAt = utc("2026-12-14T21:59:00Z");
                 t.updatedAt = utc("2026-12-15T22:30:00Z");
                 return t;
             }(),
-            kMonday, "OOO...."},
+            kBoardMonday, "OOO...."},
     };
     for (const auto& c : cases) {
         const DispatchBoardModel model = buildDispatchBoard(week(c.first), {c.trip});
@@ -145,8 +145,8 @@ TEST(DispatchBoardModel, Occupancy)
 TEST(DispatchBoardModel, UnloadingOnlyRowCountsNoBookedDay)
 {
     using T = TripActivityType;
-    const DispatchBoardModel model = buildDispatchBoard(week(kMonday.addDays(2)),
-        {trip("a", {stop(T::loading, "2026-12-14T08:00:00"), stop(T::unloading, "2026-12-16T10:00:00")})});
+    const DispatchBoardModel model = buildDispatchBoard(week(kBoardMonday.addDays(2)),
+        {boardTrip("a", {boardStop(T::loading, "2026-12-14T08:00:00"), boardStop(T::unloading, "2026-12-16T10:00:00")})});
     EXPECT_EQ(model.rows[0].occupiedDayCount, 0);
     EXPECT_EQ(model.rows[0].bookingCount(), 1);
     EXPECT_EQ(model.rows[0].cells[0].otherEntries, 1);
@@ -156,19 +156,19 @@ TEST(DispatchBoardModel, UnloadingOnlyRowCountsNoBookedDay)
 TEST(DispatchBoardModel, VisibilityAndGrouping)
 {
     using T = TripActivityType;
-    Trip cancelled = trip("c", {stop(T::loading, "2026-12-15T08:00:00")});
+    Trip cancelled = boardTrip("c", {boardStop(T::loading, "2026-12-15T08:00:00")});
     cancelled.status = u"cancelled"_qs;
-    Trip completed = trip("d", {stop(T::loading, "2026-12-15T08:00:00")});
+    Trip completed = boardTrip("d", {boardStop(T::loading, "2026-12-15T08:00:00")});
     completed.status = u"completed"_qs;
-    const Trip before = trip("e", {stop(T::loading, "2026-12-10T08:00:00"), stop(T::unloading, "2026-12-13T23:59:00")});
-    const Trip after = trip("f", {stop(T::loading, "2026-12-21T00:00:00")});
-    const Trip firstDay = trip("g", {stop(T::loading, "2026-12-10T08:00:00"), stop(T::unloading, "2026-12-14T00:00:00")});
-    const Trip lastDay = trip("h", {stop(T::loading, "2026-12-20T23:59:00")}, "t2");
-    const Trip truckOnly = trip("i", {stop(T::loading, "2026-12-16T08:00:00")}, "t3");
-    const Trip driverOnly = trip("j", {stop(T::loading, "2026-12-16T09:00:00")}, nullptr, "d1");
+    const Trip before = boardTrip("e", {boardStop(T::loading, "2026-12-10T08:00:00"), boardStop(T::unloading, "2026-12-13T23:59:00")});
+    const Trip after = boardTrip("f", {boardStop(T::loading, "2026-12-21T00:00:00")});
+    const Trip firstDay = boardTrip("g", {boardStop(T::loading, "2026-12-10T08:00:00"), boardStop(T::unloading, "2026-12-14T00:00:00")});
+    const Trip lastDay = boardTrip("h", {boardStop(T::loading, "2026-12-20T23:59:00")}, "t2");
+    const Trip truckOnly = boardTrip("i", {boardStop(T::loading, "2026-12-16T08:00:00")}, "t3");
+    const Trip driverOnly = boardTrip("j", {boardStop(T::loading, "2026-12-16T09:00:00")}, nullptr, "d1");
     const QList<Trip> all{cancelled, completed, before, after, firstDay, lastDay, truckOnly, driverOnly};
 
-    DispatchBoardModel model = buildDispatchBoard(week(kMonday), all);
+    DispatchBoardModel model = buildDispatchBoard(week(kBoardMonday), all);
     EXPECT_EQ(model.workOrderCount, 4) << "g, h, i and j";
     EXPECT_EQ(model.rows.size(), 3);
     EXPECT_EQ(model.unassignedCount, 1);
@@ -178,15 +178,15 @@ TEST(DispatchBoardModel, VisibilityAndGrouping)
     EXPECT_EQ(model.days.size(), 7);
     EXPECT_EQ(model.days.last(), QDate(2026, 12, 20));
 
-    DispatchBoardView withCompleted = week(kMonday);
+    DispatchBoardView withCompleted = week(kBoardMonday);
     withCompleted.showCompleted = true;
     EXPECT_EQ(buildDispatchBoard(withCompleted, all).workOrderCount, 5) << "the completed one too, never the cancelled";
 
-    model = buildDispatchBoard(week(kMonday, DispatchBoardGroupMode::driver), all);
+    model = buildDispatchBoard(week(kBoardMonday, DispatchBoardGroupMode::driver), all);
     EXPECT_EQ(model.rows.size(), 1);
     EXPECT_EQ(model.unassignedCount, 3) << "the work orders with a truck but no driver";
 
-    const DispatchBoardModel empty = buildDispatchBoard(week(kMonday), {});
+    const DispatchBoardModel empty = buildDispatchBoard(week(kBoardMonday), {});
     EXPECT_TRUE(empty.rows.isEmpty());
     EXPECT_TRUE(empty.unassigned.isEmpty());
     EXPECT_EQ(empty.workOrderCount + empty.unassignedCount + empty.warningCount, 0);
@@ -197,7 +197,7 @@ TEST(DispatchBoardModel, ConflictSweep)
 {
     using T = TripActivityType;
     const auto span = [](const char* id, const char* from, const char* to, const char* truck = "t1", const char* driver = "d1") {
-        return trip(id, {stop(T::loading, from), stop(T::loading, to)}, truck, driver);
+        return boardTrip(id, {boardStop(T::loading, from), boardStop(T::loading, to)}, truck, driver);
     };
     const struct {
         const char* name;
@@ -228,7 +228,7 @@ TEST(DispatchBoardModel, ConflictSweep)
             DispatchBoardGroupMode::truck, {}},
     };
     for (const auto& c : cases) {
-        const DispatchBoardModel model = buildDispatchBoard(week(kMonday, c.mode), c.trips);
+        const DispatchBoardModel model = buildDispatchBoard(week(kBoardMonday, c.mode), c.trips);
         QStringList marked;
         int warnings = 0;
         for (const DispatchResourceRow& row : model.rows) {
@@ -250,27 +250,27 @@ TEST(DispatchBoardModel, ConflictSweep)
 TEST(DispatchBoardModel, RowLabelsTrailersAndOrder)
 {
     using T = TripActivityType;
-    Trip zeta = trip("a", {stop(T::loading, "2026-12-15T08:00:00")}, "t1", "d1");
+    Trip zeta = boardTrip("a", {boardStop(T::loading, "2026-12-15T08:00:00")}, "t1", "d1");
     zeta.truckPlateNumber = u"Zeta"_qs;
-    Trip alpha = trip("b", {stop(T::loading, "2026-12-15T08:00:00")}, "t2", "d2");
+    Trip alpha = boardTrip("b", {boardStop(T::loading, "2026-12-15T08:00:00")}, "t2", "d2");
     alpha.truckPlateNumber = u"alpha"_qs;
-    Trip cyrillic = trip("c", {stop(T::loading, "2026-12-15T08:00:00")}, "t3");
+    Trip cyrillic = boardTrip("c", {boardStop(T::loading, "2026-12-15T08:00:00")}, "t3");
     cyrillic.truckPlateNumber = u"СВ 1111"_qs;
-    Trip latin = trip("d", {stop(T::loading, "2026-12-15T08:00:00")}, "t4");
+    Trip latin = boardTrip("d", {boardStop(T::loading, "2026-12-15T08:00:00")}, "t4");
     latin.truckPlateNumber = u"XB 1111"_qs;
-    Trip twoTrailersA = trip("e", {stop(T::loading, "2026-12-16T08:00:00")}, "t5");
+    Trip twoTrailersA = boardTrip("e", {boardStop(T::loading, "2026-12-16T08:00:00")}, "t5");
     twoTrailersA.trailerId = u"r1"_qs;
     twoTrailersA.trailerPlateNumber = u"R1"_qs;
-    Trip twoTrailersB = trip("f", {stop(T::loading, "2026-12-17T08:00:00")}, "t5");
+    Trip twoTrailersB = boardTrip("f", {boardStop(T::loading, "2026-12-17T08:00:00")}, "t5");
     twoTrailersB.trailerId = u"r2"_qs;
     twoTrailersB.trailerPlateNumber = u"R2"_qs;
-    const Trip noTrailer = trip("g", {stop(T::loading, "2026-12-16T08:00:00")}, "t6");
-    Trip oneTrailer = trip("h", {stop(T::loading, "2026-12-16T08:00:00")}, "t7");
+    const Trip noTrailer = boardTrip("g", {boardStop(T::loading, "2026-12-16T08:00:00")}, "t6");
+    Trip oneTrailer = boardTrip("h", {boardStop(T::loading, "2026-12-16T08:00:00")}, "t7");
     oneTrailer.trailerId = u"r1"_qs;
     oneTrailer.trailerPlateNumber = u"R1"_qs;
 
     const DispatchBoardModel trucks =
-        buildDispatchBoard(week(kMonday), {alpha, cyrillic, latin, zeta, twoTrailersA, twoTrailersB, noTrailer, oneTrailer});
+        buildDispatchBoard(week(kBoardMonday), {alpha, cyrillic, latin, zeta, twoTrailersA, twoTrailersB, noTrailer, oneTrailer});
     QStringList labels;
     for (const DispatchResourceRow& row : trucks.rows)
         labels.append(row.label);
@@ -290,11 +290,11 @@ TEST(DispatchBoardModel, RowLabelsTrailersAndOrder)
     EXPECT_EQ(row("t5").bookingCount(), 2);
     EXPECT_EQ(row("t5").label, u"CB T5"_qs);
 
-    Trip nameless1 = trip("x", {stop(T::loading, "2026-12-15T08:00:00")}, nullptr, "d8");
+    Trip nameless1 = boardTrip("x", {boardStop(T::loading, "2026-12-15T08:00:00")}, nullptr, "d8");
     nameless1.driverName.reset();
-    Trip nameless2 = trip("y", {stop(T::loading, "2026-12-15T08:00:00")}, nullptr, "d9");
+    Trip nameless2 = boardTrip("y", {boardStop(T::loading, "2026-12-15T08:00:00")}, nullptr, "d9");
     nameless2.driverName.reset();
-    const DispatchBoardModel drivers = buildDispatchBoard(week(kMonday, DispatchBoardGroupMode::driver), {nameless1, nameless2});
+    const DispatchBoardModel drivers = buildDispatchBoard(week(kBoardMonday, DispatchBoardGroupMode::driver), {nameless1, nameless2});
     ASSERT_EQ(drivers.rows.size(), 2);
     EXPECT_EQ(drivers.rows[0].label, u"Assigned driver"_qs);
     EXPECT_EQ(drivers.rows[1].label, u"Assigned driver"_qs);
@@ -331,7 +331,7 @@ TEST_P(DispatchBoardZoneTest, ClockChangeWeeks)
     } cases[] = {
         {"March: created 00:30 Sofia on the 29th (22:30 UTC on the 28th)", QDate(2026, 3, 23),
             [] {
-                Trip t = trip("a", {});
+                Trip t = boardTrip("a", {});
                 t.createdAt = utc("2026-03-28T22:30:00Z");
                 t.updatedAt = utc("2026-03-29T21:30:00Z");
                 return t;
@@ -339,24 +339,24 @@ TEST_P(DispatchBoardZoneTest, ClockChangeWeeks)
             "......O"},
         {"March: ends 00:30 Sofia summer time on the 30th (21:30 UTC on the 29th)", QDate(2026, 3, 24),
             [] {
-                Trip t = trip("a", {});
+                Trip t = boardTrip("a", {});
                 t.createdAt = utc("2026-03-28T22:30:00Z");
                 t.updatedAt = utc("2026-03-29T21:30:00Z");
                 return t;
             }(),
             ".....OO"},
         {"March: stops across the change", QDate(2026, 3, 26),
-            trip("a", {stop(T::loading, "2026-03-28T23:00:00"), stop(T::unloading, "2026-03-30T02:00:00")}), "..OOU.."},
+            boardTrip("a", {boardStop(T::loading, "2026-03-28T23:00:00"), boardStop(T::unloading, "2026-03-30T02:00:00")}), "..OOU.."},
         {"October: 23:30 UTC on the 24th is the 25th in Sofia", QDate(2026, 10, 19),
             [] {
-                Trip t = trip("a", {});
+                Trip t = boardTrip("a", {});
                 t.createdAt = utc("2026-10-24T21:30:00Z");
                 t.updatedAt = utc("2026-10-24T22:30:00Z");
                 return t;
             }(),
             "......O"},
         {"October: stops across the change, last day of the window", QDate(2026, 10, 19),
-            trip("a", {stop(T::loading, "2026-10-24T23:00:00"), stop(T::unloading, "2026-10-25T02:30:00")}), ".....OU"},
+            boardTrip("a", {boardStop(T::loading, "2026-10-24T23:00:00"), boardStop(T::unloading, "2026-10-25T02:30:00")}), ".....OU"},
     };
     for (const auto& c : cases) {
         const DispatchBoardModel model = buildDispatchBoard(week(c.first), {c.trip});
@@ -397,28 +397,28 @@ TEST(DispatchRouteLabels, PlaceTexts)
         EXPECT_EQ(dispatchPlaceText(QString::fromLatin1(c.address)), QString::fromLatin1(c.expected)) << c.address;
 
     using T = TripActivityType;
-    EXPECT_EQ(dispatchRouteLabel(trip("a", {})), u"no_route_stops"_qs);
-    EXPECT_EQ(dispatchRouteLabel(trip("a", {stop(T::loading, "2026-12-15T08:00:00", "4000 Plovdiv")})), u"4000 Plovdiv"_qs);
-    EXPECT_EQ(dispatchRouteLabel(trip("a", {stop(T::unloading, "2026-12-16T08:00:00", " , "),
-                  stop(T::loading, "2026-12-15T08:00:00", "Industrieweg 5, 1012 LG, Amsterdam"),
-                  stop(T::unloading, "2026-12-14T08:00:00", "4000 Plovdiv")})),
+    EXPECT_EQ(dispatchRouteLabel(boardTrip("a", {})), u"no_route_stops"_qs);
+    EXPECT_EQ(dispatchRouteLabel(boardTrip("a", {boardStop(T::loading, "2026-12-15T08:00:00", "4000 Plovdiv")})), u"4000 Plovdiv"_qs);
+    EXPECT_EQ(dispatchRouteLabel(boardTrip("a", {boardStop(T::unloading, "2026-12-16T08:00:00", " , "),
+                  boardStop(T::loading, "2026-12-15T08:00:00", "Industrieweg 5, 1012 LG, Amsterdam"),
+                  boardStop(T::unloading, "2026-12-14T08:00:00", "4000 Plovdiv")})),
         u"unknown_address → 4000 Plovdiv"_qs) << "list order, not stop times";
 }
 
 TEST(DispatchSearchFilter, NarrowsRowsAndUnassigned)
 {
     using T = TripActivityType;
-    Trip a = trip("a", {stop(T::loading, "2026-12-15T08:00:00", "1000 Sofia"), stop(T::unloading, "2026-12-15T12:00:00", "9000 Varna")},
+    Trip a = boardTrip("a", {boardStop(T::loading, "2026-12-15T08:00:00", "1000 Sofia"), boardStop(T::unloading, "2026-12-15T12:00:00", "9000 Varna")},
         "t1", "d1");
-    Trip b = trip("b", {stop(T::loading, "2026-12-16T08:00:00", "4000 Plovdiv")}, "t1", "d1");
-    Trip c = trip("c", {stop(T::loading, "2026-12-16T08:00:00", "4000 Plovdiv")}, "t2", "d2");
+    Trip b = boardTrip("b", {boardStop(T::loading, "2026-12-16T08:00:00", "4000 Plovdiv")}, "t1", "d1");
+    Trip c = boardTrip("c", {boardStop(T::loading, "2026-12-16T08:00:00", "4000 Plovdiv")}, "t2", "d2");
     c.customerName = u"Acme Cement"_qs;
-    Trip d = trip("d", {stop(T::loading, "2026-12-16T08:00:00", ", ,")}, nullptr, nullptr);
+    Trip d = boardTrip("d", {boardStop(T::loading, "2026-12-16T08:00:00", ", ,")}, nullptr, nullptr);
     d.supplierName = u"Sofia Gravel"_qs;
-    Trip nameless = trip("e", {stop(T::loading, "2026-12-17T08:00:00", "4000 Plovdiv")}, "t3", "d3");
+    Trip nameless = boardTrip("e", {boardStop(T::loading, "2026-12-17T08:00:00", "4000 Plovdiv")}, "t3", "d3");
     nameless.driverName.reset();
-    const DispatchBoardModel trucks = buildDispatchBoard(week(kMonday), {a, b, c, d, nameless});
-    const DispatchBoardModel drivers = buildDispatchBoard(week(kMonday, DispatchBoardGroupMode::driver), {a, b, c, d, nameless});
+    const DispatchBoardModel trucks = buildDispatchBoard(week(kBoardMonday), {a, b, c, d, nameless});
+    const DispatchBoardModel drivers = buildDispatchBoard(week(kBoardMonday, DispatchBoardGroupMode::driver), {a, b, c, d, nameless});
 
     const auto rows = [](const DispatchBoardModel& m) {
         QStringList ids;
@@ -536,8 +536,8 @@ TEST(DispatchTexts, CardAndPluralTexts)
 TEST(DispatchAssignment, DropAcceptance)
 {
     using T = TripActivityType;
-    DispatchBooking dragged = dispatchBookingOf(trip("a", {stop(T::loading, "2026-12-15T08:00:00"),
-        stop(T::unloading, "2026-12-15T10:00:00")}, "t1", "d1"));
+    DispatchBooking dragged = dispatchBookingOf(boardTrip("a", {boardStop(T::loading, "2026-12-15T08:00:00"),
+        boardStop(T::unloading, "2026-12-15T10:00:00")}, "t1", "d1"));
     DispatchResourceRow truckRow;
     truckRow.kind = DispatchBoardGroupMode::truck;
     truckRow.truckId = u"t2"_qs;
@@ -575,7 +575,7 @@ TEST(DispatchAssignment, DropAcceptance)
 
     DispatchResourceRow busy;
     const auto other = [&](const char* from, const char* to) {
-        return dispatchBookingOf(trip("b", {stop(T::loading, from), stop(T::loading, to)}));
+        return dispatchBookingOf(boardTrip("b", {boardStop(T::loading, from), boardStop(T::loading, to)}));
     };
     busy.bookings = {other("2026-12-15T10:00:00", "2026-12-15T12:00:00")};
     EXPECT_FALSE(dispatchBookingOverlapsRow(dragged, busy)) << "touching";
