@@ -2,7 +2,7 @@
 
 // The self-contained panels of the dispatch board: the header with its summary tiles, the
 // date-range button, the loading placeholder, the error banner, the strip of unassigned work
-// orders, the empty state, and the pieces the resource grid is filled with (corner cell, day
+// orders, the empty state, and the parts the resource grid is filled with (corner cell, day
 // headers, resource header cells, the compact list). Each is a view of the values it is given,
 // written in the strings it is given.
 
