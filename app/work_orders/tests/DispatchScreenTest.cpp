@@ -260,6 +260,66 @@ TEST_F(DispatchScreenTest, WidePageShowsTheBoardAndDropsAssign)
     ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned D-400 to CB 7001 AA"_qs; }, 15000));
 }
 
+TEST(DispatchPanels, TileWidthsAndChipHeight)
+{
+    EXPECT_EQ(dispatchSummaryTileWidth(599), (599 - 8) / 2);
+    EXPECT_EQ(dispatchSummaryTileSpacing(599), 8);
+    EXPECT_EQ(dispatchSummaryTileWidth(600), 190);
+    EXPECT_EQ(dispatchSummaryTileSpacing(600), 12);
+    EXPECT_DOUBLE_EQ(dispatchUnloadingChipHeight(1.3), 62.4);
+    EXPECT_DOUBLE_EQ(dispatchUnloadingChipHeight(0.8), 48);
+    EXPECT_DOUBLE_EQ(dispatchUnloadingChipHeight(1.0), 48);
+}
+
+TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
+{
+    openPage(QSize(1400, 1000));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    const QString w4 = *seed.value(u"select id::text from public.trips where company_id = $1 and trip_number = 'W-4'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    ASSERT_TRUE(eventually([&] {
+        return named(u"dispatch-unassigned"_qs) && named<DispatchBookingCard>(u"dispatch-card-"_qs + w4)
+            && named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+    }));
+    QCoreApplication::processEvents();
+
+    // W-4 (Thursday) from the strip onto truck 2's free Thursday: no overlap, saved with the truck.
+    seed.fault({{"kind", "delay"}, {"method", "PATCH"}, {"path", "/rest/v1/trips"}, {"delay_ms", 1500}});
+    dragOnto(named<DispatchBookingCard>(u"dispatch-card-"_qs + w4), named<DispatchDayCellView>(cellName(truck2, "2026-12-17")), 120);
+    // While it saves, its card is dimmed and takes no input.
+    ASSERT_TRUE(eventually([&] { return account->read(dispatchReassignInFlightProvider).contains(w4); }));
+    QCoreApplication::processEvents();
+    auto* resting = named<DispatchBookingCard>(u"dispatch-card-"_qs + w4);
+    ASSERT_NE(resting, nullptr);
+    EXPECT_TRUE(resting->inFlight());
+    EXPECT_TRUE(resting->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const int taps = int(navigations.size());
+    QTest::mouseClick(resting, Qt::LeftButton, Qt::NoModifier, resting->rect().center());
+    EXPECT_EQ(navigations.size(), taps) << "no tap while it is reassigned";
+    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned W-4 to CB 7002 BB"_qs; }, 15000));
+    seed.clearFaults();
+    EXPECT_FALSE(account->read(dispatchReassignInFlightProvider).contains(w4));
+    EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs, nlohmann::json::array({w4.toStdString()})),
+        truck2);
+    ASSERT_TRUE(waitUntil([&] {
+        const DispatchBoardModel& model = account->read(dispatchBoardModelProvider);
+        return model.unassignedCount == 2;
+    }));
+
+    // A failed reload keeps the board and says so; the retry loads again.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/trips_dispatch"}, {"status", 400}, {"code", "XX000"},
+        {"message", "dispatch is down"}});
+    refreshDispatchWindow(*account);
+    ASSERT_TRUE(waitUntil([&] { return account->read(dispatchWindowTripsProvider).error != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return named<QLabel>(u"dispatch-error-text"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"dispatch-error-text"_qs)->text(), u"Showing the last loaded schedule because refresh failed."_qs);
+    EXPECT_NE(named(u"dispatch-card-"_qs + w4), nullptr) << "the loaded board stays below the banner";
+    seed.clearFaults();
+    testing::click(named(u"dispatch-error-retry"_qs));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded() && !account->read(dispatchWindowTripsProvider).error; }));
+    ASSERT_TRUE(eventually([&] { return named(u"dispatch-error-banner"_qs) == nullptr; }));
+}
+
 TEST_F(DispatchScreenTest, ToolbarSearchAndStates)
 {
     DispatchPage* page = openPage(QSize(1280, 900));
