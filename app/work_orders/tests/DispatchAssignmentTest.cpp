@@ -182,6 +182,12 @@ TEST_F(DispatchBoardBackendTest, AssignsTruckTrailerAndDriverAndRefreshesTheBoar
     EXPECT_EQ(seen->trailerPlateNumber, u"CB 0001 EE"_qs);
     EXPECT_EQ(seen->customerName, u"Acme Logistics"_qs) << "the encrypted and plain values are written again as they were";
 
+    const auto plateKey = [&](const QString& id) {
+        return *seed.value(u"select truck_plate_dashboard_key from public.trips where id = $1::uuid"_qs,
+            nlohmann::json::array({id.toStdString()}));
+    };
+    EXPECT_EQ(plateKey(b.id), plateKey(a.id)) << "the dashboard's plate key follows the new truck";
+
     // The same truck again: nothing written, the fresh copy returned.
     const Trip unchanged = runTask(service.assign(*row(truck1), moved));
     EXPECT_EQ(unchanged.updatedAt, seen->updatedAt);
@@ -196,7 +202,6 @@ TEST_F(DispatchBoardBackendTest, AssignsTruckTrailerAndDriverAndRefreshesTheBoar
     EXPECT_EQ(toIvan.driverName, u"Ivan Ivanov"_qs);
     EXPECT_FALSE(toIvan.driverPhone.has_value() && !toIvan.driverPhone->isEmpty());
     EXPECT_EQ(toIvan.truckId, truck1);
-    Q_UNUSED(a);
 }
 
 TEST_F(DispatchBoardBackendTest, RefusalsAndConflictsWriteNothing)
