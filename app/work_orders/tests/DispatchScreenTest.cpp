@@ -4,6 +4,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
 #include "core/util/DateRangePresets.h"
 #include "testing/ManualClock.h"
@@ -345,6 +346,19 @@ TEST_F(DispatchScreenTest, ToolbarSearchAndStates)
     EXPECT_NE(named(u"dispatch-day-header-2026-12-27T00:00:00.000"_qs), nullptr);
     EXPECT_EQ(named<QPushButton>(u"dispatch-range-button"_qs)->text(), u"14 Dec - 27 Dec"_qs);
 
+    // The date-range button opens the day picker on the first day; a chosen day starts the window.
+    testing::click(named(u"dispatch-range-button"_qs));
+    auto* picker = eventuallyLastChild<MonthCalendarPicker>(window.get(), "monthCalendarPicker", [](QWidget* w) { return w->isVisible(); });
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->selectedDay(), QDate(2026, 12, 14));
+    picker->setSelectedDay(QDate(2026, 12, 7));
+    testing::click(window->findChildren<QPushButton*>(u"singleDateSave"_qs).last());
+    ASSERT_TRUE(eventually([&] { return views.read(dispatchBoardViewProvider).firstDay == QDate(2026, 12, 7); }));
+    DispatchBoardViewController(views).setFirstDay(QDate(2026, 12, 14));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded() && account->read(dispatchWindowTripsProvider).key.start == localMidnight(QDate(2026, 12, 14)); }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
     testing::click(named(u"dispatch-group-drivers"_qs));
     EXPECT_EQ(views.read(dispatchBoardViewProvider).groupMode, DispatchBoardGroupMode::driver);
     QCoreApplication::processEvents();
@@ -371,7 +385,8 @@ TEST_F(DispatchScreenTest, ToolbarSearchAndStates)
     QCoreApplication::processEvents();
     ASSERT_NE(named<QLabel>(u"dispatch-no-match"_qs), nullptr);
     EXPECT_EQ(named<QLabel>(u"dispatch-no-match"_qs)->text(), u"No matching resources or work orders. Try another search."_qs);
-    EXPECT_TRUE(search->hasFocus()) << "the field survives the board's rebuilds";
+    EXPECT_EQ(named<QLineEdit>(u"dispatch-search"_qs), search) << "the field survives the board's rebuilds";
+    EXPECT_EQ(search->text(), u"zzz"_qs);
     testing::click(clear);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
