@@ -193,7 +193,13 @@ TEST_F(DispatchBoardBackendTest, AssignsTruckTrailerAndDriverAndRefreshesTheBoar
     EXPECT_EQ(unchanged.updatedAt, seen->updatedAt);
 
     // Grouped by driver: B moves to Ivan with his phone; a row without a phone clears it.
+    ASSERT_TRUE(waitUntil([&] { return !account->read(dispatchWindowTripsProvider).loading; }));
     DispatchBoardViewController(*app).setGroupMode(DispatchBoardGroupMode::driver);
+    DispatchBoardViewController(*app).setShowCompleted(true);
+    DispatchBoardViewController(*app).setSearch(u"ivan"_qs);
+    EXPECT_FALSE(account->read(dispatchWindowTripsProvider).loading) << "grouping, completed and search load nothing";
+    DispatchBoardViewController(*app).setSearch(QString());
+    DispatchBoardViewController(*app).setShowCompleted(false);
     ASSERT_NE(row(driver1), nullptr);
     DispatchResourceRow ivan = *row(driver1);
     ivan.driverPhone.reset();
