@@ -2,6 +2,9 @@
 
 #include "core/shell/AppModules.h"
 #include "fleet/api/FleetExtensions.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
+#include "people/ui/DriverAttentionViews.h"
+#include "people/ui/DriverLocationsViews.h"
 #include "people/ui/PeopleHubScreen.h"
 #include "people/ui/PrimaryAssignmentButton.h"
 #include "people/ui/PrimaryTruckAssignmentDialog.h"
@@ -32,6 +35,14 @@ void registerPeopleModule(AppModules& modules)
         };
         extensions.assignDriver = [](QWidget* context, ProviderContainer& account, Truck truck) {
             return openPrimaryTruckAssignment(context, account, std::move(truck), std::nullopt);
+        };
+    });
+    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
+        extensions.driverAttentionButton = [](const PageContext& context, QWidget* parent) -> QWidget* {
+            return new DriverAttentionButton(context, parent);
+        };
+        extensions.driverLocationsButton = [](const PageContext& context, QWidget* parent) -> QWidget* {
+            return new DriverLocationsButton(context, parent);
         };
     });
 }

@@ -4,12 +4,18 @@
 #include "people/api/PeopleExtensions.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
+#include "work_orders/ui/DispatchBoardBody.h"
 #include "work_orders/ui/DriverDocumentPreviewDialog.h"
 
 namespace quorvane {
 
 void registerWorkOrdersModule(AppModules& modules)
 {
+    // The board reads the signed-in account's work orders; without an account the shell shows
+    // its not-found page.
+    modules.addPage(QStringLiteral("/transport/dispatch"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        return context.account ? new DispatchPage(context) : nullptr;
+    }, AppModules::PageFrame::navigation);
     // The partners' libraries sit below this area's, so the work orders reach them from here.
     modules.overrideApp(overrideLoadingVisitTrips());
     modules.overrideApp(overrideCustomerTripsService());

@@ -89,6 +89,16 @@ inline constexpr char16_t contacts = 0xe0ba;
 inline constexpr char16_t comment = 0xe0b9;
 // "delete": the name is a keyword.
 inline constexpr char16_t deleteBin = 0xe872;
+inline constexpr char16_t assignment = 0xe85d;
+inline constexpr char16_t linkOff = 0xe16f;
+inline constexpr char16_t eventAvailable = 0xe614;
+inline constexpr char16_t moveToInbox = 0xe168;
+inline constexpr char16_t flag = 0xe153;
+inline constexpr char16_t arrowForward = 0xe5c8;
+inline constexpr char16_t moreHoriz = 0xe5d3;
+inline constexpr char16_t addCircle = 0xe147;
+inline constexpr char16_t today = 0xe8df;
+inline constexpr char16_t doneAll = 0xe877;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded ("Material Icons").

@@ -86,6 +86,12 @@ Instant utcToSofiaWallTime(Instant instant)
     return Instant::fromLocalMicros(utc + sofiaOffsetAt(utc));
 }
 
+QDate sofiaCalendarDay(Instant instant)
+{
+    const Instant wall = instant.isUtc() ? utcToSofiaWallTime(instant) : instant;
+    return wall.toDateTime().date();
+}
+
 Instant sofiaWallTimeToUtc(Instant wallTime)
 {
     const std::int64_t wall = wallTime.microsSinceEpoch();

@@ -2,6 +2,7 @@
 
 #include "core/runtime/Instant.h"
 
+#include <QDate>
 #include <QStringView>
 #include <optional>
 
@@ -15,6 +16,10 @@ namespace quorvane {
 // The Sofia wall clock at `instant`, as a local (zone-less) instant carrying the wall fields
 // down to the microsecond. A local `instant` is first converted to UTC.
 Instant utcToSofiaWallTime(Instant instant);
+
+// The Sofia calendar day of an instant: a UTC instant's Sofia wall date, a zone-less one's own
+// wall date (stop times are kept as wall-clock times).
+QDate sofiaCalendarDay(Instant instant);
 
 // The UTC instant at which Sofia's wall clock reads the fields of `wallTime` (its flag is ignored).
 // A wall time that occurs twice (the repeated hour in October) and one that does not occur (the

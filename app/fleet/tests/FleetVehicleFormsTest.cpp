@@ -4,9 +4,14 @@
 // truck's trailer and driver together. The form and the panel are pictured in both themes and both
 // languages.
 
+#include "core/runtime/AppErrors.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/TechnicalSpecificationsSection.h"
 #include "fleet/ui/TruckFormScreen.h"
+#include "fleet/ui/VehicleFormSupport.h"
+#include "people/api/PeopleProviders.h"
+
+#include <QCompleter>
 
 namespace quorvane {
 namespace fleettest {
@@ -173,6 +178,54 @@ TEST_F(FleetScreensTest, TheAssignmentPanelSavesTrailerAndDriverTogether)
     EXPECT_EQ(seed.value(u"select count(*) from public.worker_truck_assignments where truck_id = $1 and effective_until is null"_qs,
                   nlohmann::json::array({truck.id.toStdString()})),
         u"1"_qs);
+}
+
+
+TEST_F(FleetScreensTest, TheOperatorFieldTypesAheadClearsAndTellsAFailedWorkerList)
+{
+    const struct {
+        const char* typed;
+        QList<int> rows;
+    } cases[] = {{"", {0, 1, 2, 3}}, {"un", {0, 1, 3}}, {"UN", {0, 1, 3}}, {"mar", {2}}, {"zz", {}}};
+    const QStringList names{u"Unassigned"_qs, u"Ivan Unev"_qs, u"Maria Ilieva"_qs, u"Bruno Petrov"_qs};
+    for (const auto& c : cases)
+        EXPECT_EQ(vehicleOperatorMatches(names, QString::fromLatin1(c.typed)), c.rows) << c.typed;
+
+    for (const char* name : {"Ivan Unev", "Maria Ilieva"})
+        runTask(client->from(u"workers"_qs).insert(Json{{"name", name}}).execute());
+    account().invalidate(workersStreamProvider);
+    auto* form = show(new TruckFormScreen(context(), VehicleFormOptions{}));
+    auto* operators = child<QComboBox>(form, "vehicleOperatorField");
+    ASSERT_TRUE(eventually([&] { return operators->findText(u"Maria Ilieva"_qs) >= 0; }));
+    QLineEdit* input = operators->lineEdit();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->text(), QString()) << "no operator yet: an empty field";
+    EXPECT_EQ(input->placeholderText(), u"Type to search operators..."_qs);
+    EXPECT_TRUE(input->isClearButtonEnabled());
+    EXPECT_EQ(operators->itemText(0), u"Unassigned"_qs) << "first";
+
+    // Typing offers the matching names; choosing one reports it; the clear button reports none.
+    QTest::keyClicks(input, u"ili"_qs);
+    QCompleter* completer = operators->completer();
+    ASSERT_TRUE(eventually([&] { return completer->completionCount() == 1; }));
+    EXPECT_EQ(completer->currentCompletion(), u"Maria Ilieva"_qs);
+    const int maria = operators->findText(u"Maria Ilieva"_qs);
+    operators->setCurrentIndex(maria);
+    emit operators->activated(maria);
+    EXPECT_TRUE(form->state().operatorId.has_value());
+    EXPECT_EQ(form->state().operatorName, u"Maria Ilieva"_qs);
+    input->clear();
+    EXPECT_FALSE(form->state().operatorId.has_value());
+
+    // A failing list of workers: its error line in place of the field.
+    account().set(workersStreamProvider,
+        AsyncValue<QList<Worker>>::failure(std::make_exception_ptr(StateError(u"workers are down"_qs))));
+    auto* error = operators->findChild<QLabel*>(u"vehicleOperatorError"_qs);
+    ASSERT_TRUE(eventually([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), u"Error loading workers: workers are down"_qs);
+    account().set(workersStreamProvider, AsyncValue<QList<Worker>>::loading());
+    ASSERT_TRUE(eventually([&] { return operators->findChild<QWidget*>(u"vehicleOperatorLoading"_qs)->isVisible(); }));
+    EXPECT_FALSE(error->isVisible());
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // memory, the narrow page below 600 px, and the pages for a missing truck.
 
 #include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "fleet/logic/TruckActionsController.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/ui/FleetSectionTabBar.h"
@@ -108,6 +111,30 @@ TEST_F(TruckDetailsPagesTest, TheWidePageSummarisesTheTruckAndRemembersItsSectio
     EXPECT_EQ(text(back, "truckDetailsMissingText"), u"The truck you are looking for could not be found."_qs);
     QTest::mouseClick(child<QAbstractButton>(back, "truckDetailsMissingButton"), Qt::LeftButton);
     EXPECT_EQ(router.currentLocation(), u"/transport/fleet"_qs);
+}
+
+TEST_F(TruckDetailsPagesTest, TheWidePageSharesItsVehiclesAndTellsAFailedVehicleAction)
+{
+    const Truck truck = seedTruck(u"CB 8300 KX"_qs, 5000);
+    TrucksNotifier& shared = account().read(trucksNotifierProvider);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id), false, Language::english, QSize(1100, 760));
+    ASSERT_TRUE(eventually([&] { return showsTruck(page, u"CB 8300 KX"_qs); }));
+    ASSERT_TRUE(eventually([&] {
+        return std::any_of(shared.trucks().cbegin(), shared.trucks().cend(), [&](const Truck& t) { return t.id == truck.id; });
+    })) << "the delivered list is the app-wide one";
+    int changes = 0;
+    QObject::connect(&shared, &TrucksNotifier::stateChanged, page, [&] { ++changes; });
+    account().invalidate(fleetTrucksStreamProvider);
+    ASSERT_TRUE(eventually([&] { return account().read(fleetTrucksStreamProvider).hasValue(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0) << "an equal list is not published again";
+
+    // A deletion that fails on the page's vehicle actions: "Error: " and its text, on the error colour.
+    TruckActionsController& actions = account().read(truckActionsControllerProvider);
+    const TruckState failed = runTask(actions.deleteTruck(u"00000000-0000-0000-0000-000000000000"_qs));
+    ASSERT_EQ(failed.kind, TruckState::Kind::error);
+    EXPECT_EQ(messages->currentText(), u"Error: "_qs + failed.message);
+    EXPECT_EQ(messages->currentTone(), MessageHost::Tone::error);
 }
 
 TEST_F(TruckDetailsPagesTest, BelowSixHundredPixelsTheNarrowPageShowsTheTruckOrWhyItCannot)

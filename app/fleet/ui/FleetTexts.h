@@ -28,6 +28,7 @@ inline constexpr TextPair selected{" selected", " избрани"};
 inline constexpr TextPair apply{"Apply", "Приложи"};
 inline constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
 inline constexpr TextPair unassigned{"Unassigned", "Неназначени"};
+inline constexpr TextPair workersFailed{"Error loading workers: ", "Грешка при зареждане на служителите: "};
 inline constexpr TextPair noTrailer{"No trailer", "Няма ремарке"};
 inline constexpr TextPair truckWord{"Truck", "Камион"};
 inline constexpr TextPair trailerWord{"Trailer", "Ремарке"};

@@ -38,7 +38,6 @@ constexpr TextPair kNoDriver{"No driver", "Няма шофьор"};
 constexpr TextPair kNoTrailerHint{"No trailer attached", "Няма прикачено ремарке"};
 constexpr TextPair kNoDriverHint{"No driver assigned", "Няма назначен шофьор"};
 constexpr TextPair kTrailersFailed{"Error loading trailers", "Грешка при зареждане на ремаркета"};
-constexpr TextPair kWorkersFailed{"Error loading workers: ", "Грешка при зареждане на служителите: "};
 constexpr TextPair kCurrent{"Current Assignments", "Текущи назначения"};
 constexpr TextPair kTrailerLine{"Trailer: ", "Ремарке: "};
 constexpr TextPair kDriverLine{"Driver: ", "Шофьор: "};
@@ -200,7 +199,7 @@ void TruckAssignmentPanel::fillDrivers()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_driverState->setVisible(!m_workers);
-    m_driverState->setText(m_workersError ? strings(kWorkersFailed) + *m_workersError : QStringLiteral("…"));
+    m_driverState->setText(m_workersError ? strings(fleetTexts::workersFailed) + *m_workersError : QStringLiteral("…"));
     m_driver->clear();
     m_driver->setPlaceholderText(strings(kNoDriverHint));
     m_driver->addItem(strings(kNoDriver), QString());

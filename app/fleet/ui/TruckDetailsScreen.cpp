@@ -7,13 +7,17 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/WidePageScaffold.h"
+#include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/ServiceDue.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/logic/TruckActionsController.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/ui/FleetPageAccount.h"
 #include "fleet/ui/FleetSurfaceTheme.h"
@@ -38,6 +42,7 @@ namespace {
 constexpr TextPair kScreenTitle{"Fleet Management", "Управление на автопарка"};
 constexpr TextPair kDefaults{"Truck defaults", "Настройки на камиона"};
 constexpr TextPair kGoBack{"Go Back", "Назад"};
+constexpr TextPair kErrorPrefix{"Error: ", "Грешка: "};
 constexpr char16_t kTune = 0xe429;
 
 enum Page { loadingPage, errorPage, missingPage, truckPage };
@@ -88,6 +93,9 @@ public:
         });
         connect(m_defaults, &QToolButton::clicked, this, [this] { openConnections(); });
         if (m_account) {
+            TruckActionsController& actions = m_account->read(truckActionsControllerProvider);
+            m_subscriptions.push_back(m_account->listen(truckActionsControllerProvider));
+            connect(&actions, &TruckActionsController::stateChanged, this, [this, &actions] { showActionFailure(actions.state()); });
             m_subscriptions.push_back(m_account->listen(fleetTrucksStreamProvider, [this] { refresh(); }));
             m_subscriptions.push_back(m_account->listen(fleetMaintenanceOverviewProvider, [this] { refresh(); }));
             m_subscriptions.push_back(m_account->listen(fleetVehicleRowsProvider, [this] { refresh(); }));
@@ -168,6 +176,10 @@ private:
             m_stack->setCurrentIndex(loadingPage);
             return;
         }
+        // The app-wide list of vehicles follows what this page was delivered, unless it holds that.
+        TrucksNotifier& shared = m_account->read(trucksNotifierProvider);
+        if (shared.trucks() != vehicles.value())
+            shared.setTrucks(vehicles.value());
         const TruckPageData data = readTruckPageData(*m_account, m_truckId);
         m_defaults->setEnabled(data.truck.has_value());
         m_edit->setEnabled(data.truck.has_value());
@@ -177,6 +189,17 @@ private:
         }
         m_content->setData(data);
         m_stack->setCurrentIndex(truckPage);
+    }
+
+    // A vehicle action of this page that failed: its text for 4 s on the error colour.
+    void showActionFailure(const TruckState& state)
+    {
+        const bool turned = state.kind == TruckState::Kind::error && m_lastAction != TruckState::Kind::error;
+        m_lastAction = state.kind;
+        if (!turned)
+            return;
+        if (MessageHost* host = MessageHost::of(this))
+            host->showMessage(AppStrings::of(this)(kErrorPrefix) + state.message, MessageHost::Tone::error);
     }
 
     // The truck's driver-and-trailer panel; nothing when the truck is not in the loaded list.
@@ -209,6 +232,7 @@ private:
     QLabel* m_missingText = nullptr;
     QPushButton* m_return = nullptr;
     TruckDetailsSectionView* m_content = nullptr;
+    TruckState::Kind m_lastAction = TruckState::Kind::initial;
 };
 } // namespace
 

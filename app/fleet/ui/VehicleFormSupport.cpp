@@ -1,6 +1,7 @@
 #include "fleet/ui/VehicleFormSupport.h"
 
 #include "core/shell/AppRouter.h"
+#include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "domain/fleet/FleetLiveLists.h"
@@ -12,6 +13,11 @@
 #include "people/api/PeopleProviders.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QAbstractItemView>
+#include <QProgressBar>
 
 namespace quorvane {
 
@@ -52,23 +58,97 @@ QList<VehicleChoice> axleCountChoices(const QString& suffix)
     return choices;
 }
 
+namespace {
+
+constexpr TextPair kOperatorHint{"Type to search operators...", "Въведете за търсене на оператори..."};
+
+// Set up once per box: the type-ahead, its clear button and the load's bar and error line.
+void prepareOperatorField(QComboBox* box)
+{
+    if (box->property("operatorPicker").toBool())
+        return;
+    box->setProperty("operatorPicker", true);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    auto* completer = new QCompleter(box->model(), box);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->popup()->setMaximumHeight(200);
+    completer->popup()->setMaximumWidth(400);
+    completer->popup()->setObjectName(u"vehicleOperatorOptions"_qs);
+    box->setCompleter(completer);
+    QLineEdit* input = box->lineEdit();
+    input->setObjectName(u"vehicleOperatorInput"_qs);
+    input->setClearButtonEnabled(true);
+    // The clear button empties the field: that is the choice of no operator.
+    QObject::connect(input, &QLineEdit::textChanged, box, [box](const QString& text) {
+        if (text.isEmpty() && box->isEnabled() && box->currentIndex() > 0) {
+            box->setCurrentIndex(0);
+            box->setEditText(QString());
+            emit box->activated(0);
+        }
+    });
+    auto* bar = new QProgressBar(box);
+    bar->setObjectName(u"vehicleOperatorLoading"_qs);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(3);
+    bar->hide();
+    auto* error = new QLabel(box);
+    error->setObjectName(u"vehicleOperatorError"_qs);
+    error->setTextFormat(Qt::PlainText);
+    error->setAutoFillBackground(true);
+    error->hide();
+}
+
+} // namespace
+
+QList<int> vehicleOperatorMatches(const QStringList& names, const QString& typed)
+{
+    QList<int> rows;
+    const QString q = typed.toLower();
+    for (int i = 0; i < names.size(); ++i) {
+        if (q.isEmpty() || names[i].toLower().contains(q))
+            rows.append(i);
+    }
+    return rows;
+}
+
 void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId,
     const std::optional<QString>& selectedName)
 {
+    Q_UNUSED(selectedName);
+    prepareOperatorField(box);
     const AppStrings& strings = AppStrings::of(box);
-    const QList<Worker>* workers = account.read(workersStreamProvider).valueOrNull();
+    const AsyncValue<QList<Worker>>& state = account.read(workersStreamProvider);
+    const QList<Worker>* workers = state.valueOrNull();
+    const QString typed = box->currentIndex() < 0 ? box->currentText() : QString();
     box->clear();
     box->addItem(strings(fleetTexts::unassigned), QString());
-    bool found = !selectedId;
+    box->setItemData(0, QColor(0x9E, 0x9E, 0x9E), Qt::ForegroundRole);
+    int selected = -1;
     if (workers) {
         for (const Worker& worker : *workers) {
             box->addItem(worker.name, worker.id);
-            found = found || worker.id == selectedId;
+            if (selectedId && worker.id == *selectedId)
+                selected = box->count() - 1;
         }
     }
-    if (!found)
-        box->addItem(selectedName.value_or(*selectedId), *selectedId);
-    box->setCurrentIndex(std::max(0, box->findData(selectedId.value_or(QString()))));
+    box->lineEdit()->setPlaceholderText(strings(kOperatorHint));
+    box->setCurrentIndex(selected);
+    // A text already typed stays when the workers change.
+    box->setEditText(selected >= 0 ? box->itemText(selected) : typed);
+    auto* bar = box->findChild<QProgressBar*>(u"vehicleOperatorLoading"_qs);
+    auto* error = box->findChild<QLabel*>(u"vehicleOperatorError"_qs);
+    bar->setGeometry(0, box->height() - 3, box->width(), 3);
+    bar->setVisible(state.isLoading());
+    error->setVisible(state.hasError());
+    if (state.hasError()) {
+        error->setText(strings(fleetTexts::workersFailed) + failureText(state.error()));
+        error->setGeometry(box->rect());
+        error->raise();
+    }
 }
 
 QCoro::Task<TruckState> storeVehicle(ProviderContainer& account, std::optional<QString> id, VehicleValues values)

@@ -36,10 +36,16 @@ QList<VehicleChoice> emissionClassChoices();
 // "2" to "5" followed by `suffix`, valued by the enumeration's number.
 QList<VehicleChoice> axleCountChoices(const QString& suffix);
 
-// The operator list of the vehicle forms, refilled whenever the live workers change. A failed or
-// loading list offers only "Unassigned" and the vehicle's own choice, which stays selected.
+// The "Operator" field of the vehicle forms: a type-ahead over "Unassigned" and the company's
+// workers (an option matches when its name holds the typed text in any letter case), refilled
+// whenever the live workers change; a clear button empties it and reports "Unassigned". It shows
+// the assigned worker's name, or nothing when the vehicle has none or that worker is gone (the
+// caller keeps the assignment until the user chooses). While the workers load it shows a thin
+// bar, after a failure "Error loading workers: " and the failure's text instead of the field.
 void fillOperatorChoices(QComboBox* box, ProviderContainer& account, const std::optional<QString>& selectedId,
     const std::optional<QString>& selectedName);
+// The rows of `names` (the "Unassigned" entry first) that the type-ahead offers for `typed`.
+QList<int> vehicleOperatorMatches(const QStringList& names, const QString& typed);
 
 // Updates the vehicle `id`, or creates one without it, through the account's truck actions.
 QCoro::Task<TruckState> storeVehicle(ProviderContainer& account, std::optional<QString> id, VehicleValues values);

@@ -4,6 +4,7 @@
 // (AppModules::extend); a part left empty leaves that piece out.
 
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/PageContext.h"
 
 #include <QString>
 
@@ -18,6 +19,10 @@ struct WorkOrdersExtensions {
     // and when it has no completed visits yet; empty: the stop cards show no loading hint.
     std::function<QWidget*(ProviderContainer& account, const QString& address, double lat, double lng, QWidget* parent)>
         loadingVisitBadge;
+    // The dispatch board's header buttons of the drivers that need attention and of the drivers'
+    // last locations; empty: the header leaves them out.
+    std::function<QWidget*(const PageContext& context, QWidget* parent)> driverAttentionButton;
+    std::function<QWidget*(const PageContext& context, QWidget* parent)> driverLocationsButton;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

@@ -81,9 +81,16 @@ std::unique_ptr<InvoiceLinePreference> makeInvoiceLinePreference(Ref& ref, const
 std::unique_ptr<TripController> makeTripController(Ref& ref)
 {
     ProviderContainer* container = &ref.container();
-    return std::make_unique<TripController>(ref.watch(tripsRepositoryProvider),
+    auto controller = std::make_unique<TripController>(ref.watch(tripsRepositoryProvider),
         [container](const QString& id) { removeDeletedWorkOrder(*container, id); },
         [container](const Trip& trip) { replaceChangedWorkOrder(*container, trip); });
+    // After a stored update the dashboards and every cached read of work orders (the dispatch
+    // board's window included) load again.
+    controller->setAfterUpdate([container](const Trip&) {
+        container->invalidate(dashboardTripSnapshotProvider);
+        refreshWorkOrderViews(*container);
+    });
+    return controller;
 }
 
 const Provider<TripsRepository> tripsRepositoryProvider{"tripsRepository", ProviderScope::account, makeTripsRepository};

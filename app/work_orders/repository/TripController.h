@@ -1,12 +1,13 @@
 #pragma once
 
 // The state holder of one work order for the screens that change it in place: deletion (which
-// then takes the work order out of every list that may still show it) and the quick completion
-// of one stop.
+// then takes the work order out of every list that may still show it), the quick completion of
+// one stop, and a save of all its editable values under the revision check.
 
 // The record macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/TripState.h"
+#include "work_orders/repository/TripSavePayload.h"
 #endif
 
 #include <QObject>
@@ -35,6 +36,19 @@ public:
     QCoro::Task<void> deleteTrip(QString id);
     // Whether the change was stored; a failure becomes the error state.
     QCoro::Task<bool> setActivityCompleted(QString id, int stopIndex, bool completed);
+    // Saves every editable value of the work order `id` where its revision is still
+    // `expectedUpdatedAt`, then puts the saved copy in the lists and refreshes the views that
+    // show work orders. Fails (and turns into the error state) with ArgumentError "Trip number
+    // cannot be empty", "At least one activity is required" or "All activities must have an
+    // address", or with the write's own failure (RevisionConflictError when it changed meanwhile).
+    QCoro::Task<Trip> updateTrip(TripSaveValues values, QString id, QString number, std::optional<Instant> expectedUpdatedAt);
+
+    // What follows a stored update: the carrier's truck, trailer and driver history (not awaited),
+    // the work order's geofence links (awaited); both swallow their own failures.
+    using SaveFollowUp = std::function<QCoro::Task<void>(Trip saved)>;
+    void setSaveFollowUps(SaveFollowUp syncCarrierAssets, SaveFollowUp refreshGeofenceLinks);
+    // The views refreshed after a stored update (dashboards, list pages, the work-order caches).
+    void setAfterUpdate(std::function<void(const Trip&)> afterUpdate) { m_afterUpdate = std::move(afterUpdate); }
 
 signals:
     void stateChanged();
@@ -45,6 +59,9 @@ private:
     TripsRepository& m_repository;
     std::function<void(const QString&)> m_removeFromLists;
     std::function<void(const Trip&)> m_replaceInLists;
+    std::function<void(const Trip&)> m_afterUpdate = [](const Trip&) {};
+    SaveFollowUp m_syncCarrierAssets;
+    SaveFollowUp m_refreshGeofenceLinks;
     TripState m_state = TripStateInitial{};
 };
 

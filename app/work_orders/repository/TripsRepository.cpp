@@ -15,6 +15,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripRows.h"
 
@@ -42,8 +43,10 @@ bool matchesWorkOrderWindow(const Trip& trip, const DateWindow& window)
 // day and starts before the last.
 bool matchesDispatchWindow(const Trip& trip, const DateWindow& window)
 {
+    // The backend's view counts Sofia days; the bounds are local midnights carrying their days.
     const auto day = [](Instant at) { return at.toDateTime().date(); };
-    return (!window.from || day(tripEndDate(trip)) >= day(*window.from)) && (!window.to || day(tripStartDate(trip)) < day(*window.to));
+    return (!window.from || sofiaCalendarDay(tripEndDate(trip)) >= day(*window.from))
+        && (!window.to || sofiaCalendarDay(tripStartDate(trip)) < day(*window.to));
 }
 
 } // namespace

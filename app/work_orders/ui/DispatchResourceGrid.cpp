@@ -97,6 +97,8 @@ void DispatchResourceGrid::rebuild()
     delete m_body;
     m_body = nullptr;
     m_pinned.clear();
+    m_live.clear();
+    m_offsets.clear();
     m_header = m_list = m_viewport = nullptr;
     m_horizontal = m_vertical = nullptr;
     const int screenWidth = window() ? window()->width() : width();
@@ -158,17 +160,9 @@ void DispatchResourceGrid::rebuild()
     m_list->setObjectName(u"dispatch-resource-list"_qs);
     m_list->setGeometry(0, kDispatchHeaderHeight, contentWidth, int(std::ceil(total)) + kDispatchBottomSpace);
     double y = 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const int h = int(std::round(m_heights[i]));
-        QWidget* cells = m_hooks.dayCells(m_rows[i], h);
-        cells->setParent(m_list);
-        cells->setGeometry(kDispatchResourceColumnWidth, int(y), contentWidth - kDispatchResourceColumnWidth, h);
-        QWidget* resource = m_hooks.resourceCell(m_rows[i], h);
-        resource->setParent(m_list);
-        resource->setGeometry(0, int(y), kDispatchResourceColumnWidth, h);
-        resource->setAutoFillBackground(true);
-        m_pinned.append(resource);
-        y += m_heights[i];
+    for (double h : std::as_const(m_heights)) {
+        m_offsets.append(y);
+        y += h;
     }
     m_header->raise();
     connect(m_horizontal, &QScrollBar::valueChanged, this, [this] { place(); });
@@ -189,6 +183,8 @@ void DispatchResourceGrid::place()
     m_vertical->setPageStep(std::max(1, viewHeight));
     const int x = m_horizontal->value();
     const int y = m_vertical->value();
+    // Half a view beyond each edge is kept, so that a small scroll makes nothing.
+    syncRows(y - viewHeight / 2, y + viewHeight + viewHeight / 2);
     m_header->move(-x, 0);
     m_list->move(-x, kDispatchHeaderHeight - y);
     // The resource column stays at the left edge while the days scroll.
@@ -196,6 +192,71 @@ void DispatchResourceGrid::place()
         pinned->move(x, pinned->y());
         pinned->raise();
     }
+    if (m_hooks.visibleDays && !m_days.isEmpty()) {
+        const int dayWidth = std::max(1, viewWidth - kDispatchResourceColumnWidth);
+        const int firstDay = std::clamp(x / kDispatchDayColumnWidth, 0, int(m_days.size()) - 1);
+        const int lastDay = std::clamp((x + dayWidth) / kDispatchDayColumnWidth, firstDay, int(m_days.size()) - 1);
+        for (const LiveRow& live : std::as_const(m_live))
+            m_hooks.visibleDays(live.cells, firstDay, lastDay);
+    }
+}
+
+void DispatchResourceGrid::syncRows(int top, int bottom)
+{
+    // The rows whose span meets [top, bottom]: offsets ascend, so a binary search finds the first.
+    const auto firstAfter = std::upper_bound(m_offsets.cbegin(), m_offsets.cend(), double(std::max(0, top)));
+    int first = std::max(0, int(firstAfter - m_offsets.cbegin()) - 1);
+    int last = first;
+    while (last + 1 < m_offsets.size() && m_offsets[last + 1] < bottom)
+        ++last;
+    if (m_offsets.isEmpty())
+        return;
+    for (auto it = m_live.begin(); it != m_live.end();) {
+        if (it.key() < first || it.key() > last) {
+            m_pinned.removeOne(it->resource);
+            // Later: the row may be the one an event is being delivered to right now.
+            it->cells->hide();
+            it->resource->hide();
+            it->cells->deleteLater();
+            it->resource->deleteLater();
+            it = m_live.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int contentWidth = dispatchGridContentWidth(int(m_days.size()));
+    for (int i = first; i <= last; ++i) {
+        if (m_live.contains(i))
+            continue;
+        const int h = int(std::round(m_heights[i]));
+        const int rowY = int(m_offsets[i]);
+        QWidget* cells = m_hooks.dayCells(m_rows[i], h);
+        cells->setParent(m_list);
+        cells->setGeometry(kDispatchResourceColumnWidth, rowY, contentWidth - kDispatchResourceColumnWidth, h);
+        cells->show();
+        QWidget* resource = m_hooks.resourceCell(m_rows[i], h);
+        resource->setParent(m_list);
+        resource->setGeometry(0, rowY, kDispatchResourceColumnWidth, h);
+        resource->setAutoFillBackground(true);
+        resource->show();
+        m_pinned.append(resource);
+        m_live.insert(i, LiveRow{cells, resource});
+    }
+}
+
+QList<int> DispatchResourceGrid::liveRows() const
+{
+    QList<int> rows = m_live.keys();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DispatchResourceGrid::scrollToRow(int index)
+{
+    if (!m_vertical || index < 0 || index >= m_offsets.size())
+        return;
+    m_vertical->setValue(int(m_offsets[index]));
+    place();
 }
 
 bool DispatchResourceGrid::eventFilter(QObject* watched, QEvent* event)

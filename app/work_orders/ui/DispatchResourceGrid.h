@@ -2,11 +2,14 @@
 
 // The dispatch board's wide body: one row per truck or driver and one column per day, the
 // resource column and the header pinned while the days and the rows scroll. Row heights come from
-// the data alone. The board's own cells, headers, compact list and empty state are hooks that the
-// board fills; by default they show plain texts.
+// the data alone. Only the rows (and, through `visibleDays`, the day cells) within sight of the
+// viewport exist as widgets: they are made as they scroll in and dropped as they scroll out. The
+// board's own cells, headers, compact list and empty state are hooks that the board fills; by
+// default they show plain texts.
 
 #include "work_orders/views/DispatchGridLayout.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +25,8 @@ struct DispatchGridHooks {
     std::function<QWidget*(const DispatchResourceRow& row, int height)> resourceCell;
     std::function<QWidget*()> compactList;
     std::function<QWidget*()> emptyState;
+    // Tells a row's strip of day cells which days (indexes, inclusive) are within sight.
+    std::function<void(QWidget* dayCells, int firstDay, int lastDay)> visibleDays;
 };
 
 class DispatchResourceGrid : public QWidget {
@@ -35,6 +40,10 @@ public:
     QScrollBar* verticalBar() const { return m_vertical; }
     const QList<double>& rowHeights() const { return m_heights; }
     int gridHeight() const { return m_gridHeight; }
+    // The indexes of the rows that exist as widgets now.
+    QList<int> liveRows() const;
+    // Scrolls row `index` into sight (so that its widgets exist).
+    void scrollToRow(int index);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -43,6 +52,7 @@ protected:
 private:
     void rebuild();
     void place();
+    void syncRows(int top, int bottom);
     double textScale() const;
 
     DispatchGridHooks m_hooks;
@@ -56,6 +66,12 @@ private:
     QWidget* m_header = nullptr;
     QWidget* m_list = nullptr;
     QList<QWidget*> m_pinned;
+    struct LiveRow {
+        QWidget* cells = nullptr;
+        QWidget* resource = nullptr;
+    };
+    QHash<int, LiveRow> m_live;
+    QList<double> m_offsets;
     QScrollBar* m_horizontal = nullptr;
     QScrollBar* m_vertical = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "core/ui/NavigationState.h"
 #include "core/ui/NavigationWidgets.h"
 #include "core/ui/NoSearchResultsView.h"
+#include "core/ui/RefreshablePage.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/WidePageScaffold.h"
 #include "testing/RunTask.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -547,4 +549,72 @@ TEST(Screenshots, DetailPageInBothThemesAndLanguages)
         }
     }
     QApplication::setPalette(buildLightTheme().qpalette());
+}
+
+namespace {
+
+QKeyEvent f5(QEvent::Type type, bool repeat)
+{
+    return QKeyEvent(type, Qt::Key_F5, Qt::NoModifier, QString(), repeat);
+}
+
+} // namespace
+
+TEST(RefreshablePage, PullAndF5RefreshOnceAtATime)
+{
+    auto window = makeWindow(QSize(420, 700));
+    int refreshes = 0;
+    QPromise<void> gate;
+    gate.start();
+    const QFuture<void> released = gate.future();
+    auto* list = new QListWidget;
+    for (int i = 0; i < 50; ++i)
+        list->addItem(QStringLiteral("row %1").arg(i));
+    auto* page = new RefreshablePage([&]() -> QCoro::Task<> {
+        ++refreshes;
+        co_await released;
+    }, list, window.get());
+    auto* layout = new QVBoxLayout(window.get());
+    layout->addWidget(page);
+    window->show();
+    EXPECT_FALSE(child(page, "compactPageAppBar")->isVisible()) << "no header of its own";
+
+    // F5 inside the page starts one refresh; its repeats while held start none, nor does F5 again
+    // while the first runs. Other keys pass on.
+    list->setFocus();
+    QKeyEvent down = f5(QEvent::KeyPress, false);
+    QApplication::sendEvent(list, &down);
+    EXPECT_TRUE(down.isAccepted());
+    EXPECT_EQ(refreshes, 1);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat = f5(QEvent::KeyPress, true);
+        QApplication::sendEvent(list, &repeat);
+    }
+    QApplication::sendEvent(list, &down);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(child(page, "pullToRefreshIndicator")->isVisible());
+    gate.finish();
+    ASSERT_TRUE(eventually([&] { return !page->isRefreshing(); }));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1) << "other keys reach the content";
+
+    // A pull down at the top refreshes as the scaffold's does.
+    QWidget* viewport = list->viewport();
+    const QPoint start(50, 20);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, pullToRefreshDistance + 20)),
+        QPointF(viewport->mapToGlobal(start + QPoint(0, pullToRefreshDistance + 20))), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start + QPoint(0, pullToRefreshDistance + 20));
+    ASSERT_TRUE(eventually([&] { return refreshes == 2 && !page->isRefreshing(); }));
+
+    auto* card = new PanelCard(new QLabel(QStringLiteral("Section")), window.get());
+    layout->addWidget(card);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->layout()->contentsMargins(), QMargins(16, 16, 16, 16));
+    EXPECT_EQ(card->borderColor(), buildLightTheme().scheme.outlineVariant);
+    EXPECT_EQ(card->grab().toImage().pixelColor(0, card->height() / 2).rgb(), buildLightTheme().scheme.outlineVariant.rgb());
+    applyTheme(buildDarkTheme(), window.get());
+    EXPECT_EQ(card->borderColor(), buildDarkTheme().scheme.outlineVariant) << "follows the theme";
 }

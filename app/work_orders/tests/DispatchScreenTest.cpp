@@ -1,0 +1,467 @@
+// The dispatch board's screen on the real local backend: the page wide and narrow, its toolbar,
+// search and states, drag and drop by press, hold, move and release, and pictures of the page in
+// both themes and languages.
+
+#include "core/shell/AppStrings.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/MessageHost.h"
+#include "core/util/DateRangePresets.h"
+#include "testing/ManualClock.h"
+#include "testing/WaitUntil.h"
+#include "work_orders/dispatch/DispatchAssignment.h"
+#include "work_orders/dispatch/DispatchBoardProviders.h"
+#include "work_orders/lists/DispatchWindowProviders.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/ui/DispatchBoardBody.h"
+#include "work_orders/ui/DispatchBoardPanels.h"
+#include "work_orders/ui/DispatchDayCellView.h"
+#include "work_orders/ui/DispatchResourceGrid.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace quorvane::testing {
+namespace {
+
+class DispatchScreenTest : public WorkOrderListPagesTest {
+protected:
+    void SetUp() override
+    {
+        ensureFonts();
+        WorkOrderListPagesTest::SetUp();
+        truck1 = insert("insert into public.trucks (company_id, plate_number) values ($1, 'CB 7001 AA') returning id::text");
+        truck2 = insert("insert into public.trucks (company_id, plate_number) values ($1, 'CB 7002 BB') returning id::text");
+        trailer = insert("insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CB 0001 EE', 'trailer') "
+                         "returning id::text");
+        a = create("D-100", "2026-12-14T08:00:00", "2026-12-16T10:00:00", truck1, trailer);
+        b = create("D-200", "2026-12-18T08:00:00", "2026-12-18T12:00:00", truck2);
+        c = create("D-300", "2026-12-15T06:00:00", "2026-12-15T09:00:00", truck2);
+        warned = create("D-400", "2026-12-18T10:00:00", "2026-12-18T16:00:00", truck2);
+        openAccount();
+        DispatchBoardViewController(*app).setFirstDay(QDate(2026, 12, 14));
+        boardClock.setNow(*Instant::parseIso(u"2026-12-15T09:00:00Z"_qs));
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            closeOpenSurfaces(window.get());
+        window.reset();
+        WorkOrderListPagesTest::TearDown();
+    }
+
+    QString insert(const char* sql)
+    {
+        return *seed.value(QString::fromLatin1(sql), nlohmann::json::array({companyId.toStdString()}));
+    }
+
+    Trip create(const char* number, const char* loading, const char* unloading, QString truck,
+        std::optional<QString> trailerId = std::nullopt)
+    {
+        TripSaveValues v = valuesFor("Acme Logistics", loading, "CB 9999 ZZ");
+        v.stops[1].dateTime = Instant::fromLocalMicros(Instant::parseIso(QString::fromLatin1(unloading))->microsSinceEpoch());
+        v.stops[0].address = u"Bul. Vitosha 1, 1000 Sofia, Bulgaria"_qs;
+        v.stops[1].address = u"9000 Varna"_qs;
+        v.truckId = truck;
+        v.trailerId = trailerId;
+        if (trailerId)
+            v.trailerPlateNumber = u"CB 0001 EE"_qs;
+        return runTask(repository->createTripWithNumber(v, QString::fromLatin1(number)));
+    }
+
+    PageContext pageContext()
+    {
+        PageContext context;
+        context.account = account.get();
+        context.app = app.get();
+        context.clock = &boardClock;
+        context.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
+        return context;
+    }
+
+    DispatchPage* openPage(QSize size)
+    {
+        window = makeWindow(size);
+        host = new MessageHost(window.get(), systemClock());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new DispatchPage(pageContext(), window.get());
+        layout->addWidget(page);
+        window->show();
+        return page;
+    }
+
+    bool boardLoaded()
+    {
+        const DispatchWindowTrips& w = account->read(dispatchWindowTripsProvider);
+        return w.trips && w.key.companyId && !w.loading;
+    }
+
+    // Press, hold for `holdMs` on the board's clock, move onto `target`, release there.
+    void dragOnto(QWidget* card, QWidget* target, int holdMs)
+    {
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(target, nullptr);
+        QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
+        boardClock.advance(std::chrono::milliseconds(holdMs));
+        QCoreApplication::processEvents();
+        QTest::mouseMove(target, target->rect().center());
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        QCoreApplication::processEvents();
+    }
+
+    template<typename T = QWidget>
+    T* named(const QString& name)
+    {
+        return window->findChild<T*>(name);
+    }
+
+    QString cellName(const QString& resource, const char* day)
+    {
+        return u"dispatch-cell-"_qs + resource + u'-' + QString::fromLatin1(day) + u"T00:00:00.000"_qs;
+    }
+
+    void pictures(const QString& name)
+    {
+        inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            window->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
+        });
+        QCoreApplication::processEvents();
+    }
+
+    ManualClock boardClock{Instant::fromUtcMicros(0)};
+    std::unique_ptr<QWidget> window;
+    MessageHost* host = nullptr;
+    QList<std::pair<QString, bool>> navigations;
+    QString truck1, truck2, trailer;
+    Trip a, b, c, warned;
+};
+
+TEST_F(DispatchScreenTest, WidePageShowsTheBoardAndDropsAssign)
+{
+    DispatchPage* page = openPage(QSize(1400, 1000));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    ASSERT_TRUE(eventually([&] { return page->body()->grid()->mode() == u"grid"_qs; }));
+    QCoreApplication::processEvents();
+
+    // The keys the board's parts carry.
+    EXPECT_NE(named(u"dispatch-resource-header"_qs), nullptr);
+    EXPECT_NE(named(u"dispatch-day-header-2026-12-14T00:00:00.000"_qs), nullptr);
+    EXPECT_TRUE(named(u"dispatch-day-header-2026-12-15T00:00:00.000"_qs)->property("today").toBool());
+    EXPECT_FALSE(named(u"dispatch-day-header-2026-12-14T00:00:00.000"_qs)->property("today").toBool());
+    EXPECT_NE(named(u"dispatch-resource-"_qs + truck1), nullptr);
+    EXPECT_NE(named<QLineEdit>(u"dispatch-search"_qs), nullptr);
+    EXPECT_EQ(named<QLabel>(u"dispatch-tile-work-orders-value"_qs)->text(), u"7"_qs) << "three typed-plate ones of the fixture";
+    EXPECT_EQ(named<QLabel>(u"dispatch-tile-resources-value"_qs)->text(), u"2"_qs);
+    EXPECT_EQ(named<QLabel>(u"dispatch-tile-warnings-value"_qs)->text(), u"2"_qs);
+    EXPECT_TRUE(named(u"dispatch-tile-warnings"_qs)->property("warning").toBool());
+    EXPECT_EQ(named<QLabel>(u"dispatch-unassigned-title"_qs)->text(), u"3 unassigned work orders"_qs);
+    EXPECT_EQ(named(u"dispatch-empty-back"_qs), nullptr);
+
+    // A's loading Monday, unloading Wednesday: full card, then a short one, then the chip.
+    auto* monday = named<DispatchDayCellView>(cellName(truck1, "2026-12-14"));
+    auto* tuesday = named<DispatchDayCellView>(cellName(truck1, "2026-12-15"));
+    auto* wednesday = named<DispatchDayCellView>(cellName(truck1, "2026-12-16"));
+    ASSERT_TRUE(monday && tuesday && wednesday);
+    auto* first = monday->findChild<DispatchBookingCard*>();
+    auto* second = tuesday->findChild<DispatchBookingCard*>();
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->continues());
+    EXPECT_TRUE(second->continues());
+    EXPECT_TRUE(second->lastOccupiedDay());
+    EXPECT_EQ(second->texts().last(), u"Last occupied day"_qs);
+    EXPECT_EQ(first->texts()[3], u"1000 Sofia → 9000 Varna"_qs);
+    EXPECT_EQ(wednesday->findChild<DispatchBookingCard*>(), nullptr);
+    auto* chip = wednesday->findChild<DispatchUnloadingChip*>();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->texts()[1], u"Unload at 10:00"_qs);
+    EXPECT_TRUE(tuesday->isToday());
+
+    pictures(u"dispatch-board-wide"_qs);
+
+    // A tap opens the work order (the pictures made the board again).
+    ASSERT_TRUE(eventually([&] { return named(u"dispatch-card-"_qs + a.id) != nullptr; }));
+    testing::click(named(u"dispatch-card-"_qs + a.id));
+    ASSERT_FALSE(navigations.isEmpty());
+    EXPECT_EQ(navigations.last().first, u"/transport/work-orders/edit-trip/"_qs + a.id);
+
+    // D-400 and D-200 overlap on truck 2.
+    ASSERT_TRUE(eventually([&] {
+        return named<DispatchBookingCard>(u"dispatch-card-"_qs + warned.id) && named<DispatchBookingCard>(u"dispatch-card-"_qs + b.id)
+            && named<DispatchDayCellView>(cellName(truck2, "2026-12-17")) && named<DispatchDayCellView>(cellName(truck1, "2026-12-18"));
+    }));
+    auto* warnedCard = named<DispatchBookingCard>(u"dispatch-card-"_qs + warned.id);
+    EXPECT_EQ(warnedCard->texts().last(), u"Truck has overlapping bookings"_qs);
+
+    // Over a cell of its own row the card is refused; over truck 1's free Friday it is taken.
+    auto* bCard = named<DispatchBookingCard>(u"dispatch-card-"_qs + b.id);
+    ASSERT_NE(bCard, nullptr);
+    auto* ownCell = named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+    auto* friday = named<DispatchDayCellView>(cellName(truck1, "2026-12-18"));
+    ASSERT_TRUE(ownCell && friday);
+    QTest::mousePress(bCard, Qt::LeftButton, Qt::NoModifier, bCard->rect().center());
+    boardClock.advance(std::chrono::milliseconds(119));
+    EXPECT_FALSE(bCard->dragging()) << "not before 120 ms";
+    boardClock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(bCard->dragging());
+    EXPECT_NE(named(u"dispatch-drag-image"_qs), nullptr);
+    QTest::mouseMove(ownCell, ownCell->rect().center());
+    EXPECT_FALSE(ownCell->hovering());
+    QTest::mouseMove(friday, friday->rect().center());
+    EXPECT_TRUE(friday->hovering());
+    QTest::mouseRelease(friday, Qt::LeftButton, Qt::NoModifier, friday->rect().center());
+    // Nothing of truck 1 overlaps Friday 08:00 to 12:00: saved without asking.
+    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned D-200 to CB 7001 AA"_qs; }, 15000));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const DispatchResourceRow& row : account->read(dispatchBoardModelProvider).rows)
+            if (row.resourceId == truck1)
+                return row.bookingCount() == 2;
+        return false;
+    }));
+    EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs, nlohmann::json::array({b.id.toStdString()})),
+        truck1);
+    EXPECT_EQ(*seed.value(u"select trailer_id::text from public.trips where id = $1::uuid"_qs, nlohmann::json::array({b.id.toStdString()})),
+        trailer) << "truck 1's one trailer";
+
+    // D-400 (Friday 10:00 to 16:00) onto truck 1 overlaps D-200 there: the dialog asks first.
+    const auto dragWarned = [&] {
+        ASSERT_TRUE(eventually([&] {
+            QCoreApplication::processEvents();
+            return named<DispatchBookingCard>(u"dispatch-card-"_qs + warned.id) != nullptr
+                && named<DispatchDayCellView>(cellName(truck1, "2026-12-17")) != nullptr;
+        }));
+        dragOnto(named<DispatchBookingCard>(u"dispatch-card-"_qs + warned.id),
+            named<DispatchDayCellView>(cellName(truck1, "2026-12-17")), 120);
+    };
+    host->dismissCurrent();
+    dragWarned();
+    QWidget* sheet = eventuallyLastChild<QWidget>(window.get(), "confirmSheet", [](QWidget* w) { return w->isVisible(); });
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(shownText(sheet->findChild<QLabel*>(u"confirmSheetMessage"_qs)),
+        u"D-400 overlaps another booking for CB 7001 AA. Assign it anyway?"_qs);
+    testing::click(sheet->findChild<QPushButton*>(u"confirmSheetCancel"_qs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host->currentText(), QString()) << "cancelled: no message, nothing written";
+    EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs,
+                  nlohmann::json::array({warned.id.toStdString()})),
+        truck2);
+    EXPECT_TRUE(account->read(dispatchReassignInFlightProvider).isEmpty());
+
+    dragWarned();
+    sheet = eventuallyLastChild<QWidget>(window.get(), "confirmSheet", [](QWidget* w) { return w->isVisible(); });
+    ASSERT_NE(sheet, nullptr);
+    testing::click(sheet->findChild<QPushButton*>(u"confirmSheetConfirm"_qs));
+    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned D-400 to CB 7001 AA"_qs; }, 15000));
+}
+
+TEST(DispatchPanels, TileWidthsAndChipHeight)
+{
+    EXPECT_EQ(dispatchSummaryTileWidth(599), (599 - 8) / 2);
+    EXPECT_EQ(dispatchSummaryTileSpacing(599), 8);
+    EXPECT_EQ(dispatchSummaryTileWidth(600), 190);
+    EXPECT_EQ(dispatchSummaryTileSpacing(600), 12);
+    EXPECT_DOUBLE_EQ(dispatchUnloadingChipHeight(1.3), 62.4);
+    EXPECT_DOUBLE_EQ(dispatchUnloadingChipHeight(0.8), 48);
+    EXPECT_DOUBLE_EQ(dispatchUnloadingChipHeight(1.0), 48);
+}
+
+TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
+{
+    openPage(QSize(1400, 1000));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    const QString w4 = *seed.value(u"select id::text from public.trips where company_id = $1 and trip_number = 'W-4'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    ASSERT_TRUE(eventually([&] {
+        return named(u"dispatch-unassigned"_qs) && named<DispatchBookingCard>(u"dispatch-card-"_qs + w4)
+            && named<DispatchDayCellView>(cellName(truck2, "2026-12-17"));
+    }));
+    QCoreApplication::processEvents();
+
+    // W-4 (Thursday) from the strip onto truck 2's free Thursday: no overlap, saved with the truck.
+    seed.fault({{"kind", "delay"}, {"method", "PATCH"}, {"path", "/rest/v1/trips"}, {"delay_ms", 1500}});
+    dragOnto(named<DispatchBookingCard>(u"dispatch-card-"_qs + w4), named<DispatchDayCellView>(cellName(truck2, "2026-12-17")), 120);
+    // While it saves, its card is dimmed and takes no input.
+    ASSERT_TRUE(eventually([&] { return account->read(dispatchReassignInFlightProvider).contains(w4); }));
+    QCoreApplication::processEvents();
+    auto* resting = named<DispatchBookingCard>(u"dispatch-card-"_qs + w4);
+    ASSERT_NE(resting, nullptr);
+    EXPECT_TRUE(resting->inFlight());
+    EXPECT_TRUE(resting->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const int taps = int(navigations.size());
+    QTest::mouseClick(resting, Qt::LeftButton, Qt::NoModifier, resting->rect().center());
+    EXPECT_EQ(navigations.size(), taps) << "no tap while it is reassigned";
+    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned W-4 to CB 7002 BB"_qs; }, 15000));
+    seed.clearFaults();
+    EXPECT_FALSE(account->read(dispatchReassignInFlightProvider).contains(w4));
+    EXPECT_EQ(*seed.value(u"select truck_id::text from public.trips where id = $1::uuid"_qs, nlohmann::json::array({w4.toStdString()})),
+        truck2);
+    ASSERT_TRUE(waitUntil([&] {
+        const DispatchBoardModel& model = account->read(dispatchBoardModelProvider);
+        return model.unassignedCount == 2;
+    }));
+
+    // A failed reload keeps the board and says so; the retry loads again.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/trips_dispatch"}, {"status", 400}, {"code", "XX000"},
+        {"message", "dispatch is down"}});
+    refreshDispatchWindow(*account);
+    ASSERT_TRUE(waitUntil([&] { return account->read(dispatchWindowTripsProvider).error != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return named<QLabel>(u"dispatch-error-text"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"dispatch-error-text"_qs)->text(), u"Showing the last loaded schedule because refresh failed."_qs);
+    EXPECT_NE(named(u"dispatch-card-"_qs + w4), nullptr) << "the loaded board stays below the banner";
+    seed.clearFaults();
+    testing::click(named(u"dispatch-error-retry"_qs));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded() && !account->read(dispatchWindowTripsProvider).error; }));
+    ASSERT_TRUE(eventually([&] { return named(u"dispatch-error-banner"_qs) == nullptr; }));
+}
+
+TEST_F(DispatchScreenTest, ToolbarSearchAndStates)
+{
+    DispatchPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    QCoreApplication::processEvents();
+    ProviderContainer& views = *app;
+
+    testing::click(named(u"dispatch-next"_qs));
+    EXPECT_EQ(views.read(dispatchBoardViewProvider).firstDay, QDate(2026, 12, 21));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    testing::click(named(u"dispatch-previous"_qs));
+    EXPECT_EQ(views.read(dispatchBoardViewProvider).firstDay, QDate(2026, 12, 14));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    auto* days = named<QComboBox>(u"dispatch-days"_qs);
+    ASSERT_NE(days, nullptr);
+    days->activated(2);
+    EXPECT_EQ(views.read(dispatchBoardViewProvider).days, 14);
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded() && account->read(dispatchWindowTripsProvider).key.end == localMidnight(QDate(2026, 12, 28)); }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_NE(named(u"dispatch-day-header-2026-12-27T00:00:00.000"_qs), nullptr);
+    EXPECT_EQ(named<QPushButton>(u"dispatch-range-button"_qs)->text(), u"14 Dec - 27 Dec"_qs);
+
+    // The date-range button opens the day picker on the first day; a chosen day starts the window.
+    testing::click(named(u"dispatch-range-button"_qs));
+    auto* picker = eventuallyLastChild<MonthCalendarPicker>(window.get(), "monthCalendarPicker", [](QWidget* w) { return w->isVisible(); });
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->selectedDay(), QDate(2026, 12, 14));
+    picker->setSelectedDay(QDate(2026, 12, 7));
+    testing::click(window->findChildren<QPushButton*>(u"singleDateSave"_qs).last());
+    ASSERT_TRUE(eventually([&] { return views.read(dispatchBoardViewProvider).firstDay == QDate(2026, 12, 7); }));
+    DispatchBoardViewController(views).setFirstDay(QDate(2026, 12, 14));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded() && account->read(dispatchWindowTripsProvider).key.start == localMidnight(QDate(2026, 12, 14)); }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    testing::click(named(u"dispatch-group-drivers"_qs));
+    EXPECT_EQ(views.read(dispatchBoardViewProvider).groupMode, DispatchBoardGroupMode::driver);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(named<QLabel>(u"dispatch-tile-resources-value"_qs)->text(), u"0"_qs);
+    testing::click(named(u"dispatch-group-trucks"_qs));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    // The search field: typing narrows, the clear button comes and goes with the text.
+    auto* search = named<QLineEdit>(u"dispatch-search"_qs);
+    auto* clear = named<QToolButton>(u"dispatch-search-clear"_qs);
+    EXPECT_TRUE(clear->isHidden());
+    search->setFocus();
+    QTest::keyClicks(search, u"z"_qs);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(clear->isHidden());
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(clear->isHidden());
+    EXPECT_EQ(views.read(dispatchBoardViewProvider).search, QString());
+    QTest::keyClicks(search, u"zzz"_qs);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_NE(named<QLabel>(u"dispatch-no-match"_qs), nullptr);
+    EXPECT_EQ(named<QLabel>(u"dispatch-no-match"_qs)->text(), u"No matching resources or work orders. Try another search."_qs);
+    EXPECT_EQ(named<QLineEdit>(u"dispatch-search"_qs), search) << "the field survives the board's rebuilds";
+    EXPECT_EQ(search->text(), u"zzz"_qs);
+    testing::click(clear);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(named(u"dispatch-no-match"_qs), nullptr);
+    QTest::keyClicks(search, u"danube"_qs);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->body()->grid()->isVisible()) << "matches only among the unassigned: the strip, no grid";
+    EXPECT_NE(named(u"dispatch-unassigned"_qs), nullptr);
+    testing::click(clear);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    // Show completed brings in W-2; Today goes to the board clock's day.
+    const int before = named<QLabel>(u"dispatch-tile-work-orders-value"_qs)->text().toInt();
+    testing::click(named(u"dispatch-show-completed"_qs));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(named<QLabel>(u"dispatch-tile-work-orders-value"_qs)->text().toInt(), before + 1);
+    testing::click(named(u"dispatch-today"_qs));
+    EXPECT_EQ(views.read(dispatchBoardViewProvider).firstDay, sofiaToday(app->clock().now()));
+
+    // An empty window: the empty state with both buttons on the page, without "Back to
+    // transport" where the hub embeds the board.
+    DispatchBoardViewController(views).setFirstDay(QDate(2027, 6, 1));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded() && account->read(dispatchWindowTripsProvider).key.start == localMidnight(QDate(2027, 6, 1)); }));
+    ASSERT_TRUE(eventually([&] { return named(u"dispatch-empty"_qs) != nullptr; }));
+    EXPECT_NE(named(u"dispatch-empty-back"_qs), nullptr);
+    pictures(u"dispatch-board-empty"_qs);
+    testing::click(named(u"dispatch-empty-back"_qs));
+    EXPECT_EQ(navigations.last(), (std::pair<QString, bool>{u"/transport"_qs, false}));
+    auto* embedded = new DispatchBoardBody(pageContext(), false, window.get());
+    embedded->resize(900, 700);
+    QCoreApplication::processEvents();
+    EXPECT_NE(embedded->findChild<QWidget*>(u"dispatch-empty"_qs), nullptr);
+    EXPECT_EQ(embedded->findChild<QWidget*>(u"dispatch-empty-back"_qs), nullptr);
+    delete embedded;
+}
+
+TEST_F(DispatchScreenTest, NarrowPageShowsResourceCards)
+{
+    openPage(QSize(560, 900));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    ASSERT_TRUE(eventually([&] { return named(u"dispatch-compact-"_qs + truck1) != nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(named(u"dispatch-new"_qs)->isVisible(), false);
+    EXPECT_EQ(named(u"dispatch-new-icon"_qs)->isVisible(), true);
+    auto* truckCard = named<DispatchCompactResourceCard>(u"dispatch-compact-"_qs + truck1);
+    EXPECT_EQ(truckCard->findChild<QLabel*>(u"dispatch-compact-subtitle"_qs)->text(), u"Trailer CB 0001 EE • 1 work order"_qs);
+    truckCard->setExpanded(true);
+    auto* other = named<DispatchCompactResourceCard>(u"dispatch-compact-"_qs + truck2);
+    other->setExpanded(true);
+    QCoreApplication::processEvents();
+    pictures(u"dispatch-board-narrow"_qs);
+
+    // Held for 500 ms in the narrow layout, then dropped on truck 1's card (the pictures made the
+    // cards again).
+    ASSERT_TRUE(eventually([&] { return named(u"dispatch-compact-"_qs + truck2) != nullptr; }));
+    truckCard = named<DispatchCompactResourceCard>(u"dispatch-compact-"_qs + truck1);
+    other = named<DispatchCompactResourceCard>(u"dispatch-compact-"_qs + truck2);
+    other->setExpanded(true);
+    QCoreApplication::processEvents();
+    auto* card = other->findChild<DispatchBookingCard*>(u"dispatch-card-"_qs + b.id);
+    ASSERT_NE(card, nullptr);
+    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
+    boardClock.advance(std::chrono::milliseconds(499));
+    EXPECT_FALSE(card->dragging());
+    boardClock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(card->dragging());
+    QWidget* header = truckCard->findChild<QWidget*>(u"dispatch-compact-header"_qs);
+    QTest::mouseMove(header, header->rect().center());
+    EXPECT_TRUE(truckCard->hovering());
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, header->rect().center());
+    ASSERT_TRUE(eventually([&] { return host->currentText() == u"Assigned D-200 to CB 7001 AA"_qs; }, 15000));
+}
+
+} // namespace
+} // namespace quorvane::testing

@@ -1,0 +1,26 @@
+#pragma once
+
+// Text and icons as the dispatch board's cards and chips paint them: plain text only, wrapped
+// into at most a number of lines with an ellipsis at the end.
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace quorvane {
+
+// Paints `text` in `rect`'s width from its top, in at most `maxLines` lines; the height used.
+int dispatchPaintLines(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
+    int maxLines);
+void dispatchPaintIcon(QPainter& painter, QPoint topLeft, char16_t glyph, int size, const QColor& color);
+void dispatchPaintProgressRing(QPainter& painter, const QRect& rect, const QColor& color);
+QFont dispatchFont(QFont base, QFont::Weight weight);
+// An icon of the icon font's glyph, for buttons and chips whose text is in the text font.
+QIcon dispatchGlyphIcon(char16_t glyph, int size, const QColor& color);
+
+} // namespace quorvane
