@@ -11,7 +11,7 @@
 namespace quorvane {
 namespace {
 
-Instant wall(const char* text)
+Instant boardWall(const char* text)
 {
     const Instant parsed = *Instant::parseIso(QString::fromLatin1(text));
     return Instant::fromLocalMicros(parsed.microsSinceEpoch());
@@ -26,7 +26,7 @@ TripActivity boardStop(TripActivityType type, const char* when, const char* addr
 {
     TripActivity s;
     s.type = type;
-    s.dateTime = wall(when);
+    s.dateTime = boardWall(when);
     s.address = QString::fromUtf8(address);
     return s;
 }
@@ -102,7 +102,7 @@ TEST(DispatchBoardModel, Occupancy)
             [] {
                 Trip t = boardTrip("a", {boardStop(T::loading, "2026-12-14T08:00:00"), boardStop(T::unloading, "2026-12-15T08:00:00"),
                                        boardStop(T::loading, "2026-12-15T09:00:00")});
-                t.activities[1].slotEndTime = wall("2026-12-16T12:00:00");
+                t.activities[1].slotEndTime = boardWall("2026-12-16T12:00:00");
                 return t;
             }(),
             kBoardMonday, "OOU...."},
