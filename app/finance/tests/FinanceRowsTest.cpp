@@ -2,9 +2,13 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/models/RecordJson.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/FinanceDocuments.h"
 #include "testing/TestSupport.h"
+
+#include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +250,30 @@ TEST(FinanceRules, SupplierKeysTermDaysAndItemObjects)
     EXPECT_FALSE(header.contains("id"));
     EXPECT_FALSE(header.contains("items"));
     EXPECT_TRUE(invoiceUpdateHeader(invoice, Instant()).contains("updated_at"));
+}
+
+TEST(FuelPrices, ReadWithDefaultsAndUsablePrices)
+{
+    Json row{{"id", "f1"}, {"region", "EU"}, {"country_code", "BG"}, {"price_per_liter", 2}, {"effective_date", "2025-03-01"}};
+    FuelPrice price = records::fromJson<FuelPrice>(row);
+    EXPECT_EQ(price.currency, u"EUR"_qs);
+    EXPECT_EQ(price.fuelType, FuelPriceType::diesel);
+    EXPECT_EQ(price.pricePerLiter, 2.0);
+    row["fuel_type"] = "hydrogen";
+    EXPECT_EQ(records::fromJson<FuelPrice>(row).fuelType, FuelPriceType::diesel);
+    row["fuel_type"] = "lpg";
+    price = records::fromJson<FuelPrice>(row);
+    EXPECT_EQ(price.fuelType, FuelPriceType::lpg);
+    const Json written = records::toJson(price);
+    EXPECT_EQ(written.size(), 12u);
+    EXPECT_EQ(written["fuel_type"], "lpg");
+    EXPECT_TRUE(written["created_at"].is_null());
+    EXPECT_EQ(records::fromJson<FuelPrice>(written), price);
+    row.erase("region");
+    EXPECT_THROW(records::fromJson<FuelPrice>(row), records::RecordJsonException);
+    for (double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_FALSE(isUsableFuelPrice(bad)) << bad;
+    EXPECT_TRUE(isUsableFuelPrice(1.45));
 }
 
 } // namespace
