@@ -1,0 +1,207 @@
+#include "finance/api/FinanceProviders.h"
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/runtime/BackgroundTask.h"
+#include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceExtensions.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+
+#include <QList>
+#include <QTimer>
+
+#include <chrono>
+
+namespace quorvane {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kOverduePeriod = std::chrono::hours(6);
+constexpr auto kListDebounce = 150ms;
+
+// Runs the overdue maintenance, then again every 6 hours while the repository lives.
+void scheduleOverdue(Ref ref, InvoiceRepository* repository, Clock::Duration delay, QString source)
+{
+    ref.startTimer(delay, [ref, repository, source]() mutable {
+        if (!ref.isCurrent())
+            return;
+        startOwnedTask(ref.ticket(), u"invoiceOverdueMaintenance"_qs,
+            [repository, source] { return repository->markOverdueInvoices(source); });
+        scheduleOverdue(ref, repository, std::chrono::duration_cast<Clock::Duration>(kOverduePeriod), u"periodic_6h"_qs);
+    });
+}
+
+// Reloads the combined list 150 ms after the last of a burst of note changes.
+class FinanceListReloader : public QObject {
+public:
+    FinanceListReloader(ProviderContainer& container, FinanceDocumentListController& list)
+        : m_container(container), m_list(list)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(kListDebounce);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            startOwnedTask(AsyncGuard::ticketFor(&m_list), u"financeListRefresh"_qs,
+                [list = &m_list] { return list->refresh(true); });
+        });
+    }
+    void poke() { m_timer.start(); }
+
+private:
+    ProviderContainer& m_container;
+    FinanceDocumentListController& m_list;
+    QTimer m_timer;
+};
+
+} // namespace
+
+const Provider<ExchangeRateSettings> exchangeRateSettingsProvider{"exchangeRateSettings", [](Ref&) {
+    return ExchangeRateSettings{QUrl(u"https://v6.exchangerate-api.com"_qs), std::nullopt, 15s};
+}};
+
+const Provider<ExchangeRateService> exchangeRateServiceProvider{"exchangeRateService", ProviderScope::account,
+    [](Ref& ref) {
+        const std::optional<UserProfile>& profile = ref.watch(currentProfileProvider);
+        const QString currency = profile && profile->defaultCurrency ? *profile->defaultCurrency : u"EUR"_qs;
+        return std::make_unique<ExchangeRateService>(ref.watch(exchangeRateSettingsProvider), ref.clock(), currency);
+    }};
+
+const Provider<std::shared_ptr<FinanceNoteSource>> debitNoteSourceProvider{"debitNoteSource", ProviderScope::account,
+    [](Ref&) { return std::shared_ptr<FinanceNoteSource>(); }};
+const Provider<std::shared_ptr<FinanceNoteSource>> creditNoteSourceProvider{"creditNoteSource", ProviderScope::account,
+    [](Ref&) { return std::shared_ptr<FinanceNoteSource>(); }};
+
+const Provider<InvoiceRepository> invoiceRepositoryProvider{"invoiceRepository", ProviderScope::account, [](Ref& ref) {
+    auto repository = std::make_unique<InvoiceRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider),
+        &ref.watch(companyDocumentStorageProvider), &ref.watch(tripsRepositoryProvider));
+    InvoiceRepository* raw = repository.get();
+    scheduleOverdue(ref, raw, Clock::Duration(0), u"initial"_qs);
+    ref.onDispose([raw] { raw->invalidateCache(); });
+    return repository;
+}};
+
+const Provider<InvoicePaymentRepository> invoicePaymentRepositoryProvider{"invoicePaymentRepository",
+    ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<InvoicePaymentRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider));
+    }};
+
+const Provider<std::shared_ptr<InvoicePdfRenderer>> invoicePdfRendererProvider{"invoicePdfRenderer",
+    ProviderScope::account, [](Ref&) { return std::shared_ptr<InvoicePdfRenderer>(); }};
+
+const Provider<InvoiceServicePreferences> invoiceServicePreferencesProvider{"invoiceServicePreferences",
+    ProviderScope::account, [](Ref&) { return InvoiceServicePreferences{}; }};
+
+const Provider<std::function<QCoro::Task<std::optional<CompanyProfile>>()>> financeCompanyProfileProvider{
+    "financeCompanyProfile", ProviderScope::account, [](Ref&) {
+        return std::function<QCoro::Task<std::optional<CompanyProfile>>()>();
+    }};
+
+const Provider<InvoiceService> invoiceServiceProvider{"invoiceService", ProviderScope::account, [](Ref& ref) {
+    return std::make_unique<InvoiceService>(ref.watch(invoiceRepositoryProvider), ref.watch(financeCompanyProfileProvider),
+        ref.watch(exchangeRateServiceProvider), ref.watch(invoiceServicePreferencesProvider),
+        ref.watch(invoicePdfRendererProvider).get());
+}};
+
+const Provider<qint64> financeDocumentRefreshCounter{"financeDocumentRefreshCounter", ProviderScope::account,
+    [](Ref&) { return qint64(0); }};
+
+const Provider<FinanceDocumentListController> financeDocumentListProvider{"financeDocumentList", ProviderScope::account,
+    [](Ref& ref) {
+        auto list = std::make_unique<FinanceDocumentListController>(FinanceListSources::of(ref.watch(invoiceRepositoryProvider),
+            ref.watch(debitNoteSourceProvider).get(), ref.watch(creditNoteSourceProvider).get()));
+        auto* reloader = new FinanceListReloader(ref.container(), *list);
+        reloader->setParent(list.get());
+        ref.listen(financeDocumentRefreshCounter, [reloader] { reloader->poke(); });
+        FinanceDocumentListController* raw = list.get();
+        if (!raw->state().isLoading)
+            startOwnedTask(AsyncGuard::ticketFor(raw), u"financeListFirstPage"_qs, [raw] { return raw->loadFirstPage(); });
+        return list;
+    }};
+
+const Provider<QList<Invoice>> loadedInvoicesProvider{"loadedInvoices", ProviderScope::account,
+    [](Ref&) { return QList<Invoice>(); }};
+
+const Provider<InvoiceCountFeed> invoiceCountProvider{"invoiceCount", ProviderScope::account, [](Ref& ref) {
+    return std::make_unique<InvoiceCountFeed>(ref.watch(invoiceRepositoryProvider), ref.watch(accountUserIdProvider));
+}};
+
+void upsertInvoiceInList(ProviderContainer& container, const Invoice& invoice)
+{
+    if (container.exists(financeDocumentListProvider))
+        container.read(financeDocumentListProvider).upsertInvoice(invoice);
+    if (container.exists(loadedInvoicesProvider)) {
+        QList<Invoice> loaded = container.read(loadedInvoicesProvider);
+        bool replaced = false;
+        for (Invoice& shown : loaded) {
+            if (invoice.id && shown.id == invoice.id) {
+                shown = invoice;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            loaded.prepend(invoice);
+        if (loaded != container.read(loadedInvoicesProvider))
+            container.set(loadedInvoicesProvider, std::move(loaded));
+    }
+}
+
+void removeInvoiceFromLists(ProviderContainer& container, const QString& invoiceId)
+{
+    if (container.exists(financeDocumentListProvider))
+        container.read(financeDocumentListProvider).removeInvoice(invoiceId);
+    if (container.exists(loadedInvoicesProvider)) {
+        QList<Invoice> loaded = container.read(loadedInvoicesProvider);
+        loaded.removeIf([&](const Invoice& shown) { return shown.id == invoiceId; });
+        if (loaded != container.read(loadedInvoicesProvider))
+            container.set(loadedInvoicesProvider, std::move(loaded));
+    }
+}
+
+void refreshWorkOrderInvoiceLinks(ProviderContainer& container)
+{
+    if (container.exists(tripsRepositoryProvider)) {
+        TripsRepository& trips = container.read(tripsRepositoryProvider);
+        trips.clearPageCaches();
+    }
+}
+
+QCoro::Task<void> refreshAfterInvoiceChange(ProviderContainer& container, std::optional<Invoice> saved,
+    std::optional<QString> deletedId, bool reloadList)
+{
+    if (container.exists(invoiceRepositoryProvider))
+        container.read(invoiceRepositoryProvider).invalidateCache();
+    if (saved)
+        upsertInvoiceInList(container, *saved);
+    if (deletedId)
+        removeInvoiceFromLists(container, *deletedId);
+    if (reloadList && container.exists(financeDocumentListProvider)) {
+        FinanceDocumentListController& list = container.read(financeDocumentListProvider);
+        co_await list.refresh(false);
+    }
+    if (container.exists(invoiceCountProvider))
+        container.invalidate(invoiceCountProvider);
+    refreshWorkOrderInvoiceLinks(container);
+    invalidateFinanceViews(container);
+}
+
+void invalidateFinanceViews(ProviderContainer& container)
+{
+    // The trips repository is not made for this.
+    if (container.exists(tripsRepositoryProvider))
+        container.read(tripsRepositoryProvider).clearWindowCaches();
+    const QList<std::function<void(ProviderContainer&)>> views = container.read(financeExtensionsProvider).financeViews;
+    for (const auto& invalidate : views)
+        invalidate(container);
+}
+
+void invalidateFinanceViews(Ref& ref)
+{
+    invalidateFinanceViews(ref.container());
+}
+
+} // namespace quorvane
