@@ -12,7 +12,6 @@
 #include "work_orders/api/WorkOrderProviders.h"
 
 #include <QList>
-#include <QTimer>
 
 #include <chrono>
 
@@ -37,25 +36,23 @@ void scheduleOverdue(Ref ref, InvoiceRepository* repository, Clock::Duration del
     });
 }
 
-// Reloads the combined list 150 ms after the last of a burst of note changes.
+// Reloads the combined list 150 ms after the last of a burst of note changes, on the container's
+// clock.
 class FinanceListReloader : public QObject {
 public:
-    FinanceListReloader(ProviderContainer& container, FinanceDocumentListController& list)
-        : m_container(container), m_list(list)
+    FinanceListReloader(Clock& clock, FinanceDocumentListController& list) : m_clock(clock), m_list(list) {}
+    void poke()
     {
-        m_timer.setSingleShot(true);
-        m_timer.setInterval(kListDebounce);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_timer = m_clock.startTimer(std::chrono::duration_cast<Clock::Duration>(kListDebounce), [this] {
             startOwnedTask(AsyncGuard::ticketFor(&m_list), u"financeListRefresh"_qs,
                 [list = &m_list] { return list->refresh(true); });
         });
     }
-    void poke() { m_timer.start(); }
 
 private:
-    ProviderContainer& m_container;
+    Clock& m_clock;
     FinanceDocumentListController& m_list;
-    QTimer m_timer;
+    TimerHandle m_timer;
 };
 
 } // namespace
@@ -114,7 +111,7 @@ const Provider<FinanceDocumentListController> financeDocumentListProvider{"finan
     [](Ref& ref) {
         auto list = std::make_unique<FinanceDocumentListController>(FinanceListSources::of(ref.watch(invoiceRepositoryProvider),
             ref.watch(debitNoteSourceProvider).get(), ref.watch(creditNoteSourceProvider).get()));
-        auto* reloader = new FinanceListReloader(ref.container(), *list);
+        auto* reloader = new FinanceListReloader(ref.clock(), *list);
         reloader->setParent(list.get());
         ref.listen(financeDocumentRefreshCounter, [reloader] { reloader->poke(); });
         FinanceDocumentListController* raw = list.get();

@@ -1,0 +1,133 @@
+// The finance providers of signed-in accounts on the local backend: the live invoice count of
+// two companies and a driver, the combined list and its reload after a burst of note changes,
+// and the refresh after an invoice change.
+
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceExtensions.h"
+#include "finance/api/FinanceProviders.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+using testing::waitUntil;
+using namespace std::chrono_literals;
+
+// One signed-in member with the account's container.
+struct Member {
+    Member(testing::AccountSeed& seed, const QString& companyId, const QString& role, Clock& clock,
+        std::vector<ProviderOverride> extra = {})
+    {
+        userId = seed.signInMember(*client, companyId, u"finance"_qs, u"Finance"_qs, role);
+        CompanyKeyLoader loader(*client, encryption.service);
+        runTask(ensureCompanyKeyLoaded(loader));
+        keeper.start(*client);
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        std::vector<ProviderOverride> list{overrideBackendClient(*client), encryption.override()};
+        list.insert(list.end(), extra.begin(), extra.end());
+        app = std::make_unique<ProviderContainer>(std::move(list), clock);
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                companyDocumentStorageProvider.overrideWith([this](Ref&) {
+                    return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+                })});
+    }
+
+    Invoice invoice(const QString& number)
+    {
+        Invoice i;
+        i.invoiceNumber = number;
+        i.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
+        i.dueDate = *Instant::parseIso(u"2099-03-31"_qs);
+        i.clientName = u"Acme"_qs;
+        i.status = InvoiceStatus::sent;
+        i.taxRate = 20;
+        i.currency = u"EUR"_qs;
+        return runTask(account->read(invoiceRepositoryProvider).createInvoice(i));
+    }
+
+    testing::TestEncryption encryption;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    RealtimeTokenKeeper keeper;
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    QString userId;
+};
+
+TEST(FinanceProviders, InvoicesAreCountedLiveWithinTheCompanyOnly)
+{
+    testing::AccountSeed seed;
+    const QString first = seed.createCompany(u"Count One"_qs);
+    const QString second = seed.createCompany(u"Count Two"_qs);
+    Member owner(seed, first, u"owner"_qs, testing::systemClock());
+    Member other(seed, second, u"owner"_qs, testing::systemClock());
+    Member driver(seed, first, u"driver"_qs, testing::systemClock());
+    InvoiceCountFeed& own = owner.account->read(invoiceCountProvider);
+    InvoiceCountFeed& theirs = other.account->read(invoiceCountProvider);
+    InvoiceCountFeed& drivers = driver.account->read(invoiceCountProvider);
+    EXPECT_TRUE(own.channelName().startsWith(u"realtime:invoice-count:"_qs + owner.userId + u':'));
+    ASSERT_TRUE(waitUntil([&] { return own.isSubscribed() && theirs.isSubscribed() && drivers.isSubscribed(); }));
+    ASSERT_TRUE(waitUntil([&] { return own.count() == 0 && theirs.count() == 0 && drivers.count() == 0; }));
+
+    owner.invoice(u"C-1"_qs);
+    ASSERT_TRUE(waitUntil([&] { return own.count() == 1; })) << "heard, not asked for";
+    // A barrier: the other company's own invoice reaches it after anything of ours could have.
+    other.invoice(u"C-1"_qs);
+    ASSERT_TRUE(waitUntil([&] { return theirs.count() == 1; }));
+    EXPECT_EQ(theirs.count(), 1);
+    EXPECT_EQ(drivers.count(), 0) << "a driver counts no invoice";
+}
+
+TEST(FinanceProviders, TheCombinedListLoadsAndReloadsOnceAfterABurst)
+{
+    testing::AccountSeed seed;
+    testing::ManualClock clock;
+    Member owner(seed, seed.createCompany(u"List Transport"_qs), u"owner"_qs, clock);
+    owner.invoice(u"L-1"_qs);
+    FinanceDocumentListController& list = owner.account->read(financeDocumentListProvider);
+    ASSERT_TRUE(waitUntil([&] { return list.state().invoices.size() == 1 && !list.state().isLoading; }));
+    int loads = 0;
+    QObject::connect(&list, &FinanceDocumentListController::stateChanged, [&] {
+        if (list.state().isLoading)
+            ++loads;
+    });
+    owner.invoice(u"L-2"_qs);
+    for (int i = 0; i < 3; ++i) {
+        owner.account->set(financeDocumentRefreshCounter, owner.account->read(financeDocumentRefreshCounter) + 1);
+        clock.advance(100ms);
+    }
+    EXPECT_EQ(loads, 0) << "each change within 150 ms of the last one";
+    clock.advance(60ms);
+    ASSERT_TRUE(waitUntil([&] { return list.state().invoices.size() == 2 && !list.state().isLoading; }));
+    EXPECT_EQ(loads, 1);
+
+    // After a save the list shows the invoice at once, and a deletion takes it out.
+    int views = 0;
+    owner.app->set(financeExtensionsProvider, FinanceExtensions{{[&](ProviderContainer&) { ++views; }}});
+    Invoice third = owner.invoice(u"L-3"_qs);
+    runTask(refreshAfterInvoiceChange(*owner.account, third));
+    EXPECT_EQ(list.state().invoices.first().invoiceNumber, u"L-3"_qs);
+    runTask(refreshAfterInvoiceChange(*owner.account, std::nullopt, third.id));
+    EXPECT_EQ(list.state().invoices.size(), 2);
+    EXPECT_EQ(views, 2);
+}
+
+} // namespace
+} // namespace quorvane
