@@ -3,7 +3,9 @@
 // The finance data of the signed-in account: repositories, services, the combined list and the
 // live invoice count, and what other areas call after finance documents changed.
 
+#include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/LookupKeys.h"
 #include "finance/api/ExchangeRateService.h"
 #include "finance/api/FinanceDocumentListController.h"
 #include "finance/api/FinanceDocumentPage.h"
@@ -53,6 +55,13 @@ extern const Provider<FinanceDocumentListController> financeDocumentListProvider
 extern const Provider<QList<Invoice>> loadedInvoicesProvider;
 // The live number of the company's invoices.
 extern const Provider<InvoiceCountFeed> invoiceCountProvider;
+
+// The outgoing, not cancelled invoices covering some work orders; the invoice numbers by work
+// order; the notes' count and the notes matching a search text.
+extern const FutureProviderFamily<QList<TripInvoiceLink>, TripInvoiceLinksKey> tripInvoiceLinksProvider;
+extern const FutureProvider<QHash<QString, QString>> invoiceNumbersByTripProvider;
+extern const FutureProvider<qint64> noteCountProvider;
+extern const FutureProviderFamily<NoteSearchResult, QString> noteSearchProvider;
 
 // After an invoice was saved or deleted: the caches emptied, the shown lists updated in place,
 // the invoice providers and finance views invalidated, the work orders' invoicing state refreshed.

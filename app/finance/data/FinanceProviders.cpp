@@ -24,6 +24,12 @@ using namespace std::chrono_literals;
 constexpr auto kOverduePeriod = std::chrono::hours(6);
 constexpr auto kListDebounce = 150ms;
 
+template <typename T, typename P>
+void invalidateFamily(ProviderContainer& container, const FutureProviderFamily<T, P>& family)
+{
+    container.invalidate(static_cast<const ProviderFamily<AsyncValue<T>, P>&>(family));
+}
+
 // Runs the overdue maintenance, then again every 6 hours while the repository lives.
 void scheduleOverdue(Ref ref, InvoiceRepository* repository, Clock::Duration delay, QString source)
 {
@@ -40,16 +46,23 @@ void scheduleOverdue(Ref ref, InvoiceRepository* repository, Clock::Duration del
 // clock.
 class FinanceListReloader : public QObject {
 public:
-    FinanceListReloader(Clock& clock, FinanceDocumentListController& list) : m_clock(clock), m_list(list) {}
+    FinanceListReloader(ProviderContainer& container, Clock& clock, FinanceDocumentListController& list)
+        : m_container(container), m_clock(clock), m_list(list)
+    {
+    }
     void poke()
     {
         m_timer = m_clock.startTimer(std::chrono::duration_cast<Clock::Duration>(kListDebounce), [this] {
+            if (m_container.exists(noteCountProvider))
+                m_container.invalidate(noteCountProvider);
+            invalidateFamily(m_container, noteSearchProvider);
             startOwnedTask(AsyncGuard::ticketFor(&m_list), u"financeListRefresh"_qs,
                 [list = &m_list] { return list->refresh(true); });
         });
     }
 
 private:
+    ProviderContainer& m_container;
     Clock& m_clock;
     FinanceDocumentListController& m_list;
     TimerHandle m_timer;
@@ -111,7 +124,7 @@ const Provider<FinanceDocumentListController> financeDocumentListProvider{"finan
     [](Ref& ref) {
         auto list = std::make_unique<FinanceDocumentListController>(FinanceListSources::of(ref.watch(invoiceRepositoryProvider),
             ref.watch(debitNoteSourceProvider).get(), ref.watch(creditNoteSourceProvider).get()));
-        auto* reloader = new FinanceListReloader(ref.clock(), *list);
+        auto* reloader = new FinanceListReloader(ref.container(), ref.clock(), *list);
         reloader->setParent(list.get());
         ref.listen(financeDocumentRefreshCounter, [reloader] { reloader->poke(); });
         FinanceDocumentListController* raw = list.get();
@@ -126,6 +139,31 @@ const Provider<QList<Invoice>> loadedInvoicesProvider{"loadedInvoices", Provider
 const Provider<InvoiceCountFeed> invoiceCountProvider{"invoiceCount", ProviderScope::account, [](Ref& ref) {
     return std::make_unique<InvoiceCountFeed>(ref.watch(invoiceRepositoryProvider), ref.watch(accountUserIdProvider));
 }};
+
+const FutureProviderFamily<QList<TripInvoiceLink>, TripInvoiceLinksKey> tripInvoiceLinksProvider{"tripInvoiceLinks",
+    ProviderScope::account, [](Ref ref, const TripInvoiceLinksKey& key) -> QCoro::Task<QList<TripInvoiceLink>> {
+        InvoiceRepository& repository = ref.watch(invoiceRepositoryProvider);
+        co_return co_await repository.fetchTripInvoiceLinks(key.excludedInvoiceId, key.tripIds);
+    }};
+
+const FutureProvider<QHash<QString, QString>> invoiceNumbersByTripProvider{"invoiceNumbersByTrip", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<QHash<QString, QString>> {
+        InvoiceRepository& repository = ref.watch(invoiceRepositoryProvider);
+        co_return co_await repository.fetchInvoiceNumbersByTrip();
+    }};
+
+const FutureProvider<qint64> noteCountProvider{"noteCount", ProviderScope::account, [](Ref ref) -> QCoro::Task<qint64> {
+    std::shared_ptr<FinanceNoteSource> credits = ref.watch(creditNoteSourceProvider);
+    std::shared_ptr<FinanceNoteSource> debits = ref.watch(debitNoteSourceProvider);
+    co_return co_await countCreditAndDebitNotes(credits.get(), debits.get());
+}};
+
+const FutureProviderFamily<NoteSearchResult, QString> noteSearchProvider{"noteSearch", ProviderScope::account,
+    [](Ref ref, const QString& text) -> QCoro::Task<NoteSearchResult> {
+        std::shared_ptr<FinanceNoteSource> credits = ref.watch(creditNoteSourceProvider);
+        std::shared_ptr<FinanceNoteSource> debits = ref.watch(debitNoteSourceProvider);
+        co_return co_await findNotesForSearchText(credits.get(), debits.get(), text);
+    }};
 
 void upsertInvoiceInList(ProviderContainer& container, const Invoice& invoice)
 {
@@ -161,9 +199,12 @@ void removeInvoiceFromLists(ProviderContainer& container, const QString& invoice
 
 void refreshWorkOrderInvoiceLinks(ProviderContainer& container)
 {
+    container.invalidate(invoiceNumbersByTripProvider);
+    invalidateFamily(container, tripInvoiceLinksProvider);
     if (container.exists(tripsRepositoryProvider)) {
         TripsRepository& trips = container.read(tripsRepositoryProvider);
         trips.clearPageCaches();
+        trips.clearWindowCaches();
     }
 }
 
