@@ -30,6 +30,7 @@ signals:
     void changed();
 
 private:
+    friend struct InvoiceCountFeedRun;
     struct State;
     std::shared_ptr<State> m_state;
 };

@@ -22,35 +22,44 @@ struct InvoiceCountFeed::State {
     State(InvoiceRepository& r) : repository(r), refresher(r.client().clock()) {}
 };
 
+// One count; a failure keeps the last count and tells the listeners why.
+struct InvoiceCountFeedRun {
+    static QCoro::Task<void> count(std::weak_ptr<InvoiceCountFeed::State> weak)
+    {
+        auto state = weak.lock();
+        if (!state || state->disposed)
+            co_return;
+        InvoiceRepository& repository = state->repository;
+        state.reset();
+        std::optional<qint64> counted;
+        QString failure;
+        try {
+            counted = co_await repository.countInvoices();
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        auto alive = weak.lock();
+        if (!alive || alive->disposed)
+            co_return;
+        if (counted) {
+            alive->count = counted;
+            alive->error.reset();
+        } else {
+            alive->error = failure;
+        }
+        if (alive->owner)
+            emit alive->owner->changed();
+    }
+};
+
 InvoiceCountFeed::InvoiceCountFeed(InvoiceRepository& repository, std::optional<QString> userId, QObject* parent)
     : QObject(parent), m_state(std::make_shared<State>(repository))
 {
     m_state->owner = this;
     std::weak_ptr<State> weak = m_state;
     const auto refresh = [weak] {
-        if (auto state = weak.lock(); state && !state->disposed) {
-            state->refresher.schedule([weak]() -> QCoro::Task<void> {
-                auto state = weak.lock();
-                if (!state || state->disposed)
-                    co_return;
-                InvoiceRepository& repository = state->repository;
-                try {
-                    const qint64 counted = co_await repository.countInvoices();
-                    if (auto alive = weak.lock(); alive && !alive->disposed) {
-                        alive->count = counted;
-                        alive->error.reset();
-                        if (alive->owner)
-                            emit alive->owner->changed();
-                    }
-                } catch (const std::exception& failure) {
-                    if (auto alive = weak.lock(); alive && !alive->disposed) {
-                        alive->error = QString::fromUtf8(failure.what());
-                        if (alive->owner)
-                            emit alive->owner->changed();
-                    }
-                }
-            }, false);
-        }
+        if (auto state = weak.lock(); state && !state->disposed)
+            state->refresher.schedule([weak] { return InvoiceCountFeedRun::count(weak); }, false);
     };
     refresh();
     // Every instance has a channel of its own.
@@ -58,7 +67,7 @@ InvoiceCountFeed::InvoiceCountFeed(InvoiceRepository& repository, std::optional<
         + QString::number(reinterpret_cast<quintptr>(this));
     m_state->channel = repository.client().realtime().channel(name);
     m_state->channel->onPostgresChanges(u"*"_qs, u"invoices"_qs, [refresh](const Json&) { refresh(); });
-    m_state->channel->subscribe([weak, refresh](RealtimeSubscribeStatus status, const QString& message) {
+    m_state->channel->subscribe([weak](RealtimeSubscribeStatus status, const QString& message) {
         auto state = weak.lock();
         if (!state || state->disposed || status == RealtimeSubscribeStatus::closed)
             return;
@@ -73,21 +82,8 @@ InvoiceCountFeed::InvoiceCountFeed(InvoiceRepository& repository, std::optional<
                                          : message;
         if (state->owner)
             emit state->owner->changed();
-        state->refresher.schedule([weak]() -> QCoro::Task<void> {
-            auto state = weak.lock();
-            if (!state || state->disposed)
-                co_return;
-            InvoiceRepository& repository = state->repository;
-            try {
-                const qint64 counted = co_await repository.countInvoices();
-                if (auto alive = weak.lock(); alive && !alive->disposed) {
-                    alive->count = counted;
-                    if (alive->owner)
-                        emit alive->owner->changed();
-                }
-            } catch (...) {
-            }
-        }, true);
+        // The last count stays; it is asked for again 2 s later.
+        state->refresher.schedule([weak] { return InvoiceCountFeedRun::count(weak); }, true);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "documents/api/DocumentProviders.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
+#include "finance/tests/FinanceTestInvoices.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -50,14 +51,7 @@ struct Member {
 
     Invoice invoice(const QString& number)
     {
-        Invoice i;
-        i.invoiceNumber = number;
-        i.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
-        i.dueDate = *Instant::parseIso(u"2099-03-31"_qs);
-        i.clientName = u"Acme"_qs;
-        i.status = InvoiceStatus::sent;
-        i.taxRate = 20;
-        i.currency = u"EUR"_qs;
+        const Invoice i = testing::sampleInvoice(number, 1, 100, u"2099-03-31"_qs);
         return runTask(account->read(invoiceRepositoryProvider).createInvoice(i));
     }
 
