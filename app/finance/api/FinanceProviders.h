@@ -14,6 +14,7 @@
 #include "finance/api/InvoicePdfRenderer.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceService.h"
+#include "finance/api/WorkOrderAttachmentFinanceService.h"
 
 #include <QList>
 
@@ -46,6 +47,9 @@ extern const Provider<InvoiceServicePreferences> invoiceServicePreferencesProvid
 // The company profile the PDFs are made with.
 extern const Provider<std::function<QCoro::Task<std::optional<CompanyProfile>>()>> financeCompanyProfileProvider;
 extern const Provider<InvoiceService> invoiceServiceProvider;
+
+// The invoice steps of the work-order attachment flow.
+extern const Provider<WorkOrderAttachmentFinanceService> workOrderAttachmentFinanceServiceProvider;
 
 // Raised after notes were saved or deleted: the combined list reloads 150 ms after the last raise.
 extern const Provider<qint64> financeDocumentRefreshCounter;

@@ -31,6 +31,9 @@ struct InvoiceServicePreferences {
     // Unset counts as on.
     std::function<std::optional<bool>()> showAmountInWords;
     std::function<std::optional<bool>()> showPaymentTerms;
+    // The invoice language ("en" or "bg") and payment method of the PDFs; none when not set.
+    std::function<std::optional<QString>()> invoiceLanguage;
+    std::function<std::optional<QString>()> paymentMethod;
 };
 
 // The editor's values of an invoice, as buildInvoice takes them.

@@ -117,6 +117,12 @@ const Provider<InvoiceService> invoiceServiceProvider{"invoiceService", Provider
         ref.watch(invoicePdfRendererProvider).get());
 }};
 
+const Provider<WorkOrderAttachmentFinanceService> workOrderAttachmentFinanceServiceProvider{
+    "workOrderAttachmentFinanceService", ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<WorkOrderAttachmentFinanceService>(ref.container(), ref.watch(invoiceRepositoryProvider),
+            ref.watch(debitNoteSourceProvider), ref.watch(creditNoteSourceProvider));
+    }};
+
 const Provider<qint64> financeDocumentRefreshCounter{"financeDocumentRefreshCounter", ProviderScope::account,
     [](Ref&) { return qint64(0); }};
 

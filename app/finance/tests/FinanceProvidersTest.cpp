@@ -2,12 +2,14 @@
 // two companies and a driver, the combined list and its reload after a burst of note changes,
 // and the refresh after an invoice change.
 
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/DocumentProviders.h"
@@ -31,7 +33,7 @@ using namespace std::chrono_literals;
 // One signed-in member with the account's container.
 struct Member {
     Member(testing::AccountSeed& seed, const QString& companyId, const QString& role, Clock& clock,
-        std::vector<ProviderOverride> extra = {})
+        std::vector<ProviderOverride> accountExtra = {})
     {
         userId = seed.signInMember(*client, companyId, u"finance"_qs, u"Finance"_qs, role);
         CompanyKeyLoader loader(*client, encryption.service);
@@ -39,14 +41,14 @@ struct Member {
         keeper.start(*client);
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
-        std::vector<ProviderOverride> list{overrideBackendClient(*client), encryption.override()};
-        list.insert(list.end(), extra.begin(), extra.end());
-        app = std::make_unique<ProviderContainer>(std::move(list), clock);
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
-                companyDocumentStorageProvider.overrideWith([this](Ref&) {
-                    return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
-                })});
+        app = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override()}, clock);
+        std::vector<ProviderOverride> accountOverrides{accountUserIdProvider.overrideWithValue(userId),
+            companyDocumentStorageProvider.overrideWith([this](Ref&) {
+                return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+            })};
+        accountOverrides.insert(accountOverrides.end(), accountExtra.begin(), accountExtra.end());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
     }
 
     Invoice invoice(const QString& number)
@@ -121,6 +123,69 @@ TEST(FinanceProviders, TheCombinedListLoadsAndReloadsOnceAfterABurst)
     runTask(refreshAfterInvoiceChange(*owner.account, std::nullopt, third.id));
     EXPECT_EQ(list.state().invoices.size(), 2);
     EXPECT_EQ(views, 2);
+}
+
+class CountingRenderer final : public InvoicePdfRenderer {
+public:
+    QCoro::Task<QByteArray> render(InvoicePdfRequest request) override
+    {
+        ++renders;
+        co_return QByteArray("%PDF-1.4 ") + request.invoice.invoiceNumber.toUtf8();
+    }
+    int renders = 0;
+};
+
+// The invoice steps of the work-order attachment flow.
+TEST(FinanceProviders, AttachmentsSetIncomingInvoicesReceivedAndRestartTheirTerm)
+{
+    testing::AccountSeed seed;
+    auto renderer = std::make_shared<CountingRenderer>();
+    std::optional<CompanyProfile> profile = CompanyProfile{.id = u"p"_qs, .companyName = u"Attach Transport"_qs};
+    InvoiceServicePreferences preferences;
+    preferences.invoiceLanguage = [] { return std::optional(u"bg"_qs); };
+    Member owner(seed, seed.createCompany(u"Attach Transport"_qs), u"owner"_qs, testing::systemClock(),
+        {invoicePdfRendererProvider.overrideWithValue(std::shared_ptr<InvoicePdfRenderer>(renderer)),
+            invoiceServicePreferencesProvider.overrideWithValue(preferences),
+            financeCompanyProfileProvider.overrideWithValue(
+                std::function<QCoro::Task<std::optional<CompanyProfile>>()>([&]() -> QCoro::Task<std::optional<CompanyProfile>> {
+                    co_return profile;
+                }))});
+    // The exchange rates, and with them the invoice service, are made anew once the profile is read.
+    ASSERT_TRUE(waitUntil([&] { return owner.account->read(currentProfileProvider).has_value(); }));
+    WorkOrderAttachmentFinanceService& attachments = owner.account->read(workOrderAttachmentFinanceServiceProvider);
+    InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
+
+    const Invoice outgoing = owner.invoice(u"A-1"_qs);
+    EXPECT_FALSE(runTask(attachments.markReceivedAndRefresh(outgoing, std::nullopt))) << "nothing applies";
+
+    Invoice incoming = testing::sampleInvoice(u"SUP-1"_qs);
+    incoming.paymentType = PaymentType::credit;
+    incoming.status = InvoiceStatus::sent;
+    const Invoice storedIncoming = runTask(invoices.createInvoice(incoming, QByteArray("%PDF-1.4 supplier")));
+    const auto received = runTask(attachments.markReceivedAndRefresh(storedIncoming, std::nullopt));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->status, InvoiceStatus::received);
+    EXPECT_EQ(received->fileUrl, storedIncoming.fileUrl) << "no start: the PDF is left alone";
+    EXPECT_EQ(renderer->renders, 0);
+
+    // A new term start on an invoice with a stored PDF: due 30 days later, the PDF made again.
+    const Invoice withPdf = runTask(invoices.createInvoice(testing::sampleInvoice(u"A-2"_qs), QByteArray("%PDF-1.4 old")));
+    const auto restarted = runTask(attachments.markReceivedAndRefresh(withPdf, QDate(2099, 1, 10)));
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(restarted->dueDate.toDateTime().date(), QDate(2099, 2, 9));
+    EXPECT_NE(restarted->fileUrl, withPdf.fileUrl);
+    EXPECT_EQ(renderer->renders, 1);
+
+    // Strict: rendered and stored under the revision; without a profile the failure is passed on.
+    const auto strict = runTask(attachments.markReceivedAndRefresh(*restarted, QDate(2099, 2, 1), true));
+    EXPECT_NE(strict->fileUrl, restarted->fileUrl);
+    profile.reset();
+    try {
+        runTask(attachments.markReceivedAndRefresh(*strict, QDate(2099, 3, 1), true));
+        FAIL();
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Company profile unavailable for PDF refresh"_qs);
+    }
 }
 
 } // namespace
