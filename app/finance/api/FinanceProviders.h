@@ -9,6 +9,7 @@
 #include "finance/api/ExchangeRateService.h"
 #include "finance/api/FinanceDocumentListController.h"
 #include "finance/api/FinanceDocumentPage.h"
+#include "finance/api/FinanceFeeds.h"
 #include "finance/api/InvoiceCountFeed.h"
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoicePdfRenderer.h"
@@ -57,8 +58,15 @@ extern const Provider<qint64> financeDocumentRefreshCounter;
 extern const Provider<FinanceDocumentListController> financeDocumentListProvider;
 // The invoices kept beside the combined list by the screens that show all of them.
 extern const Provider<QList<Invoice>> loadedInvoicesProvider;
-// The live number of the company's invoices.
+// The live number of the company's invoices, and the live list of them.
 extern const Provider<InvoiceCountFeed> invoiceCountProvider;
+extern const Provider<InvoiceListFeed> invoiceListProvider;
+// Change events of the note tables' pages; the combined list reloads after them.
+extern const Provider<FinancePageChanges> debitNotePagesChangesProvider;
+extern const Provider<FinancePageChanges> creditNotePagesChangesProvider;
+// Every invoice, debit note and credit note of the company as invoice-shaped rows, from the
+// reduced projections unless the full lists are cached; kept 300 s.
+extern const FutureProvider<QList<Invoice>> allFinanceDocumentsProvider;
 
 // The outgoing, not cancelled invoices covering some work orders; the invoice numbers by work
 // order; the notes' count and the notes matching a search text.

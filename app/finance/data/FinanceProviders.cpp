@@ -55,6 +55,7 @@ public:
         m_timer = m_clock.startTimer(std::chrono::duration_cast<Clock::Duration>(kListDebounce), [this] {
             if (m_container.exists(noteCountProvider))
                 m_container.invalidate(noteCountProvider);
+            m_container.invalidate(allFinanceDocumentsProvider);
             invalidateFamily(m_container, noteSearchProvider);
             startOwnedTask(AsyncGuard::ticketFor(&m_list), u"financeListRefresh"_qs,
                 [list = &m_list] { return list->refresh(true); });
@@ -133,6 +134,12 @@ const Provider<FinanceDocumentListController> financeDocumentListProvider{"finan
         auto* reloader = new FinanceListReloader(ref.container(), ref.clock(), *list);
         reloader->setParent(list.get());
         ref.listen(financeDocumentRefreshCounter, [reloader] { reloader->poke(); });
+        if (ref.watch(debitNoteSourceProvider))
+            QObject::connect(&ref.watch(debitNotePagesChangesProvider), &FinancePageChanges::changed, reloader,
+                &FinanceListReloader::poke);
+        if (ref.watch(creditNoteSourceProvider))
+            QObject::connect(&ref.watch(creditNotePagesChangesProvider), &FinancePageChanges::changed, reloader,
+                &FinanceListReloader::poke);
         FinanceDocumentListController* raw = list.get();
         if (!raw->state().isLoading)
             startOwnedTask(AsyncGuard::ticketFor(raw), u"financeListFirstPage"_qs, [raw] { return raw->loadFirstPage(); });
@@ -141,6 +148,36 @@ const Provider<FinanceDocumentListController> financeDocumentListProvider{"finan
 
 const Provider<QList<Invoice>> loadedInvoicesProvider{"loadedInvoices", ProviderScope::account,
     [](Ref&) { return QList<Invoice>(); }};
+
+const Provider<InvoiceListFeed> invoiceListProvider{"invoiceList", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<InvoiceListFeed>(ref.watch(invoiceRepositoryProvider)); },
+    Retention::disposeImmediately()};
+
+const Provider<FinancePageChanges> debitNotePagesChangesProvider{"debitNotePagesChanges", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<FinancePageChanges>(ref.watch(backendClientProvider), u"debit_notes"_qs); },
+    Retention::disposeImmediately()};
+const Provider<FinancePageChanges> creditNotePagesChangesProvider{"creditNotePagesChanges", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<FinancePageChanges>(ref.watch(backendClientProvider), u"credit_notes"_qs); },
+    Retention::disposeImmediately()};
+
+const FutureProvider<QList<Invoice>> allFinanceDocumentsProvider{"allFinanceDocuments", ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<QList<Invoice>> {
+        ref.watch(storageScopeKeyProvider);
+        InvoiceRepository& invoices = ref.watch(invoiceRepositoryProvider);
+        std::shared_ptr<FinanceNoteSource> debits = ref.watch(debitNoteSourceProvider);
+        std::shared_ptr<FinanceNoteSource> credits = ref.watch(creditNoteSourceProvider);
+        // Kept 300 s after it was made, even without listeners.
+        KeepAliveLink hold = ref.keepAlive();
+        ref.startTimer(std::chrono::duration_cast<Clock::Duration>(300s), [hold]() mutable { hold.close(); });
+        QList<Invoice> rows = co_await invoices.fetchInvoiceSummaries();
+        for (const std::shared_ptr<FinanceNoteSource>& notes : {debits, credits}) {
+            if (!notes)
+                continue;
+            for (const FinanceDocument& note : co_await notes->fetchSummaries())
+                rows.append(financeDocumentRow(note));
+        }
+        co_return rows;
+    }};
 
 const Provider<InvoiceCountFeed> invoiceCountProvider{"invoiceCount", ProviderScope::account, [](Ref& ref) {
     return std::make_unique<InvoiceCountFeed>(ref.watch(invoiceRepositoryProvider), ref.watch(accountUserIdProvider));
@@ -227,6 +264,9 @@ QCoro::Task<void> refreshAfterInvoiceChange(ProviderContainer& container, std::o
         FinanceDocumentListController& list = container.read(financeDocumentListProvider);
         co_await list.refresh(false);
     }
+    container.invalidate(allFinanceDocumentsProvider);
+    if (container.exists(invoiceListProvider))
+        container.invalidate(invoiceListProvider);
     if (container.exists(invoiceCountProvider))
         container.invalidate(invoiceCountProvider);
     refreshWorkOrderInvoiceLinks(container);

@@ -125,6 +125,21 @@ TEST(FinanceProviders, TheCombinedListLoadsAndReloadsOnceAfterABurst)
     EXPECT_EQ(views, 2);
 }
 
+TEST(FinanceProviders, TheInvoiceListFollowsChangesOfAnotherMember)
+{
+    testing::AccountSeed seed;
+    const QString company = seed.createCompany(u"Live List"_qs);
+    Member owner(seed, company, u"owner"_qs, testing::systemClock());
+    Member colleague(seed, company, u"member"_qs, testing::systemClock());
+    owner.invoice(u"LL-1"_qs);
+    auto subscription = owner.account->listen(invoiceListProvider);
+    InvoiceListFeed& list = owner.account->read(invoiceListProvider);
+    ASSERT_TRUE(waitUntil([&] { return list.isSubscribed() && list.invoices() && list.invoices()->size() == 1; }));
+    const Invoice added = colleague.invoice(u"LL-2"_qs);
+    ASSERT_TRUE(waitUntil([&] { return list.invoices()->size() == 2; })) << "heard, the cache dropped, read again";
+    EXPECT_EQ(list.invoices()->first().id, added.id) << "newest first";
+}
+
 class CountingRenderer final : public InvoicePdfRenderer {
 public:
     QCoro::Task<QByteArray> render(InvoicePdfRequest request) override
