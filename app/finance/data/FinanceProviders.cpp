@@ -113,9 +113,11 @@ const Provider<std::function<QCoro::Task<std::optional<CompanyProfile>>()>> fina
     }};
 
 const Provider<InvoiceService> invoiceServiceProvider{"invoiceService", ProviderScope::account, [](Ref& ref) {
+    ProviderContainer* container = &ref.container();
     return std::make_unique<InvoiceService>(ref.watch(invoiceRepositoryProvider), ref.watch(financeCompanyProfileProvider),
-        ref.watch(exchangeRateServiceProvider), ref.watch(invoiceServicePreferencesProvider),
-        ref.watch(invoicePdfRendererProvider).get());
+        std::function<ExchangeRateService&()>(
+            [container]() -> ExchangeRateService& { return container->read(exchangeRateServiceProvider); }),
+        ref.watch(invoiceServicePreferencesProvider), ref.watch(invoicePdfRendererProvider).get());
 }};
 
 const Provider<WorkOrderAttachmentFinanceService> workOrderAttachmentFinanceServiceProvider{

@@ -2,7 +2,6 @@
 // two companies and a driver, the combined list and its reload after a burst of note changes,
 // and the refresh after an invoice change.
 
-#include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
@@ -165,8 +164,6 @@ TEST(FinanceProviders, AttachmentsSetIncomingInvoicesReceivedAndRestartTheirTerm
                 std::function<QCoro::Task<std::optional<CompanyProfile>>()>([&]() -> QCoro::Task<std::optional<CompanyProfile>> {
                     co_return profile;
                 }))});
-    // The exchange rates, and with them the invoice service, are made anew once the profile is read.
-    ASSERT_TRUE(waitUntil([&] { return owner.account->read(currentProfileProvider).has_value(); }));
     WorkOrderAttachmentFinanceService& attachments = owner.account->read(workOrderAttachmentFinanceServiceProvider);
     InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
 
