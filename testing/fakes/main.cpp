@@ -16,6 +16,7 @@
 #include "testing/fakes/TileFake.h"
 #include "testing/fakes/VehicleReferenceFake.h"
 #include "testing/fakes/ViesFake.h"
+#include "testing/fakes/ExchangeRateFake.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     options.tls = fakeServerTls();
     FakeHttpServer server(options);
     ViesFake vies(server);
+    ExchangeRateFake exchangeRates(server);
     // The place search and the map tiles answer plain HTTP on a port of their own: their clients
     // trust only the system's roots, never the fakes' test root.
     FakeHttpServer placesServer;
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
 
     const QString base = server.baseUrl().toString();
     QByteArray env = "QUORVANE_VIES_HOST=" + base.toUtf8() + '\n';
+    env += "QUORVANE_EXCHANGE_RATE_HOST=" + base.toUtf8() + '\n';
     env += "QUORVANE_PLACES_HOST=" + placesServer.baseUrl().toString().toUtf8() + '\n';
     env += QByteArray("QUORVANE_PLACES_KEY=") + PlacesFake::kKey + '\n';
     env += "QUORVANE_TILE_HOST=" + tiles.host().toString().toUtf8() + '\n';
@@ -93,6 +96,7 @@ int main(int argc, char** argv)
             return 1;
         }
         env += "QUORVANE_VIES_ROOT_PEM=" + caPath.toUtf8() + '\n';
+        env += "QUORVANE_EXCHANGE_RATE_ROOT_PEM=" + caPath.toUtf8() + '\n';
         if (!writeFile(envPath, env)) {
             std::fprintf(stderr, "quorvane-fakes: cannot write %s\n", qPrintable(envPath));
             return 1;

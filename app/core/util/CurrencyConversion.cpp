@@ -28,6 +28,8 @@ const QHash<QString, double>& fixedEuroRates()
     return rates;
 }
 
+} // namespace
+
 QHash<QString, double> parseRateMap(const Json& value)
 {
     QHash<QString, double> rates;
@@ -52,8 +54,6 @@ QHash<QString, double> parseRateMap(const Json& value)
     }
     return rates;
 }
-
-} // namespace
 
 QString normalizeCurrencyCode(QStringView text)
 {

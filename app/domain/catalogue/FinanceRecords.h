@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <concepts>
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -42,7 +43,26 @@ struct InvoiceLineItem {
         (std::optional<QString>) sourceCountry,
         (std::optional<QString>) notes,
         (std::optional<QString>) tripId)
+
+    // netAmountOverride, else quantity × unitPrice.
+    double netAmount() const;
+    // The tax override; else the net amount at the line's own rate when it has a source document
+    // number and a rate, at `defaultRate` (percent) otherwise.
+    double taxAmount(double defaultRate) const;
+    // A tax override, or both a source document number (an empty one counts) and a rate.
+    bool hasOwnTax() const;
+
+    // A row of invoice_line_items, or a line of an invoice's object form. A missing required key
+    // or a value of the wrong type fails with records::RecordJsonException; an unknown quantity
+    // type with ArgumentError naming the supported values.
+    static InvoiceLineItem fromJson(const Json& row);
+    // The 17 keys in declaration order; dates and times as Invoice::toJson writes them.
+    Json toJson() const;
 };
+
+// The envelope a decrypted text was read from, when it is known: how an unchanged encrypted value
+// is written back byte for byte.
+using EnvelopeLookup = std::function<std::optional<QString>(const QString& plaintext)>;
 
 struct Invoice {
     QUORVANE_RECORD(Invoice,
@@ -80,6 +100,27 @@ struct Invoice {
         (std::optional<Instant>) exchangeRateDate,
         (QList<QString>) tripIds,
         (bool) excludeFromAnalytics)
+
+    // The sum of the lines' net amounts, in line order.
+    double subtotal() const;
+    // The tax override; else the lines' taxes at this invoice's rate when any line carries its
+    // own tax; else the subtotal at the rate. Nothing is rounded.
+    double taxAmount() const;
+    // subtotal + tax; the total override is not applied.
+    double totalAmount() const;
+    // The total override, else the total: what lists, reports and the PDF show.
+    double payableTotal() const;
+
+    // A row of invoices (its lines under "invoice_line_items", read in document order) or the
+    // object form (lines under "items"). primary_trip_id, when set, is appended to tripIds.
+    // Defaults: status draft, payment type debit, tax rate 20, currency "BGN". A missing required
+    // key or a value of the wrong type fails with records::RecordJsonException; an unknown status,
+    // payment type or quantity type with ArgumentError naming the supported values.
+    static Invoice fromJson(const Json& row);
+    // The object form: the 34 keys in declaration order. Document days (issue, due, term start)
+    // as yyyy-MM-dd, instants in UTC with "Z". With a lookup, a decrypted client e-mail, address,
+    // VAT number, EIK, phone or IBAN is written back as the envelope it was read from.
+    Json toJson(const EnvelopeLookup& envelopeFor = {}) const;
 };
 
 struct CreditNote {
@@ -115,6 +156,19 @@ struct CreditNote {
         (std::optional<Instant>) updatedAt,
         (std::optional<QString>) fileUrl,
         (QString) currency)
+
+    // Totals by the invoice's rules with this note's own rate.
+    double subtotal() const;
+    double taxAmount() const;
+    double totalAmount() const;
+    double payableTotal() const;
+
+    // A row without its lines (items from "items" when present) or the object form. Unknown or
+    // missing status and payment type read as their defaults instead of failing.
+    static CreditNote fromJson(const Json& row);
+    // The object form: the 31 keys in declaration order. With a lookup, an unchanged decrypted
+    // MOL, e-mail, address, VAT number, phone or IBAN is written back as its envelope.
+    Json toJson(const EnvelopeLookup& envelopeFor = {}) const;
 };
 
 struct DebitNote {
@@ -150,7 +204,29 @@ struct DebitNote {
         (std::optional<Instant>) updatedAt,
         (std::optional<QString>) fileUrl,
         (QString) currency)
+
+    // Totals by the invoice's rules with this note's own rate.
+    double subtotal() const;
+    double taxAmount() const;
+    double totalAmount() const;
+    double payableTotal() const;
+
+    // A row without its lines (items from "items" when present) or the object form. Unknown or
+    // missing status and payment type read as their defaults instead of failing.
+    static DebitNote fromJson(const Json& row);
+    // The object form: the 31 keys in declaration order. With a lookup, an unchanged decrypted
+    // MOL, e-mail, address, VAT number, phone or IBAN is written back as its envelope.
+    Json toJson(const EnvelopeLookup& envelopeFor = {}) const;
 };
+
+// The lines in document order: position, then id (none as the empty text), then input order.
+QList<InvoiceLineItem> sortLineItemsByPosition(QList<InvoiceLineItem> lines);
+
+// One line of a credit or debit note row: read leniently (description "", quantity and price 0,
+// an unknown quantity type as count, an unreadable transaction date as none); never carries a
+// vehicle identity.
+InvoiceLineItem creditNoteLineFromJson(const Json& row);
+InvoiceLineItem debitNoteLineFromJson(const Json& row);
 
 // The editable form of an InvoiceLineItem in the invoice and note editors: the same fields in the
 // same order. quantity and unitPrice compare numerically only, so a draft holding NaN (a field

@@ -1,6 +1,13 @@
 #include "domain/catalogue/FleetRecords.h"
 
+#include <cmath>
+
 namespace quorvane {
+
+bool isUsableFuelPrice(double pricePerLiter)
+{
+    return std::isfinite(pricePerLiter) && pricePerLiter > 0;
+}
 
 QString TruckViewModel::ownTextForm() const
 {

@@ -236,7 +236,26 @@ struct FuelPrice {
         (std::optional<QString>) notes,
         (std::optional<Instant>) createdAt,
         (std::optional<Instant>) updatedAt)
+
+    // A row of fuel_prices (records::fromJson): no currency reads as "EUR", a missing or unknown
+    // fuel type as diesel.
+    static constexpr std::array jsonDefaultedFields{std::string_view("currency"), std::string_view("fuelType")};
+    static FuelPrice jsonDefaults()
+    {
+        FuelPrice price;
+        price.currency = QStringLiteral("EUR");
+        price.fuelType = FuelPriceType::diesel;
+        return price;
+    }
+    template <typename Self = FuelPrice>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_LENIENT(fuelType)};
+    }
 };
+
+// A finite price above zero: what the route fuel estimate averages.
+bool isUsableFuelPrice(double pricePerLiter);
 
 struct ExpiringDocument {
     QUORVANE_RECORD(ExpiringDocument,

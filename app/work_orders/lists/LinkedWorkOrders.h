@@ -6,6 +6,7 @@
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/InvoiceWorkOrders.h"
 
 #include <QList>
 #include <QObject>
@@ -42,9 +43,6 @@ QCoro::Task<LinkedWorkOrderLookup> lookupLinkedWorkOrder(QString id, WorkOrderLo
 // at the same time. LinkedWorkOrdersUnavailable when any is missing or failed.
 QCoro::Task<QList<Trip>> fetchLinkedWorkOrders(QList<QString> ids, WorkOrderLookup lookup, QList<Trip> known);
 
-// The work orders an invoice links: its own list of ids, then the ids its lines name (blank ones
-// left out), each once.
-QList<QString> invoiceLinkedTripIds(const Invoice& invoice);
 
 // What loading an invoice's linked work orders needs of the invoice editor. `editor` is the screen:
 // once it is gone nothing more is marked or added.

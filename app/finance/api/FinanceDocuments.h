@@ -1,0 +1,95 @@
+#pragma once
+
+// How the rest of the system sees finance documents side by side: notes as invoice-shaped rows of
+// the combined list, the questions asked of such a row, the search over them, the analytics form
+// of a note, the rules of a note's printing record, and small rules shared by the finance code.
+
+#include "domain/catalogue/FinanceEnums.h"
+#include "domain/catalogue/FinanceRecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace quorvane {
+
+// "credit-note:" or "debit-note:" and the note's id (its number when it has none).
+Invoice creditNoteAsInvoiceView(const CreditNote& note);
+Invoice debitNoteAsInvoiceView(const DebitNote& note);
+
+// By the id's prefix: "debit-note:", else "credit-note:", else (also no id) an invoice.
+FinanceDocumentTableType financeDocumentKindFromId(const std::optional<QString>& id);
+inline FinanceDocumentTableType documentKind(const Invoice& row) { return financeDocumentKindFromId(row.id); }
+inline bool isNoteRow(const Invoice& row) { return documentKind(row) != FinanceDocumentTableType::invoice; }
+// "Invoice", "Debit Note" or "Credit Note", in both languages.
+QString documentKindLabel(const Invoice& row);
+// A note row's trimmed purchase order number (its original invoice), none when empty; none for
+// an invoice.
+std::optional<QString> noteOriginalInvoiceNumber(const Invoice& row);
+
+// The counterparty key of an incoming invoice: the VAT number, else the EIK, else the name, the
+// first that is not blank, trimmed, lower-cased, blanks collapsed; none when nothing is left.
+std::optional<QString> supplierKey(const std::optional<QString>& vatNumber, const std::optional<QString>& eik,
+    const std::optional<QString>& name);
+inline std::optional<QString> supplierKey(const Invoice& invoice)
+{
+    return supplierKey(invoice.clientVatNumber, invoice.clientEik, invoice.clientName);
+}
+
+// The rules of the record a note is printed from: the invoice status of the same name (draft when
+// none), and the rates taken as numbers (a value that is no number fails with ArgumentError; the
+// backend refuses such values where they are stored).
+InvoiceStatus invoiceStatusOfNote(DocumentStatus status);
+std::optional<Json> financeNoteExchangeRates(const std::optional<Json>& rates);
+std::optional<QMap<QString, double>> noteRatesForPrinting(const std::optional<Json>& rates);
+
+// A note as the finance analytics count it.
+struct FinanceAnalyticsDocument {
+    QString id;
+    QString number;
+    Instant issueDate;
+    std::optional<Instant> dueDate;
+    QString clientName;
+    PaymentType paymentType = PaymentType::debit;
+    QString status;
+    double subtotal = 0;
+    double tax = 0;
+    double total = 0;
+    double taxRate = 0;
+    QString currency;
+    std::optional<Json> exchangeRates;
+    FinancialDocumentType kind = FinancialDocumentType::invoice;
+    QList<InvoiceLineItem> items;
+    QList<QString> linkedTripIds;
+    std::variant<Invoice, CreditNote, DebitNote> document;
+    std::optional<PaymentType> sourcePaymentType;
+};
+
+// Normalised invoice number -> the payment types of the invoices with that number.
+using InvoicePaymentTypeIndex = QHash<QString, QSet<PaymentType>>;
+InvoicePaymentTypeIndex indexInvoicePaymentTypes(const QList<Invoice>& invoices);
+FinanceAnalyticsDocument analyticsDocumentOf(const CreditNote& note, const InvoicePaymentTypeIndex& index);
+FinanceAnalyticsDocument analyticsDocumentOf(const DebitNote& note, const InvoicePaymentTypeIndex& index);
+
+// The note ids named by line rows ({"credit_note_id": ...} or {"debit_note_id": ...}), each once,
+// in row order; null and empty ids are left out.
+QList<QString> noteIdsFromLineRows(const Json& rows, const char* noteIdColumn);
+
+// The documents (invoices and invoice-shaped note rows) that match a search text, in their order:
+// numbers, client texts, kind words, dates in three forms, line texts and amounts, and the plates
+// named by the lines. A blank text matches everything.
+QList<Invoice> filterDocumentsBySearch(const QList<Invoice>& documents, const QString& searchText);
+bool documentMatchesSearch(const Invoice& document, const QString& normalisedSearch);
+// White space runs as one blank, trimmed, lower case.
+QString normaliseFinanceSearchText(QStringView text);
+
+// The first run of digits in a payment-terms text; 30 without one.
+int paymentTermDays(const std::optional<QString>& paymentTerms);
+// yyyy-MM-dd of the value's calendar date.
+QString isoDatePart(const Instant& date);
+
+} // namespace quorvane

@@ -1,0 +1,177 @@
+#pragma once
+
+// The one gateway to the backend's invoices and their lines: the cached list of all invoices, the
+// cached pages of the combined list, single and lookup reads, counts, numbering with its retries,
+// and the writes through the save procedure, with the stored PDFs and the work orders an invoice
+// completes. Every write empties the caches.
+
+#include "core/runtime/Json.h"
+#include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/LookupKeys.h"
+#include "finance/api/FinanceDocumentPage.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class CompanyDocumentStorage;
+class FieldEncryption;
+class TripsRepository;
+template <typename T>
+class SharedFlight;
+
+// What narrows the paged reader; every field optional.
+struct FinanceRowFilter {
+    std::optional<QDate> issuedFrom;
+    // Required whenever issuedFrom is set.
+    std::optional<QDate> issuedTo;
+    // Open documents (draft, sent, overdue) due on or before this calendar day.
+    std::optional<Instant> dueBy;
+    // Also documents with a line dated in the issue period (needs both bounds).
+    bool byTransactionDate = false;
+};
+
+// The ids of the rows of `table` that have a line dated from `from` to the end of `to`.
+using FindDocumentIdsByLineDate = std::function<QCoro::Task<QList<QString>>(QString table, QDate from, QDate to)>;
+QCoro::Task<QList<QString>> findDocumentIdsByLineDate(BackendClient& client, QString table, QDate from, QDate to);
+
+struct FinanceRowsPaging {
+    int pageSize = 200;
+    std::shared_ptr<QSet<QString>> seenIds = std::make_shared<QSet<QString>>();
+    std::optional<FinanceRowFilter> filter;
+    std::optional<QList<QString>> ids;
+};
+
+// Every row of `table` in id order, `pageSize` at a time, parsed 8 rows at a time; a row whose id
+// was seen already is skipped. StateError "Finance pagination did not advance." when a page ends
+// on the id the previous one ended on.
+template <typename Record>
+using FinanceRecordParser = std::function<QCoro::Task<Record>(Json row)>;
+QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, FinanceRecordParser<Invoice> parse,
+    QString select, QString table, FinanceRowsPaging paging = {}, FindDocumentIdsByLineDate findByLineDate = {});
+
+// Whether an outgoing number is used by an outgoing invoice (other than `excludeId`), a debit
+// note or a credit note. An empty number never is.
+QCoro::Task<bool> isFinanceDocumentNumberTaken(BackendClient& client, QString number,
+    std::optional<QString> excludeId = std::nullopt);
+
+// 23505 naming the invoice number or its unique constraint.
+bool isDuplicateInvoiceNumberError(const std::exception& error);
+
+// Work order links: TripInvoiceLink of the lookup keys.
+QList<TripInvoiceLink> collectTripInvoiceLinks(const QString& companyId, const Json& rows,
+    const QList<QString>& wantedTripIds, const std::optional<QString>& excludeInvoiceId = std::nullopt);
+// Work order id -> the number of the (last) outgoing, not cancelled invoice covering it.
+QHash<QString, QString> invoiceNumbersByTrip(const Json& rows);
+
+class InvoiceRepository {
+public:
+    // `storage` stores and removes the PDFs (none: a PDF cannot be stored); `trips` completes the
+    // work orders an invoice covers (none: nothing is completed).
+    InvoiceRepository(BackendClient& client, const FieldEncryption& fields, CompanyDocumentStorage* storage = nullptr,
+        TripsRepository* trips = nullptr);
+    ~InvoiceRepository();
+
+    BackendClient& client() const { return m_client; }
+
+    // --- reads ---
+    // Every invoice with its lines, newest first; kept 300 s, one load shared by its callers.
+    QCoro::Task<QList<Invoice>> getInvoices();
+    // A row (lines under "invoice_line_items") decrypted and read.
+    QCoro::Task<Invoice> parseInvoiceRow(Json row) const;
+    // None for a missing row and for any failure.
+    QCoro::Task<std::optional<Invoice>> fetchInvoiceWithLines(QString id);
+    QCoro::Task<QList<Invoice>> fetchInvoicesForTrip(QString tripId);
+    // The stored incoming invoice of the same supplier with the same number.
+    QCoro::Task<std::optional<Invoice>> findIncomingDuplicate(Invoice invoice);
+    QCoro::Task<qint64> countInvoices();
+    // The reduced projection of every invoice (the full list when it is cached and fresh).
+    QCoro::Task<QList<Invoice>> fetchInvoiceSummaries();
+    // The signed-in user's company: "User not authenticated", "User is not assigned to a company".
+    QCoro::Task<QString> currentCompanyId();
+    // The newest-first page of the combined list after the cursor; kept 300 s (32 keys), equal
+    // loads shared.
+    QCoro::Task<FinanceDocumentPage> fetchInvoicePage(int limit = 50, std::optional<Instant> cursorCreatedAt = std::nullopt,
+        std::optional<QString> cursorId = std::nullopt);
+    // Sent or received invoices due before today in Sofia become overdue. Failures are only logged.
+    QCoro::Task<void> markOverdueInvoices(QString source);
+    QCoro::Task<QList<TripInvoiceLink>> fetchTripInvoiceLinks(std::optional<QString> excludeInvoiceId, QList<QString> tripIds);
+    QCoro::Task<QHash<QString, QString>> fetchInvoiceNumbersByTrip();
+
+    // --- numbers ---
+    QCoro::Task<QString> nextMonthlyNumber(Instant issueDate);
+    QCoro::Task<QString> nextConsecutiveNumber(qint64 minimum);
+    // False on any failure.
+    QCoro::Task<bool> isOutgoingNumberTaken(QString number, std::optional<QString> excludeId);
+    QCoro::Task<bool> hasIncomingDuplicate(QString number, std::optional<QString> eik, std::optional<QString> name,
+        std::optional<QString> vatNumber, std::optional<QString> excludeId = std::nullopt);
+    // None when the number may be used, else the message ("bg" for Bulgarian).
+    QCoro::Task<std::optional<QString>> checkNumberAvailable(QString number, std::optional<QString> eik,
+        std::optional<QString> name, std::optional<QString> vatNumber, std::optional<QString> excludeId,
+        PaymentType paymentType, QString language = QStringLiteral("en"));
+    // DuplicateInvoiceNumberException when the number is taken (tested, or refused by the backend).
+    QCoro::Task<Invoice> insertWithNumberCheck(Invoice invoice, bool autoNumbered, std::optional<QByteArray> pdf);
+    // Numbered monthly, five attempts 50, 100, 150, 200 ms apart.
+    QCoro::Task<Invoice> insertWithUniqueNumber(Invoice invoice, std::optional<QByteArray> pdf);
+
+    // --- writes ---
+    QCoro::Task<Invoice> createInvoice(Invoice invoice, std::optional<QByteArray> pdf = std::nullopt);
+    QCoro::Task<Invoice> insertInvoice(Invoice invoice, bool autoNumbered, std::optional<QByteArray> pdf);
+    QCoro::Task<Invoice> updateInvoice(Invoice invoice, std::optional<QByteArray> pdf);
+    // Received and/or a new payment-term start (the due date counted from it in calendar days);
+    // the row re-read with its lines.
+    QCoro::Task<Invoice> updateStatus(Invoice invoice, std::optional<QDate> paymentTermStart, bool markReceived);
+    // A newly rendered PDF stored under the revision the invoice was read with.
+    QCoro::Task<Invoice> refreshPdfReference(Invoice invoice, QByteArray pdf);
+    QCoro::Task<QString> uploadInvoicePdf(QString invoiceNumber, QByteArray pdf);
+    QCoro::Task<bool> deleteStoredPdf(QString reference);
+
+    // A failed completion of the linked work orders after a stored save: the save still answers
+    // the invoice; this hears why (the caller shows it as a warning).
+    void setCompletionWarning(std::function<void(const QString& message)> warn) { m_completionWarning = std::move(warn); }
+    // The document cache that keeps a freshly uploaded PDF (none: nothing is kept).
+    void setDocumentCacheWriter(std::function<QCoro::Task<void>(QString reference, QByteArray bytes)> writer)
+    {
+        m_documentCacheWriter = std::move(writer);
+    }
+
+    // --- caches ---
+    void invalidateCache();
+    void clearVehicleCostCache();
+    bool hasFreshList() const;
+    std::uint64_t listGeneration() const { return m_listGeneration; }
+
+private:
+    QCoro::Task<QList<Invoice>> loadAllInvoices();
+    QCoro::Task<Invoice> storeAnswer(Json answer, Invoice stored);
+    QCoro::Task<void> completeLinkedWorkOrders(const Invoice& stored);
+    QCoro::Task<Json> encryptHeader(Json header) const;
+    QCoro::Task<void> removeUploaded(QString reference);
+
+    BackendClient& m_client;
+    const FieldEncryption& m_fields;
+    CompanyDocumentStorage* m_storage;
+    TripsRepository* m_trips;
+    std::optional<QList<Invoice>> m_cachedList;
+    std::optional<Instant> m_cachedAt;
+    std::uint64_t m_listGeneration = 0;
+    std::shared_ptr<SharedFlight<QList<Invoice>>> m_listFlight;
+    std::uint64_t m_pageGeneration = 0;
+    std::unique_ptr<struct InvoicePageCache> m_pages;
+    std::function<void(const QString&)> m_completionWarning;
+    std::function<QCoro::Task<void>(QString, QByteArray)> m_documentCacheWriter;
+};
+
+} // namespace quorvane

@@ -1,0 +1,119 @@
+#pragma once
+
+// The application-level entry for saving an invoice, with or without producing and storing its
+// PDF, for numbering it in the company's mode, and for turning the editor's values into the
+// Invoice that is saved.
+
+#include "core/models/CompanyRecords.h"
+#include "domain/catalogue/FinanceEnums.h"
+#include "domain/catalogue/FinanceRecords.h"
+#include "finance/api/InvoicePdfRenderer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class ExchangeRateService;
+class InvoiceRepository;
+
+// What the service reads of the invoice preferences, each time it needs them.
+struct InvoiceServicePreferences {
+    // Monthly when nothing (or something unknown) is stored.
+    std::function<QCoro::Task<InvoiceNumberingMode>()> numberingMode;
+    // The last number of consecutive numbering; none counts as 0.
+    std::function<QCoro::Task<std::optional<qint64>>()> lastUsedNumber;
+    // Unset counts as on.
+    std::function<std::optional<bool>()> showAmountInWords;
+    std::function<std::optional<bool>()> showPaymentTerms;
+    // The invoice language ("en" or "bg") and payment method of the PDFs; none when not set.
+    std::function<std::optional<QString>()> invoiceLanguage;
+    std::function<std::optional<QString>()> paymentMethod;
+};
+
+// The editor's values of an invoice, as buildInvoice takes them.
+struct InvoiceBuildValues {
+    std::optional<QString> id;
+    QString invoiceNumber;
+    Instant issueDate;
+    Instant dueDate;
+    std::optional<Instant> paymentTermStartDate;
+    QString clientName;
+    std::optional<QString> clientMol;
+    std::optional<QString> clientEmail;
+    std::optional<QString> clientAddress;
+    std::optional<QString> clientVatNumber;
+    std::optional<QString> clientEik;
+    std::optional<QString> clientPhoneNumber;
+    std::optional<QString> iban;
+    std::optional<QString> notes;
+    QList<InvoiceLineItem> items;
+    InvoiceStatus status = InvoiceStatus::draft;
+    PaymentType paymentType = PaymentType::debit;
+    std::optional<QString> paymentTerms;
+    std::optional<QString> purchaseOrderNumber;
+    double taxRate = 20;
+    std::optional<double> taxAmountOverride;
+    std::optional<double> totalAmountOverride;
+    std::optional<double> sourceTotalAmount;
+    std::optional<Instant> updatedAt;
+    std::optional<QString> fileUrl;
+    QString currency = QStringLiteral("EUR");
+    bool isProforma = false;
+    bool isCopy = false;
+    QList<QString> tripIds;
+};
+
+struct SaveWithPdfOptions {
+    std::function<void(const QString& message)> onError;
+    std::function<void(const Invoice& saved)> onSaved;
+    std::optional<CompanyProfile> profile;
+    // Run between the steps; what it throws ends the operation.
+    std::function<void()> activeCheck;
+};
+
+class InvoiceService {
+public:
+    InvoiceService(InvoiceRepository& repository, std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile,
+        ExchangeRateService& rates, InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer);
+    // `rates` gives the exchange-rate service of the moment: it is made anew when the user's
+    // profile changes, and a save under way must not hold the one that went.
+    InvoiceService(InvoiceRepository& repository, std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile,
+        std::function<ExchangeRateService&()> rates, InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer);
+
+    InvoiceRepository& repository() const { return m_repository; }
+
+    QCoro::Task<Invoice> save(Invoice invoice, std::optional<QByteArray> pdf = std::nullopt);
+    // Saved (a new invoice first without PDF), rendered and stored with its PDF; an old stored
+    // PDF that was replaced is removed. Every failure reaches onError as "Error generating PDF: "
+    // and its text before it is passed on.
+    QCoro::Task<Invoice> saveWithPdf(Invoice invoice, QString language, QString paymentMethod, SaveWithPdfOptions options = {});
+    QCoro::Task<QByteArray> renderPdf(Invoice invoice, CompanyProfile profile, QString language, QString paymentMethod);
+
+    QCoro::Task<QString> nextInvoiceNumber(Instant issueDate);
+    // Numbered in the company's mode; five attempts 50, 100, 150, 200 ms apart on taken numbers.
+    QCoro::Task<Invoice> createWithNextNumber(Invoice invoice, std::optional<QByteArray> pdf);
+    // DuplicateInvoiceNumberException when a stored invoice's number is used elsewhere.
+    QCoro::Task<void> ensureNumberUnique(Invoice invoice);
+
+    // The Invoice to save from the editor's values: a new incoming draft becomes received and a
+    // new outgoing pro forma a draft; a changed payment-term start moves an unchanged due date by
+    // the term's calendar days and takes an overdue invoice whose new due day is not past back to
+    // open; a new invoice gets the live rate snapshot of its currency, an edited one keeps its
+    // rates while the currency stays.
+    QCoro::Task<Invoice> buildInvoice(InvoiceBuildValues values, std::optional<Invoice> stored);
+
+private:
+    InvoiceRepository& m_repository;
+    std::function<QCoro::Task<std::optional<CompanyProfile>>()> m_fetchProfile;
+    std::function<ExchangeRateService&()> m_rates;
+    InvoiceServicePreferences m_preferences;
+    InvoicePdfRenderer* m_renderer;
+};
+
+} // namespace quorvane

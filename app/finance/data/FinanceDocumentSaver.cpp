@@ -1,0 +1,208 @@
+#include "finance/api/FinanceDocumentSaver.h"
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrorClassification.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RestQuery.h"
+#include "core/backend/RevisionCheckedWrite.h"
+#include "core/encryption/EncryptedFieldSchema.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
+
+#include <QDate>
+#include <QUuid>
+
+#include <chrono>
+
+namespace quorvane {
+
+namespace {
+
+std::optional<QString> signedInUserId(BackendClient& client)
+{
+    const auto user = client.auth().currentUser();
+    return user ? std::optional(user->id) : std::nullopt;
+}
+
+Json textOrNull(const std::optional<QString>& text)
+{
+    return text ? Json(text->toStdString()) : Json(nullptr);
+}
+
+Json realOrNull(const std::optional<double>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json dayOrNull(const std::optional<Instant>& value)
+{
+    return value ? Json(value->toDateTime().date().toString(Qt::ISODate).toStdString()) : Json(nullptr);
+}
+
+Json instantOrNull(const std::optional<Instant>& value)
+{
+    return value ? Json(value->toUtc().toIsoUtc().toStdString()) : Json(nullptr);
+}
+
+Json headerOf(const Invoice& i, const char* stampKey, const Instant& now)
+{
+    Json h = Json::object();
+    h["invoice_number"] = i.invoiceNumber.trimmed().toStdString();
+    h["issue_date"] = dayOrNull(i.issueDate);
+    h["due_date"] = dayOrNull(i.dueDate);
+    h["client_name"] = i.clientName.toStdString();
+    h["client_mol"] = textOrNull(i.clientMol);
+    h["client_email"] = textOrNull(i.clientEmail);
+    h["client_address"] = textOrNull(i.clientAddress);
+    h["client_vat_number"] = textOrNull(i.clientVatNumber);
+    h["client_eik"] = textOrNull(i.clientEik);
+    h["client_phone_number"] = textOrNull(i.clientPhoneNumber);
+    h["iban"] = textOrNull(i.iban);
+    h["notes"] = textOrNull(i.notes);
+    h["status"] = storedValue(i.status).toStdString();
+    h["payment_type"] = storedValue(i.paymentType).toStdString();
+    h["payment_terms"] = textOrNull(i.paymentTerms);
+    h["payment_term_start_date"] = dayOrNull(i.paymentTermStartDate);
+    h["purchase_order_number"] = textOrNull(i.purchaseOrderNumber);
+    h["tax_rate"] = i.taxRate;
+    h["tax_amount_override"] = realOrNull(i.taxAmountOverride);
+    h["total_amount_override"] = realOrNull(i.totalAmountOverride);
+    h["source_total_amount"] = realOrNull(i.sourceTotalAmount);
+    h[stampKey] = now.toUtc().toIsoUtc().toStdString();
+    h["currency"] = i.currency.toStdString();
+    h["is_proforma"] = i.isProforma;
+    if (i.exchangeRates) {
+        Json rates = Json::object();
+        for (auto it = i.exchangeRates->begin(); it != i.exchangeRates->end(); ++it)
+            rates[it.key().toStdString()] = it.value();
+        h["exchange_rates"] = rates;
+    } else {
+        h["exchange_rates"] = nullptr;
+    }
+    h["exchange_rate_date"] = instantOrNull(i.exchangeRateDate);
+    Json trips = Json::array();
+    for (const QString& trip : i.tripIds)
+        trips.push_back(trip.toStdString());
+    h["trip_ids"] = trips;
+    h["exclude_from_analytics"] = i.excludeFromAnalytics;
+    return h;
+}
+
+} // namespace
+
+QString financeDocumentKindText(FinanceDocumentKind kind)
+{
+    switch (kind) {
+    case FinanceDocumentKind::creditNote: return u"credit_note"_qs;
+    case FinanceDocumentKind::debitNote: return u"debit_note"_qs;
+    case FinanceDocumentKind::invoice: break;
+    }
+    return u"invoice"_qs;
+}
+
+DocumentSaveGuard::DocumentSaveGuard(BackendClient& client, const FieldEncryption& fields)
+    : m_client(client), m_fields(fields), m_userId(signedInUserId(client))
+{
+}
+
+void DocumentSaveGuard::capture()
+{
+    verify();
+    m_keyEpoch = m_fields.service().keyEpoch();
+    m_companyId = m_fields.service().companyId();
+}
+
+void DocumentSaveGuard::verify() const
+{
+    if (signedInUserId(m_client) != m_userId || (m_keyEpoch && *m_keyEpoch != m_fields.service().keyEpoch()))
+        throw StateError(u"Authentication changed while saving the document"_qs);
+}
+
+Json financeLineItemObject(const InvoiceLineItem& line, FinanceDocumentKind kind, const QString& direction)
+{
+    Json item = Json::object();
+    item["position"] = line.position;
+    item["description"] = line.description.toStdString();
+    item["quantity"] = line.quantity;
+    item["quantity_type"] = storedValue(line.quantityType).toStdString();
+    item["unit_price"] = line.unitPrice;
+    item["net_amount_override"] = realOrNull(line.netAmountOverride);
+    item["tax_amount_override"] = realOrNull(line.taxAmountOverride);
+    item["tax_rate"] = realOrNull(line.taxRate);
+    item["transaction_date"] = instantOrNull(line.transactionDate);
+    item["source_document_number"] = textOrNull(line.sourceDocumentNumber);
+    item["source_country"] = textOrNull(line.sourceCountry);
+    item["vehicle"] = textOrNull(line.vehicle);
+    std::optional<QString> itemType = line.itemType ? std::optional(line.itemType->trimmed()) : std::nullopt;
+    if (itemType && direction == u"credit"_qs && itemType->compare(u"transport"_qs, Qt::CaseInsensitive) == 0)
+        itemType = u"Spedition"_qs;
+    item["item_type"] = textOrNull(itemType);
+    item["notes"] = textOrNull(line.notes);
+    const QString trip = line.tripId.value_or(QString()).trimmed();
+    item["trip_id"] = trip.isEmpty() ? Json(nullptr) : Json(trip.toStdString());
+    if (kind == FinanceDocumentKind::invoice)
+        item["vehicle_identity_id"] = textOrNull(line.vehicleIdentityId);
+    return item;
+}
+
+Json invoiceSaveHeader(const Invoice& invoice, const Instant& now)
+{
+    return headerOf(invoice, "created_at", now);
+}
+
+Json invoiceUpdateHeader(const Invoice& invoice, const Instant& now)
+{
+    return headerOf(invoice, "updated_at", now);
+}
+
+FinanceDocumentSaver::FinanceDocumentSaver(BackendClient& client, const FieldEncryption& fields)
+    : m_client(client), m_fields(fields)
+{
+}
+
+QCoro::Task<Json> FinanceDocumentSaver::save(Json header, QList<InvoiceLineItem> lines, FinanceDocumentKind kind,
+    const DocumentSaveGuard& guard, std::optional<QString> documentId, std::optional<Instant> expectedUpdatedAt)
+{
+    guard.verify();
+    const QString direction = header.contains("payment_type") && header["payment_type"].is_string()
+        ? QString::fromStdString(header["payment_type"].get<std::string>())
+        : QString();
+    Json items = Json::array();
+    const EncryptedColumns lineFields = lineItemEncryptedFieldSchema().topLevelFields();
+    for (const InvoiceLineItem& line : lines) {
+        items.push_back(co_await m_fields.encryptRecordFields(financeLineItemObject(line, kind, direction), lineFields,
+            {}, &m_client));
+        guard.verify();
+    }
+    guard.verify();
+    const Json parameters{{"p_kind", financeDocumentKindText(kind).toStdString()}, {"p_header", std::move(header)},
+        {"p_items", std::move(items)},
+        {"p_request_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+        {"p_id", documentId ? Json(documentId->toStdString()) : Json(nullptr)},
+        {"p_expected_updated_at", expectedUpdatedAt ? Json(expectedUpdatedAt->toUtc().toIsoUtc().toStdString()) : Json(nullptr)},
+        {"p_expected_user_id", guard.userId() ? Json(guard.userId()->toStdString()) : Json(nullptr)},
+        {"p_expected_company_id", guard.companyId() ? Json(guard.companyId()->toStdString()) : Json(nullptr)}};
+    using namespace std::chrono_literals;
+    for (int attempt = 1;; ++attempt) {
+        guard.verify();
+        std::exception_ptr failure;
+        try {
+            Json answer = co_await m_client.rpc(u"save_finance_document"_qs, parameters).execute();
+            guard.verify();
+            co_return answer;
+        } catch (const BackendException& error) {
+            if (error.code() == u"40001"_qs)
+                throw RevisionConflictError();
+            failure = std::current_exception();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (attempt >= 3 || !isRetryableBackendError(failure))
+            std::rethrow_exception(failure);
+        co_await m_client.clock().sleep(attempt == 1 ? 500ms : 1000ms);
+    }
+}
+
+} // namespace quorvane

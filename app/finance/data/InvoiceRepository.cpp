@@ -1,0 +1,984 @@
+#include "finance/api/InvoiceRepository.h"
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RestQuery.h"
+#include "core/backend/SharedFlight.h"
+#include "core/encryption/CiphertextCache.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptedFieldSchema.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
+#include "core/util/SofiaTime.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "finance/api/FinanceDocumentSaver.h"
+#include "finance/api/FinanceDocuments.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/InvoiceWorkOrders.h"
+
+#include <QDebug>
+#include <QUuid>
+
+#include <algorithm>
+#include <chrono>
+#include <typeinfo>
+
+namespace quorvane {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kListLifetime = 300s;
+constexpr std::size_t kMaxCachedPages = 32;
+const QString kInvoiceSelect = QStringLiteral("*, invoice_line_items(*)");
+const QString kSummarySelect = QStringLiteral(
+    "id, invoice_number, issue_date, due_date, client_name, status, payment_type, currency, tax_rate, "
+    "tax_amount_override, total_amount_override, source_total_amount, trip_ids, primary_trip_id, created_at, "
+    "invoice_line_items(id, position, description, vehicle, item_type, quantity, unit_price, net_amount_override, "
+    "tax_amount_override, tax_rate, transaction_date, source_document_number, source_country, trip_id)");
+const QString kCreditNumberRequired = QStringLiteral("A supplier invoice number is required for a credit invoice.");
+
+bool newestFirst(const Invoice& a, const Invoice& b)
+{
+    const std::int64_t ta = a.createdAt ? a.createdAt->microsSinceEpoch() : Instant::fromLocalMicros(0).toUtc().microsSinceEpoch();
+    const std::int64_t tb = b.createdAt ? b.createdAt->microsSinceEpoch() : Instant::fromLocalMicros(0).toUtc().microsSinceEpoch();
+    if (ta != tb)
+        return ta > tb;
+    return a.id.value_or(QString()) > b.id.value_or(QString());
+}
+
+QString text(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || it->is_null())
+        return QString();
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+
+QList<RestValue> restValues(const QList<QString>& ids)
+{
+    QList<RestValue> values;
+    for (const QString& id : ids)
+        values.append(RestValue(id));
+    return values;
+}
+
+bool isCancelled(const Json& row)
+{
+    const QString status = text(row, "status").trimmed().toLower();
+    return status == u"cancelled"_qs || status == u"canceled"_qs;
+}
+
+// The work orders a row names: trip_ids, then its lines' trip_id, trimmed, each once.
+QList<QString> rowTripIds(const Json& row)
+{
+    QList<QString> ids;
+    const auto add = [&](const Json& value) {
+        if (!value.is_string())
+            return;
+        const QString id = QString::fromStdString(value.get<std::string>()).trimmed();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    };
+    if (const auto trips = row.find("trip_ids"); trips != row.end() && trips->is_array())
+        for (const Json& id : *trips)
+            add(id);
+    if (const auto lines = row.find("invoice_line_items"); lines != row.end() && lines->is_array())
+        for (const Json& line : *lines)
+            if (line.is_object() && line.contains("trip_id"))
+                add(line["trip_id"]);
+    return ids;
+}
+
+std::optional<QString> signedInUser(BackendClient& client)
+{
+    const auto user = client.auth().currentUser();
+    return user ? std::optional(user->id) : std::nullopt;
+}
+
+QString storageName(const QString& invoiceNumber)
+{
+    QString name;
+    name.reserve(invoiceNumber.size() + 41);
+    for (const QChar c : invoiceNumber) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        name.append(kept ? c : QChar(u'_'));
+    }
+    return name + u'_' + QUuid::createUuid().toString(QUuid::WithoutBraces) + u".pdf"_qs;
+}
+
+QDate sofiaDay(const Instant& now)
+{
+    return utcToSofiaWallTime(now).toDateTime().date();
+}
+
+} // namespace
+
+struct InvoicePageCache {
+    struct Entry {
+        FinanceDocumentPage page;
+        Instant storedAt;
+    };
+    QHash<QString, Entry> entries;
+    QList<QString> order;
+    QHash<QString, std::shared_ptr<SharedFlight<FinanceDocumentPage>>> inFlight;
+
+    void prune(const Instant& now)
+    {
+        const std::int64_t oldest = now.microsSinceEpoch() - std::chrono::microseconds(kListLifetime).count();
+        for (auto it = order.begin(); it != order.end();) {
+            if (entries.value(*it).storedAt.microsSinceEpoch() < oldest) {
+                entries.remove(*it);
+                it = order.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        while (order.size() > static_cast<qsizetype>(kMaxCachedPages))
+            entries.remove(order.takeFirst());
+    }
+    void clear()
+    {
+        entries.clear();
+        order.clear();
+        inFlight.clear();
+    }
+};
+
+QCoro::Task<QList<QString>> findDocumentIdsByLineDate(BackendClient& client, QString table, QDate from, QDate to)
+{
+    const QString lines = table == u"invoices"_qs ? u"invoice_line_items"_qs
+        : table == u"credit_notes"_qs                ? u"credit_note_line_items"_qs
+                                                     : u"debit_note_line_items"_qs;
+    const QString parent = table == u"invoices"_qs ? u"invoice_id"_qs
+        : table == u"credit_notes"_qs                 ? u"credit_note_id"_qs
+                                                      : u"debit_note_id"_qs;
+    const Json rows = co_await client.from(lines)
+                          .select(parent)
+                          .gte(u"transaction_date"_qs, RestValue(from))
+                          .lt(u"transaction_date"_qs, RestValue(to.addDays(1)))
+                          .execute();
+    co_return noteIdsFromLineRows(rows, parent.toUtf8().constData());
+}
+
+QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, FinanceRecordParser<Invoice> parse,
+    QString select, QString table, FinanceRowsPaging paging, FindDocumentIdsByLineDate findByLineDate)
+{
+    QList<Invoice> result;
+    if (paging.filter && paging.filter->byTransactionDate && paging.filter->issuedFrom && paging.filter->issuedTo) {
+        FinanceRowsPaging issued = paging;
+        issued.filter = FinanceRowFilter{paging.filter->issuedFrom, paging.filter->issuedTo, std::nullopt, false};
+        result = co_await fetchFinanceRowsPaged(client, parse, select, table, issued);
+        const QList<QString> ids = findByLineDate
+            ? co_await findByLineDate(table, *paging.filter->issuedFrom, *paging.filter->issuedTo)
+            : co_await findDocumentIdsByLineDate(client, table, *paging.filter->issuedFrom, *paging.filter->issuedTo);
+        for (qsizetype start = 0; start < ids.size(); start += 100) {
+            FinanceRowsPaging batch;
+            batch.pageSize = paging.pageSize;
+            batch.seenIds = paging.seenIds;
+            batch.ids = ids.mid(start, 100);
+            result.append(co_await fetchFinanceRowsPaged(client, parse, select, table, batch));
+        }
+        co_return result;
+    }
+    std::optional<QString> lastId;
+    for (;;) {
+        RestQuery query = client.from(table).select(select);
+        if (paging.ids)
+            query.in(u"id"_qs, restValues(*paging.ids));
+        if (paging.filter && paging.filter->issuedFrom) {
+            query.gte(u"issue_date"_qs, RestValue(*paging.filter->issuedFrom));
+            query.lt(u"issue_date"_qs, RestValue(paging.filter->issuedTo.value_or(*paging.filter->issuedFrom).addDays(1)));
+        }
+        if (paging.filter && paging.filter->dueBy) {
+            query.lt(u"due_date"_qs, RestValue(paging.filter->dueBy->toDateTime().date().addDays(1)));
+            query.in(u"status"_qs, {RestValue(u"draft"_qs), RestValue(u"sent"_qs), RestValue(u"overdue"_qs)});
+        }
+        if (lastId)
+            query.gt(u"id"_qs, *lastId);
+        query.order(u"id"_qs).limit(paging.pageSize);
+        const Json rows = co_await query.execute();
+        if (!rows.is_array() || rows.empty())
+            co_return result;
+        for (std::size_t start = 0; start < rows.size(); start += 8) {
+            std::vector<QCoro::Task<Invoice>> group;
+            for (std::size_t i = start; i < std::min(rows.size(), start + 8); ++i) {
+                const QString id = text(rows[i], "id");
+                if (paging.seenIds->contains(id))
+                    continue;
+                paging.seenIds->insert(id);
+                group.push_back(parse(rows[i]));
+            }
+            for (auto& task : group)
+                result.append(co_await std::move(task));
+        }
+        const QString pageLast = text(rows.back(), "id");
+        if (lastId && *lastId == pageLast)
+            throw StateError(u"Finance pagination did not advance."_qs);
+        lastId = pageLast;
+    }
+}
+
+QCoro::Task<bool> isFinanceDocumentNumberTaken(BackendClient& client, QString number, std::optional<QString> excludeId)
+{
+    const QString trimmed = number.trimmed();
+    if (trimmed.isEmpty())
+        co_return false;
+    RestQuery invoices = client.from(u"invoices"_qs).select(u"id"_qs).eq(u"invoice_number"_qs, trimmed)
+                             .eq(u"payment_type"_qs, u"debit"_qs).limit(1);
+    if (excludeId && !excludeId->isEmpty())
+        invoices.neq(u"id"_qs, *excludeId);
+    if (!(co_await invoices.execute()).empty())
+        co_return true;
+    if (!(co_await client.from(u"debit_notes"_qs).select(u"id"_qs).eq(u"debit_note_number"_qs, trimmed).limit(1).execute())
+             .empty())
+        co_return true;
+    co_return !(co_await client.from(u"credit_notes"_qs).select(u"id"_qs).eq(u"credit_note_number"_qs, trimmed).limit(1)
+                    .execute())
+                   .empty();
+}
+
+bool isDuplicateInvoiceNumberError(const std::exception& error)
+{
+    const auto* backend = dynamic_cast<const BackendException*>(&error);
+    return backend && backend->code() == u"23505"_qs
+        && (backend->message().contains(u"invoice_number"_qs)
+            || backend->message().contains(u"invoices_company_invoice_number_unique"_qs));
+}
+
+QList<TripInvoiceLink> collectTripInvoiceLinks(const QString& companyId, const Json& rows,
+    const QList<QString>& wantedTripIds, const std::optional<QString>& excludeInvoiceId)
+{
+    QList<TripInvoiceLink> links;
+    QSet<std::pair<QString, QString>> added;
+    if (!rows.is_array())
+        return links;
+    for (const Json& row : rows) {
+        const QString id = text(row, "id");
+        const QString number = text(row, "invoice_number");
+        if (text(row, "company_id") != companyId || text(row, "payment_type") != u"debit"_qs || id.isEmpty()
+            || number.isEmpty() || (excludeInvoiceId && *excludeInvoiceId == id) || isCancelled(row))
+            continue;
+        for (const QString& trip : rowTripIds(row)) {
+            if (wantedTripIds.contains(trip) && !added.contains({trip, id})) {
+                added.insert({trip, id});
+                links.append({trip, id, number});
+            }
+        }
+    }
+    std::sort(links.begin(), links.end(), [](const TripInvoiceLink& a, const TripInvoiceLink& b) {
+        return std::tie(a.tripId, a.invoiceNumber, a.invoiceId) < std::tie(b.tripId, b.invoiceNumber, b.invoiceId);
+    });
+    return links;
+}
+
+QHash<QString, QString> invoiceNumbersByTrip(const Json& rows)
+{
+    QHash<QString, QString> numbers;
+    if (!rows.is_array())
+        return numbers;
+    for (const Json& row : rows) {
+        const QString number = text(row, "invoice_number");
+        if (number.isEmpty() || isCancelled(row))
+            continue;
+        for (const QString& trip : rowTripIds(row))
+            numbers.insert(trip, number);
+    }
+    return numbers;
+}
+
+InvoiceRepository::InvoiceRepository(BackendClient& client, const FieldEncryption& fields, CompanyDocumentStorage* storage,
+    TripsRepository* trips)
+    : m_client(client), m_fields(fields), m_storage(storage), m_trips(trips),
+      m_listFlight(std::make_shared<SharedFlight<QList<Invoice>>>()), m_pages(std::make_unique<InvoicePageCache>())
+{
+}
+
+InvoiceRepository::~InvoiceRepository() = default;
+
+bool InvoiceRepository::hasFreshList() const
+{
+    return m_cachedList && m_cachedAt
+        && m_client.clock().now().microsSinceEpoch() - m_cachedAt->microsSinceEpoch()
+        <= std::chrono::microseconds(kListLifetime).count();
+}
+
+QCoro::Task<QList<Invoice>> InvoiceRepository::getInvoices()
+{
+    if (hasFreshList())
+        co_return *m_cachedList;
+    std::shared_ptr<SharedFlight<QList<Invoice>>> flight = m_listFlight;
+    co_return co_await flight->join([this] { return loadAllInvoices(); });
+}
+
+QCoro::Task<QList<Invoice>> InvoiceRepository::loadAllInvoices()
+{
+    const std::uint64_t generation = m_listGeneration;
+    CompanyKeyLoader loader(m_client, m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    FinanceRowsPaging paging;
+    paging.pageSize = 500;
+    QList<Invoice> list = co_await fetchFinanceRowsPaged(m_client, [this](Json row) { return parseInvoiceRow(std::move(row)); },
+        kInvoiceSelect, u"invoices"_qs, paging);
+    std::sort(list.begin(), list.end(), newestFirst);
+    if (generation == m_listGeneration) {
+        m_cachedList = list;
+        m_cachedAt = m_client.clock().now();
+    }
+    co_return list;
+}
+
+QCoro::Task<Invoice> InvoiceRepository::parseInvoiceRow(Json row) const
+{
+    const EncryptedFieldSchema& lineSchema = lineItemEncryptedFieldSchema();
+    if (auto lines = row.find("invoice_line_items"); lines != row.end() && lines->is_array()) {
+        for (Json& line : *lines)
+            line = m_fields.decryptRecordFieldsNow(std::move(line), lineSchema);
+    }
+    EncryptedFieldSchema header = invoiceEncryptedFieldSchema();
+    header.nestedFields.clear();
+    row = m_fields.decryptRecordFieldsNow(std::move(row), header);
+    co_return Invoice::fromJson(row);
+}
+
+QCoro::Task<std::optional<Invoice>> InvoiceRepository::fetchInvoiceWithLines(QString id)
+{
+    try {
+        CompanyKeyLoader loader(m_client, m_fields.service());
+        co_await ensureFinanceEncryptionReady(loader);
+        const Json row = co_await m_client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"id"_qs, id).single().execute();
+        co_return co_await parseInvoiceRow(row);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QList<Invoice>> InvoiceRepository::fetchInvoicesForTrip(QString tripId)
+{
+    const QString id = tripId.trimmed();
+    if (id.isEmpty())
+        co_return {};
+    CompanyKeyLoader loader(m_client, m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    QList<QString> order;
+    QHash<QString, Invoice> byId;
+    const auto index = [&](const Invoice& invoice) {
+        if (!invoice.id)
+            return;
+        if (!byId.contains(*invoice.id))
+            order.append(*invoice.id);
+        byId.insert(*invoice.id, invoice);
+    };
+    Json wanted = Json::array();
+    wanted.push_back(id.toStdString());
+    const Json named = co_await m_client.from(u"invoices"_qs).select(kInvoiceSelect).contains(u"trip_ids"_qs, wanted).execute();
+    for (const Json& row : named)
+        index(co_await parseInvoiceRow(row));
+    const Json lines = co_await m_client.from(u"invoice_line_items"_qs).select(u"invoice_id"_qs).eq(u"trip_id"_qs, id).execute();
+    QList<QString> lineInvoiceIds = noteIdsFromLineRows(lines, "invoice_id");
+    if (!lineInvoiceIds.isEmpty()) {
+        const Json rows = co_await m_client.from(u"invoices"_qs).select(kInvoiceSelect)
+                              .in(u"id"_qs, restValues(lineInvoiceIds)).execute();
+        for (const Json& row : rows)
+            index(co_await parseInvoiceRow(row));
+    }
+    QList<Invoice> result;
+    for (const QString& invoiceId : order)
+        result.append(byId.value(invoiceId));
+    co_return result;
+}
+
+QCoro::Task<std::optional<Invoice>> InvoiceRepository::findIncomingDuplicate(Invoice invoice)
+{
+    const QString number = invoice.invoiceNumber.trimmed();
+    if (number.isEmpty())
+        co_return std::nullopt;
+    const auto key = supplierKey(invoice);
+    if (!key)
+        co_return std::nullopt;
+    CompanyKeyLoader loader(m_client, m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    const std::optional<QString> company = m_fields.service().companyId();
+    if (!company)
+        throw StateError(u"Company context is unavailable."_qs);
+    const Json rows = co_await m_client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"company_id"_qs, *company)
+                          .eq(u"invoice_number"_qs, number).eq(u"payment_type"_qs, u"credit"_qs).execute();
+    for (const Json& row : rows) {
+        Invoice stored = co_await parseInvoiceRow(row);
+        if (supplierKey(stored) == key)
+            co_return stored;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<qint64> InvoiceRepository::countInvoices()
+{
+    co_return co_await m_client.from(u"invoices"_qs).select(u"id"_qs).countRows();
+}
+
+QCoro::Task<QList<Invoice>> InvoiceRepository::fetchInvoiceSummaries()
+{
+    if (hasFreshList())
+        co_return *m_cachedList;
+    if (m_listFlight->isRunning())
+        co_return co_await getInvoices();
+    CompanyKeyLoader loader(m_client, m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    FinanceRowsPaging paging;
+    paging.pageSize = 500;
+    co_return co_await fetchFinanceRowsPaged(m_client, [this](Json row) { return parseInvoiceRow(std::move(row)); },
+        kSummarySelect, u"invoices"_qs, paging);
+}
+
+QCoro::Task<QString> InvoiceRepository::currentCompanyId()
+{
+    const auto user = signedInUser(m_client);
+    if (!user)
+        throw StateError(u"User not authenticated"_qs);
+    const Json row = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, *user).single().execute();
+    const QString company = text(row, "company_id");
+    if (company.isEmpty())
+        throw StateError(u"User is not assigned to a company"_qs);
+    co_return company;
+}
+
+QCoro::Task<FinanceDocumentPage> InvoiceRepository::fetchInvoicePage(int limit, std::optional<Instant> cursorCreatedAt,
+    std::optional<QString> cursorId)
+{
+    const Instant now = m_client.clock().now();
+    m_pages->prune(now);
+    const QString key = QString::number(limit) + u'|' + (cursorCreatedAt ? cursorCreatedAt->toIsoUtc() : QString()) + u'|'
+        + cursorId.value_or(QString());
+    if (const auto hit = m_pages->entries.constFind(key); hit != m_pages->entries.constEnd())
+        co_return hit->page;
+    auto flight = m_pages->inFlight.value(key);
+    if (!flight) {
+        flight = std::make_shared<SharedFlight<FinanceDocumentPage>>();
+        m_pages->inFlight.insert(key, flight);
+    }
+    const std::uint64_t generation = m_pageGeneration;
+    std::exception_ptr failure;
+    FinanceDocumentPage page;
+    try {
+        page = co_await flight->join([this, limit, cursorCreatedAt, cursorId]() -> QCoro::Task<FinanceDocumentPage> {
+            CompanyKeyLoader loader(m_client, m_fields.service());
+            co_await ensureFinanceEncryptionReady(loader);
+            co_return co_await fetchFinanceKeysetPage(m_client, u"invoices"_qs, kInvoiceSelect,
+                [this](Json row) -> QCoro::Task<FinanceDocument> { co_return co_await parseInvoiceRow(std::move(row)); },
+                limit, cursorCreatedAt, cursorId);
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_pages->inFlight.value(key) == flight)
+        m_pages->inFlight.remove(key);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (generation == m_pageGeneration && !m_pages->entries.contains(key)) {
+        m_pages->entries.insert(key, {page, m_client.clock().now()});
+        m_pages->order.append(key);
+        m_pages->prune(m_client.clock().now());
+    }
+    co_return page;
+}
+
+QCoro::Task<void> InvoiceRepository::markOverdueInvoices(QString source)
+{
+    Q_UNUSED(source);
+    try {
+        const Instant now = m_client.clock().now();
+        Json change = Json::object();
+        change["status"] = "overdue";
+        change["updated_at"] = now.toUtc().toIsoUtc().toStdString();
+        const QList<RestValue> open{RestValue(u"sent"_qs), RestValue(u"received"_qs)};
+        RestQuery query = m_client.from(u"invoices"_qs);
+        query.update(change).in(u"status"_qs, open).lt(u"due_date"_qs, RestValue(sofiaDay(now)));
+        co_await query.execute();
+        invalidateCache();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << u"Invoice overdue maintenance failed ("_qs + QString::fromLatin1(typeid(error).name()) + u")."_qs;
+    }
+}
+
+QCoro::Task<QList<TripInvoiceLink>> InvoiceRepository::fetchTripInvoiceLinks(std::optional<QString> excludeInvoiceId,
+    QList<QString> tripIds)
+{
+    QList<QString> wanted;
+    for (const QString& id : tripIds) {
+        const QString trimmed = id.trimmed();
+        if (!trimmed.isEmpty() && !wanted.contains(trimmed))
+            wanted.append(trimmed);
+    }
+    if (wanted.isEmpty())
+        co_return {};
+    const QString company = co_await currentCompanyId();
+    const Json rows = co_await m_client.from(u"invoices"_qs)
+                          .select(u"id, company_id, invoice_number, trip_ids, payment_type, status, invoice_line_items(trip_id)"_qs)
+                          .eq(u"company_id"_qs, company).eq(u"payment_type"_qs, u"debit"_qs).execute();
+    co_return collectTripInvoiceLinks(company, rows, wanted, excludeInvoiceId);
+}
+
+QCoro::Task<QHash<QString, QString>> InvoiceRepository::fetchInvoiceNumbersByTrip()
+{
+    const QString company = co_await currentCompanyId();
+    const Json rows = co_await m_client.from(u"invoices"_qs)
+                          .select(u"invoice_number, trip_ids, payment_type, status, invoice_line_items(trip_id)"_qs)
+                          .eq(u"company_id"_qs, company).eq(u"payment_type"_qs, u"debit"_qs).execute();
+    co_return invoiceNumbersByTrip(rows);
+}
+
+QCoro::Task<QString> InvoiceRepository::nextMonthlyNumber(Instant issueDate)
+{
+    const QString company = co_await currentCompanyId();
+    Json arguments = Json::object();
+    arguments["p_company_id"] = company.toStdString();
+    arguments["p_issue_date"] = isoDatePart(issueDate).toStdString();
+    const Json result = co_await m_client.rpc(u"get_next_finance_document_number"_qs, arguments).execute();
+    const QString number = (result.is_string() ? QString::fromStdString(result.get<std::string>())
+                                : result.is_null() ? QString() : QString::fromStdString(result.dump())).trimmed();
+    if (number.isEmpty())
+        throw StateError(u"Failed to generate invoice number."_qs);
+    co_return number;
+}
+
+QCoro::Task<QString> InvoiceRepository::nextConsecutiveNumber(qint64 minimum)
+{
+    const QString company = co_await currentCompanyId();
+    Json arguments = Json::object();
+    arguments["p_company_id"] = company.toStdString();
+    arguments["p_minimum_number"] = minimum;
+    const Json result = co_await m_client.rpc(u"get_next_consecutive_invoice_number"_qs, arguments).execute();
+    const QString number = (result.is_string() ? QString::fromStdString(result.get<std::string>())
+                                : result.is_null() ? QString() : QString::fromStdString(result.dump())).trimmed();
+    if (number.isEmpty())
+        throw StateError(u"Failed to generate consecutive invoice number."_qs);
+    co_return number;
+}
+
+QCoro::Task<bool> InvoiceRepository::isOutgoingNumberTaken(QString number, std::optional<QString> excludeId)
+{
+    try {
+        co_return co_await isFinanceDocumentNumberTaken(m_client, number, excludeId);
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> InvoiceRepository::hasIncomingDuplicate(QString number, std::optional<QString> eik,
+    std::optional<QString> name, std::optional<QString> vatNumber, std::optional<QString> excludeId)
+{
+    try {
+        const QString trimmed = number.trimmed();
+        if (trimmed.isEmpty())
+            co_return false;
+        const auto key = supplierKey(vatNumber, eik, name);
+        if (!key)
+            co_return co_await isFinanceDocumentNumberTaken(m_client, trimmed, excludeId);
+        RestQuery query = m_client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"invoice_number"_qs, trimmed).limit(50);
+        if (excludeId && !excludeId->isEmpty())
+            query.neq(u"id"_qs, *excludeId);
+        const Json rows = co_await query.execute();
+        for (const Json& row : rows) {
+            if (supplierKey(co_await parseInvoiceRow(row)) == key)
+                co_return true;
+        }
+        co_return false;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<std::optional<QString>> InvoiceRepository::checkNumberAvailable(QString number, std::optional<QString> eik,
+    std::optional<QString> name, std::optional<QString> vatNumber, std::optional<QString> excludeId,
+    PaymentType paymentType, QString language)
+{
+    if (number.isEmpty())
+        co_return std::nullopt;
+    const bool noSupplier = !eik && !name && !vatNumber;
+    const bool taken = paymentType != PaymentType::credit && noSupplier
+        ? co_await isOutgoingNumberTaken(number, excludeId)
+        : co_await hasIncomingDuplicate(number, eik, name, vatNumber, excludeId);
+    if (!taken)
+        co_return std::nullopt;
+    if (language == u"bg"_qs)
+        co_return u"Фактура с номер "_qs + number + u" вече съществува. Моля, използвайте друг номер."_qs;
+    co_return u"Invoice number "_qs + number + u" already exists. Please use a different number."_qs;
+}
+
+QCoro::Task<Invoice> InvoiceRepository::insertWithNumberCheck(Invoice invoice, bool autoNumbered, std::optional<QByteArray> pdf)
+{
+    const QString number = invoice.invoiceNumber.trimmed();
+    const bool taken = invoice.paymentType == PaymentType::credit
+        ? co_await hasIncomingDuplicate(number, invoice.clientEik, invoice.clientName, invoice.clientVatNumber)
+        : co_await isFinanceDocumentNumberTaken(m_client, number);
+    if (taken)
+        throw DuplicateInvoiceNumberException(number);
+    invoice.invoiceNumber = number;
+    try {
+        co_return co_await insertInvoice(std::move(invoice), autoNumbered, std::move(pdf));
+    } catch (const std::exception& error) {
+        if (isDuplicateInvoiceNumberError(error))
+            throw DuplicateInvoiceNumberException(number);
+        throw;
+    }
+}
+
+QCoro::Task<Invoice> InvoiceRepository::insertWithUniqueNumber(Invoice invoice, std::optional<QByteArray> pdf)
+{
+    if (invoice.paymentType == PaymentType::credit)
+        throw StateError(kCreditNumberRequired);
+    for (int attempt = 1;; ++attempt) {
+        Invoice numbered = invoice;
+        numbered.invoiceNumber = co_await nextMonthlyNumber(invoice.issueDate);
+        std::exception_ptr failure;
+        try {
+            co_return co_await insertInvoice(numbered, true, pdf);
+        } catch (const std::exception& error) {
+            if (!isDuplicateInvoiceNumberError(error) || attempt >= 5)
+                throw;
+            failure = std::current_exception();
+        }
+        co_await m_client.clock().sleep(std::chrono::milliseconds(attempt * 50));
+    }
+}
+
+QCoro::Task<Invoice> InvoiceRepository::createInvoice(Invoice invoice, std::optional<QByteArray> pdf)
+{
+    const QString number = invoice.invoiceNumber.trimmed();
+    if (invoice.paymentType == PaymentType::credit && number.isEmpty())
+        throw StateError(kCreditNumberRequired);
+    if (!number.isEmpty()) {
+        invoice.invoiceNumber = number;
+        co_return co_await insertWithNumberCheck(std::move(invoice), false, std::move(pdf));
+    }
+    co_return co_await insertWithUniqueNumber(std::move(invoice), std::move(pdf));
+}
+
+QCoro::Task<Json> InvoiceRepository::encryptHeader(Json header) const
+{
+    EncryptedColumns columns;
+    for (const std::string& column : invoiceEncryptedFieldSchema().textFields) {
+        if (header.contains(column) && !header[column].is_null())
+            columns.push_back(column);
+    }
+    co_return co_await m_fields.encryptRecordFields(std::move(header), columns, {}, &m_client);
+}
+
+QCoro::Task<void> InvoiceRepository::removeUploaded(QString reference)
+{
+    // The object of a failed write is referenced by no document; its removal is best effort.
+    if (!m_storage || reference.isEmpty())
+        co_return;
+    try {
+        co_await m_storage->deleteDocument(reference);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<Invoice> InvoiceRepository::storeAnswer(Json answer, Invoice sent)
+{
+    if (auto items = answer.find("items"); items != answer.end() && items->is_array()) {
+        for (Json& line : *items)
+            line = m_fields.decryptRecordFieldsNow(std::move(line), lineItemEncryptedFieldSchema());
+    }
+    EncryptedFieldSchema header = invoiceEncryptedFieldSchema();
+    header.nestedFields.clear();
+    answer = m_fields.decryptRecordFieldsNow(std::move(answer), header);
+    Invoice stored = Invoice::fromJson(answer);
+    stored.items = sortLineItemsByPosition(stored.items);
+    Q_UNUSED(sent);
+    co_return stored;
+}
+
+QCoro::Task<void> InvoiceRepository::completeLinkedWorkOrders(const Invoice& stored)
+{
+    const QList<QString> linked = invoiceLinkedTripIds(stored);
+    if (linked.isEmpty() || !m_trips)
+        co_return;
+    try {
+        co_await m_trips->completeInvoicedWorkOrders(linked);
+    } catch (const std::exception& error) {
+        // The invoice is stored: a retry of the save would store it twice.
+        if (m_completionWarning)
+            m_completionWarning(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<Invoice> InvoiceRepository::insertInvoice(Invoice invoice, bool autoNumbered, std::optional<QByteArray> pdf)
+{
+    DocumentSaveGuard guard(m_client, m_fields);
+    if (invoice.paymentType == PaymentType::credit) {
+        if (invoice.invoiceNumber.trimmed().isEmpty())
+            throw StateError(kCreditNumberRequired);
+        if (invoice.status == InvoiceStatus::draft)
+            invoice.status = InvoiceStatus::received;
+    }
+    Json header = invoiceSaveHeader(invoice, m_client.clock().now());
+    header["is_auto_numbered"] = autoNumbered;
+    header = co_await encryptHeader(std::move(header));
+    guard.capture();
+    QString uploaded;
+    if (pdf) {
+        uploaded = co_await uploadInvoicePdf(invoice.invoiceNumber, *pdf);
+        header["file_url"] = uploaded.toStdString();
+    }
+    Invoice stored;
+    std::exception_ptr failure;
+    try {
+        FinanceDocumentSaver saver(m_client, m_fields);
+        const Json answer = co_await saver.save(std::move(header), invoice.items, FinanceDocumentKind::invoice, guard);
+        stored = co_await storeAnswer(answer, invoice);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await removeUploaded(uploaded);
+        std::rethrow_exception(failure);
+    }
+    invalidateCache();
+    co_await completeLinkedWorkOrders(stored);
+    co_return stored;
+}
+
+QCoro::Task<Invoice> InvoiceRepository::updateInvoice(Invoice invoice, std::optional<QByteArray> pdf)
+{
+    DocumentSaveGuard guard(m_client, m_fields);
+    if (!invoice.id)
+        throw StateError(u"Cannot update invoice without ID"_qs);
+    const QString number = invoice.invoiceNumber.trimmed();
+    if (invoice.paymentType == PaymentType::credit) {
+        if (number.isEmpty())
+            throw StateError(kCreditNumberRequired);
+        if (invoice.status == InvoiceStatus::draft)
+            invoice.status = InvoiceStatus::received;
+    }
+    const bool taken = invoice.paymentType == PaymentType::credit
+        ? co_await hasIncomingDuplicate(number, invoice.clientEik, invoice.clientName, invoice.clientVatNumber, invoice.id)
+        : co_await isOutgoingNumberTaken(number, invoice.id);
+    if (taken)
+        throw DuplicateInvoiceNumberException(number);
+    Json header = co_await encryptHeader(invoiceUpdateHeader(invoice, m_client.clock().now()));
+    guard.capture();
+    QString uploaded;
+    if (pdf) {
+        try {
+            uploaded = co_await uploadInvoicePdf(number, *pdf);
+        } catch (const std::exception& error) {
+            throw StateError(u"Failed to upload invoice PDF: "_qs + QString::fromUtf8(error.what()));
+        }
+        header["file_url"] = uploaded.toStdString();
+    } else if (invoice.fileUrl) {
+        header["file_url"] = invoice.fileUrl->toStdString();
+    }
+    Invoice stored;
+    std::exception_ptr failure;
+    bool duplicate = false;
+    try {
+        FinanceDocumentSaver saver(m_client, m_fields);
+        const Json answer = co_await saver.save(std::move(header), invoice.items, FinanceDocumentKind::invoice, guard,
+            invoice.id, invoice.updatedAt);
+        stored = co_await storeAnswer(answer, invoice);
+    } catch (const std::exception& error) {
+        duplicate = isDuplicateInvoiceNumberError(error);
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await removeUploaded(uploaded);
+        if (duplicate)
+            throw DuplicateInvoiceNumberException(number);
+        std::rethrow_exception(failure);
+    }
+    invalidateCache();
+    co_await completeLinkedWorkOrders(stored);
+    co_return stored;
+}
+
+QCoro::Task<Invoice> InvoiceRepository::updateStatus(Invoice invoice, std::optional<QDate> paymentTermStart, bool markReceived)
+{
+    CompanyKeyLoader loader(m_client, m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    if (!invoice.id)
+        throw StateError(u"Cannot update invoice without ID"_qs);
+    const Instant now = m_client.clock().now();
+    Json change = Json::object();
+    change["updated_at"] = now.toUtc().toIsoUtc().toStdString();
+    if (markReceived)
+        change["status"] = "received";
+    if (paymentTermStart) {
+        // Calendar days: the due day does not move across a change of daylight saving time.
+        const QDate due = paymentTermStart->addDays(paymentTermDays(invoice.paymentTerms));
+        change["payment_term_start_date"] = paymentTermStart->toString(Qt::ISODate).toStdString();
+        change["due_date"] = due.toString(Qt::ISODate).toStdString();
+        if (invoice.status == InvoiceStatus::overdue && due >= sofiaDay(now))
+            change["status"] = invoice.paymentType == PaymentType::credit ? "received" : "sent";
+    }
+    const Json rows = co_await m_client.from(u"invoices"_qs).update(change).eq(u"id"_qs, *invoice.id).select(kInvoiceSelect).execute();
+    if (!rows.is_array() || rows.empty())
+        throw StateError(u"Cannot update invoice without ID"_qs);
+    Invoice stored = co_await parseInvoiceRow(rows[0]);
+    invalidateCache();
+    co_return stored;
+}
+
+QCoro::Task<Invoice> InvoiceRepository::refreshPdfReference(Invoice invoice, QByteArray pdf)
+{
+    if (!invoice.id || !invoice.updatedAt)
+        throw StateError(u"Invoice revision unavailable"_qs);
+    const QString reference = co_await uploadInvoicePdf(invoice.invoiceNumber, pdf);
+    const Instant revision = m_client.clock().now().toUtc();
+    Json rows;
+    std::exception_ptr failure;
+    try {
+        Json change = Json::object();
+        change["file_url"] = reference.toStdString();
+        change["updated_at"] = revision.toIsoUtc().toStdString();
+        rows = co_await m_client.from(u"invoices"_qs)
+                   .update(change)
+                   .eq(u"id"_qs, *invoice.id)
+                   .eq(u"updated_at"_qs, RestValue(invoice.updatedAt->toUtc()))
+                   .select(u"id"_qs)
+                   .execute();
+        if (!rows.is_array() || rows.empty())
+            throw StateError(u"Invoice changed during PDF refresh"_qs);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await removeUploaded(reference);
+        std::rethrow_exception(failure);
+    }
+    invalidateCache();
+    invoice.fileUrl = reference;
+    invoice.updatedAt = revision;
+    co_return invoice;
+}
+
+QCoro::Task<QString> InvoiceRepository::uploadInvoicePdf(QString invoiceNumber, QByteArray pdf)
+{
+    if (pdf.isEmpty())
+        throw ArgumentError(u"Invoice PDF bytes must not be empty."_qs);
+    if (!m_storage)
+        throw StateError(u"Document storage is unavailable"_qs);
+    StorageFileOptions options;
+    options.cacheControlSeconds = 31536000;
+    options.upsert = true;
+    options.contentType = u"application/pdf"_qs;
+    const QString reference = co_await m_storage->uploadDocument(u"invoice_files"_qs, pdf, options, storageName(invoiceNumber));
+    if (m_documentCacheWriter)
+        co_await m_documentCacheWriter(reference, pdf);
+    co_return reference;
+}
+
+QCoro::Task<bool> InvoiceRepository::deleteStoredPdf(QString reference)
+{
+    try {
+        if (!m_storage)
+            throw StateError(u"Document storage is unavailable"_qs);
+        co_await m_storage->deleteDocument(reference);
+        co_return true;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << u"Document deletion failed ("_qs + QString::fromLatin1(typeid(error).name()) + u")."_qs;
+        co_return false;
+    }
+}
+
+void InvoiceRepository::invalidateCache()
+{
+    m_cachedList.reset();
+    m_cachedAt.reset();
+    ++m_listGeneration;
+    m_listFlight = std::make_shared<SharedFlight<QList<Invoice>>>();
+    m_pages->clear();
+    ++m_pageGeneration;
+    clearVehicleCostCache();
+}
+
+void InvoiceRepository::clearVehicleCostCache()
+{
+    // The vehicle cost history pages are kept by the maintenance area; nothing is held here yet.
+}
+
+Invoice financeDocumentRow(const FinanceDocument& document)
+{
+    return std::visit(
+        [](const auto& d) -> Invoice {
+            using T = std::decay_t<decltype(d)>;
+            if constexpr (std::is_same_v<T, Invoice>)
+                return d;
+            else if constexpr (std::is_same_v<T, DebitNote>)
+                return debitNoteAsInvoiceView(d);
+            else
+                return creditNoteAsInvoiceView(d);
+        },
+        document);
+}
+
+std::optional<QString> financeDocumentId(const FinanceDocument& document)
+{
+    return std::visit([](const auto& d) { return d.id; }, document);
+}
+
+QCoro::Task<FinanceDocumentPage> fetchFinanceKeysetPage(BackendClient& client, QString table, QString select,
+    FinanceRowParser parse, int limit, std::optional<Instant> cursorCreatedAt, std::optional<QString> cursorId)
+{
+    RestQuery query = client.from(table).select(select);
+    if (cursorCreatedAt && cursorId) {
+        query.anyOf({RestCondition::lt(u"created_at"_qs, RestValue(cursorCreatedAt->toUtc())),
+            RestCondition::all({RestCondition::eq(u"created_at"_qs, RestValue(cursorCreatedAt->toUtc())),
+                RestCondition::lt(u"id"_qs, *cursorId)})});
+    } else if (cursorCreatedAt) {
+        query.lt(u"created_at"_qs, RestValue(cursorCreatedAt->toUtc()));
+    }
+    query.order(u"created_at"_qs, RestOrder::desc().nullsLast()).order(u"id"_qs, RestOrder::desc().nullsLast()).limit(limit + 1);
+    const Json rows = co_await query.execute();
+    FinanceDocumentPage page;
+    const std::size_t count = rows.is_array() ? rows.size() : 0;
+    page.hasMore = count > static_cast<std::size_t>(limit);
+    const std::size_t kept = std::min(count, static_cast<std::size_t>(limit));
+    for (std::size_t i = 0; i < kept; ++i)
+        page.items.append(co_await parse(rows[i]));
+    if (page.hasMore && kept > 0) {
+        const Json& last = rows[kept - 1];
+        page.nextCreatedAt = Instant::parseIso(text(last, "created_at"));
+        page.nextId = text(last, "id");
+    }
+    co_return page;
+}
+
+QCoro::Task<NoteSearchResult> findNotesForSearchText(FinanceNoteSource* creditNotes, FinanceNoteSource* debitNotes,
+    QString text)
+{
+    NoteSearchResult result;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return result;
+    const QList<FinanceDocument> credits = creditNotes ? co_await creditNotes->loadAll() : QList<FinanceDocument>();
+    const QList<FinanceDocument> debits = debitNotes ? co_await debitNotes->loadAll() : QList<FinanceDocument>();
+    const QString search = normaliseFinanceSearchText(trimmed);
+    for (const FinanceDocument& note : credits) {
+        if (const auto* credit = std::get_if<CreditNote>(&note); credit && documentMatchesSearch(creditNoteAsInvoiceView(*credit), search))
+            result.creditNotes.append(*credit);
+    }
+    for (const FinanceDocument& note : debits) {
+        if (const auto* debit = std::get_if<DebitNote>(&note); debit && documentMatchesSearch(debitNoteAsInvoiceView(*debit), search))
+            result.debitNotes.append(*debit);
+    }
+    co_return result;
+}
+
+QCoro::Task<qint64> countCreditAndDebitNotes(FinanceNoteSource* creditNotes, FinanceNoteSource* debitNotes)
+{
+    const qint64 credits = creditNotes ? co_await creditNotes->countNotes() : 0;
+    const qint64 debits = debitNotes ? co_await debitNotes->countNotes() : 0;
+    co_return credits + debits;
+}
+
+} // namespace quorvane

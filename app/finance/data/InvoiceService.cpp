@@ -1,0 +1,243 @@
+#include "finance/api/InvoiceService.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/runtime/AppErrors.h"
+#include "core/util/SofiaTime.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "finance/api/ExchangeRateService.h"
+#include "finance/api/FinanceDocuments.h"
+#include "finance/api/InvoiceRepository.h"
+
+#include <chrono>
+
+namespace quorvane {
+
+namespace {
+
+const QString kNumberRequired = QStringLiteral("A supplier invoice number is required for a credit invoice.");
+
+void runCheck(const std::function<void()>& check)
+{
+    if (check)
+        check();
+}
+
+// `days` calendar days later, at the same wall time: a change of daylight saving time between
+// does not move the due day.
+Instant addCalendarDays(const Instant& start, int days)
+{
+    const QDateTime moved = start.toDateTime().addDays(days);
+    return start.isUtc() ? Instant::fromDateTime(moved).toUtc() : Instant::fromDateTime(moved);
+}
+
+} // namespace
+
+InvoiceService::InvoiceService(InvoiceRepository& repository,
+    std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile, ExchangeRateService& rates,
+    InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer)
+    : InvoiceService(repository, std::move(fetchProfile), [&rates]() -> ExchangeRateService& { return rates; },
+          std::move(preferences), renderer)
+{
+}
+
+InvoiceService::InvoiceService(InvoiceRepository& repository,
+    std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile, std::function<ExchangeRateService&()> rates,
+    InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer)
+    : m_repository(repository), m_fetchProfile(std::move(fetchProfile)), m_rates(std::move(rates)),
+      m_preferences(std::move(preferences)), m_renderer(renderer)
+{
+}
+
+QCoro::Task<QString> InvoiceService::nextInvoiceNumber(Instant issueDate)
+{
+    const InvoiceNumberingMode mode = m_preferences.numberingMode ? co_await m_preferences.numberingMode()
+                                                                  : InvoiceNumberingMode::monthly;
+    if (mode == InvoiceNumberingMode::consecutive) {
+        const std::optional<qint64> last = m_preferences.lastUsedNumber ? co_await m_preferences.lastUsedNumber()
+                                                                        : std::nullopt;
+        co_return co_await m_repository.nextConsecutiveNumber(last.value_or(0));
+    }
+    co_return co_await m_repository.nextMonthlyNumber(issueDate);
+}
+
+QCoro::Task<Invoice> InvoiceService::createWithNextNumber(Invoice invoice, std::optional<QByteArray> pdf)
+{
+    for (int attempt = 1;; ++attempt) {
+        Invoice numbered = invoice;
+        numbered.invoiceNumber = co_await nextInvoiceNumber(invoice.issueDate);
+        bool taken = false;
+        try {
+            co_return co_await m_repository.insertWithNumberCheck(numbered, true, pdf);
+        } catch (const DuplicateInvoiceNumberException&) {
+            if (attempt >= 5)
+                throw;
+            taken = true;
+        }
+        if (taken)
+            co_await m_repository.client().clock().sleep(std::chrono::milliseconds(attempt * 50));
+    }
+}
+
+QCoro::Task<void> InvoiceService::ensureNumberUnique(Invoice invoice)
+{
+    const QString number = invoice.invoiceNumber.trimmed();
+    if (!invoice.id || number.isEmpty())
+        co_return;
+    const bool incoming = invoice.paymentType == PaymentType::credit;
+    const auto message = co_await m_repository.checkNumberAvailable(number, incoming ? invoice.clientEik : std::nullopt,
+        incoming ? std::optional(invoice.clientName) : std::nullopt, incoming ? invoice.clientVatNumber : std::nullopt,
+        invoice.id, invoice.paymentType);
+    if (message)
+        throw DuplicateInvoiceNumberException(number);
+}
+
+QCoro::Task<Invoice> InvoiceService::save(Invoice invoice, std::optional<QByteArray> pdf)
+{
+    const QString number = invoice.invoiceNumber.trimmed();
+    if (invoice.paymentType == PaymentType::credit && number.isEmpty())
+        throw StateError(kNumberRequired);
+    if (!invoice.id && !number.isEmpty())
+        co_return co_await m_repository.createInvoice(std::move(invoice), std::move(pdf));
+    if (!invoice.id)
+        co_return co_await createWithNextNumber(std::move(invoice), std::move(pdf));
+    co_await ensureNumberUnique(invoice);
+    co_return co_await m_repository.updateInvoice(std::move(invoice), std::move(pdf));
+}
+
+QCoro::Task<QByteArray> InvoiceService::renderPdf(Invoice invoice, CompanyProfile profile, QString language,
+    QString paymentMethod)
+{
+    if (!m_renderer)
+        throw StateError(u"Invoice PDFs cannot be rendered"_qs);
+    InvoicePdfRequest request;
+    request.invoice = std::move(invoice);
+    request.profile = std::move(profile);
+    request.language = std::move(language);
+    request.paymentMethod = std::move(paymentMethod);
+    request.showAmountInWords = m_preferences.showAmountInWords ? m_preferences.showAmountInWords().value_or(true) : true;
+    request.showPaymentTerms = m_preferences.showPaymentTerms ? m_preferences.showPaymentTerms().value_or(true) : true;
+    co_return co_await m_renderer->render(std::move(request));
+}
+
+QCoro::Task<Invoice> InvoiceService::saveWithPdf(Invoice invoice, QString language, QString paymentMethod,
+    SaveWithPdfOptions options)
+{
+    std::exception_ptr failure;
+    QString failureText;
+    Invoice result;
+    try {
+        runCheck(options.activeCheck);
+        if (invoice.paymentType == PaymentType::credit && invoice.invoiceNumber.trimmed().isEmpty())
+            throw StateError(kNumberRequired);
+        co_await ensureNumberUnique(invoice);
+        runCheck(options.activeCheck);
+        std::optional<CompanyProfile> profile = options.profile;
+        if (!profile && m_fetchProfile)
+            profile = co_await m_fetchProfile();
+        if (!profile)
+            throw StateError(u"Company profile not found. Please set up your profile first."_qs);
+        runCheck(options.activeCheck);
+        Invoice target = invoice;
+        if (!invoice.id) {
+            Invoice saved = co_await save(invoice);
+            runCheck(options.activeCheck);
+            if (options.onSaved)
+                options.onSaved(saved);
+            // The lines as they were passed in, with the stored header.
+            saved.items = invoice.items;
+            target = saved;
+        }
+        const QByteArray pdf = co_await renderPdf(target, *profile, language, paymentMethod);
+        runCheck(options.activeCheck);
+        result = co_await m_repository.updateInvoice(target, pdf);
+        runCheck(options.activeCheck);
+        if (options.onSaved)
+            options.onSaved(result);
+    } catch (const std::exception& error) {
+        failureText = QString::fromUtf8(error.what());
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (options.onError)
+            options.onError(u"Error generating PDF: "_qs + failureText);
+        std::rethrow_exception(failure);
+    }
+    const QString previous = invoice.fileUrl.value_or(QString()).trimmed();
+    if (!previous.isEmpty() && result.fileUrl.value_or(QString()) != previous)
+        co_await m_repository.deleteStoredPdf(previous);
+    co_return result;
+}
+
+QCoro::Task<Invoice> InvoiceService::buildInvoice(InvoiceBuildValues values, std::optional<Invoice> stored)
+{
+    const Instant now = m_repository.client().clock().now();
+    InvoiceStatus status = values.status;
+    if (!stored) {
+        if (values.paymentType == PaymentType::credit && status == InvoiceStatus::draft)
+            status = InvoiceStatus::received;
+        else if (values.isProforma && values.paymentType == PaymentType::debit)
+            status = InvoiceStatus::draft;
+    }
+    const bool startChanged = values.paymentTermStartDate
+        && (!stored || stored->paymentTermStartDate != values.paymentTermStartDate);
+    const bool dueChangedByHand = stored && stored->dueDate != values.dueDate;
+    Instant dueDate = values.dueDate;
+    if (startChanged && !dueChangedByHand)
+        dueDate = addCalendarDays(*values.paymentTermStartDate, paymentTermDays(values.paymentTerms));
+    if (startChanged && status == InvoiceStatus::overdue
+        && dueDate.toDateTime().date() >= utcToSofiaWallTime(now).toDateTime().date())
+        status = values.paymentType == PaymentType::credit ? InvoiceStatus::received : InvoiceStatus::sent;
+
+    std::optional<QMap<QString, double>> rates;
+    std::optional<Instant> rateDate;
+    if (stored && stored->currency == values.currency) {
+        rates = stored->exchangeRates;
+        rateDate = stored->exchangeRateDate;
+    } else if (!values.id) {
+        ExchangeRateService& service = m_rates();
+        const RateSnapshot snapshot = co_await service.ratesSnapshot(values.currency);
+        rates = snapshot.rates;
+        rateDate = snapshot.timestamp;
+    }
+
+    Invoice invoice;
+    invoice.id = values.id;
+    invoice.invoiceNumber = values.invoiceNumber;
+    invoice.issueDate = values.issueDate;
+    invoice.dueDate = dueDate;
+    invoice.paymentTermStartDate = values.paymentTermStartDate;
+    invoice.clientName = values.clientName;
+    invoice.clientMol = values.clientMol;
+    invoice.clientEmail = values.clientEmail;
+    invoice.clientAddress = values.clientAddress;
+    invoice.clientVatNumber = values.clientVatNumber;
+    invoice.clientEik = values.clientEik;
+    invoice.clientPhoneNumber = values.clientPhoneNumber;
+    invoice.iban = values.iban;
+    invoice.fleet = stored ? stored->fleet : std::nullopt;
+    invoice.notes = values.notes;
+    invoice.items = values.items;
+    invoice.status = status;
+    invoice.paymentType = values.paymentType;
+    invoice.paymentTerms = values.paymentTerms;
+    invoice.purchaseOrderNumber = values.purchaseOrderNumber;
+    invoice.taxRate = values.taxRate;
+    invoice.taxAmountOverride = values.taxAmountOverride;
+    invoice.totalAmountOverride = values.totalAmountOverride;
+    invoice.sourceTotalAmount = values.sourceTotalAmount ? values.sourceTotalAmount
+                                                         : (stored ? stored->sourceTotalAmount : std::nullopt);
+    invoice.updatedAt = values.updatedAt;
+    invoice.fileUrl = values.fileUrl;
+    invoice.currency = values.currency;
+    invoice.isProforma = values.isProforma;
+    invoice.isCopy = values.isCopy;
+    invoice.exchangeRates = rates;
+    invoice.exchangeRateDate = rateDate;
+    invoice.tripIds = values.tripIds;
+    invoice.excludeFromAnalytics = stored && stored->excludeFromAnalytics;
+    co_return invoice;
+}
+
+} // namespace quorvane

@@ -1,0 +1,351 @@
+// The finance tables and procedures as real users of two companies and a driver: what each may
+// see, hear and change, the shared number space, the save procedure's checks and repeats, and the
+// payments with their summary.
+
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/backend/RestQuery.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+using testing::waitUntil;
+
+QString newRequestId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+Json invoiceHeader(const QString& number, const QString& paymentType = u"debit"_qs)
+{
+    return Json{{"invoice_number", number.toStdString()}, {"issue_date", "2025-03-01"}, {"due_date", "2025-03-31"},
+        {"client_name", "Acme"}, {"status", "sent"}, {"payment_type", paymentType.toStdString()},
+        {"tax_rate", 20.0}, {"currency", "EUR"}, {"trip_ids", Json::array()}, {"created_at", "1999-01-01T00:00:00"}};
+}
+
+Json noteHeader(const char* numberKey, const QString& number)
+{
+    return Json{{numberKey, number.toStdString()}, {"issue_date", "2025-03-02"}, {"due_date", "2025-03-30"},
+        {"client_name", "Acme"}, {"reason", "Correction"}, {"currency", "EUR"}};
+}
+
+Json line(double quantity, double price, const char* tripId = nullptr, int position = 0)
+{
+    Json item{{"position", position}, {"description", "Transport"}, {"quantity", quantity}, {"quantity_type", "count"},
+        {"unit_price", price}};
+    if (tripId)
+        item["trip_id"] = tripId;
+    return item;
+}
+
+// The backend's error code of a failed task.
+template <typename T>
+QString errorCode(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const BackendException& error) {
+        return error.code();
+    }
+    return u"no error"_qs;
+}
+
+class FinanceProceduresTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Finance Transport"_qs);
+        userId = seed.signInMember(*client, companyId, u"finance"_qs);
+    }
+
+    QCoro::Task<Json> save(BackendClient& c, const QString& userOf, const char* kind, Json header, Json items,
+        std::optional<QString> id = std::nullopt, std::optional<QString> expectedUpdatedAt = std::nullopt,
+        QString requestId = newRequestId())
+    {
+        return c.rpc(u"save_finance_document"_qs,
+                    Json{{"p_kind", kind}, {"p_header", std::move(header)}, {"p_items", std::move(items)},
+                        {"p_request_id", requestId.toStdString()},
+                        {"p_id", id ? Json(id->toStdString()) : Json(nullptr)},
+                        {"p_expected_updated_at", expectedUpdatedAt ? Json(expectedUpdatedAt->toStdString()) : Json(nullptr)},
+                        {"p_expected_user_id", userOf.toStdString()}, {"p_expected_company_id", nullptr}})
+            .execute();
+    }
+
+    QString count(const QString& sql)
+    {
+        return seed.value(sql, nlohmann::json::array({companyId.toStdString()})).value_or(QString());
+    }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(FinanceProceduresTest, SaveStoresHeaderAndLinesAndStampsTheServerFields)
+{
+    const Json saved = runTask(save(*client, userId, "invoice", invoiceHeader(u" 2025030001 "_qs),
+        Json::array({line(2, 100, " T-1 "), line(1, 50, nullptr, 1)})));
+    EXPECT_EQ(saved["invoice_number"], "2025030001") << "the number is stored trimmed";
+    EXPECT_EQ(saved["issue_date"], "2025-03-01");
+    EXPECT_NE(saved["created_at"].get<std::string>().substr(0, 4), "1999") << "the server stamps created_at";
+    EXPECT_EQ(saved["user_id"], userId.toStdString());
+    ASSERT_EQ(saved["items"].size(), 2u);
+    EXPECT_EQ(saved["items"][0]["trip_id"], "T-1");
+    EXPECT_TRUE(saved["items"][1]["trip_id"].is_null());
+    EXPECT_EQ(saved["items"][0]["quantity_type"], "count");
+
+    // An update replaces the lines and keeps created_at.
+    const Json updated = runTask(save(*client, userId, "invoice", invoiceHeader(u"2025030001"_qs),
+        Json::array({line(3, 10)}), QString::fromStdString(saved["id"]), QString::fromStdString(saved["updated_at"])));
+    EXPECT_EQ(updated["created_at"], saved["created_at"]);
+    EXPECT_NE(updated["updated_at"], saved["updated_at"]);
+    EXPECT_EQ(updated["items"].size(), 1u);
+    EXPECT_EQ(count(u"select count(*)::text from public.invoice_line_items where company_id = $1"_qs), u"1"_qs);
+
+    // Stale revision, another expected user, unknown header keys and direct inserts are refused.
+    EXPECT_EQ(errorCode(save(*client, userId, "invoice", invoiceHeader(u"2025030001"_qs), Json::array(),
+                  QString::fromStdString(saved["id"]), QString::fromStdString(saved["updated_at"]))),
+        u"40001"_qs);
+    EXPECT_EQ(errorCode(save(*client, QUuid::createUuid().toString(QUuid::WithoutBraces), "invoice",
+                  invoiceHeader(u"X-1"_qs), Json::array())),
+        u"40001"_qs);
+    Json foreignKey = invoiceHeader(u"X-2"_qs);
+    foreignKey["company_id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    EXPECT_EQ(errorCode(save(*client, userId, "invoice", foreignKey, Json::array())), u"22023"_qs);
+    EXPECT_EQ(errorCode(client->from(u"invoices"_qs).insert(invoiceHeader(u"X-3"_qs)).execute()), u"42501"_qs);
+    EXPECT_EQ(errorCode(client->from(u"invoice_line_items"_qs)
+                            .update(Json{{"description", "x"}})
+                            .eq(u"invoice_id"_qs, QString::fromStdString(saved["id"]))
+                            .execute()),
+        u"42501"_qs);
+    // A text rate is refused where it is stored.
+    Json textRates = invoiceHeader(u"X-4"_qs);
+    textRates["exchange_rates"] = Json{{"USD", "1.1"}};
+    EXPECT_EQ(errorCode(save(*client, userId, "invoice", textRates, Json::array())), u"23514"_qs);
+}
+
+TEST_F(FinanceProceduresTest, RepeatedRequestIdAnswersTheStoredDocument)
+{
+    const QString request = newRequestId();
+    const Json first = runTask(save(*client, userId, "invoice", invoiceHeader(u"R-1"_qs), Json::array({line(1, 1)}),
+        std::nullopt, std::nullopt, request));
+    const Json again = runTask(save(*client, userId, "invoice", invoiceHeader(u"R-1"_qs), Json::array({line(1, 1)}),
+        std::nullopt, std::nullopt, request));
+    EXPECT_EQ(first["id"], again["id"]);
+    EXPECT_EQ(count(u"select count(*)::text from public.invoices where company_id = $1"_qs), u"1"_qs);
+    EXPECT_EQ(count(u"select count(*)::text from public.finance_document_requests where company_id = $1"_qs), u"1"_qs);
+    // Closed to clients.
+    EXPECT_EQ(errorCode(client->from(u"finance_document_requests"_qs).select().execute()), u"42501"_qs);
+}
+
+// Outgoing invoices and both notes share one space; incoming invoices are per supplier.
+TEST_F(FinanceProceduresTest, OutgoingNumbersAreUniqueAcrossKindsAndIncomingAreNot)
+{
+    runTask(save(*client, userId, "debit_note", noteHeader("debit_note_number", u"N-1"_qs), Json::array()));
+    try {
+        runTask(save(*client, userId, "invoice", invoiceHeader(u"N-1 "_qs), Json::array()));
+        FAIL() << "a note's number was taken by an invoice";
+    } catch (const BackendException& error) {
+        EXPECT_EQ(error.code(), u"23505"_qs);
+        EXPECT_TRUE(error.message().contains(u"invoices_company_invoice_number_unique"_qs)) << error.message().toStdString();
+    }
+    EXPECT_EQ(errorCode(save(*client, userId, "credit_note", noteHeader("credit_note_number", u"N-1"_qs), Json::array())),
+        u"23505"_qs);
+    runTask(save(*client, userId, "invoice", invoiceHeader(u"N-1"_qs, u"credit"_qs), Json::array()));
+    runTask(save(*client, userId, "invoice", invoiceHeader(u"N-1"_qs, u"credit"_qs), Json::array()));
+    EXPECT_EQ(count(u"select count(*)::text from public.invoices where company_id = $1"_qs), u"2"_qs);
+}
+
+TEST_F(FinanceProceduresTest, TwoClientsRacingForOneNumberStoreItOnce)
+{
+    auto second = testing::newBackendClient();
+    const QString secondUser = seed.signInMember(*second, companyId, u"racer"_qs);
+    auto a = save(*client, userId, "invoice", invoiceHeader(u"2025039999"_qs), Json::array({line(1, 1)}));
+    auto b = save(*second, secondUser, "invoice", invoiceHeader(u"2025039999"_qs), Json::array({line(1, 1)}));
+    int stored = 0;
+    int refused = 0;
+    for (auto* task : {&a, &b}) {
+        try {
+            runTask(std::move(*task));
+            ++stored;
+        } catch (const BackendException& error) {
+            EXPECT_EQ(error.code(), u"23505"_qs);
+            ++refused;
+        }
+    }
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(refused, 1);
+}
+
+TEST_F(FinanceProceduresTest, NumberingPeeksInBothModes)
+{
+    runTask(save(*client, userId, "invoice", invoiceHeader(u"2025030001"_qs), Json::array()));
+    runTask(save(*client, userId, "credit_note", noteHeader("credit_note_number", u"2025030002"_qs), Json::array()));
+    runTask(save(*client, userId, "invoice", invoiceHeader(u"2025030009"_qs, u"credit"_qs), Json::array()));
+    runTask(save(*client, userId, "invoice", invoiceHeader(u"0000000041"_qs), Json::array()));
+    const auto monthly = [&](const char* day) {
+        return runTask(client->rpc(u"get_next_finance_document_number"_qs,
+                                   Json{{"p_company_id", companyId.toStdString()}, {"p_issue_date", day}})
+                           .execute());
+    };
+    const auto consecutive = [&](qint64 minimum) {
+        return runTask(client->rpc(u"get_next_consecutive_invoice_number"_qs,
+                                   Json{{"p_company_id", companyId.toStdString()}, {"p_minimum_number", minimum}})
+                           .execute());
+    };
+    EXPECT_EQ(monthly("2025-03-15"), "2025030003") << "incoming numbers take no part";
+    EXPECT_EQ(monthly("2025-03-15"), "2025030003") << "a peek reserves nothing";
+    EXPECT_EQ(monthly("2025-04-01"), "2025040001");
+    EXPECT_EQ(consecutive(0), "0000000042") << "monthly numbers are not consecutive ones";
+    EXPECT_EQ(consecutive(100), "0000000101");
+
+    auto other = testing::newBackendClient();
+    seed.signInMember(*other, seed.createCompany(u"Other"_qs), u"other"_qs);
+    EXPECT_EQ(errorCode(other->rpc(u"get_next_finance_document_number"_qs,
+                                   Json{{"p_company_id", companyId.toStdString()}, {"p_issue_date", "2025-03-01"}})
+                            .execute()),
+        u"42501"_qs);
+}
+
+TEST_F(FinanceProceduresTest, AnotherCompanyAndADriverSeeCountAndHearNothing)
+{
+    auto other = testing::newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Other Finance"_qs);
+    const QString otherUser = seed.signInMember(*other, otherCompany, u"other"_qs);
+    auto driver = testing::newBackendClient();
+    seed.signInMember(*driver, companyId, u"driver"_qs, u"Driver"_qs, u"driver"_qs);
+
+    RealtimeTokenKeeper otherKeeper;
+    otherKeeper.start(*other);
+    RealtimeTokenKeeper driverKeeper;
+    driverKeeper.start(*driver);
+    QStringList heardByOther;
+    QStringList heardByDriver;
+    int joined = 0;
+    const QStringList tables{u"invoices"_qs, u"invoice_line_items"_qs, u"credit_notes"_qs, u"debit_notes"_qs};
+    for (auto [c, heard] : {std::pair{other.get(), &heardByOther}, std::pair{driver.get(), &heardByDriver}}) {
+        auto* channel = c->realtime().channel(u"invoice-count:%1:1"_qs.arg(c == other.get() ? otherUser : u"driver"_qs));
+        for (const QString& table : tables)
+            channel->onPostgresChanges(u"*"_qs, table, [heard, table](const Json&) { heard->append(table); });
+        channel->subscribe([&](RealtimeSubscribeStatus status, const QString&) {
+            if (status == RealtimeSubscribeStatus::subscribed)
+                ++joined;
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return joined == 2; }));
+
+    const Json saved = runTask(save(*client, userId, "invoice", invoiceHeader(u"S-1"_qs), Json::array({line(1, 5)})));
+    runTask(save(*client, userId, "credit_note", noteHeader("credit_note_number", u"S-2"_qs), Json::array()));
+    const QString id = QString::fromStdString(saved["id"]);
+
+    // A barrier: the other company's own save reaches it after anything it could have heard of ours.
+    runTask(save(*other, otherUser, "invoice", invoiceHeader(u"S-1"_qs), Json::array({line(1, 5)})));
+    ASSERT_TRUE(waitUntil([&] { return heardByOther.contains(u"invoice_line_items"_qs); }))
+        << heardByOther.join(u',').toStdString();
+    EXPECT_EQ(heardByOther, (QStringList{u"invoices"_qs, u"invoice_line_items"_qs}));
+    EXPECT_TRUE(heardByDriver.isEmpty());
+
+    for (BackendClient* c : {other.get(), driver.get()}) {
+        for (const QString& table : tables)
+            EXPECT_EQ(runTask(c->from(table).select().eq(u"company_id"_qs, companyId).countRows()), 0) << table.toStdString();
+        const Json changed = runTask(c->from(u"invoices"_qs).update(Json{{"status", "paid"}}).eq(u"id"_qs, id)
+                                         .select(u"id"_qs).execute());
+        EXPECT_TRUE(changed.empty());
+        runTask(c->from(u"invoices"_qs).remove().eq(u"id"_qs, id).execute());
+    }
+    EXPECT_EQ(errorCode(driver->rpc(u"get_next_finance_document_number"_qs,
+                                    Json{{"p_company_id", companyId.toStdString()}, {"p_issue_date", "2025-03-01"}})
+                             .execute()),
+        u"42501"_qs);
+    EXPECT_EQ(seed.value(u"select status from public.invoices where id = $1"_qs, nlohmann::json::array({id.toStdString()})),
+        u"sent"_qs);
+    // Status, dates, PDF and analytics flag are the direct writes a member may make.
+    const Json changed = runTask(client->from(u"invoices"_qs)
+                                     .update(Json{{"status", "paid"}, {"exclude_from_analytics", true}})
+                                     .eq(u"id"_qs, id).select(u"status"_qs).execute());
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(errorCode(client->from(u"invoices"_qs).update(Json{{"client_name", "x"}}).eq(u"id"_qs, id).execute()),
+        u"42501"_qs);
+}
+
+TEST_F(FinanceProceduresTest, PaymentsAreRecordedRepeatedVoidedAndSummarised)
+{
+    Json header = invoiceHeader(u"P-1"_qs);
+    header["due_date"] = "2099-01-01";
+    const Json invoice = runTask(save(*client, userId, "invoice", header, Json::array({line(2, 50)})));
+    const QString id = QString::fromStdString(invoice["id"]);
+    Json credit = noteHeader("credit_note_number", u"CN-1"_qs);
+    credit["original_invoice_number"] = " p-1 ";
+    credit["payment_type"] = "debit";
+    runTask(save(*client, userId, "credit_note", credit, Json::array({line(1, 10)})));
+    Json foreign = noteHeader("debit_note_number", u"DN-1"_qs);
+    foreign["original_invoice_number"] = "P-1";
+    foreign["currency"] = "USD";
+    runTask(save(*client, userId, "debit_note", foreign, Json::array({line(1, 10)})));
+
+    const auto summary = [&] {
+        return runTask(client->rpc(u"invoice_payment_summary"_qs, Json{{"p_invoice_id", id.toStdString()}}).execute());
+    };
+    const auto record = [&](const QString& request, double amount, const char* currency = "EUR") {
+        return client->rpc(u"record_invoice_payment"_qs,
+            Json{{"p_invoice_id", id.toStdString()}, {"p_request_id", request.toStdString()}, {"p_paid_on", "2025-03-05"},
+                {"p_amount", amount}, {"p_currency", currency}, {"p_method", "cash"}, {"p_reference", "r"}, {"p_note", "n"}})
+            .execute();
+    };
+    Json s = summary();
+    EXPECT_EQ(s["invoiceTotal"], 120) << s.dump();
+    EXPECT_EQ(s["adjustedTotal"], 108) << "the credit note of 12 lowers it";
+    EXPECT_EQ(s["unmatchedCurrencyNotes"], 1);
+    ASSERT_EQ(s["adjustments"].size(), 1u);
+    EXPECT_EQ(s["adjustments"][0]["kind"], "credit");
+
+    const QString request = newRequestId();
+    const Json first = runTask(record(request, 100));
+    EXPECT_EQ(runTask(record(request, 100))["id"], first["id"]) << "a repeat records nothing new";
+    EXPECT_EQ(errorCode(record(newRequestId(), 8, "USD")), u"22023"_qs);
+    EXPECT_EQ(errorCode(record(newRequestId(), 0)), u"22023"_qs);
+    runTask(record(newRequestId(), 8));
+    s = summary();
+    EXPECT_EQ(s["paidTotal"], 108);
+    EXPECT_EQ(s["balance"], 0);
+    EXPECT_EQ(seed.value(u"select status from public.invoices where id = $1"_qs, nlohmann::json::array({id.toStdString()})),
+        u"paid"_qs);
+
+    runTask(client->rpc(u"void_invoice_payment"_qs, Json{{"p_payment_id", first["id"]}}).execute());
+    s = summary();
+    EXPECT_EQ(s["balance"], 100);
+    EXPECT_EQ(seed.value(u"select status from public.invoices where id = $1"_qs, nlohmann::json::array({id.toStdString()})),
+        u"sent"_qs);
+
+    // Not written directly, not seen by another company, not on a pro forma.
+    EXPECT_EQ(errorCode(client->from(u"invoice_payments"_qs).update(Json{{"amount", 1}}).eq(u"invoice_id"_qs, id).execute()),
+        u"42501"_qs);
+    auto other = testing::newBackendClient();
+    seed.signInMember(*other, seed.createCompany(u"Other"_qs), u"other"_qs);
+    EXPECT_EQ(runTask(other->from(u"invoice_payments"_qs).select().countRows()), 0);
+    EXPECT_EQ(errorCode(other->rpc(u"invoice_payment_summary"_qs, Json{{"p_invoice_id", id.toStdString()}}).execute()),
+        u"P0002"_qs);
+    Json proforma = invoiceHeader(u"PF-1"_qs);
+    proforma["is_proforma"] = true;
+    const Json pf = runTask(save(*client, userId, "invoice", proforma, Json::array({line(1, 1)})));
+    EXPECT_EQ(errorCode(client->rpc(u"record_invoice_payment"_qs,
+                                    Json{{"p_invoice_id", pf["id"]}, {"p_request_id", "x"}, {"p_paid_on", "2025-03-05"},
+                                        {"p_amount", 1}, {"p_currency", "EUR"}, {"p_method", "cash"},
+                                        {"p_reference", nullptr}, {"p_note", nullptr}})
+                             .execute()),
+        u"22023"_qs);
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,165 @@
+// The payment records' readers and amount rule, and the payment repository on the local backend.
+
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "finance/api/InvoicePayments.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/tests/FinanceTestInvoices.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+TEST(PaymentAmounts, AreCentsOfNumbersAndNumericTexts)
+{
+    const std::pair<Json, qint64> cases[] = {{12, 1200}, {2.5, 250}, {"12.5", 1250}, {-0.005, -1}, {"  7 ", 700}};
+    for (const auto& [value, cents] : cases)
+        EXPECT_EQ(parsePaymentAmountCents(value), cents) << value.dump();
+    for (const Json& bad : {Json(nullptr), Json("twelve"), Json(true), Json::object()}) {
+        try {
+            parsePaymentAmountCents(bad);
+            FAIL() << bad.dump();
+        } catch (const FormatError& error) {
+            EXPECT_TRUE(error.message().startsWith(u"Invalid payment amount: "_qs));
+        }
+    }
+    try {
+        parsePaymentAmountCents(nullptr);
+    } catch (const FormatError& error) {
+        EXPECT_EQ(error.message(), u"Invalid payment amount: null"_qs);
+    }
+}
+
+TEST(PaymentRecords, ReadSummaryAdjustmentsAndMethods)
+{
+    const Json row{{"id", "p1"}, {"paid_on", "2025-03-05"}, {"amount", "10.20"}, {"method", "other"},
+        {"created_at", "2025-03-05T10:00:00Z"}, {"reference", "EUROWAG_PROVIDER_RECONCILIATION:S-1"}, {"voided_at", nullptr}};
+    const InvoicePayment payment = InvoicePayment::fromJson(row);
+    EXPECT_EQ(payment.amountCents, 1020);
+    EXPECT_EQ(payment.paidOn, QDate(2025, 3, 5));
+    EXPECT_TRUE(payment.isActive()) << "voided_at present but null";
+    EXPECT_TRUE(payment.isProviderSettlement());
+    Json cash = row;
+    cash["method"] = "cash";
+    EXPECT_FALSE(InvoicePayment::fromJson(cash).isProviderSettlement());
+    cash["method"] = "cheque";
+    EXPECT_THROW(InvoicePayment::fromJson(cash), StateError);
+
+    Json summary{{"invoiceTotal", 120}, {"adjustedTotal", 108}, {"paidTotal", 0}, {"balance", 108}, {"overpaid", 0},
+        {"unmatchedCurrencyNotes", 1.9}, {"adjustments", nullptr}};
+    const InvoicePaymentSummary s = InvoicePaymentSummary::fromJson(summary, {payment});
+    EXPECT_EQ(s.unmatchedCurrencyNotes, 1);
+    EXPECT_TRUE(s.adjustments.isEmpty());
+    EXPECT_EQ(s.payments.size(), 1);
+    summary.erase("invoiceTotal");
+    EXPECT_THROW(InvoicePaymentSummary::fromJson(summary, {}), FormatError) << "required although not shown";
+    summary["invoiceTotal"] = 1;
+    summary["adjustments"] = Json::array({Json{{"id", "n"}, {"number", "CN"}, {"issueDate", "2025-03-01"}, {"amount", 1}, {"kind", "refund"}}});
+    EXPECT_THROW(InvoicePaymentSummary::fromJson(summary, {}), StateError);
+}
+
+class InvoicePaymentRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Payments Transport"_qs);
+        seed.signInMember(*client, companyId, u"payments"_qs);
+        CompanyKeyLoader loader(*client, encryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    QString companyId;
+};
+
+TEST_F(InvoicePaymentRepositoryTest, RecordedRepeatedVoidedAndSummarised)
+{
+    InvoiceRepository invoices(*client, encryption.fields);
+    const Invoice invoice = testing::sampleInvoice(u"PAY-1"_qs, 3, 33.335, u"2099-03-31"_qs);
+    const Invoice stored = runTask(invoices.createInvoice(invoice));
+
+    InvoicePaymentRepository payments(*client, encryption.fields);
+    EXPECT_THROW(runTask(payments.recordPayment(0, u"EUR"_qs, *stored.id, InvoicePaymentMethod::cash, {}, QDate(2025, 3, 5), {}, u"r0"_qs)),
+        ArgumentError);
+    const QString request = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    runTask(payments.recordPayment(5000, u"EUR"_qs, *stored.id, InvoicePaymentMethod::bankTransfer, u" first "_qs,
+        QDate(2025, 3, 5), u""_qs, request));
+    runTask(payments.recordPayment(5000, u"EUR"_qs, *stored.id, InvoicePaymentMethod::bankTransfer, u" first "_qs,
+        QDate(2025, 3, 5), u""_qs, request));
+    runTask(payments.recordPayment(1000, u"EUR"_qs, *stored.id, InvoicePaymentMethod::cash, {}, QDate(2025, 3, 5), u"R"_qs,
+        QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    EXPECT_TRUE(seed.value(u"select reference from public.invoice_payments where request_id = $1"_qs,
+                    nlohmann::json::array({request.toStdString()}))->startsWith(u"{"_qs)) << "an empty reference is an envelope too";
+
+    InvoicePaymentSummary summary = runTask(payments.fetchSummary(*stored.id));
+    // The SQL total agrees with payableTotal rounded to the cent: 100.005 + 20 % -> 120.006 -> 120.01.
+    EXPECT_EQ(summary.invoiceTotal, qint64(std::llround(stored.payableTotal() * 100)));
+    ASSERT_EQ(summary.payments.size(), 2) << "the repeat recorded nothing";
+    EXPECT_EQ(summary.payments[0].amountCents, 1000) << "the same day: newest created first";
+    EXPECT_EQ(summary.payments[1].note, u"first"_qs);
+    EXPECT_EQ(summary.paidTotal, 6000);
+
+    runTask(payments.voidPayment(summary.payments[0].id));
+    summary = runTask(payments.fetchSummary(*stored.id));
+    EXPECT_EQ(summary.paidTotal, 5000);
+    EXPECT_FALSE(summary.payments[0].isActive());
+    EXPECT_EQ(summary.balance, summary.adjustedTotal - 5000);
+}
+
+// The summary procedure's amount payable against payableTotal over one table of documents.
+TEST_F(InvoicePaymentRepositoryTest, SqlPayableTotalsAgreeWithTheClientRules)
+{
+    InvoiceRepository invoices(*client, encryption.fields);
+    InvoicePaymentRepository payments(*client, encryption.fields);
+    InvoiceLineItem plain;
+    plain.description = u"a"_qs;
+    plain.quantity = 2;
+    plain.unitPrice = 45.5;
+    InvoiceLineItem own = plain;
+    own.taxAmountOverride = 3.3;
+    InvoiceLineItem sourced = plain;
+    sourced.sourceDocumentNumber = u"FUEL-1"_qs;
+    sourced.taxRate = 9;
+    InvoiceLineItem net = plain;
+    net.netAmountOverride = 12.345;
+    struct Case {
+        QList<InvoiceLineItem> items;
+        std::optional<double> taxOverride;
+        std::optional<double> totalOverride;
+    };
+    const Case cases[] = {{{}, std::nullopt, std::nullopt}, {{plain, plain}, std::nullopt, std::nullopt},
+        {{own, plain}, std::nullopt, std::nullopt}, {{sourced, plain, net}, std::nullopt, std::nullopt},
+        {{own, plain}, 0.0, std::nullopt}, {{plain}, std::nullopt, 99.99}, {{net, net, net}, std::nullopt, std::nullopt}};
+    int n = 0;
+    for (const Case& c : cases) {
+        Invoice invoice;
+        invoice.invoiceNumber = u"T-%1"_qs.arg(++n);
+        invoice.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
+        invoice.dueDate = invoice.issueDate;
+        invoice.clientName = u"Acme"_qs;
+        invoice.taxRate = 20;
+        invoice.currency = u"EUR"_qs;
+        invoice.items = c.items;
+        for (qsizetype i = 0; i < invoice.items.size(); ++i)
+            invoice.items[i].position = i;
+        invoice.taxAmountOverride = c.taxOverride;
+        invoice.totalAmountOverride = c.totalOverride;
+        const Invoice stored = runTask(invoices.createInvoice(invoice));
+        EXPECT_EQ(runTask(payments.fetchSummary(*stored.id)).invoiceTotal, qint64(std::llround(stored.payableTotal() * 100)))
+            << "case " << n;
+    }
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,303 @@
+// The invoice repository and the save path against the real local backend: encrypted rows, the
+// revision check, numbering in both directions, retries after lost answers and taken numbers,
+// stored PDFs, links to work orders and the lookups.
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RestQuery.h"
+#include "core/backend/RevisionCheckedWrite.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "finance/api/FinanceDocumentSaver.h"
+#include "finance/api/InvoiceRepository.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+class InvoiceRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seed.clearFaults();
+        companyId = seed.createCompany(u"Invoice Transport"_qs);
+        userId = seed.signInMember(*client, companyId, u"invoices"_qs);
+        CompanyKeyLoader loader(*client, encryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
+    }
+    void TearDown() override { seed.clearFaults(); }
+
+    Invoice draft(const QString& number = {}, PaymentType type = PaymentType::debit)
+    {
+        Invoice invoice;
+        invoice.invoiceNumber = number;
+        invoice.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
+        invoice.dueDate = *Instant::parseIso(u"2025-03-31"_qs);
+        invoice.clientName = u"Acme Logistics"_qs;
+        invoice.clientVatNumber = u"BG123456789"_qs;
+        invoice.status = InvoiceStatus::sent;
+        invoice.paymentType = type;
+        invoice.taxRate = 20;
+        invoice.currency = u"EUR"_qs;
+        InvoiceLineItem line;
+        line.position = 0;
+        line.description = u"Sofia - Berlin"_qs;
+        line.quantity = 1;
+        line.unitPrice = 1000;
+        line.tripId = u"trip-1"_qs;
+        invoice.items = {line};
+        return invoice;
+    }
+
+    QString count(const char* table)
+    {
+        return seed.value(u"select count(*)::text from public.%1 where company_id = $1"_qs.arg(QLatin1String(table)),
+                   nlohmann::json::array({companyId.toStdString()}))
+            .value_or(QString());
+    }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<InvoiceRepository> repository;
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(InvoiceRepositoryTest, SavedEncryptedReadBackAndUpdatedUnderTheRevision)
+{
+    const Invoice created = runTask(repository->createInvoice(draft()));
+    EXPECT_TRUE(created.invoiceNumber.startsWith(u"202503"_qs)) << created.invoiceNumber.toStdString();
+    EXPECT_EQ(created.clientName, u"Acme Logistics"_qs);
+    ASSERT_EQ(created.items.size(), 1);
+    EXPECT_EQ(created.items[0].description, u"Sofia - Berlin"_qs);
+    const auto stored = seed.value(u"select client_name || ' ' || (select description from public.invoice_line_items "
+                                   "where invoice_id = i.id) from public.invoices i where id = $1"_qs,
+        nlohmann::json::array({created.id->toStdString()}));
+    EXPECT_FALSE(stored->contains(u"Acme"_qs)) << "client name and line text are stored encrypted";
+    EXPECT_TRUE(stored->startsWith(u"{"_qs));
+    EXPECT_EQ(seed.value(u"select is_auto_numbered::text from public.invoices where id = $1"_qs,
+                  nlohmann::json::array({created.id->toStdString()})),
+        u"true"_qs);
+
+    const QList<Invoice> all = runTask(repository->getInvoices());
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0], created);
+
+    Invoice changed = created;
+    changed.clientName = u"Acme Logistics EOOD"_qs;
+    changed.items[0].quantity = 2;
+    const Invoice updated = runTask(repository->updateInvoice(changed, std::nullopt));
+    EXPECT_EQ(updated.clientName, u"Acme Logistics EOOD"_qs);
+    EXPECT_DOUBLE_EQ(updated.payableTotal(), 2400);
+    EXPECT_NE(updated.updatedAt, created.updatedAt);
+    EXPECT_EQ(runTask(repository->getInvoices())[0].clientName, u"Acme Logistics EOOD"_qs) << "the write emptied the cache";
+
+    // Saved again from the old revision: someone else's change is not overwritten.
+    EXPECT_THROW(runTask(repository->updateInvoice(changed, std::nullopt)), RevisionConflictError);
+}
+
+TEST_F(InvoiceRepositoryTest, NumbersAreCheckedPerDirection)
+{
+    Invoice outgoing = draft(u"A-1"_qs);
+    outgoing.clientVatNumber = u"BG111"_qs;
+    runTask(repository->createInvoice(outgoing));
+    EXPECT_THROW(runTask(repository->createInvoice(draft(u" A-1 "_qs))), DuplicateInvoiceNumberException);
+    // An incoming invoice may carry the number of another counterparty's invoice; the same
+    // supplier's number twice it may not.
+    Invoice incoming = draft(u"A-1"_qs, PaymentType::credit);
+    incoming.status = InvoiceStatus::draft;
+    const Invoice stored = runTask(repository->createInvoice(incoming));
+    EXPECT_EQ(stored.status, InvoiceStatus::received) << "an incoming draft is stored as received";
+    Invoice sameSupplier = incoming;
+    sameSupplier.clientVatNumber = u"  bg123456789 "_qs;
+    EXPECT_THROW(runTask(repository->createInvoice(sameSupplier)), DuplicateInvoiceNumberException);
+    EXPECT_TRUE(runTask(repository->findIncomingDuplicate(sameSupplier)));
+    Invoice otherSupplier = incoming;
+    otherSupplier.clientVatNumber = u"BG999"_qs;
+    runTask(repository->createInvoice(otherSupplier));
+
+    Invoice noNumber = draft({}, PaymentType::credit);
+    try {
+        runTask(repository->createInvoice(noNumber));
+        FAIL();
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"A supplier invoice number is required for a credit invoice."_qs);
+    }
+
+    EXPECT_EQ(runTask(repository->checkNumberAvailable(u"A-1"_qs, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                  PaymentType::debit, u"bg"_qs)),
+        u"Фактура с номер A-1 вече съществува. Моля, използвайте друг номер."_qs);
+    EXPECT_EQ(runTask(repository->checkNumberAvailable(u"A-2"_qs, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                  PaymentType::debit)),
+        std::nullopt);
+    EXPECT_EQ(runTask(repository->nextConsecutiveNumber(0)), u"0000000001"_qs);
+    EXPECT_EQ(count("invoices"), u"3"_qs);
+}
+
+TEST_F(InvoiceRepositoryTest, TakenNumbersAreDrawnAgainAndALostAnswerStoresOneDocument)
+{
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/save_finance_document"}, {"status", 409},
+        {"code", "23505"}, {"message", "duplicate key value violates unique constraint \"invoices_company_invoice_number_unique\""},
+        {"times", 4}});
+    QElapsedTimer timer;
+    timer.start();
+    const Invoice numbered = runTask(repository->insertWithUniqueNumber(draft(), std::nullopt));
+    EXPECT_GE(timer.elapsed(), 500) << "waits of 50, 100, 150 and 200 ms";
+    EXPECT_EQ(count("invoices"), u"1"_qs);
+
+    seed.fault({{"kind", "drop_after_commit"}, {"method", "POST"}, {"path", "/rest/v1/rpc/save_finance_document"}});
+    const Invoice second = runTask(repository->createInvoice(draft(u"B-1"_qs)));
+    EXPECT_EQ(second.invoiceNumber, u"B-1"_qs);
+    EXPECT_EQ(count("invoices"), u"2"_qs) << "the retry carried the same request id";
+    EXPECT_NE(numbered.id, second.id);
+}
+
+TEST_F(InvoiceRepositoryTest, PdfStoredWithTheInvoiceAndKeptOrReplaced)
+{
+    const Invoice created = runTask(repository->createInvoice(draft(u"INV/2025 01 Ж"_qs), QByteArray("%PDF-1.4 one")));
+    ASSERT_TRUE(created.fileUrl);
+    EXPECT_TRUE(created.fileUrl->startsWith(u"storage://invoice_files/"_qs + companyId + u"/INV_2025_01__"_qs))
+        << created.fileUrl->toStdString();
+    EXPECT_TRUE(created.fileUrl->endsWith(u".pdf"_qs));
+    EXPECT_EQ(runTask(storage->downloadDocument(*created.fileUrl)), QByteArray("%PDF-1.4 one"));
+
+    const Invoice kept = runTask(repository->updateInvoice(created, std::nullopt));
+    EXPECT_EQ(kept.fileUrl, created.fileUrl);
+    const Invoice replaced = runTask(repository->updateInvoice(kept, QByteArray("%PDF-1.4 two")));
+    EXPECT_NE(replaced.fileUrl, created.fileUrl);
+
+    // A refresh under the revision; the second from the same revision fails and leaves no object.
+    const Invoice refreshed = runTask(repository->refreshPdfReference(replaced, QByteArray("%PDF-1.4 three")));
+    EXPECT_EQ(runTask(storage->downloadDocument(*refreshed.fileUrl)), QByteArray("%PDF-1.4 three"));
+    const auto objectsBefore = seed.value(u"select count(*)::text from storage.objects where bucket_id = 'invoice_files'"_qs);
+    try {
+        runTask(repository->refreshPdfReference(replaced, QByteArray("%PDF-1.4 four")));
+        FAIL();
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Invoice changed during PDF refresh"_qs);
+    }
+    EXPECT_EQ(seed.value(u"select count(*)::text from storage.objects where bucket_id = 'invoice_files'"_qs), objectsBefore);
+    EXPECT_THROW(runTask(repository->uploadInvoicePdf(u"X"_qs, QByteArray())), ArgumentError);
+    EXPECT_TRUE(runTask(repository->deleteStoredPdf(*created.fileUrl)));
+}
+
+TEST_F(InvoiceRepositoryTest, LinksStatusAndLookupsOfWorkOrders)
+{
+    Invoice named = draft(u"L-1"_qs);
+    named.tripIds = {u"trip-1"_qs, u"trip-2"_qs};
+    const Invoice first = runTask(repository->createInvoice(named));
+    Invoice cancelled = draft(u"L-2"_qs);
+    cancelled.items[0].tripId = u"trip-3"_qs;
+    cancelled.status = InvoiceStatus::cancelled;
+    runTask(repository->createInvoice(cancelled));
+
+    EXPECT_EQ(runTask(repository->fetchInvoicesForTrip(u" trip-1 "_qs)).size(), 1) << "named twice, listed once";
+    const QList<TripInvoiceLink> links = runTask(repository->fetchTripInvoiceLinks(std::nullopt,
+        {u"trip-2"_qs, u"trip-1"_qs, u"trip-3"_qs, u" "_qs}));
+    EXPECT_EQ(links, (QList<TripInvoiceLink>{{u"trip-1"_qs, *first.id, u"L-1"_qs}, {u"trip-2"_qs, *first.id, u"L-1"_qs}}));
+    EXPECT_TRUE(runTask(repository->fetchTripInvoiceLinks(first.id, {u"trip-1"_qs})).isEmpty());
+    EXPECT_EQ(runTask(repository->fetchInvoiceNumbersByTrip()).value(u"trip-2"_qs), u"L-1"_qs);
+    EXPECT_FALSE(runTask(repository->fetchInvoiceNumbersByTrip()).contains(u"trip-3"_qs));
+    EXPECT_EQ(runTask(repository->countInvoices()), 2);
+
+    // A payment-term start: the due day counted in calendar days, overdue reset when it lies ahead.
+    seed.exec(u"update public.invoices set status = 'overdue' where id = $1"_qs, nlohmann::json::array({first.id->toStdString()}));
+    Invoice overdue = first;
+    overdue.status = InvoiceStatus::overdue;
+    overdue.paymentTerms = u"30 days"_qs;
+    const Invoice restarted = runTask(repository->updateStatus(overdue, QDate(2099, 3, 1), false));
+    EXPECT_EQ(restarted.status, InvoiceStatus::sent);
+    EXPECT_EQ(restarted.dueDate.toDateTime().date(), QDate(2099, 3, 31));
+    const Invoice pastDue = runTask(repository->updateStatus(overdue, QDate(2020, 3, 1), false));
+    EXPECT_EQ(pastDue.status, InvoiceStatus::sent) << "it was reset by the previous change";
+
+    // Overdue maintenance: sent and due before today.
+    runTask(repository->markOverdueInvoices(u"initial"_qs));
+    EXPECT_EQ(seed.value(u"select status from public.invoices where id = $1"_qs, nlohmann::json::array({first.id->toStdString()})),
+        u"overdue"_qs);
+}
+
+TEST_F(InvoiceRepositoryTest, WorkOrderListInvoicedFilterSeesOutgoingInvoices)
+{
+    const auto trip = [&](const char* number) {
+        return *seed.value(u"insert into public.trips (company_id, trip_number) values ($1, $2) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), number}));
+    };
+    const QString billed = trip("WO-1");
+    const QString open = trip("WO-2");
+    const QString incomingOnly = trip("WO-3");
+    Invoice invoice = draft(u"F-1"_qs);
+    invoice.items[0].tripId = billed;
+    runTask(repository->createInvoice(invoice));
+    Invoice incoming = draft(u"F-2"_qs, PaymentType::credit);
+    incoming.tripIds = {incomingOnly};
+    runTask(repository->createInvoice(incoming));
+    const auto page = [&](const char* filter) {
+        const Json rows = runTask(client->rpc(u"get_work_order_list_page_v3"_qs,
+            Json{{"p_company_id", companyId.toStdString()}, {"p_invoice_filter", filter}}).execute());
+        QStringList ids;
+        for (const Json& row : rows)
+            ids.append(QString::fromStdString(row["id"].get<std::string>()));
+        ids.sort();
+        return ids;
+    };
+    EXPECT_EQ(page("invoiced"), QStringList{billed});
+    QStringList others{open, incomingOnly};
+    others.sort();
+    EXPECT_EQ(page("uninvoiced"), others);
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The save call's retries: transient failures are sent again with the same request id, a stale
+// revision is not, and a change of account ends the save before anything is sent.
+TEST_F(InvoiceRepositoryTest, SaverRetriesTransientFailuresOnlyAndStopsOnAnAccountChange)
+{
+    seed.fault({{"kind", "drop_after_commit"}, {"method", "POST"}, {"path", "/rest/v1/rpc/save_finance_document"},
+        {"times", 2}});
+    const Invoice stored = runTask(repository->createInvoice(draft(u"R-1"_qs)));
+    EXPECT_EQ(count("invoices"), u"1"_qs) << "three attempts, one document";
+    EXPECT_EQ(count("finance_document_requests"), u"1"_qs);
+
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/save_finance_document"}, {"status", 409},
+        {"code", "40001"}, {"message", "The document was changed since it was read"}});
+    EXPECT_THROW(runTask(repository->updateInvoice(stored, std::nullopt)), RevisionConflictError);
+    EXPECT_EQ(runTask(repository->updateInvoice(stored, std::nullopt)).invoiceNumber, u"R-1"_qs)
+        << "the conflict was not retried: the fault was used up by the one attempt";
+
+    DocumentSaveGuard guard(*client, encryption.fields);
+    guard.capture();
+    runTask(client->auth().signOut());
+    FinanceDocumentSaver saver(*client, encryption.fields);
+    try {
+        runTask(saver.save(invoiceSaveHeader(draft(u"R-2"_qs), Instant::nowUtc()), {}, FinanceDocumentKind::invoice, guard));
+        FAIL() << "saved after the sign-out";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Authentication changed while saving the document"_qs);
+    }
+    EXPECT_EQ(count("invoices"), u"1"_qs);
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,187 @@
+// The invoice service on the local backend with a fake PDF renderer and the fake exchange-rate
+// service: saving with and without a PDF, numbering in the company's mode, building the invoice
+// from the editor's values.
+
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "finance/api/ExchangeRateService.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/api/InvoiceService.h"
+#include "finance/tests/FinanceTestInvoices.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/fakes/ExchangeRateFake.h"
+
+#include <QTimeZone>
+
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+class FakeRenderer final : public InvoicePdfRenderer {
+public:
+    QCoro::Task<QByteArray> render(InvoicePdfRequest request) override
+    {
+        requests.append(request);
+        co_return QByteArray("%PDF-1.4 ") + request.invoice.invoiceNumber.toUtf8() + ' ' + request.language.toUtf8();
+    }
+    QList<InvoicePdfRequest> requests;
+};
+
+class InvoiceServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Service Transport"_qs);
+        userId = seed.signInMember(*client, companyId, u"service"_qs);
+        CompanyKeyLoader loader(*client, encryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        repository = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
+        InvoiceServicePreferences preferences;
+        preferences.numberingMode = [this]() -> QCoro::Task<InvoiceNumberingMode> { co_return mode; };
+        preferences.lastUsedNumber = [this]() -> QCoro::Task<std::optional<qint64>> { co_return lastUsed; };
+        preferences.showAmountInWords = [] { return std::optional<bool>(); };
+        preferences.showPaymentTerms = [] { return std::optional(false); };
+        service = std::make_unique<InvoiceService>(*repository,
+            [this]() -> QCoro::Task<std::optional<CompanyProfile>> { co_return profile; }, rates, preferences, &renderer);
+    }
+
+    Invoice draft(const QString& number = {}) { return testing::sampleInvoice(number); }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    testing::FakeHttpServer ratesServer;
+    testing::ExchangeRateFake ratesFake{ratesServer};
+    ExchangeRateService rates{ExchangeRateSettings{ratesServer.baseUrl(), std::nullopt, std::chrono::seconds(5)},
+        testing::systemClock()};
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<InvoiceRepository> repository;
+    FakeRenderer renderer;
+    std::unique_ptr<InvoiceService> service;
+    InvoiceNumberingMode mode = InvoiceNumberingMode::monthly;
+    std::optional<qint64> lastUsed;
+    std::optional<CompanyProfile> profile = CompanyProfile{.id = u"p"_qs, .companyName = u"Service Transport"_qs};
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(InvoiceServiceTest, SaveWithPdfWritesANewInvoiceTwiceAndReplacesTheOldPdf)
+{
+    QList<Invoice> saved;
+    SaveWithPdfOptions options;
+    options.onSaved = [&](const Invoice& invoice) { saved.append(invoice); };
+    const Invoice stored = runTask(service->saveWithPdf(draft(), u"bg"_qs, u"bank"_qs, options));
+    ASSERT_EQ(saved.size(), 2) << "first numbered without a PDF, then with it";
+    EXPECT_FALSE(saved[0].fileUrl);
+    ASSERT_TRUE(stored.fileUrl);
+    EXPECT_EQ(runTask(storage->downloadDocument(*stored.fileUrl)), "%PDF-1.4 " + stored.invoiceNumber.toUtf8() + " bg");
+    ASSERT_EQ(renderer.requests.size(), 1);
+    EXPECT_TRUE(renderer.requests[0].showAmountInWords) << "an unset preference counts as on";
+    EXPECT_FALSE(renderer.requests[0].showPaymentTerms);
+
+    const Invoice again = runTask(service->saveWithPdf(stored, u"en"_qs, u"bank"_qs));
+    EXPECT_NE(again.fileUrl, stored.fileUrl);
+    EXPECT_THROW(runTask(storage->downloadDocument(*stored.fileUrl)), std::exception) << "the replaced PDF is removed";
+
+    profile.reset();
+    QString error;
+    options.onError = [&](const QString& message) { error = message; };
+    EXPECT_THROW(runTask(service->saveWithPdf(again, u"en"_qs, u"bank"_qs, options)), StateError);
+    EXPECT_EQ(error, u"Error generating PDF: Company profile not found. Please set up your profile first."_qs);
+}
+
+TEST_F(InvoiceServiceTest, NumbersInTheCompanysMode)
+{
+    mode = InvoiceNumberingMode::consecutive;
+    EXPECT_EQ(runTask(service->save(draft())).invoiceNumber, u"0000000001"_qs);
+    lastUsed = 41;
+    EXPECT_EQ(runTask(service->save(draft())).invoiceNumber, u"0000000042"_qs);
+    mode = InvoiceNumberingMode::monthly;
+    EXPECT_EQ(runTask(service->save(draft())).invoiceNumber, u"2025030001"_qs);
+
+    // A stored invoice renumbered to another's number is refused before anything is written.
+    Invoice first = runTask(service->save(draft(u"S-1"_qs)));
+    Invoice second = runTask(service->save(draft(u"S-2"_qs)));
+    second.invoiceNumber = u"S-1"_qs;
+    EXPECT_THROW(runTask(service->save(second)), DuplicateInvoiceNumberException);
+    EXPECT_EQ(runTask(service->save(first)).invoiceNumber, u"S-1"_qs) << "its own number is not taken";
+}
+
+TEST_F(InvoiceServiceTest, BuildInvoiceSettlesStatusDueDateAndRates)
+{
+    const auto values = [] {
+        InvoiceBuildValues v;
+        v.invoiceNumber = u"B-1"_qs;
+        v.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
+        v.dueDate = *Instant::parseIso(u"2025-03-10"_qs);
+        v.clientName = u"Acme"_qs;
+        v.currency = u"BGN"_qs;
+        return v;
+    };
+    // New invoices.
+    InvoiceBuildValues incoming = values();
+    incoming.paymentType = PaymentType::credit;
+    EXPECT_EQ(runTask(service->buildInvoice(incoming, std::nullopt)).status, InvoiceStatus::received);
+    incoming.status = InvoiceStatus::paid;
+    EXPECT_EQ(runTask(service->buildInvoice(incoming, std::nullopt)).status, InvoiceStatus::paid);
+    InvoiceBuildValues proforma = values();
+    proforma.isProforma = true;
+    proforma.status = InvoiceStatus::sent;
+    const Invoice built = runTask(service->buildInvoice(proforma, std::nullopt));
+    EXPECT_EQ(built.status, InvoiceStatus::draft);
+    EXPECT_EQ(built.exchangeRates->value(u"EUR"_qs), 0.5113) << "the live BGN rates";
+    EXPECT_TRUE(built.exchangeRateDate);
+    InvoiceBuildValues euro = values();
+    euro.currency = u"EUR"_qs;
+    EXPECT_EQ(*runTask(service->buildInvoice(euro, std::nullopt)).exchangeRates, *builtInExchangeRates(u"EUR"_qs));
+
+    // An edited invoice: the term start moves the due date by calendar days (across the change
+    // to summer time on 30 March), unless the due date was changed by hand.
+    Invoice stored = runTask(service->buildInvoice(values(), std::nullopt));
+    stored.id = u"stored"_qs;
+    stored.status = InvoiceStatus::overdue;
+    stored.exchangeRates = QMap<QString, double>{{u"EUR"_qs, 0.5}};
+    InvoiceBuildValues edit = values();
+    edit.id = stored.id;
+    edit.status = InvoiceStatus::overdue;
+    edit.paymentTerms = u"30 days"_qs;
+    // A start held in Bulgarian local time: 30 × 24 h would end at 01:00 of the due day.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Sofia");
+    tzset();
+    edit.paymentTermStartDate = Instant::fromDateTime(QDateTime(QDate(2099, 3, 1), QTime(0, 0), Qt::LocalTime));
+    const Invoice moved = runTask(service->buildInvoice(edit, stored));
+    const QDateTime due = moved.dueDate.toDateTime().toLocalTime();
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    tzset();
+    EXPECT_EQ(due.date(), QDate(2099, 3, 31));
+    EXPECT_EQ(due.time(), QTime(0, 0));
+    EXPECT_EQ(moved.status, InvoiceStatus::sent) << "overdue, the new due day lies ahead";
+    EXPECT_EQ(moved.exchangeRates->value(u"EUR"_qs), 0.5) << "the stored rates while the currency stays";
+    edit.dueDate = *Instant::parseIso(u"2099-05-05"_qs);
+    EXPECT_EQ(runTask(service->buildInvoice(edit, stored)).dueDate, edit.dueDate) << "changed by hand";
+    edit.paymentTermStartDate = *Instant::parseIso(u"2001-01-01"_qs);
+    edit.dueDate = values().dueDate;
+    EXPECT_EQ(runTask(service->buildInvoice(edit, stored)).status, InvoiceStatus::overdue) << "still past";
+    edit.currency = u"USD"_qs;
+    const Invoice recurrenced = runTask(service->buildInvoice(edit, stored));
+    EXPECT_FALSE(recurrenced.exchangeRates);
+    EXPECT_FALSE(recurrenced.exchangeRateDate);
+}
+
+} // namespace
+} // namespace quorvane
