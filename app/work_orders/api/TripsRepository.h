@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -217,7 +218,7 @@ private:
     QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
     QCoro::Task<QList<Trip>> selectTripsWithColumnFallback(QString companyId, DateWindow window);
     QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids, bool finance);
-    // The work orders of the ids in their order, read in chunks of 100, four chunks at a time.
+    // The work orders of the ids in their order, read in chunks of 100, up to eight chunks at a time.
     QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
     QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
     // The company's rows of the dashboard relation in the window (created before its upper bound;
@@ -227,10 +228,12 @@ private:
     // The window's rows with ids from `from` (inclusive) below `to`, page by page in id order.
     QCoro::Task<QList<Trip>> readIdRange(QString companyId, QString columns, DateWindow window, std::optional<QString> from,
         std::optional<QString> to);
+    // The work orders of the query's answer, its body decoded on a worker thread.
+    QCoro::Task<QList<Trip>> readTripsOffThread(RestQuery query);
     // The lowest id of range `range` of kIdRanges.
     static QString idRangeBound(int range);
     static constexpr int kIdRanges = 16;
-    static constexpr int kIdRangesInFlight = 4;
+    static constexpr int kIdRangesInFlight = 6;
     QCoro::Task<Json> insertRowOnce(Json row);
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
     QCoro::Task<Json> encryptRow(Json row);
@@ -309,6 +312,9 @@ private:
     int m_pageGeneration = 0;
     // List procedures the backend answered as missing: not asked again by this repository.
     QSet<QString> m_missingListProcedures;
+    // The threads that decode large answers. Declared last, so that it is destroyed first: its
+    // destructor waits for the decodes still running, which read the encryption.
+    QThreadPool m_decoders;
 };
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "work_orders/records/TripRows.h"
 
+#include "core/backend/RestQuery.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
@@ -147,6 +148,11 @@ QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows)
         row = Json();
     }
     return trips;
+}
+
+QList<Trip> decodeTripAnswer(const FieldEncryption& encryption, const QByteArray& body)
+{
+    return decryptAndParseTrips(encryption, rest::decodeBody(body, 200));
 }
 
 } // namespace quorvane

@@ -7,7 +7,6 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/backend/BackendErrors.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/NumberText.h"
@@ -210,11 +209,10 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsIn
 
 QCoro::Task<QByteArray> TripsRepository::sendListRpc(QString procedure, Json arguments)
 {
-    BackendRequest request = m_client.rpc(procedure, std::move(arguments)).buildRequest();
-    BackendResponse response = co_await m_client.sendWithSession(std::move(request));
-    if (response.statusCode < 200 || response.statusCode >= 300)
-        throw BackendException::fromResponse(response.statusCode, response.reasonPhrase, response.body);
-    co_return std::move(response.body);
+    const RestQuery call = m_client.rpc(procedure, std::move(arguments));
+    QCoro::Task<QByteArray> sending = call.executeBody();
+    QByteArray body = co_await std::move(sending);
+    co_return body;
 }
 
 QCoro::Task<WorkOrderListPage> TripsRepository::readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure)

@@ -92,27 +92,24 @@ QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString compan
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance)
 {
-    constexpr qsizetype kChunksAtOnce = 4;
+    // Enough for the 500 ids of a large selection at once; each chunk is decoded on a worker
+    // thread as it comes, while the others are still read.
+    constexpr qsizetype kChunksAtOnce = 8;
     const QList<QList<QString>> chunks = chunkTripIds(ids);
-    Json rows = Json::array();
+    QList<Trip> fetched;
     for (qsizetype start = 0; start < chunks.size(); start += kChunksAtOnce) {
         // Started together, taken in order: each query copies what it sends before it waits.
-        std::deque<QCoro::Task<Json>> inFlight;
-        for (qsizetype i = start; i < std::min(start + kChunksAtOnce, chunks.size()); ++i) {
-            const RestQuery query = selectTripsByIds(m_client, companyId, chunks.at(i), finance);
-            inFlight.push_back(query.execute());
-        }
+        std::deque<QCoro::Task<QList<Trip>>> inFlight;
+        for (qsizetype i = start; i < std::min(start + kChunksAtOnce, chunks.size()); ++i)
+            inFlight.push_back(readTripsOffThread(selectTripsByIds(m_client, companyId, chunks.at(i), finance)));
         while (!inFlight.empty()) {
-            QCoro::Task<Json> arriving = std::move(inFlight.front());
+            QCoro::Task<QList<Trip>> arriving = std::move(inFlight.front());
             inFlight.pop_front();
-            Json page = co_await std::move(arriving);
-            if (page.is_array()) {
-                for (Json& row : page)
-                    rows.push_back(std::move(row));
-            }
+            QList<Trip> chunk = co_await std::move(arriving);
+            fetched.append(std::move(chunk));
         }
     }
-    co_return orderTripsByIds(ids, decryptAndParseTrips(m_encryption, rows));
+    co_return orderTripsByIds(ids, fetched);
 }
 
 } // namespace quorvane
