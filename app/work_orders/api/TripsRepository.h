@@ -258,6 +258,9 @@ private:
     QCoro::Task<std::optional<WorkOrderListPage>> readAllListRowsInParallel(WorkOrderListQuery query, QString procedure);
     // The body of a list procedure's answer, unparsed.
     QCoro::Task<QByteArray> sendListRpc(QString procedure, Json arguments);
+    // A chunk of an every-row read, scanned and its first `keep` rows made on a worker thread.
+    struct DecodedListChunk;
+    QCoro::Task<DecodedListChunk> readListChunkOffThread(QString procedure, Json arguments, qsizetype keep);
     QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
     QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
     QString scopeText(const QString& companyId) const;

@@ -9,6 +9,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/NumberText.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripListAnswer.h"
@@ -78,6 +79,11 @@ Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query,
 }
 
 } // namespace
+
+struct TripsRepository::DecodedListChunk {
+    TripListAnswer answer;
+    QList<TripTableRow> rows;
+};
 
 QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
     std::optional<ListChunkCursor> after)
@@ -170,7 +176,9 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsIn
         if (boundOf(k, "id").isEmpty() || boundOf(k, "sort_key").isEmpty())
             co_return std::nullopt;
     }
-    std::deque<QCoro::Task<QByteArray>> inFlight;
+    // Each chunk is scanned and made rows on a worker thread as it arrives; the order of the
+    // chunks is checked here as they are taken, in order.
+    std::deque<QCoro::Task<DecodedListChunk>> inFlight;
     qint64 sent = 0;
     const auto sendNext = [&] {
         WorkOrderListQuery chunk = query;
@@ -182,7 +190,7 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsIn
             afterId = boundOf(sent - 1, "id");
         }
         Json arguments = listRpcArguments(companyId, chunk, procedure, afterKey, afterId, true);
-        inFlight.push_back(sendListRpc(procedure, std::move(arguments)));
+        inFlight.push_back(readListChunkOffThread(procedure, std::move(arguments), kKeysetChunk));
         ++sent;
     };
     WorkOrderListPage all;
@@ -191,20 +199,35 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsIn
     for (qint64 k = 0; k < chunks; ++k) {
         while (sent < chunks && qint64(inFlight.size()) < kChunksInFlight)
             sendNext();
-        QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
+        QCoro::Task<DecodedListChunk> arriving = std::move(inFlight.front());
         inFlight.pop_front();
-        QByteArray body = co_await std::move(arriving);
-        const TripListAnswer answer(std::move(body));
+        DecodedListChunk chunk = co_await std::move(arriving);
         // Fewer rows in the last chunk are rows deleted after the count; the order around them
         // is still checked at its first row.
         const bool last = k + 1 == chunks;
-        if (!answer.continuesChunks(nextFirstId, kKeysetChunk, last ? std::optional(total - k * kKeysetChunk) : std::nullopt))
+        if (!chunk.answer.continuesChunks(nextFirstId, kKeysetChunk, last ? std::optional(total - k * kKeysetChunk) : std::nullopt))
             co_return std::nullopt;
-        nextFirstId = answer.text(kKeysetChunk, "id");
-        all.rows.append(answer.rows(m_encryption, m_companyName, kKeysetChunk));
+        nextFirstId = chunk.answer.text(kKeysetChunk, "id");
+        all.rows.append(std::move(chunk.rows));
     }
     all.totalCount = all.rows.size();
     co_return all;
+}
+
+QCoro::Task<TripsRepository::DecodedListChunk> TripsRepository::readListChunkOffThread(QString procedure, Json arguments,
+    qsizetype keep)
+{
+    QCoro::Task<QByteArray> sending = sendListRpc(std::move(procedure), std::move(arguments));
+    QByteArray body = co_await std::move(sending);
+    const FieldEncryption& encryption = m_encryption;
+    QCoro::Task<DecodedListChunk> decoding = onWorkerThread(m_decoders, this,
+        [&encryption, fallbackName = m_companyName, keep, body = std::move(body)]() mutable {
+            DecodedListChunk chunk{TripListAnswer(std::move(body)), {}};
+            chunk.rows = chunk.answer.rows(encryption, fallbackName, keep);
+            return chunk;
+        });
+    DecodedListChunk chunk = co_await std::move(decoding);
+    co_return chunk;
 }
 
 QCoro::Task<QByteArray> TripsRepository::sendListRpc(QString procedure, Json arguments)
