@@ -233,7 +233,7 @@ private:
     // The lowest id of range `range` of kIdRanges.
     static QString idRangeBound(int range);
     static constexpr int kIdRanges = 16;
-    static constexpr int kIdRangesInFlight = 6;
+    static constexpr int kIdRangesInFlight = 8;
     QCoro::Task<Json> insertRowOnce(Json row);
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
     QCoro::Task<Json> encryptRow(Json row);

@@ -62,8 +62,8 @@ TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encrypt
     , m_dispatchCache(clock, matchesDispatchWindow, std::chrono::seconds(60))
     , m_columnValues(clock, std::chrono::seconds(600), 16)
 {
-    // As many as the reads that are decoded side by side.
-    m_decoders.setMaxThreadCount(kIdRangesInFlight);
+    // As many as the reads that are decoded side by side (the list's chunks, the reads by id).
+    m_decoders.setMaxThreadCount(8);
 }
 
 TripsRepository::~TripsRepository()

@@ -26,7 +26,7 @@ namespace {
 // A chunk read after a row costs the same wherever it lies, so fewer, larger ones.
 constexpr int kKeysetChunk = 2000;
 // Chunks asked for at once when every row is read: the backend reads them side by side.
-constexpr qint64 kChunksInFlight = 4;
+constexpr qint64 kChunksInFlight = 8;
 // The procedure version that reads a chunk after a row rather than at an offset.
 const QString kKeysetListProcedure = u"get_work_order_list_page_v3"_qs;
 

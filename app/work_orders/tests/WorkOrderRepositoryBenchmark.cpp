@@ -31,6 +31,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -56,6 +58,14 @@ long rssKb()
         return 0;
     const QList<QByteArray> fields = status.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
+
+// What the allocator has handed out and not had back: the held values, without the freed memory
+// it keeps for later.
+long heapInUseKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
 }
 
 // The machine's load averages (1, 5 and 15 minutes), printed beside the figures.
@@ -379,10 +389,13 @@ int main(int argc, char** argv)
     const Instant monthAgo = testing::systemClock().now().addSecs(-30 * 86400);
     timedRepo("30-day window", [&](TripsRepository& r) { testing::runTask(r.fetchTrips(false, std::nullopt, monthAgo)); });
     long rssBefore = rssKb();
+    const long heapBefore = heapInUseKb();
     QList<Trip> all;
     timedRepo("unbounded window (the dashboard snapshot read)", [&](TripsRepository& r) { all = testing::runTask(r.fetchTrips(), kLongRead); });
     if (!all.isEmpty())
-        std::printf("  %lld work orders held, resident memory %+ld MB\n", qlonglong(all.size()), (rssKb() - rssBefore) / 1024);
+        std::printf("  %lld work orders held, resident memory %+ld MB, heap in use %+ld MB (%ld bytes a work order)\n",
+            qlonglong(all.size()), (rssKb() - rssBefore) / 1024, (heapInUseKb() - heapBefore) / 1024,
+            (heapInUseKb() - heapBefore) * 1024 / long(all.size()));
 
     WorkOrderListQuery search;
     search.search.searchQuery = u"balkan"_qs;
