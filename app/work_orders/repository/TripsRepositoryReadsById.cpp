@@ -92,13 +92,12 @@ QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString compan
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance)
 {
-    // Enough for the 500 ids of a large selection at once; each chunk is decoded on a worker
-    // thread as it comes, while the others are still read.
-    constexpr qsizetype kChunksAtOnce = 8;
+    constexpr qsizetype kChunksAtOnce = 4;
     const QList<QList<QString>> chunks = chunkTripIds(ids);
     QList<Trip> fetched;
     for (qsizetype start = 0; start < chunks.size(); start += kChunksAtOnce) {
-        // Started together, taken in order: each query copies what it sends before it waits.
+        // Started together, taken in order: each query copies what it sends before it waits. Each
+        // chunk is decoded on a worker thread as it comes, while the others are still read.
         std::deque<QCoro::Task<QList<Trip>>> inFlight;
         for (qsizetype i = start; i < std::min(start + kChunksAtOnce, chunks.size()); ++i)
             inFlight.push_back(readTripsOffThread(selectTripsByIds(m_client, companyId, chunks.at(i), finance)));
