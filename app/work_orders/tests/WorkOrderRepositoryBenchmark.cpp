@@ -545,6 +545,12 @@ int main(int argc, char** argv)
                              ", p_sort_column := 'created_at', p_offset := 50000, p_limit := 2000, p_with_total := false,"
                              " p_with_stops := false)";
     timedBare("list procedure, chunk of 2,000 at 50,000, no stops, no count", chunk);
+    // What the table's search reads (its base list), as one statement: every row of the list
+    // procedure without stops, as the JSON text the server sends.
+    const QByteArray everyListRow = "SELECT coalesce(json_agg(\"_r\"), '[]')::text FROM public.get_work_order_list_page_v3(p_company_id := " +
+                                    company + ", p_sort_column := 'created_at', p_limit := 0, p_with_total := false,"
+                                              " p_with_stops := false) AS \"_r\"";
+    timedBare("list procedure, every row, no stops, as JSON text (a search's base list)", everyListRow);
     const QByteArray bounds = "SELECT * FROM public.get_work_order_list_page_v3(p_company_id := " + company +
                               ", p_sort_column := 'created_at', p_chunk_size := 2000, p_with_stops := false)";
     timedBare("list procedure, where the chunks of 2,000 end (with the count)", bounds);
