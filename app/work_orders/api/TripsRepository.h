@@ -230,6 +230,8 @@ private:
         std::optional<QString> to);
     // The work orders of the query's answer, its body decoded on a worker thread.
     QCoro::Task<QList<Trip>> readTripsOffThread(RestQuery query);
+    // The work orders of an answer's body, decoded on a worker thread from now on.
+    QCoro::Task<QList<Trip>> decodeTripsOffThread(QByteArray body);
     // The lowest id of range `range` of kIdRanges.
     static QString idRangeBound(int range);
     static constexpr int kIdRanges = 16;

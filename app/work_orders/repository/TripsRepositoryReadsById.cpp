@@ -94,19 +94,29 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString>
 {
     constexpr qsizetype kChunksAtOnce = 4;
     const QList<QList<QString>> chunks = chunkTripIds(ids);
-    QList<Trip> fetched;
+    // Each chunk's answer is decoded on a worker thread from its arrival on, while the chunks
+    // after it are still read; the work orders are taken in the chunks' order at the end.
+    std::deque<QCoro::Task<QList<Trip>>> decoding;
     for (qsizetype start = 0; start < chunks.size(); start += kChunksAtOnce) {
-        // Started together, taken in order: each query copies what it sends before it waits. Each
-        // chunk is decoded on a worker thread as it comes, while the others are still read.
-        std::deque<QCoro::Task<QList<Trip>>> inFlight;
-        for (qsizetype i = start; i < std::min(start + kChunksAtOnce, chunks.size()); ++i)
-            inFlight.push_back(readTripsOffThread(selectTripsByIds(m_client, companyId, chunks.at(i), finance)));
-        while (!inFlight.empty()) {
-            QCoro::Task<QList<Trip>> arriving = std::move(inFlight.front());
-            inFlight.pop_front();
-            QList<Trip> chunk = co_await std::move(arriving);
-            fetched.append(std::move(chunk));
+        // Started together, taken in order: each query copies what it sends before it waits.
+        std::deque<QCoro::Task<QByteArray>> inFlight;
+        for (qsizetype i = start; i < std::min(start + kChunksAtOnce, chunks.size()); ++i) {
+            const RestQuery query = selectTripsByIds(m_client, companyId, chunks.at(i), finance);
+            inFlight.push_back(query.executeBody());
         }
+        while (!inFlight.empty()) {
+            QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
+            inFlight.pop_front();
+            QByteArray body = co_await std::move(arriving);
+            decoding.push_back(decodeTripsOffThread(std::move(body)));
+        }
+    }
+    QList<Trip> fetched;
+    while (!decoding.empty()) {
+        QCoro::Task<QList<Trip>> decoded = std::move(decoding.front());
+        decoding.pop_front();
+        QList<Trip> chunk = co_await std::move(decoded);
+        fetched.append(std::move(chunk));
     }
     co_return orderTripsByIds(ids, fetched);
 }

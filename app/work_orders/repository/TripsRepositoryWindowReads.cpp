@@ -128,10 +128,15 @@ QCoro::Task<QList<Trip>> TripsRepository::readTripsOffThread(RestQuery query)
 {
     QCoro::Task<QByteArray> sending = query.executeBody();
     QByteArray body = co_await std::move(sending);
-    const FieldEncryption& encryption = m_encryption;
-    QCoro::Task<QList<Trip>> decoding = onWorkerThread(m_decoders, this, [&encryption, body = std::move(body)] { return decodeTripAnswer(encryption, body); });
+    QCoro::Task<QList<Trip>> decoding = decodeTripsOffThread(std::move(body));
     QList<Trip> trips = co_await std::move(decoding);
     co_return trips;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::decodeTripsOffThread(QByteArray body)
+{
+    const FieldEncryption& encryption = m_encryption;
+    return onWorkerThread(m_decoders, this, [&encryption, body = std::move(body)] { return decodeTripAnswer(encryption, body); });
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::selectTripsWithColumnFallback(QString companyId, DateWindow window)

@@ -23,7 +23,9 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/records/TripRows.h"
 #include "work_orders/records/TripTableRow.h"
+#include "work_orders/repository/TripsByIds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -386,6 +388,26 @@ int main(int argc, char** argv)
             ids.append(result.text(row, 0));
     }
     timedRepo("500 work orders by id", [&](TripsRepository& r) { testing::runTask(r.fetchTripsByIds(ids)); });
+    if (wanted("decoding one chunk")) {
+        const QByteArray body = testing::runTask(selectTripsByIds(*a.client, a.companyId, chunkTripIds(ids).first(), false).executeBody());
+        std::vector<double> times;
+        for (int r = 0; r < 50; ++r)
+            times.push_back(ms([&] { decodeTripAnswer(encryption, body); }));
+        std::printf("%-58s median %7.2f ms  (%lld bytes)\n", "decoding one chunk of 100 whole work orders, one thread", median(times),
+            qlonglong(body.size()));
+    }
+    // The same requests in the same waves of four, their bodies not decoded: what of the read is
+    // the backend's and the wire's.
+    timedRepo("500 by id, the requests alone (bodies, no decoding)", [&](TripsRepository&) {
+        const QList<QList<QString>> chunks = chunkTripIds(ids);
+        for (qsizetype start = 0; start < chunks.size(); start += 4) {
+            std::vector<QCoro::Task<QByteArray>> wave;
+            for (qsizetype i = start; i < std::min<qsizetype>(start + 4, chunks.size()); ++i)
+                wave.push_back(selectTripsByIds(*a.client, a.companyId, chunks.at(i), false).executeBody());
+            for (QCoro::Task<QByteArray>& body : wave)
+                testing::runTask(std::move(body));
+        }
+    });
     const Instant monthAgo = testing::systemClock().now().addSecs(-30 * 86400);
     timedRepo("30-day window", [&](TripsRepository& r) { testing::runTask(r.fetchTrips(false, std::nullopt, monthAgo)); });
     long rssBefore = rssKb();
