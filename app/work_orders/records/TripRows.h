@@ -37,5 +37,9 @@ QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& 
 QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows);
 // The same over a read's answer body as it came (rest::decodeBody); safe on a worker thread.
 QList<Trip> decodeTripAnswer(const FieldEncryption& encryption, const QByteArray& body);
+// An answer that is a JSON array cut into at most `parts` arrays of whole elements, in order, for
+// decoding side by side: decoded one after the other they give what the whole gives. Anything
+// else (not an array, an empty element, text after it, fewer elements than parts) stays whole.
+QList<QByteArray> splitTripAnswer(const QByteArray& body, int parts);
 
 } // namespace quorvane

@@ -12,6 +12,7 @@
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace quorvane {
@@ -135,8 +136,24 @@ QCoro::Task<QList<Trip>> TripsRepository::readTripsOffThread(RestQuery query)
 
 QCoro::Task<QList<Trip>> TripsRepository::decodeTripsOffThread(QByteArray body)
 {
+    // A large answer is decoded in parts side by side: a read of one page after another, or the
+    // last chunk of a read by id, would otherwise wait on a single thread.
+    constexpr qsizetype kBytesAPart = 64 * 1024;
+    const int parts = int(std::clamp<qsizetype>(body.size() / kBytesAPart, 1, 4));
+    const QList<QByteArray> pieces = parts > 1 ? splitTripAnswer(body, parts) : QList<QByteArray>{body};
     const FieldEncryption& encryption = m_encryption;
-    return onWorkerThread(m_decoders, this, [&encryption, body = std::move(body)] { return decodeTripAnswer(encryption, body); });
+    std::deque<QCoro::Task<QList<Trip>>> decoding;
+    for (const QByteArray& piece : pieces)
+        decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, piece] { return decodeTripAnswer(encryption, piece); }));
+    QList<Trip> trips;
+    // In order: the first failure of the whole is the first one met.
+    while (!decoding.empty()) {
+        QCoro::Task<QList<Trip>> decoded = std::move(decoding.front());
+        decoding.pop_front();
+        QList<Trip> part = co_await std::move(decoded);
+        trips.append(std::move(part));
+    }
+    co_return trips;
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::selectTripsWithColumnFallback(QString companyId, DateWindow window)
