@@ -7,6 +7,7 @@
 #include "core/backend/BackendClient.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripsByIds.h"
+#include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include <algorithm>
 #include <deque>
@@ -111,13 +112,8 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString>
             decoding.push_back(decodeTripsOffThread(std::move(body)));
         }
     }
-    QList<Trip> fetched;
-    while (!decoding.empty()) {
-        QCoro::Task<QList<Trip>> decoded = std::move(decoding.front());
-        decoding.pop_front();
-        QList<Trip> chunk = co_await std::move(decoded);
-        fetched.append(std::move(chunk));
-    }
+    QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));
+    const QList<Trip> fetched = co_await std::move(joined);
     co_return orderTripsByIds(ids, fetched);
 }
 

@@ -10,6 +10,7 @@
 #include "core/runtime/WorkerThread.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripsRepositoryInternal.h"
 #include "work_orders/repository/TripTableQueries.h"
 
 #include <algorithm>
@@ -145,12 +146,18 @@ QCoro::Task<QList<Trip>> TripsRepository::decodeTripsOffThread(QByteArray body)
     std::deque<QCoro::Task<QList<Trip>>> decoding;
     for (const QByteArray& piece : pieces)
         decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, piece] { return decodeTripAnswer(encryption, piece); }));
+    QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));
+    QList<Trip> trips = co_await std::move(joined);
+    co_return trips;
+}
+
+QCoro::Task<QList<Trip>> joinTripsInOrder(std::deque<QCoro::Task<QList<Trip>>> parts)
+{
     QList<Trip> trips;
-    // In order: the first failure of the whole is the first one met.
-    while (!decoding.empty()) {
-        QCoro::Task<QList<Trip>> decoded = std::move(decoding.front());
-        decoding.pop_front();
-        QList<Trip> part = co_await std::move(decoded);
+    while (!parts.empty()) {
+        QCoro::Task<QList<Trip>> next = std::move(parts.front());
+        parts.pop_front();
+        QList<Trip> part = co_await std::move(next);
         trips.append(std::move(part));
     }
     co_return trips;
