@@ -141,11 +141,11 @@ QCoro::Task<QList<Trip>> TripsRepository::decodeTripsOffThread(QByteArray body)
     // last chunk of a read by id, would otherwise wait on a single thread.
     constexpr qsizetype kBytesAPart = 64 * 1024;
     const int parts = int(std::clamp<qsizetype>(body.size() / kBytesAPart, 1, 4));
-    const QList<QByteArray> pieces = parts > 1 ? splitTripAnswer(body, parts) : QList<QByteArray>{body};
+    const QList<QByteArray> slices = parts > 1 ? splitTripAnswer(body, parts) : QList<QByteArray>{body};
     const FieldEncryption& encryption = m_encryption;
     std::deque<QCoro::Task<QList<Trip>>> decoding;
-    for (const QByteArray& piece : pieces)
-        decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, piece] { return decodeTripAnswer(encryption, piece); }));
+    for (const QByteArray& slice : slices)
+        decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, slice] { return decodeTripAnswer(encryption, slice); }));
     QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));
     QList<Trip> trips = co_await std::move(joined);
     co_return trips;

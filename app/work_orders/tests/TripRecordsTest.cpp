@@ -225,11 +225,11 @@ TEST(TripRowsTest, AnAnswerCutIntoPartsDecodesAsTheWhole)
     const QByteArray body = " " + dumpJson(rows) + "\n";
     for (const int parts : {2, 3, 4, 7}) {
         SCOPED_TRACE(parts);
-        const QList<QByteArray> pieces = splitTripAnswer(body, parts);
-        ASSERT_EQ(pieces.size(), parts);
+        const QList<QByteArray> slices = splitTripAnswer(body, parts);
+        ASSERT_EQ(slices.size(), parts);
         Json joined = Json::array();
-        for (const QByteArray& piece : pieces) {
-            for (const Json& row : parseJson(piece))
+        for (const QByteArray& slice : slices) {
+            for (const Json& row : parseJson(slice))
                 joined.push_back(row);
         }
         EXPECT_EQ(joined, rows);
