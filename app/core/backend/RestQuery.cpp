@@ -62,14 +62,7 @@ QString containmentText(const Json& value)
 
 Json parseResponseBody(const BackendResponse& response)
 {
-    if (response.body.isEmpty())
-        return Json();
-    Json parsed = parseJsonOrDiscarded(response.body);
-    if (parsed.is_discarded())
-        throw BackendException(QString::number(response.statusCode),
-            QStringLiteral("The backend answered with a body that is not JSON"), Json(),
-            std::nullopt, response.statusCode);
-    return parsed;
+    return rest::decodeBody(response.body, response.statusCode);
 }
 
 BackendException noSingleRow(qint64 rows)
@@ -448,7 +441,29 @@ QCoro::Task<RestResult> RestQuery::executeResult() const
     co_return result;
 }
 
+QCoro::Task<QByteArray> RestQuery::executeBody() const
+{
+    BackendClient* client = m_client;
+    BackendRequest request = buildRequest();
+    BackendResponse response = co_await client->sendWithSession(std::move(request));
+    if (response.statusCode < 200 || response.statusCode >= 300)
+        throw BackendException::fromResponse(response.statusCode, response.reasonPhrase, response.body);
+    co_return std::move(response.body);
+}
+
 namespace rest {
+
+Json decodeBody(QByteArrayView body, int statusCode)
+{
+    if (body.isEmpty())
+        return Json();
+    Json parsed = parseJsonOrDiscarded(body);
+    if (parsed.is_discarded())
+        throw BackendException(QString::number(statusCode),
+            QStringLiteral("The backend answered with a body that is not JSON"), Json(),
+            std::nullopt, statusCode);
+    return parsed;
+}
 
 QString quoteValue(const QString& value)
 {

@@ -14,6 +14,7 @@
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -188,6 +189,9 @@ public:
     // BackendException.
     QCoro::Task<Json> execute() const;
     QCoro::Task<RestResult> executeResult() const;
+    // Sends the request; the body as it came, for a caller that decodes a large answer itself
+    // (off the event loop, through rest::decodeBody). Error answers fail as in execute().
+    QCoro::Task<QByteArray> executeBody() const;
     // HEAD with an exact count: the number of matching rows.
     QCoro::Task<qint64> countRows() const;
 
@@ -232,6 +236,9 @@ QString compactSelect(const QString& columns);
 QByteArray encodeQueryPart(const QString& text);
 // Reads the total of a Content-Range header ("0-24/1234", "*/1234"); none for "*" or garbage.
 std::optional<qint64> totalFromContentRange(const QByteArray& header);
+// A successful answer's body as execute() decodes it: null when empty; a body that is not JSON
+// fails with BackendException. Safe on any thread.
+Json decodeBody(QByteArrayView body, int statusCode);
 } // namespace rest
 
 } // namespace quorvane

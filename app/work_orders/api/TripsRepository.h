@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -235,10 +236,14 @@ private:
     // The window's rows with ids from `from` (inclusive) below `to`, page by page in id order.
     QCoro::Task<QList<Trip>> readIdRange(QString companyId, QString columns, DateWindow window, std::optional<QString> from,
         std::optional<QString> to);
+    // The work orders of the query's answer, its body decoded on a worker thread.
+    QCoro::Task<QList<Trip>> readTripsOffThread(RestQuery query);
+    // The work orders of an answer's body, decoded on a worker thread from now on.
+    QCoro::Task<QList<Trip>> decodeTripsOffThread(QByteArray body);
     // The lowest id of range `range` of kIdRanges.
     static QString idRangeBound(int range);
     static constexpr int kIdRanges = 16;
-    static constexpr int kIdRangesInFlight = 4;
+    static constexpr int kIdRangesInFlight = 8;
     QCoro::Task<Json> insertRowOnce(Json row);
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
     QCoro::Task<Json> encryptRow(Json row);
@@ -263,6 +268,9 @@ private:
     QCoro::Task<std::optional<WorkOrderListPage>> readAllListRowsInParallel(WorkOrderListQuery query, QString procedure);
     // The body of a list procedure's answer, unparsed.
     QCoro::Task<QByteArray> sendListRpc(QString procedure, Json arguments);
+    // A chunk of an every-row read, scanned and its first `keep` rows made on a worker thread.
+    struct DecodedListChunk;
+    QCoro::Task<DecodedListChunk> readListChunkOffThread(QString procedure, Json arguments, qsizetype keep);
     QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
     QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
     QString scopeText(const QString& companyId) const;
@@ -317,6 +325,9 @@ private:
     int m_pageGeneration = 0;
     // List procedures the backend answered as missing: not asked again by this repository.
     QSet<QString> m_missingListProcedures;
+    // The threads that decode large answers. Declared last, so that it is destroyed first: its
+    // destructor waits for the decodes still running, which read the encryption.
+    QThreadPool m_decoders;
 };
 
 } // namespace quorvane

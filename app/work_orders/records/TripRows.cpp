@@ -1,11 +1,13 @@
 #include "work_orders/records/TripRows.h"
 
+#include "core/backend/RestQuery.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
 #include "work_orders/records/TripJson.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace quorvane {
 
@@ -147,6 +149,90 @@ QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows)
         row = Json();
     }
     return trips;
+}
+
+QList<Trip> decodeTripAnswer(const FieldEncryption& encryption, const QByteArray& body)
+{
+    return decryptAndParseTrips(encryption, rest::decodeBody(body, 200));
+}
+
+namespace {
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Whether body[from, to) holds something besides blanks.
+bool holdsValue(const QByteArray& body, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        if (!isJsonSpace(body[i]))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<QByteArray> splitTripAnswer(const QByteArray& body, int parts)
+{
+    const QList<QByteArray> whole{body};
+    qsizetype at = 0;
+    while (at < body.size() && isJsonSpace(body[at]))
+        ++at;
+    if (parts < 2 || at >= body.size() || body[at] != '[')
+        return whole;
+    // Where each element of the outer array starts, past its "[" or ",", and where the array ends.
+    // Only strings and nesting are followed: whether the elements are valid JSON is the
+    // decoder's to say, which sees every byte of them in one part or another.
+    std::vector<qsizetype> starts{at + 1};
+    qsizetype end = -1;
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = at; i < body.size() && end < 0; ++i) {
+        const char c = body[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"': inString = true; break;
+        case '[':
+        case '{': ++depth; break;
+        case ']':
+        case '}':
+            if (--depth == 0)
+                end = i;
+            break;
+        case ',':
+            if (depth == 1)
+                starts.push_back(i + 1);
+            break;
+        default: break;
+        }
+    }
+    if (end < 0 || holdsValue(body, end + 1, body.size()) || qsizetype(starts.size()) < parts)
+        return whole;
+    // Every element holds a value: "[1,]" and "[,1]" must fail as a whole, not pass in parts.
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const qsizetype stop = k + 1 < starts.size() ? starts[k + 1] - 1 : end;
+        if (!holdsValue(body, starts[k], stop))
+            return whole;
+    }
+    QList<QByteArray> out;
+    const size_t count = starts.size();
+    for (int p = 0; p < parts; ++p) {
+        const size_t first = count * size_t(p) / size_t(parts);
+        const size_t last = count * size_t(p + 1) / size_t(parts);
+        const qsizetype from = starts[first];
+        const qsizetype to = last < count ? starts[last] - 1 : end;
+        out.append('[' + body.mid(from, to - from) + ']');
+    }
+    return out;
 }
 
 } // namespace quorvane

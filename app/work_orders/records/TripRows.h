@@ -7,6 +7,7 @@
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
+#include <QByteArray>
 #include <QList>
 
 #include <qcoro/qcorotask.h>
@@ -34,5 +35,11 @@ Trip tripFromRow(Json&& row);
 QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& rows);
 // The same over rows that are not needed afterwards: each is decrypted and normalised in place.
 QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows);
+// The same over a read's answer body as it came (rest::decodeBody); safe on a worker thread.
+QList<Trip> decodeTripAnswer(const FieldEncryption& encryption, const QByteArray& body);
+// An answer that is a JSON array cut into at most `parts` arrays of whole elements, in order, for
+// decoding side by side: decoded one after the other they give what the whole gives. Anything
+// else (not an array, an empty element, text after it, fewer elements than parts) stays whole.
+QList<QByteArray> splitTripAnswer(const QByteArray& body, int parts);
 
 } // namespace quorvane

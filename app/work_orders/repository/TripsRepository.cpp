@@ -65,6 +65,8 @@ TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encrypt
     , m_dispatchCache(clock, matchesDispatchWindow, std::chrono::seconds(60))
     , m_columnValues(clock, std::chrono::seconds(600), 16)
 {
+    // As many as the reads that are decoded side by side (the list's chunks, the reads by id).
+    m_decoders.setMaxThreadCount(8);
 }
 
 TripsRepository::~TripsRepository()
@@ -158,13 +160,16 @@ QCoro::Task<QList<Trip>> TripsRepository::readAllTripsKeyset(int generation)
         RestQuery query = m_client.from(kTrips).select(u"*"_qs).eq(u"company_id"_qs, companyId);
         if (after)
             query.gt(u"id"_qs, *after);
-        Json page = co_await query.order(u"id"_qs).limit(kPage).execute();
-        if (!page.is_array() || page.empty())
+        query.order(u"id"_qs).limit(kPage);
+        // Each page is decoded off the event loop (readTripsOffThread).
+        QCoro::Task<QList<Trip>> reading = readTripsOffThread(query);
+        QList<Trip> page = co_await std::move(reading);
+        if (page.isEmpty())
             break;
-        const QString last = QString::fromStdString(page.back().value("id", std::string()));
+        const QString last = page.constLast().id;
         if (after && last == *after)
             throw StateError(u"Trip pagination did not advance"_qs);
-        all.append(decryptAndParseTrips(m_encryption, std::move(page)));
+        all.append(std::move(page));
         after = last;
     }
     std::sort(all.begin(), all.end(), [](const Trip& a, const Trip& b) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the TripsRepository*.cpp files share: the table they read and write by name, the rows a
-// list read asks for at a time, and the table rows made of a list answer.
+// list read asks for at a time, the table rows made of a list answer, and the work orders of
+// several reads taken in order.
 
 #include "core/runtime/Json.h"
 #include "work_orders/records/TripRows.h"
@@ -10,6 +11,9 @@
 #include <QList>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <deque>
 #include <optional>
 
 namespace quorvane {
@@ -35,5 +39,9 @@ inline QList<TripTableRow> rowsOf(const FieldEncryption& encryption, const std::
     }
     return out;
 }
+
+// The work orders of `parts` one after the other, each awaited in its turn: the first failure
+// met is that of the earliest part.
+QCoro::Task<QList<Trip>> joinTripsInOrder(std::deque<QCoro::Task<QList<Trip>>> parts);
 
 } // namespace quorvane

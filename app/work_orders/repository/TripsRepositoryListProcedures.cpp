@@ -7,9 +7,9 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include "core/backend/BackendClient.h"
-#include "core/backend/BackendErrors.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "core/util/NumberText.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripListAnswer.h"
@@ -26,7 +26,7 @@ namespace {
 // A chunk read after a row costs the same wherever it lies, so fewer, larger ones.
 constexpr int kKeysetChunk = 2000;
 // Chunks asked for at once when every row is read: the backend reads them side by side.
-constexpr qint64 kChunksInFlight = 4;
+constexpr qint64 kChunksInFlight = 8;
 // The procedure version that reads a chunk after a row rather than at an offset.
 const QString kKeysetListProcedure = u"get_work_order_list_page_v3"_qs;
 
@@ -79,6 +79,11 @@ Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query,
 }
 
 } // namespace
+
+struct TripsRepository::DecodedListChunk {
+    TripListAnswer answer;
+    QList<TripTableRow> rows;
+};
 
 QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
     std::optional<ListChunkCursor> after)
@@ -171,7 +176,9 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsIn
         if (boundOf(k, "id").isEmpty() || boundOf(k, "sort_key").isEmpty())
             co_return std::nullopt;
     }
-    std::deque<QCoro::Task<QByteArray>> inFlight;
+    // Each chunk is scanned and made rows on a worker thread as it arrives; the order of the
+    // chunks is checked here as they are taken, in order.
+    std::deque<QCoro::Task<DecodedListChunk>> inFlight;
     qint64 sent = 0;
     const auto sendNext = [&] {
         WorkOrderListQuery chunk = query;
@@ -183,7 +190,7 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsIn
             afterId = boundOf(sent - 1, "id");
         }
         Json arguments = listRpcArguments(companyId, chunk, procedure, afterKey, afterId, true);
-        inFlight.push_back(sendListRpc(procedure, std::move(arguments)));
+        inFlight.push_back(readListChunkOffThread(procedure, std::move(arguments), kKeysetChunk));
         ++sent;
     };
     WorkOrderListPage all;
@@ -192,29 +199,43 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::readAllListRowsIn
     for (qint64 k = 0; k < chunks; ++k) {
         while (sent < chunks && qint64(inFlight.size()) < kChunksInFlight)
             sendNext();
-        QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
+        QCoro::Task<DecodedListChunk> arriving = std::move(inFlight.front());
         inFlight.pop_front();
-        QByteArray body = co_await std::move(arriving);
-        const TripListAnswer answer(std::move(body));
+        DecodedListChunk chunk = co_await std::move(arriving);
         // Fewer rows in the last chunk are rows deleted after the count; the order around them
         // is still checked at its first row.
         const bool last = k + 1 == chunks;
-        if (!answer.continuesChunks(nextFirstId, kKeysetChunk, last ? std::optional(total - k * kKeysetChunk) : std::nullopt))
+        if (!chunk.answer.continuesChunks(nextFirstId, kKeysetChunk, last ? std::optional(total - k * kKeysetChunk) : std::nullopt))
             co_return std::nullopt;
-        nextFirstId = answer.text(kKeysetChunk, "id");
-        all.rows.append(answer.rows(m_encryption, m_companyName, kKeysetChunk));
+        nextFirstId = chunk.answer.text(kKeysetChunk, "id");
+        all.rows.append(std::move(chunk.rows));
     }
     all.totalCount = all.rows.size();
     co_return all;
 }
 
+QCoro::Task<TripsRepository::DecodedListChunk> TripsRepository::readListChunkOffThread(QString procedure, Json arguments,
+    qsizetype keep)
+{
+    QCoro::Task<QByteArray> sending = sendListRpc(std::move(procedure), std::move(arguments));
+    QByteArray body = co_await std::move(sending);
+    const FieldEncryption& encryption = m_encryption;
+    QCoro::Task<DecodedListChunk> decoding = onWorkerThread(m_decoders, this,
+        [&encryption, fallbackName = m_companyName, keep, body = std::move(body)]() mutable {
+            DecodedListChunk chunk{TripListAnswer(std::move(body)), {}};
+            chunk.rows = chunk.answer.rows(encryption, fallbackName, keep);
+            return chunk;
+        });
+    DecodedListChunk chunk = co_await std::move(decoding);
+    co_return chunk;
+}
+
 QCoro::Task<QByteArray> TripsRepository::sendListRpc(QString procedure, Json arguments)
 {
-    BackendRequest request = m_client.rpc(procedure, std::move(arguments)).buildRequest();
-    BackendResponse response = co_await m_client.sendWithSession(std::move(request));
-    if (response.statusCode < 200 || response.statusCode >= 300)
-        throw BackendException::fromResponse(response.statusCode, response.reasonPhrase, response.body);
-    co_return std::move(response.body);
+    const RestQuery call = m_client.rpc(procedure, std::move(arguments));
+    QCoro::Task<QByteArray> sending = call.executeBody();
+    QByteArray body = co_await std::move(sending);
+    co_return body;
 }
 
 QCoro::Task<WorkOrderListPage> TripsRepository::readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure)

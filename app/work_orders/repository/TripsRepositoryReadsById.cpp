@@ -7,6 +7,7 @@
 #include "core/backend/BackendClient.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripsByIds.h"
+#include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include <algorithm>
 #include <deque>
@@ -94,25 +95,26 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString>
 {
     constexpr qsizetype kChunksAtOnce = 4;
     const QList<QList<QString>> chunks = chunkTripIds(ids);
-    Json rows = Json::array();
+    // Each chunk's answer is decoded on a worker thread from its arrival on, while the chunks
+    // after it are still read; the work orders are taken in the chunks' order at the end.
+    std::deque<QCoro::Task<QList<Trip>>> decoding;
     for (qsizetype start = 0; start < chunks.size(); start += kChunksAtOnce) {
         // Started together, taken in order: each query copies what it sends before it waits.
-        std::deque<QCoro::Task<Json>> inFlight;
+        std::deque<QCoro::Task<QByteArray>> inFlight;
         for (qsizetype i = start; i < std::min(start + kChunksAtOnce, chunks.size()); ++i) {
             const RestQuery query = selectTripsByIds(m_client, companyId, chunks.at(i), finance);
-            inFlight.push_back(query.execute());
+            inFlight.push_back(query.executeBody());
         }
         while (!inFlight.empty()) {
-            QCoro::Task<Json> arriving = std::move(inFlight.front());
+            QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
             inFlight.pop_front();
-            Json page = co_await std::move(arriving);
-            if (page.is_array()) {
-                for (Json& row : page)
-                    rows.push_back(std::move(row));
-            }
+            QByteArray body = co_await std::move(arriving);
+            decoding.push_back(decodeTripsOffThread(std::move(body)));
         }
     }
-    co_return orderTripsByIds(ids, decryptAndParseTrips(m_encryption, rows));
+    QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));
+    const QList<Trip> fetched = co_await std::move(joined);
+    co_return orderTripsByIds(ids, fetched);
 }
 
 } // namespace quorvane

@@ -7,10 +7,13 @@
 #include "core/backend/BackendClient.h"
 #include "core/encryption/AccountScope.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripsRepositoryInternal.h"
 #include "work_orders/repository/TripTableQueries.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace quorvane {
@@ -98,34 +101,66 @@ QCoro::Task<QList<Trip>> TripsRepository::readIdRange(QString companyId, QString
             query.gte(u"id"_qs, *from);
         if (to)
             query.lt(u"id"_qs, *to);
-        return query.order(u"id"_qs).limit(pageSize).execute();
+        query.order(u"id"_qs).limit(pageSize);
+        return query;
     };
+    // Each page is decoded on a worker thread as it comes, its rows let go there: the event loop
+    // only carries the bytes, and the ranges read side by side decode side by side. The whole
+    // company's rows are never held as JSON beside the work orders made of them.
     QList<Trip> all;
     std::optional<QString> after;
-    QCoro::Task<Json> pending = pageAfter(after);
     for (;;) {
-        Json page = co_await std::move(pending);
-        if (!page.is_array() || page.empty())
+        QCoro::Task<QList<Trip>> reading = readTripsOffThread(pageAfter(after));
+        QList<Trip> page = co_await std::move(reading);
+        if (page.isEmpty())
             break;
-        const QString last = QString::fromStdString(page.back().value("id", std::string()));
+        const QString last = page.constLast().id;
         if (after && last == *after)
             throw StateError(u"Dashboard pagination did not advance"_qs);
-        const qsizetype read = qsizetype(page.size());
-        // The next page is asked for before this one is decoded: the backend reads it meanwhile.
-        // Should decoding fail, that request ends on its own: it touches nothing here.
-        std::optional<QCoro::Task<Json>> next;
-        if (read >= pageSize) {
-            after = last;
-            next.emplace(pageAfter(after));
-        }
-        // Each page is decoded as it comes and its rows let go: the whole company's rows are
-        // never held as JSON beside the work orders made of them.
-        all.append(decryptAndParseTrips(m_encryption, std::move(page)));
-        if (!next)
+        const bool full = page.size() >= pageSize;
+        all.append(std::move(page));
+        if (!full)
             break;
-        pending = std::move(*next);
+        after = last;
     }
     co_return all;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::readTripsOffThread(RestQuery query)
+{
+    QCoro::Task<QByteArray> sending = query.executeBody();
+    QByteArray body = co_await std::move(sending);
+    QCoro::Task<QList<Trip>> decoding = decodeTripsOffThread(std::move(body));
+    QList<Trip> trips = co_await std::move(decoding);
+    co_return trips;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::decodeTripsOffThread(QByteArray body)
+{
+    // A large answer is decoded in parts side by side: a read of one page after another, or the
+    // last chunk of a read by id, would otherwise wait on a single thread.
+    constexpr qsizetype kBytesAPart = 64 * 1024;
+    const int parts = int(std::clamp<qsizetype>(body.size() / kBytesAPart, 1, 4));
+    const QList<QByteArray> slices = parts > 1 ? splitTripAnswer(body, parts) : QList<QByteArray>{body};
+    const FieldEncryption& encryption = m_encryption;
+    std::deque<QCoro::Task<QList<Trip>>> decoding;
+    for (const QByteArray& slice : slices)
+        decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, slice] { return decodeTripAnswer(encryption, slice); }));
+    QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));
+    QList<Trip> trips = co_await std::move(joined);
+    co_return trips;
+}
+
+QCoro::Task<QList<Trip>> joinTripsInOrder(std::deque<QCoro::Task<QList<Trip>>> parts)
+{
+    QList<Trip> trips;
+    while (!parts.empty()) {
+        QCoro::Task<QList<Trip>> next = std::move(parts.front());
+        parts.pop_front();
+        QList<Trip> part = co_await std::move(next);
+        trips.append(std::move(part));
+    }
+    co_return trips;
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::selectTripsWithColumnFallback(QString companyId, DateWindow window)

@@ -215,6 +215,32 @@ TEST(TripRowsTest, LegacyGoodsLinesTakeTheCurrentShape)
     EXPECT_EQ(tripFromRow(baseRow({{"activities", nullptr}})).activities.size(), 0);
 }
 
+TEST(TripRowsTest, AnAnswerCutIntoPartsDecodesAsTheWhole)
+{
+    // Texts that hold what the cut looks for: brackets, commas, quotes, backslashes.
+    Json rows = Json::array();
+    for (int i = 0; i < 7; ++i)
+        rows.push_back(baseRow({{"id", "t" + std::to_string(i)}, {"additional_comments", "a, [b] {c} \"d\" \\ e\\"},
+            {"tags", Json::array({"x,y", "]"})}}));
+    const QByteArray body = " " + dumpJson(rows) + "\n";
+    for (const int parts : {2, 3, 4, 7}) {
+        SCOPED_TRACE(parts);
+        const QList<QByteArray> slices = splitTripAnswer(body, parts);
+        ASSERT_EQ(slices.size(), parts);
+        Json joined = Json::array();
+        for (const QByteArray& slice : slices) {
+            for (const Json& row : parseJson(slice))
+                joined.push_back(row);
+        }
+        EXPECT_EQ(joined, rows);
+    }
+    EXPECT_EQ(splitTripAnswer(body, 8), QList<QByteArray>{body}) << "fewer elements than parts";
+    // What must fail or pass as a whole stays whole.
+    for (const char* whole : {"[1,]", "[,1]", "[1,,2]", "[1,2] x", "{\"a\":[1,2]}", "[1,\"2]", "[1,2", "null", ""}) {
+        EXPECT_EQ(splitTripAnswer(whole, 2), QList<QByteArray>{whole}) << whole;
+    }
+}
+
 Trip trip(Json extra = Json::object())
 {
     return tripFromRow(baseRow(std::move(extra)));

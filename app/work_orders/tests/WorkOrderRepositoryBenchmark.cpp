@@ -23,13 +23,17 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/records/TripRows.h"
 #include "work_orders/records/TripTableRow.h"
+#include "work_orders/repository/TripsByIds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QUuid>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +60,14 @@ long rssKb()
         return 0;
     const QList<QByteArray> fields = status.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
+
+// What the allocator has handed out and not had back: the held values, without the freed memory
+// it keeps for later.
+long heapInUseKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
 }
 
 // The machine's load averages (1, 5 and 15 minutes), printed beside the figures.
@@ -376,13 +388,36 @@ int main(int argc, char** argv)
             ids.append(result.text(row, 0));
     }
     timedRepo("500 work orders by id", [&](TripsRepository& r) { testing::runTask(r.fetchTripsByIds(ids)); });
+    if (wanted("decoding one chunk")) {
+        const QByteArray body = testing::runTask(selectTripsByIds(*a.client, a.companyId, chunkTripIds(ids).first(), false).executeBody());
+        std::vector<double> times;
+        for (int r = 0; r < 50; ++r)
+            times.push_back(ms([&] { decodeTripAnswer(encryption, body); }));
+        std::printf("%-58s median %7.2f ms  (%lld bytes)\n", "decoding one chunk of 100 whole work orders, one thread", median(times),
+            qlonglong(body.size()));
+    }
+    // The same requests in the same waves of four, their bodies not decoded: what of the read is
+    // the backend's and the wire's.
+    timedRepo("500 by id, the requests alone (bodies, no decoding)", [&](TripsRepository&) {
+        const QList<QList<QString>> chunks = chunkTripIds(ids);
+        for (qsizetype start = 0; start < chunks.size(); start += 4) {
+            std::vector<QCoro::Task<QByteArray>> wave;
+            for (qsizetype i = start; i < std::min<qsizetype>(start + 4, chunks.size()); ++i)
+                wave.push_back(selectTripsByIds(*a.client, a.companyId, chunks.at(i), false).executeBody());
+            for (QCoro::Task<QByteArray>& body : wave)
+                testing::runTask(std::move(body));
+        }
+    });
     const Instant monthAgo = testing::systemClock().now().addSecs(-30 * 86400);
     timedRepo("30-day window", [&](TripsRepository& r) { testing::runTask(r.fetchTrips(false, std::nullopt, monthAgo)); });
     long rssBefore = rssKb();
+    const long heapBefore = heapInUseKb();
     QList<Trip> all;
     timedRepo("unbounded window (the dashboard snapshot read)", [&](TripsRepository& r) { all = testing::runTask(r.fetchTrips(), kLongRead); });
     if (!all.isEmpty())
-        std::printf("  %lld work orders held, resident memory %+ld MB\n", qlonglong(all.size()), (rssKb() - rssBefore) / 1024);
+        std::printf("  %lld work orders held, resident memory %+ld MB, heap in use %+ld MB (%ld bytes a work order)\n",
+            qlonglong(all.size()), (rssKb() - rssBefore) / 1024, (heapInUseKb() - heapBefore) / 1024,
+            (heapInUseKb() - heapBefore) * 1024 / long(all.size()));
 
     WorkOrderListQuery search;
     search.search.searchQuery = u"balkan"_qs;
@@ -532,6 +567,12 @@ int main(int argc, char** argv)
                              ", p_sort_column := 'created_at', p_offset := 50000, p_limit := 2000, p_with_total := false,"
                              " p_with_stops := false)";
     timedBare("list procedure, chunk of 2,000 at 50,000, no stops, no count", chunk);
+    // What the table's search reads (its base list), as one statement: every row of the list
+    // procedure without stops, as the JSON text the server sends.
+    const QByteArray everyListRow = "SELECT coalesce(json_agg(\"_r\"), '[]')::text FROM public.get_work_order_list_page_v3(p_company_id := " +
+                                    company + ", p_sort_column := 'created_at', p_limit := 0, p_with_total := false,"
+                                              " p_with_stops := false) AS \"_r\"";
+    timedBare("list procedure, every row, no stops, as JSON text (a search's base list)", everyListRow);
     const QByteArray bounds = "SELECT * FROM public.get_work_order_list_page_v3(p_company_id := " + company +
                               ", p_sort_column := 'created_at', p_chunk_size := 2000, p_with_stops := false)";
     timedBare("list procedure, where the chunks of 2,000 end (with the count)", bounds);

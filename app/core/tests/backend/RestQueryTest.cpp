@@ -251,19 +251,43 @@ TEST_F(RestQueryTest, ErrorAnswersBecomeTypedExceptions)
         {503, "", "503", "HTTP 503", "", std::nullopt},
         {502, "<html>bad gateway</html>", "502", "<html>bad gateway</html>", "", std::nullopt},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.status);
-        http->answer(c.status, c.body);
-        try {
-            runTask(client.from("trucks").select().execute());
-            ADD_FAILURE() << "an error answer must throw";
-        } catch (const BackendException& error) {
-            EXPECT_EQ(error.code(), c.code);
-            EXPECT_EQ(error.message(), c.message);
-            EXPECT_EQ(error.detailsText(), c.details);
-            EXPECT_EQ(error.hint(), c.hint);
-            EXPECT_EQ(error.httpStatus(), c.status);
+    // The decoded answer and the body left to the caller fail alike.
+    const std::vector<std::pair<const char*, std::function<void()>>> reads = {
+        {"execute", [&] { runTask(client.from("trucks").select().execute()); }},
+        {"executeBody", [&] { runTask(client.from("trucks").select().executeBody()); }},
+    };
+    for (const auto& [name, read] : reads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(c.status));
+            http->answer(c.status, c.body);
+            try {
+                read();
+                ADD_FAILURE() << "an error answer must throw";
+            } catch (const BackendException& error) {
+                EXPECT_EQ(error.code(), c.code);
+                EXPECT_EQ(error.message(), c.message);
+                EXPECT_EQ(error.detailsText(), c.details);
+                EXPECT_EQ(error.hint(), c.hint);
+                EXPECT_EQ(error.httpStatus(), c.status);
+            }
         }
+    }
+}
+
+TEST_F(RestQueryTest, ABodyLeftToTheCallerDecodesAsTheAnswerWould)
+{
+    const QByteArray rows = R"([{"id":"a","n":40.0}])";
+    http->answer(200, rows);
+    const QByteArray body = runTask(client.from("trips").select("id,n").executeBody());
+    EXPECT_EQ(body, rows);
+    EXPECT_EQ(dumpJson(rest::decodeBody(body, 200)), R"([{"id":"a","n":40.0}])");
+    EXPECT_TRUE(rest::decodeBody(QByteArray(), 204).is_null());
+    try {
+        rest::decodeBody("[{\"id\":", 200);
+        ADD_FAILURE() << "a body that is not JSON must fail";
+    } catch (const BackendException& error) {
+        EXPECT_EQ(error.message(), "The backend answered with a body that is not JSON");
+        EXPECT_EQ(error.httpStatus(), 200);
     }
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+
+// A step of a coroutine that would hold up the event loop for long (decoding a large answer)
+// done on a thread of a pool, awaited like any other step:
+//
+//     const QList<Trip> trips = co_await onWorkerThread(m_decoders, this, [&encryption, body] { ... });
+//
+// The work may read only what outlives `pool`, whose destructor waits for the work: a pool that
+// is a member of the owner, declared after what the work reads, ends the work before any of it
+// goes. The coroutine goes on only while `owner` lives, as after a network reply: once the owner
+// is gone, it is not resumed at all. A failure of the work is rethrown to the awaiting coroutine.
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <exception>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+template <typename Work>
+QCoro::Task<std::invoke_result_t<Work>> onWorkerThread(QThreadPool& pool, QObject* owner, Work work)
+{
+    using T = std::invoke_result_t<Work>;
+    static_assert(!std::is_void_v<T>, "the work gives a value");
+    auto promise = std::make_shared<QPromise<T>>();
+    const QFuture<T> future = promise->future();
+    promise->start();
+    pool.start([promise, work = std::move(work)]() mutable {
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    // The watcher is the owner's: it goes with it, and with it the signal this waits for.
+    auto* watcher = new QFutureWatcher<T>(owner);
+    watcher->setFuture(future);
+    co_await qCoro(watcher, &QFutureWatcherBase::finished);
+    watcher->deleteLater();
+    co_return future.result();
+}
+
+} // namespace quorvane
