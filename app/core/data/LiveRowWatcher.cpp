@@ -59,7 +59,8 @@ void LiveRowWatcher::start()
 QCoro::Task<void> LiveRowWatcher::run()
 {
     const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(this);
-    co_await refresh();
+    if (m_config.readFirst)
+        co_await refresh();
     if (!ticket || m_closed)
         co_return;
     subscribe();
@@ -131,6 +132,7 @@ void LiveRowWatcher::subscribe()
             .data = [self](const Json& rows) { if (self) self->liveData(rows); },
             .error = [self](std::exception_ptr error) { if (self) self->liveError(error); },
             .done = [self] { if (self) self->liveDone(); },
+            .joined = [self] { if (self && !self->m_closed && self->m_config.onLiveState) self->m_config.onLiveState(true); },
         });
     } catch (...) {
         if (m_stream)
@@ -157,6 +159,8 @@ void LiveRowWatcher::liveError(std::exception_ptr error)
 {
     if (m_closed)
         return;
+    if (m_config.onLiveState)
+        m_config.onLiveState(false);
     try {
         std::rethrow_exception(error);
     } catch (const RealtimeSubscriptionError& unavailable) {
@@ -174,6 +178,8 @@ void LiveRowWatcher::liveDone()
 {
     if (m_closed)
         return;
+    if (m_config.onLiveState)
+        m_config.onLiveState(false);
     if (auto stream = std::move(m_stream))
         stream->cancel();
     ensurePolling();

@@ -46,6 +46,8 @@ public:
         std::function<void(std::exception_ptr error)> error;
         // The stream ended; nothing more comes.
         std::function<void()> done;
+        // The stream carries changes from now on (may be called again after a rejoin).
+        std::function<void()> joined;
     };
     virtual ~LiveRowStream() = default;
     // May throw when the stream cannot start.
@@ -74,6 +76,10 @@ public:
         std::function<void(std::exception_ptr error)> onError;
         // The subscription failed; the watcher falls back to HTTP.
         std::function<void(const RealtimeSubscriptionError& error)> onLiveUnavailable;
+        // Whether the live stream carries changes now.
+        std::function<void(bool live)> onLiveState;
+        // Whether start() reads before it subscribes (false: the owner has just read the row).
+        bool readFirst = true;
         Clock::Duration refreshInterval = kRefreshInterval;
         Clock::Duration resubscribeDelay = kResubscribeDelay;
     };

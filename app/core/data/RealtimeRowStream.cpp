@@ -55,6 +55,8 @@ void RealtimeRowStream::open(Handlers handlers)
             switch (status) {
             case RealtimeSubscribeStatus::subscribed:
                 m_joined = true;
+                if (m_handlers.joined)
+                    m_handlers.joined();
                 break;
             case RealtimeSubscribeStatus::timedOut:
             case RealtimeSubscribeStatus::channelError:
