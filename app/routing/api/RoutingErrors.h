@@ -1,0 +1,36 @@
+#pragma once
+
+// The failures of route planning that carry a key for the route error texts, and the requests a
+// provider cannot express.
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace quorvane {
+
+// A route planning failure named by its error key ("country_avoidance_unavailable", ...); the
+// screens show routeErrorMessage of the key.
+class RoutePlanningException : public std::runtime_error {
+public:
+    explicit RoutePlanningException(QString key) : std::runtime_error(key.toStdString()), m_key(std::move(key)) {}
+    const QString& key() const { return m_key; }
+
+private:
+    QString m_key;
+};
+
+// A request the provider cannot express with this profile or these points.
+class UnsupportedRouteRequestError : public std::runtime_error {
+public:
+    explicit UnsupportedRouteRequestError(QString message)
+        : std::runtime_error(message.toStdString()), m_message(std::move(message))
+    {
+    }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+} // namespace quorvane
