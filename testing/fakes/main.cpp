@@ -7,13 +7,14 @@
 // settings that point the application's clients here (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM,
 // QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST, QUORVANE_REFDATA_URL,
 // QUORVANE_GOOGLE_HOST, QUORVANE_HERE_HOST, QUORVANE_HERE_KEY,
-// QUORVANE_TOMTOM_HOST, QUORVANE_TOMTOM_KEY and the fake's GMAIL_DESKTOP_CLIENT_ID / GMAIL_DESKTOP_CLIENT_SECRET).
+// QUORVANE_TOMTOM_HOST, QUORVANE_TOMTOM_KEY, QUORVANE_PTV_HOST, QUORVANE_PTV_KEY and the fake's GMAIL_DESKTOP_CLIENT_ID / GMAIL_DESKTOP_CLIENT_SECRET).
 
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 #include "testing/fakes/HereRoutingFake.h"
 #include "testing/fakes/PlacesFake.h"
+#include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/TileFake.h"
 #include "testing/fakes/TomTomRoutingFake.h"
 #include "testing/fakes/VehicleReferenceFake.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     // The truck-routing services, plain HTTP for the same reason.
     HereRoutingFake here(placesServer);
     TomTomRoutingFake tomTom(placesServer);
+    PtvRoutingFake ptv(placesServer);
     vehicleReference.addSampleCatalogue();
 
     const QString base = server.baseUrl().toString();
@@ -91,6 +93,8 @@ int main(int argc, char** argv)
     env += QByteArray("GMAIL_DESKTOP_CLIENT_SECRET=") + GoogleOAuthFake::kClientSecret + '\n';
     env += "QUORVANE_HERE_HOST=" + here.host().toString().toUtf8() + '\n';
     env += QByteArray("QUORVANE_HERE_KEY=") + HereRoutingFake::kKey + '\n';
+    env += "QUORVANE_PTV_HOST=" + ptv.host().toString().toUtf8() + '\n';
+    env += QByteArray("QUORVANE_PTV_KEY=") + PtvRoutingFake::kKey + '\n';
     env += "QUORVANE_TOMTOM_HOST=" + tomTom.host().toString().toUtf8() + '\n';
     env += QByteArray("QUORVANE_TOMTOM_KEY=") + TomTomRoutingFake::kKey + '\n';
     if (parser.isSet(envOption)) {

@@ -3,6 +3,7 @@
 // The failures of route planning that carry a key for the route error texts, and the requests a
 // provider cannot express.
 
+#include <QList>
 #include <QString>
 
 #include <stdexcept>
@@ -31,6 +32,27 @@ public:
 
 private:
     QString m_message;
+};
+
+// PTV could not match these waypoints (0-based, in order of first mention) to roads.
+class PtvWaypointMatchException : public std::runtime_error {
+public:
+    explicit PtvWaypointMatchException(QList<int> indexes)
+        : std::runtime_error("PTV could not match route waypoints"), m_indexes(std::move(indexes))
+    {
+    }
+    const QList<int>& indexes() const { return m_indexes; }
+
+private:
+    QList<int> m_indexes;
+};
+
+// The requests one calculation caused, when it asks to know: the PTV client adds its attempts and
+// billable answers, the TomTom client its requests. Passed explicitly to the calls it should count.
+struct PtvRequestBudget {
+    int ptvRequests = 0;
+    int tomTomRequests = 0;
+    int billablePtvTransactions = 0;
 };
 
 } // namespace quorvane

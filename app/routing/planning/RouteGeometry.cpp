@@ -239,7 +239,8 @@ RouteSectionAnalysis analyzeRouteSections(const QList<QList<LatLng>>& polylines)
     std::vector<Deviation> deviations;
     for (int k = 1; k < polylines.size(); ++k) {
         const QList<LatLng> points = resamplePolyline(polylines[k], 150);
-        std::optional<int> lastNear, lastNearBase, detourStart, departure;
+        // Point numbers and base indices; -1 for none.
+        int lastNear = -1, lastNearBase = -1, detourStart = -1, departure = -1;
         bool inDetour = false;
         for (int i = 0; i < points.size(); ++i) {
             const std::optional<int> near = index.nearestWithin(points[i], 120);
@@ -252,18 +253,18 @@ RouteSectionAnalysis analyzeRouteSections(const QList<QList<LatLng>>& polylines)
                 continue;
             }
             if (inDetour) {
-                if (departure && detourStart && *departure < *near) {
-                    const QList<LatLng> detour = points.mid(*detourStart, i - *detourStart + 1);
+                if (departure >= 0 && detourStart >= 0 && departure < *near) {
+                    const QList<LatLng> detour = points.mid(detourStart, i - detourStart + 1);
                     if (route_geometry::roundedLength(detour, 0, detour.size() - 1) >= 2000
-                        && route_geometry::roundedLength(base, *departure, *near) >= 1000)
-                        deviations.push_back({*departure, *near, k, detour});
+                        && route_geometry::roundedLength(base, departure, *near) >= 1000)
+                        deviations.push_back({departure, *near, k, detour});
                 }
                 inDetour = false;
-                detourStart.reset();
-                departure.reset();
+                detourStart = -1;
+                departure = -1;
             }
             lastNear = i;
-            lastNearBase = near;
+            lastNearBase = *near;
         }
     }
     std::stable_sort(deviations.begin(), deviations.end(), [](const Deviation& a, const Deviation& b) { return a.baseStart < b.baseStart; });

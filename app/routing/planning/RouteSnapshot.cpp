@@ -196,8 +196,10 @@ QList<RouteLegOptions> RouteSnapshot::restoreLegOptions(const QList<ActivityForm
         description["polyline"] = line.dump();
         RouteDetails parsed = parsePtvRouteDetails(description);
         RouteResult route;
-        route.details = RouteDetails{.distance = parsed.distance, .travelTime = parsed.travelTime, .segments = parsed.segments,
-            .trafficDelay = from.trafficDelayToNext};
+        route.details.distance = parsed.distance;
+        route.details.travelTime = parsed.travelTime;
+        route.details.segments = parsed.segments;
+        route.details.trafficDelay = from.trafficDelayToNext;
         for (const Json& violation : from.routeViolationsToNext.value_or(QList<Json>{}))
             route.details.violations.append(RouteViolation::fromJson(violation));
         route.tollTotal = from.tollCostToNext;
