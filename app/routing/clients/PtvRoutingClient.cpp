@@ -298,7 +298,10 @@ PtvRoutingClient::PtvRoutingClient(std::shared_ptr<BackendHttpClient> http, Cloc
     m_sleep = [c](std::chrono::milliseconds wait) -> QCoro::Task<void> { co_await c->sleep(wait); };
 }
 
-PtvRoutingClient::~PtvRoutingClient() = default;
+PtvRoutingClient::~PtvRoutingClient()
+{
+    *m_alive = false;
+}
 
 QCoro::Task<BackendResponse> PtvRoutingClient::request(QString label, QByteArray method, QList<int> accepted,
     QString pathAndQuery, QByteArray body, PtvRequestBudget* budget)
@@ -387,6 +390,7 @@ QCoro::Task<RouteResult> PtvRoutingClient::cachedRoute(QString key, std::functio
 QCoro::Task<RouteResult> PtvRoutingClient::runAndStore(QString key, Instant now,
     std::function<QCoro::Task<RouteResult>()> request, std::weak_ptr<Flight> flight)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     std::exception_ptr failure;
     std::optional<RouteResult> result;
     try {
@@ -394,6 +398,11 @@ QCoro::Task<RouteResult> PtvRoutingClient::runAndStore(QString key, Instant now,
         result = co_await std::move(run);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!*alive) {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return *result;
     }
     const auto running = m_inFlight.find(key);
     const bool current = running != m_inFlight.end() && running->second == flight.lock();

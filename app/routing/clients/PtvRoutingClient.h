@@ -105,6 +105,8 @@ private:
     qint64 m_insertions = 0;
     std::map<QString, Cached> m_cache;
     std::map<QString, std::shared_ptr<Flight>> m_inFlight;
+    // Cleared first when the client goes: runs that end during its destruction touch nothing of it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorvane

@@ -87,7 +87,8 @@ struct Reads {
             auto p = std::make_shared<Pending>();
             p->plate = plate;
             pending.push_back(p);
-            co_await Wait{p};
+            Wait wait{p}; // named: g++ 12 mishandles temporaries inside co_await
+            co_await wait;
             co_return *p->answer;
         };
     }

@@ -768,6 +768,56 @@ void RouteDraftController::routingEngineChanged()
     m_cache.clear();
 }
 
+int RouteDraftController::startRun()
+{
+    cancelPendingRecalculation();
+    invalidateCalculation();
+    clearRoute(false);
+    return m_revision;
+}
+
+void RouteDraftController::publishRunProgress(int run, const QString& title, const QString& detail, double fraction)
+{
+    if (!isRunCurrent(run))
+        return;
+    RouteDraftState next = m_state;
+    next.isCalculating = true;
+    next.progressTitle = title;
+    next.progressDetail = detail;
+    next.progressFraction = fraction;
+    publish(std::move(next));
+}
+
+void RouteDraftController::applyRunResult(int run, QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines,
+    QList<RouteStopMarker> markers, QSet<int> pendingTollLegs)
+{
+    if (!isRunCurrent(run))
+        return;
+    RouteDraftState next = m_state;
+    next.rows = std::move(rows);
+    next.legPolylines = std::move(legPolylines);
+    next.stopMarkers = std::move(markers);
+    next.isCalculating = false;
+    next.routeFailed = false;
+    next.routeError.reset();
+    next.progressTitle.reset();
+    next.progressDetail.reset();
+    next.progressFraction.reset();
+    next.pendingTollLegs = std::move(pendingTollLegs);
+    publish(std::move(next));
+}
+
+void RouteDraftController::failRun(int run, std::optional<QString> error)
+{
+    if (!isRunCurrent(run))
+        return;
+    clearRoute(false);
+    RouteDraftState next = m_state;
+    next.routeFailed = true;
+    next.routeError = std::move(error);
+    publish(std::move(next));
+}
+
 void RouteDraftController::cancelRowTimer(const QString& identity)
 {
     m_rowTimers.erase(identity);

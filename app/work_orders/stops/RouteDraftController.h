@@ -172,6 +172,20 @@ public:
     // The company's routing engine changed: nothing calculated so far counts.
     void routingEngineChanged();
 
+    // --- one calculation run (the calculation hook drives these) ---
+    // A new run: the revision is raised and the drawn route cleared; returns the run's revision.
+    int startRun();
+    // The run is the latest one and the controller lives.
+    bool isRunCurrent(int run) const { return m_alive && run == m_revision; }
+    // Shows the run's progress; nothing when the run is no longer current.
+    void publishRunProgress(int run, const QString& title, const QString& detail, double fraction);
+    // The run's result: rows with their legs, the drawn legs and markers, the legs whose tolls are
+    // still being estimated.
+    void applyRunResult(int run, QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines,
+        QList<RouteStopMarker> markers, QSet<int> pendingTollLegs);
+    // The run failed: the route is cleared and, when `error` is given, shown as failed with it.
+    void failRun(int run, std::optional<QString> error);
+
     // --- per-row timers ---
     void cancelRowTimer(const QString& identity);
     void cancelPendingStopLookups();
