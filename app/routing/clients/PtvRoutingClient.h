@@ -6,6 +6,7 @@
 
 #include "core/backend/ServiceClient.h"
 #include "core/backend/SharedFlight.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
 #include "routing/api/RouteWaypoint.h"

@@ -10,7 +10,7 @@
 #include "core/runtime/Clock.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
-#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/api/RouteDraft.h"
 
 #include <QObject>
 

@@ -5,7 +5,7 @@
 
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "routing/api/RouteResult.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/RouteDraft.h"
 
 #include <QList>
 #include <QMap>

@@ -8,7 +8,7 @@
 #include "core/runtime/Json.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/planning/RouteLegOptions.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/RouteDraft.h"
 
 #include <QList>
 #include <QString>

@@ -236,6 +236,7 @@ RouteDraftController::RouteDraftController(Clock& clock, RouteDraftHooks hooks)
 RouteDraftController::~RouteDraftController()
 {
     m_alive = false;
+    m_attachment.reset();
 }
 
 void RouteDraftController::ensureIdentities(QList<ActivityFormRow>& rows)

@@ -110,6 +110,8 @@ public:
     int revision() const { return m_revision; }
     RouteResultCache& resultCache() { return m_cache; }
     void setHooks(RouteDraftHooks hooks) { m_hooks = std::move(hooks); }
+    // Keeps what fills the hooks alive exactly as long as the draft (released first when it goes).
+    void attach(std::shared_ptr<void> helper) { m_attachment = std::move(helper); }
 
     // --- rows ---
     void setRow(int index, const ActivityFormRow& row) { updateRow(index, row, true); }
@@ -215,6 +217,7 @@ private:
     std::unordered_map<QString, TimerHandle> m_rowTimers;
     QMap<int, std::function<void()>> m_listeners;
     int m_nextListener = 0;
+    std::shared_ptr<void> m_attachment;
 };
 
 std::unique_ptr<RouteDraftController> makeRouteDraftController(Ref& ref);
