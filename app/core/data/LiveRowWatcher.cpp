@@ -8,34 +8,17 @@
 
 namespace quorvane {
 
-namespace live_row_watcher {
 
-QString statusName(RealtimeSubscribeStatus status)
-{
-    switch (status) {
-    case RealtimeSubscribeStatus::subscribed:
-        return QStringLiteral("subscribed");
-    case RealtimeSubscribeStatus::timedOut:
-        return QStringLiteral("timedOut");
-    case RealtimeSubscribeStatus::closed:
-        return QStringLiteral("closed");
-    case RealtimeSubscribeStatus::channelError:
-        return QStringLiteral("channelError");
-    }
-    return QStringLiteral("unknown");
-}
-
-} // namespace live_row_watcher
 
 RealtimeSubscriptionError::RealtimeSubscriptionError(RealtimeSubscribeStatus status)
-    : std::runtime_error(("Realtime subscription failed: " + live_row_watcher::statusName(status)).toStdString())
+    : std::runtime_error(("Realtime subscription failed: " + realtimeSubscribeStatusName(status)).toStdString())
     , m_status(status)
 {
 }
 
 QString RealtimeSubscriptionError::statusText() const
 {
-    return live_row_watcher::statusName(m_status);
+    return realtimeSubscribeStatusName(m_status);
 }
 
 LiveRowWatcher::LiveRowWatcher(Clock& clock, Config config, QObject* parent)

@@ -26,11 +26,7 @@ QString encoded(const QString& text)
 // The key never leaves in an error: neither as typed nor percent-encoded in a URL.
 QString withoutKey(QString text, const QString& key)
 {
-    if (!key.isEmpty()) {
-        text.replace(key, u"***"_s);
-        text.replace(encoded(key), u"***"_s);
-    }
-    return text;
+    return withoutSecret(std::move(text), key);
 }
 
 const Json* member(const Json& object, const char* key)
@@ -68,15 +64,7 @@ ServiceErrors errorsFor(const QString& key)
             HereRoutingException(u"Request timeout"_s, u"HERE Routing API request timed out after 30 seconds"_s));
     };
     errors.transport = [key](std::exception_ptr cause) {
-        QString details;
-        try {
-            std::rethrow_exception(cause);
-        } catch (const HttpClientException& e) {
-            details = e.message();
-        } catch (const std::exception& e) {
-            details = QString::fromUtf8(e.what());
-        }
-        return std::make_exception_ptr(HereRoutingException(u"Network error"_s, withoutKey(details, key)));
+        return std::make_exception_ptr(HereRoutingException(u"Network error"_s, withoutKey(transportFailureText(cause), key)));
     };
     errors.cancelled = [] {
         return std::make_exception_ptr(HereRoutingException(u"Network error"_s, u"the request was cancelled"_s));

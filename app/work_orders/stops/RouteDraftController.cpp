@@ -812,11 +812,12 @@ void RouteDraftController::failRun(int run, std::optional<QString> error)
 {
     if (!isRunCurrent(run))
         return;
-    clearRoute(false);
-    RouteDraftState next = m_state;
-    next.routeFailed = true;
-    next.routeError = std::move(error);
-    publish(std::move(next));
+    markRouteFailed();
+    if (error) {
+        RouteDraftState next = m_state;
+        next.routeError = std::move(error);
+        publish(std::move(next));
+    }
 }
 
 void RouteDraftController::cancelRowTimer(const QString& identity)
