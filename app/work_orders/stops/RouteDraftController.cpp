@@ -716,12 +716,7 @@ void RouteDraftController::clearRoute(bool invalidate)
     clearRowRouteFields(next.rows, 0);
     next.legPolylines.clear();
     next.stopMarkers.clear();
-    next.isCalculating = false;
-    next.routeFailed = false;
-    next.routeError.reset();
-    next.progressTitle.reset();
-    next.progressDetail.reset();
-    next.progressFraction.reset();
+    endCalculation(next);
     next.pendingTollLegs.clear();
     publish(std::move(next));
 }
@@ -769,6 +764,16 @@ void RouteDraftController::routingEngineChanged()
     m_cache.clear();
 }
 
+void RouteDraftController::endCalculation(RouteDraftState& state)
+{
+    state.isCalculating = false;
+    state.routeFailed = false;
+    state.routeError.reset();
+    state.progressTitle.reset();
+    state.progressDetail.reset();
+    state.progressFraction.reset();
+}
+
 int RouteDraftController::startRun()
 {
     cancelPendingRecalculation();
@@ -798,12 +803,7 @@ void RouteDraftController::applyRunResult(int run, QList<ActivityFormRow> rows, 
     next.rows = std::move(rows);
     next.legPolylines = std::move(legPolylines);
     next.stopMarkers = std::move(markers);
-    next.isCalculating = false;
-    next.routeFailed = false;
-    next.routeError.reset();
-    next.progressTitle.reset();
-    next.progressDetail.reset();
-    next.progressFraction.reset();
+    endCalculation(next);
     next.pendingTollLegs = std::move(pendingTollLegs);
     publish(std::move(next));
 }

@@ -197,6 +197,8 @@ public:
     bool hasPendingTimeZoneLookup() const { return m_timeZoneTimer.isPending(); }
 
 private:
+    // No calculation running, failed or in progress.
+    static void endCalculation(RouteDraftState& state);
     void publish(RouteDraftState state);
     void publishRowChange(QList<ActivityFormRow> rows, int fromLeg);
     // The current state with `rows`, its drawn route and calculation progress dropped.
