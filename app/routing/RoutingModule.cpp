@@ -3,6 +3,7 @@
 #include "core/shell/AppModules.h"
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
+#include "routing/planning/StopTimeZoneLookup.h"
 #include "work_orders/api/RouteDraft.h"
 
 namespace quorvane {
@@ -24,7 +25,18 @@ void registerRoutingModule(AppModules& modules)
         hooks.vehicleProfile = [] { return TruckVehicleProfile::standard(); };
         auto calculation = std::make_shared<EditorRouteCalculation>(*draft, ref.clock(), std::move(hooks));
         calculation->install();
-        draft->attach(calculation);
+        StopTimeZoneService* zones = &ref.watch(stopTimeZoneServiceProvider);
+        auto lookup = std::make_shared<StopTimeZoneLookup>(*draft, [zones](QList<StopTimeZoneRequest> stops) {
+            return zones->resolve(std::move(stops));
+        });
+        RouteDraftHooks filled = draft->hooks();
+        filled.resolveTimeZones = [weak = std::weak_ptr<StopTimeZoneLookup>(lookup)](QList<int> rows) {
+            if (const auto l = weak.lock())
+                l->start(std::move(rows));
+        };
+        draft->setHooks(std::move(filled));
+        draft->attach(std::make_shared<std::pair<std::shared_ptr<EditorRouteCalculation>, std::shared_ptr<StopTimeZoneLookup>>>(
+            calculation, lookup));
         return draft;
     }));
 }

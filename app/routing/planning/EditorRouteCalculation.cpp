@@ -183,7 +183,7 @@ EditorRouteCalculation::~EditorRouteCalculation() = default;
 
 void EditorRouteCalculation::install()
 {
-    RouteDraftHooks hooks;
+    RouteDraftHooks hooks = m_draft.hooks();
     QPointer<EditorRouteCalculation> self(this);
     hooks.calculateRoute = [self](int leg) {
         if (self)

@@ -109,6 +109,7 @@ public:
     const QList<ActivityFormRow>& rows() const { return m_state.rows; }
     int revision() const { return m_revision; }
     RouteResultCache& resultCache() { return m_cache; }
+    const RouteDraftHooks& hooks() const { return m_hooks; }
     void setHooks(RouteDraftHooks hooks) { m_hooks = std::move(hooks); }
     // Keeps what fills the hooks alive exactly as long as the draft (released first when it goes).
     void attach(std::shared_ptr<void> helper) { m_attachment = std::move(helper); }
