@@ -4,6 +4,7 @@
 #include "partners/PartnersModule.h"
 #include "people/PeopleModule.h"
 #include "root/CoreScreens.h"
+#include "routing/RoutingModule.h"
 #include "settings/SettingsModule.h"
 #include "team/TeamModule.h"
 #include "work_orders/WorkOrdersModule.h"
@@ -19,6 +20,7 @@ void registerAppModules(AppModules& modules)
     registerSettingsModule(modules);
     registerFleetModule(modules);
     registerWorkOrdersModule(modules);
+    registerRoutingModule(modules);
 }
 
 } // namespace quorvane

@@ -19,6 +19,7 @@
 #include "fleet/logic/FleetProviders.h"
 #include "partners/api/PlacesProviders.h"
 #include "partners/api/ViesProviders.h"
+#include "routing/api/RoutingServiceSettings.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -58,6 +59,15 @@ StartupSettings StartupSettings::fromEnvironment()
     if (qEnvironmentVariableIsSet("QUORVANE_TILE_HOST"))
         settings.tiles.host = QUrl(qEnvironmentVariable("QUORVANE_TILE_HOST"));
     settings.vehicleReferenceDataUrl = QUrl(qEnvironmentVariable("QUORVANE_REFDATA_URL"));
+    if (qEnvironmentVariableIsSet("QUORVANE_PTV_HOST"))
+        settings.routing.ptvHost = QUrl(qEnvironmentVariable("QUORVANE_PTV_HOST"));
+    settings.routing.ptvKey = qEnvironmentVariable("QUORVANE_PTV_KEY");
+    if (qEnvironmentVariableIsSet("QUORVANE_TOMTOM_HOST"))
+        settings.routing.tomTomHost = QUrl(qEnvironmentVariable("QUORVANE_TOMTOM_HOST"));
+    settings.routing.tomTomKey = qEnvironmentVariable("QUORVANE_TOMTOM_KEY");
+    if (qEnvironmentVariableIsSet("QUORVANE_HERE_HOST"))
+        settings.routing.hereHost = QUrl(qEnvironmentVariable("QUORVANE_HERE_HOST"));
+    settings.routing.hereKey = qEnvironmentVariable("QUORVANE_HERE_KEY");
     bool ok = false;
     if (const int ms = qEnvironmentVariableIntValue("QUORVANE_VIES_TIMEOUT_MS", &ok); ok && ms > 0)
         settings.vies.timeout = std::chrono::milliseconds(ms);
@@ -75,6 +85,7 @@ std::vector<ProviderOverride> StartupSettings::providerOverrides() const
         mapTileSettingsProvider.overrideWithValue(tiles),
         vehicleReferenceDataUrlProvider.overrideWithValue(vehicleReferenceDataUrl),
         exchangeRateSettingsProvider.overrideWithValue(exchangeRates),
+        routingServiceSettingsProvider.overrideWithValue(routing),
     };
 }
 

@@ -6,6 +6,7 @@
 #include "finance/api/ExchangeRateService.h"
 #include "partners/places/PlacesSettings.h"
 #include "partners/vies/ViesClient.h"
+#include "routing/api/RoutingServiceSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -53,6 +54,8 @@ struct StartupSettings {
     // The exchange-rate service of the finance data: host, trust root, time-out.
     ExchangeRateSettings exchangeRates{QUrl(QStringLiteral("https://v6.exchangerate-api.com")), std::nullopt,
         std::chrono::milliseconds(15000)};
+    // The truck-routing services' hosts and keys.
+    RoutingServiceSettings routing;
 
     // What hands these settings to the providers that read them: the advances gate, the VIES
     // client, the place search, the maps' tile source and the vehicle catalogue.
@@ -63,7 +66,9 @@ struct StartupSettings {
     // file), and QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM (a PEM file),
     // QUORVANE_VIES_TIMEOUT_MS, QUORVANE_VIES_RETRY_DELAY_MS, and QUORVANE_PLACES_HOST,
     // QUORVANE_PLACES_KEY (the place-search key: a secret, never logged), and QUORVANE_TILE_HOST
-    // (the map tile server, tiles under "{z}/{x}/{y}.png"), and QUORVANE_REFDATA_URL.
+    // (the map tile server, tiles under "{z}/{x}/{y}.png"), and QUORVANE_REFDATA_URL, and
+    // QUORVANE_PTV_HOST, QUORVANE_PTV_KEY, QUORVANE_TOMTOM_HOST, QUORVANE_TOMTOM_KEY,
+    // QUORVANE_HERE_HOST and QUORVANE_HERE_KEY (the routing keys: secrets, never logged).
     static StartupSettings fromEnvironment();
 };
 

@@ -6,14 +6,18 @@
 // Writes the test root certificate beside the env file and, once it listens, the env file with the
 // settings that point the application's clients here (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM,
 // QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST, QUORVANE_REFDATA_URL,
-// QUORVANE_GOOGLE_HOST and the fake's GMAIL_DESKTOP_CLIENT_ID / GMAIL_DESKTOP_CLIENT_SECRET).
+// QUORVANE_GOOGLE_HOST, QUORVANE_HERE_HOST, QUORVANE_HERE_KEY,
+// QUORVANE_TOMTOM_HOST, QUORVANE_TOMTOM_KEY, QUORVANE_PTV_HOST, QUORVANE_PTV_KEY and the fake's GMAIL_DESKTOP_CLIENT_ID / GMAIL_DESKTOP_CLIENT_SECRET).
 
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/DocumentAssetsFake.h"
 #include "testing/fakes/FakeTls.h"
 #include "testing/fakes/GoogleOAuthFake.h"
+#include "testing/fakes/HereRoutingFake.h"
 #include "testing/fakes/PlacesFake.h"
+#include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/TileFake.h"
+#include "testing/fakes/TomTomRoutingFake.h"
 #include "testing/fakes/VehicleReferenceFake.h"
 #include "testing/fakes/ViesFake.h"
 #include "testing/fakes/ExchangeRateFake.h"
@@ -75,6 +79,10 @@ int main(int argc, char** argv)
     // The Gmail connection's OAuth and Gmail on the plain server too: the browser follows the
     // consent page there, and the desktop client trusts only the system's roots.
     GoogleOAuthFake google(placesServer);
+    // The truck-routing services, plain HTTP for the same reason.
+    HereRoutingFake here(placesServer);
+    TomTomRoutingFake tomTom(placesServer);
+    PtvRoutingFake ptv(placesServer);
     vehicleReference.addSampleCatalogue();
 
     const QString base = server.baseUrl().toString();
@@ -88,6 +96,12 @@ int main(int argc, char** argv)
     // The fake's own OAuth client; a real deployment sets its own id and secret.
     env += QByteArray("GMAIL_DESKTOP_CLIENT_ID=") + GoogleOAuthFake::kClientId + '\n';
     env += QByteArray("GMAIL_DESKTOP_CLIENT_SECRET=") + GoogleOAuthFake::kClientSecret + '\n';
+    env += "QUORVANE_HERE_HOST=" + here.host().toString().toUtf8() + '\n';
+    env += QByteArray("QUORVANE_HERE_KEY=") + HereRoutingFake::kKey + '\n';
+    env += "QUORVANE_PTV_HOST=" + ptv.host().toString().toUtf8() + '\n';
+    env += QByteArray("QUORVANE_PTV_KEY=") + PtvRoutingFake::kKey + '\n';
+    env += "QUORVANE_TOMTOM_HOST=" + tomTom.host().toString().toUtf8() + '\n';
+    env += QByteArray("QUORVANE_TOMTOM_KEY=") + TomTomRoutingFake::kKey + '\n';
     if (parser.isSet(envOption)) {
         const QString envPath = QFileInfo(parser.value(envOption)).absoluteFilePath();
         const QString caPath = QFileInfo(envPath).dir().filePath(QStringLiteral("fakes-ca.pem"));

@@ -8,6 +8,22 @@
 
 namespace quorvane {
 
+QString realtimeSubscribeStatusName(RealtimeSubscribeStatus status)
+{
+    switch (status) {
+    case RealtimeSubscribeStatus::subscribed:
+        return QStringLiteral("subscribed");
+    case RealtimeSubscribeStatus::timedOut:
+        return QStringLiteral("timedOut");
+    case RealtimeSubscribeStatus::closed:
+        return QStringLiteral("closed");
+    case RealtimeSubscribeStatus::channelError:
+        return QStringLiteral("channelError");
+    }
+    return {};
+}
+
+
 namespace {
 
 constexpr char kPhoenixTopic[] = "phoenix";

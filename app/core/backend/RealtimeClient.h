@@ -29,6 +29,8 @@ struct BackendConfig;
 class RealtimeClient;
 
 enum class RealtimeSubscribeStatus { subscribed, timedOut, closed, channelError };
+// "subscribed", "timedOut", "closed", "channelError" (for logs).
+QString realtimeSubscribeStatusName(RealtimeSubscribeStatus status);
 
 struct RealtimeSettings {
     std::chrono::milliseconds heartbeatInterval{25000};

@@ -111,6 +111,28 @@ QUrl ServiceEndpoint::url(const QString& path, QUrl::ParsingMode mode) const
     return url;
 }
 
+QString withoutSecret(QString text, const QString& secret)
+{
+    if (!secret.isEmpty()) {
+        text.replace(secret, QStringLiteral("***"));
+        text.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), QStringLiteral("***"));
+    }
+    return text;
+}
+
+QString transportFailureText(std::exception_ptr cause)
+{
+    try {
+        std::rethrow_exception(cause);
+    } catch (const HttpClientException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
 bool isRetryableServiceFailure(const ServiceFailure& failure)
 {
     switch (failure.kind) {

@@ -75,6 +75,12 @@ struct ServiceFailure {
 // failure other than an abort or a refused certificate.
 bool isRetryableServiceFailure(const ServiceFailure& failure);
 
+// `text` with every occurrence of `secret`, as typed and percent-encoded (as in a URL), replaced by
+// "***": for failure details that must never show a key.
+QString withoutSecret(QString text, const QString& secret);
+// What the transport said of a failed exchange (HttpClientException's message, else what()).
+QString transportFailureText(std::exception_ptr cause);
+
 // The wait a Retry-After value asks for, in delta-seconds or as an HTTP date (IMF-fixdate, the
 // obsolete RFC 850 and asctime forms too, as RFC 9110 section 10.2.3 and 5.6.7 ask of a
 // recipient) measured from `now`; a date in the past asks for none. None when it is neither.

@@ -7,25 +7,6 @@
 
 namespace quorvane {
 
-namespace {
-
-QString statusName(RealtimeSubscribeStatus status)
-{
-    switch (status) {
-    case RealtimeSubscribeStatus::subscribed:
-        return QStringLiteral("subscribed");
-    case RealtimeSubscribeStatus::timedOut:
-        return QStringLiteral("timedOut");
-    case RealtimeSubscribeStatus::closed:
-        return QStringLiteral("closed");
-    case RealtimeSubscribeStatus::channelError:
-        return QStringLiteral("channelError");
-    }
-    return {};
-}
-
-} // namespace
-
 QStringList fleetOperationsTables()
 {
     return {QStringLiteral("fleet_vehicle_states"), QStringLiteral("fleet_defects"), QStringLiteral("fleet_inspections"),
@@ -119,7 +100,7 @@ FleetChangeFeed::FleetChangeFeed(RealtimeClient& realtime, Clock& clock, const Q
             return;
         m_scheduler.subscriptionChanged(status == RealtimeSubscribeStatus::subscribed);
         if (status == RealtimeSubscribeStatus::channelError || status == RealtimeSubscribeStatus::timedOut)
-            qDebug().noquote() << QStringLiteral("Fleet change subscription unavailable (%1).").arg(statusName(status))
+            qDebug().noquote() << QStringLiteral("Fleet change subscription unavailable (%1).").arg(realtimeSubscribeStatusName(status))
                                << message;
     });
 }

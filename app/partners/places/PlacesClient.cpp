@@ -35,11 +35,7 @@ R parseRecord(const Json& body)
 
 QString redactedKey(QString text, const QString& key)
 {
-    if (!key.isEmpty()) {
-        text.replace(key, QStringLiteral("***"));
-        text.replace(QString::fromLatin1(QUrl::toPercentEncoding(key)), QStringLiteral("***"));
-    }
-    return text;
+    return withoutSecret(std::move(text), key);
 }
 
 ServiceEndpoint placesEndpoint(const QUrl& host)
@@ -61,15 +57,8 @@ ServiceErrors placesErrors(const QString& key)
             QStringLiteral("Network error"), QStringLiteral("no answer within %1 s").arg(deadline.count() / 1000)));
     };
     errors.transport = [key](std::exception_ptr cause) {
-        QString details;
-        try {
-            std::rethrow_exception(cause);
-        } catch (const HttpClientException& e) {
-            details = e.message();
-        } catch (const std::exception& e) {
-            details = QString::fromUtf8(e.what());
-        }
-        return std::make_exception_ptr(GooglePlacesException(QStringLiteral("Network error"), redactedKey(details, key)));
+        return std::make_exception_ptr(
+            GooglePlacesException(QStringLiteral("Network error"), redactedKey(transportFailureText(cause), key)));
     };
     errors.cancelled = [] {
         return std::make_exception_ptr(

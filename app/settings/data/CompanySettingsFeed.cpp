@@ -3,6 +3,8 @@
 #include "core/auth/CompanyRepository.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
+#include "core/data/LiveRowWatcher.h"
+#include "core/data/RealtimeRowStream.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "domain/catalogue/RoutingEnums.h"
@@ -23,15 +25,35 @@ bool attachmentPaymentTermsFromRows(const Json& rows, const QString& companyId)
     return it->get<bool>();
 }
 
-CompanySettingsFeed::CompanySettingsFeed(BackendClient& client, CompanyMembershipRepository& memberships, QObject* parent)
-    : QObject(parent), m_client(client), m_memberships(memberships)
+CompanySettingsFeed::CompanySettingsFeed(BackendClient& client, CompanyMembershipRepository& memberships, Clock& clock,
+    QObject* parent)
+    : QObject(parent), m_client(client), m_memberships(memberships), m_clock(clock)
 {
 }
 
 CompanySettingsFeed::~CompanySettingsFeed()
 {
-    if (m_channel)
-        m_client.realtime().removeChannel(m_channel);
+    if (m_watcher)
+        m_watcher->close();
+}
+
+void CompanySettingsFeed::readRows(const Json& rows, const QString& companyId, CompanySettingsValues& values,
+    std::optional<QString>& attachmentFailure)
+{
+    // The routing provider keeps its default without a row; the payment-term dates are only ever
+    // shown from a row that holds them.
+    try {
+        values.attachmentPaymentTermsEnabled = attachmentPaymentTermsFromRows(rows, companyId);
+    } catch (const StateError& error) {
+        attachmentFailure = error.message();
+    }
+    if (rows.is_array() && rows.size() == 1 && rows[0].is_object()) {
+        const Json& row = rows[0];
+        // The column's check keeps it to the three stored values; anything else reads as the default.
+        if (const auto it = row.find("routing_provider"); it != row.end() && it->is_string())
+            values.routingProvider =
+                enumFromStored<RoutingProvider>(QString::fromStdString(it->get<std::string>())).value_or(RoutingProvider::ptv);
+    }
 }
 
 QCoro::Task<void> CompanySettingsFeed::reload()
@@ -54,20 +76,7 @@ QCoro::Task<void> CompanySettingsFeed::reload()
                                   .select(QStringLiteral("company_id,routing_provider,attachment_payment_terms_enabled"))
                                   .eq(QStringLiteral("company_id"), member->companyId)
                                   .execute();
-            // The routing provider keeps its default without a row; the payment-term dates are
-            // only ever shown from a row that holds them.
-            try {
-                values.attachmentPaymentTermsEnabled = attachmentPaymentTermsFromRows(rows, member->companyId);
-            } catch (const StateError& error) {
-                attachmentFailure = error.message();
-            }
-            if (rows.is_array() && rows.size() == 1 && rows[0].is_object()) {
-                const Json& row = rows[0];
-                // The column's check keeps it to the three stored values; anything else reads as the default.
-                if (const auto it = row.find("routing_provider"); it != row.end() && it->is_string())
-                    values.routingProvider =
-                        enumFromStored<RoutingProvider>(QString::fromStdString(it->get<std::string>())).value_or(RoutingProvider::ptv);
-            }
+            readRows(rows, member->companyId, values, attachmentFailure);
         } else {
             failed = true;
         }
@@ -88,20 +97,63 @@ QCoro::Task<void> CompanySettingsFeed::reload()
 
 void CompanySettingsFeed::follow(const QString& companyId)
 {
-    if (m_channel && m_followedCompany == companyId)
+    if (m_watcher && m_followedCompany == companyId)
         return;
-    if (m_channel)
-        m_client.realtime().removeChannel(m_channel);
+    if (m_watcher)
+        m_watcher->close();
     m_followedCompany = companyId;
     m_subscribed = false;
-    m_channel = m_client.realtime().channel(QStringLiteral("company-settings-") + companyId);
-    m_channel
-        ->onPostgresChanges(QStringLiteral("*"), QStringLiteral("company_settings"),
-            [this](const Json&) { startOwnedTask(this, QStringLiteral("companySettingsReload"), [this] { return reload(); }); },
-            QStringLiteral("company_id=eq.") + companyId)
-        .subscribe([this](RealtimeSubscribeStatus status, const QString&) {
-            m_subscribed = status == RealtimeSubscribeStatus::subscribed;
-        });
+    BackendClient* client = &m_client;
+    QPointer<CompanySettingsFeed> self(this);
+    LiveRowWatcher::Config config;
+    // The feed has just read the row; the watcher re-reads only while the live stream is down.
+    config.readFirst = false;
+    config.fetch = [client, companyId]() -> QCoro::Task<Json> {
+        auto read = client->from(QStringLiteral("company_settings"))
+                        .select(QStringLiteral("company_id,routing_provider,attachment_payment_terms_enabled"))
+                        .eq(QStringLiteral("company_id"), companyId)
+                        .execute();
+        co_return co_await std::move(read);
+    };
+    config.live = [client, companyId] {
+        return std::make_unique<RealtimeRowStream>(client->realtime(), QStringLiteral("company_settings"),
+            QStringLiteral("id"), QStringLiteral("company_id"), companyId);
+    };
+    config.accept = [companyId](const Json& rows) {
+        if (!rows.is_array())
+            throw StateError(QStringLiteral("Company settings are unavailable."));
+        for (const Json& row : rows) {
+            if (!row.is_object() || row.value("company_id", std::string()) != companyId.toStdString())
+                throw StateError(QStringLiteral("Company settings are unavailable."));
+        }
+    };
+    config.onValue = [self](const Json& rows) {
+        if (self)
+            self->applyLiveRows(rows);
+    };
+    // A failed re-read keeps the values as they were: the next one, or the live stream, follows.
+    config.onError = [](std::exception_ptr) {};
+    config.onLiveState = [self](bool live) {
+        if (self)
+            self->m_subscribed = live;
+    };
+    m_watcher = std::make_unique<LiveRowWatcher>(m_clock, std::move(config));
+    m_watcher->start();
+}
+
+void CompanySettingsFeed::applyLiveRows(const Json& rows)
+{
+    if (!m_companyId || *m_companyId != m_followedCompany)
+        return;
+    // Newer than any read still in flight.
+    ++m_generation;
+    CompanySettingsValues values;
+    std::optional<QString> attachmentFailure;
+    readRows(rows, m_followedCompany, values, attachmentFailure);
+    m_values = values;
+    m_attachmentFailure = attachmentFailure;
+    m_status = Status::ready;
+    emit changed();
 }
 
 QString CompanySettingsFeed::requireCompany() const

@@ -2,7 +2,8 @@
 
 // The company-wide settings of the signed-in user's company (routing provider, attachment dates
 // for payment terms): read from `company_settings` and read again whenever that row changes,
-// here or elsewhere, so every screen shows the live value. Only the owner changes them, through
+// here or elsewhere, so every screen shows the live value (followed live, with re-reads while the
+// live stream is down). Only the owner changes them, through
 // procedures that check it again.
 
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include <nlohmann/json_fwd.hpp>
@@ -18,8 +20,9 @@
 namespace quorvane {
 
 class BackendClient;
+class Clock;
 class CompanyMembershipRepository;
-class RealtimeChannel;
+class LiveRowWatcher;
 // Declared opaquely: the full enumeration header carries macros moc cannot read
 // (domain/catalogue/RoutingEnums.h).
 enum class RoutingProvider : int;
@@ -41,7 +44,9 @@ class CompanySettingsFeed : public QObject {
 public:
     enum class Status { loading, ready, failed };
 
-    CompanySettingsFeed(BackendClient& client, CompanyMembershipRepository& memberships, QObject* parent = nullptr);
+    // `clock` times the re-reads that back the live stream; it must outlive the feed.
+    CompanySettingsFeed(BackendClient& client, CompanyMembershipRepository& memberships, Clock& clock,
+        QObject* parent = nullptr);
     ~CompanySettingsFeed() override;
 
     Status status() const { return m_status; }
@@ -49,6 +54,7 @@ public:
     const CompanySettingsValues& values() const { return m_values; }
     // None while loading, after a failure, or for a user without a company.
     const std::optional<QString>& companyId() const { return m_companyId; }
+    // The live stream of the row is joined.
     bool isFollowing() const { return m_subscribed; }
     // Why the attachment-dates value could not be read although the rest could; none when it was.
     // The invoicing row then shows its load failure instead of the switch.
@@ -65,6 +71,10 @@ signals:
 
 private:
     void follow(const QString& companyId);
+    // The values of a read of the company's rows (none, or its one row).
+    static void readRows(const nlohmann::ordered_json& rows, const QString& companyId, CompanySettingsValues& values,
+        std::optional<QString>& attachmentFailure);
+    void applyLiveRows(const nlohmann::ordered_json& rows);
     QString requireCompany() const;
 
     BackendClient& m_client;
@@ -74,7 +84,8 @@ private:
     std::optional<QString> m_companyId;
     std::optional<QString> m_attachmentFailure;
     std::uint64_t m_generation = 0;
-    QPointer<RealtimeChannel> m_channel;
+    Clock& m_clock;
+    std::unique_ptr<LiveRowWatcher> m_watcher;
     QString m_followedCompany;
     bool m_subscribed = false;
 };

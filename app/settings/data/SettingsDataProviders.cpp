@@ -40,7 +40,8 @@ const Provider<AuditRepository> auditRepositoryProvider{"auditRepository", Provi
 const Provider<CompanySettingsFeed> companySettingsFeedProvider{"companySettingsFeed", ProviderScope::account,
     [](Ref& ref) {
         ref.watch(storageScopeKeyProvider);
-        auto feed = std::make_unique<CompanySettingsFeed>(ref.watch(backendClientProvider), ref.watch(companyMembershipRepositoryProvider));
+        auto feed = std::make_unique<CompanySettingsFeed>(ref.watch(backendClientProvider), ref.watch(companyMembershipRepositoryProvider),
+            ref.clock());
         CompanySettingsFeed* loading = feed.get();
         startOwnedTask(loading, QStringLiteral("companySettingsLoad"), [loading] { return loading->reload(); });
         return feed;

@@ -11,7 +11,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/shell/BankAccountRules.h"
-#include "settings/shell/EuropeanCountries.h"
+#include "core/util/RoutingCountries.h"
 #include "settings/ui/CompanyAutoSaveField.h"
 #include "settings/ui/CurrencyPicker.h"
 #include "settings/ui/PictureViews.h"
@@ -143,8 +143,8 @@ void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, cons
     layout->addWidget(new QLabel(strings({"Country", "Държава"}), dialog));
     auto* country = new QComboBox(dialog);
     country->setObjectName(QStringLiteral("companyCountryField"));
-    for (const EuropeanCountry& entry : europeanCountries())
-        country->addItem(entry.name, entry.code);
+    for (const RoutingCountry& entry : routingCountries())
+        country->addItem(entry.name, entry.iso2);
     // A stored code the list does not hold stays the value, with no entry shown.
     auto code = std::make_shared<QString>(profile.countryCode.isEmpty() ? QStringLiteral("BG") : profile.countryCode);
     country->setCurrentIndex(country->findData(*code));

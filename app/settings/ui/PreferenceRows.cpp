@@ -11,7 +11,7 @@
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/PreferenceLabels.h"
 #include "settings/prefs/PreferenceProviders.h"
-#include "settings/shell/EuropeanCountries.h"
+#include "core/util/RoutingCountries.h"
 #include "settings/ui/InvoiceReminderViews.h"
 #include "settings/ui/SettingsWidgets.h"
 
@@ -276,16 +276,16 @@ TrafficBanAlertChips::TrafficBanAlertChips(ProviderContainer& account, QWidget* 
                                  "QPushButton[chip=\"true\"]:checked { background: %2; color: %3; border-color: %2; }")
                       .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.secondaryContainer),
                           cssColor(theme.scheme.onSecondaryContainer)));
-    for (const EuropeanCountry& country : europeanCountries()) {
+    for (const RoutingCountry& country : routingCountries()) {
         const QString label = strings.language() == Language::bulgarian ? QStringLiteral("Известия за ") + country.name
                                                                          : country.name + QStringLiteral(" alerts");
         auto* chip = new QPushButton(label, this);
-        chip->setObjectName(QStringLiteral("trafficBanAlert-") + country.code);
+        chip->setObjectName(QStringLiteral("trafficBanAlert-") + country.iso2);
         chip->setCheckable(true);
         chip->setProperty("chip", true);
-        chip->setProperty("countryCode", country.code);
+        chip->setProperty("countryCode", country.iso2);
         flow->addWidget(chip);
-        connect(chip, &QPushButton::clicked, this, [this, code = country.code](bool selected) {
+        connect(chip, &QPushButton::clicked, this, [this, code = country.iso2](bool selected) {
             // The chip shows the stored set; it changes once the change is stored.
             refresh();
             TrafficBanAlertCountries* countries = &m_account.read(trafficBanAlertCountriesProvider);

@@ -236,6 +236,7 @@ RouteDraftController::RouteDraftController(Clock& clock, RouteDraftHooks hooks)
 RouteDraftController::~RouteDraftController()
 {
     m_alive = false;
+    m_attachment.reset();
 }
 
 void RouteDraftController::ensureIdentities(QList<ActivityFormRow>& rows)
@@ -715,12 +716,7 @@ void RouteDraftController::clearRoute(bool invalidate)
     clearRowRouteFields(next.rows, 0);
     next.legPolylines.clear();
     next.stopMarkers.clear();
-    next.isCalculating = false;
-    next.routeFailed = false;
-    next.routeError.reset();
-    next.progressTitle.reset();
-    next.progressDetail.reset();
-    next.progressFraction.reset();
+    endCalculation(next);
     next.pendingTollLegs.clear();
     publish(std::move(next));
 }
@@ -766,6 +762,62 @@ void RouteDraftController::routingEngineChanged()
     cancelPendingRecalculation();
     invalidateCalculation();
     m_cache.clear();
+}
+
+void RouteDraftController::endCalculation(RouteDraftState& state)
+{
+    state.isCalculating = false;
+    state.routeFailed = false;
+    state.routeError.reset();
+    state.progressTitle.reset();
+    state.progressDetail.reset();
+    state.progressFraction.reset();
+}
+
+int RouteDraftController::startRun()
+{
+    cancelPendingRecalculation();
+    invalidateCalculation();
+    clearRoute(false);
+    return m_revision;
+}
+
+void RouteDraftController::publishRunProgress(int run, const QString& title, const QString& detail, double fraction)
+{
+    if (!isRunCurrent(run))
+        return;
+    RouteDraftState next = m_state;
+    next.isCalculating = true;
+    next.progressTitle = title;
+    next.progressDetail = detail;
+    next.progressFraction = fraction;
+    publish(std::move(next));
+}
+
+void RouteDraftController::applyRunResult(int run, QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines,
+    QList<RouteStopMarker> markers, QSet<int> pendingTollLegs)
+{
+    if (!isRunCurrent(run))
+        return;
+    RouteDraftState next = m_state;
+    next.rows = std::move(rows);
+    next.legPolylines = std::move(legPolylines);
+    next.stopMarkers = std::move(markers);
+    endCalculation(next);
+    next.pendingTollLegs = std::move(pendingTollLegs);
+    publish(std::move(next));
+}
+
+void RouteDraftController::failRun(int run, std::optional<QString> error)
+{
+    if (!isRunCurrent(run))
+        return;
+    markRouteFailed();
+    if (error) {
+        RouteDraftState next = m_state;
+        next.routeError = std::move(error);
+        publish(std::move(next));
+    }
 }
 
 void RouteDraftController::cancelRowTimer(const QString& identity)

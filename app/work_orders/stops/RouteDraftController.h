@@ -109,7 +109,10 @@ public:
     const QList<ActivityFormRow>& rows() const { return m_state.rows; }
     int revision() const { return m_revision; }
     RouteResultCache& resultCache() { return m_cache; }
+    const RouteDraftHooks& hooks() const { return m_hooks; }
     void setHooks(RouteDraftHooks hooks) { m_hooks = std::move(hooks); }
+    // Keeps what fills the hooks alive exactly as long as the draft (released first when it goes).
+    void attach(std::shared_ptr<void> helper) { m_attachment = std::move(helper); }
 
     // --- rows ---
     void setRow(int index, const ActivityFormRow& row) { updateRow(index, row, true); }
@@ -172,6 +175,20 @@ public:
     // The company's routing engine changed: nothing calculated so far counts.
     void routingEngineChanged();
 
+    // --- one calculation run (the calculation hook drives these) ---
+    // A new run: the revision is raised and the drawn route cleared; returns the run's revision.
+    int startRun();
+    // The run is the latest one and the controller lives.
+    bool isRunCurrent(int run) const { return m_alive && run == m_revision; }
+    // Shows the run's progress; nothing when the run is no longer current.
+    void publishRunProgress(int run, const QString& title, const QString& detail, double fraction);
+    // The run's result: rows with their legs, the drawn legs and markers, the legs whose tolls are
+    // still being estimated.
+    void applyRunResult(int run, QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines,
+        QList<RouteStopMarker> markers, QSet<int> pendingTollLegs);
+    // The run failed: the route is cleared and, when `error` is given, shown as failed with it.
+    void failRun(int run, std::optional<QString> error);
+
     // --- per-row timers ---
     void cancelRowTimer(const QString& identity);
     void cancelPendingStopLookups();
@@ -181,6 +198,8 @@ public:
     bool hasPendingTimeZoneLookup() const { return m_timeZoneTimer.isPending(); }
 
 private:
+    // No calculation running, failed or in progress.
+    static void endCalculation(RouteDraftState& state);
     void publish(RouteDraftState state);
     void publishRowChange(QList<ActivityFormRow> rows, int fromLeg);
     // The current state with `rows`, its drawn route and calculation progress dropped.
@@ -201,6 +220,7 @@ private:
     std::unordered_map<QString, TimerHandle> m_rowTimers;
     QMap<int, std::function<void()>> m_listeners;
     int m_nextListener = 0;
+    std::shared_ptr<void> m_attachment;
 };
 
 std::unique_ptr<RouteDraftController> makeRouteDraftController(Ref& ref);

@@ -115,3 +115,63 @@ TEST(GeoMath, ProjectionNeedsTwoUsableVertices)
     ASSERT_TRUE(zeroLength);
     EXPECT_EQ(zeroLength->distanceMeters, 0);
 }
+
+TEST(GeoMath, VincentyDirectMatchesThePublishedLine)
+{
+    // Flinders Peak to Buninyong again, solved from the start's azimuth and the distance.
+    const LatLng end = vincentyDestination({dms(-37, 57, 3.72030), dms(144, 25, 29.52440)},
+        dms(306, 52, 5.37), 54972.271);
+    EXPECT_NEAR(end.latitude, dms(-37, 39, 10.15610), 1e-8);
+    EXPECT_NEAR(end.longitude, dms(143, 55, 35.38390), 1e-8);
+    // Going back the measured distance lands where the inverse formula says.
+    const LatLng sofia{42.6977, 23.3219};
+    const LatLng far = vincentyDestination(sofia, 77.5, 812345.0);
+    EXPECT_NEAR(vincentyDistanceMeters(sofia, far), 812345.0, 0.001);
+}
+
+TEST(GeoMath, BearingAndDestinationOnTheRouteSphere)
+{
+    const struct {
+        LatLng from;
+        LatLng to;
+        double bearing;
+    } bearings[] = {
+        {{0, 0}, {1, 0}, 0},
+        {{0, 0}, {0, 1}, 90},
+        {{1, 0}, {0, 0}, 180},
+        {{0, 1}, {0, 0}, 270},
+        {{0, 179.5}, {0, -179.5}, 90}, // across the antimeridian
+    };
+    for (const auto& c : bearings)
+        EXPECT_NEAR(bearingDegrees(c.from, c.to), c.bearing, 1e-9) << c.from.longitude;
+
+    // One degree of arc on the 6,378,137 m sphere, and the destination formula undoes it.
+    const double degree = kRouteSphereRadiusMeters * std::numbers::pi / 180;
+    EXPECT_NEAR(haversineMeters({0, 0}, {0, 1}), degree, 1e-6);
+    EXPECT_NEAR(haversineMeters({0, 0}, {0, 1}, 6371000.0), 6371000.0 * std::numbers::pi / 180, 1e-6);
+    const LatLng from{48.1, 11.5}, to{52.5, 13.4};
+    const LatLng back = destinationPoint(from, bearingDegrees(from, to), haversineMeters(from, to));
+    EXPECT_NEAR(back.latitude, to.latitude, 1e-9);
+    EXPECT_NEAR(back.longitude, to.longitude, 1e-9);
+    EXPECT_NEAR(destinationPoint({0, 179.9}, 90, degree).longitude, -179.1, 1e-9);
+}
+
+TEST(GeoMath, NearestPointOnGreatCircleSegments)
+{
+    // Beside the middle of an equator stretch: the foot on the equator.
+    const LatLng foot = nearestPointOnSegment({0.5, 0.5}, {0, 0}, {0, 1});
+    EXPECT_NEAR(foot.latitude, 0, 1e-12);
+    EXPECT_NEAR(foot.longitude, 0.5, 1e-12);
+    // Beyond an end: clamped to that end.
+    EXPECT_EQ(nearestPointOnSegment({0.2, 1.5}, {0, 0}, {0, 1}), (LatLng{0, 1}));
+    EXPECT_EQ(nearestPointOnSegment({0.2, -0.5}, {0, 0}, {0, 1}), (LatLng{0, 0}));
+    // A segment of no length is its start.
+    EXPECT_EQ(nearestPointOnSegment({3, 3}, {1, 1}, {1, 1}), (LatLng{1, 1}));
+
+    const QList<QList<LatLng>> lines{{{10, 10}, {10, 11}}, {{0, 0}}, {{0, 0}, {0, 1}}};
+    const auto nearest = nearestPointOnPolylines(lines, {0.1, 0.3});
+    ASSERT_TRUE(nearest);
+    EXPECT_NEAR(nearest->latitude, 0, 1e-12);
+    EXPECT_NEAR(nearest->longitude, 0.3, 1e-9);
+    EXPECT_FALSE(nearestPointOnPolylines({{{1, 1}}, {}}, {0, 0}));
+}

@@ -1,0 +1,292 @@
+#include "routing/api/TruckProfileForms.h"
+
+#include <cmath>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace truck_profile_forms {
+
+const Json* present(const Json& json, const char* key)
+{
+    if (!json.is_object())
+        return nullptr;
+    const auto it = json.find(key);
+    return it == json.end() || it->is_null() ? nullptr : &*it;
+}
+
+qint64 integerOr(const Json& json, const char* key, qint64 fallback)
+{
+    const Json* value = present(json, key);
+    if (!value || !value->is_number())
+        return fallback;
+    return value->is_number_integer() ? value->get<qint64>() : qint64(value->get<double>());
+}
+
+double realOr(const Json& json, const char* key, double fallback)
+{
+    const Json* value = present(json, key);
+    return value && value->is_number() ? value->get<double>() : fallback;
+}
+
+bool flagOr(const Json& json, const char* key, bool fallback)
+{
+    const Json* value = present(json, key);
+    return value && value->is_boolean() ? value->get<bool>() : fallback;
+}
+
+QString textOr(const Json& json, const char* key, const QString& fallback)
+{
+    const Json* value = present(json, key);
+    return value && value->is_string() ? value->get<QString>() : fallback;
+}
+
+QList<QString> texts(const Json& json, const char* key)
+{
+    QList<QString> out;
+    const Json* value = present(json, key);
+    if (value && value->is_array()) {
+        for (const Json& entry : *value) {
+            if (entry.is_string())
+                out.append(entry.get<QString>());
+        }
+    }
+    return out;
+}
+
+template<typename E>
+E memberOr(const Json& json, const char* key, E fallback)
+{
+    const Json* value = present(json, key);
+    if (!value || !value->is_string())
+        return fallback;
+    return enumFromName<E>(value->get<QString>()).value_or(fallback);
+}
+
+Json textList(const QList<QString>& list)
+{
+    Json out = Json::array();
+    for (const QString& entry : list)
+        out.push_back(entry);
+    return out;
+}
+
+qint64 ceilDiv(qint64 value, qint64 by)
+{
+    return value >= 0 ? (value + by - 1) / by : value / by;
+}
+
+} // namespace truck_profile_forms
+
+Json truckVehicleProfileToJson(const TruckVehicleProfile& p)
+{
+    using truck_profile_forms::textList;
+    Json json = Json::object();
+    json["axles"] = enumName(p.axles);
+    json["weight"] = p.weight;
+    json["maxAxleWeight"] = p.maxAxleWeight;
+    json["maxHeight"] = p.maxHeight;
+    json["euroNorm"] = enumName(p.euroNorm);
+    json["co2Class"] = p.co2Class;
+    json["routingMode"] = enumName(p.routingMode);
+    json["considerTraffic"] = p.considerTraffic;
+    json["avoidTolls"] = p.avoidTolls;
+    json["shippedHazardousGoods"] = textList(p.shippedHazardousGoods);
+    json["tunnelCategory"] = p.tunnelCategory ? Json(*p.tunnelCategory) : Json(nullptr);
+    json["excludeCountries"] = textList(p.excludeCountries);
+    json["fuelType"] = enumName(p.fuelType);
+    json["fuelConsumption"] = p.fuelConsumption;
+    json["length"] = p.length;
+    json["width"] = p.width;
+    json["heightAboveFrontAxle"] = p.heightAboveFrontAxle;
+    json["emptyWeight"] = p.emptyWeight;
+    json["totalPermittedWeight"] = p.totalPermittedWeight;
+    json["totalTechnicallyPermittedWeight"] = p.totalTechnicallyPermittedWeight;
+    json["profile"] = p.profile;
+    json["trailerCount"] = p.trailerCount;
+    Json approvals = Json::array();
+    for (const LowEmissionZoneApproval approval : p.lowEmissionZoneApprovals)
+        approvals.push_back(enumName(approval));
+    json["lowEmissionZoneApprovals"] = approvals;
+    json["tunnelRestrictionCode"] = enumName(p.tunnelRestrictionCode);
+    return json;
+}
+
+TruckVehicleProfile truckVehicleProfileFromJson(const Json& json)
+{
+    using namespace truck_profile_forms;
+    const TruckVehicleProfile s = TruckVehicleProfile::standard();
+    TruckVehicleProfile p = s;
+    p.axles = memberOr(json, "axles", s.axles);
+    p.weight = integerOr(json, "weight", s.weight);
+    p.maxAxleWeight = integerOr(json, "maxAxleWeight", s.maxAxleWeight);
+    p.maxHeight = integerOr(json, "maxHeight", s.maxHeight);
+    p.euroNorm = memberOr(json, "euroNorm", s.euroNorm);
+    p.co2Class = textOr(json, "co2Class", s.co2Class);
+    p.routingMode = memberOr(json, "routingMode", s.routingMode);
+    p.considerTraffic = flagOr(json, "considerTraffic", true);
+    p.avoidTolls = flagOr(json, "avoidTolls", false);
+    p.shippedHazardousGoods = texts(json, "shippedHazardousGoods");
+    const Json* tunnel = present(json, "tunnelCategory");
+    p.tunnelCategory = tunnel && tunnel->is_string() ? std::optional(tunnel->get<QString>()) : std::nullopt;
+    p.excludeCountries = texts(json, "excludeCountries");
+    p.fuelType = memberOr(json, "fuelType", s.fuelType);
+    p.fuelConsumption = realOr(json, "fuelConsumption", 30.0);
+    p.length = integerOr(json, "length", s.length);
+    p.width = integerOr(json, "width", s.width);
+    p.heightAboveFrontAxle = integerOr(json, "heightAboveFrontAxle", s.heightAboveFrontAxle);
+    p.emptyWeight = integerOr(json, "emptyWeight", s.emptyWeight);
+    p.totalPermittedWeight = integerOr(json, "totalPermittedWeight", s.totalPermittedWeight);
+    p.totalTechnicallyPermittedWeight = integerOr(json, "totalTechnicallyPermittedWeight", s.totalTechnicallyPermittedWeight);
+    p.profile = textOr(json, "profile", s.profile);
+    p.trailerCount = integerOr(json, "trailerCount", s.trailerCount);
+    const QList<QString> stored = texts(json, "lowEmissionZoneApprovals");
+    p.lowEmissionZoneApprovals.clear();
+    for (const auto& member : EnumSpec<LowEmissionZoneApproval>::members) {
+        const QString name = QString::fromUtf8(member.name.data(), qsizetype(member.name.size()));
+        if (stored.contains(name))
+            p.lowEmissionZoneApprovals.append(*enumFromName<LowEmissionZoneApproval>(name));
+    }
+    p.tunnelRestrictionCode = memberOr(json, "tunnelRestrictionCode", s.tunnelRestrictionCode);
+    return p;
+}
+
+Json truckVehicleRoutingRequest(const TruckVehicleProfile& p)
+{
+    using truck_profile_forms::textList;
+    Json settings = Json::object();
+    settings["axles"] = axleCountNumber(p.axles);
+    settings["weight"] = p.weight;
+    settings["time"] = "day";
+    settings["euronorm"] = emissionClassCode(p.euroNorm);
+    settings["co2EmissionClass"] = p.co2Class;
+    settings["fuelType"] = enumName(p.fuelType);
+    settings["fuelConsumption"] = p.fuelConsumption;
+    settings["length"] = p.length;
+    settings["width"] = p.width;
+    settings["height"] = p.maxHeight;
+    settings["heightAboveFrontAxle"] = p.heightAboveFrontAxle;
+    settings["emptyWeight"] = p.emptyWeight;
+    settings["totalPermittedWeight"] = p.totalPermittedWeight;
+    settings["totalTechnicallyPermittedWeight"] = p.totalTechnicallyPermittedWeight;
+    Json request = Json::object();
+    request["mapEngine"] = "HERE_MAP";
+    request["settings"] = settings;
+    request["costsPerDistance"] = 0.63;
+    request["costsPerTime"] = 30.63;
+    request["shippedHazardousGoods"] = textList(p.shippedHazardousGoods);
+    request["maxAxle"] = p.maxAxleWeight;
+    request["routingMode"] = routingModeCode(p.routingMode);
+    request["considerTraffic"] = p.considerTraffic;
+    request["tunnelCategory"] = p.tunnelCategory ? Json(*p.tunnelCategory) : Json(nullptr);
+    request["excludeCountries"] = textList(p.excludeCountries);
+    Json approvals = Json::array();
+    for (const LowEmissionZoneApproval approval : p.lowEmissionZoneApprovals)
+        approvals.push_back(lowEmissionZoneApprovalCode(approval));
+    request["lowEmissionZoneApprovals"] = approvals;
+    request["tunnelRestrictionCode"] = tunnelRestrictionCodeText(p.tunnelRestrictionCode);
+    return request;
+}
+
+TruckVehicleProfile truckVehicleProfileFromVehicleData(AxleCount axles, qint64 emptyWeightKg, qint64 heightCm,
+    qint64 lengthCm, qint64 maxAxleLoadKg, const QString& profileId, qint64 totalWeightKg, qint64 widthCm)
+{
+    TruckVehicleProfile p;
+    p.axles = axles;
+    p.weight = totalWeightKg / 1000;
+    p.maxAxleWeight = truck_profile_forms::ceilDiv(maxAxleLoadKg, 1000);
+    p.maxHeight = heightCm;
+    p.euroNorm = EmissionClass::euro6;
+    p.co2Class = u"1"_s;
+    p.routingMode = RoutingMode::fastest;
+    p.considerTraffic = false;
+    p.avoidTolls = false;
+    p.fuelType = FuelType::diesel;
+    p.fuelConsumption = 0;
+    p.length = lengthCm;
+    p.width = widthCm;
+    p.heightAboveFrontAxle = 0;
+    p.emptyWeight = emptyWeightKg;
+    p.totalPermittedWeight = totalWeightKg;
+    p.totalTechnicallyPermittedWeight = totalWeightKg;
+    p.profile = profileId;
+    p.trailerCount = 0;
+    p.tunnelRestrictionCode = TunnelRestrictionCode::none;
+    return p;
+}
+
+AxleCount axleCountFromNumber(qint64 axles)
+{
+    if (axles > 4)
+        return AxleCount::five;
+    switch (axles) {
+    case 3:
+        return AxleCount::three;
+    case 4:
+        return AxleCount::four;
+    default:
+        return AxleCount::two;
+    }
+}
+
+const QList<QString>& lightTruckProfiles()
+{
+    static const QList<QString> ids{u"EUR_TRUCK_7_49T"_s, u"EUR_TRUCK_11_99T"_s, u"EUR_TRUCK_LT_12T"_s, u"EUR_TRUCK_3_5T"_s};
+    return ids;
+}
+
+TruckVehicleProfile combineTruckAndTrailerProfiles(const std::optional<TruckVehicleProfile>& trailer,
+    const TruckVehicleProfile& truck)
+{
+    if (!trailer) {
+        TruckVehicleProfile alone = truck;
+        alone.trailerCount = 0;
+        return alone;
+    }
+    const TruckVehicleProfile& r = *trailer;
+    const qint64 d = truck.totalPermittedWeight >= 1 ? truck.totalPermittedWeight : truck.weight * 1000;
+    const qint64 e = r.totalPermittedWeight >= 1 ? r.totalPermittedWeight : r.weight * 1000;
+    const qint64 f = (truck.totalTechnicallyPermittedWeight >= 1 ? truck.totalTechnicallyPermittedWeight : d)
+        + (r.totalTechnicallyPermittedWeight > 0 ? r.totalTechnicallyPermittedWeight : e);
+    const bool light = std::max(d + e, f) <= 12000 && truck.weight + r.weight < 13;
+    const bool keepProfile = light || !lightTruckProfiles().contains(truck.profile);
+
+    TruckVehicleProfile c = truck;
+    c.axles = axleCountFromNumber(axleCountNumber(truck.axles) + axleCountNumber(r.axles));
+    c.weight = truck.weight + r.weight;
+    c.maxAxleWeight = std::max(truck.maxAxleWeight, r.maxAxleWeight);
+    c.maxHeight = std::max(truck.maxHeight, r.maxHeight);
+    c.width = std::max(truck.width, r.width);
+    c.length = truck.length + r.length;
+    c.emptyWeight = truck.emptyWeight + r.emptyWeight;
+    c.totalPermittedWeight = d + e;
+    c.totalTechnicallyPermittedWeight = f;
+    c.profile = keepProfile ? truck.profile : u"EUR_TRUCK_40T"_s;
+    c.trailerCount = 1;
+    c.lowEmissionZoneApprovals = {};
+    c.tunnelRestrictionCode = TunnelRestrictionCode::none;
+    return c;
+}
+
+double totalGoodsWeightKg(const QList<Goods>& goods)
+{
+    double total = 0;
+    for (const Goods& line : goods)
+        total += line.weightUnit == WeightUnit::t ? line.weight * 1000 : line.weight;
+    return total;
+}
+
+TruckVehicleProfile effectiveVehicleProfile(const TruckVehicleProfile& editorProfile,
+    const std::optional<TruckVehicleProfile>& trailer, const QList<Goods>& goods)
+{
+    TruckVehicleProfile c = combineTruckAndTrailerProfiles(trailer, editorProfile);
+    c.lowEmissionZoneApprovals = editorProfile.lowEmissionZoneApprovals;
+    c.tunnelRestrictionCode = editorProfile.tunnelRestrictionCode;
+    const double goodsKg = totalGoodsWeightKg(goods);
+    if (goodsKg > 0)
+        c.weight += qint64(std::ceil(goodsKg / 1000));
+    return c;
+}
+
+} // namespace quorvane

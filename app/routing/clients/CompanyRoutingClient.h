@@ -1,0 +1,58 @@
+#pragma once
+
+// The routing client of the signed-in company: every call reads the company's routing setting,
+// runs on the client it selects (PTV, or the company's TomTom client), and reads the setting
+// again; when the setting changed meanwhile the answer of the old client is dropped and the call
+// fails with RoutingSettingsChangedException, so that the caller calculates again.
+
+#include "domain/catalogue/TruckVehicleProfile.h"
+#include "routing/api/CompanyRoutingSettings.h"
+#include "routing/api/RouteResult.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class PtvRoutingClient;
+class TomTomRoutingClient;
+
+class CompanyRoutingClient {
+public:
+    using SettingsReader = std::function<QCoro::Task<CompanyRoutingSettings>()>;
+    using TomTomFactory = std::function<std::unique_ptr<TomTomRoutingClient>(const QString& companyId)>;
+
+    CompanyRoutingClient(SettingsReader settings, std::shared_ptr<PtvRoutingClient> ptv, TomTomFactory tomTom);
+    ~CompanyRoutingClient();
+
+    // One leg departing at `departure` (PTV departs now).
+    QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to, std::optional<Instant> departure = std::nullopt);
+    QCoro::Task<RouteResult> calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> points);
+    // The route with its PTV toll price when PTV can price it (its own routes).
+    QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile);
+
+    // The company's TomTom client, made on first use and kept (a switch to hybrid and back finds
+    // the same one).
+    TomTomRoutingClient& tomTomFor(const QString& companyId);
+
+private:
+    template<typename Run>
+    QCoro::Task<RouteResult> runUnlessSettingsChanged(Run run);
+
+    SettingsReader m_settings;
+    std::shared_ptr<PtvRoutingClient> m_ptv;
+    TomTomFactory m_tomTomFactory;
+    QHash<QString, std::shared_ptr<TomTomRoutingClient>> m_tomTom;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The company's client, over its routing setting and the routing services' settings.
+extern const Provider<CompanyRoutingClient> companyRoutingClientProvider;
+
+} // namespace quorvane

@@ -1,0 +1,231 @@
+#include "routing/clients/HereRoutingClient.h"
+
+#include "core/backend/BackendErrors.h"
+#include "core/runtime/AppErrors.h"
+#include "core/util/Polylines.h"
+#include "domain/catalogue/DomainErrors.h"
+
+#include <QLocale>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace here_routing_client {
+
+QString shortest(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString encoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// The key never leaves in an error: neither as typed nor percent-encoded in a URL.
+QString withoutKey(QString text, const QString& key)
+{
+    return withoutSecret(std::move(text), key);
+}
+
+const Json* member(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+double numberOr(const Json* holder, const char* key)
+{
+    if (!holder || !holder->is_object())
+        return 0;
+    const Json* value = member(*holder, key);
+    if (!value)
+        return 0;
+    if (!value->is_number())
+        throw FormatError(u"HERE member \""_s + QLatin1String(key) + u"\" is not a number."_s);
+    return value->get<double>();
+}
+
+ServiceEndpoint endpointFor(const QUrl& host)
+{
+    ServiceEndpoint endpoint;
+    endpoint.baseUrl = host;
+    endpoint.deadline = HereRoutingClient::kRequestTimeout;
+    endpoint.retry = ServiceRetryPolicy::never();
+    return endpoint;
+}
+
+ServiceErrors errorsFor(const QString& key)
+{
+    ServiceErrors errors;
+    errors.deadline = [](std::chrono::milliseconds) {
+        return std::make_exception_ptr(
+            HereRoutingException(u"Request timeout"_s, u"HERE Routing API request timed out after 30 seconds"_s));
+    };
+    errors.transport = [key](std::exception_ptr cause) {
+        return std::make_exception_ptr(HereRoutingException(u"Network error"_s, withoutKey(transportFailureText(cause), key)));
+    };
+    errors.cancelled = [] {
+        return std::make_exception_ptr(HereRoutingException(u"Network error"_s, u"the request was cancelled"_s));
+    };
+    errors.retryable = [](const ServiceFailure&) { return false; };
+    return errors;
+}
+
+} // namespace here_routing_client
+
+QList<LatLng> HereRoute::points() const
+{
+    return polyline.isEmpty() ? QList<LatLng>{} : decodeFlexiblePolyline(polyline);
+}
+
+Json HereRoute::toJson() const
+{
+    Json json = Json::object();
+    json["id"] = id;
+    json["distance"] = distance;
+    json["time"] = time;
+    json["tollCost"] = tollCost ? Json(*tollCost) : Json(nullptr);
+    if (tollsByCountry) {
+        Json map = Json::object();
+        for (auto it = tollsByCountry->cbegin(); it != tollsByCountry->cend(); ++it)
+            map[it.key().toStdString()] = it.value();
+        json["tollsByCountry"] = map;
+    } else {
+        json["tollsByCountry"] = nullptr;
+    }
+    json["polyline"] = polyline;
+    return json;
+}
+
+QString buildHereRouteQuery(const TruckVehicleProfile& profile, LatLng origin, LatLng destination, const QString& apiKey)
+{
+    using namespace here_routing_client;
+    QList<std::pair<QString, QString>> pairs{
+        {u"origin"_s, shortest(origin.latitude) + u',' + shortest(origin.longitude)},
+        {u"destination"_s, shortest(destination.latitude) + u',' + shortest(destination.longitude)},
+        {u"transportMode"_s, u"truck"_s},
+        {u"return"_s, u"polyline,tolls,summary"_s},
+        {u"currency"_s, u"EUR"_s},
+        {u"truck[axleCount]"_s, QString::number(axleCountNumber(profile.axles))},
+        {u"truck[grossWeight]"_s, QString::number(profile.weight * 1000)},
+    };
+    if (profile.maxHeight > 0)
+        pairs.append({u"truck[height]"_s, QString::number(profile.maxHeight)});
+    if (profile.length > 0)
+        pairs.append({u"truck[length]"_s, QString::number(profile.length)});
+    if (profile.width > 0)
+        pairs.append({u"truck[width]"_s, QString::number(profile.width)});
+    if (profile.trailerCount > 0)
+        pairs.append({u"truck[trailerCount]"_s, QString::number(profile.trailerCount)});
+    // euro1 ... euro6, one to one.
+    pairs.append({u"toll[emissionType]"_s, enumName(profile.euroNorm)});
+    if (profile.routingMode == RoutingMode::cheapest)
+        pairs.append({u"avoid[features]"_s, u"tollRoad,controlledAccessHighway"_s});
+    else if (profile.avoidTolls)
+        pairs.append({u"avoid[features]"_s, u"tollRoad"_s});
+    if (!profile.excludeCountries.isEmpty())
+        pairs.append({u"exclude[countries]"_s, QStringList(profile.excludeCountries).join(u',')});
+    if (!profile.shippedHazardousGoods.isEmpty())
+        pairs.append({u"truck[shippedHazardousGoods]"_s, QStringList(profile.shippedHazardousGoods).join(u',')});
+    if (profile.tunnelCategory)
+        pairs.append({u"truck[tunnelCategory]"_s, *profile.tunnelCategory});
+    pairs.append({u"routingMode"_s, profile.routingMode == RoutingMode::shortest ? u"short"_s : u"fast"_s});
+    if (profile.considerTraffic)
+        pairs.append({u"departureTime"_s, u"any"_s});
+    pairs.append({u"apiKey"_s, apiKey});
+
+    QStringList parts;
+    parts.reserve(pairs.size());
+    for (const auto& [key, value] : pairs)
+        parts.append(encoded(key) + u'=' + encoded(value));
+    return parts.join(u'&');
+}
+
+HereRoute parseHereRoute(const Json& response)
+{
+    using here_routing_client::member;
+    using here_routing_client::numberOr;
+    const auto details = [&] { return QString::fromStdString(response.dump()); };
+    const Json* routes = response.is_object() ? member(response, "routes") : nullptr;
+    if (!routes || !routes->is_array() || routes->empty())
+        throw HereRoutingException(u"No routes found in response"_s, details());
+    const Json& route = routes->front();
+    const Json* sections = route.is_object() ? member(route, "sections") : nullptr;
+    if (!sections || !sections->is_array() || sections->empty())
+        throw HereRoutingException(u"No sections found in route"_s, details());
+
+    HereRoute out;
+    double total = 0;
+    QMap<QString, double> byCountry;
+    for (const Json& section : *sections) {
+        if (!section.is_object())
+            throw FormatError(u"HERE section is not an object."_s);
+        if (const Json* summary = member(section, "summary")) {
+            out.distance += qint64(numberOr(summary, "length"));
+            out.time += qint64(numberOr(summary, "duration"));
+        }
+        if (const Json* line = member(section, "polyline"); line && line->is_string() && out.polyline.isEmpty())
+            out.polyline = line->get<QString>();
+        const Json* tolls = member(section, "tolls");
+        if (!tolls)
+            continue;
+        if (!tolls->is_array())
+            throw FormatError(u"HERE tolls are not a list."_s);
+        for (const Json& toll : *tolls) {
+            if (!toll.is_object())
+                continue;
+            const Json* code = member(toll, "countryCode");
+            const QString country = code && code->is_string() ? code->get<QString>() : u"XX"_s;
+            const Json* fares = member(toll, "fares");
+            if (!fares || !fares->is_array() || fares->empty())
+                continue;
+            const Json& fare = fares->front();
+            if (!fare.is_object())
+                continue;
+            const Json* converted = member(fare, "convertedPrice");
+            const double amount = converted ? numberOr(converted, "value") : numberOr(member(fare, "price"), "value");
+            byCountry[country] += amount;
+            total += amount;
+        }
+    }
+    if (const Json* id = member(route, "id"); id && id->is_string())
+        out.id = id->get<QString>();
+    if (total > 0)
+        out.tollCost = total;
+    if (!byCountry.isEmpty())
+        out.tollsByCountry = byCountry;
+    return out;
+}
+
+HereRoutingClient::HereRoutingClient(std::shared_ptr<BackendHttpClient> http, Clock& clock, QUrl host, QString apiKey)
+    : m_apiKey(std::move(apiKey))
+    , m_service(here_routing_client::endpointFor(host), clock,
+          ServiceClientOptions{here_routing_client::errorsFor(m_apiKey), std::move(http), nullptr})
+{
+}
+
+QCoro::Task<HereRoute> HereRoutingClient::calculateRoute(TruckVehicleProfile profile, double startLat, double startLng,
+    double endLat, double endLng)
+{
+    ServiceCall call;
+    call.url = m_service.endpoint().url(u"/routes"_s);
+    call.url.setQuery(buildHereRouteQuery(profile, {startLat, startLng}, {endLat, endLng}, m_apiKey), QUrl::StrictMode);
+    const QString key = m_apiKey;
+    auto exchange = m_service.call(std::move(call), [key](const BackendResponse& reply) {
+        if (reply.statusCode != 200)
+            throw HereRoutingException(u"Failed to calculate route: "_s + QString::number(reply.statusCode),
+                here_routing_client::withoutKey(QString::fromUtf8(reply.body), key));
+        try {
+            return parseHereRoute(parseJson(reply.body));
+        } catch (const HereRoutingException&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw HereRoutingException(u"Network error"_s, here_routing_client::withoutKey(QString::fromUtf8(e.what()), key));
+        }
+    });
+    co_return co_await std::move(exchange);
+}
+
+} // namespace quorvane

@@ -1,0 +1,68 @@
+#pragma once
+
+// One truck route between two points from HERE Routing v8, for the live route line of a vehicle:
+// distance, duration, tolls per country and the flexible-polyline geometry. One request per
+// route, 30 s, no retry and no cache.
+
+#include "core/backend/ServiceClient.h"
+#include "core/models/LatLng.h"
+#include "core/models/Record.h"
+#include "core/runtime/Json.h"
+#include "domain/catalogue/TruckVehicleProfile.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendHttpClient;
+class Clock;
+
+struct HereRoute {
+    QUORVANE_RECORD(HereRoute,
+        (QString) id,
+        (qint64) distance, // metres
+        (qint64) time,     // seconds
+        (std::optional<double>) tollCost,
+        (std::optional<QMap<QString, double>>) tollsByCountry,
+        (QString) polyline)
+
+    // Decoded anew at every call; empty for an empty or malformed polyline.
+    QList<LatLng> points() const;
+    Json toJson() const;
+};
+
+// The query of one route (keys and values percent-encoded, pairs in the service's documented
+// order), the key last.
+QString buildHereRouteQuery(const TruckVehicleProfile& profile, LatLng origin, LatLng destination, const QString& apiKey);
+// HereRoutingException "No routes found in response" or "No sections found in route" (details:
+// the answer), FormatError for members of the wrong kind.
+HereRoute parseHereRoute(const Json& response);
+
+class HereRoutingClient {
+public:
+    static constexpr std::chrono::milliseconds kRequestTimeout{30000};
+
+    // `host` ends in the API version ("https://router.hereapi.com/v8"); `http` none: the shared
+    // manager of the calling thread.
+    HereRoutingClient(std::shared_ptr<BackendHttpClient> http, Clock& clock, QUrl host, QString apiKey);
+
+    // Fails only with HereRoutingException: "Failed to calculate route: <status>" (details: the
+    // body), "Request timeout", or "Network error" (details without the key).
+    QCoro::Task<HereRoute> calculateRoute(TruckVehicleProfile profile, double startLat, double startLng, double endLat,
+        double endLng);
+
+private:
+    QString m_apiKey;
+    ServiceClient m_service;
+};
+
+} // namespace quorvane

@@ -1,0 +1,495 @@
+#include "routing/clients/PtvRoutingClient.h"
+
+#include "core/backend/BackendErrors.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "core/util/RoutingCountries.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "routing/api/TruckProfileForms.h"
+#include "routing/clients/PtvRouteParser.h"
+#include "routing/planning/CanonicalJson.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ptv_routing_client {
+
+QString number(double value)
+{
+    return QString::fromLatin1(canonicalRealText(value));
+}
+
+QString isoUtc(const Instant& instant)
+{
+    return instant.toDateTime().toUTC().toString(Qt::ISODateWithMs);
+}
+
+QStringList sorted(QList<QString> list)
+{
+    std::sort(list.begin(), list.end());
+    return QStringList(list);
+}
+
+ServiceEndpoint endpointFor(const QUrl& host)
+{
+    ServiceEndpoint endpoint;
+    endpoint.baseUrl = host;
+    endpoint.deadline = PtvRoutingClient::kAttemptTimeout;
+    // The client repeats 429 answers itself, with PTV's own pauses.
+    endpoint.retry = ServiceRetryPolicy::never();
+    return endpoint;
+}
+
+// No failure names the address or the key.
+ServiceErrors errors()
+{
+    ServiceErrors errors;
+    errors.deadline = [](std::chrono::milliseconds deadline) {
+        return std::make_exception_ptr(TimeoutError(u"PTV API request timed out"_s, deadline));
+    };
+    errors.transport = [](std::exception_ptr) {
+        return std::make_exception_ptr(StateError(u"PTV API request failed"_s));
+    };
+    errors.cancelled = [] { return std::make_exception_ptr(StateError(u"PTV API request cancelled"_s)); };
+    errors.retryable = [](const ServiceFailure&) { return false; };
+    return errors;
+}
+
+QString pathOf(const QString& pathAndQuery)
+{
+    const qsizetype q = pathAndQuery.indexOf(u'?');
+    const QString path = q < 0 ? pathAndQuery : pathAndQuery.left(q);
+    return path.startsWith(u'/') ? path : u'/' + path;
+}
+
+int waypointParameters(const QString& pathAndQuery)
+{
+    const qsizetype q = pathAndQuery.indexOf(u'?');
+    if (q < 0)
+        return 0;
+    int n = 0;
+    for (const QString& pair : pathAndQuery.mid(q + 1).split(u'&')) {
+        if (pair.startsWith(u"waypoints="_s))
+            ++n;
+    }
+    return n;
+}
+
+} // namespace ptv_routing_client
+
+QString ptvWaypointText(const RouteWaypoint& waypoint)
+{
+    using ptv_routing_client::number;
+    QString text = number(waypoint.position.latitude) + u',' + number(waypoint.position.longitude);
+    if (waypoint.radius)
+        text += u";radius="_s + QString::number(*waypoint.radius);
+    return text;
+}
+
+QString vehicleProfileFingerprint(const TruckVehicleProfile& p)
+{
+    using ptv_routing_client::sorted;
+    QStringList approvals;
+    for (const LowEmissionZoneApproval a : p.lowEmissionZoneApprovals)
+        approvals.append(lowEmissionZoneApprovalCode(a));
+    approvals.sort();
+    const QStringList parts{p.profile, QString::number(axleCountNumber(p.axles)), QString::number(p.weight),
+        QString::number(p.maxAxleWeight), QString::number(p.maxHeight), emissionClassCode(p.euroNorm), p.co2Class,
+        routingModeCode(p.routingMode), p.considerTraffic ? u"true"_s : u"false"_s, p.avoidTolls ? u"true"_s : u"false"_s,
+        sorted(p.shippedHazardousGoods).join(u','), p.tunnelCategory.value_or(QString()), sorted(p.excludeCountries).join(u','),
+        enumName(p.fuelType), ptv_routing_client::number(p.fuelConsumption), QString::number(p.length), QString::number(p.width),
+        QString::number(p.heightAboveFrontAxle), QString::number(p.emptyWeight), QString::number(p.totalPermittedWeight),
+        QString::number(p.totalTechnicallyPermittedWeight), QString::number(p.trailerCount), approvals.join(u','),
+        tunnelRestrictionCodeText(p.tunnelRestrictionCode)};
+    return parts.join(u'|');
+}
+
+qint64 startTimeBucket(const Instant& instant)
+{
+    const qint64 millis = instant.toUtc().microsSinceEpoch() / 1000;
+    return millis / 300000;
+}
+
+QString buildPtvRoutesQuery(const QString& results, const Instant& start, const TruckVehicleProfile& p,
+    const PtvLocations& locations)
+{
+    QStringList q;
+    if (const auto* id = std::get_if<QString>(&locations)) {
+        q.append(u"routeId="_s + QString::fromLatin1(QUrl::toPercentEncoding(*id)));
+    } else if (const auto* waypoints = std::get_if<QList<RouteWaypoint>>(&locations)) {
+        for (const RouteWaypoint& w : *waypoints)
+            q.append(u"waypoints="_s + ptvWaypointText(w));
+    } else {
+        for (const LatLng& point : std::get<QList<LatLng>>(locations))
+            q.append(u"waypoints="_s + ptvWaypointText(RouteWaypoint{.position = point}));
+    }
+    q.append(u"results="_s + results);
+
+    const qint64 weight = p.weight >= 1 ? p.weight : 40;
+    QString profileId = p.profile.isEmpty() ? u"EUR_TRUCK_40T"_s : p.profile;
+    const qint64 totalPermitted = p.totalPermittedWeight >= 1 ? p.totalPermittedWeight : weight * 1000;
+    if (lightTruckProfiles().contains(profileId) && std::max(totalPermitted, p.totalTechnicallyPermittedWeight) > 12000)
+        profileId = u"EUR_TRUCK_40T"_s;
+    if (profileId == u"EUR_CAR"_s || profileId == u"EUR_VAN"_s) {
+        q.append(u"profile="_s + profileId);
+    } else {
+        if (profileId == u"EUR_TRUCK_7_49T"_s || profileId == u"EUR_TRUCK_LT_12T"_s)
+            profileId = u"EUR_TRUCK_11_99T"_s;
+        else if (profileId == u"EUR_TRUCK_18T"_s || profileId == u"EUR_TRUCK_GT_12T"_s)
+            profileId = u"EUR_TRUCK_40T"_s;
+        if (profileId != u"custom"_s && profileId != u"EUR_TRUCK_3_5T"_s)
+            q.append(u"profile="_s + profileId);
+        q.append(u"vehicle[numberOfAxles]="_s + QString::number(p.weight < 1 ? 5 : axleCountNumber(p.axles)));
+        q.append(u"vehicle[totalPermittedWeight]="_s + QString::number(totalPermitted));
+        q.append(u"vehicle[totalTechnicallyPermittedWeight]="_s
+            + QString::number(p.totalTechnicallyPermittedWeight >= 1 ? p.totalTechnicallyPermittedWeight : totalPermitted));
+        q.append(u"vehicle[emissionStandard]="_s + emissionClassCode(p.euroNorm));
+        q.append(u"vehicle[co2EmissionClass]="_s + p.co2Class);
+        q.append(u"vehicle[height]="_s + QString::number(p.maxHeight >= 1 ? p.maxHeight : 400));
+        q.append(u"vehicle[length]="_s + QString::number(p.length >= 1 ? p.length : 1650));
+        q.append(u"vehicle[width]="_s + QString::number(p.width >= 1 ? p.width : 255));
+        if (p.heightAboveFrontAxle > 0)
+            q.append(u"vehicle[heightAboveFrontAxle]="_s + QString::number(p.heightAboveFrontAxle));
+        if (p.emptyWeight > 0)
+            q.append(u"vehicle[emptyWeight]="_s + QString::number(p.emptyWeight));
+    }
+    q.append(u"options[trafficMode]="_s + (p.considerTraffic ? u"REALISTIC"_s : u"AVERAGE"_s));
+    q.append(u"options[startTime]="_s + ptv_routing_client::isoUtc(start));
+    q.append(u"options[currency]=EUR"_s);
+    q.append(u"options[routingMode]="_s + routingModeCode(p.routingMode));
+    if (p.routingMode == RoutingMode::cheapest)
+        q.append(u"options[avoid]=TOLL,HIGHWAYS"_s);
+    else if (p.avoidTolls)
+        q.append(u"options[avoid]=TOLL"_s);
+    if (!p.excludeCountries.isEmpty()) {
+        QStringList codes;
+        for (const QString& code : p.excludeCountries) {
+            QString mapped = code;
+            for (const RoutingCountry& country : routingCountries()) {
+                if (country.iso3 == code) {
+                    mapped = country.iso2;
+                    break;
+                }
+            }
+            codes.append(mapped);
+        }
+        q.append(u"options[prohibitedCountries]="_s + codes.join(u','));
+    }
+    if (!p.lowEmissionZoneApprovals.isEmpty()) {
+        QStringList codes;
+        for (const LowEmissionZoneApproval a : p.lowEmissionZoneApprovals)
+            codes.append(lowEmissionZoneApprovalCode(a));
+        q.append(u"vehicle[lowEmissionZoneApprovals]="_s + codes.join(u','));
+    }
+    if (p.tunnelRestrictionCode != TunnelRestrictionCode::none)
+        q.append(u"vehicle[tunnelRestrictionCode]="_s + tunnelRestrictionCodeText(p.tunnelRestrictionCode));
+    return q.join(u'&');
+}
+
+QString ptvRouteCacheKey(const QString& operation, const QString& results, const Instant& start,
+    const TruckVehicleProfile& profile, const std::variant<QString, QList<LatLng>>& locations)
+{
+    QString where;
+    if (const auto* id = std::get_if<QString>(&locations)) {
+        where = u"routeId="_s + *id;
+    } else {
+        QStringList points;
+        for (const LatLng& p : std::get<QList<LatLng>>(locations))
+            points.append(QString::number(p.latitude, 'f', 5) + u',' + QString::number(p.longitude, 'f', 5));
+        where = points.join(u'|');
+    }
+    return QStringList{u"ptv-constraint-policy-v2"_s, operation, results, where,
+        u"startBucket="_s + QString::number(startTimeBucket(start)), vehicleProfileFingerprint(profile)}
+        .join(u"::"_s);
+}
+
+std::optional<PtvWaypointMatchException> ptvWaypointError(int status, const QString& path, int waypointCount,
+    const QByteArray& body)
+{
+    if (status != 400 || path != u"/routing/v1/routes"_s || waypointCount <= 1)
+        return std::nullopt;
+    Json error;
+    try {
+        error = parseJson(body);
+    } catch (const Json::parse_error&) {
+        return std::nullopt;
+    }
+    if (!error.is_object())
+        return std::nullopt;
+    const auto codeOf = [](const Json& object) -> QString {
+        const auto it = object.find("errorCode");
+        return it != object.end() && it->is_string() ? it->get<QString>() : QString();
+    };
+    const QString code = codeOf(error);
+    QList<Json> causes;
+    if (code == u"ROUTING_ERROR"_s) {
+        const auto list = error.find("causes");
+        if (list == error.end() || !list->is_array() || list->empty())
+            return std::nullopt;
+        for (const Json& cause : *list) {
+            const QString c = cause.is_object() ? codeOf(cause) : QString();
+            if (c != u"ROUTING_WAYPOINT_CANNOT_BE_MATCHED"_s && c != u"ROUTING_ROUTE_NOT_FOUND"_s)
+                return std::nullopt;
+            causes.append(cause);
+        }
+    } else if ((code == u"ROUTING_WAYPOINT_CANNOT_BE_MATCHED"_s || code == u"ROUTING_ROUTE_NOT_FOUND"_s) && !error.contains("causes")) {
+        causes.append(error);
+    } else {
+        return std::nullopt;
+    }
+    static const QRegularExpression parameter(uR"(^(?:\$\.)?waypoints\[(\d+)\](?:\.[A-Za-z][A-Za-z0-9_]*)?$)"_s);
+    QList<int> indexes;
+    for (const Json& cause : causes) {
+        if (codeOf(cause) != u"ROUTING_WAYPOINT_CANNOT_BE_MATCHED"_s)
+            continue;
+        const auto p = cause.find("parameter");
+        if (p == cause.end() || !p->is_string())
+            continue;
+        const auto match = parameter.match(p->get<QString>());
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const int index = match.captured(1).toInt(&ok);
+        if (!ok || index >= waypointCount)
+            return std::nullopt;
+        if (!indexes.contains(index))
+            indexes.append(index);
+    }
+    return PtvWaypointMatchException(indexes);
+}
+
+PtvRateLimitException ptvRateLimitError(const QByteArray& body)
+{
+    const QString fallback = u"PTV rate limit exceeded. Please retry the toll calculation in a moment."_s;
+    Json json;
+    try {
+        json = parseJson(body);
+    } catch (const Json::exception&) {
+        return PtvRateLimitException(fallback);
+    }
+    if (!json.is_object())
+        return PtvRateLimitException(fallback);
+    const auto text = [&](const char* key) -> std::optional<QString> {
+        const auto it = json.find(key);
+        if (it == json.end() || it->is_null())
+            return std::nullopt;
+        return it->is_string() ? it->get<QString>() : QString::fromStdString(it->dump());
+    };
+    const std::optional<QString> description = text("description");
+    return PtvRateLimitException(description && !description->isEmpty() ? u"PTV rate limit exceeded: "_s + *description : fallback,
+        text("traceId"), text("errorId"), text("errorCode"));
+}
+
+PtvRoutingClient::PtvRoutingClient(std::shared_ptr<BackendHttpClient> http, Clock& clock, QUrl host, QString apiKey)
+    : m_clock(clock)
+    , m_apiKey(std::move(apiKey))
+    , m_service(ptv_routing_client::endpointFor(host), clock, ServiceClientOptions{ptv_routing_client::errors(), std::move(http), nullptr})
+{
+    Clock* c = &m_clock;
+    m_sleep = [c](std::chrono::milliseconds wait) -> QCoro::Task<void> { co_await c->sleep(wait); };
+}
+
+PtvRoutingClient::~PtvRoutingClient()
+{
+    *m_alive = false;
+}
+
+QCoro::Task<BackendResponse> PtvRoutingClient::request(QString label, QByteArray method, QList<int> accepted,
+    QString pathAndQuery, QByteArray body, PtvRequestBudget* budget)
+{
+    if (method != "GET" && method != "POST")
+        throw StateError(u"Unsupported PTV HTTP method: "_s + QString::fromLatin1(method));
+    const QString path = ptv_routing_client::pathOf(pathAndQuery);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const Instant started = m_clock.now();
+        ++m_requestCount;
+        if (budget)
+            ++budget->ptvRequests;
+        ServiceCall call;
+        call.method = method;
+        const qsizetype q = pathAndQuery.indexOf(u'?');
+        call.url = m_service.endpoint().url(path, QUrl::StrictMode);
+        if (q >= 0)
+            call.url.setQuery(pathAndQuery.mid(q + 1), QUrl::TolerantMode);
+        call.setHeader("Content-Type", "application/json");
+        call.setHeader("ApiKey", m_apiKey.toUtf8());
+        call.body = body;
+        call.idempotent = true;
+        auto exchange = m_service.send(std::move(call));
+        const BackendResponse response = co_await std::move(exchange);
+        qDebug().noquote() << u"PTVTiming: %1: %2 ms, HTTP %3, attempt %4"_s.arg(label)
+                                  .arg((m_clock.now().microsSinceEpoch() - started.microsSinceEpoch()) / 1000)
+                                  .arg(response.statusCode)
+                                  .arg(attempt);
+        if (accepted.contains(response.statusCode)) {
+            if (path.contains(u"/routing/"_s) || (method == "POST" && path.endsWith(u"/tracks"_s))) {
+                ++m_billableCount;
+                if (budget)
+                    ++budget->billablePtvTransactions;
+            }
+            co_return response;
+        }
+        if (response.statusCode != 429) {
+            if (auto waypoints = ptvWaypointError(response.statusCode, path, ptv_routing_client::waypointParameters(pathAndQuery), response.body))
+                throw *waypoints;
+            throw AppError(u"Failed to "_s + label + u": "_s + QString::fromUtf8(response.body));
+        }
+        // The body in the character set its content type names (UTF-8 unless named).
+        const QByteArray contentType = response.header("Content-Type");
+        const qsizetype charset = contentType.toLower().indexOf("charset=");
+        const QByteArray name = charset < 0 ? QByteArray("utf-8") : contentType.mid(charset + 8).split(';').first().trimmed();
+        QStringDecoder decode(name.constData());
+        const QString text = decode.isValid() ? QString(decode(response.body)) : QString::fromUtf8(response.body);
+        PtvRateLimitException limited = ptvRateLimitError(text.toUtf8());
+        if (attempt == 3)
+            throw limited;
+        auto pause = m_sleep(std::chrono::seconds(attempt));
+        co_await std::move(pause);
+    }
+    throw StateError(u"PTV API request failed"_s);
+}
+
+QCoro::Task<RouteResult> PtvRoutingClient::getJson(QString label, QString pathAndQuery, PtvRequestBudget* budget)
+{
+    auto exchange = request(label, "GET", {200}, pathAndQuery, {}, budget);
+    const BackendResponse response = co_await std::move(exchange);
+    const Json route = parseJson(response.body);
+    if (!route.is_object())
+        throw FormatError(u"PTV answer is not an object."_s);
+    co_return routeResultFromPtvRoute(route);
+}
+
+QCoro::Task<RouteResult> PtvRoutingClient::cachedRoute(QString key, std::function<QCoro::Task<RouteResult>()> request)
+{
+    const Instant now = m_clock.now();
+    if (const auto hit = m_cache.find(key);
+        hit != m_cache.end() && now.microsSinceEpoch() - hit->second.storedAt.microsSinceEpoch() <= kCacheAge.count())
+        co_return hit->second.result;
+    std::shared_ptr<Flight> flight;
+    if (const auto running = m_inFlight.find(key); running != m_inFlight.end()) {
+        flight = running->second;
+    } else {
+        flight = std::make_shared<Flight>();
+        m_inFlight[key] = flight;
+    }
+    std::weak_ptr<Flight> weak = flight;
+    // Not a coroutine lambda: its captures would die with the function object while the run goes on.
+    auto joined = flight->flight.join([this, key, now, request, weak] { return runAndStore(key, now, request, weak); });
+    co_return co_await std::move(joined);
+}
+
+QCoro::Task<RouteResult> PtvRoutingClient::runAndStore(QString key, Instant now,
+    std::function<QCoro::Task<RouteResult>()> request, std::weak_ptr<Flight> flight)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    std::optional<RouteResult> result;
+    try {
+        auto run = request();
+        result = co_await std::move(run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive) {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return *result;
+    }
+    const auto running = m_inFlight.find(key);
+    const bool current = running != m_inFlight.end() && running->second == flight.lock();
+    if (current) {
+        m_inFlight.erase(running);
+        if (result) {
+            for (auto it = m_cache.begin(); it != m_cache.end();) {
+                if (now.microsSinceEpoch() - it->second.storedAt.microsSinceEpoch() > kCacheAge.count())
+                    it = m_cache.erase(it);
+                else
+                    ++it;
+            }
+            m_cache[key] = Cached{.result = *result, .storedAt = now, .order = ++m_insertions};
+            while (int(m_cache.size()) > kCacheCapacity) {
+                const auto oldest = std::min_element(m_cache.begin(), m_cache.end(),
+                    [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+                m_cache.erase(oldest);
+            }
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *result;
+}
+
+QCoro::Task<RouteResult> PtvRoutingClient::calculateRoute(QString operation, TruckVehicleProfile profile, QList<LatLng> points)
+{
+    const Instant now = m_clock.now();
+    const QString key = ptvRouteCacheKey(operation, kLegResults, now, profile, points);
+    const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kLegResults, now, profile, points);
+    auto cached = cachedRoute(key, [this, address] { return getJson(u"calculate primary truck route"_s, address); });
+    co_return co_await std::move(cached);
+}
+
+QCoro::Task<RouteResult> PtvRoutingClient::calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to)
+{
+    auto route = calculateRoute(u"calculateLeg"_s, std::move(profile), {from, to});
+    co_return co_await std::move(route);
+}
+
+QCoro::Task<RouteResult> PtvRoutingClient::calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> waypoints)
+{
+    if (waypoints.size() < 2)
+        throw AppError(u"At least two waypoints are required for routing"_s);
+    auto route = calculateRoute(u"calculateRouteForWaypoints"_s, std::move(profile), std::move(waypoints));
+    co_return co_await std::move(route);
+}
+
+QCoro::Task<RouteResult> PtvRoutingClient::calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile)
+{
+    const QString key = ptvRouteCacheKey(u"calculateTollForRouteId"_s, u"TOLL_COSTS"_s, departure, profile, routeId);
+    const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(u"TOLL_COSTS"_s, departure, profile, routeId);
+    auto cached = cachedRoute(key, [this, address] { return getJson(u"calculate toll for matched route"_s, address); });
+    co_return co_await std::move(cached);
+}
+
+QCoro::Task<RouteResult> PtvRoutingClient::calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints)
+{
+    if (waypoints.size() < 2)
+        throw AppError(u"At least two waypoints are required for toll routing"_s);
+    const QString key = ptvRouteCacheKey(u"calculateTollForWaypoints"_s, u"TOLL_COSTS"_s, departure, profile, waypoints);
+    const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(u"TOLL_COSTS"_s, departure, profile, waypoints);
+    auto cached = cachedRoute(key, [this, address] { return getJson(u"calculate toll for waypoint route"_s, address); });
+    co_return co_await std::move(cached);
+}
+
+QCoro::Task<RouteResult> PtvRoutingClient::estimateTolls(RouteResult route, Instant, TruckVehicleProfile)
+{
+    if (route.tollTotal || route.routeId.isEmpty())
+        co_return route;
+    // The id is one path segment, whatever it holds.
+    const QString address = u"routing/v1/routes/"_s + QString::fromLatin1(QUrl::toPercentEncoding(route.routeId))
+        + u"?results=TOLL_COSTS,TOLL_SECTIONS,GUIDED_NAVIGATION"_s;
+    auto cached = cachedRoute(address, [this, address]() -> QCoro::Task<RouteResult> {
+        auto answer = getJson(u"complete calculated route details"_s, address);
+        RouteResult details = co_await std::move(answer);
+        if (!details.tollTotal)
+            throw StateError(u"PTV returned no toll price."_s);
+        co_return details;
+    });
+    const RouteResult priced = co_await std::move(cached);
+    RouteResult out = route;
+    out.tollTotal = priced.tollTotal;
+    out.tollsByCountry = priced.tollsByCountry;
+    out.guidedNavigation = priced.guidedNavigation ? priced.guidedNavigation : route.guidedNavigation;
+    out.tollSource = u"ptv"_s;
+    co_return out;
+}
+
+} // namespace quorvane

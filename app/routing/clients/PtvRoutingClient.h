@@ -1,0 +1,113 @@
+#pragma once
+
+// The PTV Developer routing client: the routing/v1/routes request, its cache with shared requests
+// in flight, and the HTTP exchange with three attempts on 429, a 30 s limit per attempt and the
+// typed errors of PTV's answers. The key travels only in the ApiKey header.
+
+#include "core/backend/ServiceClient.h"
+#include "core/backend/SharedFlight.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "domain/catalogue/TruckVehicleProfile.h"
+#include "routing/api/RouteResult.h"
+#include "routing/api/RouteWaypoint.h"
+#include "routing/api/RoutingErrors.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendHttpClient;
+class Clock;
+
+// "<lat>,<lng>" (shortest form, an integral value as 42.0) and ";radius=<m>" for a circle.
+QString ptvWaypointText(const RouteWaypoint& waypoint);
+// 24 settings joined by "|": the vehicle part of every PTV cache key.
+QString vehicleProfileFingerprint(const TruckVehicleProfile& profile);
+// UTC milliseconds integer-divided by 300000.
+qint64 startTimeBucket(const Instant& instant);
+
+using PtvLocations = std::variant<QString /* route id */, QList<RouteWaypoint>, QList<LatLng>>;
+// The query of a routing/v1/routes request, parameters in the documented order, after
+// "routing/v1/routes?" (a route id is percent-encoded).
+QString buildPtvRoutesQuery(const QString& results, const Instant& start, const TruckVehicleProfile& profile,
+    const PtvLocations& locations);
+QString ptvRouteCacheKey(const QString& operation, const QString& results, const Instant& start,
+    const TruckVehicleProfile& profile, const std::variant<QString, QList<LatLng>>& locations);
+
+// The error of one refused answer: a PtvWaypointMatchException for unmatched waypoints of a
+// routing/v1/routes request (`waypointCount` its waypoints), else none.
+std::optional<PtvWaypointMatchException> ptvWaypointError(int status, const QString& path, int waypointCount,
+    const QByteArray& body);
+PtvRateLimitException ptvRateLimitError(const QByteArray& body);
+
+class PtvRoutingClient {
+public:
+    static constexpr std::chrono::milliseconds kAttemptTimeout{30000};
+    static constexpr std::chrono::microseconds kCacheAge{119999999};
+    static constexpr int kCacheCapacity = 64;
+    static inline const QString kLegResults = QStringLiteral("POLYLINE,TOLL_COSTS,TOLL_SECTIONS,VIOLATION_EVENTS,WAYPOINT_EVENTS");
+
+    PtvRoutingClient(std::shared_ptr<BackendHttpClient> http, Clock& clock, QUrl host, QString apiKey);
+    ~PtvRoutingClient();
+
+    // One exchange: up to three attempts when PTV answers 429 (1 s, then 2 s apart), 30 s each.
+    QCoro::Task<BackendResponse> request(QString label, QByteArray method, QList<int> accepted, QString pathAndQuery,
+        QByteArray body = {}, PtvRequestBudget* budget = nullptr);
+    QCoro::Task<RouteResult> getJson(QString label, QString pathAndQuery, PtvRequestBudget* budget = nullptr);
+
+    QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to);
+    QCoro::Task<RouteResult> calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> waypoints);
+    QCoro::Task<RouteResult> calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile);
+    QCoro::Task<RouteResult> calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints);
+    // The route with its PTV toll price (unchanged when it has one or has no route id).
+    QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile);
+
+    // Served from the cache within 120 s; equal keys in flight share one request; failures are not
+    // kept.
+    QCoro::Task<RouteResult> cachedRoute(QString key, std::function<QCoro::Task<RouteResult>()> request);
+
+    int requestCount() const { return m_requestCount; }
+    int billableCount() const { return m_billableCount; }
+    int cachedEntries() const { return int(m_cache.size()); }
+    // Replaces the pause between attempts (tests); default: a timer on the clock.
+    void setSleep(std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep) { m_sleep = std::move(sleep); }
+
+private:
+    struct Cached {
+        RouteResult result;
+        Instant storedAt;
+        qint64 order = 0;
+    };
+    struct Flight {
+        SharedFlight<RouteResult> flight;
+    };
+
+    QCoro::Task<RouteResult> calculateRoute(QString operation, TruckVehicleProfile profile, QList<LatLng> points);
+    QCoro::Task<RouteResult> runAndStore(QString key, Instant now, std::function<QCoro::Task<RouteResult>()> request,
+        std::weak_ptr<Flight> flight);
+
+    Clock& m_clock;
+    QString m_apiKey;
+    ServiceClient m_service;
+    std::function<QCoro::Task<void>(std::chrono::milliseconds)> m_sleep;
+    int m_requestCount = 0;
+    int m_billableCount = 0;
+    qint64 m_insertions = 0;
+    std::map<QString, Cached> m_cache;
+    std::map<QString, std::shared_ptr<Flight>> m_inFlight;
+    // Cleared first when the client goes: runs that end during its destruction touch nothing of it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace quorvane

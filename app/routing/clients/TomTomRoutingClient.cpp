@@ -1,0 +1,131 @@
+#include "routing/clients/TomTomRoutingClient.h"
+
+#include "core/backend/BackendErrors.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "routing/api/RoutingErrors.h"
+#include "routing/clients/TomTomRouting.h"
+
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tomtom_routing_client {
+
+ServiceEndpoint endpointFor(const QUrl& host)
+{
+    ServiceEndpoint endpoint;
+    endpoint.baseUrl = host;
+    endpoint.deadline = TomTomRoutingClient::kGetTimeout;
+    endpoint.retry = ServiceRetryPolicy::never();
+    return endpoint;
+}
+
+// No failure carries the request's URL: its query holds the key.
+ServiceErrors errors()
+{
+    ServiceErrors errors;
+    errors.deadline = [](std::chrono::milliseconds deadline) {
+        return std::make_exception_ptr(TimeoutError(u"TomTom routing timed out. Retry the route calculation."_s, deadline));
+    };
+    errors.transport = [](std::exception_ptr) {
+        return std::make_exception_ptr(StateError(u"TomTom routing unavailable. Retry the route calculation."_s));
+    };
+    errors.cancelled = [] {
+        return std::make_exception_ptr(StateError(u"TomTom routing was cancelled."_s));
+    };
+    errors.retryable = [](const ServiceFailure&) { return false; };
+    return errors;
+}
+
+} // namespace tomtom_routing_client
+
+TomTomRoutingClient::TomTomRoutingClient(std::shared_ptr<BackendHttpClient> http, Clock& clock, QUrl host, QString apiKey)
+    : m_clock(clock)
+    , m_apiKey(std::move(apiKey))
+    , m_service(tomtom_routing_client::endpointFor(host), clock,
+          ServiceClientOptions{tomtom_routing_client::errors(), std::move(http), nullptr})
+{
+}
+
+QCoro::Task<QList<RouteResult>> TomTomRoutingClient::calculateRoutes(TruckVehicleProfile profile,
+    QList<RouteWaypoint> waypoints, std::optional<Instant> departure, bool needAlternatives, QList<LatLng> supportingPoints)
+{
+    if (!profile.excludeCountries.isEmpty() && supportingPoints.isEmpty())
+        throw RoutePlanningException(u"country_avoidance_unavailable"_s);
+    const QString locations = tomTomLocations(waypoints);
+    const Instant now = m_clock.now().toUtc();
+    const Instant requested = departure ? departure->toUtc() : now;
+    // TomTom refuses a departure in the past (an older work order's appointment): send now.
+    const Instant departAt = std::max(requested, now);
+    const bool withSupport = !supportingPoints.isEmpty();
+    const auto query = buildTomTomRouteQuery(profile, m_apiKey, departAt, needAlternatives, waypoints, withSupport);
+    const QString key = tomTomRouteCacheKey(locations, profile, requested, needAlternatives, supportingPoints);
+
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        if (it->second.expires <= now)
+            it = m_cache.erase(it);
+        else
+            ++it;
+    }
+    if (const auto hit = m_cache.find(key); hit != m_cache.end())
+        co_return hit->second.routes;
+
+    ServiceCall call;
+    call.url = m_service.endpoint().url(u"/routing/1/calculateRoute/"_s + QString::fromLatin1(QUrl::toPercentEncoding(locations, ",:()")) + u"/json"_s,
+        QUrl::StrictMode);
+    QUrlQuery urlQuery;
+    for (const auto& [name, value] : query)
+        urlQuery.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)), QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    call.url.setQuery(urlQuery.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    if (withSupport) {
+        call.method = "POST";
+        call.deadline = kPostTimeout;
+        call.setHeader("Content-Type", "application/json");
+        Json points = Json::array();
+        for (const LatLng& p : supportingPoints)
+            points.push_back(Json{{"latitude", p.latitude}, {"longitude", p.longitude}});
+        call.body = QByteArray::fromStdString(Json{{"supportingPoints", points}}.dump());
+    } else {
+        call.deadline = kGetTimeout;
+    }
+    ++m_requestCount;
+    const QList<QString> excluded = profile.excludeCountries;
+    Clock* clock = &m_clock;
+    auto exchange = m_service.call(std::move(call), [excluded, withSupport, clock](const BackendResponse& reply) {
+        return readTomTomRoutesAnswer(reply.statusCode, reply.body, excluded, withSupport, clock->now().toUtc());
+    });
+    QList<RouteResult> routes = co_await std::move(exchange);
+
+    m_cache[key] = CacheEntry{.expires = m_clock.now().toUtc().addMicros(qint64(kCacheLifetime.count()) * 1000),
+        .routes = routes, .order = ++m_insertions};
+    while (int(m_cache.size()) > kCacheCapacity) {
+        const auto oldest = std::min_element(m_cache.begin(), m_cache.end(),
+            [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+        m_cache.erase(oldest);
+    }
+    co_return routes;
+}
+
+QCoro::Task<RouteResult> TomTomRoutingClient::calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> waypoints)
+{
+    QList<RouteWaypoint> points;
+    for (const LatLng& p : waypoints)
+        points.append(RouteWaypoint{.position = p});
+    auto routes = calculateRoutes(std::move(profile), std::move(points), std::nullopt, false);
+    const QList<RouteResult> found = co_await std::move(routes);
+    co_return found.first();
+}
+
+QCoro::Task<RouteResult> TomTomRoutingClient::calculateLeg(TruckVehicleProfile profile, double startLat, double startLng,
+    double endLat, double endLng)
+{
+    auto route = calculateRouteForWaypoints(std::move(profile), {{startLat, startLng}, {endLat, endLng}});
+    co_return co_await std::move(route);
+}
+
+} // namespace quorvane

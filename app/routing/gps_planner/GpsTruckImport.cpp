@@ -1,0 +1,106 @@
+#include "routing/gps_planner/GpsTruckImport.h"
+
+#include <array>
+#include <cmath>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace gps_truck_import {
+
+QString lettersOf(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            out.append(c.toUpper());
+    }
+    return out;
+}
+
+} // namespace gps_truck_import
+
+struct GpsTruckImportState::Life {
+    bool open = true;
+    quint64 latestCheck = 0;
+};
+
+QString plateForGpsVehicle(const GpsVehicle& vehicle)
+{
+    QString plate = vehicle.plate;
+    while (plate.startsWith(u'-'))
+        plate.remove(0, 1);
+    plate.remove(u'-');
+    plate.remove(u' ');
+    if (!plate.isEmpty())
+        return plate;
+    QString provider = gps_truck_import::lettersOf(storedValue(vehicle.provider));
+    if (provider.isEmpty())
+        provider = u"VEHICLE"_s;
+    return u"GPS"_s + provider + gps_truck_import::lettersOf(vehicle.id);
+}
+
+std::optional<QString> detectTruckMake(const GpsVehicle& vehicle)
+{
+    const QString text = vehicle.model.value_or(QString()).toLower() + u' ' + vehicle.name.toLower();
+    static const std::array<const char16_t*, 7> keys{u"volvo", u"mercedes", u"scania", u"man", u"daf", u"iveco", u"renault"};
+    for (const char16_t* key : keys) {
+        const QString k = QString::fromUtf16(key);
+        if (text.contains(k))
+            return k.left(1).toUpper() + k.mid(1);
+    }
+    return std::nullopt;
+}
+
+GpsTruckImportState::GpsTruckImportState(const GpsVehicle& vehicle, PlateExists plateExists)
+    : m_plateExists(std::move(plateExists)), m_life(std::make_shared<Life>())
+{
+    plate = plateForGpsVehicle(vehicle);
+    model = vehicle.model.value_or(QString());
+    make = detectTruckMake(vehicle).value_or(QString());
+    if (vehicle.odometerKm && std::isfinite(*vehicle.odometerKm))
+        odometer = QString::number(qint64(std::llround(*vehicle.odometerKm)));
+}
+
+GpsTruckImportState::~GpsTruckImportState()
+{
+    close();
+}
+
+void GpsTruckImportState::close()
+{
+    m_life->open = false;
+}
+
+QCoro::Task<void> GpsTruckImportState::checkPlateExists(QString text)
+{
+    const std::shared_ptr<Life> life = m_life;
+    const quint64 check = ++life->latestCheck;
+    if (text.isEmpty()) {
+        plateCheckRunning = false;
+        duplicatePlate = false;
+        if (onChanged)
+            onChanged();
+        co_return;
+    }
+    plateCheckRunning = true;
+    if (onChanged)
+        onChanged();
+    std::optional<bool> exists;
+    try {
+        auto read = m_plateExists(text);
+        exists = co_await std::move(read);
+    } catch (...) {
+    }
+    // The dialog may be gone (then `this` is too), or a later check may own the state.
+    if (!life->open || check != life->latestCheck)
+        co_return;
+    plateCheckRunning = false;
+    if (exists)
+        duplicatePlate = *exists;
+    if (onChanged)
+        onChanged();
+}
+
+} // namespace quorvane

@@ -1,0 +1,391 @@
+#include "routing/planning/EditorRouteCalculation.h"
+
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/AsyncGuard.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/util/GeoMath.h"
+#include "core/util/RoutingCountries.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "routing/api/RoutingErrors.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPointer>
+
+#include <coroutine>
+#include <memory>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace editor_route_calculation {
+
+const QString kPreparing = u"Preparing route calculation..."_s;
+const QString kValidating = u"Validating locations"_s;
+const QString kCalculating = u"Calculating truck routes"_s;
+const QString kPreparingMap = u"Preparing route map..."_s;
+
+class LegTimedOut : public std::runtime_error {
+public:
+    LegTimedOut() : std::runtime_error("leg timed out") {}
+};
+
+// The first of a leg's answer and its time limit: whichever comes first resumes the waiting run;
+// the other finds the race decided and is dropped.
+struct Race {
+    std::coroutine_handle<> waiting;
+    std::optional<RouteResult> result;
+    std::exception_ptr failure;
+    bool decided = false;
+    TimerHandle timer;
+
+    // `fromTimer`: the timer's own callback decides; it must not cancel (destroy) itself.
+    void decide(bool fromTimer = false)
+    {
+        if (decided)
+            return;
+        decided = true;
+        if (!fromTimer)
+            timer.cancel();
+        // Resumed from the event loop, never from inside the deciding coroutine: the waiting run
+        // may end and free frames that the decider is still returning through.
+        if (auto handle = std::exchange(waiting, nullptr))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+struct RaceAwaiter {
+    std::shared_ptr<Race> race;
+    bool await_ready() const noexcept { return race->decided; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiting = handle; }
+    void await_resume() const
+    {
+        if (race->failure)
+            std::rethrow_exception(race->failure);
+    }
+};
+
+QCoro::Task<void> runLeg(std::shared_ptr<Race> race, QCoro::Task<RouteResult> work)
+{
+    try {
+        RouteResult value = co_await std::move(work);
+        if (!race->decided)
+            race->result = std::move(value);
+    } catch (...) {
+        if (!race->decided)
+            race->failure = std::current_exception();
+    }
+    race->decide();
+}
+
+bool samePosition(const ActivityFormRow& a, const ActivityFormRow& b)
+{
+    return isSameValidCoordinate(a.location, b.location);
+}
+
+Json legCacheEntry(const ActivityFormRow& from, const ActivityFormRow& to, const ActivityFormRow& written)
+{
+    Json points = Json::array();
+    for (const QList<double>& p : written.routePointsToNext.value_or(QList<QList<double>>{}))
+        points.push_back(Json::array({p.value(0), p.value(1)}));
+    Json entry = Json::object();
+    entry["from"] = Json::array({from.location->latitude, from.location->longitude});
+    entry["to"] = Json::array({to.location->latitude, to.location->longitude});
+    entry["distance"] = written.distanceToNext.value_or(0);
+    entry["time"] = written.timeToNext.value_or(0);
+    entry["points"] = points;
+    entry["provider"] = written.routingProviderToNext ? Json(*written.routingProviderToNext) : Json(nullptr);
+    entry["tollTotal"] = written.tollCostToNext ? Json(*written.tollCostToNext) : Json(nullptr);
+    return entry;
+}
+
+// The cached leg when it was calculated between the same positions and has a line.
+bool applyCachedLeg(const Json& entry, const ActivityFormRow& from, const ActivityFormRow& to, ActivityFormRow& row)
+{
+    const auto at = [](const Json& pair, const ActivityFormRow& r) {
+        return pair.is_array() && pair.size() == 2 && r.location && pair[0] == r.location->latitude && pair[1] == r.location->longitude;
+    };
+    if (!entry.is_object() || !at(entry.value("from", Json()), from) || !at(entry.value("to", Json()), to))
+        return false;
+    QList<QList<double>> points;
+    for (const Json& p : entry.value("points", Json::array()))
+        points.append({p[0].get<double>(), p[1].get<double>()});
+    if (points.size() < 2)
+        return false;
+    row.routePointsToNext = points;
+    row.distanceToNext = entry["distance"].get<double>();
+    row.timeToNext = entry["time"].get<qint64>();
+    if (entry["provider"].is_string())
+        row.routingProviderToNext = entry["provider"].get<QString>();
+    if (entry["tollTotal"].is_number())
+        row.tollCostToNext = entry["tollTotal"].get<double>();
+    return true;
+}
+
+void writeLeg(ActivityFormRow& row, const RouteResult& route, const QList<LatLng>& line)
+{
+    QList<QList<double>> points;
+    points.reserve(line.size());
+    for (const LatLng& p : line)
+        points.append({p.latitude, p.longitude});
+    row.routePointsToNext = points;
+    row.distanceToNext = double(route.details.distance);
+    row.timeToNext = route.details.travelTime;
+    row.trafficDelayToNext = route.details.trafficDelay;
+    row.routingProviderToNext = route.provider;
+    row.tollCostToNext = route.tollTotal;
+    row.tollsByCountry = route.tollsByCountry;
+    row.tollSourceToNext = route.tollSource;
+    row.tollErrorToNext = route.tollError;
+    QList<Json> violations;
+    for (const RouteViolation& v : route.details.violations)
+        violations.append(v.toJson());
+    row.routeViolationsToNext = violations;
+    row.routeAccessToNext.clear();
+    for (const WaypointApproach& a : route.approaches)
+        row.routeAccessToNext.append(a.toJson());
+}
+
+// The unmatched waypoints of a PTV answer as the stop(s) the truck cannot reach.
+std::optional<EndpointAccessException> endpointAccessFromError(std::exception_ptr error, LatLng from, LatLng to)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EndpointAccessException& e) {
+        return e;
+    } catch (const PtvWaypointMatchException& e) {
+        const bool start = e.indexes().contains(0), end = e.indexes().contains(1);
+        if (!start && !end)
+            return std::nullopt;
+        return EndpointAccessException(start ? std::optional(from) : std::nullopt, end ? std::optional(to) : std::nullopt, true);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+Instant departureOf(const ActivityFormRow& row, const Instant& now)
+{
+    if (!row.dateTime)
+        return now;
+    return std::max(row.dateTime->toUtc(), now);
+}
+
+} // namespace editor_route_calculation
+
+EditorRouteCalculation::EditorRouteCalculation(RouteDraftController& draft, Clock& clock, EditorRouteCalculationHooks hooks,
+    QObject* parent)
+    : QObject(parent), m_draft(draft), m_clock(clock), m_hooks(std::move(hooks))
+{
+}
+
+EditorRouteCalculation::~EditorRouteCalculation() = default;
+
+void EditorRouteCalculation::install()
+{
+    RouteDraftHooks hooks = m_draft.hooks();
+    QPointer<EditorRouteCalculation> self(this);
+    hooks.calculateRoute = [self](int leg) {
+        if (self)
+            startOwnedTask(self.data(), u"editorRouteCalculation"_s, [self, leg] { return self->run(leg); });
+    };
+    m_draft.setHooks(std::move(hooks));
+}
+
+QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile profile, LatLng from, LatLng to,
+    std::optional<Instant> departure)
+{
+    using namespace editor_route_calculation;
+    auto race = std::make_shared<Race>();
+    race->timer = m_clock.startTimer(kLegTimeout, [weak = std::weak_ptr<Race>(race)] {
+        const std::shared_ptr<Race> race = weak.lock();
+        if (!race || race->decided)
+            return;
+        race->failure = std::make_exception_ptr(LegTimedOut());
+        race->decide(true);
+    });
+    startOwnedTask(this, u"editorRouteLeg"_s, [race, work = m_hooks.calculateLeg(profile, from, to, departure)]() mutable {
+        return runLeg(race, std::move(work));
+    });
+    // A named awaiter: g++ 12 mishandles temporaries inside co_await expressions.
+    RaceAwaiter awaiter{race};
+    co_await awaiter;
+    co_return *race->result;
+}
+
+QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
+{
+    using namespace editor_route_calculation;
+    const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(this);
+    ++m_runs;
+    const int run = m_draft.startRun();
+    QList<ActivityFormRow> rows = m_draft.rows();
+    if (rows.size() < 2)
+        co_return;
+    m_draft.publishRunProgress(run, kPreparing, kValidating, 0);
+    if (!canRouteRows(rows)) {
+        QList<int> unresolved;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (isStopRowInUse(rows[i]) && !isValidLatLng(rows[i].location))
+                unresolved.append(i);
+        }
+        if (!unresolved.isEmpty())
+            m_draft.markRowsUnresolved(rows, unresolved);
+        else
+            m_draft.clearRoute();
+        co_return;
+    }
+    QList<int> located;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (isValidLatLng(rows[i].location))
+            located.append(i);
+    }
+    const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
+    if (!profile.excludeCountries.isEmpty()) {
+        QSet<QString> excluded;
+        for (const QString& code : profile.excludeCountries)
+            excluded.insert(toIso3CountryCode(code));
+        for (const int i : located) {
+            if (rows[i].countryCode && excluded.contains(toIso3CountryCode(*rows[i].countryCode))) {
+                m_draft.failRun(run, u"country_avoidance_required_stop:"_s + QString::number(i + 1));
+                co_return;
+            }
+        }
+    }
+
+    const int legs = int(located.size()) - 1;
+    QList<QList<LatLng>> polylines;
+    QList<std::pair<int, RouteResult>> unpriced;
+    double totalMetres = 0;
+    RouteResultCache& cache = m_draft.resultCache();
+    for (int k = 0; k < legs; ++k) {
+        const int fromIndex = located[k], toIndex = located[k + 1];
+        const ActivityFormRow from = rows[fromIndex], to = rows[toIndex];
+        ActivityFormRow& row = rows[fromIndex];
+        const bool shaped = row.routeManipulationPointsToNext && !row.routeManipulationPointsToNext->isEmpty();
+        if (samePosition(from, to) && !shaped) {
+            const RouteResult section = makeNoDrivingSection(*from.location, *to.location, from.isCityLevelLocation, to.isCityLevelLocation);
+            writeLeg(row, section, {});
+            polylines.append(QList<LatLng>{});
+        } else if (const auto cached = cache.lookup(fromIndex, toIndex); cached && applyCachedLeg(*cached, from, to, row)) {
+            QList<LatLng> line;
+            for (const QList<double>& p : *row.routePointsToNext)
+                line.append({p[0], p[1]});
+            polylines.append(line);
+            totalMetres += row.distanceToNext.value_or(0);
+        } else {
+            RouteResult route;
+            try {
+                auto leg = legWithin(profile, *from.location, *to.location, departureOf(from, m_clock.now().toUtc()));
+                route = co_await std::move(leg);
+            } catch (...) {
+                const std::exception_ptr error = std::current_exception();
+                if (!ticket || !m_draft.isRunCurrent(run))
+                    co_return;
+                std::optional<QString> key;
+                try {
+                    std::rethrow_exception(error);
+                } catch (const RoutingSettingsChangedException&) {
+                    // The company's setting was saved again meanwhile: calculate again from the
+                    // first leg (a switch of provider also invalidated this run and ends above).
+                    m_draft.scheduleRecalculation(0);
+                    co_return;
+                } catch (const RoutePlanningException& e) {
+                    key = e.key();
+                } catch (const LegTimedOut&) {
+                    key = u"route_calculation_timed_out"_s;
+                } catch (...) {
+                }
+                const std::optional<EndpointAccessException> access = endpointAccessFromError(error, *from.location, *to.location);
+                if (!key && access) {
+                    if (!access->anyViolation()) {
+                        key = u"truck_route_interior_restriction"_s;
+                    } else {
+                        const QString origin = QString::number(fromIndex + 1), destination = QString::number(toIndex + 1);
+                        const QString label = access->originPoint() && !access->destinationPoint() ? origin
+                            : !access->originPoint() && access->destinationPoint()            ? destination
+                                                                                               : origin + u"\u2013"_s + destination;
+                        key = u"tomtom_truck_access_unavailable:"_s + label;
+                    }
+                } else if (!key && !profile.excludeCountries.isEmpty()) {
+                    key = u"country_avoidance_unavailable"_s;
+                } else if (!key) {
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const AppError& e) {
+                        key = e.message();
+                    } catch (...) {
+                    }
+                }
+                m_draft.failRun(run, key);
+                co_return;
+            }
+            if (!ticket || !m_draft.isRunCurrent(run))
+                co_return;
+            QList<LatLng> line;
+            for (const QList<LatLng>& segment : route.details.segmentPoints())
+                line.append(segment);
+            if (line.size() < 2 || !isValidGeometry(line)) {
+                m_draft.failRun(run, u"Routing provider returned invalid route geometry."_s);
+                co_return;
+            }
+            writeLeg(row, route, line);
+            polylines.append(line);
+            totalMetres += double(route.details.distance);
+            if (!route.tollTotal && !route.routeId.isEmpty())
+                unpriced.append({fromIndex, route});
+            else
+                cache.put(fromIndex, toIndex, legCacheEntry(from, to, row));
+        }
+        m_draft.publishRunProgress(run, kCalculating, QStringLiteral("%1 / %2").arg(k + 1).arg(legs), 0.9 * (k + 1) / legs);
+    }
+    m_draft.publishRunProgress(run, kPreparingMap, QString(), 0.95);
+    QList<RouteStopMarker> markers;
+    for (const int i : located)
+        markers.append(RouteStopMarker{.position = *rows[i].location});
+    QSet<int> pending;
+    for (const auto& [index, route] : unpriced)
+        pending.insert(index);
+    if (m_hooks.setPricingTotalKilometers)
+        m_hooks.setPricingTotalKilometers(totalMetres / 1000.0);
+    m_draft.applyRunResult(run, rows, polylines, markers, pending);
+    if (!unpriced.isEmpty() && m_hooks.estimateTolls) {
+        co_await m_clock.sleep(kTollDelay);
+        if (!ticket || !m_draft.isRunCurrent(run))
+            co_return;
+        co_await estimateTolls(run, unpriced, profile);
+    }
+}
+
+QCoro::Task<void> EditorRouteCalculation::estimateTolls(int run, QList<std::pair<int, RouteResult>> legs, TruckVehicleProfile profile)
+{
+    const AsyncGuard::Ticket ticket = AsyncGuard::ticketFor(this);
+    for (const auto& [index, route] : legs) {
+        std::optional<RouteResult> priced;
+        try {
+            const Instant departure = editor_route_calculation::departureOf(m_draft.rows().value(index), m_clock.now().toUtc());
+            auto estimate = m_hooks.estimateTolls(route, departure, profile);
+            priced = co_await std::move(estimate);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << u"Background route toll estimate failed (%1)"_s.arg(QString::fromLatin1(typeid(e).name()));
+        }
+        if (!ticket || !m_draft.isRunCurrent(run))
+            co_return;
+        QList<ActivityFormRow> rows = m_draft.rows();
+        if (index < rows.size()) {
+            ActivityFormRow& row = rows[index];
+            if (priced) {
+                row.tollCostToNext = priced->tollTotal;
+                row.tollsByCountry = priced->tollsByCountry;
+                row.tollSourceToNext = priced->tollSource;
+                row.tollErrorToNext = priced->tollError;
+            } else {
+                row.tollErrorToNext = u"toll_estimate_unavailable"_s;
+            }
+            m_draft.setRowsKeepingRoute(rows);
+        }
+        m_draft.finishTollEstimate(run, index);
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,65 @@
+#pragma once
+
+// Comparing route geometries without comparing every point with every point: densifying,
+// resampling, a grid index of one route, whether two routes are the same road, and where
+// alternative routes leave the base route and join it again (the selectable sections).
+
+#include "core/models/LatLng.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+inline constexpr int kMaxDensifiedPoints = 200000;
+
+// Extra points on every stretch (WGS-84 length) so that no gap exceeds `stepMetres`. FormatError
+// "Route geometry is incomplete." below 2 points, "Route exceeds accurate toll matching point
+// limit." beyond 200,000.
+QList<LatLng> densifyPolyline(const QList<LatLng>& points, double stepMetres);
+
+// Both routes start and end within 60 m of each other, their lengths differ by at most
+// max(1 %, 100 m), and every point of each lies within 60 m of the other.
+bool isSameRouteGeometry(const QList<LatLng>& a, const QList<LatLng>& b);
+
+// Points every `spacing` metres along the line (rounded WGS-84 stretch lengths), ending with the
+// last point.
+QList<LatLng> resamplePolyline(const QList<LatLng>& points, double spacing);
+
+// The points of one route in 0.005-degree cells, for "is this position near the route".
+class ProximityIndex {
+public:
+    explicit ProximityIndex(QList<LatLng> points);
+    // The number of the nearest indexed point within `metres` (rounded WGS-84 distance), or none.
+    std::optional<int> nearestWithin(LatLng position, double metres) const;
+    const QList<LatLng>& points() const { return m_points; }
+
+private:
+    QList<LatLng> m_points;
+    QHash<quint64, QList<int>> m_cells;
+};
+
+struct RouteSection {
+    int start = 0;
+    int end = 0;
+    // Variant 0 is the base route's own points from start to end.
+    QList<QList<LatLng>> variants;
+    // The route each variant comes from: 0 the base route, k alternative k.
+    QList<int> variantAlternatives;
+
+    QString key() const { return QString::number(start) + u':' + QString::number(end); }
+};
+
+struct RouteSectionAnalysis {
+    QList<LatLng> basePoints; // the base route every 150 m
+    QList<RouteSection> sections;
+};
+
+// Where the alternatives (polylines 1..) leave the base route (polyline 0) for at least 2 km and
+// rejoin it; overlapping detours form one section with one variant per alternative.
+RouteSectionAnalysis analyzeRouteSections(const QList<QList<LatLng>>& polylines);
+
+} // namespace quorvane

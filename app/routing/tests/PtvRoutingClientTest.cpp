@@ -1,0 +1,229 @@
+// The PTV client: its request text as a table, the error decoding, and the calls against the fake
+// service (a leg with tolls, shared requests in flight and the cache, three attempts on 429, the
+// 30 s limit, an unreachable stop, tolls by route id) with the key only in its header.
+
+#include "core/backend/NetworkHttpClient.h"
+#include "core/runtime/AppErrors.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "routing/clients/PtvRoutingClient.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
+#include "testing/fakes/PtvRoutingFake.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::PtvRoutingFake;
+using testing::RoutingFakeFailure;
+
+const LatLng kPtvSofia{42.6977, 23.3219};
+const LatLng kPtvBurgas{42.5048, 27.4626};
+
+TEST(PtvRequest, RoutesQueryAndKeys)
+{
+    const Instant start = *Instant::parseIso(u"2026-12-19T10:00:00Z"_s);
+    TruckVehicleProfile p = TruckVehicleProfile::standard();
+    EXPECT_EQ(buildPtvRoutesQuery(u"POLYLINE"_s, start, p, QList<RouteWaypoint>{{.position = {42.0, 23.5}}, {.position = {43.25, 24.0}, .radius = 5000}}),
+        u"waypoints=42.0,23.5&waypoints=43.25,24.0;radius=5000&results=POLYLINE&profile=EUR_TRUCK_40T&vehicle[numberOfAxles]=5"
+        "&vehicle[totalPermittedWeight]=40000&vehicle[totalTechnicallyPermittedWeight]=40000&vehicle[emissionStandard]=EURO_6"
+        "&vehicle[co2EmissionClass]=1&vehicle[height]=400&vehicle[length]=1650&vehicle[width]=255&vehicle[heightAboveFrontAxle]=400"
+        "&options[trafficMode]=REALISTIC&options[startTime]=2026-12-19T10:00:00.000Z&options[currency]=EUR&options[routingMode]=FAST"_s);
+
+    const auto with = [&](auto change) {
+        TruckVehicleProfile c = p;
+        change(c);
+        return buildPtvRoutesQuery(u"TOLL_COSTS"_s, start, c, u"r/1 2"_s);
+    };
+    EXPECT_TRUE(with([](auto&) {}).startsWith(u"routeId=r%2F1%202&results=TOLL_COSTS&"_s));
+    const struct {
+        const char* name;
+        QString query;
+        QString contains;
+        bool present;
+    } cases[] = {
+        {"cheapest", with([](auto& c) { c.routingMode = RoutingMode::cheapest; }), u"&options[avoid]=TOLL,HIGHWAYS"_s, true},
+        {"avoid tolls", with([](auto& c) { c.avoidTolls = true; }), u"&options[avoid]=TOLL"_s, true},
+        {"monetary", with([](auto& c) { c.routingMode = RoutingMode::costEfficient; }), u"options[routingMode]=MONETARY"_s, true},
+        {"countries to alpha-2", with([](auto& c) { c.excludeCountries = {u"AUT"_s, u"XX"_s, u"CH"_s}; }), u"&options[prohibitedCountries]=AT,XX,CH"_s, true},
+        {"approvals", with([](auto& c) { c.lowEmissionZoneApprovals = {LowEmissionZoneApproval::deGreen}; }), u"&vehicle[lowEmissionZoneApprovals]=DE_GREEN"_s, true},
+        {"tunnel", with([](auto& c) { c.tunnelRestrictionCode = TunnelRestrictionCode::c; }), u"&vehicle[tunnelRestrictionCode]=C"_s, true},
+        {"car: no vehicle parameters", with([](auto& c) { c.profile = u"EUR_CAR"_s; }), u"vehicle["_s, false},
+        {"custom: no profile", with([](auto& c) { c.profile = u"custom"_s; }), u"profile="_s, false},
+        {"heavy light truck", with([](auto& c) { c.profile = u"EUR_TRUCK_7_49T"_s; c.totalPermittedWeight = 18000; }), u"profile=EUR_TRUCK_40T&"_s, true},
+        {"light truck mapped", with([](auto& c) { c.profile = u"EUR_TRUCK_7_49T"_s; c.weight = 7; c.totalPermittedWeight = 7490; }), u"profile=EUR_TRUCK_11_99T&"_s, true},
+        {"no weight: 40 t, 5 axles", with([](auto& c) { c.weight = 0; c.axles = AxleCount::two; }), u"vehicle[numberOfAxles]=5&vehicle[totalPermittedWeight]=40000"_s, true},
+        {"no traffic", with([](auto& c) { c.considerTraffic = false; }), u"options[trafficMode]=AVERAGE"_s, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.query.contains(c.contains), c.present) << c.name << ": " << c.query.toStdString();
+
+    EXPECT_EQ(startTimeBucket(start), startTimeBucket(start.addSecs(299)));
+    EXPECT_NE(startTimeBucket(start), startTimeBucket(start.addSecs(300)));
+    const QString key = ptvRouteCacheKey(u"calculateLeg"_s, u"POLYLINE"_s, start, p, QList<LatLng>{{42.0, 23.123456}, {43.0, 24.0}});
+    EXPECT_TRUE(key.startsWith(u"ptv-constraint-policy-v2::calculateLeg::POLYLINE::42.00000,23.12346|43.00000,24.00000::startBucket="_s)) << key.toStdString();
+    // No hazardous goods, tunnel category or excluded countries: three empty fields.
+    EXPECT_EQ(vehicleProfileFingerprint(p), u"EUR_TRUCK_40T|5|40|11|400|EURO_6|1|FAST|true|false||||diesel|30.0|1650|255|400|0|0|0|0||"_s);
+}
+
+TEST(PtvRequest, ErrorAnswers)
+{
+    const auto indexes = [](const char* body, int waypoints, const QString& path = u"/routing/v1/routes"_s) -> std::optional<QList<int>> {
+        const auto error = ptvWaypointError(400, path, waypoints, QByteArray(body));
+        return error ? std::optional(error->indexes()) : std::nullopt;
+    };
+    EXPECT_EQ(indexes(R"({"errorCode": "ROUTING_WAYPOINT_CANNOT_BE_MATCHED", "parameter": "waypoints[1]"})", 3), (QList<int>{1}));
+    EXPECT_EQ(indexes(R"({"errorCode": "ROUTING_ERROR", "causes": [
+        {"errorCode": "ROUTING_WAYPOINT_CANNOT_BE_MATCHED", "parameter": "$.waypoints[2]"},
+        {"errorCode": "ROUTING_WAYPOINT_CANNOT_BE_MATCHED", "parameter": "$.waypoints[0].location"},
+        {"errorCode": "ROUTING_WAYPOINT_CANNOT_BE_MATCHED", "parameter": "$.waypoints[2]"}]})", 3), (QList<int>{2, 0}));
+    EXPECT_EQ(indexes(R"({"errorCode": "ROUTING_ERROR", "causes": [{"errorCode": "ROUTING_ROUTE_NOT_FOUND"}]})", 3), (QList<int>{}));
+    EXPECT_FALSE(indexes(R"({"errorCode": "ROUTING_ERROR", "causes": [{"errorCode": "ROUTING_WAYPOINT_CANNOT_BE_MATCHED", "parameter": "$.waypoints[5]"}]})", 3));
+    EXPECT_FALSE(indexes(R"({"errorCode": "ROUTING_ERROR", "causes": [{"errorCode": "OTHER"}]})", 3));
+    EXPECT_FALSE(indexes(R"({"errorCode": "ROUTING_WAYPOINT_CANNOT_BE_MATCHED", "parameter": "waypoints[1]"})", 3, u"/routing/v1/routes/abc"_s));
+    EXPECT_FALSE(indexes(R"({"errorCode": "ROUTING_WAYPOINT_CANNOT_BE_MATCHED", "parameter": "waypoints[0]"})", 1));
+    EXPECT_FALSE(indexes("not json", 3));
+
+    EXPECT_EQ(ptvRateLimitError(R"({"description": "Slow down", "traceId": "t1", "errorCode": "GENERAL_RATE_LIMIT"})").message(),
+        u"PTV rate limit exceeded: Slow down"_s);
+    EXPECT_EQ(ptvRateLimitError(R"({"description": "Slow down", "traceId": "t1"})").traceId(), u"t1"_s);
+    for (const char* body : {R"({"description": ""})", "<html>", "[1]"})
+        EXPECT_EQ(ptvRateLimitError(body).message(), u"PTV rate limit exceeded. Please retry the toll calculation in a moment."_s) << body;
+}
+
+struct PtvFixture {
+    testing::FakeHttpServer server;
+    PtvRoutingFake fake{server};
+    testing::ManualClock clock;
+    PtvRoutingClient client{std::make_shared<NetworkHttpClient>(), clock, fake.host(), QString::fromLatin1(PtvRoutingFake::kKey)};
+    QList<std::chrono::milliseconds> pauses;
+
+    PtvFixture()
+    {
+        client.setSleep([this](std::chrono::milliseconds wait) -> QCoro::Task<void> {
+            pauses.append(wait);
+            co_return;
+        });
+    }
+    QCoro::Task<RouteResult> leg() { return client.calculateLeg(TruckVehicleProfile::standard(), kPtvSofia, kPtvBurgas); }
+};
+
+TEST(PtvRoutingClient, ALegWithTollsSharedAndCached)
+{
+    PtvFixture f;
+    auto first = f.leg();
+    auto second = f.leg();
+    const RouteResult a = testing::runTask(std::move(first));
+    const RouteResult b = testing::runTask(std::move(second));
+    EXPECT_EQ(f.fake.requestLog().size(), 1) << "two equal requests in flight share one";
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.provider, u"ptv"_s);
+    EXPECT_TRUE(a.routeId.startsWith(u"ptv-route-"_s));
+    ASSERT_TRUE(a.tollTotal);
+    EXPECT_GT(*a.tollTotal, 0);
+    EXPECT_TRUE(a.verifiedPolyline({kPtvSofia, kPtvBurgas}));
+    EXPECT_EQ(f.client.billableCount(), 1);
+    EXPECT_FALSE(f.fake.requestLog().first().contains(QString::fromLatin1(PtvRoutingFake::kKey)));
+    EXPECT_EQ(f.server.lastRequest().header("ApiKey"), QByteArray(PtvRoutingFake::kKey));
+
+    // Within two minutes from the cache; after them asked again.
+    testing::runTask(f.leg());
+    EXPECT_EQ(f.client.requestCount(), 1);
+    f.clock.advance(std::chrono::seconds(121));
+    testing::runTask(f.leg());
+    EXPECT_EQ(f.client.requestCount(), 2);
+}
+
+TEST(PtvRoutingClient, ThreeAttemptsOnRateLimits)
+{
+    PtvFixture f;
+    f.fake.queue({RoutingFakeFailure::rateLimited, RoutingFakeFailure::rateLimited});
+    EXPECT_TRUE(testing::runTask(f.leg()).tollTotal);
+    EXPECT_EQ(f.pauses, (QList<std::chrono::milliseconds>{std::chrono::seconds(1), std::chrono::seconds(2)}));
+    EXPECT_EQ(f.client.requestCount(), 3);
+
+    PtvFixture limited;
+    limited.fake.queue({RoutingFakeFailure::rateLimited, RoutingFakeFailure::rateLimited, RoutingFakeFailure::rateLimited});
+    EXPECT_THROW(testing::runTask(limited.leg()), PtvRateLimitException);
+    EXPECT_EQ(limited.fake.requestLog().size(), 3);
+    EXPECT_EQ(limited.client.cachedEntries(), 0);
+
+    PtvFixture down;
+    down.fake.queue({RoutingFakeFailure::serverError});
+    try {
+        testing::runTask(down.leg());
+        ADD_FAILURE();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), u"Failed to calculate primary truck route: Service Unavailable"_s);
+    }
+    EXPECT_EQ(down.fake.requestLog().size(), 1);
+    // The failure is not kept: the next call asks again.
+    EXPECT_TRUE(testing::runTask(down.leg()).tollTotal);
+}
+
+TEST(PtvRoutingClient, UnreachableStopsAndTimeouts)
+{
+    PtvFixture f;
+    f.fake.addUnreachableZone(kPtvBurgas, 500);
+    try {
+        testing::runTask(f.leg());
+        ADD_FAILURE();
+    } catch (const PtvWaypointMatchException& e) {
+        EXPECT_EQ(e.indexes(), (QList<int>{1}));
+    }
+
+    PtvFixture slow;
+    slow.fake.queue({RoutingFakeFailure::stalled});
+    auto task = slow.leg();
+    bool ended = false, timedOut = false;
+    auto watcher = [&]() -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (const TimeoutError& e) {
+            timedOut = e.message() == u"PTV API request timed out"_s;
+        }
+        ended = true;
+    }();
+    ASSERT_TRUE(slow.server.waitForRequests(1));
+    slow.clock.advance(PtvRoutingClient::kAttemptTimeout - std::chrono::milliseconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended);
+    slow.clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(slow.fake.requestLog().size(), 1) << "a time-out is not repeated";
+}
+
+TEST(PtvRoutingClient, TollsOfAnotherRoute)
+{
+    PtvFixture f;
+    RouteResult route = testing::runTask(f.client.calculateRouteForWaypoints(TruckVehicleProfile::standard(), {kPtvSofia, kPtvBurgas}));
+    RouteResult unpriced = route;
+    unpriced.tollTotal.reset();
+    unpriced.tollsByCountry.reset();
+    unpriced.guidedNavigation.reset();
+    unpriced.provider = u"tomtom"_s;
+    const RouteResult priced = testing::runTask(f.client.estimateTolls(unpriced, f.clock.now(), TruckVehicleProfile::standard()));
+    EXPECT_EQ(priced.tollTotal, route.tollTotal);
+    EXPECT_EQ(priced.tollSource, u"ptv"_s);
+    EXPECT_EQ(priced.provider, u"tomtom"_s);
+    EXPECT_EQ(priced.guidedNavigation, u"Follow the route"_s);
+    EXPECT_TRUE(f.fake.requestLog().last().startsWith(u"/ptv/routing/v1/routes/ptv-route-1?results=TOLL_COSTS"_s));
+    // A priced route, or one without an id, asks nothing.
+    const int before = f.client.requestCount();
+    testing::runTask(f.client.estimateTolls(route, f.clock.now(), TruckVehicleProfile::standard()));
+    RouteResult anonymous = unpriced;
+    anonymous.routeId.clear();
+    testing::runTask(f.client.estimateTolls(anonymous, f.clock.now(), TruckVehicleProfile::standard()));
+    EXPECT_EQ(f.client.requestCount(), before);
+    EXPECT_THROW(testing::runTask(f.client.calculateRouteForWaypoints(TruckVehicleProfile::standard(), {kPtvSofia})), AppError);
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,117 @@
+#include "routing/api/TruckProfileForms.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace Qt::Literals::StringLiterals;
+
+TEST(TruckProfileForms, JsonRoundTripAndDefaults)
+{
+    const TruckVehicleProfile standard = TruckVehicleProfile::standard();
+    EXPECT_EQ(truckVehicleProfileFromJson(Json::object()), standard);
+    EXPECT_EQ(truckVehicleProfileToJson(standard).dump(),
+        R"({"axles":"five","weight":40,"maxAxleWeight":11,"maxHeight":400,"euroNorm":"euro6","co2Class":"1","routingMode":"fastest","considerTraffic":true,"avoidTolls":false,"shippedHazardousGoods":[],"tunnelCategory":null,"excludeCountries":[],"fuelType":"diesel","fuelConsumption":30.0,"length":1650,"width":255,"heightAboveFrontAxle":400,"emptyWeight":0,"totalPermittedWeight":0,"totalTechnicallyPermittedWeight":0,"profile":"EUR_TRUCK_40T","trailerCount":0,"lowEmissionZoneApprovals":[],"tunnelRestrictionCode":"none"})");
+
+    TruckVehicleProfile custom = standard;
+    custom.axles = AxleCount::three;
+    custom.tunnelCategory = u"C"_s;
+    custom.excludeCountries = {u"AT"_s};
+    custom.lowEmissionZoneApprovals = {LowEmissionZoneApproval::deGreen, LowEmissionZoneApproval::frCritAir2};
+    custom.tunnelRestrictionCode = TunnelRestrictionCode::d;
+    custom.fuelConsumption = 27.5;
+    EXPECT_EQ(truckVehicleProfileFromJson(truckVehicleProfileToJson(custom)), custom);
+
+    const TruckVehicleProfile read = truckVehicleProfileFromJson(Json::parse(
+        R"({"routingMode": "Shortest", "weight": 18.9, "lowEmissionZoneApprovals": ["frCritAir2", "deGreen", "xx"], "axles": "seven", "avoidTolls": "yes"})"));
+    EXPECT_EQ(read.routingMode, RoutingMode::fastest); // another case is no member name
+    EXPECT_EQ(read.weight, 18);
+    EXPECT_EQ(read.lowEmissionZoneApprovals, (QList<LowEmissionZoneApproval>{LowEmissionZoneApproval::deGreen, LowEmissionZoneApproval::frCritAir2}));
+    EXPECT_EQ(read.axles, AxleCount::five);
+    EXPECT_FALSE(read.avoidTolls);
+}
+
+TEST(TruckProfileForms, RoutingRequestCodes)
+{
+    TruckVehicleProfile p = TruckVehicleProfile::standard();
+    p.lowEmissionZoneApprovals = {LowEmissionZoneApproval::atEuroClean};
+    p.tunnelRestrictionCode = TunnelRestrictionCode::e;
+    EXPECT_EQ(truckVehicleRoutingRequest(p).dump(),
+        R"({"mapEngine":"HERE_MAP","settings":{"axles":5,"weight":40,"time":"day","euronorm":"EURO_6","co2EmissionClass":"1","fuelType":"diesel","fuelConsumption":30.0,"length":1650,"width":255,"height":400,"heightAboveFrontAxle":400,"emptyWeight":0,"totalPermittedWeight":0,"totalTechnicallyPermittedWeight":0},"costsPerDistance":0.63,"costsPerTime":30.63,"shippedHazardousGoods":[],"maxAxle":11,"routingMode":"FAST","considerTraffic":true,"tunnelCategory":null,"excludeCountries":[],"lowEmissionZoneApprovals":["AT_EURO_CLEAN"],"tunnelRestrictionCode":"E"})");
+    const struct {
+        RoutingMode mode;
+        const char* code;
+    } modes[] = {{RoutingMode::fastest, "FAST"}, {RoutingMode::costEfficient, "MONETARY"}, {RoutingMode::cheapest, "FAST"}, {RoutingMode::shortest, "SHORTEST"}};
+    for (const auto& m : modes) {
+        p.routingMode = m.mode;
+        EXPECT_EQ(truckVehicleRoutingRequest(p)["routingMode"], m.code);
+    }
+}
+
+TEST(TruckProfileForms, VehiclesTrailersAndGoods)
+{
+    const TruckVehicleProfile trailer
+        = truckVehicleProfileFromVehicleData(AxleCount::three, 6500, 400, 1360, 9001, u"custom"_s, 24500, 255);
+    EXPECT_EQ(trailer.weight, 24);
+    EXPECT_EQ(trailer.maxAxleWeight, 10);
+    EXPECT_EQ(trailer.totalPermittedWeight, 24500);
+    EXPECT_FALSE(trailer.considerTraffic);
+    EXPECT_EQ(trailer.fuelConsumption, 0);
+
+    const struct {
+        qint64 in;
+        AxleCount out;
+    } axles[] = {{0, AxleCount::two}, {1, AxleCount::two}, {2, AxleCount::two}, {3, AxleCount::three}, {4, AxleCount::four}, {5, AxleCount::five}, {8, AxleCount::five}};
+    for (const auto& a : axles)
+        EXPECT_EQ(axleCountFromNumber(a.in), a.out) << a.in;
+
+    TruckVehicleProfile light = TruckVehicleProfile::standard();
+    light.profile = u"EUR_TRUCK_7_49T"_s;
+    light.weight = 7;
+    light.totalPermittedWeight = 7490;
+    light.axles = AxleCount::two;
+    const auto trailerOf = [](qint64 tonnes, qint64 kg) {
+        TruckVehicleProfile r = TruckVehicleProfile::standard();
+        r.weight = tonnes;
+        r.totalPermittedWeight = kg;
+        r.axles = AxleCount::two;
+        return r;
+    };
+    const struct {
+        const char* name;
+        TruckVehicleProfile truck;
+        TruckVehicleProfile trailer;
+        QString profile;
+    } combinations[] = {
+        {"10490 kg stays light", light, trailerOf(3, 3000), u"EUR_TRUCK_7_49T"_s},
+        {"13490 kg is a 40 t truck", light, trailerOf(6, 6000), u"EUR_TRUCK_40T"_s},
+        {"a heavy id is kept, light combination", TruckVehicleProfile::standard(), trailerOf(3, 3000), u"EUR_TRUCK_40T"_s},
+    };
+    for (const auto& c : combinations)
+        EXPECT_EQ(combineTruckAndTrailerProfiles(c.trailer, c.truck).profile, c.profile) << c.name;
+    TruckVehicleProfile own = light;
+    own.profile = u"MY_TRUCK"_s;
+    EXPECT_EQ(combineTruckAndTrailerProfiles(trailerOf(6, 6000), own).profile, u"MY_TRUCK"_s);
+
+    TruckVehicleProfile truck = TruckVehicleProfile::standard();
+    truck.lowEmissionZoneApprovals = {LowEmissionZoneApproval::deRed};
+    truck.tunnelRestrictionCode = TunnelRestrictionCode::c;
+    truck.trailerCount = 3;
+    const TruckVehicleProfile combined = combineTruckAndTrailerProfiles(trailer, truck);
+    EXPECT_EQ(combined.axles, AxleCount::five); // five and three, capped
+    EXPECT_EQ(combined.weight, 64);
+    EXPECT_EQ(combined.length, 1650 + 1360);
+    EXPECT_EQ(combined.totalPermittedWeight, 40000 + 24500);
+    EXPECT_EQ(combined.totalTechnicallyPermittedWeight, 40000 + 24500);
+    EXPECT_EQ(combined.trailerCount, 1);
+    EXPECT_TRUE(combined.lowEmissionZoneApprovals.isEmpty());
+    EXPECT_EQ(combineTruckAndTrailerProfiles(std::nullopt, truck).trailerCount, 0);
+
+    // The editor's approvals and tunnel code survive the combination; goods add whole tonnes.
+    const QList<Goods> goods{Goods{.weight = 2, .weightUnit = WeightUnit::t}, Goods{.weight = 500, .weightUnit = WeightUnit::kg}};
+    EXPECT_EQ(totalGoodsWeightKg(goods), 2500);
+    const TruckVehicleProfile effective = effectiveVehicleProfile(truck, trailer, goods);
+    EXPECT_EQ(effective.weight, 64 + 3);
+    EXPECT_EQ(effective.lowEmissionZoneApprovals, truck.lowEmissionZoneApprovals);
+    EXPECT_EQ(effective.tunnelRestrictionCode, TunnelRestrictionCode::c);
+    EXPECT_EQ(effectiveVehicleProfile(truck, std::nullopt, {}).weight, 40);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// The editor's stop rows and route draft, as the routing features see them: they fill the draft's
+// calculation hooks and write each calculated leg into its row.
+
+#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/stops/RouteDraftState.h"

@@ -1,0 +1,181 @@
+#include "testing/fakes/PtvRoutingFake.h"
+
+#include "core/util/GeoMath.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <optional>
+
+namespace quorvane::testing {
+
+struct PtvRoutingFake::State {
+    QUrl base;
+    QList<RoutingFakeFailure> queued;
+    std::chrono::milliseconds stallDelay{35000};
+    QList<std::pair<LatLng, double>> restricted;
+    QList<std::pair<LatLng, double>> unreachable;
+    QHash<QString, Json> routes;
+    int nextRoute = 0;
+    QList<QString> log;
+};
+
+namespace {
+
+bool insideAny(const QList<std::pair<LatLng, double>>& zones, LatLng p)
+{
+    for (const auto& [centre, radius] : zones) {
+        if (haversineMeters(centre, p) <= radius)
+            return true;
+    }
+    return false;
+}
+
+Json routeJson(const QList<LatLng>& waypoints, const QString& results, PtvRoutingFake::State& state)
+{
+    const QList<LatLng> line = densifiedLine(waypoints, 1000);
+    Json coordinates = Json::array();
+    for (const LatLng& p : line)
+        coordinates.push_back(Json::array({p.longitude, p.latitude}));
+    const double metres = lineLengthMetres(line);
+    Json route{{"routeId", QStringLiteral("ptv-route-%1").arg(++state.nextRoute).toStdString()},
+        {"distance", qint64(std::llround(metres))},
+        {"travelTime", qint64(std::llround(metres / 1000 / 80 * 3600))},
+        {"trafficDelay", 0},
+        {"violated", false},
+        {"polyline", Json{{"type", "LineString"}, {"coordinates", coordinates}}.dump()}};
+    if (results.contains(QLatin1String("TOLL_COSTS"))) {
+        QHash<QString, double> perCountry;
+        QList<QString> order;
+        for (qsizetype i = 1; i < line.size(); ++i) {
+            const QString country = fakeCountryAt(line[i - 1]);
+            if (!perCountry.contains(country))
+                order.append(country);
+            perCountry[country] += haversineMeters(line[i - 1], line[i]) / 1000 * 0.2;
+        }
+        Json countries = Json::array();
+        double total = 0;
+        for (const QString& code : order) {
+            const double price = std::round(perCountry[code] * 100) / 100;
+            total += price;
+            countries.push_back(Json{{"countryCode", code.toStdString()}, {"price", {{"price", price * 1.95583}, {"currency", "BGN"}}},
+                {"convertedPrice", {{"price", price}, {"currency", "EUR"}}}});
+        }
+        route["toll"] = Json{{"costs", {{"convertedPrice", {{"price", std::round(total * 100) / 100}, {"currency", "EUR"}}}, {"countries", countries}}}};
+    }
+    // Entering and leaving a restriction zone: a pair of linked violation events.
+    Json events = Json::array();
+    bool in = false;
+    qint64 enterIndex = -1;
+    double travelled = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (i > 0)
+            travelled += haversineMeters(line[i - 1], line[i]);
+        const bool now = insideAny(state.restricted, line[i]);
+        if (now != in) {
+            Json event{{"latitude", line[i].latitude}, {"longitude", line[i].longitude}, {"countryCode", fakeCountryAt(line[i]).toStdString()},
+                {"distanceFromStart", qint64(std::llround(travelled))},
+                {"violation", {{"type", "PROHIBITED"}, {"accessType", now ? "ENTER" : "EXIT"}}}};
+            if (now) {
+                enterIndex = qint64(events.size());
+            } else if (enterIndex >= 0) {
+                event["violation"]["relatedEventIndex"] = enterIndex;
+                events[std::size_t(enterIndex)]["violation"]["relatedEventIndex"] = qint64(events.size());
+            }
+            events.push_back(event);
+            in = now;
+        }
+    }
+    if (!events.empty()) {
+        route["events"] = events;
+        route["violated"] = true;
+    }
+    if (results.contains(QLatin1String("GUIDED_NAVIGATION")))
+        route["guidedNavigation"] = QByteArray("Follow the route").toBase64().toStdString();
+    return route;
+}
+
+} // namespace
+
+PtvRoutingFake::PtvRoutingFake(FakeHttpServer& server) : m_state(std::make_shared<State>())
+{
+    m_state->base = server.url(QString::fromLatin1(kPrefix) + QLatin1Char('/'));
+    const QString routes = QString::fromLatin1(kPrefix) + QStringLiteral("/routing/v1/routes");
+    server.onPrefix("GET", routes, [state = m_state, routes](const HttpRequest& request) {
+        state->log.append(QString::fromUtf8(request.target));
+        if (request.header("ApiKey") != kKey)
+            return routingFailureAnswer(RoutingFakeFailure::unauthorized, {}, {});
+        const QString results = request.queryValue(QStringLiteral("results"));
+        Json body;
+        if (request.path.size() > routes.size() + 1 && request.path.startsWith(routes + QLatin1Char('/'))) {
+            const QString id = request.path.mid(routes.size() + 1);
+            if (!state->routes.contains(id))
+                return HttpAnswer::json(Json{{"errorCode", "GENERAL_RESOURCE_NOT_FOUND"}, {"description", "Unknown route"}}, 404);
+            QList<LatLng> points;
+            const Json line = parseJson(QByteArray::fromStdString(state->routes.value(id)["polyline"].get<std::string>()));
+            for (const Json& pair : line["coordinates"])
+                points.append({pair[1].get<double>(), pair[0].get<double>()});
+            body = routeJson({points.first(), points.last()}, results, *state);
+            body["routeId"] = id.toStdString();
+        } else if (request.path == routes) {
+            QList<LatLng> waypoints;
+            const auto items = request.query.allQueryItemValues(QStringLiteral("waypoints"), QUrl::FullyDecoded);
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const QStringList parts = items[i].section(u';', 0, 0).split(u',');
+                bool a = false, b = false;
+                const LatLng p{parts.value(0).toDouble(&a), parts.value(1).toDouble(&b)};
+                if (!a || !b || !p.isValid())
+                    return HttpAnswer::json(Json{{"errorCode", "GENERAL_VALIDATION_ERROR"}, {"description", "Bad waypoint"}}, 400);
+                if (insideAny(state->unreachable, p))
+                    return HttpAnswer::json(Json{{"errorCode", "ROUTING_ERROR"}, {"description", "No route"},
+                        {"causes", Json::array({{{"errorCode", "ROUTING_WAYPOINT_CANNOT_BE_MATCHED"},
+                            {"parameter", QStringLiteral("$.waypoints[%1]").arg(i).toStdString()}}})}}, 400);
+                waypoints.append(p);
+            }
+            if (waypoints.size() < 2)
+                return HttpAnswer::json(Json{{"errorCode", "GENERAL_VALIDATION_ERROR"}, {"description", "Two waypoints needed"}}, 400);
+            body = routeJson(waypoints, results, *state);
+            state->routes.insert(QString::fromStdString(body["routeId"].get<std::string>()), body);
+        } else {
+            return HttpAnswer::empty(404);
+        }
+        HttpAnswer success = HttpAnswer::json(body);
+        if (!state->queued.isEmpty())
+            return routingFailureAnswer(state->queued.takeFirst(), state->stallDelay, success);
+        return success;
+    });
+}
+
+PtvRoutingFake::~PtvRoutingFake() = default;
+
+QUrl PtvRoutingFake::host() const
+{
+    return m_state->base;
+}
+
+void PtvRoutingFake::queue(QList<RoutingFakeFailure> failures)
+{
+    m_state->queued.append(failures);
+}
+
+void PtvRoutingFake::setStallDelay(std::chrono::milliseconds delay)
+{
+    m_state->stallDelay = delay;
+}
+
+void PtvRoutingFake::addRestrictionZone(LatLng centre, double radiusMetres)
+{
+    m_state->restricted.append({centre, radiusMetres});
+}
+
+void PtvRoutingFake::addUnreachableZone(LatLng centre, double radiusMetres)
+{
+    m_state->unreachable.append({centre, radiusMetres});
+}
+
+QList<QString> PtvRoutingFake::requestLog() const
+{
+    return m_state->log;
+}
+
+} // namespace quorvane::testing
