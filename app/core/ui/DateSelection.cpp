@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -147,13 +149,15 @@ void MonthCalendarPicker::refreshHeader()
 }
 
 QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::optional<QDate> initial, QString title,
-                                                       const Clock& clock)
+                                                       const Clock& clock, QDate first, QDate last)
 {
     if (!context)
         co_return std::nullopt;
     const AppStrings& strings = AppStrings::of(context);
     const QDate today = sofiaToday(clock.now());
-    const QDate start = clampToSingleDateBounds(initial.value_or(today));
+    const QDate low = first.isValid() ? std::max(first, singleDateFirst) : singleDateFirst;
+    const QDate high = last.isValid() ? std::min(last, singleDateLast) : singleDateLast;
+    const QDate start = std::clamp(initial.value_or(today), low, std::max(low, high));
     auto* dialog = makeDialog(context, QStringLiteral("singleDateDialog"), title);
     dialog->setMaximumWidth(400);
     auto* layout = new QVBoxLayout(dialog);
@@ -165,7 +169,8 @@ QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::op
                                  strings(dateSelectionTexts::close), dialog);
     header->addWidget(close);
     layout->addLayout(header);
-    auto* picker = new MonthCalendarPicker(singleDateFirst, singleDateLast, start, start, today, dialog);
+    auto* picker = new MonthCalendarPicker(low, std::max(low, high), start, start, today, dialog);
+    picker->setObjectName(QStringLiteral("singleDatePicker"));
     layout->addWidget(picker);
     addDialogFooter(dialog, layout, QStringLiteral("singleDateCancel"), strings(dateSelectionTexts::cancel),
                     QStringLiteral("singleDateSave"), strings(dateSelectionTexts::save));

@@ -32,6 +32,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/SystemAttachmentChooser.h"
 #include "core/ui/SystemOpener.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
@@ -45,6 +46,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -125,7 +127,9 @@ protected:
         PageContext c;
         c.account = account.get();
         c.opener = &opener;
-        c.chooser = [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosenFiles; };
+        c.chooser = systemChooser ? systemChooser : AttachmentChooser([this](QStringList, bool) -> QCoro::Task<QStringList> {
+            co_return chosenFiles;
+        });
         c.navigate = [this](const QString& location, bool push) {
             if (push)
                 pushed.append(location);
@@ -225,6 +229,8 @@ protected:
     DocumentSession session;
     RecordingOpener opener;
     QStringList chosenFiles;
+    // The application's own file dialog in place of the listed files.
+    AttachmentChooser systemChooser;
     QStringList pushed;
     std::unique_ptr<QWidget> window;
 };
@@ -548,6 +554,45 @@ TEST_F(WorkersScreenTest, DriverAppCardSwitchesOnAndInvites)
     EXPECT_EQ(seed.value(u"select driver_account_email from public.workers where id = $1"_qs, Json::array({ivan.id.toStdString()})),
         u"ivan.petrov@example.com"_qs);
     window->grab().save(QDir(testing::screenshotDir()).filePath(u"worker-driver-app-light-en.png"_qs));
+}
+
+
+// The way a user uploads: the upload dialog, then the system's own file dialog, whose chosen file
+// becomes a stored document that the card lists.
+TEST_F(WorkersScreenTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
+{
+    systemChooser = systemAttachmentChooser();
+    const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"licence.pdf"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 paper");
+    file.close();
+    auto* screen = open<WorkersScreen>(QSize(1280, 900));
+    ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
+    click(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
+    WorkerDetailsPanel* panel = nullptr;
+    ASSERT_TRUE(eventually([&] { return (panel = screen->findChild<WorkerDetailsPanel*>()) != nullptr; }));
+    auto* documents = child<WorkerDocumentsSection>(panel, "workerDocumentsSection");
+    click(child<QPushButton>(documents, "documentUploadButton"));
+    WorkerDocumentUploadDialog* upload = nullptr;
+    ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
+    upload->setExpiryDate(QDate::currentDate().addDays(200));
+    click(child<QPushButton>(upload, "documentChooseFiles"));
+    QFileDialog* files = nullptr;
+    ASSERT_TRUE(eventually([&] { return (files = visibleTopLevel<QFileDialog>()) != nullptr; }));
+    files->selectFile(file.fileName());
+    static_cast<QDialog*>(files)->accept();
+    ASSERT_TRUE(eventually([&] { return message() == u"Document uploaded successfully"_qs; }, 15000)) << message().toStdString();
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.worker_documents where worker_id = $1"_qs,
+                  Json::array({ivan.id.toStdString()})),
+        u"1"_qs);
+    ASSERT_TRUE(eventually([&] {
+        for (auto* shown : window->findChildren<WorkerDocumentsSection*>())
+            if (shown->isVisible() && shown->findChildren<QWidget*>(u"workerDocumentCard"_qs).size() == 1)
+                return true;
+        return false;
+    }, 15000));
 }
 
 } // namespace
