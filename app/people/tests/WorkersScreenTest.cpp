@@ -595,5 +595,44 @@ TEST_F(WorkersScreenTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
     }, 15000));
 }
 
+// The screen reads the list afresh once its first frame is drawn, even while another view keeps
+// the list alive; so does the narrow screen when the window narrows to it. Searching, widening
+// again and a screen closed before its first frame read nothing.
+TEST_F(WorkersScreenTest, TheListIsReadAfreshWhenTheScreenStarts)
+{
+    addWorker("Ivan Petrov");
+    int loads = 0;
+    const auto keep = account->listen(workersStreamProvider, [&] {
+        if (account->read(workersStreamProvider).isLoading())
+            ++loads;
+    });
+    ASSERT_TRUE(eventually([&] { return account->read(workersStreamProvider).hasValue(); }, 15000));
+    const auto settled = [&] {
+        return eventually([&] { return account->read(workersStreamProvider).hasValue(); }, 15000);
+    };
+
+    {
+        WorkersScreen closed(context());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads, 0) << "a screen closed before its first frame";
+
+    auto* screen = open<WorkersScreen>(QSize(1280, 900));
+    ASSERT_TRUE(eventually([&] { return loads == 1; }));
+    ASSERT_TRUE(settled());
+    account->set(workerSearchQueryProvider, u"Iv"_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads, 1) << "a search reads nothing";
+
+    window->resize(500, 900);
+    ASSERT_TRUE(eventually([&] { return screen->currentLayout() == WorkersLayout::narrow; }));
+    ASSERT_TRUE(eventually([&] { return loads == 2; })) << "the narrow screen starts";
+    ASSERT_TRUE(settled());
+    window->resize(1280, 900);
+    ASSERT_TRUE(eventually([&] { return screen->currentLayout() == WorkersLayout::wide; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads, 2) << "widening starts nothing";
+}
+
 } // namespace
 } // namespace quorvane

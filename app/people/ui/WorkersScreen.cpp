@@ -117,6 +117,13 @@ WorkersScreen::WorkersScreen(PageContext context, QWidget* parent) : QWidget(par
     m_listSubscription = account.listen(workersStreamProvider, [this] { refresh(); });
     m_querySubscription = account.listen(workerSearchQueryProvider, [this] { refresh(); });
     build();
+    scheduleWorkersRefresh();
+}
+
+void WorkersScreen::scheduleWorkersRefresh()
+{
+    // Dropped with the screen: a screen closed before its first frame leaves the list alone.
+    afterFirstFrame(this, [this] { m_context.account->invalidate(workersStreamProvider); });
 }
 
 WorkersScreen::~WorkersScreen() = default;
@@ -132,8 +139,12 @@ void WorkersScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const WorkersLayout wanted = workersLayoutFor(width());
     if (wanted != m_layout) {
+        // The narrow form is a screen of its own, and its start reads the list afresh too.
+        const bool narrowStarts = wanted == WorkersLayout::narrow;
         m_layout = wanted;
         build();
+        if (narrowStarts)
+            scheduleWorkersRefresh();
     }
 }
 
