@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QTableView>
 #include <QTextCharFormat>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +32,7 @@ namespace {
 
 namespace dateSelectionTexts {
 constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair ok{"OK", "ОК"};
 constexpr TextPair save{"Save", "Запази"};
 constexpr TextPair apply{"Apply", "Приложи"};
 constexpr TextPair close{"Close", "Затвори"};
@@ -180,6 +182,34 @@ QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::op
     if (result != QDialog::Accepted || !chosen)
         co_return std::nullopt;
     co_return chosen->selectedDay();
+}
+
+QCoro::Task<std::optional<QTime>> showTimeOfDayPicker(QWidget* context, QTime initial, QString helpText)
+{
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    auto* dialog = makeDialog(context, QStringLiteral("timeOfDayDialog"), helpText);
+    auto* layout = new QVBoxLayout(dialog);
+    if (!helpText.isEmpty()) {
+        QLabel* help = plainTextLabel(helpText, dialog);
+        help->setObjectName(QStringLiteral("timeOfDayHelp"));
+        layout->addWidget(help);
+    }
+    auto* field = new QTimeEdit(initial.isValid() ? initial : QTime(0, 0), dialog);
+    field->setObjectName(QStringLiteral("timeOfDayField"));
+    // 24-hour whatever the system's setting.
+    field->setDisplayFormat(QStringLiteral("HH:mm"));
+    field->setFont(themeOf(context).font(TextStyleRole::headlineSmall));
+    layout->addWidget(field);
+    addDialogFooter(dialog, layout, QStringLiteral("timeOfDayCancel"), strings(dateSelectionTexts::cancel),
+                    QStringLiteral("timeOfDayOk"), strings(dateSelectionTexts::ok));
+    QPointer<QTimeEdit> chosen(field);
+    field->setFocus();
+    const int result = co_await openAndAwait(dialog);
+    if (result != QDialog::Accepted || !chosen)
+        co_return std::nullopt;
+    co_return chosen->time();
 }
 
 DatePartBox::DatePartBox(const QString& value, const QString& label, QWidget* parent) : QFrame(parent)
