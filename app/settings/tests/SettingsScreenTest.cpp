@@ -197,7 +197,23 @@ TEST_F(SettingsScreenTest, CompanySetUpCardPictures)
     testing::click(testing::child(screen, "vatSetupSave"));
     EXPECT_EQ(testing::child<QLabel>(screen, "vatSetupNumberError")->text(), u"Invalid VAT format (e.g. NL123456789B01)"_qs);
     EXPECT_FALSE(testing::child<VatSetupForm>(screen, "vatSetupForm")->isSaving());
+    EXPECT_EQ(testing::child<QLabel>(screen, "companySetupCurrencyInfo")->text(),
+        u"Your default currency will be automatically set based on your country."_qs);
     picture(container, {{SettingsSection::company, "company-setup", true}, {SettingsSection::company, "company-setup", false}});
+
+    // A failed load: the error view with its title and "Retry", which loads again.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/company_profiles"}, {"code", "42501"}});
+    CompanyProfileController& controller = container.read(companyProfileControllerProvider);
+    runTask(controller.load());
+    ASSERT_TRUE(std::holds_alternative<CompanyProfileStateError>(controller.state()));
+    screen = showSection(container, SettingsSection::company, *window);
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyProfileErrorTitle"_qs) != nullptr; }));
+    EXPECT_EQ(testing::child<QLabel>(screen, "companyProfileErrorTitle")->text(), u"Error loading company profile"_qs);
+    EXPECT_EQ(testing::child<QPushButton>(screen, "companyProfileRetry")->text(), u"Retry"_qs);
+    picture(container, {{SettingsSection::company, "company-error", true}});
+    seed.clearFaults();
+    testing::click(testing::child(screen, "companyProfileRetry"));
+    ASSERT_TRUE(testing::eventually([&] { return std::holds_alternative<CompanyProfileStateEmpty>(controller.state()); }));
 }
 
 } // namespace

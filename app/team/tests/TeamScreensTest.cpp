@@ -480,6 +480,9 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
         window->show();
         ASSERT_TRUE(testing::eventually([&] { return screen->invitation().has_value(); }, 10000));
         EXPECT_TRUE(screen->invitation()->companyName.has_value());
+        EXPECT_EQ(testing::child<QLabel>(screen, "invitationCodeLabel")->text(),
+            v.language == Language::english ? u"Invitation Code"_qs : u"Код за покана"_qs);
+        EXPECT_EQ(testing::child<QLineEdit>(screen, "invitationCode")->actions().size(), 1) << "the key icon in front";
         picture(window.get(), u"accept_invitation_"_qs + v.suffix());
         if (v.dark && v.language == Language::bulgarian) {
             testing::click(testing::child<QPushButton>(screen, "acceptInvitation"));
