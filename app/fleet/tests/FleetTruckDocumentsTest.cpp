@@ -189,12 +189,20 @@ TEST_F(FleetScreensTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
     static_cast<QDialog*>(files)->accept();
     ASSERT_TRUE(eventually([&] { return dialog->pickedFiles().size() == 1; }));
     child<QLineEdit>(dialog, "documentTitle")->setText(u"Insurance"_qs);
+    dialog->setExpiryDate(QDate(2027, 5, 1));
     runTask(dialog->save());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     delete dialog;
     EXPECT_EQ(seed.value(u"select count(*) from public.truck_documents where truck_id = $1"_qs, nlohmann::json::array({truck.id.toStdString()})),
         u"1"_qs);
     EXPECT_TRUE(eventually([&] { return documentRows(page) == 1; }));
+    // The row's expiry day in the preview footer's form.
+    EXPECT_TRUE(eventually([&] {
+        for (const QLabel* label : page->findChild<TruckDocumentsPanel*>()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().endsWith(u" · May 1, 2027"_qs))
+                return true;
+        return false;
+    }));
 }
 
 // The expiry picker offers only the days it may store: a year back to ten years ahead.
