@@ -9,7 +9,13 @@
 #include "domain/catalogue/RoutingEnums.h"
 #include "settings/prefs/PreferenceProviders.h"
 #include "settings/tests/SettingsScreenFixture.h"
+#include "settings/ui/TwoLineMenuItemDelegate.h"
 #include "testing/TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
 
 namespace quorvane {
 namespace {
@@ -188,6 +194,9 @@ TEST_F(SettingsScreenTest, InterfaceLanguageRowSavesTheLocale)
         if (label->text() == u"English (English)"_qs)
             description = label;
     EXPECT_NE(description, nullptr);
+    // The English name is the open list's second line, not a tooltip.
+    ASSERT_NE(qobject_cast<TwoLineMenuItemDelegate*>(choice->itemDelegate()), nullptr);
+    EXPECT_EQ(choice->itemData(1, TwoLineMenuItemDelegate::detailRole).toString(), u"Bulgarian"_qs);
     SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
     choice->activated(1);
     ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saved; }));
@@ -256,6 +265,9 @@ TEST_F(SettingsScreenTest, OperationsRowsAndSupportDiagnostics)
     SettingsScreen* screen = showSection(container, SettingsSection::operations, *window);
     SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
     auto* gps = testing::child<QComboBox>(screen, "gpsMapModeChoice");
+    ASSERT_NE(qobject_cast<TwoLineMenuItemDelegate*>(gps->itemDelegate()), nullptr);
+    EXPECT_FALSE(gps->itemData(gps->findData(u"satellite"_qs), TwoLineMenuItemDelegate::detailRole).toString().isEmpty())
+        << "a map mode is described under its name";
     gps->activated(gps->findData(u"satellite"_qs));
     ASSERT_TRUE(testing::eventually([&] { return gps->currentData().toString() == u"satellite"_qs; }));
     EXPECT_EQ(preferences.values.value(u"gps_default_map_mode_"_qs + userId).toString(), u"satellite"_qs);
@@ -275,6 +287,41 @@ TEST_F(SettingsScreenTest, OperationsRowsAndSupportDiagnostics)
     const Json copied = parseJson(QApplication::clipboard()->text().toUtf8());
     EXPECT_EQ(copied["events"], Json::array());
     EXPECT_TRUE(copied.contains("app") && copied.contains("release"));
+}
+
+// An item with a detail is drawn on two lines, the detail under the label; one without keeps
+// the height of a plain item.
+TEST(TwoLineMenuItemDelegateTest, ADetailIsASecondLineUnderTheLabel)
+{
+    QComboBox combo;
+    combo.addItem(u"English"_qs);
+    combo.addItem(u"Български"_qs);
+    TwoLineMenuItemDelegate::setDetail(&combo, 1, u"Bulgarian"_qs);
+    auto* delegate = qobject_cast<TwoLineMenuItemDelegate*>(combo.itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    QStyleOptionViewItem option;
+    option.initFrom(combo.view());
+    option.font = combo.font();
+    const QModelIndex plain = combo.model()->index(0, 0);
+    const QModelIndex described = combo.model()->index(1, 0);
+    const QSize one = delegate->sizeHint(option, plain);
+    const QSize two = delegate->sizeHint(option, described);
+    EXPECT_GE(two.height(), one.height() + QFontMetrics(combo.font()).height() / 2);
+
+    // Something is drawn in the lower half of the described item: its second line.
+    QImage image(QSize(240, two.height()), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        option.rect = image.rect();
+        option.palette.setColor(QPalette::Base, Qt::white);
+        delegate->paint(&painter, option, described);
+    }
+    int inked = 0;
+    for (int y = image.height() / 2 + 1; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+    EXPECT_GT(inked, 10);
 }
 
 } // namespace

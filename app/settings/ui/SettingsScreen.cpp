@@ -22,6 +22,7 @@
 #include "settings/ui/RoutingProviderSetting.h"
 #include "settings/ui/SettingsHub.h"
 #include "settings/ui/SettingsWidgets.h"
+#include "settings/ui/TwoLineMenuItemDelegate.h"
 #include "team/api/TeamProviders.h"
 
 #include <QApplication>
@@ -475,7 +476,7 @@ QWidget* SettingsScreen::buildGeneralSection()
     languages->setMinimumWidth(180);
     languages->addItem(QStringLiteral("English"), QStringLiteral("en"));
     languages->addItem(QStringLiteral("Български"), QStringLiteral("bg"));
-    languages->setItemData(1, QStringLiteral("Bulgarian"), Qt::ToolTipRole);
+    TwoLineMenuItemDelegate::setDetail(languages, 1, QStringLiteral("Bulgarian"));
     const bool bulgarianShown = strings.localeName() == u"bg";
     languages->setCurrentIndex(bulgarianShown ? 1 : 0);
     connect(languages, &QComboBox::activated, this, [this, languages](int index) {
