@@ -407,6 +407,27 @@ protected:
     QStringList messages;
 };
 
+// A members list that failed to load stays failed until the refresh control loads it again.
+TEST_F(TeamFlowTest, TheRefreshControlLoadsAFailedListAgain)
+{
+    Account owner = signUp();
+    TeamRepository ownerTeam(*owner.client);
+    runTask(ownerTeam.createCompanyFromVat(u"Sofia"_qs, u"Refresh Freight"_qs, u"BG175074752"_qs));
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/company_members"}, {"code", "42501"}});
+    open(owner);
+    auto window = themedWindow(kVariants[0]);
+    auto* team = new TeamManagementView(*owner.account, teamPrompts(), window.get());
+    team->resize(window->size());
+    window->show();
+    ASSERT_TRUE(testing::eventually([&] { return team->findChild<QWidget*>(u"membersError"_qs) != nullptr; }, 10000));
+    seed.clearFaults();
+    auto* refresh = testing::child<QToolButton>(team, "teamRefresh");
+    EXPECT_EQ(refresh->toolTip(), u"Refresh"_qs);
+    testing::click(refresh);
+    ASSERT_TRUE(testing::eventually([&] { return testing::child(team, "membersList")->isVisible(); }, 10000));
+    EXPECT_EQ(team->findChild<QWidget*>(u"membersError"_qs), nullptr);
+}
+
 TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
 {
     // 1. A new user creates a company from its VAT number (VIES answers valid with details).
