@@ -5,6 +5,7 @@
 // and the personal profile are in SettingsScreenRoutingAndProfileTest.cpp.
 
 #include "core/runtime/Json.h"
+#include "core/shell/ReleaseVersion.h"
 #include "core/ui/MessageHost.h"
 #include "domain/catalogue/RoutingEnums.h"
 #include "settings/prefs/PreferenceProviders.h"
@@ -188,6 +189,8 @@ TEST_F(SettingsScreenTest, InterfaceLanguageRowSavesTheLocale)
     SettingsScreen* screen = showSection(container, SettingsSection::general, *window);
     auto* choice = testing::child<QComboBox>(screen, "interfaceLanguageChoice");
     EXPECT_EQ(choice->currentText(), u"English"_qs);
+    // The build's one version, as the navigation shows it.
+    EXPECT_EQ(testing::child<QLabel>(screen, "settingsVersion")->text(), u"Version "_qs + currentAppVersion());
     EXPECT_EQ(choice->itemText(1), u"Български"_qs);
     QLabel* description = nullptr;
     for (QLabel* label : screen->findChildren<QLabel*>(u"settingsRowDescription"_qs))

@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/ReleaseVersion.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
@@ -144,7 +145,8 @@ void SettingsHub::build(ProviderContainer* account, QObject* owner)
         signOutHint->setObjectName(QStringLiteral("settingsHubSignOutSubtitle"));
         signOutHint->setAlignment(Qt::AlignCenter);
         layout->addWidget(signOutHint);
-        QLabel* version = settingsMutedLabel(strings({"Version 1.0.0", "Версия 1.0.0"}), this);
+        QLabel* version = settingsMutedLabel(strings({"Version ", "Версия "}) + currentAppVersion(), this);
+        version->setObjectName(QStringLiteral("settingsHubVersion"));
         version->setAlignment(Qt::AlignCenter);
         layout->addWidget(version);
     }

@@ -7,6 +7,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/ReleaseVersion.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -50,7 +51,8 @@ namespace {
 constexpr char16_t kBugIcon = 0xe868;
 constexpr TextPair kSearchSettings{"Search settings", "Търсене в настройките"};
 constexpr TextPair kSignOut{"Sign Out", "Изход"};
-constexpr TextPair kVersion{"Version 1.0.0", "Версия 1.0.0"};
+// Followed by the build's version, the one the navigation shows.
+constexpr TextPair kVersion{"Version ", "Версия "};
 
 QPushButton* searchButton(QWidget* parent, const AppStrings& strings, bool fullWidth)
 {
@@ -277,7 +279,9 @@ QWidget* SettingsScreen::buildSidebar()
     signOutButton->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     connect(signOutButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("settingsSignOut"), [this] { return signOut(); }); });
     layout->addWidget(signOutButton);
-    layout->addWidget(settingsMutedLabel(strings(kVersion), sidebar));
+    QLabel* version = settingsMutedLabel(strings(kVersion) + currentAppVersion(), sidebar);
+    version->setObjectName(QStringLiteral("settingsVersion"));
+    layout->addWidget(version);
     return sidebar;
 }
 
