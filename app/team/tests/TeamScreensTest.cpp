@@ -266,12 +266,21 @@ TEST(TeamSheetsTest, InvitationFormSendsOnlyAUsableAddressTrimmedWithTheChosenRo
     ASSERT_TRUE(testing::eventually([&] { return window->findChild<QLineEdit*>(u"inviteEmail"_qs) != nullptr; }));
     auto* email = window->findChild<QLineEdit*>(u"inviteEmail"_qs);
     auto* send = window->findChild<QPushButton*>(u"inviteSend"_qs);
-    for (const QString& unusable : {QString(), u"   "_qs, u"colleague.example.bg"_qs}) {
+    // An unusable address says why, until it is changed.
+    const std::pair<QString, QString> unusables[] = {{QString(), u"Enter your email address."_qs},
+        {u"   "_qs, u"Enter your email address."_qs}, {u"colleague.example.bg"_qs, u"Enter a valid email address."_qs}};
+    for (const auto& [unusable, why] : unusables) {
         email->setText(unusable);
         testing::click(send);
         QTest::qWait(0);
         EXPECT_FALSE(answer.has_value()) << unusable.toStdString();
+        auto* error = window->findChild<QLabel*>(u"inviteEmailError"_qs);
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->isVisible()) << unusable.toStdString();
+        EXPECT_EQ(error->text(), why);
     }
+    email->setText(u"ana"_qs);
+    EXPECT_FALSE(window->findChild<QLabel*>(u"inviteEmailError"_qs)->isVisible());
     testing::click(window->findChild<QPushButton*>(u"inviteRole_admin"_qs));
     EXPECT_EQ(window->findChild<QLabel*>(u"inviteRoleInfo"_qs)->text(), u"Admins can invite and manage team members"_qs);
     testing::click(window->findChild<QPushButton*>(u"inviteRole_member"_qs));
@@ -291,6 +300,22 @@ TEST(TeamSheetsTest, InvitationFormSendsOnlyAUsableAddressTrimmedWithTheChosenRo
     testing::click(window->findChild<QWidget*>(u"bottomSheetClose"_qs));
     ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt);
+}
+
+// The wide layout's invitation dialog is wide enough for its form, and an empty address says so.
+TEST(TeamSheetsTest, TheInvitationDialogIsWideAndNamesAMissingAddress)
+{
+    testing::ensureFonts();
+    auto window = themedWindow(kVariants[0], QSize(900, 760));
+    window->show();
+    auto* dialog = new InviteMemberDialog(window.get());
+    dialog->show();
+    EXPECT_GE(dialog->width(), 440);
+    testing::click(testing::child<QPushButton>(dialog, "inviteSend"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(dialog, "inviteEmailError")->text(), u"Enter your email address."_qs);
+    EXPECT_TRUE(testing::child<QLabel>(dialog, "inviteEmailError")->isVisible());
+    delete dialog;
 }
 
 TEST(TeamSheetsTest, MemberActionsFollowTheRole)
