@@ -11,6 +11,10 @@ namespace quorvane {
 struct EuropeanCountry {
     QString code;
     QString name;
+    // The name in Bulgarian, for the Bulgarian screens.
+    QString bulgarianName;
+
+    const QString& displayName(bool bulgarian) const { return bulgarian ? bulgarianName : name; }
 };
 
 const QList<EuropeanCountry>& europeanCountries();

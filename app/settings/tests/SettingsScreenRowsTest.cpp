@@ -172,7 +172,9 @@ TEST_F(SettingsScreenTest, TrafficBanAlertChipsSaveThroughTheServer)
     AppStrings::setScope(bgWindow.get(), Language::bulgarian);
     SettingsScreen* bgScreen = showSection(container, SettingsSection::general, *bgWindow);
     ASSERT_TRUE(testing::eventually([&] { return bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs) != nullptr; }));
-    EXPECT_EQ(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs)->text(), u"Известия за Germany"_qs);
+    // The country in Bulgarian too.
+    EXPECT_EQ(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs)->text(), u"Известия за Германия"_qs);
+    EXPECT_EQ(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-GB"_qs)->text(), u"Известия за Обединеното кралство"_qs);
     EXPECT_TRUE(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs)->isChecked());
     picture(container, {{SettingsSection::general, "general-traffic-ban-alerts", true}, {SettingsSection::general, "general-traffic-ban-alerts", false}});
     account.reset();

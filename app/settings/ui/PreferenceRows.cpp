@@ -278,7 +278,7 @@ TrafficBanAlertChips::TrafficBanAlertChips(ProviderContainer& account, QWidget* 
                       .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.secondaryContainer),
                           cssColor(theme.scheme.onSecondaryContainer)));
     for (const EuropeanCountry& country : europeanCountries()) {
-        const QString label = strings.language() == Language::bulgarian ? QStringLiteral("Известия за ") + country.name
+        const QString label = strings.language() == Language::bulgarian ? QStringLiteral("Известия за ") + country.bulgarianName
                                                                          : country.name + QStringLiteral(" alerts");
         auto* chip = new QPushButton(label, this);
         chip->setObjectName(QStringLiteral("trafficBanAlert-") + country.code);
