@@ -220,6 +220,16 @@ TEST_F(OnboardingScreenTest, JoinCardAndCreateCardRules)
     EXPECT_EQ(banner->text(), u"Enter a valid EU VAT number to continue."_qs);
     EXPECT_TRUE(viesCalls.isEmpty());
 
+    // A refused number leaves the focus in the field, not on Sign Out.
+    window->activateWindow();
+    vat->clear();
+    QTest::keyClicks(vat, u"BG000000000"_qs);
+    vies.valid = false;
+    testing::click(testing::child<QPushButton>(screen, "onboardingCreate"));
+    ASSERT_TRUE(testing::eventually([&] { return !screen->isCreatingCompany() && !banner->text().isEmpty(); }));
+    EXPECT_EQ(QApplication::focusWidget(), vat);
+    viesCalls.clear();
+
     // VIES knows the name but not the address: the manual fields ask for it.
     vat->clear();
     QTest::keyClicks(vat, u"bg 123.456.789"_qs);
