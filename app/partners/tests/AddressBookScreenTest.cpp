@@ -274,6 +274,14 @@ TEST_F(AddressBookScreenTest, EditorStoresOnlyTheLoadingTimesTheUserChose)
     auto* editor = new AddressEditorDialog(*account, std::nullopt, window.get());
     window->show();
     editor->show();
+    // A field's message goes once the field is changed; the other stays.
+    click(child<QPushButton>(editor, "addressEditorSave"));
+    EXPECT_TRUE(child<QLabel>(editor, "addressEditorCompanyError")->isVisible());
+    EXPECT_TRUE(child<QLabel>(editor, "addressEditorAddressError")->isVisible());
+    QTest::keyClicks(child<QLineEdit>(editor, "addressEditorCompany"), u"Acme"_qs);
+    EXPECT_FALSE(child<QLabel>(editor, "addressEditorCompanyError")->isVisible());
+    EXPECT_TRUE(child<QLabel>(editor, "addressEditorAddressError")->isVisible());
+
     auto* kind = child<QComboBox>(editor, "addressEditorTimeType");
     const auto label = [&] { return child<QLabel>(editor, "addressEditorTimeLabel")->text(); };
     const auto choose = [&](ActivityTimeType type) { emit kind->activated(kind->findData(static_cast<int>(type))); };

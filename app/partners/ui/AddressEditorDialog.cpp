@@ -88,6 +88,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_company->setPlaceholderText(strings(addressEditorDialogTexts::companyHint));
     labelled(addressEditorDialogTexts::companyLabel, m_company, materialIcon::business);
     m_companyError = fieldError(this);
+    m_companyError->setObjectName(QStringLiteral("addressEditorCompanyError"));
     layout->addWidget(m_companyError);
 
     m_address = new QLineEdit(this);
@@ -95,7 +96,11 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_address->setPlaceholderText(strings(addressEditorDialogTexts::addressHint));
     labelled(addressEditorDialogTexts::addressLabel, m_address, materialIcon::locationOn);
     m_addressError = fieldError(this);
+    m_addressError->setObjectName(QStringLiteral("addressEditorAddressError"));
     layout->addWidget(m_addressError);
+    // A message is about the text it was given: a change of the text takes it away.
+    connect(m_company, &QLineEdit::textChanged, m_companyError, &QLabel::hide);
+    connect(m_address, &QLineEdit::textChanged, m_addressError, &QLabel::hide);
     m_verified = new QLabel(strings(addressEditorDialogTexts::verified), this);
     m_verified->setObjectName(QStringLiteral("addressEditorVerified"));
     m_verified->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
@@ -376,6 +381,9 @@ bool AddressEditorDialog::validate()
     m_companyError->setVisible(!companyOk);
     m_addressError->setText(strings(addressEditorDialogTexts::addressMissing));
     m_addressError->setVisible(!addressOk);
+    // Grown to show the messages rather than squeezing the fields.
+    if (!companyOk || !addressOk)
+        resize(width(), std::max(height(), sizeHint().height()));
     return companyOk && addressOk;
 }
 

@@ -51,6 +51,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -632,6 +634,29 @@ TEST_F(WorkersScreenTest, TheListIsReadAfreshWhenTheScreenStarts)
     ASSERT_TRUE(eventually([&] { return screen->currentLayout() == WorkersLayout::wide; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(loads, 2) << "widening starts nothing";
+}
+
+// A dialog's messages go once their field is changed, and the dialog grows to show them with all
+// its fields, without a scroll bar over them.
+TEST_F(WorkersScreenTest, TheWorkerFormsMessagesGoWhenFixedAndFitTheDialog)
+{
+    window = testing::makeWindow(QSize(1280, 900));
+    window->show();
+    auto* form = new WorkerFormDialog(*account, std::nullopt, std::nullopt, window.get());
+    form->show();
+    QTest::keyClicks(child<QLineEdit>(form, "workerPhoneField"), u"12"_qs);
+    QTest::keyClicks(child<QLineEdit>(form, "workerEmailField"), u"georgi@"_qs);
+    click(child<QPushButton>(form, "workerFormAdd"));
+    for (const char* name : {"workerNameFieldError", "workerEmailFieldError"})
+        EXPECT_TRUE(child<QLabel>(form, name)->isVisible()) << name;
+    QCoreApplication::processEvents();
+    auto* scroll = form->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "every field and message is in view";
+    QTest::keyClicks(child<QLineEdit>(form, "workerNameField"), u"Georgi"_qs);
+    EXPECT_FALSE(child<QLabel>(form, "workerNameFieldError")->isVisible()) << "the fixed field's message goes";
+    EXPECT_TRUE(child<QLabel>(form, "workerEmailFieldError")->isVisible()) << "the other stays until its field changes";
+    delete form;
 }
 
 } // namespace

@@ -114,10 +114,14 @@ WorkersScreen::WorkersScreen(PageContext context, QWidget* parent) : QWidget(par
     ProviderContainer& account = *m_context.account;
     m_controller = &account.read(workerMutationProvider);
     connect(m_controller, &WorkerMutationController::stateChanged, this, &WorkersScreen::showOutcome);
+    // A list that no one watched starts with a fresh read as this screen listens; one that another
+    // view kept alive is read afresh once the first frame is drawn.
+    const bool listAlive = account.exists(workersStreamProvider);
     m_listSubscription = account.listen(workersStreamProvider, [this] { refresh(); });
     m_querySubscription = account.listen(workerSearchQueryProvider, [this] { refresh(); });
     build();
-    scheduleWorkersRefresh();
+    if (listAlive)
+        scheduleWorkersRefresh();
 }
 
 void WorkersScreen::scheduleWorkersRefresh()
@@ -368,9 +372,12 @@ void WorkersScreen::refresh()
         return;
     }
     if (!value.hasValue()) {
-        m_states->setCurrentIndex(loadingPage);
+        // A fresh read (the screen's start, a refresh) leaves the list shown until its answer.
+        if (!m_listShown)
+            m_states->setCurrentIndex(loadingPage);
         return;
     }
+    m_listShown = true;
     const QList<Worker>& all = value.value();
     if (all.isEmpty()) {
         m_states->setCurrentIndex(emptyPage);
