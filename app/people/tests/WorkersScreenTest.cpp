@@ -32,6 +32,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/PickersAndTiles.h"
 #include "core/ui/SystemAttachmentChooser.h"
 #include "core/ui/SystemOpener.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -77,10 +78,15 @@ public:
         opened.append(url);
         return true;
     }
-    Result openFile(const QString&) override { return {true, {}}; }
+    Result openFile(const QString& path) override
+    {
+        files.append(path);
+        return {true, {}};
+    }
     QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
     bool canOpen = true;
     QList<QUrl> opened;
+    QStringList files;
 };
 
 TEST(WorkersLayoutRules, WidthsPickTheLayouts)
@@ -589,12 +595,28 @@ TEST_F(WorkersScreenTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
     EXPECT_EQ(seed.value(u"select count(*)::text from public.worker_documents where worker_id = $1"_qs,
                   Json::array({ivan.id.toStdString()})),
         u"1"_qs);
+    WorkerDocumentsSection* listed = nullptr;
     ASSERT_TRUE(eventually([&] {
         for (auto* shown : window->findChildren<WorkerDocumentsSection*>())
             if (shown->isVisible() && shown->findChildren<QWidget*>(u"workerDocumentCard"_qs).size() == 1)
-                return true;
-        return false;
+                listed = shown;
+        return listed != nullptr;
     }, 15000));
+
+    // The document opens from its card: "Open document", and a tap on the card.
+    auto* open = listed->findChild<QToolButton*>(u"documentTileOpen"_qs);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->toolTip(), u"Open document"_qs);
+    click(open);
+    ASSERT_TRUE(eventually([&] { return opener.files.size() == 1; }, 15000));
+    QFile local(opener.files[0]);
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_EQ(local.readAll(), QByteArray("%PDF-1.4 paper"));
+    EXPECT_TRUE(opener.files[0].endsWith(u".pdf"_qs));
+    auto* tile = listed->findChild<DocumentTile*>();
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
+    ASSERT_TRUE(eventually([&] { return opener.files.size() == 2; }, 15000));
 }
 
 // The screen reads the list afresh once its first frame is drawn, even while another view keeps
