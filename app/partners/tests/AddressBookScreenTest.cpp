@@ -285,16 +285,14 @@ TEST_F(AddressBookScreenTest, EditorStoresOnlyTheLoadingTimesTheUserChose)
     auto* kind = child<QComboBox>(editor, "addressEditorTimeType");
     const auto label = [&] { return child<QLabel>(editor, "addressEditorTimeLabel")->text(); };
     const auto choose = [&](ActivityTimeType type) { emit kind->activated(kind->findData(static_cast<int>(type))); };
-    QDialog* shownPicker = nullptr;
-    const auto picker = [&] {
-        shownPicker = nullptr;
-        return eventually([&] {
-            for (QDialog* d : editor->findChildren<QDialog*>(u"timeOfDayDialog"_qs))
-                if (d->isVisible())
-                    shownPicker = d;
-            return shownPicker != nullptr;
-        });
+    const auto visiblePicker = [&]() -> QDialog* {
+        for (QDialog* d : editor->findChildren<QDialog*>(u"timeOfDayDialog"_qs))
+            if (d->isVisible())
+                return d;
+        return nullptr;
     };
+    QDialog* shownPicker = nullptr;
+    const auto picker = [&] { return eventually([&] { return (shownPicker = visiblePicker()) != nullptr; }); };
     const auto help = [&] {
         auto* text = shownPicker->findChild<QLabel*>(u"timeOfDayHelp"_qs);
         return text ? text->text() : QString();
@@ -310,14 +308,7 @@ TEST_F(AddressBookScreenTest, EditorStoresOnlyTheLoadingTimesTheUserChose)
         }
         return shown;
     };
-    const auto settled = [&] {
-        return eventually([&] {
-            for (QDialog* d : editor->findChildren<QDialog*>(u"timeOfDayDialog"_qs))
-                if (d->isVisible())
-                    return false;
-            return true;
-        });
-    };
+    const auto settled = [&] { return eventually([&] { return visiblePicker() == nullptr; }); };
 
     choose(ActivityTimeType::fixed);
     ASSERT_TRUE(picker());

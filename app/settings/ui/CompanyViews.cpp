@@ -6,6 +6,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
@@ -24,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -319,12 +319,7 @@ void CompanySectionView::rebuild()
         return label;
     };
     if (std::holds_alternative<CompanyProfileStateLoading>(state)) {
-        auto* progress = new QProgressBar(m_body);
-        progress->setObjectName(QStringLiteral("companyProfileLoading"));
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedWidth(160);
-        column->addWidget(progress, 0, Qt::AlignHCenter);
+        column->addWidget(busyBar(QStringLiteral("companyProfileLoading"), m_body), 0, Qt::AlignHCenter);
     } else if (const auto* error = std::get_if<CompanyProfileStateError>(&state)) {
         column->addWidget(settingsIconLabel(materialIcon::errorOutline, 48, theme.scheme.error, m_body), 0, Qt::AlignHCenter);
         QLabel* title = centred(settingsTitleLabel(strings({"Error loading company profile", "Грешка при зареждане на профила на фирмата"}),

@@ -26,6 +26,17 @@ using testing::runTask;
 using testing::valuesFor;
 using testing::waitUntil;
 
+// The customer "Rila Cargo" with its contact person Maria Ivanova (e-mail and phone stored).
+std::pair<Customer, CustomerContractor> rilaCargoWithMaria(CustomersRepository& customers)
+{
+    Customer fresh;
+    fresh.name = u"Rila Cargo"_qs;
+    const Customer rila = runTask(customers.createCustomer(fresh));
+    const CustomerContractor maria = runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Maria Ivanova"_qs, rila.id,
+        u"maria@rila.bg"_qs, u"+359 888 123 456"_qs));
+    return {rila, maria};
+}
+
 // A save through the customers' services: a typed party becomes a customer once (announced) and
 // is found by its name the next time, its contact person is stored with it, and the pickers take
 // what the save resolved: the party while the resolving flag is up, the stored contact with its id,
@@ -211,11 +222,7 @@ TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
     openAccount({overrideCustomersRepository()});
     ProviderContainer& account = *this->account;
     CustomersRepository& customers = account.read(customersRepositoryProvider);
-    Customer fresh;
-    fresh.name = u"Rila Cargo"_qs;
-    const Customer rila = runTask(customers.createCustomer(fresh));
-    const CustomerContractor maria = runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Maria Ivanova"_qs, rila.id,
-        u"maria@rila.bg"_qs, u"+359 888 123 456"_qs));
+    const auto [rila, maria] = rilaCargoWithMaria(customers);
     runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Georgi Dimitrov"_qs, rila.id, u"georgi@rila.bg"_qs,
         u"0888 999 000"_qs));
 
@@ -318,11 +325,7 @@ TEST_F(WorkOrderListPagesTest, AnEditWritesWhatWasClearedAndAStaleEditWritesNoth
     openAccount({overrideCustomersRepository()});
     ProviderContainer& account = *this->account;
     CustomersRepository& customers = account.read(customersRepositoryProvider);
-    Customer fresh;
-    fresh.name = u"Rila Cargo"_qs;
-    const Customer rila = runTask(customers.createCustomer(fresh));
-    const CustomerContractor maria = runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Maria Ivanova"_qs, rila.id,
-        u"maria@rila.bg"_qs, u"+359 888 123 456"_qs));
+    const auto [rila, maria] = rilaCargoWithMaria(customers);
     TripsRepository& repository = account.read(tripsRepositoryProvider);
     TripEditorValidator validator(account, repository, TripEditorValidatorContext{userId}, {});
 
