@@ -7,6 +7,10 @@
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/SettingsHub.h"
 
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QSet>
+
 namespace quorvane {
 namespace {
 
@@ -116,6 +120,16 @@ TEST_F(SettingsScreenTest, DriverSeesNoAuditTrailAndAnchorsScroll)
     general->show();
     EXPECT_TRUE(general->scrollToAnchor(u"language"_qs));
     EXPECT_FALSE(general->scrollToAnchor(u"no-such-group"_qs));
+    // The scroll is animated: 280 ms on an ease-out cubic, ending at its target.
+    QPropertyAnimation* scroll = general->anchorScroll();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->duration(), 280);
+    EXPECT_EQ(scroll->easingCurve().type(), QEasingCurve::BezierSpline);
+    EXPECT_NEAR(scroll->easingCurve().valueForProgress(0.5), QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5), 0.05);
+    auto* bar = qobject_cast<QScrollBar*>(scroll->targetObject());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return scroll->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_EQ(bar->value(), scroll->endValue().toInt());
     // The account ends before the client it was built on, as in the application.
     account.reset();
     app.reset();
@@ -214,6 +228,27 @@ TEST_F(SettingsScreenTest, CompanySetUpCardPictures)
     seed.clearFaults();
     testing::click(testing::child(screen, "companyProfileRetry"));
     ASSERT_TRUE(testing::eventually([&] { return std::holds_alternative<CompanyProfileStateEmpty>(controller.state()); }));
+}
+
+// The hub's cards stand two a row from 720 px of width on, and one a row below.
+TEST_F(SettingsScreenTest, TheHubsCardsFollowItsWidth)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1300, 800));
+    SettingsScreen* screen = showSection(container, SettingsSection::overview, *window);
+    const auto columns = [&] {
+        QSet<int> lefts;
+        for (QWidget* card : screen->findChildren<QWidget*>())
+            if (card->objectName().startsWith(u"settingsCard-"_qs) && card->isVisible())
+                lefts.insert(card->mapTo(screen, QPoint(0, 0)).x());
+        return lefts.size();
+    };
+    ASSERT_TRUE(testing::eventually([&] { return columns() == 2; }));
+    screen->resize(900, 800);
+    ASSERT_TRUE(testing::eventually([&] { return columns() == 1; })) << "the hub is narrower than 720 px";
+    screen->resize(1300, 800);
+    ASSERT_TRUE(testing::eventually([&] { return columns() == 2; }));
 }
 
 } // namespace

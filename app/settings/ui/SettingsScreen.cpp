@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -605,9 +606,23 @@ bool SettingsScreen::scrollToAnchor(const QString& anchor)
     for (QWidget* w = block->parentWidget(); w; w = w->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
             const QPoint at = block->mapTo(scroll->widget(), QPoint(0, 0));
-            // The group lands at 8 % of the view from the top.
-            const int target = std::max(0, at.y() - int(scroll->viewport()->height() * 0.08));
-            scroll->verticalScrollBar()->setValue(target);
+            // The group lands at 8 % of the view from the top, in 280 ms on an ease-out cubic.
+            QScrollBar* bar = scroll->verticalScrollBar();
+            const int target = std::clamp(at.y() - int(scroll->viewport()->height() * 0.08), 0, bar->maximum());
+            if (m_anchorScroll)
+                m_anchorScroll->stop();
+            else
+                m_anchorScroll = new QPropertyAnimation(this);
+            m_anchorScroll->setObjectName(QStringLiteral("settingsAnchorScroll"));
+            m_anchorScroll->setTargetObject(bar);
+            m_anchorScroll->setPropertyName("value");
+            m_anchorScroll->setDuration(280);
+            QEasingCurve easeOutCubic(QEasingCurve::BezierSpline);
+            easeOutCubic.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1.0, 1.0));
+            m_anchorScroll->setEasingCurve(easeOutCubic);
+            m_anchorScroll->setStartValue(bar->value());
+            m_anchorScroll->setEndValue(target);
+            m_anchorScroll->start();
             return true;
         }
     }
